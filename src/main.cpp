@@ -1,0 +1,6 @@
+#include "shell/merivonstartup.h"
+
+int main(int argc, char** argv)
+{
+    return MerivonStartup::run(argc, argv);
+}

@@ -1,0 +1,41 @@
+#ifndef TESTENVIRONMENT_H
+#define TESTENVIRONMENT_H
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+// Gives each test executable its own temporary home, config and data folders
+// (made before the application object, so QSettings and QStandardPaths see them).
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    static TestEnvironment* instance();
+    QString homePath() const;
+    // A new empty folder inside the temporary home.
+    QString makeFolder(const QString& name) const;
+
+    // Forget every stored setting (between test functions).
+    static void clearSettings();
+    // Organisation and application names the program uses.
+    static void applyApplicationNames();
+
+private:
+    QTemporaryDir m_home;
+};
+
+#define MERIVON_TEST_MAIN(TestObject)                                   \
+    int main(int argc, char** argv)                                     \
+    {                                                                   \
+        TestEnvironment merivonTestEnv;                                 \
+        QApplication app(argc, argv);                                   \
+        TestEnvironment::applyApplicationNames();                      \
+        TestObject tc;                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                      \
+        return QTest::qExec(&tc, argc, argv);                           \
+    }
+
+#endif // TESTENVIRONMENT_H
