@@ -187,6 +187,7 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
     emit dataChanged(index, index);
     reloadIndex(index);
+    emit layoutAboutToBeChanged();
     emit layoutChanged();
     return true;
 }
@@ -194,6 +195,8 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
 void ActionModel::reload()
 {
     kyDebug() << "void ActionModel::reload()";
+    // Nothing moves: the pair only has the views lay out and paint again.
+    emit layoutAboutToBeChanged();
     emit layoutChanged();
 }
 
