@@ -761,10 +761,10 @@ ActionModel::TaskListStatement ActionModel::composeRepeatSQL(const QDateTime& wi
 bool ActionModel::repeatOccursInWindow(const QList<QVariant>& values, const QDateTime& windowStart,
                                        const QDateTime& windowEnd)
 {
-    Q_UNUSED(values);
-    Q_UNUSED(windowStart);
-    Q_UNUSED(windowEnd);
-    return false;
+    const QDateTime start = KyHelper::sqlDateToQDateTime(values.at(ColStartDt).toString());
+    const QDateTime due = KyHelper::sqlDateToQDateTime(values.at(ColEndDt).toString());
+    return KyHelper::repeatsInTimespan(start, due, values.at(ColRepeat).toString(), windowStart,
+                                       windowEnd);
 }
 
 void ActionModel::addRepeatingTasks(QSqlDatabase connection, Taskling* parentNode,
