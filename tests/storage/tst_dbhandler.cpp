@@ -2,6 +2,7 @@
 #include "testdatabase.h"
 
 #include "storage/dbhandler.h"
+#include "storage/kymessagebox.h"
 #include "storage/kyschema.h"
 #include "storage/preferencesdbhandlerlocal.h"
 
@@ -11,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -190,7 +193,8 @@ private slots:
     {
         TestDatabase tdb;
         QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
-        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("created")) + QStringLiteral("/n.mvl");
+        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("it's; 100% \\ created"))
+            + QStringLiteral("/n'; drop table nuitems; --.mvl");
         PreferencesDBHandlerLocal local;
         QVERIFY2(local.createDatabaseWithPath(path), qPrintable(local.lastErrorText()));
         QVERIFY(!QSqlDatabase::contains(DBHandler::setupConnectionName()));
@@ -330,6 +334,62 @@ private slots:
         expected.removeAll(partner);
         QCOMPARE(left, expected);
         QCOMPARE(countRows(db, QStringLiteral("nusynclog")), 0);
+    }
+
+    void resetSyncReportsInBox_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("breakTable");
+        QTest::addColumn<QString>("title");
+        for (const char* driver : { "sqlite", "postgres" }) {
+            QTest::newRow(QByteArray(driver).append(" done").constData())
+                << driver << false << QStringLiteral("Application Sync Reset Completed");
+            QTest::newRow(QByteArray(driver).append(" failed").constData())
+                << driver << true << QStringLiteral("Application Sync Reset Failed");
+        }
+    }
+    void resetSyncReportsInBox()
+    {
+        QFETCH(QString, driver);
+        QFETCH(bool, breakTable);
+        QFETCH(QString, title);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlQuery query(tdb.db());
+        QVERIFY(query.exec(QStringLiteral("insert into nusync (syncpartner) values ('Cloud')")));
+        if (breakTable)
+            QVERIFY(query.exec(QStringLiteral("drop table nusync")));
+
+        QWidget window;
+        window.show();
+        QString shownTitle;
+        QString shownText;
+        QWidget* shownParent = nullptr;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+            auto* box = qobject_cast<KyMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shownTitle = box->text();
+            shownText = box->informativeText();
+            shownParent = box->parentWidget();
+            box->accept();
+        });
+        poll.start();
+        QTimer::singleShot(10000, &window, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        DBHandler handler;
+        QCOMPARE(handler.resetSyncWithPartner(tdb.db(), QStringLiteral("Cloud"), &window), !breakTable);
+        poll.stop();
+        QCOMPARE(shownTitle, title);
+        QVERIFY(shownText.startsWith(breakTable ? QStringLiteral("There has been an error")
+                                                : QStringLiteral("Your Application's sync status")));
+        QCOMPARE(shownParent, &window);
+        if (!breakTable)
+            QCOMPARE(countRows(tdb.db(), QStringLiteral("nusync")), 0);
     }
 
     void escapeStringDoublesQuotes_data()
