@@ -91,7 +91,7 @@ void TestKyTagLabel::gradientAndFlatFill()
     label.setLabelStyle(2);
     image = label.composeNumberTag(1, 0).toImage();
     for (int y : {1, 7, 12})
-        QVERIFY2(near(image.pixelColor(3, y), QColor(0, 255, 0)), qPrintable(image.pixelColor(3, y).name()));
+        QVERIFY2(near(image.pixelColor(7, y), QColor(0, 255, 0)), qPrintable(image.pixelColor(7, y).name()));
 }
 
 void TestKyTagLabel::markerDot_data()
