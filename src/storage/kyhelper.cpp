@@ -781,14 +781,17 @@ QString KyHelper::readableStringFromRepeatString(QString repeat, QString* errorT
 
 QString KyHelper::readableStringFromRepeatInfo(QString start, QString repeat, QString due)
 {
+    // A part whose text does not read is left out rather than shown half.
     const QString rule = readableStringFromRepeatString(repeat);
+    const QString shownStart = sqlDateToLocaleDate(start);
+    const QString shownDue = sqlDateToLocaleDate(due);
     QString text;
-    if (!start.isEmpty())
-        text = tr("Start: ") + sqlDateToLocaleDate(start);
+    if (!shownStart.isEmpty())
+        text = tr("Start: ") + shownStart;
     if (!rule.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + rule;
-    if (!due.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + tr("Due: ") + sqlDateToLocaleDate(due);
+    if (!shownDue.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + tr("Due: ") + shownDue;
     return text;
 }
 
