@@ -683,6 +683,12 @@ bool readRepeatRule(const QString& rule, RepeatRule* out, QString* error)
             *error = KyHelper::tr("The repeat rule \"%1\" names a day or month that does not exist.").arg(rule);
             return false;
         }
+        // 31 April never comes; 29 February does in leap years such as 2000.
+        if (out->kind == QLatin1Char('y') && out->ordinal == 0
+            && !QDate(2000, out->month + 1, out->dayOrWeekday + 1).isValid()) {
+            *error = KyHelper::tr("The repeat rule \"%1\" names a day or month that does not exist.").arg(rule);
+            return false;
+        }
     }
     if (out->interval < 1) {
         *error = KyHelper::tr("The repeat rule \"%1\" has no interval.").arg(rule);

@@ -212,6 +212,8 @@ private slots:
         QTest::newRow("monthly ordinal 6") << "m0106001";
         QTest::newRow("yearly month 12") << "y0100012000";
         QTest::newRow("yearly 10 chars") << "y010000201";
+        QTest::newRow("yearly 31 april") << "y0100003030";
+        QTest::newRow("yearly 30 february") << "y0100001029";
     }
 
     void unreadableRulesAnswerFalseWithAReason()
