@@ -691,6 +691,11 @@ private slots:
                                             "DELETE nuprojectcontext l3" }));
         QVERIFY(model.removeRowFromView(0, header(model, 3)));
         QCOMPARE(model.rowCount(header(model, 3)), 1);
+        QVERIFY(!model.removeRowFromView(1, QModelIndex()));
+        QCOMPARE(model.rowCount(), 4);
+        QVERIFY(model.removeRowFromView(0, header(model, 0)));
+        model.setAuthenticationLevel(3);
+        QCOMPARE(model.rowCount(header(model, 0)), 4);
     }
 
     void emptyTrashRemovesWhatTheTrashShows_data() { TestDatabase::addDriverColumn(); }
