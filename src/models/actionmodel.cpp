@@ -888,16 +888,20 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
 
 namespace {
 
-const QString kStoredDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss +0000");
-
 QString nowStoredText()
 {
-    return KyClock::currentDateTimeUtc().toString(kStoredDateFormat);
+    return storedDateText(KyClock::currentDateTimeUtc());
 }
 
 QVariant nullText()
 {
     return QVariant(QMetaType::fromType<QString>());
+}
+
+// Bound as empty text, never as NULL (a null QString binds as NULL).
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 // Prepares the statement, binds the values in order and runs it; failures go to the trace only.
@@ -962,26 +966,11 @@ bool isSafeExtensionChar(QChar c)
 
 } // namespace
 
-QSqlDatabase ActionModel::writeConnection() const
-{
-    return m_db;
-}
-
-Taskling* ActionModel::rootNode() const
-{
-    return m_rootItem;
-}
-
-QString ActionModel::listUIDForInsertion() const
-{
-    return m_insertionListUID;
-}
-
 // Groups the statements of one command; nested calls join the outer group.
 bool ActionModel::beginWriteBatch()
 {
     if (m_writeBatchDepth++ == 0)
-        m_writeBatchOpen = writeConnection().transaction();
+        m_writeBatchOpen = m_writeDb.transaction();
     return true;
 }
 
@@ -990,7 +979,7 @@ bool ActionModel::finishWriteBatch(bool ok)
     if (--m_writeBatchDepth > 0 || !m_writeBatchOpen)
         return ok;
     m_writeBatchOpen = false;
-    QSqlDatabase db = writeConnection();
+    QSqlDatabase db = m_writeDb;
     if (ok) {
         if (db.commit())
             return true;
@@ -1000,26 +989,12 @@ bool ActionModel::finishWriteBatch(bool ok)
     return false;
 }
 
-Taskling* ActionModel::nodeForIndex(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return rootNode();
-    return static_cast<Taskling*>(index.internalPointer());
-}
-
 // A new task beside a sub-task goes under the same parent task; otherwise to the top level.
 Taskling* ActionModel::receivingNodeForSibling(const QModelIndex& index) const
 {
     if (index.isValid() && index.parent().isValid())
         return nodeForIndex(index.parent());
-    return rootNode();
-}
-
-QModelIndex ActionModel::indexForNode(Taskling* node) const
-{
-    if (!node || node == rootNode())
-        return QModelIndex();
-    return createIndex(node->row(), 0, node);
+    return m_rootItem;
 }
 
 void ActionModel::appendNode(Taskling* receiver, const QList<QVariant>& values)
@@ -1044,7 +1019,7 @@ void ActionModel::takeRows(int row, int count, const QModelIndex& parent)
 
 QString ActionModel::insertEnding() const
 {
-    if (writeConnection().driver()->hasFeature(QSqlDriver::LastInsertId))
+    if (m_writeDb.driver()->hasFeature(QSqlDriver::LastInsertId))
         return QStringLiteral(")");
     return QStringLiteral(") returning id");
 }
@@ -1056,7 +1031,7 @@ QString ActionModel::projectDefault(const QString& column, const QString& projec
                                          QStringLiteral("protectionlevel") };
     if (!allowed.contains(column))
         return QStringLiteral("0");
-    const QString value = lastText(writeConnection(),
+    const QString value = lastText(m_writeDb,
                                    QStringLiteral("select %1 from nuprojects where uid=?").arg(column),
                                    { projectUID }).trimmed();
     if (value.length() != 1 || !value.at(0).isDigit() || value.at(0).unicode() > '9')
@@ -1084,10 +1059,10 @@ QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int t
 {
     Q_UNUSED(row)
     if (projectUID.isEmpty())
-        projectUID = listUIDForInsertion();
+        projectUID = m_insertionListUID;
 
     Taskling* receiver = receivingNodeForSibling(index);
-    const QString parentUID = receiver == rootNode() ? QString() : receiver->data(2).toString();
+    const QString parentUID = receiver == m_rootItem ? QString() : receiver->data(2).toString();
 
     const QString type = taskType >= 0 ? QString::number(taskType) : defaultTaskTypeForProjectUID(projectUID);
     const QString priority = defaultTaskPriorityForProjectUID(projectUID);
@@ -1098,8 +1073,8 @@ QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int t
 
     QString sql = QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, super_uid, task_type, priority, "
                                  "protectionlevel, url, created_dt");
-    QVariantList values = { uid, projectUID, name, parentUID.isEmpty() ? nullText() : QVariant(parentUID),
-                            type.toInt(), priority.toInt(), level.toInt(), link, created };
+    QVariantList values = { uid, projectUID, nonNull(name), parentUID.isEmpty() ? nullText() : QVariant(parentUID),
+                            type.toInt(), priority.toInt(), level.toInt(), nonNull(link), created };
     if (!reviewDate.isEmpty()) {
         sql += QStringLiteral(", review_dt");
         values << reviewDate;
@@ -1110,7 +1085,7 @@ QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int t
     sql += insertEnding();
 
     beginWriteBatch();
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     bool ok = execBound(query, sql, values);
     if (ok) {
         addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid);
@@ -1151,7 +1126,8 @@ QString ActionModel::appendRowToCollection(QString collectionUID, QString tag, Q
 
     QString sql = QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, url, task_type, priority, "
                                  "protectionlevel, created_dt");
-    QVariantList values = { uid, collectionUID, tag, url, type.toInt(), priority.toInt(), level.toInt(), created };
+    QVariantList values = { uid, collectionUID, nonNull(tag), nonNull(url), type.toInt(), priority.toInt(), level.toInt(),
+                            created };
     if (!nextReview.isEmpty()) {
         sql += QStringLiteral(", review_dt");
         values << nextReview;
@@ -1162,7 +1138,7 @@ QString ActionModel::appendRowToCollection(QString collectionUID, QString tag, Q
     sql += insertEnding();
 
     beginWriteBatch();
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     bool ok = execBound(query, sql, values);
     if (ok) {
         addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid);
@@ -1179,9 +1155,9 @@ QString ActionModel::appendRowToCollection(QString collectionUID, QString tag, Q
 bool ActionModel::appendRowAsChild(int row, const QModelIndex& index)
 {
     Q_UNUSED(row)
-    Taskling* receiver = index.isValid() ? nodeForIndex(index) : rootNode();
-    const QString parentUID = receiver == rootNode() ? QString() : receiver->data(2).toString();
-    const QString projectUID = listUIDForInsertion();
+    Taskling* receiver = index.isValid() ? nodeForIndex(index) : m_rootItem;
+    const QString parentUID = receiver == m_rootItem ? QString() : receiver->data(2).toString();
+    const QString projectUID = m_insertionListUID;
 
     const QString type = defaultTaskTypeForProjectUID(projectUID);
     const QString priority = defaultTaskPriorityForProjectUID(projectUID);
@@ -1191,7 +1167,7 @@ bool ActionModel::appendRowAsChild(int row, const QModelIndex& index)
     const QString name = QStringLiteral("untitled");
 
     beginWriteBatch();
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     bool ok = execBound(query,
                         QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, super_uid, task_type, priority, "
                                        "protectionlevel, created_dt) values (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -1229,7 +1205,7 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
         "uid, name, type, nuprojects_uid, priority, start_dt, end_dt, completed_dt, flagged, category, "
         "task_type, task_owner, delegatedto, informonprogress, comment, review_dt, consulted, location, url, "
         "deleted_flag, repeat, duration, super_uid, protectionlevel");
-    QSqlQuery read(writeConnection());
+    QSqlQuery read(m_writeDb);
     if (!execBound(read, QStringLiteral("select %1 from nuitems where uid=?").arg(columns), { templateUID })
         || !read.next())
         return false;
@@ -1254,7 +1230,7 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
         placeholders += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
 
     beginWriteBatch();
-    QSqlQuery insert(writeConnection());
+    QSqlQuery insert(m_writeDb);
     bool ok = execBound(insert,
                         QStringLiteral("insert into nuitems (%1, created_dt) values (%2").arg(columns, placeholders)
                             + insertEnding(),
@@ -1277,7 +1253,7 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
 
 bool ActionModel::checkAndMarkAsCompleted(QString uid)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query, QStringLiteral("update nuitems set completed_dt=? where uid=? and completed_dt is null"),
                    { nowStoredText(), uid }))
         return false;
@@ -1288,7 +1264,7 @@ bool ActionModel::checkAndMarkAsCompleted(QString uid)
 
 bool ActionModel::uncompleteItem(QString uid)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query, QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid }))
         return false;
     if (query.numRowsAffected() > 0)
@@ -1298,7 +1274,7 @@ bool ActionModel::uncompleteItem(QString uid)
 
 bool ActionModel::checkAndMarkAsDeleted(QString uid)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query,
                    QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
                                   "and (deleted_flag is null or deleted_flag = 0)"),
@@ -1311,7 +1287,7 @@ bool ActionModel::checkAndMarkAsDeleted(QString uid)
 
 bool ActionModel::undeleteItem(QString uid)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query, QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null where uid=?"),
                    { uid }))
         return false;
@@ -1322,7 +1298,7 @@ bool ActionModel::undeleteItem(QString uid)
 
 bool ActionModel::hasOpenSubtasks(QString uid)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query,
                    QStringLiteral("select uid from nuitems where completed_dt is null "
                                   "and (deleted_flag=0 or deleted_flag is null) and super_uid=?"),
@@ -1337,7 +1313,7 @@ bool ActionModel::hasOpenSubtasks(QString uid)
 
 bool ActionModel::hasUndeletedSubtasks(QString uid)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query,
                    QStringLiteral("select uid from nuitems where (deleted_flag=0 or deleted_flag is null) "
                                   "and super_uid=?"),
@@ -1357,7 +1333,7 @@ QStringList ActionModel::getSubtasksUIDListForTaskUID(QString uid)
     QStringList result;
     QSet<QString> visited = { uid };
     QStringList pending = { uid };
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     bool first = true;
     while (!pending.isEmpty()) {
         const QString current = pending.takeLast();
@@ -1388,7 +1364,7 @@ bool ActionModel::setSuperUIDForUID(QString super_uid, QString uid)
     if (!super_uid.isEmpty() && (super_uid == uid || getSubtasksUIDListForTaskUID(uid).contains(super_uid)))
         return false;
 
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     bool ok;
     if (super_uid.isEmpty())
         ok = execBound(query, QStringLiteral("update nuitems set super_uid = NULL where uid=?"), { uid });
@@ -1414,7 +1390,7 @@ bool ActionModel::setSuperUIDForUID(const QModelIndex& super_index, QString uid)
 
 bool ActionModel::moveNuItemToNuProject(QString taskUID, QString projectUID)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     bool ok;
     if (projectUID == QLatin1String("GLOBAL DELETED"))
         ok = execBound(query, QStringLiteral("update nuitems set deleted_flag=1 where uid=?"), { taskUID });
@@ -1437,11 +1413,11 @@ bool ActionModel::moveNuItemToNuProject(QString taskUID, QString projectUID)
 
 bool ActionModel::setReviewDateForUID(QDateTime nextreview, QString uid)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     bool ok;
     if (!nextreview.isNull() && nextreview.isValid())
         ok = execBound(query, QStringLiteral("update nuitems set review_dt = ? where uid=?"),
-                       { nextreview.toUTC().toString(kStoredDateFormat), uid });
+                       { storedDateText(nextreview), uid });
     else
         ok = execBound(query, QStringLiteral("update nuitems set review_dt = NULL where uid=?"), { uid });
     if (!ok)
@@ -1497,7 +1473,7 @@ void ActionModel::reloadProjectNameForIndexFromDatabase(const QModelIndex& index
     if (!index.isValid())
         return;
     const QString uid = index.sibling(index.row(), 2).data(Qt::DisplayRole).toString();
-    const QString projectUID = lastText(writeConnection(),
+    const QString projectUID = lastText(m_writeDb,
                                         QStringLiteral("select nuprojects_uid from nuitems where uid=?"), { uid });
     const QModelIndex projectCell = index.sibling(index.row(), 3);
     setData(projectCell, projectUID, Qt::EditRole);
@@ -1509,10 +1485,10 @@ void ActionModel::reloadProjectNameForIndexFromDatabase(const QModelIndex& index
 bool ActionModel::insertContextLink(const QString& contextUID, const QString& taskUID, const QString& role)
 {
     const QString linkUID = createNewUID();
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query,
                    QStringLiteral("insert into nuitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
-                   { taskUID, contextUID, linkUID, role }))
+                   { taskUID, contextUID, linkUID, nonNull(role) }))
         return false;
     addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuitemcontext"), linkUID);
     return true;
@@ -1522,7 +1498,7 @@ bool ActionModel::addContextToUID(QString contextUID, QString taskUID, QString r
 {
     if (contextUID.isEmpty() || taskUID.isEmpty())
         return false;
-    QSqlQuery test(writeConnection());
+    QSqlQuery test(m_writeDb);
     if (!execBound(test, QStringLiteral("select uid from nuitemcontext where itemuid=? and contextuid=?"),
                    { taskUID, contextUID }))
         return false;
@@ -1534,13 +1510,13 @@ bool ActionModel::addContextToUID(QString contextUID, QString taskUID, QString r
 
 bool ActionModel::removeContextFromUID(QString contextUID, QString taskUID, QString role)
 {
-    const QString linkUID = lastText(writeConnection(),
+    const QString linkUID = lastText(m_writeDb,
                                      QStringLiteral("select uid from nuitemcontext where itemuid=? and contextuid=? "
                                                     "and type =?"),
-                                     { taskUID, contextUID, role });
+                                     { taskUID, contextUID, nonNull(role) });
     if (linkUID.isEmpty())
         return true;
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query, QStringLiteral("delete from nuitemcontext where uid=?"), { linkUID }))
         return false;
     if (query.numRowsAffected() > 0)
@@ -1562,7 +1538,7 @@ void ActionModel::transferDefaultContextsToItemUID(QString projectUID, QString t
 
 bool ActionModel::linkDefaultContexts(const QString& projectUID, const QString& taskUID)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query, QStringLiteral("select contextuid, type from nuprojectcontext where projectuid=?"),
                    { projectUID }))
         return false;
@@ -1580,7 +1556,7 @@ bool ActionModel::linkDefaultContexts(const QString& projectUID, const QString& 
 // Every link of the task, in every role, goes to the copy.
 bool ActionModel::copyContextLinks(const QString& fromTaskUID, const QString& toTaskUID)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query,
                    QStringLiteral("select contextuid, type from nuitemcontext where itemuid=? order by id"),
                    { fromTaskUID }))
@@ -1608,10 +1584,10 @@ QStringList ActionModel::getContextUIDListForActionUID(QString taskUID, QString 
         rolePart = QStringLiteral("(ic.type = '' or ic.type is null) and ");
     } else {
         rolePart = QStringLiteral("ic.type = ? and ");
-        values << role;
+        values << nonNull(role);
     }
     values << taskUID;
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     QStringList result;
     if (!execBound(query,
                    QStringLiteral("select cs.uid from nucontexts cs, nuitemcontext ic where cs.uid = ic.contextuid and ")
@@ -1626,7 +1602,7 @@ QStringList ActionModel::getContextUIDListForActionUID(QString taskUID, QString 
 QList<QStringList> ActionModel::getContextRACIUIDListForActionUID(QString taskUID)
 {
     QList<QStringList> result;
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query,
                    QStringLiteral("select cs.uid, ic.type, cs.subject from nucontexts cs, nuitemcontext ic "
                                   "where cs.uid = ic.contextuid "
@@ -1648,10 +1624,10 @@ QString ActionModel::getContextsForUID(QString taskUID, QString role)
         rolePart = QStringLiteral("(ic.type = '' or ic.type is null)");
     } else {
         rolePart = QStringLiteral("ic.type = ?");
-        values << role;
+        values << nonNull(role);
     }
     values << taskUID;
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     QStringList names;
     if (!execBound(query,
                    QStringLiteral("select cs.uid, cs.super_uid, cs.subject, cs.type, cs.viewsettings "
@@ -1681,7 +1657,7 @@ QStringList ActionModel::projectsUIDListForModel(Taskling* node)
 
 QStringList ActionModel::getProjectsUIDListForModel()
 {
-    QStringList result = projectsUIDListForModel(rootNode());
+    QStringList result = projectsUIDListForModel(m_rootItem);
     result.removeDuplicates();
     return result;
 }
@@ -1703,7 +1679,7 @@ QStringList ActionModel::itemsUIDListForModel(Taskling* node)
 
 QStringList ActionModel::getItemsUIDListForModel()
 {
-    QStringList result = itemsUIDListForModel(rootNode());
+    QStringList result = itemsUIDListForModel(m_rootItem);
     result.removeDuplicates();
     return result;
 }
@@ -1722,7 +1698,7 @@ QStringList ActionModel::getContextsUIDListForModel()
             marks << QStringLiteral("?");
             values << uid;
         }
-        QSqlQuery query(writeConnection());
+        QSqlQuery query(m_writeDb);
         if (!execBound(query,
                        QStringLiteral("select distinct ac.uid from nuitemcontext nui, nucontexts ac "
                                       "where ac.uid=nui.contextuid and (nui.type is null or nui.type='') "
@@ -1759,31 +1735,31 @@ QString ActionModel::getProjectNameForProjectUID(QString projectUID)
     const auto fixed = reviewListNames().constFind(projectUID);
     if (fixed != reviewListNames().constEnd())
         return fixed.value();
-    return lastText(writeConnection(), QStringLiteral("select name from nuprojects where uid=?"), { projectUID });
+    return lastText(m_writeDb, QStringLiteral("select name from nuprojects where uid=?"), { projectUID });
 }
 
 int ActionModel::getProjectStatusForProjectUID(QString projectUID)
 {
     if (reviewListNames().contains(projectUID))
         return -1;
-    return lastText(writeConnection(), QStringLiteral("select status from nuprojects where uid=?"), { projectUID })
+    return lastText(m_writeDb, QStringLiteral("select status from nuprojects where uid=?"), { projectUID })
         .trimmed()
         .toInt();
 }
 
 QString ActionModel::getProjectUIDForActionUID(QString taskUID)
 {
-    return lastText(writeConnection(), QStringLiteral("select nuprojects_uid from nuitems where uid=?"), { taskUID });
+    return lastText(m_writeDb, QStringLiteral("select nuprojects_uid from nuitems where uid=?"), { taskUID });
 }
 
 QString ActionModel::getContextNameForContextUID(QString contextUID)
 {
-    return lastText(writeConnection(), QStringLiteral("select subject from nucontexts where uid=?"), { contextUID });
+    return lastText(m_writeDb, QStringLiteral("select subject from nucontexts where uid=?"), { contextUID });
 }
 
 QString ActionModel::getItemNameForItemUID(QString taskUID)
 {
-    return lastText(writeConnection(), QStringLiteral("select name from nuitems where uid=?"), { taskUID });
+    return lastText(m_writeDb, QStringLiteral("select name from nuitems where uid=?"), { taskUID });
 }
 
 // ---- attachments ----
@@ -1841,7 +1817,7 @@ ActionModel::AttachmentResult ActionModel::storeAttachment(const QString& link, 
         file.close();
 
         const QString uid = createNewUID();
-        QSqlQuery query(writeConnection());
+        QSqlQuery query(m_writeDb);
         if (!execBound(query,
                        QStringLiteral("insert into nuattachments (uid, itemuid, link, att_type, attachment) "
                                       "values (?, ?, ?, ?, ?)"),
@@ -1852,7 +1828,7 @@ ActionModel::AttachmentResult ActionModel::storeAttachment(const QString& link, 
     }
 
     const QString uid = createNewUID();
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query,
                    QStringLiteral("insert into nuattachments (uid, itemuid, link, att_type) values (?, ?, ?, 'URL')"),
                    { uid, taskUID, link }))
@@ -1863,7 +1839,7 @@ ActionModel::AttachmentResult ActionModel::storeAttachment(const QString& link, 
 
 int ActionModel::getAttachmentCountForUID(QString taskUID)
 {
-    return lastValue(writeConnection(), QStringLiteral("select count(*) from nuattachments where itemuid=?"),
+    return lastValue(m_writeDb, QStringLiteral("select count(*) from nuattachments where itemuid=?"),
                      { taskUID })
         .toInt();
 }
@@ -1872,7 +1848,7 @@ QList<QObject*> ActionModel::getAttachmentNameListForUID(QString taskUID)
 {
     kyDebug() << "getAttachmentNameListForUID:" << taskUID;
     QList<QObject*> result;
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query,
                    QStringLiteral("select uid, link, rating, comment, att_type from nuattachments "
                                   "where itemuid=? order by link"),
@@ -1915,7 +1891,7 @@ QList<QObject*> ActionModel::getAttachmentNameListForUID(QString taskUID)
 
 QString ActionModel::getAttachmentNamesForUID(QString taskUID)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     QStringList links;
     if (!execBound(query, QStringLiteral("select link from nuattachments where itemuid=? order by link"),
                    { taskUID }))
@@ -1927,13 +1903,13 @@ QString ActionModel::getAttachmentNamesForUID(QString taskUID)
 
 QString ActionModel::getAttachmentLinkForUID(QString attachmentUID)
 {
-    return lastText(writeConnection(), QStringLiteral("select link from nuattachments where uid=? order by link"),
+    return lastText(m_writeDb, QStringLiteral("select link from nuattachments where uid=? order by link"),
                     { attachmentUID });
 }
 
 QVariant ActionModel::getAttachmentForUID(QString attachmentUID)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     QVariant value;
     if (!execBound(query, QStringLiteral("select attachment from nuattachments where uid=?"), { attachmentUID }))
         return value;
@@ -1965,7 +1941,7 @@ void ActionModel::removeTemporaryAttachmentFolder()
 QString ActionModel::saveAttachmentToTempForUID(QString attachmentUID)
 {
     kyDebug() << "ActionModel::saveAttachmentToTempForUID:" << attachmentUID;
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query, QStringLiteral("select attachment, link, att_type from nuattachments where uid=?"),
                    { attachmentUID }))
         return QString();
@@ -2023,7 +1999,7 @@ QString ActionModel::saveAttachmentToTempForUID(QString attachmentUID)
 
 bool ActionModel::removeAttachment(QString attachmentUID)
 {
-    QSqlQuery query(writeConnection());
+    QSqlQuery query(m_writeDb);
     if (!execBound(query, QStringLiteral("delete from nuattachments where uid=?"), { attachmentUID }))
         return false;
     if (query.numRowsAffected() > 0)

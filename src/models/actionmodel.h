@@ -216,14 +216,9 @@ private:
     bool insertContextLink(const QString& contextUID, const QString& taskUID, const QString& role);
     bool beginWriteBatch();
     bool finishWriteBatch(bool ok);
-    Taskling* nodeForIndex(const QModelIndex& index) const;
     Taskling* receivingNodeForSibling(const QModelIndex& index) const;
-    QModelIndex indexForNode(Taskling* node) const;
     void appendNode(Taskling* receiver, const QList<QVariant>& values);
     void takeRows(int row, int count, const QModelIndex& parent);
-    QSqlDatabase writeConnection() const;
-    Taskling* rootNode() const;
-    QString listUIDForInsertion() const;
 
     QString m_attachmentError;
     bool m_writeBatchOpen = false;
