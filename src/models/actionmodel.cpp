@@ -1205,15 +1205,15 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
         "uid, name, type, nuprojects_uid, priority, start_dt, end_dt, completed_dt, flagged, category, "
         "task_type, task_owner, delegatedto, informonprogress, comment, review_dt, consulted, location, url, "
         "deleted_flag, repeat, duration, super_uid, protectionlevel");
-    QSqlQuery read(m_writeDb);
-    if (!execBound(read, QStringLiteral("select %1 from nuitems where uid=?").arg(columns), { templateUID })
-        || !read.next())
-        return false;
-
     QVariantList values;
-    for (int i = 0; i < 24; ++i)
-        values << read.value(i);
-    read.finish();
+    {
+        QSqlQuery read(m_writeDb);
+        if (!execBound(read, QStringLiteral("select %1 from nuitems where uid=?").arg(columns), { templateUID })
+            || !read.next())
+            return false;
+        for (int i = 0; i < 24; ++i)
+            values << read.value(i);
+    }
 
     Taskling* receiver = receivingNodeForSibling(index);
     const QString created = nowStoredText();
@@ -1498,13 +1498,14 @@ bool ActionModel::addContextToUID(QString contextUID, QString taskUID, QString r
 {
     if (contextUID.isEmpty() || taskUID.isEmpty())
         return false;
-    QSqlQuery test(m_writeDb);
-    if (!execBound(test, QStringLiteral("select uid from nuitemcontext where itemuid=? and contextuid=?"),
-                   { taskUID, contextUID }))
-        return false;
-    if (test.next())
-        return true;
-    test.finish();
+    {
+        QSqlQuery test(m_writeDb);
+        if (!execBound(test, QStringLiteral("select uid from nuitemcontext where itemuid=? and contextuid=?"),
+                       { taskUID, contextUID }))
+            return false;
+        if (test.next())
+            return true;
+    }
     return insertContextLink(contextUID, taskUID, role);
 }
 
@@ -1538,14 +1539,16 @@ void ActionModel::transferDefaultContextsToItemUID(QString projectUID, QString t
 
 bool ActionModel::linkDefaultContexts(const QString& projectUID, const QString& taskUID)
 {
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query, QStringLiteral("select contextuid, type from nuprojectcontext where projectuid=?"),
-                   { projectUID }))
-        return false;
+    // The reading statement is released before the writes, so a refused write cannot strand it.
     QList<QPair<QString, QString>> links;
-    while (query.next())
-        links << qMakePair(query.value(0).toString(), roleFromDb(query.value(1)));
-    query.finish();
+    {
+        QSqlQuery query(m_writeDb);
+        if (!execBound(query, QStringLiteral("select contextuid, type from nuprojectcontext where projectuid=?"),
+                       { projectUID }))
+            return false;
+        while (query.next())
+            links << qMakePair(query.value(0).toString(), roleFromDb(query.value(1)));
+    }
     for (const auto& link : links) {
         if (!addContextToUID(link.first, taskUID, link.second))
             return false;
@@ -1556,18 +1559,19 @@ bool ActionModel::linkDefaultContexts(const QString& projectUID, const QString& 
 // Every link of the task, in every role, goes to the copy.
 bool ActionModel::copyContextLinks(const QString& fromTaskUID, const QString& toTaskUID)
 {
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query,
-                   QStringLiteral("select contextuid, type from nuitemcontext where itemuid=? order by id"),
-                   { fromTaskUID }))
-        return false;
     QList<QPair<QString, QString>> links;
-    while (query.next()) {
-        const auto link = qMakePair(query.value(0).toString(), roleFromDb(query.value(1)));
-        if (!link.first.isEmpty() && !links.contains(link))
-            links << link;
+    {
+        QSqlQuery query(m_writeDb);
+        if (!execBound(query,
+                       QStringLiteral("select contextuid, type from nuitemcontext where itemuid=? order by id"),
+                       { fromTaskUID }))
+            return false;
+        while (query.next()) {
+            const auto link = qMakePair(query.value(0).toString(), roleFromDb(query.value(1)));
+            if (!link.first.isEmpty() && !links.contains(link))
+                links << link;
+        }
     }
-    query.finish();
     for (const auto& link : links) {
         if (!insertContextLink(link.first, toTaskUID, link.second))
             return false;

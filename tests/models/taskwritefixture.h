@@ -20,6 +20,13 @@ namespace fixture {
 inline bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
 {
     QSqlQuery query(db);
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) {
+            qWarning() << "exec failed:" << sql << query.lastError().text();
+            return false;
+        }
+        return true;
+    }
     if (!query.prepare(sql)) {
         qWarning() << "prepare failed:" << sql << query.lastError().text();
         return false;
