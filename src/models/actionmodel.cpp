@@ -1780,7 +1780,7 @@ bool ActionModel::addAttachmentToUID(QString link, QString taskUID)
 
 ActionModel::AttachmentResult ActionModel::storeAttachment(const QString& link, const QString& taskUID)
 {
-    kyDebug() << "addAttachment:" << link << "toUID:" << taskUID;
+    kyDebug() << "addAttachment toUID:" << taskUID;
     m_attachmentError.clear();
     if (taskUID.isEmpty()) {
         m_attachmentError = tr("The attachment belongs to no task.");
