@@ -203,6 +203,13 @@ public:
     static QString temporaryAttachmentFolder();
     // Removes that folder with every file in it; the next opening makes a new one.
     static void removeTemporaryAttachmentFolder();
+    // Groups the writes of one command (many completions, deletions, new tasks) into one
+    // transaction on the write connection; calls nest, the outermost one commits. A caller that
+    // groups writes of this model uses these rather than a transaction of its own.
+    // finishWriteBatch(false) rolls back; the result is whether the writes took effect.
+    bool beginWriteBatch();
+    bool finishWriteBatch(bool ok);
+
     // Largest file that is taken in as an attachment.
     static constexpr qint64 MaxAttachmentFileSize = 64 * 1024 * 1024;
 
@@ -214,8 +221,6 @@ private:
     bool copyContextLinks(const QString& fromTaskUID, const QString& toTaskUID);
     bool linkDefaultContexts(const QString& projectUID, const QString& taskUID);
     bool insertContextLink(const QString& contextUID, const QString& taskUID, const QString& role);
-    bool beginWriteBatch();
-    bool finishWriteBatch(bool ok);
     Taskling* receivingNodeForSibling(const QModelIndex& index) const;
     void appendNode(Taskling* receiver, const QList<QVariant>& values);
     void takeRows(int row, int count, const QModelIndex& parent);
