@@ -396,6 +396,37 @@ private slots:
         QCOMPARE(changeLog(db).size(), 5);
     }
 
+    void writeBatches_data() { TestDatabase::addDriverColumn(); }
+    void writeBatches()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        QVERIFY(insertProject(db, QStringLiteral("P"), QStringLiteral("P")));
+        QVERIFY(insertTask(db, "T1", "P", "T1"));
+        QVERIFY(insertTask(db, "T2", "P", "T2"));
+        ModelUnderTest m(db, QStringLiteral("P"));
+        const QString open = QStringLiteral("select count(*) from nuitems where completed_dt is null");
+
+        // Given up: nothing of the batch stays, nested creation included.
+        QVERIFY(m->beginWriteBatch());
+        QVERIFY(m->checkAndMarkAsCompleted("T1"));
+        QVERIFY(m->checkAndMarkAsCompleted("T2"));
+        QVERIFY(!m->appendRowToCollection("P", "new", QString(), QString()).isEmpty());
+        QVERIFY(!m->finishWriteBatch(false));
+        QCOMPARE(value(db, open).toInt(), 2);
+        QCOMPARE(value(db, QStringLiteral("select count(*) from nuitems")).toInt(), 2);
+        QCOMPARE(changeLog(db), QStringList());
+
+        QVERIFY(m->beginWriteBatch());
+        QVERIFY(m->checkAndMarkAsCompleted("T1"));
+        QVERIFY(m->checkAndMarkAsCompleted("T2"));
+        QVERIFY(m->finishWriteBatch(true));
+        QCOMPARE(value(db, open).toInt(), 0);
+        QCOMPARE(changeLog(db).size(), 2);
+    }
+
     void movesToListsAndProjects_data() { TestDatabase::addDriverColumn(); }
     void movesToListsAndProjects()
     {
