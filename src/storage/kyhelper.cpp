@@ -683,6 +683,12 @@ bool readRepeatRule(const QString& rule, RepeatRule* out, QString* error)
             *error = KyHelper::tr("The repeat rule \"%1\" names a day or month that does not exist.").arg(rule);
             return false;
         }
+        // 31 April never comes; 29 February does in leap years such as 2000.
+        if (out->kind == QLatin1Char('y') && out->ordinal == 0
+            && !QDate(2000, out->month + 1, out->dayOrWeekday + 1).isValid()) {
+            *error = KyHelper::tr("The repeat rule \"%1\" names a day or month that does not exist.").arg(rule);
+            return false;
+        }
     }
     if (out->interval < 1) {
         *error = KyHelper::tr("The repeat rule \"%1\" has no interval.").arg(rule);
@@ -781,14 +787,17 @@ QString KyHelper::readableStringFromRepeatString(QString repeat, QString* errorT
 
 QString KyHelper::readableStringFromRepeatInfo(QString start, QString repeat, QString due)
 {
+    // A part whose text does not read is left out rather than shown half.
     const QString rule = readableStringFromRepeatString(repeat);
+    const QString shownStart = sqlDateToLocaleDate(start);
+    const QString shownDue = sqlDateToLocaleDate(due);
     QString text;
-    if (!start.isEmpty())
-        text = tr("Start: ") + sqlDateToLocaleDate(start);
+    if (!shownStart.isEmpty())
+        text = tr("Start: ") + shownStart;
     if (!rule.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + rule;
-    if (!due.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + tr("Due: ") + sqlDateToLocaleDate(due);
+    if (!shownDue.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + tr("Due: ") + shownDue;
     return text;
 }
 
