@@ -740,7 +740,8 @@ void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* 
 ActionModel::TaskListStatement ActionModel::composeRepeatSQL(const QDateTime& windowStart,
                                                              const QDateTime& windowEnd,
                                                              int completedFilter,
-                                                             int protectionLevel)
+                                                             int protectionLevel,
+                                                             int sortOrder)
 {
     TaskListStatement st;
     st.sql = QStringLiteral("select ") + QLatin1String(kRowColumns)
@@ -751,7 +752,8 @@ ActionModel::TaskListStatement ActionModel::composeRepeatSQL(const QDateTime& wi
         st.sql += QStringLiteral(" and completed_dt is null ");
     else if (completedFilter == 2)
         st.sql += QStringLiteral(" and completed_dt is not null ");
-    st.sql += QStringLiteral(" and (deleted_flag=0 or deleted_flag is null)") + protectionClause(QString());
+    st.sql += QStringLiteral(" and (deleted_flag=0 or deleted_flag is null)") + protectionClause(QString())
+            + sortOrderClause(sortOrder, QString());
     // An open window end reaches every start date.
     st.values << (windowEnd.isValid() ? storedDateText(windowEnd) : QStringLiteral("9999-12-31 23:59:59 +0000"))
               << storedDateText(windowStart) << protectionLevel;
@@ -772,7 +774,7 @@ void ActionModel::addRepeatingTasks(QSqlDatabase connection, Taskling* parentNod
                                     int completedFilter, int protectionLevel)
 {
     const TaskListStatement st = composeRepeatSQL(windowStart, windowEnd, completedFilter,
-                                                  protectionLevel);
+                                                  protectionLevel, m_sortOrder);
     kyDebug() << QVariant(st.sql);
     QSqlQuery query(connection);
     if (!execStatement(query, st))

@@ -94,9 +94,10 @@ public:
     // Does any of the fields contain the search text, in any letter case (Unicode)?
     static bool searchMatches(const QStringList& fields, const QString& searchText);
     // The statement that selects repeating task candidates for a review window.
+    // With a sort order (0 to 4) the candidates come in the list's own order.
     static TaskListStatement composeRepeatSQL(const QDateTime& windowStart,
                                               const QDateTime& windowEnd, int completedFilter,
-                                              int protectionLevel);
+                                              int protectionLevel, int sortOrder = -1);
 
 protected:
     // Members the write side uses as well.
