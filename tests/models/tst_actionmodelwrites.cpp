@@ -617,6 +617,22 @@ private slots:
         QCOMPARE(m->rowCount(), 1);
         QCOMPARE(changeLog(db).size(), 3);
     }
+
+    void reloadProjectName_data() { TestDatabase::addDriverColumn(); }
+    void reloadProjectName()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        QVERIFY(insertProject(db, QStringLiteral("P"), QStringLiteral("P")));
+        QVERIFY(insertTask(db, "T", "P", "T"));
+        ModelUnderTest m(db, QStringLiteral("P"));
+        QVERIFY(exec(db, QStringLiteral("update nuitems set nuprojects_uid='Q' where uid='T'")));
+        m->reloadProjectNameForIndexFromDatabase(m->indexForUID(QStringLiteral("T")));
+        QCOMPARE(m->index(0, ActionModel::ColProjectUid).data().toString(), QStringLiteral("Q"));
+        QCOMPARE(changeLog(db), QStringList({ logEntry("UPDATE", "nuitems", "T") }));
+    }
 };
 
 MERIVON_TEST_MAIN(TestActionModelWrites)
