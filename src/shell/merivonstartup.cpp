@@ -1,6 +1,11 @@
 #include "merivonstartup.h"
 
+#include "storage/dbhandler.h"
+#include "storage/kydebug.h"
+#include "storage/kyglobal.h"
+
 #include <QApplication>
+#include <QSettings>
 #include <QTextStream>
 
 int MerivonStartup::run(int argc, char** argv)
@@ -9,6 +14,24 @@ int MerivonStartup::run(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("calverin"));
     QCoreApplication::setApplicationName(QStringLiteral("Merivon"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QTextStream(stdout) << "Merivon " << QCoreApplication::applicationVersion() << Qt::endl;
+    setApplicationDirPath(QCoreApplication::applicationDirPath());
+
+    {
+        QSettings settings;
+        if (!settings.contains(QStringLiteral("UUID")))
+            settings.setValue(QStringLiteral("UUID"), createUUID());
+        settings.sync();
+    }
+
+    DBHandler handler;
+    if (!handler.createAndOpenMasterDBConnection()) {
+        kyDebug() << "db connection failed.";
+        QTextStream(stderr) << "Merivon: the database could not be opened: " << handler.lastErrorText()
+                            << Qt::endl;
+        return 1;
+    }
+    kyDebug() << "DB connection created.";
+    QTextStream(stdout) << "Merivon " << QCoreApplication::applicationVersion() << Qt::endl
+                        << "Database: " << handler.masterLocationText() << Qt::endl;
     return 0;
 }

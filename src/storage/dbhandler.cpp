@@ -1,0 +1,471 @@
+#include "dbhandler.h"
+
+#include "kycredentialstore.h"
+#include "kydebug.h"
+#include "kyschema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+
+const char* const kSelectionKey = "prefDBDatabaseSelection";
+const char* const kServerKey = "prefDBServerAddress";
+const char* const kNameKey = "prefDBDatabaseName";
+const char* const kUserKey = "prefDBLoginUser";
+const char* const kPasswordKey = "prefDBLoginPassword";
+
+struct FixedProject
+{
+    int id;
+    const char* uid;
+    const char* name;
+};
+
+const FixedProject kFixedProjects[] = {
+    { -1, "GLOBAL INBOX", "Inbox" },
+    { 65535, "GLOBAL DELETED", "Trash" },
+    { 65534, "GLOBAL COMPLETED", "Completed" },
+};
+
+// Closes and forgets a named connection. No handle to it may be alive in the caller.
+void removeConnection(const QString& name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void removeFileAndCompanions(const QString& path)
+{
+    for (const char* suffix : { "", "-journal", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// An existing file must carry the SQLite header before the driver may touch it.
+bool looksLikeSQLiteFile(const QString& path, QString* reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    const QByteArray header = file.read(16);
+    if (header.isEmpty())
+        return true;   // an empty file becomes a new database
+    if (header != QByteArray("SQLite format 3\0", 16)) {
+        *reason = QStringLiteral("the file is not an SQLite database");
+        return false;
+    }
+    return true;
+}
+
+QString sqlErrorText(const QSqlError& error)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+} // namespace
+
+DBHandler::DBHandler(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString DBHandler::masterConnectionName()
+{
+    return QStringLiteral("MASTER");
+}
+
+QString DBHandler::setupConnectionName()
+{
+    return QStringLiteral("SETUP");
+}
+
+QString DBHandler::lastErrorText() const
+{
+    return m_lastErrorText;
+}
+
+QString DBHandler::masterLocationText() const
+{
+    return m_location;
+}
+
+void DBHandler::fail(const QString& text)
+{
+    m_lastErrorText = text;
+    kyDebug() << "DBHandler:" << text;
+}
+
+QString DBHandler::defaultPathForDatabaseFile(bool createFolder)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (createFolder && !QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    return folder + QStringLiteral("/merivon.mvl");
+}
+
+QString DBHandler::escapeString(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return escaped;
+}
+
+bool DBHandler::createAndOpenMasterDBConnection()
+{
+    kyDebug() << "DBHandler::createAndOpenMasterDBConnection()";
+    m_lastErrorText.clear();
+    m_location.clear();
+
+    const QString defaultPath = defaultPathForDatabaseFile(true);
+    QSettings settings;
+    const QList<QPair<QString, QVariant>> defaults = {
+        { QLatin1String(kSelectionKey), 0 },
+        { QLatin1String(kServerKey), defaultPath },
+        { QLatin1String(kNameKey), defaultPath },
+        { QLatin1String(kUserKey), QStringLiteral("nu1") },
+    };
+    for (const auto& entry : defaults) {
+        if (!settings.contains(entry.first))
+            settings.setValue(entry.first, entry.second);
+    }
+    settings.sync();
+
+    bool selectionIsNumber = false;
+    const int selection = settings.value(QLatin1String(kSelectionKey), 0).toInt(&selectionIsNumber);
+    const QString server = settings.value(QLatin1String(kServerKey), defaultPath).toString();
+    const QString name = settings.value(QLatin1String(kNameKey), defaultPath).toString();
+    const QString user = settings.value(QLatin1String(kUserKey), QStringLiteral("nu1")).toString();
+
+    QString migrationError;
+    if (!migrateDatabasePasswordFromSettings(&migrationError))
+        kyDebug() << "DBHandler: password left in the settings store:" << migrationError;
+
+    bool opened = false;
+    if (selectionIsNumber && selection == 0) {
+        opened = openSQLiteDatabase(masterConnectionName(), name);
+    } else if (selectionIsNumber && selection == 1) {
+        opened = openPostgreSQLDatabase(server, name, user);
+    } else {
+        removeConnection(masterConnectionName());
+        fail(tr("The storage setting selects no known database kind (%1).")
+                 .arg(settings.value(QLatin1String(kSelectionKey)).toString()));
+    }
+    if (!opened)
+        kyDebug() << "DB open error:" << m_lastErrorText;
+    return opened;
+}
+
+bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString& path)
+{
+    kyDebug() << "DBHandler::openSQLiteDatabase" << connectionName << path;
+    m_lastErrorText.clear();
+    m_location.clear();
+    removeConnection(connectionName);
+
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        fail(tr("The SQLite driver (QSQLITE) is not installed."));
+        return false;
+    }
+    if (path.trimmed().isEmpty()) {
+        fail(tr("No database file is set."));
+        return false;
+    }
+
+    const QFileInfo info(path);
+    bool createdHere = false;
+    if (info.exists()) {
+        QString reason;
+        if (info.isDir()) {
+            fail(tr("The database \"%1\" is a folder, not a file.").arg(path));
+            return false;
+        }
+        if (!looksLikeSQLiteFile(path, &reason)) {
+            fail(tr("The database file \"%1\" cannot be used: %2.").arg(path, reason));
+            return false;
+        }
+    } else {
+        if (!info.absoluteDir().exists()) {
+            fail(tr("The folder of the database file \"%1\" does not exist.").arg(path));
+            return false;
+        }
+        // Private from the start: the file may hold personal data.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            fail(tr("The database file \"%1\" cannot be created: %2.").arg(path, file.errorString()));
+            return false;
+        }
+        file.close();
+        createdHere = true;
+    }
+
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            fail(tr("The database file \"%1\" cannot be opened: %2.").arg(path, sqlErrorText(db.lastError())));
+        } else {
+            kyDebug() << "DB connection opened to: " << path
+                      << (db.driver()->hasFeature(QSqlDriver::LastInsertId) ? "LastInsertID supported."
+                                                                             : "LastInsertID not supported.");
+            bool found = false;
+            if (probeForTaskTable(db, false, &found)) {
+                if (found) {
+                    kyDebug() << "Taskling tables found at DB connection";
+                    ok = true;
+                } else {
+                    kyDebug() << "DB connection does not contain Taskling tables. Creating tables.\n\n";
+                    ok = createSchemaAndFixedRows(db);
+                }
+            }
+        }
+    }
+    if (!ok) {
+        removeConnection(connectionName);
+        if (createdHere)
+            removeFileAndCompanions(path);
+        return false;
+    }
+    m_location = path;
+    return true;
+}
+
+bool DBHandler::openPostgreSQLDatabase(const QString& host, const QString& databaseName,
+                                       const QString& user)
+{
+    kyDebug() << "DBHandler::openPostgreSQLDatabase" << host << databaseName << user;
+    removeConnection(masterConnectionName());
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        fail(tr("The PostgreSQL driver (QPSQL) is not installed."));
+        return false;
+    }
+
+    QString password;
+    QString storeError;
+    if (!readDatabasePassword(&password, &storeError))
+        password.clear();
+
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), masterConnectionName());
+        db.setHostName(host);
+        db.setDatabaseName(databaseName);
+        db.setUserName(user);
+        db.setPassword(password);
+        if (!db.open()) {
+            QString text = tr("The PostgreSQL database \"%1\" on \"%2\" cannot be opened: %3")
+                               .arg(databaseName, host, sqlErrorText(db.lastError()));
+            if (!storeError.isEmpty())
+                text += QLatin1Char('\n') + tr("The database password could not be read. %1").arg(storeError);
+            fail(text);
+        } else {
+            kyDebug() << "DB connection opened to: " << host << "/" << databaseName
+                      << (db.driver()->hasFeature(QSqlDriver::LastInsertId) ? "LastInsertID supported."
+                                                                             : "LastInsertID not supported.");
+            bool found = false;
+            if (probeForTaskTable(db, true, &found)) {
+                if (found) {
+                    kyDebug() << "Taskling tables found at DB connection";
+                    ok = true;
+                } else {
+                    fail(tr("The PostgreSQL database \"%1\" holds no Merivon tables. "
+                            "Load merivon-postgresql.sql into it first.").arg(databaseName));
+                }
+            }
+        }
+    }
+    if (!ok) {
+        removeConnection(masterConnectionName());
+        return false;
+    }
+    m_location = tr("PostgreSQL database \"%1\" on \"%2\" as \"%3\"").arg(databaseName, host, user);
+    return true;
+}
+
+bool DBHandler::probeForTaskTable(QSqlDatabase db, bool postgres, bool* found)
+{
+    *found = false;
+    QSqlQuery query(db);
+    query.prepare(postgres ? QStringLiteral("select tablename from pg_tables where tablename = ?")
+                           : QStringLiteral("select name from sqlite_master where name = ?"));
+    query.addBindValue(QStringLiteral("nuitems"));
+    if (!query.exec()) {
+        fail(tr("The database \"%1\" cannot be read: %2.")
+                 .arg(db.databaseName(), sqlErrorText(query.lastError())));
+        return false;
+    }
+    while (query.next()) {
+        kyDebug() << query.value(0);
+        *found = true;
+    }
+    return true;
+}
+
+bool DBHandler::createSchemaAndFixedRows(QSqlDatabase db)
+{
+    // All or nothing: a file is either complete or left as it was.
+    const bool inTransaction = db.transaction();
+    bool ok = createSQLiteTablesOnConnection(db) && preloadTablesOnConnection(db);
+    if (ok && inTransaction && !db.commit()) {
+        fail(tr("The new database could not be written: %1.").arg(sqlErrorText(db.lastError())));
+        ok = false;
+    }
+    if (!ok && inTransaction)
+        db.rollback();
+    return ok;
+}
+
+bool DBHandler::createSQLiteTablesOnConnection(QSqlDatabase db)
+{
+    kyDebug() << "DBHandler::createSQLiteTablesOnConnection";
+    bool ok = true;
+    const QStringList statements = KySchema::sqliteCreateStatements();
+    for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        const bool ran = query.exec(statement);
+        kyDebug() << query.lastError();
+        if (!ran && ok) {
+            fail(tr("The database tables could not be created: %1.").arg(sqlErrorText(query.lastError())));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool DBHandler::preloadTablesOnConnection(QSqlDatabase db)
+{
+    kyDebug() << "DBHandler::preloadTablesOnConnection";
+    bool ok = true;
+    for (const FixedProject& row : kFixedProjects) {
+        QSqlQuery probe(db);
+        probe.prepare(QStringLiteral("select name from nuprojects where id = ?"));
+        probe.addBindValue(row.id);
+        if (probe.exec() && probe.next())
+            continue;
+        probe.finish();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("insert into nuprojects (id, uid, name, colorder) values (?, ?, ?, ?)"));
+        insert.addBindValue(row.id);
+        insert.addBindValue(QLatin1String(row.uid));
+        insert.addBindValue(QLatin1String(row.name));
+        insert.addBindValue(row.id);
+        const bool ran = insert.exec();
+        kyDebug() << insert.lastError();
+        if (!ran && ok) {
+            fail(tr("The fixed projects could not be stored: %1.").arg(sqlErrorText(insert.lastError())));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool DBHandler::resetAllTables(QSqlDatabase db)
+{
+    kyDebug() << "DBHandler::resetAllTables";
+    m_lastErrorText.clear();
+    static const char* const kOrder[] = {
+        "nuitempredecessors", "nuitemprogress", "nuprojectcontext", "nuitemcontext",
+        "nuattachments", "nureminders", "nucontexts", "nuitems", "nuprojects",
+        "nusynclog", "nusync",
+    };
+    const bool inTransaction = db.transaction();
+    bool ok = true;
+    for (const char* table : kOrder) {
+        QSqlQuery query(db);
+        const bool ran = query.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        kyDebug() << query.lastError();
+        if (!ran) {
+            fail(tr("The table %1 could not be emptied: %2.")
+                     .arg(QLatin1String(table), sqlErrorText(query.lastError())));
+            ok = false;
+            break;
+        }
+    }
+    if (ok)
+        ok = preloadTablesOnConnection(db);
+    if (inTransaction) {
+        if (ok && !db.commit()) {
+            fail(tr("The reset could not be written: %1.").arg(sqlErrorText(db.lastError())));
+            ok = false;
+        }
+        if (!ok)
+            db.rollback();
+    }
+    if (ok) {
+        // Outside the transaction: neither driver vacuums inside one.
+        QSqlQuery vacuum(db);
+        vacuum.exec(QStringLiteral("vacuum"));
+        kyDebug() << vacuum.lastError();
+    }
+    return ok;
+}
+
+bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID,
+                                     QWidget* confirmDialogAttachedTo)
+{
+    kyDebug() << "DBHandler::resetSyncWithPartner" << syncPartnerUID;
+    Q_UNUSED(confirmDialogAttachedTo);
+    m_lastErrorText.clear();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("delete from nusync where syncpartner = ?"));
+    query.addBindValue(syncPartnerUID);
+    const bool ok = query.exec();
+    kyDebug() << query.lastError();
+    if (!ok)
+        fail(sqlErrorText(query.lastError()));
+    return ok;
+}
+
+bool DBHandler::storeDatabasePassword(const QString& password, QString* errorText)
+{
+    return KyCredentialStore::writeSecret(QLatin1String(kPasswordKey), password, errorText);
+}
+
+bool DBHandler::readDatabasePassword(QString* password, QString* errorText)
+{
+    return KyCredentialStore::readSecret(QLatin1String(kPasswordKey), password, errorText)
+        != KyCredentialStore::Failed;
+}
+
+bool DBHandler::deleteDatabasePassword(QString* errorText)
+{
+    return KyCredentialStore::deleteSecret(QLatin1String(kPasswordKey), errorText);
+}
+
+bool DBHandler::migrateDatabasePasswordFromSettings(QString* errorText)
+{
+    QSettings settings;
+    if (!settings.contains(QLatin1String(kPasswordKey)))
+        return true;
+    const QString password = settings.value(QLatin1String(kPasswordKey)).toString();
+    if (!password.isEmpty()) {
+        QString stored;
+        const KyCredentialStore::ReadResult present =
+            KyCredentialStore::readSecret(QLatin1String(kPasswordKey), &stored, errorText);
+        if (present == KyCredentialStore::Failed)
+            return false;
+        // An entry already in the store wins over the left-over key.
+        if (present == KyCredentialStore::NotFound && !storeDatabasePassword(password, errorText))
+            return false;
+    }
+    settings.remove(QLatin1String(kPasswordKey));
+    settings.sync();
+    return true;
+}

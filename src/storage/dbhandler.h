@@ -1,0 +1,75 @@
+#ifndef DBHANDLER_H
+#define DBHANDLER_H
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class QWidget;
+
+// Reaches the one database: opens the application-wide connection MASTER from
+// the storage settings, gives a new SQLite file its schema and fixed projects,
+// and resets stored state.
+class DBHandler : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DBHandler(QObject* parent = nullptr);
+
+    static QString masterConnectionName();   // "MASTER"
+    static QString setupConnectionName();    // "SETUP"
+
+    // Opens (or reopens) MASTER from the storage settings, writing defaults for
+    // missing keys. A new SQLite database gets the schema and the fixed rows.
+    // False with lastErrorText() when the database cannot be used.
+    bool createAndOpenMasterDBConnection();
+
+    // Creates the schema on db (SQLite); false when a statement failed.
+    bool createSQLiteTablesOnConnection(QSqlDatabase db);
+    // Inserts the fixed projects that db lacks; false when an insert failed.
+    bool preloadTablesOnConnection(QSqlDatabase db);
+
+    // Empties every table and puts the fixed projects back (one transaction).
+    bool resetAllTables(QSqlDatabase db);
+    // Forgets one sync partner; with a window, reports the outcome in a message box.
+    bool resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID,
+                              QWidget* confirmDialogAttachedTo);
+
+    // The default database file; with createFolder the folder is made when missing.
+    static QString defaultPathForDatabaseFile(bool createFolder);
+    // Doubles every single quote, for text that must stand inside quotes
+    // (never for building SQL from input: values are bound).
+    static QString escapeString(const QString& text);
+
+    // Why the last operation failed, fit to show the user; empty after success.
+    QString lastErrorText() const;
+    // Where MASTER points (file path or PostgreSQL server/database); never a password.
+    QString masterLocationText() const;
+
+    // The database password lives in the credential store only.
+    static bool storeDatabasePassword(const QString& password, QString* errorText = nullptr);
+    // True when the store answered (an empty password when it has none).
+    static bool readDatabasePassword(QString* password, QString* errorText = nullptr);
+    static bool deleteDatabasePassword(QString* errorText = nullptr);
+    // Moves a password left in the settings store into the credential store and
+    // removes the key; true when nothing is left to move.
+    static bool migrateDatabasePasswordFromSettings(QString* errorText = nullptr);
+
+    // Opens the SQLite file at path on the connection named connectionName and
+    // gives it the schema and fixed rows when it has no task table. A file that
+    // is not an SQLite database is left untouched; a file created here is removed
+    // again when its schema could not be made.
+    bool openSQLiteDatabase(const QString& connectionName, const QString& path);
+
+private:
+    bool openPostgreSQLDatabase(const QString& host, const QString& databaseName,
+                                const QString& user);
+    bool probeForTaskTable(QSqlDatabase db, bool postgres, bool* found);
+    bool createSchemaAndFixedRows(QSqlDatabase db);
+    void fail(const QString& text);
+
+    QString m_lastErrorText;
+    QString m_location;
+};
+
+#endif // DBHANDLER_H

@@ -1,0 +1,32 @@
+#ifndef KYSCHEMA_H
+#define KYSCHEMA_H
+
+#include <QString>
+#include <QStringList>
+
+// The one list of the database's tables and columns. Every statement that
+// composes a table or column name checks it here first (case-sensitive).
+class KySchema
+{
+public:
+    // The eleven tables in creation order.
+    static const QStringList& tableNames();
+    // The columns of a table in declaration order; empty for an unknown table.
+    static QStringList columnNames(const QString& tableName);
+    static bool isTable(const QString& tableName);
+    static bool isColumn(const QString& tableName, const QString& columnName);
+    // Columns that carry an index (each index is named table_column).
+    static QStringList indexedColumns(const QString& tableName);
+    // The SQLite declaration of one column ("varchar(200)", "datetime default null", ...).
+    static QString sqliteColumnType(const QString& tableName, const QString& columnName);
+
+    // The statements that create the SQLite schema: per table its create
+    // statement followed by those of its indexes (45 in all).
+    static QStringList sqliteCreateStatements();
+
+    // Change-log vocabulary.
+    static const QStringList& changeTypes();        // INSERT, UPDATE, DELETE
+    static bool isChangeType(const QString& changeType);
+};
+
+#endif // KYSCHEMA_H

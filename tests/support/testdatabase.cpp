@@ -1,0 +1,253 @@
+#include "testdatabase.h"
+
+#include "storage/dbhandler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace {
+int s_counter = 0;
+
+QString pgHost()
+{
+    return qEnvironmentVariable("PGHOST");
+}
+
+QString pgUser()
+{
+    const QString user = qEnvironmentVariable("PGUSER");
+    return user.isEmpty() ? QStringLiteral("postgres") : user;
+}
+
+QString pgAdminDatabase()
+{
+    const QString name = qEnvironmentVariable("PGDATABASE");
+    return name.isEmpty() ? QStringLiteral("postgres") : name;
+}
+} // namespace
+
+TestDatabase::TestDatabase() = default;
+
+TestDatabase::~TestDatabase()
+{
+    close();
+}
+
+void TestDatabase::addDriverColumn()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+QSqlDatabase TestDatabase::db() const
+{
+    return QSqlDatabase::database(DBHandler::masterConnectionName());
+}
+
+QString TestDatabase::errorText() const
+{
+    return m_error;
+}
+
+QString TestDatabase::driver() const
+{
+    return m_driver;
+}
+
+QString TestDatabase::postgresDatabaseName() const
+{
+    return m_pgDatabase;
+}
+
+QString TestDatabase::sqliteFilePath() const
+{
+    return m_sqlitePath;
+}
+
+bool TestDatabase::open(const QString& driver)
+{
+    close();
+    m_driver = driver;
+    m_error.clear();
+    if (driver == QLatin1String("sqlite"))
+        return openSQLite();
+    if (driver == QLatin1String("postgres"))
+        return openPostgres();
+    m_error = QStringLiteral("TestDatabase: unknown driver \"%1\"").arg(driver);
+    return false;
+}
+
+bool TestDatabase::openSQLite()
+{
+    m_dir = new QTemporaryDir();
+    if (!m_dir->isValid()) {
+        m_error = QStringLiteral("TestDatabase: cannot make a temporary folder");
+        return false;
+    }
+    m_sqlitePath = m_dir->filePath(QStringLiteral("merivon.mvl"));
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+        settings.setValue(QStringLiteral("prefDBServerAddress"), m_sqlitePath);
+        settings.setValue(QStringLiteral("prefDBDatabaseName"), m_sqlitePath);
+        settings.setValue(QStringLiteral("prefDBLoginUser"), QStringLiteral("nu1"));
+        settings.sync();
+    }
+    return openMaster();
+}
+
+bool TestDatabase::openPostgres()
+{
+    const QString host = pgHost();
+    if (host.isEmpty()) {
+        m_error = QStringLiteral("PostgreSQL is not available: PGHOST is not set (run the tests with scripts/test)");
+        return false;
+    }
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        m_error = QStringLiteral("PostgreSQL driver QPSQL is not installed (libqt6sql6-psql)");
+        return false;
+    }
+    ++s_counter;
+    m_adminConnection = QStringLiteral("TESTDB_ADMIN_%1").arg(s_counter);
+    m_pgDatabase = QStringLiteral("merivon_t_%1_%2_%3")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(s_counter)
+                       .arg(QRandomGenerator::global()->bounded(1000000));
+
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_adminConnection);
+        admin.setHostName(host);
+        admin.setUserName(pgUser());
+        admin.setDatabaseName(pgAdminDatabase());
+        if (!admin.open()) {
+            m_error = QStringLiteral("PostgreSQL server at PGHOST=%1 is not reachable: %2")
+                          .arg(host, admin.lastError().text());
+            m_pgDatabase.clear();
+            return false;
+        }
+        QSqlQuery create(admin);
+        // The name is made here from digits and letters only.
+        if (!create.exec(QStringLiteral("create database %1").arg(m_pgDatabase))) {
+            m_error = QStringLiteral("PostgreSQL: cannot create a test database: %1").arg(create.lastError().text());
+            m_pgDatabase.clear();
+            return false;
+        }
+    }
+
+    QFile schemaFile(QStringLiteral(MERIVON_PG_SCHEMA));
+    if (!schemaFile.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("PostgreSQL schema file %1 cannot be read").arg(schemaFile.fileName());
+        return false;
+    }
+    const QStringList statements = splitSqlScript(QString::fromUtf8(schemaFile.readAll()));
+    const QString loader = m_adminConnection + QStringLiteral("_LOAD");
+    bool loaded = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), loader);
+        db.setHostName(host);
+        db.setUserName(pgUser());
+        db.setDatabaseName(m_pgDatabase);
+        if (!db.open()) {
+            m_error = QStringLiteral("PostgreSQL: cannot open the test database: %1").arg(db.lastError().text());
+            loaded = false;
+        }
+        for (int i = 0; loaded && i < statements.size(); ++i) {
+            QSqlQuery query(db);
+            if (!query.exec(statements.at(i))) {
+                m_error = QStringLiteral("PostgreSQL: schema statement failed: %1\n%2")
+                              .arg(query.lastError().text(), statements.at(i));
+                loaded = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(loader);
+    if (!loaded)
+        return false;
+
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 1);
+        settings.setValue(QStringLiteral("prefDBServerAddress"), host);
+        settings.setValue(QStringLiteral("prefDBDatabaseName"), m_pgDatabase);
+        settings.setValue(QStringLiteral("prefDBLoginUser"), pgUser());
+        settings.sync();
+    }
+    return openMaster();
+}
+
+bool TestDatabase::openMaster()
+{
+    DBHandler handler;
+    if (!handler.createAndOpenMasterDBConnection()) {
+        m_error = QStringLiteral("%1: DBHandler could not open MASTER: %2")
+                      .arg(m_driver == QLatin1String("postgres") ? QStringLiteral("PostgreSQL")
+                                                                 : QStringLiteral("SQLite"),
+                           handler.lastErrorText());
+        return false;
+    }
+    return true;
+}
+
+void TestDatabase::close()
+{
+    const QString master = DBHandler::masterConnectionName();
+    if (QSqlDatabase::contains(master)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(master, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(master);
+    }
+    if (!m_adminConnection.isEmpty()) {
+        {
+            QSqlDatabase admin = QSqlDatabase::database(m_adminConnection, false);
+            if (!m_pgDatabase.isEmpty() && (admin.isOpen() || admin.open())) {
+                QSqlQuery drop(admin);
+                drop.exec(QStringLiteral("drop database if exists %1 with (force)").arg(m_pgDatabase));
+            }
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(m_adminConnection);
+        m_adminConnection.clear();
+    }
+    m_pgDatabase.clear();
+    delete m_dir;
+    m_dir = nullptr;
+    m_sqlitePath.clear();
+}
+
+QStringList TestDatabase::splitSqlScript(const QString& script)
+{
+    QStringList statements;
+    QString current;
+    bool inQuote = false;
+    for (int i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (!inQuote && c == QLatin1Char('-') && i + 1 < script.size() && script.at(i + 1) == QLatin1Char('-')) {
+            while (i < script.size() && script.at(i) != QLatin1Char('\n'))
+                ++i;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('\''))
+            inQuote = !inQuote;   // a doubled quote toggles twice
+        if (!inQuote && c == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                statements << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
