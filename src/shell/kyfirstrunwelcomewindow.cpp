@@ -30,7 +30,6 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
     : QDialog(mainWindow)
     , m_mainWindow(mainWindow)
 {
-    setAttribute(Qt::WA_MacBrushedMetal);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setSizeGripEnabled(false);
     setWindowTitle(tr("Welcome"));

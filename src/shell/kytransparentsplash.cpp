@@ -59,7 +59,9 @@ void KyTransparentSplash::paintEvent(QPaintEvent* event)
     if (!picture.isNull()) {
         painter.drawPixmap(0, 0, picture);
         painter.setPen(m_color);
-        painter.setFont(italicLucida(11));
+        QFont font = kyFallbackFont(QStringLiteral("Lucida Grande"), 11, QFont::Normal);
+        font.setItalic(true);
+        painter.setFont(font);
         painter.drawText(QRect(15, 180, w - 20, 20), m_alignment, m_message);
     } else {
         painter.drawText(QRect(15, h - 36, w - 20, 20), m_alignment, m_message);
