@@ -2,6 +2,7 @@
 
 #include "kycredentialstore.h"
 #include "kydebug.h"
+#include "kymessagebox.h"
 #include "kyschema.h"
 
 #include <QDir>
@@ -421,7 +422,6 @@ bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString& syncPartner
                                      QWidget* confirmDialogAttachedTo)
 {
     kyDebug() << "DBHandler::resetSyncWithPartner" << syncPartnerUID;
-    Q_UNUSED(confirmDialogAttachedTo);
     m_lastErrorText.clear();
     QSqlQuery query(db);
     query.prepare(QStringLiteral("delete from nusync where syncpartner = ?"));
@@ -430,6 +430,23 @@ bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString& syncPartner
     kyDebug() << query.lastError();
     if (!ok)
         fail(sqlErrorText(query.lastError()));
+
+    if (confirmDialogAttachedTo) {
+        KyMessageBox box(confirmDialogAttachedTo);
+        box.setConfirmButton(QStringLiteral("Close"));
+        if (ok) {
+            box.setText(QStringLiteral("Application Sync Reset Completed"));
+            box.setInformativeText(QStringLiteral(
+                "Your Application's sync status has been successfully reset. Please keep in mind that the "
+                "next sync with this Application will re-transfer all data to the Cloud."));
+        } else {
+            box.setText(QStringLiteral("Application Sync Reset Failed"));
+            box.setInformativeText(QStringLiteral(
+                "There has been an error resetting your Application's Cloud sync data. "
+                "Please check your provided credentials."));
+        }
+        box.exec();
+    }
     return ok;
 }
 

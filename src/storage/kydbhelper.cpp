@@ -16,13 +16,17 @@ QSqlDatabase master()
     return QSqlDatabase::database(DBHandler::masterConnectionName());
 }
 
-bool prepareAndBind(QSqlQuery& query, const QString& sql, const QVariantList& values)
+// A statement without values runs as it stands: PostgreSQL prepares only
+// data statements, not DDL or vacuum.
+bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
+    if (values.isEmpty())
+        return query.exec(sql);
     if (!query.prepare(sql))
         return false;
     for (const QVariant& value : values)
         query.addBindValue(value);
-    return true;
+    return query.exec();
 }
 } // namespace
 
@@ -41,7 +45,7 @@ bool KyDBHelper::run(const QString& sql, const QVariantList& values, bool* chang
     kyDebug() << "SQL: " << sql;
     s_lastErrorText.clear();
     QSqlQuery query(master());
-    const bool ok = prepareAndBind(query, sql, values) && query.exec();
+    const bool ok = execute(query, sql, values);
     if (!ok) {
         s_lastErrorText = query.lastError().text();
         kyDebug() << query.lastError();
@@ -75,7 +79,7 @@ QVariant KyDBHelper::getValueFromSQL(const QString& sql, const QVariantList& val
     s_lastErrorText.clear();
     QSqlQuery query(master());
     query.setForwardOnly(true);
-    if (!prepareAndBind(query, sql, values) || !query.exec()) {
+    if (!execute(query, sql, values)) {
         s_lastErrorText = query.lastError().text();
         kyDebug() << query.lastError();
         return QVariant();

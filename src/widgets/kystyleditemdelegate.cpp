@@ -1,0 +1,164 @@
+#include "kystyleditemdelegate.h"
+
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "widgets/nuactiondetailsviewdelegate.h"
+
+#if __has_include("widgets/kytaglabel.h")
+#include "widgets/kytaglabel.h"
+#define MERIVON_HAS_TAG_LABEL 1
+#else
+#define MERIVON_HAS_TAG_LABEL 0
+#endif
+
+namespace {
+// Library model columns read by painting and renaming.
+enum Column { ColType = 1, ColUID = 2, ColCount = 3, ColStatus = 6, ColRunStatus = 7 };
+
+const QColor kBadgeBlue(156, 169, 199);
+
+int intAt(const QModelIndex& index, int col)
+{
+    return index.sibling(index.row(), col).data(Qt::DisplayRole).toInt();
+}
+} // namespace
+
+KyStyledItemDelegate::KyStyledItemDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_tagLabel(nullptr)
+    , m_masterFocus(false)
+{
+#if MERIVON_HAS_TAG_LABEL
+    m_tagLabel = new KyTagLabel(nullptr);
+    m_tagLabel->setBaseColor(kBadgeBlue, kBadgeBlue, kBadgeBlue);
+    m_tagLabel->setLabelStyle(1);
+#endif
+}
+
+KyStyledItemDelegate::~KyStyledItemDelegate()
+{
+#if MERIVON_HAS_TAG_LABEL
+    delete m_tagLabel;
+#endif
+}
+
+void KyStyledItemDelegate::setMasterFocus(bool focus)
+{
+    m_masterFocus = focus;
+}
+
+QPixmap KyStyledItemDelegate::countBadge(int count, int status, const QStyleOptionViewItem& option) const
+{
+#if MERIVON_HAS_TAG_LABEL
+    if (!(option.state & QStyle::State_Selected)) {
+        m_tagLabel->setBaseColor(kBadgeBlue, kBadgeBlue, kBadgeBlue);
+        m_tagLabel->setLabelColor(Qt::white);
+    } else {
+        m_tagLabel->setBaseColor(Qt::white, Qt::white, Qt::white);
+        m_tagLabel->setLabelColor((option.state & QStyle::State_Active) ? kBadgeBlue : QColor(170, 170, 170));
+    }
+    return m_tagLabel->composeNumberTag(count, status);
+#else
+    Q_UNUSED(count) Q_UNUSED(status) Q_UNUSED(option) return QPixmap();
+#endif
+}
+
+void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QRect r = option.rect;
+    if (option.state & QStyle::State_Selected) {
+        const bool focus = m_masterFocus;
+        const QColor first(focus ? "#739cc7" : "#b6bbce");
+        const QColor second(focus ? "#82b7eb" : "#c4cae2");
+        const QColor bottom(focus ? "#5077b8" : "#999fb5");
+        const QColor top(focus ? "#75adde" : "#bdc5dc");
+        const QColor end(focus ? "#5286d1" : "#a2acc7");
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        // The band runs from the view's left edge so it also covers the indentation.
+        painter->setPen(QPen(first, 1));
+        painter->drawLine(0, r.top(), r.right(), r.top());
+        painter->setPen(QPen(second, 1));
+        painter->drawLine(0, r.top() + 1, r.right(), r.top() + 1);
+        painter->setPen(QPen(bottom, 1));
+        painter->drawLine(0, r.bottom(), r.right(), r.bottom());
+        const int mid = (r.right() + 1) / 2;
+        QLinearGradient gradient(mid, r.top() + 2, mid, r.bottom() - 1);
+        gradient.setColorAt(0, top);
+        gradient.setColorAt(1, end);
+        painter->fillRect(QRect(QPoint(0, r.top() + 2), QPoint(r.right(), r.bottom() - 1)), gradient);
+        painter->restore();
+    }
+
+    // The style's own selection panel would cover the band; the texts keep their selected colours.
+    QStyleOptionViewItem itemOption(option);
+    itemOption.palette.setBrush(QPalette::All, QPalette::Highlight, Qt::transparent);
+    QStyledItemDelegate::paint(painter, itemOption, index);
+
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+
+    const int count = intAt(index, ColCount);
+    const int status = intAt(index, ColStatus);
+    const int runStatus = intAt(index, ColRunStatus);
+
+    if (count > 0 || status > 0) {
+        const QPixmap badge = countBadge(count, status, option);
+        if (!badge.isNull()) {
+            const int x = r.right() - 3 - badge.width();
+            const int y = r.top() + (r.bottom() - r.top() + 1) / 2 - badge.height() / 2;
+            painter->drawPixmap(x, y, badge);
+        }
+    }
+
+    static const char* const kMarks[] = { nullptr, ":icons2/RunStatusPause10px.png", ":icons2/RunStatusStop10px.png",
+                                          ":icons2/RunStatusCompleted10px.png" };
+    if (runStatus >= 1 && runStatus <= 3) {
+        const QPixmap mark{ QString::fromLatin1(kMarks[runStatus]) };
+        if (!mark.isNull())
+            painter->drawPixmap(QRect(r.left() + 14, r.top() + 11, 10, 10), mark);
+    }
+    painter->restore();
+}
+
+QWidget* KyStyledItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                            const QModelIndex& index) const
+{
+    if (!index.isValid() || !index.model())
+        return nullptr;
+    const QString type = index.sibling(index.row(), ColType).data(Qt::DisplayRole).toString();
+    if (type != QLatin1String("P") && type != QLatin1String("C"))
+        return nullptr;
+    auto* editor = new QLineEdit(parent);
+    // The thinnest weight there is, below light.
+    editor->setFont(NuActionDetailsViewDelegate::namedFont(QStringLiteral("Helvetica"), 11, 1));
+    editor->setStyleSheet(QStringLiteral(
+        "margin: 0px; border-width: 0px; padding-top: 1px; padding-left: 2px; background-color: white"));
+    return editor;
+}
+
+void KyStyledItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setText(index.data(Qt::EditRole).toString());
+}
+
+void KyStyledItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        model->setData(index, line->text(), Qt::EditRole);
+}
+
+void KyStyledItemDelegate::commitAndCloseEditor()
+{
+    auto* editor = qobject_cast<QLineEdit*>(sender());
+    if (!editor)
+        return;
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+}

@@ -1,0 +1,38 @@
+#ifndef KYSTYLEDITEMDELEGATE_H
+#define KYSTYLEDITEMDELEGATE_H
+
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+class KyTagLabel;
+
+// Paints the library rows: selection band, open-task count badge with status dot,
+// run-status mark over a project's icon; renames projects and contexts in place.
+class KyStyledItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit KyStyledItemDelegate(QObject* parent = nullptr);
+    ~KyStyledItemDelegate() override;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    void setMasterFocus(bool focus);
+    bool masterFocus() const { return m_masterFocus; }
+
+    KyTagLabel* tagLabel() const { return m_tagLabel; }
+
+public slots:
+    void commitAndCloseEditor();
+
+private:
+    QPixmap countBadge(int count, int status, const QStyleOptionViewItem& option) const;
+
+    KyTagLabel* m_tagLabel;
+    bool m_masterFocus;
+};
+
+#endif // KYSTYLEDITEMDELEGATE_H

@@ -1,0 +1,522 @@
+#include "nuactiondetailsviewdelegate.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextOption>
+#include <type_traits>
+#include <utility>
+
+#include "models/actionmodel.h"
+#include "storage/kydebug.h"
+#include "storage/kyhelper.h"
+
+namespace {
+
+// Task model columns read by painting.
+enum Column {
+    ColName = 0,
+    ColUID = 2,
+    ColProject = 3,
+    ColPriority = 4,
+    ColCompleted = 7,
+    ColFlagged = 8,
+    ColTaskType = 10,
+    ColComment = 14,
+    ColReview = 15
+};
+
+const char* const kLines = "\nxxx";
+
+// The task model and the shared helpers grow in parallel with this delegate;
+// these calls resolve to them where they are present.
+template <typename M, typename = void>
+struct HasTokenList : std::false_type {};
+template <typename M>
+struct HasTokenList<M, std::void_t<decltype(std::declval<M&>().getContextRACIUIDListForActionUID(QString()))>>
+    : std::true_type {};
+template <typename M, typename = void>
+struct HasAttachmentCount : std::false_type {};
+template <typename M>
+struct HasAttachmentCount<M, std::void_t<decltype(std::declval<M&>().getAttachmentCountForUID(QString()))>>
+    : std::true_type {};
+template <typename M, typename = void>
+struct HasProjectName : std::false_type {};
+template <typename M>
+struct HasProjectName<M, std::void_t<decltype(std::declval<M&>().getProjectNameForProjectUID(QString()))>>
+    : std::true_type {};
+template <typename M, typename = void>
+struct HasReload : std::false_type {};
+template <typename M>
+struct HasReload<M, std::void_t<decltype(std::declval<M&>().reload())>> : std::true_type {};
+template <typename H, typename = void>
+struct HasDrawPill : std::false_type {};
+template <typename H>
+struct HasDrawPill<H, std::void_t<decltype(H::drawPill(static_cast<QPainter*>(nullptr), QFont(), QRect(), QString(),
+                                                       QString(), false, false, 1))>> : std::true_type {};
+template <typename H, typename = void>
+struct HasLocaleDate : std::false_type {};
+template <typename H>
+struct HasLocaleDate<H, std::void_t<decltype(H::sqlDateToLocaleDate(QString()))>> : std::true_type {};
+
+template <typename M>
+QList<QStringList> tokensOf(M* model, const QString& uid)
+{
+    if constexpr (HasTokenList<M>::value) {
+        QList<QStringList> list;
+        for (const auto& token : model->getContextRACIUIDListForActionUID(uid))
+            list << QStringList(token);
+        return list;
+    } else {
+        Q_UNUSED(model) Q_UNUSED(uid) return {};
+    }
+}
+template <typename M>
+int attachmentsOf(M* model, const QString& uid)
+{
+    if constexpr (HasAttachmentCount<M>::value)
+        return int(model->getAttachmentCountForUID(uid));
+    else {
+        Q_UNUSED(model) Q_UNUSED(uid) return 0;
+    }
+}
+template <typename M>
+QString projectNameOf(M* model, const QString& uid)
+{
+    if constexpr (HasProjectName<M>::value)
+        return QString(model->getProjectNameForProjectUID(uid));
+    else {
+        Q_UNUSED(model) Q_UNUSED(uid) return QString();
+    }
+}
+template <typename M>
+void reloadOf(M* model)
+{
+    if constexpr (HasReload<M>::value)
+        model->reload();
+    else
+        Q_UNUSED(model)
+}
+template <typename H>
+int drawPillWith(QPainter* painter, const QFont& font, const QRect& rect, const QString& role, const QString& name,
+                 bool hovered)
+{
+    if constexpr (HasDrawPill<H>::value) {
+        const auto size = H::drawPill(painter, font, rect, role, name, hovered, false, 1);
+        if constexpr (std::is_same_v<std::decay_t<decltype(size)>, QSize>)
+            return size.width();
+        else
+            return int(size);
+    } else {
+        Q_UNUSED(painter) Q_UNUSED(font) Q_UNUSED(rect) Q_UNUSED(role) Q_UNUSED(name) Q_UNUSED(hovered) return 0;
+    }
+}
+template <typename H>
+QString localeDateWith(const QString& stored)
+{
+    if constexpr (HasLocaleDate<H>::value)
+        return H::sqlDateToLocaleDate(stored);
+    else {
+        Q_UNUSED(stored) return QString();
+    }
+}
+
+ActionModel* actionModelOf(const QModelIndex& index)
+{
+    return qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
+}
+
+QVariant column(const QModelIndex& index, int col)
+{
+    return index.sibling(index.row(), col).data(Qt::DisplayRole);
+}
+
+// Loaded at each paint; a missing image gives a null pixmap, which draws nothing.
+void drawImage(QPainter* painter, const QRectF& target, const QString& path)
+{
+    const QPixmap pixmap(path);
+    if (!pixmap.isNull())
+        painter->drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+}
+
+void setAllHints(QPainter* painter, bool on)
+{
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, on);
+    painter->setRenderHint(QPainter::Antialiasing, on);
+    painter->setRenderHint(QPainter::TextAntialiasing, on);
+}
+
+} // namespace
+
+NuActionDetailsViewDelegate::NuActionDetailsViewDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_maximumRowHeight(280)
+    , m_masterFocus(false)
+    , m_titleFont(namedFont(QStringLiteral("Helvetica Neue"), 12, QFont::Bold))
+    , m_smallFont(namedFont(QStringLiteral("Helvetica Neue"), 10))
+    , m_commentFont(namedFont(QStringLiteral("Helvetica Neue"), 11))
+    , m_projectFont(namedFont(QStringLiteral("Helvetica Neue"), 10))
+    , m_optionWidthFallback(0)
+    , m_viewMode(0)
+{
+}
+
+QFont NuActionDetailsViewDelegate::namedFont(const QString& family, int pointSize, int weight)
+{
+    QFont font(family, pointSize, weight);
+    font.setFamilies({ family, QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"),
+                       QStringLiteral("DejaVu Sans") });
+    return font;
+}
+
+QFont NuActionDetailsViewDelegate::fontForArea(int area)
+{
+    switch (area) {
+    case 1:
+        return namedFont(QStringLiteral("Helvetica Neue"), 12, QFont::Bold);
+    case 2:
+        return namedFont(QStringLiteral("Helvetica Neue"), 10);
+    case 3:
+    case 4:
+        return namedFont(QStringLiteral("Helvetica Neue"), 11);
+    case 5:
+        return namedFont(QStringLiteral("Helvetica Neue"), 10);
+    default:
+        return namedFont(QStringLiteral("Helvetica"), 10);
+    }
+}
+
+void NuActionDetailsViewDelegate::setMasterFocus(bool focus)
+{
+    m_masterFocus = focus;
+}
+
+void NuActionDetailsViewDelegate::setDelegateViewMode(int mode)
+{
+    m_viewMode = mode;
+}
+
+void NuActionDetailsViewDelegate::setCurrentWidthForOptionRectWorkaround(float width)
+{
+    m_optionWidthFallback = width;
+}
+
+void NuActionDetailsViewDelegate::setState(int state)
+{
+    if (state != Idle)
+        return;
+    m_selectedRow = QPersistentModelIndex();
+    m_editedRow = QPersistentModelIndex();
+}
+
+bool NuActionDetailsViewDelegate::sameRow(const QModelIndex& a, const QModelIndex& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return false;
+    return a.row() == b.row() && a.parent() == b.parent();
+}
+
+bool NuActionDetailsViewDelegate::isExpandedRow(const QModelIndex& index) const
+{
+    return m_viewMode != 3 && sameRow(index, m_editedRow);
+}
+
+QString NuActionDetailsViewDelegate::reviewDateText(const QString& storedDate)
+{
+    return localeDateWith<KyHelper>(storedDate);
+}
+
+QList<QStringList> NuActionDetailsViewDelegate::contextTokensForTask(const QModelIndex& index,
+                                                                     const QString& taskUID) const
+{
+    ActionModel* model = actionModelOf(index);
+    return model ? tokensOf(model, taskUID) : QList<QStringList>();
+}
+
+int NuActionDetailsViewDelegate::attachmentCountForTask(const QModelIndex& index, const QString& taskUID) const
+{
+    ActionModel* model = actionModelOf(index);
+    return model ? attachmentsOf(model, taskUID) : 0;
+}
+
+QString NuActionDetailsViewDelegate::projectNameForProject(const QModelIndex& index, const QString& projectUID) const
+{
+    ActionModel* model = actionModelOf(index);
+    return model ? projectNameOf(model, projectUID) : QString();
+}
+
+void NuActionDetailsViewDelegate::relayoutModel(const QModelIndex& index) const
+{
+    if (ActionModel* model = actionModelOf(index))
+        reloadOf(model);
+}
+
+QSize NuActionDetailsViewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    double width = option.rect.width();
+    if (width <= 0) {
+        int depth = 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        width = double(m_optionWidthFallback) - 14.0 * depth;
+    }
+    double height = 42;
+    if (isExpandedRow(index)) {
+        const QString text = column(index, ColComment).toString() + QLatin1String(kLines);
+        const QFontMetrics metrics(m_commentFont);
+        const QRect measured = metrics.boundingRect(QRect(0, 0, int(width - 5 - 180 - 38 - 8), 380),
+                                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        height = measured.height() + 35 + 20;
+    }
+    height = qMin(height, double(m_maximumRowHeight));
+    return QSize(int(width), int(height));
+}
+
+void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected && !sameRow(index, m_selectedRow)) {
+        m_selectedRow = QPersistentModelIndex(index);
+        relayoutModel(index);
+    }
+
+    painter->save();
+    setAllHints(painter, true);
+    painter->setOpacity(1.0);
+
+    const bool compact = m_viewMode == 3;
+    const bool expanded = isExpandedRow(index);
+    const double L = option.rect.left();
+    const double T = option.rect.top();
+    const double W = option.rect.width();
+    const double X0 = L + 7;
+    const double Y0 = compact ? T : T + 3;
+    const double TL = L + 38;
+    const double RR = L + W + 2;
+    const double PX = RR - 150;
+    const double FX = RR - 42;
+    const double TW = compact ? RR - TL - 8 : PX - TL - 8;
+    const double S = compact ? T + 19 : Y0 + 17;
+
+    const QString name = column(index, ColName).toString();
+    const QString uid = column(index, ColUID).toString();
+    const QString comment = column(index, ColComment).toString();
+    const bool completed = !column(index, ColCompleted).toString().isEmpty();
+
+    // The comment box of an expanded row, capped so the row stays within its maximum height.
+    const QRectF commentBox(TL + 2, S + 15, qRound(TW), 380);
+    const QRect measuredComment = QFontMetrics(m_commentFont)
+                                      .boundingRect(commentBox.toRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                                    comment + QLatin1String(kLines));
+    const double cappedComment = qMin(double(measuredComment.height()), double(m_maximumRowHeight) - 55);
+    const double CB = commentBox.top() + cappedComment;
+
+    const double H = expanded ? CB + 19 - Y0 : 38;
+
+    // Card.
+    QLinearGradient gradient(0, Y0, 0, Y0 + H);
+    if (completed) {
+        gradient.setColorAt(0, QColor(255, 255, 255, 200));
+        gradient.setColorAt(1, QColor(255, 255, 255, 200));
+    } else if (m_viewMode == 0) {
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(5 / H, QColor(251, 251, 251));
+        gradient.setColorAt((H - 6) / H, QColor(253, 253, 253));
+        gradient.setColorAt(1, QColor(200, 200, 200));
+    } else if (m_viewMode == 2) {
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(5 / H, QColor(248, 248, 248));
+        gradient.setColorAt((H - 6) / H, QColor(242, 242, 242));
+        gradient.setColorAt(1, QColor(200, 200, 200));
+    } else if (compact) {
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(1, Qt::white);
+    } else {
+        gradient.setColorAt(0, Qt::white);
+        gradient.setColorAt(5 / H, QColor(224, 228, 239));
+        gradient.setColorAt((H - 5) / H, QColor(224, 228, 239));
+        gradient.setColorAt(1, QColor(176, 180, 191));
+    }
+    const double radius = compact ? 1 : 3;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(gradient);
+    painter->drawRoundedRect(QRectF(X0, Y0, W - 12, H - 2), radius, radius);
+
+    // Selection frame.
+    const bool focused = (option.state & QStyle::State_Active) && selected && m_masterFocus;
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(focused ? QColor(90, 145, 228) : QColor(QStringLiteral("#b6bbce")), 3));
+    if (!compact) {
+        if (selected)
+            painter->drawRoundedRect(QRectF(X0 - 1, Y0 - 1, W - 10, H + 1), 3, 3);
+    } else if (selected && (option.state & QStyle::State_HasFocus)) {
+        painter->drawRoundedRect(QRectF(L, T + 1, W, option.rect.height() - 3), 1, 1);
+    }
+
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+
+    // Checkbox, priority dots and, when expanded, the type box.
+    drawImage(painter, QRectF(X0 + 6, T + 7, 19, 19),
+              completed ? QStringLiteral(":icons2/ActionCheckboxOn.png") : QStringLiteral(":icons2/ActionCheckboxOff.png"));
+    static const char* const kDots[] = { ":icons/PriorityDotsLow.png", ":icons/PriorityDotsNormal.png",
+                                         ":icons/PriorityDotsMedium.png", ":icons/PriorityDotsHigh.png" };
+    const int priority = column(index, ColPriority).toInt();
+    if (priority >= 0 && priority <= 3)
+        drawImage(painter, QRectF(X0 + 7, S + 4, 16, 16), QLatin1String(kDots[priority]));
+    if (expanded) {
+        static const char* const kTypes[] = { ":icons2/aid-box-action.png", ":icons2/aid-box-information.png",
+                                              ":icons2/aid-box-decision.png" };
+        const int type = column(index, ColTaskType).toInt();
+        if (type >= 0 && type <= 2)
+            drawImage(painter, QRectF(X0 + 3, CB - 4, 24, 24), QLatin1String(kTypes[type]));
+    }
+
+    // Separators, crisp.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    if (!compact) {
+        painter->setPen(QPen(QColor(176, 180, 191, 70), 1));
+        painter->drawLine(QPointF(TL - 2, Y0), QPointF(TL - 2, Y0 + H - 3));
+        painter->setPen(QPen(QColor(176, 180, 191), 1));
+        painter->drawLine(QPointF(TL - 1, Y0), QPointF(TL - 1, Y0 + H - 3));
+        if (expanded)
+            painter->drawLine(QPointF(TL - 1, CB), QPointF(RR - 8, CB));
+    } else {
+        painter->setPen(QPen(QColor(Qt::lightGray), 1));
+        painter->drawLine(QPointF(TL, Y0), QPointF(TL, Y0 + H + 3));
+        painter->drawLine(QPointF(1, Y0 + H + 3), QPointF(RR - 2, Y0 + H + 3));
+    }
+
+    setAllHints(painter, true);
+    const QList<QStringList> tokens = contextTokensForTask(index, uid);
+    const int attachments = attachmentCountForTask(index, uid);
+
+    // Title line with the attachment and note marks.
+    const QFont titleFont = fontForArea(1);
+    painter->setFont(titleFont);
+    painter->setPen(QColor(0, 18, 44));
+    if (!expanded) {
+        const bool hasTokens = !tokens.isEmpty();
+        const double base = compact ? T : Y0;
+        const double titleTop = hasTokens ? base + (compact ? 4 : 2) : base + (compact ? 13 : 11);
+        const double markTop = base + (compact ? 13 : 11);
+        double offset = 0;
+        if (attachments > 0) {
+            drawImage(painter, QRectF(int(TL + TW - 14 + 4), markTop, 14, 14),
+                      QStringLiteral(":icons2/NuDelegate/PreviewAttachmentIconMono14px.png"));
+            offset = 14;
+        }
+        if (!compact && !comment.isEmpty()) {
+            offset += 14;
+            drawImage(painter, QRectF(int(TL + TW - offset + 4), markTop, 14, 14),
+                      QStringLiteral(":icons2/NuDelegate/PreviewNoteIconMono14px.png"));
+        }
+        double titleWidth = TW - offset - 2;
+        if (compact)
+            titleWidth -= 18;
+        const QString elided = QFontMetrics(titleFont).elidedText(name, Qt::ElideRight, int(titleWidth));
+        painter->drawText(QRectF(TL + 2, titleTop, titleWidth, 14), Qt::AlignLeft, elided);
+    } else {
+        painter->drawText(QRectF(TL + 2, Y0 + 2, TW, 14), Qt::AlignLeft, name);
+    }
+
+    if (!tokens.isEmpty())
+        paintFullContextBar(painter, QRectF(TL + 1, compact ? S + 4 : S + 2, TW, 13).toRect(), tokens, selected);
+
+    if (expanded) {
+        painter->setPen(Qt::gray);
+        painter->setFont(fontForArea(4));
+        painter->drawText(QRectF(commentBox.left(), commentBox.top() + 1, measuredComment.width(), cappedComment - 1),
+                          comment, QTextOption());
+    }
+
+    // Project column and flag.
+    setAllHints(painter, true);
+    painter->setPen(Qt::black);
+    painter->setFont(m_projectFont);
+    if (!compact) {
+        drawImage(painter, QRectF(PX, Y0 + 2, 14, 14), QStringLiteral(":icons2/NuDelegate/PreviewFolderMono14px.png"));
+        const QString project = projectNameForProject(index, column(index, ColProject).toString());
+        painter->drawText(QRectF(PX + 17, Y0 + 3, 128, 14), Qt::AlignLeft,
+                          QFontMetrics(m_projectFont).elidedText(project, Qt::ElideRight, 128));
+        if (!expanded) {
+            drawImage(painter, QRectF(PX - 1, S + 1, 15, 14), QStringLiteral(":icons2/NuDelegate/PreviewClockMono14px.png"));
+            painter->drawText(QRectF(PX + 17, S + 2, 154, 14), Qt::AlignLeft,
+                              reviewDateText(column(index, ColReview).toString()));
+        } else {
+            drawImage(painter, QRectF(PX, S + 1, 14, 14),
+                      QStringLiteral(":icons2/NuDelegate/PreviewAttachmentIconMono14px.png"));
+            if (attachments > 0) {
+                const QString text = attachments == 1 ? tr("1 Attachment") : tr("%1 Attachments").arg(attachments);
+                painter->drawText(QRectF(PX + 17, S + 3, 154, 14), Qt::AlignLeft, text);
+            }
+        }
+    }
+    const QPixmap flag(column(index, ColFlagged).toInt() != 0
+                           ? QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")
+                           : QStringLiteral(":icons2/NuDelegate/PreviewFlagOff22px.png"));
+    if (!flag.isNull())
+        painter->drawPixmap(QPointF(FX, Y0), flag);
+
+    painter->restore();
+}
+
+void NuActionDetailsViewDelegate::paintFullContextBar(QPainter* painter, QRect rect, QList<QStringList> tokens,
+                                                      bool selected)
+{
+    painter->save();
+    painter->setClipRect(rect);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QFont font = fontForArea(3);
+    int x = rect.left() + 4;
+    for (const QStringList& token : tokens) {
+        if (x >= rect.right())
+            break;
+        if (token.size() < 3)
+            continue;
+        const QRect pillRect(x, rect.top(), rect.width(), rect.height());
+        x += drawPillWith<KyHelper>(painter, font, pillRect, token.at(1), token.at(2), selected) + 4;
+    }
+    painter->restore();
+}
+
+bool NuActionDetailsViewDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+QWidget* NuActionDetailsViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                                   const QModelIndex& index) const
+{
+    m_editedRow = QPersistentModelIndex(index);
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void NuActionDetailsViewDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    m_editedRow = QPersistentModelIndex(index);
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void NuActionDetailsViewDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                               const QModelIndex& index) const
+{
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void NuActionDetailsViewDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                       const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+}
+
+bool NuActionDetailsViewDelegate::editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&,
+                                              const QModelIndex&)
+{
+    // The view hit-tests checkbox, priority dots and type box itself.
+    return false;
+}

@@ -1,0 +1,72 @@
+#ifndef NUACTIONDETAILSVIEWDELEGATE_H
+#define NUACTIONDETAILSVIEWDELEGATE_H
+
+#include <QFont>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+// Paints every task row of the task tree as a card and sizes it; the row that
+// is edited in place is drawn expanded.
+class NuActionDetailsViewDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    enum State { Idle = 0 };
+
+    explicit NuActionDetailsViewDelegate(QObject* parent = nullptr);
+
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    void setMasterFocus(bool focus);
+    bool masterFocus() const { return m_masterFocus; }
+    void setDelegateViewMode(int mode);
+    int delegateViewMode() const { return m_viewMode; }
+    void setCurrentWidthForOptionRectWorkaround(float width);
+    void setState(int state);
+
+    QModelIndex selectedRow() const { return m_selectedRow; }
+    QModelIndex editedRow() const { return m_editedRow; }
+    // Whether the row is drawn expanded (the row being edited, never in the compact style).
+    bool isExpandedRow(const QModelIndex& index) const;
+
+    static QFont fontForArea(int area);
+    static void paintFullContextBar(QPainter* painter, QRect rect, QList<QStringList> tokens, bool selected);
+
+    // A font of the named family with installed families behind it for systems that lack it.
+    static QFont namedFont(const QString& family, int pointSize, int weight = QFont::Normal);
+
+protected:
+    // What a row needs from the task model besides its columns.
+    virtual QList<QStringList> contextTokensForTask(const QModelIndex& index, const QString& taskUID) const;
+    virtual int attachmentCountForTask(const QModelIndex& index, const QString& taskUID) const;
+    virtual QString projectNameForProject(const QModelIndex& index, const QString& projectUID) const;
+    virtual void relayoutModel(const QModelIndex& index) const;
+
+private:
+    static bool sameRow(const QModelIndex& a, const QModelIndex& b);
+    static QString reviewDateText(const QString& storedDate);
+
+    float m_maximumRowHeight;
+    bool m_masterFocus;
+    QFont m_titleFont;
+    QFont m_smallFont;
+    QFont m_commentFont;
+    QFont m_projectFont;
+    float m_optionWidthFallback;
+    // Persistent, so an index of a task model that has since been replaced reads as invalid.
+    mutable QPersistentModelIndex m_selectedRow;
+    mutable QPersistentModelIndex m_editedRow;
+    int m_viewMode;
+};
+
+#endif // NUACTIONDETAILSVIEWDELEGATE_H

@@ -1,0 +1,181 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWidget>
+
+#include "storage/kymessagebox.h"
+#include "testenvironment.h"
+
+namespace {
+QPushButton* button(KyMessageBox* box, const char* name)
+{
+    return box->findChild<QPushButton*>(QLatin1String(name));
+}
+
+QLabel* label(KyMessageBox* box, const char* name)
+{
+    return box->findChild<QLabel*>(QLatin1String(name));
+}
+
+// Runs exec() while the given action ends the box from inside its event loop.
+int execWith(KyMessageBox* box, std::function<void()> action)
+{
+    QTimer::singleShot(0, box, action);
+    return box->exec();
+}
+} // namespace
+
+class TestKyMessageBox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void buildsWindowModalSheetOverItsParent()
+    {
+        QWidget window;
+        window.show();
+        auto* box = new KyMessageBox(&window);
+        QCOMPARE(box->parentWidget(), &window);
+        QVERIFY(box->isWindow());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->width(), 456);
+        QCOMPARE(box->minimumWidth(), 456);
+        QCOMPARE(box->maximumWidth(), 456);
+        QVERIFY(!box->isSizeGripEnabled());
+
+        const QPixmap icon = label(box, "iconLabel")->pixmap();
+        QVERIFY2(!icon.isNull(), "the dialog icon is missing from the resources");
+        QCOMPARE(icon.size(), QSize(64, 64));
+        QCOMPARE(label(box, "iconLabel")->size(), QSize(64, 64));
+
+        const QFont title = label(box, "titleLabel")->font();
+        QCOMPARE(title.family(), QStringLiteral("Lucida Grande"));
+        QCOMPARE(title.pointSize(), 12);
+        QCOMPARE(title.weight(), QFont::Black);
+        QVERIFY(!label(box, "titleLabel")->wordWrap());
+        const QFont text = label(box, "informativeTextLabel")->font();
+        QCOMPARE(text.pointSize(), 11);
+        QCOMPARE(text.weight(), QFont::Normal);
+        QVERIFY(label(box, "informativeTextLabel")->wordWrap());
+
+        box->setText(QStringLiteral("Delete Project"));
+        box->setInformativeText(QStringLiteral("Really delete?"));
+        QCOMPARE(box->text(), QStringLiteral("Delete Project"));
+        QCOMPARE(box->informativeText(), QStringLiteral("Really delete?"));
+
+        // While the sheet runs, it is the modal window and its confirm button has the focus.
+        QWidget* modal = nullptr;
+        QWidget* focus = nullptr;
+        box->setConfirmButton(QStringLiteral("Delete"));
+        const int result = execWith(box, [&] {
+            modal = QApplication::activeModalWidget();
+            focus = box->focusWidget();
+            button(box, "confirmButton")->click();
+        });
+        QCOMPARE(result, 1);
+        QCOMPARE(modal, box);
+        QCOMPARE(focus, button(box, "confirmButton"));
+    }
+
+    void onlyConfirmShowsAndEscapeCancels()
+    {
+        QWidget window;
+        window.show();
+        KyMessageBox box(&window);
+        box.setConfirmButton(QStringLiteral("Close"));
+        box.show();
+        QVERIFY(button(&box, "confirmButton")->isVisible());
+        QVERIFY(!button(&box, "infoButton")->isVisible());
+        QVERIFY(!button(&box, "cancelButton")->isVisible());
+        QCOMPARE(button(&box, "confirmButton")->text(), QStringLiteral("Close"));
+        box.hide();
+
+        const int result = execWith(&box, [&] { QTest::keyClick(&box, Qt::Key_Escape); });
+        QCOMPARE(result, 0);
+    }
+
+    void buttonsReadCancelInfoConfirmFromTheLeft()
+    {
+        KyMessageBox box;
+        box.setConfirmButton(QStringLiteral("Delete"));
+        box.setCancelButton(QStringLiteral("Cancel"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(!button(&box, "infoButton")->isVisible());
+        QVERIFY(button(&box, "cancelButton")->x() < button(&box, "confirmButton")->x());
+
+        box.setInfoButton(QStringLiteral("More Info"));
+        QTRY_VERIFY(button(&box, "infoButton")->isVisible());
+        QTRY_VERIFY(button(&box, "cancelButton")->geometry().right() < button(&box, "infoButton")->x());
+        QVERIFY(button(&box, "infoButton")->geometry().right() < button(&box, "confirmButton")->x());
+        // The confirm button keeps its margin of 20 to the right edge.
+        QCOMPARE(box.width() - 1 - button(&box, "confirmButton")->geometry().right(), 20);
+    }
+
+    void resultsOfTheThreeButtons_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("accepted");
+        QTest::addColumn<int>("rejected");
+        QTest::newRow("confirm") << "confirmButton" << 1 << 1 << 0;
+        QTest::newRow("cancel") << "cancelButton" << 0 << 0 << 1;
+        QTest::newRow("info") << "infoButton" << 2 << 0 << 0;
+    }
+
+    void resultsOfTheThreeButtons()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(int, expected);
+        QWidget window;
+        window.show();
+        KyMessageBox box(&window);
+        box.setConfirmButton(QStringLiteral("Go"));
+        box.setInfoButton(QStringLiteral("Info"));
+        box.setCancelButton(QStringLiteral("Cancel"));
+        QSignalSpy accepted(&box, &QDialog::accepted);
+        QSignalSpy rejected(&box, &QDialog::rejected);
+        QSignalSpy finished(&box, &QDialog::finished);
+        const int result = execWith(&box, [&] {
+            box.findChild<QPushButton*>(buttonName)->click();
+        });
+        QCOMPARE(result, expected);
+        QTEST(int(accepted.count()), "accepted");
+        QTEST(int(rejected.count()), "rejected");
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), expected);
+        QVERIFY(!box.isVisible());
+    }
+
+    void heightFollowsTheInformativeText()
+    {
+        KyMessageBox box;
+        box.setInformativeText(QStringLiteral("Short."));
+        const int shortHeight = box.height();
+        QCOMPARE(box.sizeHint().width(), 456);
+
+        QLabel* text = label(&box, "informativeTextLabel");
+        QCOMPARE(shortHeight, text->heightForWidth(330) + 100);
+        const int shortTextHeight = text->heightForWidth(330);
+
+        const QString longText = QStringLiteral("There are still open subtasks for the task you want to complete."
+                                                "<br><br>Click 'Auto-Complete' to automatically mark all open "
+                                                "subtasks as completed. This action cannot be undone. ")
+                                     .repeated(3);
+        box.setInformativeText(longText);
+        const int longTextHeight = text->heightForWidth(330);
+        QVERIFY(longTextHeight > shortTextHeight);
+        QCOMPARE(box.height() - shortHeight, longTextHeight - shortTextHeight);
+        QCOMPARE(box.width(), 456);
+        QCOMPARE(box.minimumHeight(), box.maximumHeight());
+
+        // Title and captions leave the height alone.
+        const int before = box.height();
+        box.setText(QStringLiteral("A title that is rather long but never wraps"));
+        box.setConfirmButton(QStringLiteral("Auto-Complete"));
+        QCOMPARE(box.height(), before);
+    }
+};
+
+MERIVON_TEST_MAIN(TestKyMessageBox)
+#include "tst_kymessagebox.moc"

@@ -1,0 +1,251 @@
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+
+#include "testenvironment.h"
+#include "widgets/kystyleditemdelegate.h"
+
+namespace {
+enum { ColName = 0, ColType = 1, ColUID = 2, ColCount = 3, ColStatus = 6, ColRunStatus = 7, ColumnCount = 10 };
+
+// Counts every write, also one that does not change the value.
+class LibraryModel : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+    QList<QPair<QModelIndex, QVariant>> writes;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role == Qt::EditRole)
+            writes.append({ index, value });
+        return QStandardItemModel::setData(index, value, role);
+    }
+};
+
+const QRect kCell(20, 0, 260, 24); // indented cell: x 0 to 19 is the indentation
+
+QImage paintRow(KyStyledItemDelegate& delegate, const QModelIndex& index, QStyle::State state)
+{
+    QImage image(300, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = kCell;
+    option.state = state;
+    delegate.paint(&painter, option, index);
+    painter.end();
+    return image;
+}
+
+bool close(QRgb pixel, const QColor& expected, int tolerance)
+{
+    const QColor c = QColor::fromRgba(pixel);
+    return qAbs(c.red() - expected.red()) <= tolerance && qAbs(c.green() - expected.green()) <= tolerance
+        && qAbs(c.blue() - expected.blue()) <= tolerance && c.alpha() == 255;
+}
+
+QString describe(QRgb pixel)
+{
+    const QColor c = QColor::fromRgba(pixel);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+int colouredPixels(const QImage& image, const QRect& region)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            if (c.alpha() > 100 && c.hsvSaturation() > 90)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+class TestKyStyledItemDelegate : public QObject
+{
+    Q_OBJECT
+private:
+    LibraryModel* m_model = nullptr;
+
+    QModelIndex addRow(const QString& type, const QString& name, const QString& count = QString(),
+                       const QString& status = QString(), const QString& runStatus = QString())
+    {
+        QList<QStandardItem*> row;
+        for (int c = 0; c < ColumnCount; ++c)
+            row << new QStandardItem();
+        row[ColName]->setText(name);
+        row[ColType]->setText(type);
+        row[ColUID]->setText(QStringLiteral("uid ") + name);
+        row[ColCount]->setText(count);
+        row[ColStatus]->setText(status);
+        row[ColRunStatus]->setText(runStatus);
+        m_model->appendRow(row);
+        return m_model->index(m_model->rowCount() - 1, 0);
+    }
+
+private slots:
+    void init() { m_model = new LibraryModel(this); }
+    void cleanup()
+    {
+        delete m_model;
+        m_model = nullptr;
+    }
+
+    void selectionBand_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("focus");
+        QTest::addColumn<QColor>("first");
+        QTest::addColumn<QColor>("second");
+        QTest::addColumn<QColor>("bottom");
+        QTest::addColumn<QColor>("gradientTop");
+        QTest::addColumn<QColor>("gradientBottom");
+        QTest::newRow("focus") << true << true << QColor("#739cc7") << QColor("#82b7eb") << QColor("#5077b8")
+                               << QColor("#75adde") << QColor("#5286d1");
+        QTest::newRow("no focus") << true << false << QColor("#b6bbce") << QColor("#c4cae2") << QColor("#999fb5")
+                                  << QColor("#bdc5dc") << QColor("#a2acc7");
+        QTest::newRow("unselected") << false << true << QColor() << QColor() << QColor() << QColor() << QColor();
+    }
+    void selectionBand()
+    {
+        QFETCH(bool, selected);
+        QFETCH(bool, focus);
+        QFETCH(QColor, first);
+        QFETCH(QColor, second);
+        QFETCH(QColor, bottom);
+        QFETCH(QColor, gradientTop);
+        QFETCH(QColor, gradientBottom);
+        const QModelIndex index = addRow(QStringLiteral("P"), QString());
+        KyStyledItemDelegate delegate;
+        delegate.setMasterFocus(focus);
+        QCOMPARE(delegate.masterFocus(), focus);
+        QStyle::State state = QStyle::State_Enabled | QStyle::State_Active;
+        if (selected)
+            state |= QStyle::State_Selected;
+        const QImage image = paintRow(delegate, index, state);
+        // The band starts at x 0, over the indentation, and runs to the cell's right edge.
+        for (int x : { 0, 10, 150, kCell.right() }) {
+            if (!selected) {
+                QCOMPARE(qAlpha(image.pixel(x, 0)), 0);
+                QCOMPARE(qAlpha(image.pixel(x, 10)), 0);
+                continue;
+            }
+            QVERIFY2(close(image.pixel(x, 0), first, 0), qPrintable(describe(image.pixel(x, 0))));
+            QVERIFY2(close(image.pixel(x, 1), second, 0), qPrintable(describe(image.pixel(x, 1))));
+            QVERIFY2(close(image.pixel(x, 23), bottom, 0), qPrintable(describe(image.pixel(x, 23))));
+            QVERIFY2(close(image.pixel(x, 2), gradientTop, 8), qPrintable(describe(image.pixel(x, 2))));
+            QVERIFY2(close(image.pixel(x, 22), gradientBottom, 8), qPrintable(describe(image.pixel(x, 22))));
+        }
+        if (selected)
+            QCOMPARE(qAlpha(image.pixel(kCell.right() + 1, 10)), 0);
+    }
+
+    void runStatusMark_data()
+    {
+        QTest::addColumn<QString>("runStatus");
+        QTest::addColumn<bool>("mark");
+        QTest::newRow("active") << "0" << false;
+        QTest::newRow("on hold") << "1" << true;
+        QTest::newRow("cancelled") << "2" << true;
+        QTest::newRow("completed") << "3" << true;
+        QTest::newRow("unknown") << "4" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void runStatusMark()
+    {
+        QFETCH(QString, runStatus);
+        QFETCH(bool, mark);
+        const QModelIndex index = addRow(QStringLiteral("P"), QString(), QString(), QString(), runStatus);
+        KyStyledItemDelegate delegate;
+        const QImage image = paintRow(delegate, index, QStyle::State_Enabled);
+        const QRect square(kCell.left() + 14, kCell.top() + 11, 10, 10);
+        const int inside = colouredPixels(image, square);
+        QVERIFY2(mark ? inside > 30 : inside == 0, qPrintable(QString::number(inside)));
+        // Nothing of it outside the square.
+        QCOMPARE(colouredPixels(image, QRect(0, 0, 300, 11)), 0);
+    }
+
+    void renameEditorOnlyForProjectsAndContexts_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("header") << "I" << false;
+        QTest::newRow("fixed list") << "F" << false;
+        QTest::newRow("review list") << "R" << false;
+        QTest::newRow("project") << "P" << true;
+        QTest::newRow("context") << "C" << true;
+    }
+    void renameEditorOnlyForProjectsAndContexts()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, editor);
+        const QModelIndex index = addRow(type, QStringLiteral("Garden"));
+        KyStyledItemDelegate delegate;
+        QWidget host;
+        QWidget* widget = delegate.createEditor(&host, QStyleOptionViewItem(), index);
+        QCOMPARE(widget != nullptr, editor);
+        if (!widget)
+            return;
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        QVERIFY(line);
+        QCOMPARE(line->parentWidget(), &host);
+        QCOMPARE(line->font().families().value(0), QStringLiteral("Helvetica"));
+        QCOMPARE(line->font().pointSize(), 11);
+        QCOMPARE(line->font().weight(), QFont::Weight(1));
+        QCOMPARE(line->styleSheet(), QStringLiteral("margin: 0px; border-width: 0px; padding-top: 1px; "
+                                                    "padding-left: 2px; background-color: white"));
+        delegate.setEditorData(line, index);
+        QCOMPARE(line->text(), QStringLiteral("Garden"));
+    }
+
+    void noEditorWithoutIndex()
+    {
+        KyStyledItemDelegate delegate;
+        QWidget host;
+        QCOMPARE(delegate.createEditor(&host, QStyleOptionViewItem(), QModelIndex()), nullptr);
+    }
+
+    void renameWritesThroughTheModelEvenWhenUnchanged()
+    {
+        const QModelIndex index = addRow(QStringLiteral("C"), QStringLiteral("Office"));
+        KyStyledItemDelegate delegate;
+        QWidget host;
+        QWidget* widget = delegate.createEditor(&host, QStyleOptionViewItem(), index);
+        QVERIFY(widget);
+        delegate.setEditorData(widget, index);
+        delegate.setModelData(widget, m_model, index);
+        QCOMPARE(m_model->writes.size(), 1);
+        QCOMPARE(m_model->writes.at(0).second.toString(), QStringLiteral("Office"));
+        static_cast<QLineEdit*>(widget)->setText(QStringLiteral("Home office"));
+        delegate.setModelData(widget, m_model, index);
+        QCOMPARE(m_model->writes.size(), 2);
+        QCOMPARE(index.data().toString(), QStringLiteral("Home office"));
+    }
+
+    void commitAndCloseEditorUsesTheSender()
+    {
+        KyStyledItemDelegate delegate;
+        QLineEdit line;
+        connect(&line, &QLineEdit::returnPressed, &delegate, &KyStyledItemDelegate::commitAndCloseEditor);
+        QSignalSpy commits(&delegate, &QAbstractItemDelegate::commitData);
+        QSignalSpy closes(&delegate, &QAbstractItemDelegate::closeEditor);
+        emit line.returnPressed();
+        QCOMPARE(commits.size(), 1);
+        QCOMPARE(commits.at(0).at(0).value<QWidget*>(), &line);
+        QCOMPARE(closes.size(), 1);
+        QCOMPARE(closes.at(0).at(0).value<QWidget*>(), &line);
+        QCOMPARE(closes.at(0).at(1).value<QAbstractItemDelegate::EndEditHint>(), QAbstractItemDelegate::NoHint);
+        // Called directly, without a line editor as sender, it does nothing.
+        delegate.commitAndCloseEditor();
+        QCOMPARE(commits.size(), 1);
+    }
+};
+
+MERIVON_TEST_MAIN(TestKyStyledItemDelegate)
+#include "tst_kystyleditemdelegate.moc"
