@@ -85,16 +85,6 @@ void circleLetter(QPainter& p, qreal s, const QColor& fill, const QString& lette
     p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, letter);
 }
 
-void boxLetter(QPainter& p, qreal s, const QColor& fill, const QString& letter)
-{
-    p.setPen(pen(fill.darker(130), 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8), s * 0.12, s * 0.12);
-    p.setPen(Qt::white);
-    p.setFont(font(int(s * 0.55), true));
-    p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, letter);
-}
-
 void page(QPainter& p, qreal s, const QColor& c, qreal x = 0.2, qreal y = 0.1)
 {
     p.setPen(pen(c, qMax(1.0, s / 16)));
@@ -511,12 +501,6 @@ int main(int argc, char** argv)
         p.setPen(pen(kBlue, 1.6));
         p.drawLine(QPointF(s * 0.18, s * 0.3), QPointF(s * 0.18, s * 0.78));
     });
-    draw("icons2/aid-box-action.png", 16, 16,
-         [](QPainter& p, qreal s, qreal) { boxLetter(p, s, QColor(60, 150, 80), QStringLiteral("A")); });
-    draw("icons2/aid-box-information.png", 16, 16,
-         [](QPainter& p, qreal s, qreal) { boxLetter(p, s, kBlue, QStringLiteral("I")); });
-    draw("icons2/aid-box-decision.png", 16, 16,
-         [](QPainter& p, qreal s, qreal) { boxLetter(p, s, QColor(200, 120, 30), QStringLiteral("D")); });
     draw("icons2/ActionFlagOnSmall32px.png", 32, 32,
          [](QPainter& p, qreal s, qreal) { flag(p, s, QColor(215, 50, 40)); });
     draw("icons2/FolderIconMonoProject22.png", 22, 22, [](QPainter& p, qreal s, qreal) {
@@ -539,19 +523,6 @@ int main(int argc, char** argv)
         p.setFont(font(int(s * 0.8), true));
         p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("@"));
     });
-    draw("icons2/RunStatusPause10px.png", 10, 10, [](QPainter& p, qreal s, qreal) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(kInk);
-        p.drawRect(QRectF(s * 0.2, s * 0.1, s * 0.2, s * 0.8));
-        p.drawRect(QRectF(s * 0.6, s * 0.1, s * 0.2, s * 0.8));
-    });
-    draw("icons2/RunStatusStop10px.png", 10, 10, [](QPainter& p, qreal s, qreal) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(190, 40, 40));
-        p.drawRect(QRectF(s * 0.15, s * 0.15, s * 0.7, s * 0.7));
-    });
-    draw("icons2/RunStatusCompleted10px.png", 10, 10,
-         [](QPainter& p, qreal s, qreal) { check(p, s, QColor(40, 130, 60), 1.8); });
 
     // Status bar buttons.
     draw("Pictomill Desktop/build/StatusbarButtonAdd.png", 16, 16,

@@ -1,5 +1,7 @@
 #include "library/nuprojecttreewidget.h"
 
+#include "widgets/kystyleditemdelegate.h"
+
 #include <QKeyEvent>
 
 namespace {
@@ -15,6 +17,8 @@ NuProjectTreeWidget::NuProjectTreeWidget(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_delegate = new KyStyledItemDelegate(this);
+    setItemDelegate(m_delegate);
 }
 
 void NuProjectTreeWidget::showContextMenu(const QPoint& pos, bool wheel)
@@ -69,11 +73,13 @@ void NuProjectTreeWidget::keyPressEvent(QKeyEvent* event)
 void NuProjectTreeWidget::focusInEvent(QFocusEvent* event)
 {
     QTreeView::focusInEvent(event);
+    m_delegate->setMasterFocus(true);
     viewport()->update();
 }
 
 void NuProjectTreeWidget::focusOutEvent(QFocusEvent* event)
 {
     QTreeView::focusOutEvent(event);
+    m_delegate->setMasterFocus(false);
     viewport()->update();
 }

@@ -8,11 +8,15 @@
 // The library tree: fixed entries, projects and contexts. This version shows the
 // rows and writes the Project menu's flags; context menus and drag and drop are
 // not built yet.
+class KyStyledItemDelegate;
+
 class NuProjectTreeWidget : public QTreeView
 {
     Q_OBJECT
 public:
     explicit NuProjectTreeWidget(QWidget* parent = nullptr);
+
+    KyStyledItemDelegate* libraryDelegate() const { return m_delegate; }
 
     void showContextMenu(const QPoint& pos, bool wheel);
 
@@ -45,6 +49,8 @@ protected:
 private:
     // Writes one column of the current project row; only project rows change.
     void setSelectedProjectColumn(int column, const QString& value);
+
+    KyStyledItemDelegate* m_delegate = nullptr;
 };
 
 #endif // NUPROJECTTREEWIDGET_H

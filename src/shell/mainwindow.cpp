@@ -309,7 +309,8 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
 {
     if (event->type() == QEvent::NonClientAreaMouseButtonPress && object == this) {
         // Pickers are windows of their own; they must not stay behind when the window moves.
-        if (QAbstractItemDelegate* delegate = taskTree()->itemDelegate())
+        QAbstractItemDelegate* delegate = taskTree()->itemDelegate();
+        if (delegate && delegate->metaObject()->indexOfMethod("closeAllPickers()") >= 0)
             QMetaObject::invokeMethod(delegate, "closeAllPickers");
     }
     return false;

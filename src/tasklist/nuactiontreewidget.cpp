@@ -1,6 +1,7 @@
 #include "tasklist/nuactiontreewidget.h"
 
 #include "storage/undoredoobject.h"
+#include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,10 +16,22 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_delegate = new NuActionDetailsViewDelegate(nullptr);
+    setItemDelegate(m_delegate);
+    m_delegate->setDelegateViewMode(0);
+    m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
+}
+
+NuActionTreeWidget::~NuActionTreeWidget()
+{
+    setItemDelegate(nullptr);
+    delete m_delegate;
 }
 
 void NuActionTreeWidget::setCurrentProjectUID(const QString& uid)
 {
+    if (uid != m_currentProjectUID)
+        m_delegate->setState(0);
     m_currentProjectUID = uid;
 }
 
@@ -38,6 +51,7 @@ void NuActionTreeWidget::delSelectedItem()
 
 void NuActionTreeWidget::deselectCurrentIndex()
 {
+    m_delegate->setState(0);
     if (QWidget* editor = openEditor())
         QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     if (selectionModel()) {
@@ -104,6 +118,7 @@ void NuActionTreeWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::End
                 QMetaObject::invokeMethod(owner, "closePicker");
         }
     }
+    m_delegate->setState(0);
     QTreeView::closeEditor(editor, hint);
     setFocus();
     emit itemEditorClosed();
@@ -127,12 +142,14 @@ void NuActionTreeWidget::keyPressEvent(QKeyEvent* event)
 
 void NuActionTreeWidget::focusInEvent(QFocusEvent* event)
 {
+    m_delegate->setMasterFocus(true);
     QTreeView::focusInEvent(event);
     viewport()->update();
 }
 
 void NuActionTreeWidget::focusOutEvent(QFocusEvent* event)
 {
+    m_delegate->setMasterFocus(false);
     QTreeView::focusOutEvent(event);
     viewport()->update();
 }
@@ -140,4 +157,5 @@ void NuActionTreeWidget::focusOutEvent(QFocusEvent* event)
 void NuActionTreeWidget::resizeEvent(QResizeEvent* event)
 {
     QTreeView::resizeEvent(event);
+    m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
 }

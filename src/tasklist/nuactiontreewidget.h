@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTreeView>
 
+class NuActionDetailsViewDelegate;
 class UndoRedoObject;
 
 // The task list view. This version shows the task rows of the current list; the
@@ -15,6 +16,9 @@ class NuActionTreeWidget : public QTreeView
     Q_OBJECT
 public:
     explicit NuActionTreeWidget(QWidget* parent = nullptr);
+    ~NuActionTreeWidget() override;
+
+    NuActionDetailsViewDelegate* actionDelegate() const { return m_delegate; }
 
     QString currentProjectUID() const { return m_currentProjectUID; }
     void setCurrentProjectUID(const QString& uid);
@@ -57,6 +61,7 @@ private:
     QWidget* openEditor() const;
 
     QString m_currentProjectUID;
+    NuActionDetailsViewDelegate* m_delegate = nullptr;
 };
 
 #endif // NUACTIONTREEWIDGET_H
