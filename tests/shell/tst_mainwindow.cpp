@@ -549,9 +549,17 @@ private slots:
         QVERIFY(window.sortAlphabeticallyAct->isChecked());
         QCOMPARE(pane->itemSorting(), 4);
 
+        // The review settings change showed the bar of the stored kind (default 2).
+        QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        QVERIFY(window.showRescheduleBarAct->isChecked());
+        window.showRescheduleBarAct->trigger();
+        QCOMPARE(pane->rescheduleDisplayBarType(), 0);
+        QVERIFY(!window.showRescheduleBarAct->isChecked());
+        // A stored kind 0 still shows the bar of kind 2 when switched on from the menu.
         QSettings().setValue(QStringLiteral("rescheduleReview"), 0);
         window.showRescheduleBarAct->trigger();
         QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        QVERIFY(window.showRescheduleBarAct->isChecked());
     }
 
     void projectMenuFollowsLibraryRow()

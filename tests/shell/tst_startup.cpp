@@ -11,6 +11,7 @@
 #include "shell/kytransparentsplash.h"
 #include "shell/mainwindow.h"
 #include "shell/merivonstartup.h"
+#include "storage/kymessagebox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -127,6 +128,26 @@ private slots:
         const QImage image = overlay.grab().toImage();
         QVERIFY(image.pixelColor(5, 5).alpha() < 20 || image.pixelColor(5, 5) == host.palette().window().color());
         QVERIFY(QPixmap(QStringLiteral(":icons2/IntroClickHere.png")).size() == QSize(400, 200));
+    }
+
+    void databaseFailureIsShown()
+    {
+        // A storage setting that names no database kind cannot be opened.
+        QSettings().setValue(QStringLiteral("prefDBDatabaseSelection"), 7);
+        QWidget window;
+        window.show();
+        QVERIFY(!MerivonStartup::reopenDatabase(&window));
+        KyMessageBox* box = window.findChild<KyMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("The database could not be opened"));
+        QVERIFY2(box->informativeText().contains(QStringLiteral("(7)")), qPrintable(box->informativeText()));
+        QVERIFY(box->informativeText().contains(QStringLiteral("Preferences > Storage")));
+        // The window stays usable: the box is closed without ending anything.
+        box->accept();
+        QVERIFY(window.isVisible());
+        QSettings().setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+        QVERIFY(MerivonStartup::reopenDatabase(&window));
     }
 
     void showWelcomeBeforeCreationDoesNothing()
