@@ -2,11 +2,11 @@
 
 #include "models/taskling.h"
 #include "storage/kyclock.h"
+#include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
 #include "storage/kyhelper.h"
 
 #include <QSet>
-#include <QSysInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -187,6 +187,7 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
     emit dataChanged(index, index);
     reloadIndex(index);
+    emit layoutAboutToBeChanged();
     emit layoutChanged();
     return true;
 }
@@ -194,6 +195,8 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
 void ActionModel::reload()
 {
     kyDebug() << "void ActionModel::reload()";
+    // Nothing moves: the pair only has the views lay out and paint again.
+    emit layoutAboutToBeChanged();
     emit layoutChanged();
 }
 
@@ -261,15 +264,7 @@ QString ActionModel::escapeString(QString text)
 
 QString ActionModel::createNewUID()
 {
-    // Interim until the shared identifier maker is in place.
-    static QString lastUID;
-    QDateTime now = KyClock::currentDateTimeUtc();
-    QString uid = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz +0000/")) + QSysInfo::machineHostName();
-    while (uid <= lastUID && lastUID.startsWith(now.toString(QStringLiteral("yyyy-MM-dd")))) {
-        now = now.addMSecs(1);
-        uid = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz +0000/")) + QSysInfo::machineHostName();
-    }
-    lastUID = uid;
+    const QString uid = KyHelper::createNewUID();
     kyDebug() << "createNewUID:" << uid;
     return uid;
 }
@@ -293,15 +288,7 @@ void ActionModel::addChangeOnTableForUID(QString changeType, QString tableName, 
 {
     if (uid.isEmpty())
         return;
-    // Interim until the shared change-log writer is in place.
-    QSqlQuery query(m_writeDb);
-    query.prepare(QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts) values (?, ?, ?, ?)"));
-    query.addBindValue(changeType);
-    query.addBindValue(tableName);
-    query.addBindValue(uid);
-    query.addBindValue(storedDateText(KyClock::currentDateTimeUtc()));
-    if (!query.exec())
-        kyDebug() << query.lastError();
+    KyDBHelper::writeChangeLog(m_writeDb, changeType, tableName, uid);
 }
 
 void ActionModel::dumpTree(Taskling* node, int depth)
@@ -473,7 +460,8 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
     if (!contextScope.isEmpty()) {
         if (contextScope == QLatin1String("INTERNAL DISPLAY NONE")) {
             scope += QStringLiteral(" and not exists (select 1 from nuitemcontext nuc where "
-                                    "nuc.itemuid=%1uid and nuc.contextuid is not null)").arg(p);
+                                    "nuc.itemuid=%1uid and nuc.contextuid is not null)")
+                         .arg(contextForm ? p : QStringLiteral("nuitems."));
         } else {
             scope += QStringLiteral(" and %1uid in (select itemuid from nuitemcontext where "
                                     "contextuid=? and (type is null or type=''))").arg(p);
@@ -773,10 +761,10 @@ ActionModel::TaskListStatement ActionModel::composeRepeatSQL(const QDateTime& wi
 bool ActionModel::repeatOccursInWindow(const QList<QVariant>& values, const QDateTime& windowStart,
                                        const QDateTime& windowEnd)
 {
-    Q_UNUSED(values);
-    Q_UNUSED(windowStart);
-    Q_UNUSED(windowEnd);
-    return false;
+    const QDateTime start = KyHelper::sqlDateToQDateTime(values.at(ColStartDt).toString());
+    const QDateTime due = KyHelper::sqlDateToQDateTime(values.at(ColEndDt).toString());
+    return KyHelper::repeatsInTimespan(start, due, values.at(ColRepeat).toString(), windowStart,
+                                       windowEnd);
 }
 
 void ActionModel::addRepeatingTasks(QSqlDatabase connection, Taskling* parentNode,

@@ -270,49 +270,63 @@ QDateTime readStoredDate(const QString& stored, QString* errorText)
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds).toLocalTime();
 }
 
-// True when the format writes the year with two digits only ("yy", never "yyyy").
-bool hasTwoDigitYearOnly(const QString& format)
+// Replaces every unquoted run of exactly `from` letters `letter` by `to` of them.
+QString replaceRuns(const QString& format, QChar letter, int from, int to)
 {
+    QString result;
     bool quoted = false;
-    bool twoDigit = false;
     for (int i = 0; i < format.size();) {
         const QChar c = format.at(i);
         if (c == QLatin1Char('\'')) {
             quoted = !quoted;
+            result += c;
             ++i;
             continue;
         }
-        if (!quoted && c == QLatin1Char('y')) {
-            int run = 0;
-            while (i < format.size() && format.at(i) == QLatin1Char('y')) {
-                ++run;
-                ++i;
-            }
-            if (run != 2)
-                return false;
-            twoDigit = true;
+        if (quoted || c != letter) {
+            result += c;
+            ++i;
             continue;
         }
-        ++i;
+        int run = 0;
+        while (i < format.size() && format.at(i) == letter) {
+            ++run;
+            ++i;
+        }
+        result += QString(run == from ? to : run, letter);
     }
-    return twoDigit;
+    return result;
 }
 
-// The toolkit reads two-digit years as 1900 to 1999; typed dates mean 2000 to 2099.
+// True when the format writes the year with two digits only ("yy", never "yyyy").
+bool hasTwoDigitYearOnly(const QString& format)
+{
+    return replaceRuns(format, QLatin1Char('y'), 2, 0) != format
+        && replaceRuns(format, QLatin1Char('y'), 4, 0) == format;
+}
+
+// Reads a date in a locale's format. The toolkit reads two-digit years as 1900 to 1999;
+// typed dates mean 2000 to 2099. Also accepted, as people type them: day and month
+// without their leading zero (8.6.11), and the year in the other width (08.06.2011
+// where the locale shows 08.06.11, 08/06/11 where it shows 08/06/2011).
 QDate parseWithFormat(const QLocale& locale, const QString& format, const QString& text)
 {
     if (format.isEmpty())
         return QDate();
-    QDate date = locale.toDate(text, format);
-    if (date.isValid() && hasTwoDigitYearOnly(format))
-        date = date.addYears(100);
-    if (!date.isValid() && hasTwoDigitYearOnly(format)) {
-        // Also accept the full year in a locale that shows two digits.
-        QString fullYear = format;
-        fullYear.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-        date = locale.toDate(text, fullYear);
+    const QString otherYear = hasTwoDigitYearOnly(format) ? replaceRuns(format, QLatin1Char('y'), 2, 4)
+                                                          : replaceRuns(format, QLatin1Char('y'), 4, 2);
+    for (const QString& f : {format, otherYear}) {
+        const QString relaxed = replaceRuns(replaceRuns(f, QLatin1Char('d'), 2, 1), QLatin1Char('M'), 2, 1);
+        for (const QString& candidate : {f, relaxed}) {
+            QDate date = locale.toDate(text, candidate);
+            if (!date.isValid())
+                continue;
+            if (hasTwoDigitYearOnly(candidate))
+                date = date.addYears(100);
+            return date;
+        }
     }
-    return date;
+    return QDate();
 }
 
 QDate parseTypedDate(const QString& typed)
@@ -683,6 +697,12 @@ bool readRepeatRule(const QString& rule, RepeatRule* out, QString* error)
             *error = KyHelper::tr("The repeat rule \"%1\" names a day or month that does not exist.").arg(rule);
             return false;
         }
+        // 31 April never comes; 29 February does in leap years such as 2000.
+        if (out->kind == QLatin1Char('y') && out->ordinal == 0
+            && !QDate(2000, out->month + 1, out->dayOrWeekday + 1).isValid()) {
+            *error = KyHelper::tr("The repeat rule \"%1\" names a day or month that does not exist.").arg(rule);
+            return false;
+        }
     }
     if (out->interval < 1) {
         *error = KyHelper::tr("The repeat rule \"%1\" has no interval.").arg(rule);
@@ -781,14 +801,17 @@ QString KyHelper::readableStringFromRepeatString(QString repeat, QString* errorT
 
 QString KyHelper::readableStringFromRepeatInfo(QString start, QString repeat, QString due)
 {
+    // A part whose text does not read is left out rather than shown half.
     const QString rule = readableStringFromRepeatString(repeat);
+    const QString shownStart = sqlDateToLocaleDate(start);
+    const QString shownDue = sqlDateToLocaleDate(due);
     QString text;
-    if (!start.isEmpty())
-        text = tr("Start: ") + sqlDateToLocaleDate(start);
+    if (!shownStart.isEmpty())
+        text = tr("Start: ") + shownStart;
     if (!rule.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + rule;
-    if (!due.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + tr("Due: ") + sqlDateToLocaleDate(due);
+    if (!shownDue.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + tr("Due: ") + shownDue;
     return text;
 }
 

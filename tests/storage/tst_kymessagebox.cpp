@@ -92,6 +92,12 @@ private slots:
 
         const int result = execWith(&box, [&] { QTest::keyClick(&box, Qt::Key_Escape); });
         QCOMPARE(result, 0);
+        // Closing the window counts as cancel too, also for a box without a parent.
+        KyMessageBox orphan;
+        orphan.setConfirmButton(QStringLiteral("Close"));
+        QCOMPARE(execWith(&orphan, [&] { orphan.close(); }), 0);
+        // Return presses the confirm button.
+        QCOMPARE(execWith(&orphan, [&] { QTest::keyClick(&orphan, Qt::Key_Return); }), 1);
     }
 
     void buttonsReadCancelInfoConfirmFromTheLeft()

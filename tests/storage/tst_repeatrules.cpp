@@ -86,6 +86,7 @@ private slots:
         QTest::newRow("start and due") << "08.06.11 10:00" << "" << "30.06.11 18:00"
                                        << "Start: 08.06.11 10:00 / Due: 30.06.11 18:00";
         QTest::newRow("nothing") << "" << "" << "" << "";
+        QTest::newRow("unreadable dates left out") << "31.02.11" << "d01" << "soon" << "Every day";
     }
 
     void summaryForTheEditor()
@@ -94,9 +95,12 @@ private slots:
         QFETCH(QString, rule);
         QFETCH(QString, due);
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        QTEST(KyHelper::readableStringFromRepeatInfo(KyHelper::localeDateToSQLDate(start), rule,
-                                                     KyHelper::localeDateToSQLDate(due)),
-              "summary");
+        // Typed text that does not read as a date stands in for a damaged stored text.
+        const auto stored = [](const QString& typed) {
+            const QString text = KyHelper::localeDateToSQLDate(typed);
+            return text.isEmpty() ? typed : text;
+        };
+        QTEST(KyHelper::readableStringFromRepeatInfo(stored(start), rule, stored(due)), "summary");
     }
 
     void occurrencesInTheWindow_data()
@@ -208,6 +212,8 @@ private slots:
         QTest::newRow("monthly ordinal 6") << "m0106001";
         QTest::newRow("yearly month 12") << "y0100012000";
         QTest::newRow("yearly 10 chars") << "y010000201";
+        QTest::newRow("yearly 31 april") << "y0100003030";
+        QTest::newRow("yearly 30 february") << "y0100001029";
     }
 
     void unreadableRulesAnswerFalseWithAReason()

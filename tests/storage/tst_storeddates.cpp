@@ -259,6 +259,11 @@ private slots:
         QTest::newRow("nl day first with dashes") << "nl_NL" << "08-06-2011" << "2011-06-08";
         QTest::newRow("sv iso short") << "sv_SE" << "2011-06-08" << "2011-06-08";
         QTest::newRow("ja short") << "ja_JP" << "2011/06/08" << "2011-06-08";
+        QTest::newRow("de without zeros") << "de_DE" << "8.6.11" << "2011-06-08";
+        QTest::newRow("de without zeros, full year") << "de_DE" << "8.6.2011" << "2011-06-08";
+        QTest::newRow("gb two-digit year") << "en_GB" << "08/06/11" << "2011-06-08";
+        QTest::newRow("gb without zeros") << "en_GB" << "8/6/2011" << "2011-06-08";
+        QTest::newRow("us full year") << "en_US" << "6/8/2011" << "2011-06-08";
         QTest::newRow("garbage") << "de_DE" << "xyz" << "";
         QTest::newRow("empty") << "de_DE" << "" << "";
     }

@@ -1,0 +1,284 @@
+// Times the task model against a plain read of the same rows on SQLite fixture
+// databases of 10,000 and 100,000 tasks, and counts the statements of each load.
+//   bench_tasklists [task counts...]
+#include "models/actionmodel.h"
+#include "storage/dbhandler.h"
+#include "storage/kyclock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QTextStream out(stdout);
+
+// Statement counting through SQLite's own trace hook on the driver's handle.
+// The library is the one Qt's SQLite driver has already loaded.
+using TraceFn = int (*)(sqlite3*, unsigned, int (*)(unsigned, void*, void*, void*), void*);
+qint64 g_statements = 0;
+
+int traceCallback(unsigned, void*, void*, void*)
+{
+    ++g_statements;
+    return 0;
+}
+
+bool installStatementCounter(QSqlDatabase db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+    void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib || !raw)
+        return false;
+    auto trace = reinterpret_cast<TraceFn>(dlsym(lib, "sqlite3_trace_v2"));
+    if (!trace)
+        return false;
+    return trace(raw, SQLITE_TRACE_STMT, traceCallback, nullptr) == SQLITE_OK;
+}
+
+QString stored(const QDateTime& dt)
+{
+    return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+}
+
+const char* const kWords[] = {"budget", "review", "call", "plan", "draft", "order", "invoice",
+                              "meeting", "report", "design", "Müller", "follow-up"};
+
+// One project for every 100 tasks (the first one ten times as large), a fifth of the
+// tasks below another task up to three levels deep, 5% repeating, 30% completed,
+// 5% deleted, 50 contexts, review dates within 60 days either side of today.
+bool buildFixture(QSqlDatabase db, int taskCount)
+{
+    QRandomGenerator rng(4711);
+    const QDateTime now = KyClock::currentDateTime();
+    const int projects = qMax(1, taskCount / 100);
+    const int largeProjectTasks = taskCount / 10;
+
+    if (!db.transaction())
+        return false;
+    QSqlQuery project(db);
+    project.prepare(QStringLiteral("insert into nuprojects (uid, name, deleted_flag) values (?, ?, 0)"));
+    for (int p = 0; p < projects; ++p) {
+        project.addBindValue(QStringLiteral("project-%1").arg(p));
+        project.addBindValue(QStringLiteral("Project %1").arg(p));
+        if (!project.exec())
+            return false;
+    }
+    QSqlQuery context(db);
+    context.prepare(QStringLiteral("insert into nucontexts (uid, subject, deleted_flag) values (?, ?, 0)"));
+    for (int c = 0; c < 50; ++c) {
+        context.addBindValue(QStringLiteral("context-%1").arg(c));
+        context.addBindValue(QStringLiteral("Context %1").arg(c));
+        if (!context.exec())
+            return false;
+    }
+
+    QSqlQuery task(db);
+    task.prepare(QStringLiteral(
+        "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, completed_dt, deleted_flag, "
+        "review_dt, task_type, protectionlevel, created_dt, start_dt, repeat, super_uid, comment) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery link(db);
+    link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
+
+    // Recent tasks of each project with their depth, as candidates for sub-tasks.
+    QHash<int, QList<QPair<QString, int>>> recent;
+    const QVariant nullText(QMetaType::fromType<QString>());
+    for (int i = 0; i < taskCount; ++i) {
+        const int p = i < largeProjectTasks ? 0 : 1 + int(rng.bounded(qMax(1, projects - 1)));
+        const QString uid = QStringLiteral("task-%1").arg(i, 7, 10, QLatin1Char('0'));
+        QVariant super = nullText;
+        int depth = 0;
+        QList<QPair<QString, int>>& candidates = recent[p];
+        if (!candidates.isEmpty() && rng.bounded(5) == 0) {
+            const auto& parent = candidates.at(int(rng.bounded(candidates.size())));
+            if (parent.second < 3) {
+                super = parent.first;
+                depth = parent.second + 1;
+            }
+        }
+        candidates.append(qMakePair(uid, depth));
+        if (candidates.size() > 20)
+            candidates.removeFirst();
+
+        const bool completed = rng.bounded(100) < 30;
+        const bool deleted = rng.bounded(100) < 5;
+        const bool repeating = rng.bounded(100) < 5;
+        const QDateTime review = now.addSecs(qint64(rng.bounded(120 * 24)) * 3600 - 60LL * 24 * 3600);
+        task.addBindValue(uid);
+        task.addBindValue(QStringLiteral("project-%1").arg(p));
+        task.addBindValue(QStringLiteral("Task %1 %2 %3").arg(i)
+                              .arg(QString::fromUtf8(kWords[rng.bounded(12)]))
+                              .arg(QString::fromUtf8(kWords[rng.bounded(12)])));
+        task.addBindValue(int(rng.bounded(4)));
+        task.addBindValue(rng.bounded(10) == 0 ? 1 : 0);
+        task.addBindValue(completed ? QVariant(stored(review.addDays(-1))) : nullText);
+        task.addBindValue(deleted ? 1 : 0);
+        task.addBindValue(rng.bounded(10) == 0 ? nullText : QVariant(stored(review)));
+        task.addBindValue(int(rng.bounded(3)));
+        task.addBindValue(0);
+        task.addBindValue(stored(now.addSecs(-qint64(i))));
+        task.addBindValue(repeating ? QVariant(stored(review.addDays(-30))) : nullText);
+        task.addBindValue(repeating ? QVariant(QStringLiteral("d0%1").arg(1 + rng.bounded(7))) : nullText);
+        task.addBindValue(super);
+        task.addBindValue(QStringLiteral("A note for task %1").arg(i));
+        if (!task.exec()) {
+            out << "insert failed: " << task.lastError().text() << Qt::endl;
+            return false;
+        }
+        if (rng.bounded(2) == 0) {
+            link.addBindValue(QStringLiteral("link-%1").arg(i));
+            link.addBindValue(uid);
+            link.addBindValue(QStringLiteral("context-%1").arg(rng.bounded(50)));
+            link.addBindValue(nullText);
+            if (!link.exec())
+                return false;
+        }
+    }
+    return db.commit();
+}
+
+// The plain read: the same statements, every value of every row read once.
+qint64 plainRead(QSqlDatabase db, const QList<ActionModel::TaskListStatement>& statements, int* rows)
+{
+    *rows = 0;
+    qint64 sink = 0;
+    for (const ActionModel::TaskListStatement& st : statements) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(st.sql);
+        for (const QVariant& v : st.values)
+            q.addBindValue(v);
+        q.exec();
+        const int columns = ActionModel::TaskColumnCount;
+        while (q.next()) {
+            ++*rows;
+            for (int c = 0; c < columns; ++c)
+                sink += q.value(c).toString().size();
+        }
+    }
+    return sink;
+}
+
+int countRows(const ActionModel& model, const QModelIndex& parent = QModelIndex())
+{
+    int n = model.rowCount(parent);
+    for (int r = 0; r < model.rowCount(parent); ++r)
+        n += countRows(model, model.index(r, 0, parent));
+    return n;
+}
+
+struct ListSpec {
+    QString label;
+    QString list;
+    QString search;
+    QDateTime start, end;
+    int completed;
+    int structure;
+};
+
+void runSize(int taskCount)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.sqlite"));
+    {
+        DBHandler handler;
+        if (!handler.openSQLiteDatabase(QStringLiteral("MASTER"), path)) {
+            out << "cannot open " << path << ": " << handler.lastErrorText() << Qt::endl;
+            return;
+        }
+    }
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+    QElapsedTimer build;
+    build.start();
+    if (!buildFixture(db, taskCount)) {
+        out << "fixture failed: " << db.lastError().text() << Qt::endl;
+        return;
+    }
+    out << "\n" << taskCount << " tasks (fixture built in " << build.elapsed() << " ms)\n";
+    const bool counting = installStatementCounter(db);
+
+    const QDate today = KyClock::currentDate();
+    const QList<ListSpec> specs = {
+        {"Review Everything", "INTERNAL REVIEW EVERYTHING", QString(), QDateTime(), QDateTime(), 1, 0},
+        {"Review Next Steps, one week", "INTERNAL REVIEW NEXT STEPS", QString(),
+         QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(6), QTime(23, 59)), 1, 0},
+        {"Large project as a tree", "project-0", QString(), QDateTime(), QDateTime(), 0, 0},
+        {"Search \"budget\"", "INTERNAL REVIEW EVERYTHING", "budget", QDateTime(), QDateTime(), 1, 0},
+    };
+
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+               .arg("list", -30).arg("rows", 8).arg("model ms", 10).arg("plain ms", 10)
+               .arg("ratio", 7).arg("statements", 11);
+    for (const ListSpec& s : specs) {
+        qint64 bestModel = std::numeric_limits<qint64>::max();
+        qint64 bestPlain = std::numeric_limits<qint64>::max();
+        qint64 statements = -1;
+        int modelRows = 0;
+        int plainRows = 0;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer t;
+            g_statements = 0;
+            t.start();
+            ActionModel model(db, s.list, 0, s.search, s.start, s.end, 7, s.completed, s.structure,
+                              QString(), QString(), 0, 5);
+            bestModel = qMin(bestModel, t.nsecsElapsed());
+            statements = g_statements;
+            modelRows = countRows(model);
+
+            // The same statements: the list (a project tree is read flat in one statement),
+            // and the repeating candidates of Review Next Steps.
+            QList<ActionModel::TaskListStatement> plain;
+            plain << model.composeModelSQL(false, QString(), s.list, 0, 0, s.search, s.start, s.end, 7,
+                                           s.completed, s.list.startsWith("project") ? 1 : s.structure,
+                                           QString(), QString(), 5);
+            if (s.start.isValid())
+                plain << ActionModel::composeRepeatSQL(s.start, s.end, s.completed, 5);
+            t.restart();
+            plainRead(db, plain, &plainRows);
+            bestPlain = qMin(bestPlain, t.nsecsElapsed());
+        }
+        const double ratio = double(bestModel) / double(qMax<qint64>(1, bestPlain));
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                   .arg(s.label, -30)
+                   .arg(QStringLiteral("%1/%2").arg(modelRows).arg(plainRows), 8)
+                   .arg(bestModel / 1e6, 10, 'f', 1)
+                   .arg(bestPlain / 1e6, 10, 'f', 1)
+                   .arg(ratio, 7, 'f', 2)
+                   .arg(counting ? QString::number(statements) : QStringLiteral("n/a"), 11);
+    }
+    out.flush();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {10000, 100000};
+    out << "Task lists: model build time against a plain read of the same rows (best of 3).\n"
+           "rows: rows in the model / rows read plainly; statements: SQL statements per model build.\n";
+    for (int size : sizes)
+        runSize(size);
+    return 0;
+}

@@ -1,0 +1,136 @@
+#ifndef PROJECTMODEL_H
+#define PROJECTMODEL_H
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+
+class ProjectItem;
+class QSqlQuery;
+
+// The library tree: the fixed lists under their header rows, every project
+// and every context, each row with its open-task count. It is also the write
+// path for projects and contexts.
+class ProjectModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    ProjectModel(QSqlDatabase db, QString selectedProjectUID, QString noDescentUID, int protectionLevel,
+                 QObject* parent = nullptr);
+    ~ProjectModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Loading
+    void reloadProjects();
+    void reloadContexts();
+    void reloadIndex(const QModelIndex& index);
+    void printModel(ProjectItem* node, int depth);
+    void setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* parent, QString superUID,
+                                    QString selectedProjectUID, QString noDescentUID, int protectionLevel);
+    void setupModelDataForProjectsFromDatabase(QSqlDatabase db, ProjectItem* parent, QString superUID,
+                                               QString selectedProjectUID, QString noDescentUID,
+                                               int protectionLevel);
+    void setupModelDataForContextsFromDatabase(QSqlDatabase db, ProjectItem* parent, QString superUID,
+                                               QString selectedProjectUID, QString noDescentUID,
+                                               int protectionLevel);
+
+    // Lookups in the loaded tree
+    QModelIndex indexForUID(const QString& uid) const;
+    QModelIndex parseIndexForUID(ProjectItem* node, const QString& uid) const;
+    QModelIndexList indexListForRunstatus(ProjectItem* node, int runstatus) const;
+    QModelIndexList indexListForNonActiveRunstatus() const;
+    static QString getFieldNameFromColumn(int column);
+    static int getColumnFromFieldName(const QString& fieldName);
+
+    // Open-task counts
+    void updateCountForIndex(const QModelIndex& index);
+    void parseIndexAndRecountItems(ProjectItem* node);
+    void setAuthenticationLevel(int level, bool flag = false);
+    int authenticationLevel() const { return m_protectionLevel; }
+    QStringList itemsCompleted();
+    QStringList itemsInTrash();
+    static QString countItemsForProject(const QString& projectUID, int protectionLevel);
+    static QString countItemsForContext(const QString& contextUID, int protectionLevel);
+
+    // Write helpers
+    static QString escapeString(const QString& text);
+    QString createNewUID();
+    void addChangeOnTableForUID(QString changeType, QString tableName, QString uid);
+    // Runs one statement on the model's connection; values are bound to its
+    // positional placeholders. True when the statement succeeded.
+    bool runCommand(const QString& sql, const QVariantList& values = QVariantList());
+
+    // Creation
+    bool appendRowAsSibling(int row, const QModelIndex& index, QString name, QString text, QString type);
+    QString appendRowAsChildReturningUID(int row, const QModelIndex& index, QString name, QString text,
+                                         QString type);
+    bool appendRowAsChild(int row, const QModelIndex& index, QString name, QString text, QString type);
+
+    // Edits, moves and ancestry
+    bool moveNuProjectToNuProject(const QModelIndex& index, QString text, QString projectUID, QString targetUID);
+    bool moveNuContextToNuContext(const QModelIndex& index, QString text, QString contextUID, QString targetUID);
+    bool isProjectUIDSuperOfProjectUID(const QString& candidateUID, const QString& projectUID);
+    bool isContextUIDSuperOfContextUID(const QString& candidateUID, const QString& contextUID);
+    QString getProjectUIDForActionUID(const QString& actionUID);
+    QString getContextsForUID(const QString& projectUID, const QString& role);
+    QString getProjectNameForProjectUID(const QString& projectUID);
+    QStringList getTasksUIDListForProjectUID(const QString& projectUID);
+    QStringList getSubprojectUIDListForProjectUID(const QString& projectUID);
+    QStringList getSubcontextUIDListForContextUID(const QString& contextUID);
+
+    // Deletion, trash and task moves
+    bool removeRowFromView(int row, const QModelIndex& parent);
+    bool checkAndMarkProjectAsDeleted(const QString& projectUID);
+    bool checkAndMarkContextAsDeleted(const QString& contextUID);
+    bool removeContextAssignmentsForContextUID(const QString& contextUID);
+    bool moveAllCompletedToTrash();
+    bool emptyTrash();
+    bool moveNuItemToNuProject(const QString& itemUID, const QString& targetUID, bool clearParent, bool restore);
+
+signals:
+    void projectListDidReload();
+
+public slots:
+    void recountItemsForAllProjects();
+    void recountItemsForAllContexts();
+
+private:
+    ProjectItem* nodeForIndex(const QModelIndex& index) const;
+    QModelIndex indexForNode(ProjectItem* node, int column = 0) const;
+    bool settleParent(const QModelIndex& index, bool asSibling, const QString& givenType,
+                      ProjectItem** parentNode, QString* parentUID, QString* type) const;
+    QString insertRow(ProjectItem* parentNode, const QString& parentUID, const QString& type,
+                      const QString& name);
+    bool exec(QSqlQuery& query, const char* what) const;
+    void reloadBranch(ProjectItem* header, bool projects);
+    void writeCounts(ProjectItem* node, const QHash<QString, QString>& projectCounts,
+                     const QHash<QString, QString>& contextCounts, bool announce);
+    bool isSuperOf(const char* table, const QString& candidateUID, const QString& uid);
+    QStringList descendantUIDs(const char* table, const QString& uid);
+    bool moveUnder(const char* table, const QString& header, const QString& uid, const QString& targetUID);
+    bool markDeleted(const char* table, const QString& uid);
+
+    QSqlDatabase m_db;
+    QString m_superUID;
+    QString m_selectedProjectUID;
+    QString m_noDescentUID;
+    int m_protectionLevel;
+    ProjectItem* m_rootItem;
+    ProjectItem* m_projectsHeader = nullptr;
+    ProjectItem* m_contextsHeader = nullptr;
+    ProjectItem* m_inboxItem = nullptr;
+};
+
+#endif // PROJECTMODEL_H

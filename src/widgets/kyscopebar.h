@@ -1,0 +1,80 @@
+#ifndef KYSCOPEBAR_H
+#define KYSCOPEBAR_H
+
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+
+// A one-row bar: a grey label, a group of selection segments (one always
+// selected), a separator and a group of filter segments (at most one selected).
+// Filter segments that do not fit are offered in a menu behind a marker.
+class KyScopeBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KyScopeBar(QWidget* parent = nullptr);
+
+    void setSelectionLabel(const QString& label);
+    void addSelectionSegment(const QString& title, const QString& id);
+    void removeAllSelectionSegments();
+    void addFilterSegment(const QString& title, const QString& id);
+    void removeAllFilterSegments();
+
+    int selectedSelectionSegment() const;
+    int selectedFilterSegment() const;
+    QString selectedFilterID() const;
+    int filterSegmentWithID(const QString& id) const;
+
+    QSize minimumSizeHint() const override;
+
+    void layout();
+    QRect extensionMarkerRect() const;
+    void drawLabel(QPainter* painter, const QString& text, const QRect& rect, int state);
+    void drawExtensionMarker(QPainter* painter, const QRect& rect, int state);
+    bool checkMouseEvent(QMouseEvent* event);
+    void showContextMenu(const QPoint& point);
+
+public slots:
+    void setSelectedFilterSegment(int segment);
+    void filterSelectedFromContextMenu(QAction* menuAction);
+
+signals:
+    void selectionChanged();
+    void filterChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect textRect(const QString& text, int x) const;
+    void layoutIfNeeded();
+    int lastVisibleFilterForWidth() const;
+
+    QString m_selectionLabel;
+    QRect m_labelRect;
+    float m_separatorX = -1.0f;
+    QStringList m_selectionTitles;
+    QStringList m_selectionIds;
+    QList<QRect> m_selectionRects;
+    int m_selectedSelection = 0;
+    int m_hoveredSelection = -1;
+    int m_pressedSelection = -1;
+    QStringList m_filterTitles;
+    QStringList m_filterIds;
+    QList<QRect> m_filterRects;
+    int m_selectedFilter = -1;
+    int m_hoveredFilter = -1;
+    int m_pressedFilter = -1;
+    int m_lastVisibleFilter = -1;
+    bool m_markerPressed = false;
+};
+
+#endif // KYSCOPEBAR_H

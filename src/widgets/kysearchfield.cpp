@@ -1,0 +1,72 @@
+#include "widgets/kysearchfield.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+const QPainter::RenderHints FieldHints =
+    QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
+
+} // namespace
+
+KySearchField::KySearchField(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setStyleSheet(QStringLiteral(
+        "QLineEdit:!edit-focus, QLineEdit:!focus {border-width: 2px; border-style: solid; border-radius: 11px; "
+        "padding-left: 18px; padding-right: 26px; border-color:lightgray; margin: 1px;} "
+        "QLineEdit:edit-focus, QLineEdit:focus {border-width: 2px; border-style: solid; border-radius: 11px; "
+        "padding-left: 18px; padding-right: 26px; border-color:rgb(90, 145, 228); margin: 1px;}"));
+    setMouseTracking(true);
+}
+
+QSize KySearchField::minimumSizeHint() const
+{
+    return QSize(140, 21);
+}
+
+void KySearchField::paintEvent(QPaintEvent* event)
+{
+    const int w = width();
+    const int h = height();
+    {
+        QPainter painter(this);
+        painter.setRenderHints(FieldHints);
+        QLinearGradient ground(0, 0, 0, h);
+        ground.setColorAt(0.01, QColor(239, 239, 239));
+        ground.setColorAt(1, QColor(204, 204, 204));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        painter.drawRect(rect());
+        painter.setPen(QColor(69, 69, 69));
+        painter.drawLine(0, h, w, h);
+    }
+
+    QLineEdit::paintEvent(event);
+
+    QPainter painter(this);
+    painter.setRenderHints(FieldHints);
+    painter.setOpacity(0.8);
+    painter.drawPixmap(QRect(7, 6, 13, 13), QPixmap(QStringLiteral(":icons/06-magnifying-glass.png")));
+    if (!text().isEmpty())
+        painter.drawPixmap(QRect(w - 20, 5, 15, 15), QPixmap(QStringLiteral(":icons2/SearchFieldClearButton15px.png")));
+}
+
+void KySearchField::mouseMoveEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseMoveEvent(event);
+    const qreal x = event->position().x();
+    setCursor(x > 20 && x < width() - 21 ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
+void KySearchField::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->position().x() > width() - 20) {
+        event->accept();
+        emit clearClicked();
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}

@@ -1,0 +1,356 @@
+// TEST_ZONES: UTC Europe/Berlin America/New_York
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "models/actionmodel.h"
+#include "models/taskling.h"
+#include "storage/kyclock.h"
+
+#include <QAbstractItemModelTester>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Wednesday; the week runs into the change to summer time in Europe (29 March).
+const QDate kToday(2026, 3, 25);
+
+QString stored(int dayOffset, int hour, int minute = 0, int second = 0)
+{
+    return QDateTime(kToday.addDays(dayOffset), QTime(hour, minute, second))
+        .toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+}
+
+QDateTime local(int dayOffset, int hour, int minute = 0)
+{
+    return QDateTime(kToday.addDays(dayOffset), QTime(hour, minute));
+}
+
+const QDateTime kOpenEnd(QDate(9999, 12, 31), QTime(0, 0));
+const QVariant kNull = QVariant(QMetaType::fromType<QString>());
+
+struct TaskRow {
+    QString uid, name, project, super;
+    int priority, flagged;
+    QVariant completed, deleted, review, taskType, protection;
+    int created;
+    QVariant start = QVariant(), end = QVariant(), repeat = QVariant();
+    QVariant location = QVariant(), task = QVariant();
+};
+
+QList<TaskRow> fixtureRows()
+{
+    const QVariant n;
+    return {
+        {"A", "Alpha", "P1", "", 1, 0, n, 0, stored(0, 9), 0, n, 1, n, stored(5, 9)},
+        {"B", "bravo", "P1", "", 3, 1, n, n, stored(1, 9), 1, 0, 2},
+        {"C", "Charlie", "P1", "A", 2, 0, n, 0, stored(-1, 9), 0, n, 3},
+        {"D", "Delta", "P1", "C", 1, 0, stored(-1, 8), 0, n, 2, n, 4},
+        {"E", "Echo", "P1", "", 2, 1, n, 1, stored(0, 9), 0, n, 5},
+        {"F", "Foxtrot", "P2", "", 1, 0, n, 0, n, n, 3, 6},
+        {"G", "Golf", "P2", "", 2, 0, QString(""), 0, stored(10, 9), 1, n, 7},
+        {"H", "Hotel", "P2", "A", 1, 1, n, 0, stored(0, 12), 0, n, 8},
+        {"I", "India", "P1", "", 1, 0, n, 0, stored(-20, 9), 0, n, 9, stored(-30, 10), stored(4, 9), "d01"},
+        {"J", "Juliet", "P1", "K", 1, 1, n, 0, stored(2, 9), n, n, 10},
+        {"K", "Kilo", "P1", "J", 1, 0, n, 0, stored(3, 9), n, n, 11},
+        {"L", QString::fromUtf8("Müller"), "P2", "", 1, 0, n, 0, stored(40, 9), 2, n, 12, n, n, n, QString::fromUtf8("Straße")},
+        {"M", "100% sure", "P2", "", 1, 0, n, 0, n, n, n, 13, n, stored(50, 9)},
+        {"N", "100 percent", "P2", "", 1, 0, n, 0, n, n, n, 14, n, stored(51, 9), n, n, QString::fromUtf8("Ärger im Büro")},
+        {"O", "Oscar", "P1", "GLOBAL DELETED", 1, 0, n, 1, n, n, n, 15},
+        {"Q", "Quebec", "P1", "", 3, 0, stored(-2, 8), n, stored(-3, 9), 0, n, 16},
+        {"R", "Romeo", "P2", "", 1, 0, n, 0, stored(0, 15), n, n, 17, stored(-5, 10), n, "d01"},
+        {"S", "Sierra", "P2", "", 1, 0, n, 0, n, n, 3, 18, stored(-5, 10), n, "d01"},
+        {"U", "Uniform", "P2", "", 1, 0, n, 0, n, n, n, 19, stored(-40, 10), stored(-10, 9), "d01"},
+        {"V", "Victor", "P2", "", 1, 0, n, 0, stored(0, 0), n, n, 20},
+        {"W", "Whiskey", "P2", "", 1, 0, n, 0, n, n, n, 21, n, stored(52, 9), "d01"},
+        {"X", "Xray", "P2", "", 1, 0, n, 0, stored(0, 23, 59, 30), n, n, 22},
+        {"Y", "Yankee", "P2", "", 1, 0, n, 0, stored(4, 23, 30), n, n, 23},
+        {"Z", "Zulu", "P2", "", 1, 0, n, 0, stored(5, 0, 30), n, n, 24},
+        {"T", "O'Brien call", "P3", "", 1, 0, n, 0, n, n, n, 25},
+    };
+}
+
+bool insertFixture(QSqlDatabase db, QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, completed_dt, "
+        "deleted_flag, review_dt, task_type, protectionlevel, created_dt, start_dt, end_dt, repeat, "
+        "location, task, comment) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (const TaskRow& r : fixtureRows()) {
+        q.addBindValue(r.uid);
+        q.addBindValue(r.name);
+        q.addBindValue(r.project);
+        q.addBindValue(r.super.isEmpty() ? kNull : QVariant(r.super));
+        q.addBindValue(r.priority);
+        q.addBindValue(r.flagged);
+        q.addBindValue(r.completed.isValid() ? r.completed : kNull);
+        q.addBindValue(r.deleted.isValid() ? r.deleted : QVariant(QMetaType::fromType<int>()));
+        q.addBindValue(r.review.isValid() ? r.review : kNull);
+        q.addBindValue(r.taskType.isValid() ? r.taskType : QVariant(QMetaType::fromType<int>()));
+        q.addBindValue(r.protection.isValid() ? r.protection : QVariant(QMetaType::fromType<int>()));
+        q.addBindValue(QStringLiteral("2026-01-%1 10:00:00 +0000").arg(r.created, 2, 10, QLatin1Char('0')));
+        q.addBindValue(r.start.isValid() ? r.start : kNull);
+        q.addBindValue(r.end.isValid() ? r.end : kNull);
+        q.addBindValue(r.repeat.isValid() ? r.repeat : kNull);
+        q.addBindValue(r.location.isValid() ? r.location : kNull);
+        q.addBindValue(r.task.isValid() ? r.task : kNull);
+        q.addBindValue(kNull);
+        if (!q.exec()) {
+            *error = r.uid + QLatin1String(": ") + q.lastError().text();
+            return false;
+        }
+    }
+    const QStringList links[] = {{"x1", "A", "C1", ""}, {"x2", "B", "C1", "R"},
+                                 {"x3", "F", "C2", ""}, {"x4", "A", "C2", "A"},
+                                 {"x5", "A", "C1", "C"}};
+    QSqlQuery l(db);
+    l.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?,?,?,?)"));
+    for (const QStringList& link : links) {
+        l.addBindValue(link.at(0));
+        l.addBindValue(link.at(1));
+        l.addBindValue(link.at(2));
+        l.addBindValue(link.at(3).isEmpty() ? kNull : QVariant(link.at(3)));
+        if (!l.exec()) {
+            *error = l.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+// "B,I,A[C[D]],Q": rows by uid, sub-tasks in brackets.
+QString treeText(const ActionModel& model, const QModelIndex& parent = QModelIndex())
+{
+    QStringList parts;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex idx = model.index(row, ActionModel::ColUid, parent);
+        QString part = idx.data().toString();
+        const QModelIndex first = model.index(row, 0, parent);
+        if (model.rowCount(first) > 0)
+            part += QLatin1Char('[') + treeText(model, first) + QLatin1Char(']');
+        parts << part;
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+struct ListCase {
+    const char* name;
+    QString list;
+    int kind;
+    QString search;
+    QDateTime start, end;
+    int aid, completed, structure;
+    QString projectScope, contextScope;
+    int sort, level;
+    QString expected;
+    int sortedTail;   // the last n rows come in no fixed order: compare them sorted
+};
+
+QList<ListCase> listCases()
+{
+    const QDateTime none;
+    return {
+        // project lists, tree and flat, every sort order
+        {"project tree, flagged", "P1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "B,I,A[C[D]],Q", 0},
+        {"project tree, open", "P1", 0, "", none, none, 7, 1, 0, "", "", 0, 5, "B,I,A[C]", 0},
+        {"project tree, completed", "P1", 0, "", none, none, 7, 2, 0, "", "", 0, 5, "Q", 0},
+        {"project flat, flagged", "P1", 0, "", none, none, 7, 0, 1, "", "", 0, 5, "B,J,C,I,A,K,Q,D", 0},
+        {"project flat, prioritized", "P1", 0, "", none, none, 7, 0, 1, "", "", 1, 5, "B,C,I,A,J,K,Q,D", 0},
+        {"project flat, most recent", "P1", 0, "", none, none, 7, 0, 1, "", "", 2, 5, "K,J,I,C,B,A,Q,D", 0},
+        {"project tree, most recent", "P1", 0, "", none, none, 7, 0, 0, "", "", 2, 5, "I,B,A[C[D]],Q", 0},
+        {"project flat, due next", "P1", 0, "", none, none, 7, 0, 1, "", "", 3, 5, "I,C,A,B,J,K,Q,D", 0},
+        {"project tree, due next", "P1", 0, "", none, none, 7, 0, 0, "", "", 3, 5, "I,A[C[D]],B,Q", 0},
+        {"project flat, alphabetically", "P1", 0, "", none, none, 7, 0, 1, "", "", 4, 5, "A,B,C,I,J,K,Q,D", 0},
+        {"project tree, alphabetically", "P1", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "A[C[D]],B,I,Q", 0},
+        {"project tree, no order", "P1", 0, "", none, none, 7, 0, 0, "", "", 5, 5, "A[C[D]],B,I,Q", 4},
+        {"project, empty completed text is open", "P2", 0, "", none, none, 2, 1, 0, "", "", 0, 5, "G", 0},
+        {"project, protection hides", "P2", 0, "", none, none, 7, 1, 0, "", "", 4, 2, "N,M,L,R,U,V,W,X,Y,Z,G", 0},
+        {"project, protection shows", "P2", 0, "", none, none, 7, 1, 1, "", "", 4, 3, "N,M,F,H,L,R,S,U,V,W,X,Y,Z,G", 0},
+        {"project, type filter", "P1", 0, "", none, none, 6, 0, 1, "", "", 4, 5, "B,D", 0},
+        {"project, context scope", "P1", 0, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
+        {"project, without context", "P1", 0, "", none, none, 7, 0, 0, "", "INTERNAL DISPLAY NONE", 0, 5, "I,Q", 0},
+        {"inbox is a project", "GLOBAL INBOX", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        {"quote in project uid", "P'1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        // review lists
+        {"everything, due next", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 1, 0, "", "", 3, 0,
+         "I,U,C,V,A,H,R,X,B,J,K,Y,Z,L,M,N,W,T", 1},
+        {"everything, information", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 2, 1, 0, "", "", 3, 0, "B", 0},
+        {"everything, decision", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 4, 0, 0, "", "", 3, 5, "L,D", 0},
+        {"everything, information or decision", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 6, 1, 0, "", "", 3, 5, "B,L", 0},
+        {"everything, project scope", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 1, 0, "P1", "", 4, 5, "A,B,C,I,J,K", 0},
+        {"flagged", "INTERNAL REVIEW FLAGGED", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "B,H,J", 0},
+        {"someday", "INTERNAL REVIEW SOMEDAY", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "N,M,F,T,S,U,W,D", 0},
+        {"overdue", "INTERNAL REVIEW OVERDUE", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "I,C,V", 0},
+        {"today", "INTERNAL REVIEW TODAY", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "V,A,H,R", 0},
+        {"this week", "INTERNAL REVIEW THIS WEEK", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "C,V,A,H,R,X,B,J,K,Y", 0},
+        {"completed", "GLOBAL COMPLETED", 0, "", none, none, 7, 1, 0, "", "", 4, 5, "D,Q,G", 0},
+        {"trash", "GLOBAL DELETED", 0, "", none, none, 7, 0, 0, "", "", 2, 5, "O,E", 0},
+        // review next steps with its windows; repeating tasks follow in no fixed order
+        {"next steps, day", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 5, "V,A,H,R,I,S", 2},
+        {"next steps, day, level 2", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 2, "V,A,H,R,I", 1},
+        {"next steps, repeats ignore type", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 2, 1, 0, "", "", 3, 5, "I,R,S", 3},
+        {"next steps, overdue", "INTERNAL REVIEW NEXT STEPS", 0, "", none, local(0, 0), 7, 1, 0, "", "", 3, 5, "I,C,V", 0},
+        {"next steps, later", "INTERNAL REVIEW NEXT STEPS", 0, "", local(5, 0), kOpenEnd, 7, 1, 0, "", "", 3, 0,
+         "U,Z,L,M,N,W,T,R", 1},
+        {"next steps, everything", "INTERNAL REVIEW NEXT STEPS", 0, "", none, none, 7, 1, 0, "", "", 3, 0,
+         "I,U,C,V,A,H,R,X,B,J,K,Y,Z,L,M,N,W,T", 1},
+        {"next steps, beyond a due date", "INTERNAL REVIEW NEXT STEPS", 0, "", local(60, 0), local(60, 23, 59), 7, 1, 0, "", "", 3, 0, "R", 0},
+        // context lists
+        {"context, every role", "C1", 1, "", none, none, 7, 1, 0, "", "", 0, 5, "B,A,A", 0},
+        {"context, protection", "C2", 1, "", none, none, 7, 1, 0, "", "", 0, 2, "A", 0},
+        {"context, project scope", "C2", 1, "", none, none, 7, 0, 0, "P2", "", 0, 5, "F", 0},
+        {"dashboard tile, open", "P1", 2, "", none, none, 7, 1, 0, "", "", 4, 5, "B,I,A", 0},
+        {"dashboard tile, completed", "P1", 2, "", none, none, 7, 2, 0, "", "", 4, 5, "Q", 0},
+        {"unknown kind", "P1", 3, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        // search
+        {"search, letter case outside ASCII", "P1", 0, QString::fromUtf8("MÜLLER"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
+        {"search, lower case", "P1", 0, QString::fromUtf8("müller"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
+        {"search, location", "P1", 0, QString::fromUtf8("STRAßE"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
+        {"search, task text", "P1", 0, QString::fromUtf8("äRGER"), none, none, 7, 0, 0, "", "", 0, 5, "N", 0},
+        {"search, percent sign", "P1", 0, "100%", none, none, 7, 0, 0, "", "", 0, 5, "M", 0},
+        {"search, lone percent sign", "P1", 0, "%", none, none, 7, 0, 0, "", "", 0, 5, "M", 0},
+        {"search, underscore", "P1", 0, "_", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        {"search, quote", "P1", 0, "o'b", none, none, 7, 0, 0, "", "", 0, 5, "T", 0},
+        {"search, deleted tasks not found", "P1", 0, "echo", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        {"search, completed filter", "P1", 0, "quebec", none, none, 7, 1, 0, "", "", 0, 5, "", 0},
+        {"search, completed found", "P1", 0, "quebec", none, none, 7, 0, 0, "", "", 0, 5, "Q", 0},
+        {"search, no type filter, flat", "C1", 1, "a", none, none, 1, 1, 0, "P1", "", 4, 5, "A,B,C,I", 0},
+        {"search in next steps adds repeats", "INTERNAL REVIEW NEXT STEPS", 0, "alpha", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 0, 5, "A,I,R,S", 3},
+    };
+}
+
+} // namespace
+
+class TestActionModelLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        KyClock::setFixedDateTime(QDateTime(kToday, QTime(10, 0)));
+    }
+    void cleanup()
+    {
+        KyClock::setFixedDateTime(QDateTime());
+    }
+
+    void lists_data() { TestDatabase::addDriverColumn(); }
+    void lists()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QString error;
+        QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
+
+        QStringList mismatches;
+        for (const ListCase& c : listCases()) {
+            ActionModel model(tdb.db(), c.list, c.kind, c.search, c.start, c.end, c.aid,
+                              c.completed, c.structure, c.projectScope, c.contextScope, c.sort,
+                              c.level);
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            const QString loaded = treeText(model);
+            QString actual = loaded;
+            QString expected = c.expected;
+            if (c.sortedTail > 0) {
+                QStringList a = actual.split(QLatin1Char(','));
+                QStringList e = expected.split(QLatin1Char(','));
+                if (a.size() >= c.sortedTail) {
+                    QStringList tail = a.mid(a.size() - c.sortedTail);
+                    tail.sort();
+                    a = a.mid(0, a.size() - c.sortedTail) + tail;
+                }
+                QStringList tail = e.mid(e.size() - c.sortedTail);
+                tail.sort();
+                e = e.mid(0, e.size() - c.sortedTail) + tail;
+                actual = a.join(QLatin1Char(','));
+                expected = e.join(QLatin1Char(','));
+            }
+            if (actual != expected)
+                mismatches << QStringLiteral("%1: got \"%2\", expected \"%3\"")
+                                  .arg(QLatin1String(c.name), actual, expected);
+            // A reload under the tester gives the same rows.
+            model.reloadItems();
+            QCOMPARE(treeText(model), loaded);
+        }
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+    }
+
+    void dashboardLimit_data() { TestDatabase::addDriverColumn(); }
+    void dashboardLimit()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QString error;
+        QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
+        ActionModel tile(tdb.db(), "P2", 2, QString(), QDateTime(), QDateTime(), 7, 1, 0,
+                         QString(), QString(), 0, 0);
+        QAbstractItemModelTester tester(&tile, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(tile.rowCount(), 5);
+        for (int row = 0; row < 5; ++row)
+            QCOMPARE(tile.index(row, ActionModel::ColProjectUid).data().toString(), QStringLiteral("P2"));
+        // the count of a tile counts every matching task
+        QCOMPARE(tile.getCountForModel(QString(), "P2", 2, 0, QString(), QDateTime(), QDateTime(), 7),
+                 11);
+    }
+
+    void counts_data() { TestDatabase::addDriverColumn(); }
+    void counts()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QString error;
+        QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
+        ActionModel model(tdb.db(), QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
+                          QString(), QString(), 0, 0);
+        const QString next = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+        // day: V, A, H, R by review date; repeating I and R (R again), not S (level 3)
+        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), local(0, 0), local(0, 23, 59), 7), 6);
+        // overdue segment: no window start, so no repeating tasks
+        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), QDateTime(), local(0, 0), 7), 3);
+        // the count ignores scopes and always counts open tasks
+        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), QDateTime(), local(0, 0), 7, 2,
+                                        "P1", "C1"), 3);
+        // a search counts with the same letter-case rules as the list
+        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString::fromUtf8("MÜLLER"), QDateTime(),
+                                        QDateTime(), 7), 1);
+        QCOMPARE(model.getCountForModel(QString(), "C1", 1, 0, QString(), QDateTime(), QDateTime(), 7), 3);
+        QCOMPARE(model.getCountForModel(QString(), "INTERNAL REVIEW FLAGGED", 0, 0, QString(), QDateTime(),
+                                        QDateTime(), 7), 3);
+    }
+
+    void rowValues_data() { TestDatabase::addDriverColumn(); }
+    void rowValues()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QString error;
+        QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
+        ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
+                          QString(), QString(), 0, 5);
+        const QModelIndex b = model.indexForUID("B");
+        QVERIFY(b.isValid());
+        QCOMPARE(model.index(b.row(), ActionModel::ColName).data(), QVariant(QStringLiteral("bravo")));
+        QCOMPARE(model.index(b.row(), ActionModel::ColPriority).data(), QVariant(QStringLiteral("3")));
+        QCOMPARE(model.index(b.row(), ActionModel::ColReviewDt).data().toString(), stored(1, 9));
+        const QVariant comment = model.index(b.row(), ActionModel::ColComment).data();
+        QVERIFY(comment.isNull());
+        QCOMPARE(comment.metaType(), QMetaType::fromType<QString>());
+        // a sub-task two levels down is found below its parent
+        const QModelIndex d = model.indexForUID("D");
+        QVERIFY(d.isValid());
+        QCOMPARE(d.parent().data(Qt::DisplayRole).toString(), QStringLiteral("Charlie"));
+        QCOMPARE(d.parent().parent(), model.indexForUID("A"));
+        QVERIFY(!model.indexForUID("nobody").isValid());
+        // tasks in a cycle of parents are in no tree, but the list loads
+        QVERIFY(!model.indexForUID("J").isValid());
+    }
+};
+
+MERIVON_TEST_MAIN(TestActionModelLists)
+#include "tst_actionmodellists.moc"
