@@ -432,12 +432,6 @@ int main(int argc, char** argv)
         p.drawLine(QPointF(s * 0.22, s * 0.22), QPointF(s * 0.78, s * 0.78));
         p.drawLine(QPointF(s * 0.78, s * 0.22), QPointF(s * 0.22, s * 0.78));
     });
-    draw("icons/06-magnifying-glass.png", 24, 24, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 2.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.5, s * 0.5));
-        p.drawLine(QPointF(s * 0.56, s * 0.56), QPointF(s * 0.88, s * 0.88));
-    });
     draw("icons2/ProjectDockToggle32px.png", 32, 32, [](QPainter& p, qreal s, qreal) {
         p.setPen(pen(kInk, 2));
         p.setBrush(Qt::white);

@@ -3,10 +3,11 @@
 #include "models/actionmodel.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "widgets/kysearchfield.h"
 
 #include <QDropEvent>
 #include <QItemSelectionModel>
-#include <QLineEdit>
+#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -23,18 +24,27 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+
+    // The bar above the list holds the search field at its right.
+    m_searchField = new KySearchField(nullptr);
+    m_searchField->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    connect(m_searchField, &QLineEdit::returnPressed, this, &NuActionDockWidget::startSearch);
+    connect(m_searchField, &QLineEdit::textChanged, this, &NuActionDockWidget::startSearch);
+    connect(m_searchField, &KySearchField::clearClicked, this, [this]() { resetSearch(true); });
+    auto* bar = new QWidget(this);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(6, 4, 6, 4);
+    barLayout->addStretch(1);
+    barLayout->addWidget(m_searchField);
+    layout->addWidget(bar);
+
     m_stack = new QStackedWidget(this);
     m_tree = new NuActionTreeWidget(m_stack);
     m_dashboard = new NuProjectDashboardWidget(m_stack);
     m_stack->addWidget(m_tree);
     m_stack->addWidget(m_dashboard);
     layout->addWidget(m_stack);
-
-    auto* search = new QLineEdit;
-    search->setPlaceholderText(tr("Search"));
-    search->setClearButtonEnabled(true);
-    search->hide();
-    m_searchField = search;
 
     // The first model: an empty list until a library row is selected.
     reloadWithFilterApplied(false);
@@ -44,7 +54,6 @@ NuActionDockWidget::~NuActionDockWidget()
 {
     m_tree->setModel(nullptr);
     delete m_model;
-    delete m_searchField;
 }
 
 void NuActionDockWidget::createActionBar()
@@ -113,11 +122,21 @@ void NuActionDockWidget::reloadWithFilterApplied(bool recount)
 
 void NuActionDockWidget::resetSearch(bool reload)
 {
-    if (auto* field = qobject_cast<QLineEdit*>(m_searchField))
-        field->clear();
+    {
+        const QSignalBlocker quiet(m_searchField);
+        m_searchField->setText(QString());
+    }
     m_search.clear();
     if (reload)
         reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::startSearch()
+{
+    if (m_searchField->text() == m_search)
+        return;
+    m_search = m_searchField->text();
+    reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)

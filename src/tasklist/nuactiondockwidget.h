@@ -11,6 +11,7 @@ class ActionModel;
 class NuActionTreeWidget;
 class NuProjectDashboardWidget;
 class QDropEvent;
+class KySearchField;
 class QStackedWidget;
 
 // The task list pane. This version shows the tasks of the selected list, rebuilt
@@ -26,7 +27,8 @@ public:
     NuActionTreeWidget* actionTreeWidget() const { return m_tree; }
     ActionModel* actionModel() const { return m_model; }
     NuProjectDashboardWidget* projectDashboard() const { return m_dashboard; }
-    QWidget* searchField() const { return m_searchField; }
+    KySearchField* searchField() const { return m_searchField; }
+    QString searchText() const { return m_search; }
 
     QString currentListUID() const { return m_listUID; }
     int currentLoadFlag() const { return m_loadFlag; }
@@ -54,6 +56,7 @@ public slots:
     void reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort);
     void reloadWithFilterApplied(bool recount);
     void resetSearch(bool reload = false);
+    void startSearch();
     void setAuthenticationLevel(int level, bool reload);
     void setItemSorting(int sort);
     void setRescheduleDisplayBarType(int type);
@@ -94,7 +97,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     NuActionTreeWidget* m_tree = nullptr;
     NuProjectDashboardWidget* m_dashboard = nullptr;
-    QWidget* m_searchField = nullptr;
+    KySearchField* m_searchField = nullptr;
     ActionModel* m_model = nullptr;
 
     QString m_listUID;

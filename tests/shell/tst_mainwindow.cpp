@@ -12,6 +12,7 @@
 #include "sync/nubonjourbrowser.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "widgets/kysearchfield.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -560,6 +561,31 @@ private slots:
         window.showRescheduleBarAct->trigger();
         QCOMPARE(pane->rescheduleDisplayBarType(), 2);
         QVERIFY(window.showRescheduleBarAct->isChecked());
+    }
+
+    void searchRebuildsTheList()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        finishFirstRun();
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        KySearchField* search = window.actionDock()->searchField();
+        QVERIFY(search && search->isVisible());
+        window.findAct->trigger();
+        QTRY_VERIFY(search->hasFocus());
+
+        ActionModel* before = window.actionDock()->actionModel();
+        search->setText(QStringLiteral("printer"));
+        QVERIFY(window.actionDock()->actionModel() != before);
+        QCOMPARE(window.actionDock()->actionModel()->searchString(), QStringLiteral("printer"));
+        // Another list starts without the search.
+        window.goToTrash();
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(window.actionDock()->actionModel()->searchString().isEmpty());
+        window.close();
     }
 
     void projectMenuFollowsLibraryRow()
