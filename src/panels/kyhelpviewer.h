@@ -1,0 +1,26 @@
+#ifndef KYHELPVIEWER_H
+#define KYHELPVIEWER_H
+
+#include <QWidget>
+
+class QWebEngineView;
+
+// A plain window that shows one of the program's HTML help pages.
+class KyHelpViewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KyHelpViewer(QWidget* parent = nullptr);
+
+    void openViewerWithFile(QString fileName);
+
+    QWebEngineView* webView() const { return m_webView; }
+
+public slots:
+    void loadFinished(bool ok);
+
+private:
+    QWebEngineView* m_webView;
+};
+
+#endif // KYHELPVIEWER_H

@@ -1,0 +1,386 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// Shows and edits the project or context selected in the library. Every edit goes
+// to the host as (column name, value); dates as stored date text with the local offset.
+Item {
+    id: root
+    width: 560
+    height: 435
+
+    signal contextAssignmentChanged()
+
+    property string role: ""
+    readonly property bool isProject: qtItemType === "P"
+    readonly property bool isContext: qtItemType === "C"
+    readonly property var contexts: (typeof contextModel === "object" && contextModel !== null) ? contextModel : null
+
+    function updatePanelSelection() {
+        role = "";
+    }
+    function activateFirstInputOnPanel() {
+        if (isProject || isContext)
+            titleField.forceActiveFocus();
+    }
+    function loadItemStarting() {
+        // Leaves the field being typed in, so its edit is sent for the row it belongs to.
+        root.forceActiveFocus();
+    }
+
+    function send(field, value) {
+        QtHandler.ReviewDataChangedForField(field, value);
+    }
+    function pad(n) { return (n < 10 ? "0" : "") + n; }
+    // A typed date as stored date text at local midnight, "" for none, null when unreadable.
+    function storedDate(text) {
+        text = text.trim();
+        if (text === "")
+            return "";
+        var d = Date.fromLocaleDateString(Qt.locale(), text, Locale.ShortFormat);
+        if (isNaN(d.getTime()) && /^\d{4}-\d{2}-\d{2}$/.test(text))
+            d = new Date(Number(text.substr(0, 4)), Number(text.substr(5, 2)) - 1, Number(text.substr(8, 2)));
+        if (isNaN(d.getTime()))
+            return null;
+        if (d.getFullYear() < 100)
+            d.setFullYear(d.getFullYear() + 2000);
+        var offset = -d.getTimezoneOffset();
+        var sign = offset < 0 ? "-" : "+";
+        offset = Math.abs(offset);
+        return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate()) + " 00:00:00 " + sign
+            + pad(Math.floor(offset / 60)) + pad(offset % 60);
+    }
+
+    component FieldLabel: Text {
+        width: 92
+        height: 24
+        verticalAlignment: Text.AlignVCenter
+        font.pixelSize: 12
+        color: "#5a6478"
+    }
+    component FieldInput: TextField {
+        property string field: ""
+        property string value: ""
+        height: 24
+        font.pixelSize: 12
+        text: value.trim() === "" ? "" : value
+        onEditingFinished: if (text !== (value.trim() === "" ? "" : value)) root.send(field, text)
+    }
+    component ChoiceRow: Row {
+        id: choice
+        property string field: ""
+        property string value: ""
+        property var labels: []
+        property var colours: []
+        property int minWidth: 50
+        spacing: 3
+        Repeater {
+            model: choice.labels
+            Rectangle {
+                objectName: choice.field + index
+                readonly property bool on: choice.value === String(index)
+                width: Math.max(choice.minWidth, caption.implicitWidth + 16)
+                height: 24
+                radius: 5
+                color: on ? (choice.colours.length > index ? choice.colours[index] : "#5a91e4") : "#ffffff"
+                border.color: "#a9b1c2"
+                Text {
+                    id: caption
+                    anchors.centerIn: parent
+                    text: modelData
+                    font.pixelSize: 12
+                    color: parent.on ? "white" : "#1d2430"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: if (!parent.on) root.send(choice.field, String(index))
+                }
+            }
+        }
+    }
+
+    MouseArea {
+        id: dragArea
+        anchors.fill: parent
+        onPressed: (mouse) => QtHandler.startMoveTrigger(mouse.x, mouse.y)
+        onPositionChanged: (mouse) => QtHandler.moveTrigger(mouse.x, mouse.y)
+    }
+
+    Rectangle {
+        id: card
+        anchors.fill: parent
+        anchors.margins: 2
+        radius: 9
+        color: "#f5f6f9"
+        border.color: qtWindowGotFocus == "1" ? "#5a91e4" : "#8d96a9"
+
+        Rectangle {
+            id: titleBar
+            width: parent.width
+            height: 30
+            radius: 9
+            color: "#e3e7ef"
+            Text {
+                anchors.centerIn: parent
+                text: root.isProject ? qsTr("Project") : (root.isContext ? qsTr("Context") : qsTr("Inspector"))
+                font.pixelSize: 13
+                font.bold: true
+                color: "#00122c"
+            }
+            Rectangle {
+                objectName: "closeButton"
+                x: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14; height: 14; radius: 7
+                color: closeArea.containsMouse ? "#d23c3c" : "#e0686b"
+                MouseArea {
+                    id: closeArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: QtHandler.CloseButtonClicked()
+                }
+            }
+        }
+
+        Text {
+            anchors.centerIn: parent
+            visible: !root.isProject && !root.isContext
+            text: qsTr("Select a project or a context in the library to see its details.")
+            font.pixelSize: 13
+            color: "#8d96a9"
+        }
+
+        Column {
+            id: common
+            visible: root.isProject || root.isContext
+            x: 16
+            y: titleBar.height + 10
+            width: parent.width - 32
+            spacing: 5
+            Row {
+                spacing: 6
+                FieldLabel { text: qsTr("Title") }
+                FieldInput {
+                    id: titleField
+                    objectName: "titleField"
+                    width: common.width - 98
+                    field: root.isProject ? "name" : "subject"
+                    value: qtInputTitle
+                    font.bold: true
+                }
+            }
+        }
+
+        // Project page.
+        Item {
+            visible: root.isProject
+            x: 16
+            y: common.y + 34
+            width: parent.width - 32
+            height: parent.height - y - 10
+
+            Column {
+                id: projectColumn
+                width: 340
+                spacing: 5
+                Row {
+                    spacing: 6
+                    FieldLabel { text: qsTr("Kind") }
+                    ChoiceRow { field: "category"; value: qtInputFolderType; labels: [qsTr("Project"), qsTr("Folder"), qsTr("Meeting")] }
+                }
+                Row {
+                    spacing: 6
+                    FieldLabel { text: qsTr("Flagged") }
+                    CheckBox {
+                        objectName: "flagged"
+                        height: 24
+                        checked: qtInputFolderFlagged === "1"
+                        onClicked: root.send("flagged", checked ? "1" : "0")
+                    }
+                }
+                Row {
+                    spacing: 6
+                    FieldLabel { text: qsTr("Status") }
+                    ChoiceRow { field: "status"; value: qtInputTrafficLight; labels: [qsTr("Green"), qsTr("Yellow"), qsTr("Red")]
+                             colours: ["#3c9650", "#d2a000", "#c62d37"] }
+                }
+                Row {
+                    spacing: 6
+                    FieldLabel { text: qsTr("Run Status") }
+                    ChoiceRow { field: "runstatus"; value: qtInputDTSActivity
+                             labels: [qsTr("Active"), qsTr("On Hold"), qsTr("Cancelled"), qsTr("Done")] }
+                }
+                Row {
+                    spacing: 6
+                    FieldLabel { text: qsTr("Start") }
+                    TextField {
+                        objectName: "startDate"
+                        width: 120; height: 24
+                        font.pixelSize: 12
+                        placeholderText: qsTr("None")
+                        text: qtInputDTSStart.trim()
+                        onEditingFinished: {
+                            var stored = root.storedDate(text);
+                            if (stored !== null && text.trim() !== qtInputDTSStart.trim())
+                                root.send("start_dt", stored);
+                        }
+                    }
+                }
+                Row {
+                    spacing: 6
+                    FieldLabel { text: qsTr("Due") }
+                    TextField {
+                        objectName: "dueDate"
+                        width: 120; height: 24
+                        font.pixelSize: 12
+                        placeholderText: qsTr("None")
+                        text: qtInputDTSDue.trim()
+                        onEditingFinished: {
+                            var stored = root.storedDate(text);
+                            if (stored !== null && text.trim() !== qtInputDTSDue.trim())
+                                root.send("end_dt", stored);
+                        }
+                    }
+                }
+                Text { text: qsTr("New tasks"); font.pixelSize: 12; font.bold: true; color: "#00122c"; height: 22; verticalAlignment: Text.AlignBottom }
+                Row {
+                    spacing: 6
+                    FieldLabel { text: qsTr("Priority") }
+                    ChoiceRow { field: "task_priority"; value: qtInputDefaultItemPriority
+                             labels: [qsTr("Low"), qsTr("Normal"), qsTr("Medium"), qsTr("High")] }
+                }
+                Row {
+                    spacing: 6
+                    FieldLabel { text: qsTr("Type") }
+                    ChoiceRow { field: "task_type"; value: qtInputDefaultItemType
+                             labels: [qsTr("Action"), qsTr("Information"), qsTr("Decision")] }
+                }
+                Row {
+                    spacing: 6
+                    FieldLabel { text: qsTr("Protection") }
+                    ChoiceRow { field: "protectionlevel"; value: String(qtInputDefaultItemSecurity)
+                             labels: ["L0", "L1", "L2", "L3", "L4", "L5"]; minWidth: 32 }
+                }
+            }
+
+            // Context assignments of the project, by role.
+            Column {
+                id: roles
+                x: projectColumn.width + 10
+                width: parent.width - x
+                spacing: 3
+                Repeater {
+                    model: [ { letter: "", label: qsTr("Contexts") }, { letter: "R", label: qsTr("Responsible") },
+                             { letter: "A", label: qsTr("Accountable") }, { letter: "C", label: qsTr("Consulted") },
+                             { letter: "I", label: qsTr("Informed") } ]
+                    Rectangle {
+                        objectName: "role" + index
+                        readonly property var names: [qtInputDefaultContext, qtInputRACIResponsible, qtInputRACIAccountible,
+                                                      qtInputRACIConsulted, qtInputRACIInformed]
+                        width: roles.width
+                        height: 34
+                        radius: 5
+                        color: root.role === modelData.letter ? "#dfe6f4" : "#ffffff"
+                        border.color: root.role === modelData.letter ? "#5a91e4" : "#c3c9d6"
+                        Text {
+                            x: 6; y: 3
+                            text: modelData.label
+                            font.pixelSize: 10
+                            color: "#5a6478"
+                        }
+                        Text {
+                            x: 6; y: 16
+                            width: parent.width - 12
+                            text: parent.names[index] === "" ? "-" : parent.names[index]
+                            elide: Text.ElideRight
+                            font.pixelSize: 11
+                            color: "#1d2430"
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
+                                root.role = modelData.letter;
+                                QtHandler.setContextModelNeedsRefreshWithType(modelData.letter);
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    width: roles.width
+                    height: Math.max(60, root.height - 300)
+                    radius: 4
+                    color: "white"
+                    border.color: "#c3c9d6"
+                    clip: true
+                    ListView {
+                        id: contextList
+                        objectName: "contextList"
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        model: root.contexts !== null ? root.contexts : 0
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.vertical: ScrollBar {}
+                        delegate: Rectangle {
+                            readonly property bool checked: isSelected === true || isSelected == 1 || isSelected === "1"
+                            width: ListView.view ? ListView.view.width : 0
+                            height: 20
+                            color: checked ? "#dfe6f4" : "transparent"
+                            Text {
+                                x: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 12
+                                text: (parent.checked ? "\u2713 " : "    ") + subject
+                                elide: Text.ElideRight
+                                font.pixelSize: 11
+                                color: "#1d2430"
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: {
+                                    root.contexts.switchSelectionOnItem(index);
+                                    root.contextAssignmentChanged();
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // Context page.
+        Column {
+            visible: root.isContext
+            x: 16
+            y: common.y + 34
+            width: parent.width - 32
+            spacing: 5
+            Repeater {
+                model: [
+                    { label: qsTr("Contact Name"), field: "adr_acronym" },
+                    { label: qsTr("E-Mail"), field: "adr_email" },
+                    { label: qsTr("Phone"), field: "adr_phone" },
+                    { label: qsTr("Organization"), field: "adr_company" },
+                    { label: qsTr("Division"), field: "adr_division" },
+                    { label: qsTr("Place"), field: "location_name" },
+                    { label: qsTr("Street"), field: "location_street" },
+                    { label: qsTr("City"), field: "location_city" },
+                    { label: qsTr("ZIP"), field: "location_zip" },
+                    { label: qsTr("Country"), field: "location_country" }
+                ]
+                Row {
+                    readonly property var values: [qtInputContactName, qtInputContactEmail, qtInputContactPhone,
+                                                   qtInputContactOrganization, qtInputContactDivision, qtInputLocationName,
+                                                   qtInputLocationStreet, qtInputLocationCity, qtInputLocationZIP,
+                                                   qtInputLocationCountry]
+                    spacing: 6
+                    FieldLabel { text: modelData.label }
+                    FieldInput {
+                        objectName: modelData.field
+                        width: 300
+                        field: modelData.field
+                        value: parent.values[index]
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// Assigns contexts to a task, plainly or in one of the roles R, A, C and I.
+// Each click toggles one assignment in the database through the context model.
+Item {
+    id: root
+    width: 250
+    height: 386
+
+    property string role: ""
+    property string filter: ""
+    readonly property var roles: ["", "R", "A", "C", "I"]
+    readonly property var roleNames: [qsTr("Context"), qsTr("Responsible"), qsTr("Accountable"),
+                                      qsTr("Consulted"), qsTr("Informed")]
+    readonly property var contexts: (typeof contextModel === "object" && contextModel !== null) ? contextModel : null
+
+    function onPresetValuesCompleted() {
+        role = (typeof qtInputContextType === "string") ? qtInputContextType : "";
+        filter = "";
+        search.text = "";
+    }
+
+    function toggle(row, uid) {
+        if (root.contexts === null)
+            return;
+        root.contexts.switchSelectionOnItem(row);
+        QtHandler.contextAssignmentChanged(uid);
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 1
+        radius: 7
+        color: "#f5f6f9"
+        border.color: qtWindowGotFocus == "1" ? "#5a91e4" : "#8d96a9"
+
+        Row {
+            id: roleBar
+            x: 10
+            y: 10
+            spacing: 3
+            Repeater {
+                model: root.roles
+                Rectangle {
+                    objectName: "role" + index
+                    width: index === 0 ? 74 : 36
+                    height: 24
+                    radius: 5
+                    color: root.role === modelData ? "#5a91e4" : "#ffffff"
+                    border.color: "#a9b1c2"
+                    Text {
+                        anchors.centerIn: parent
+                        text: index === 0 ? root.roleNames[0] : modelData
+                        font.pixelSize: 12
+                        font.bold: index > 0
+                        color: root.role === modelData ? "white" : "#1d2430"
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            root.role = modelData;
+                            QtHandler.setContextModelNeedsRefreshWithType(modelData);
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            id: roleCaption
+            anchors { left: parent.left; top: roleBar.bottom; leftMargin: 12; topMargin: 5 }
+            text: root.roleNames[Math.max(0, root.roles.indexOf(root.role))]
+            font.pixelSize: 11
+            color: "#5a6478"
+        }
+
+        TextField {
+            id: search
+            objectName: "filter"
+            anchors { left: parent.left; right: parent.right; top: roleCaption.bottom; margins: 10; topMargin: 4 }
+            height: 26
+            font.pixelSize: 12
+            placeholderText: qsTr("Filter")
+            onTextChanged: root.filter = text.toLowerCase()
+        }
+
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; margins: 10 }
+            radius: 4
+            color: "white"
+            border.color: "#c3c9d6"
+            clip: true
+
+            ListView {
+                id: list
+                objectName: "contextList"
+                anchors.fill: parent
+                anchors.margins: 1
+                model: root.contexts !== null ? root.contexts : 0
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                delegate: Rectangle {
+                    readonly property bool checked: isSelected === true || isSelected == 1 || isSelected === "1"
+                    readonly property bool shown: root.filter === "" || String(subject).toLowerCase().indexOf(root.filter) >= 0
+                    width: ListView.view ? ListView.view.width : 0
+                    height: shown ? 24 : 0
+                    visible: shown
+                    color: rowArea.containsMouse ? "#dfe6f4" : "transparent"
+                    Rectangle {
+                        id: mark
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: 14
+                        radius: 3
+                        border.color: "#8d96a9"
+                        color: parent.checked ? "#5a91e4" : "white"
+                        Text {
+                            anchors.centerIn: parent
+                            text: "\u2713"
+                            font.pixelSize: 11
+                            color: "white"
+                            visible: mark.parent.checked
+                        }
+                    }
+                    Text {
+                        anchors { left: mark.right; leftMargin: 8; right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+                        text: subject
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        color: "#1d2430"
+                    }
+                    MouseArea {
+                        id: rowArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: root.toggle(index, uid)
+                    }
+                }
+            }
+
+            Text {
+                anchors.centerIn: parent
+                visible: list.count === 0
+                text: qsTr("No contexts")
+                font.pixelSize: 12
+                color: "#8d96a9"
+            }
+        }
+    }
+}
