@@ -5,6 +5,7 @@
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
 
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,6 +22,7 @@ NuProjectDockWidget::NuProjectDockWidget(QSqlDatabase db, QWidget* parent)
     layout->addWidget(m_tree);
     m_model = new ProjectModel(db, QString(), QString(), 0, nullptr);
     m_tree->setModel(m_model);
+    connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
     projectListDidReload();
 }
 
@@ -56,9 +58,12 @@ QString NuProjectDockWidget::currentIndexUID() const
 void NuProjectDockWidget::dbConnectionDidChange()
 {
     ProjectModel* old = m_model;
+    QItemSelectionModel* oldSelection = m_tree->selectionModel();
     m_model = new ProjectModel(QSqlDatabase::database(QString::fromLatin1(kMasterConnection)),
                                QString(), QString(), 0, nullptr);
     m_tree->setModel(m_model);
+    connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
+    delete oldSelection;
     delete old;
     projectListDidReload();
 }

@@ -6,6 +6,7 @@
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
 #include "output/kyprintmanager.h"
+#include "panels/kyhelpviewer.h"
 #include "output/kytutorialmanager.h"
 #include "platform/kyappbadge.h"
 #include "platform/kyosxsupport.h"
@@ -148,6 +149,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_updateManager = s_updateManager;
 
     m_printManager = new KyPrintManager(nullptr);
+    m_helpViewer = new KyHelpViewer(nullptr);
 
     m_importManager = new KyImportManager(nullptr);
     connect(m_importManager, &KyImportManager::importCompleted, this, &MainWindow::reloadAfterSync);
@@ -180,6 +182,7 @@ MainWindow::~MainWindow()
     removeEventFilter(this);
     delete m_preferences;
     delete m_printManager;
+    delete m_helpViewer;
     delete m_importManager;
     delete m_tutorialManager;
     delete m_appBadge;
@@ -1394,19 +1397,8 @@ void MainWindow::itemDateChanged()
 
 void MainWindow::recountItemsForAllContexts()
 {
-    ProjectModel* library = libraryModel();
-    if (!library)
-        return;
-    const QModelIndex contexts = library->index(2, 0, QModelIndex());
-    QList<QModelIndex> pending;
-    for (int row = 0; row < library->rowCount(contexts); ++row)
-        pending.append(library->index(row, 0, contexts));
-    while (!pending.isEmpty()) {
-        const QModelIndex index = pending.takeFirst();
-        library->updateCountForIndex(index);
-        for (int row = 0; row < library->rowCount(index); ++row)
-            pending.append(library->index(row, 0, index));
-    }
+    if (ProjectModel* library = libraryModel())
+        library->recountItemsForAllContexts();
 }
 
 void MainWindow::reloadContexts()
@@ -1654,7 +1646,7 @@ void MainWindow::showOnlineManual()
 
 void MainWindow::showKeyboardShortcuts()
 {
-    // The help viewer is not built yet.
+    m_helpViewer->openViewerWithFile(QStringLiteral("shortcutsmac.html"));
 }
 
 void MainWindow::openEmailToContactUs()

@@ -15,6 +15,7 @@
 class KyAppBadge;
 class KyClickHereOverlay;
 class KyCloudSyncController;
+class KyHelpViewer;
 class KyImportManager;
 class KyOSXSupport;
 class KyPrintManager;
@@ -63,6 +64,7 @@ public:
     KyImportManager* importManager() const { return m_importManager; }
     KyTutorialManager* tutorialManager() const { return m_tutorialManager; }
     KyPrintManager* printManager() const { return m_printManager; }
+    KyHelpViewer* helpViewer() const { return m_helpViewer; }
     SyncServer* syncServer() { return &m_syncServer; }
     NuBonjourBrowser* bonjourBrowser() const { return m_bonjourBrowser; }
     QTimer* dayBreakTimer() const { return m_dayBreakTimer; }
@@ -339,6 +341,7 @@ private:
     QList<QPointer<UndoRedoObject>> m_undoStack;
     QList<QPointer<UndoRedoObject>> m_redoStack;
     KyPrintManager* m_printManager = nullptr;
+    KyHelpViewer* m_helpViewer = nullptr;
     KyImportManager* m_importManager = nullptr;
     KyTutorialManager* m_tutorialManager = nullptr;
     QStringList m_temporaryFiles;

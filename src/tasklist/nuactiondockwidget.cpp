@@ -108,6 +108,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool recount)
     Q_UNUSED(recount);
     m_tree->prepareModelChange();
     ActionModel* old = m_model;
+    QItemSelectionModel* oldSelection = m_tree->selectionModel();
     m_model = new ActionModel(m_db, m_listUID, m_loadFlag, m_search, m_windowFrom, m_windowTo, m_aidFilter,
                               m_completedFilter, m_structure, m_projectScope, m_contextScope, m_sort,
                               m_authenticationLevel, nullptr);
@@ -117,6 +118,8 @@ void NuActionDockWidget::reloadWithFilterApplied(bool recount)
     m_tree->expandAll();
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit itemSelectionChanged(current); });
+    // The view does not release the selection model of the model it drops.
+    delete oldSelection;
     delete old;
 }
 
