@@ -25,6 +25,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "widgets/kysearchfield.h"
 
 #include <QAction>
 #include <QApplication>
