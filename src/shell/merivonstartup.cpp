@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QPixmap>
 #include <QPointer>
 #include <QSettings>
@@ -114,6 +115,9 @@ int MerivonStartup::run(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     setApplicationIdentity();
+    // The desktop entry names the program to launchers and the badge.
+    QGuiApplication::setDesktopFileName(QStringLiteral("merivon"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/merivon.png")));
     setApplicationDirPath(QCoreApplication::applicationDirPath());
     const QString base = QCoreApplication::applicationDirPath();
     QCoreApplication::addLibraryPath(base + QStringLiteral("/../PlugIns"));

@@ -73,6 +73,8 @@ void NuActionDockWidget::addNewItem(int taskType)
         m_tree->setCurrentIndex(index);
         m_tree->scrollTo(index);
         emit itemSelectionChanged(index);
+        // The title is typed straight into the new row.
+        m_tree->edit(index);
     }
     emit deactivateFirstRun();
     emit itemCountInListChanged(uid);

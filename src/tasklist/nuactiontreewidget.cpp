@@ -14,7 +14,7 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setUniformRowHeights(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     m_delegate = new NuActionDetailsViewDelegate(nullptr);
     setItemDelegate(m_delegate);

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -433,6 +434,18 @@ private slots:
                  1);
         QCOMPARE(countRows(tdb.db(), QStringLiteral("select count(*) from nusynclog where uid = ? and changetype = ?"),
                            { uid, QStringLiteral("INSERT") }),
+                 1);
+
+        // The new row opens for its title; Return stores it.
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QCOMPARE(tree->state(), QAbstractItemView::EditingState);
+        QLineEdit* editor = tree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Call Anna about the offer"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(tree->state(), QAbstractItemView::NoState);
+        QCOMPARE(countRows(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = ? and name = ?"),
+                           { uid, QStringLiteral("Call Anna about the offer") }),
                  1);
         window.close();
     }
