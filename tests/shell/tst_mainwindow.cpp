@@ -438,12 +438,12 @@ private slots:
 
         // The new row opens for its title; Return stores it.
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QCOMPARE(tree->state(), QAbstractItemView::EditingState);
-        QLineEdit* editor = tree->viewport()->findChild<QLineEdit*>();
+        QPointer<QLineEdit> editor = tree->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
+        QVERIFY(editor->isVisible());
         editor->setText(QStringLiteral("Call Anna about the offer"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(tree->state(), QAbstractItemView::NoState);
+        QTRY_VERIFY(!editor);
         QCOMPARE(countRows(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = ? and name = ?"),
                            { uid, QStringLiteral("Call Anna about the offer") }),
                  1);
