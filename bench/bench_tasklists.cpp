@@ -222,7 +222,7 @@ void runSize(int taskCount)
     };
 
     out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-               .arg("list", -30).arg("rows", 8).arg("model ms", 10).arg("plain ms", 10)
+               .arg("list", -30).arg("rows", 13).arg("model ms", 10).arg("plain ms", 10)
                .arg("ratio", 7).arg("statements", 11);
     for (const ListSpec& s : specs) {
         qint64 bestModel = std::numeric_limits<qint64>::max();
@@ -230,7 +230,7 @@ void runSize(int taskCount)
         qint64 statements = -1;
         int modelRows = 0;
         int plainRows = 0;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 5; ++run) {
             QElapsedTimer t;
             g_statements = 0;
             t.start();
@@ -247,7 +247,7 @@ void runSize(int taskCount)
                                            s.completed, s.list.startsWith("project") ? 1 : s.structure,
                                            QString(), QString(), 5);
             if (s.start.isValid())
-                plain << ActionModel::composeRepeatSQL(s.start, s.end, s.completed, 5);
+                plain << ActionModel::composeRepeatSQL(s.start, s.end, s.completed, 5, 0);
             t.restart();
             plainRead(db, plain, &plainRows);
             bestPlain = qMin(bestPlain, t.nsecsElapsed());
@@ -255,7 +255,7 @@ void runSize(int taskCount)
         const double ratio = double(bestModel) / double(qMax<qint64>(1, bestPlain));
         out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                    .arg(s.label, -30)
-                   .arg(QStringLiteral("%1/%2").arg(modelRows).arg(plainRows), 8)
+                   .arg(QStringLiteral("%1/%2").arg(modelRows).arg(plainRows), 13)
                    .arg(bestModel / 1e6, 10, 'f', 1)
                    .arg(bestPlain / 1e6, 10, 'f', 1)
                    .arg(ratio, 7, 'f', 2)
@@ -276,7 +276,7 @@ int main(int argc, char** argv)
         sizes << QString::fromLocal8Bit(argv[i]).toInt();
     if (sizes.isEmpty())
         sizes = {10000, 100000};
-    out << "Task lists: model build time against a plain read of the same rows (best of 3).\n"
+    out << "Task lists: model build time against a plain read of the same rows (best of 5).\n"
            "rows: rows in the model / rows read plainly; statements: SQL statements per model build.\n";
     for (int size : sizes)
         runSize(size);

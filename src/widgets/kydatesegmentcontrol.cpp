@@ -6,21 +6,12 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
-#include <QMimeData>
 #include <QFontMetrics>
 #include <QLinearGradient>
-#include <QMenu>
-#include <QMouseEvent>
+#include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
-#include <QPointer>
-#include <QScreen>
 #include <QStyle>
-#include <QVector>
-
-#include <cmath>
 
 namespace {
 constexpr int SegmentOptionType = KySegmentStyleOption::Type;
@@ -31,134 +22,20 @@ QFont numberFont(int pointSize)
 }
 }
 
-struct KySegmentInfo
-{
-    QString text;
-    QString tag;
-    QString toolTip;
-    QString whatsThis;
-    QIcon icon;
-    QPointer<QMenu> menu;
-    bool selected = false;
-    bool enabled = true;
-    QRect rect;
-};
-
-class KyDateSegmentControlPrivate
-{
-public:
-    explicit KyDateSegmentControlPrivate(KyDateSegmentControl* owner) : control(owner) {}
-    ~KyDateSegmentControlPrivate()
-    {
-        for (KySegmentInfo& segment : segments)
-            delete segment.menu.data();
-    }
-
-    bool validIndex(int index) const { return index >= 0 && index < segments.size(); }
-
-    void postUpdate(int /*index*/, bool relayout)
-    {
-        if (relayout) {
-            layoutDirty = true;
-            control->updateGeometry();
-        }
-        control->update();
-    }
-
-    void layoutSegments()
-    {
-        if (!layoutDirty)
-            return;
-        int x = 0;
-        for (int i = 0; i < segments.size(); ++i) {
-            const QSize size = control->segmentSizeHint(i);
-            segments[i].rect = QRect(QPoint(x, 0), size);
-            x += size.width();
-        }
-        layoutDirty = false;
-    }
-
-    void selectFromUserAction(int index)
-    {
-        if (!validIndex(index) || selectionBehavior == KyDateSegmentControl::SelectNone)
-            return;
-        if (selectionBehavior == KyDateSegmentControl::SelectAll)
-            control->setSegmentSelected(index, !segments.at(index).selected, true);
-        else
-            control->setSegmentSelected(index, true, true);
-    }
-
-    KyDateSegmentControl* control;
-    KyDateSegmentControl::SelectionBehavior selectionBehavior = KyDateSegmentControl::SelectOne;
-    QSize iconSize = QSize(-1, -1);
-    QVector<KySegmentInfo> segments;
-    int lastSelected = -1;
-    bool layoutDirty = true;
-    int pressedIndex = -1;
-    int pressOrigin = -1;
-    int focusIndex = -1;
-};
-
 KyDateSegmentControl::KyDateSegmentControl(QWidget* parent)
-    : QWidget(parent), d(new KyDateSegmentControlPrivate(this))
+    : KySegmentControlBase(parent)
 {
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_WState_OwnSizePolicy, false);
     setAcceptDrops(true);
-}
-
-KyDateSegmentControl::~KyDateSegmentControl()
-{
-    delete d;
-}
-
-void KyDateSegmentControl::setCount(int count)
-{
-    count = qMax(0, count);
-    for (int i = count; i < d->segments.size(); ++i)
-        delete d->segments[i].menu.data();
-    d->segments.resize(count);
-    d->postUpdate(-1, true);
-    if (!d->validIndex(d->focusIndex) && count > 0) {
-        for (int i = 0; i < count; ++i) {
-            if (d->segments.at(i).enabled) {
-                d->focusIndex = i;
-                break;
-            }
-        }
-    }
-}
-
-int KyDateSegmentControl::count() const
-{
-    return d->segments.size();
-}
-
-void KyDateSegmentControl::setSegmentText(int index, const QString& text)
-{
-    if (!d->validIndex(index) || d->segments.at(index).text == text)
-        return;
-    d->segments[index].text = text;
-    d->postUpdate(index, true);
-}
-
-QString KyDateSegmentControl::segmentText(int index) const
-{
-    return d->validIndex(index) ? d->segments.at(index).text : QString();
 }
 
 void KyDateSegmentControl::setSegmentTag(int index, const QString& tag)
 {
-    if (!d->validIndex(index) || d->segments.at(index).tag == tag)
-        return;
-    d->segments[index].tag = tag;
-    d->postUpdate(index, true);
+    storeTag(index, tag);
 }
 
 QString KyDateSegmentControl::segmentTag(int index) const
 {
-    return d->validIndex(index) ? d->segments.at(index).tag : QString();
+    return validIndex(index) ? segment(index).tag : QString();
 }
 
 void KyDateSegmentControl::setTodaySegment(int index)
@@ -171,217 +48,55 @@ int KyDateSegmentControl::todaySegment() const
     return m_todaySegment;
 }
 
-void KyDateSegmentControl::setSegmentIcon(int index, const QIcon& icon)
-{
-    if (!d->validIndex(index))
-        return;
-    d->segments[index].icon = icon;
-    d->postUpdate(index, true);
-}
-
-QIcon KyDateSegmentControl::segmentIcon(int index) const
-{
-    return d->validIndex(index) ? d->segments.at(index).icon : QIcon();
-}
-
-void KyDateSegmentControl::setSegmentMenu(int index, QMenu* menu)
-{
-    if (!d->validIndex(index) || d->segments.at(index).menu == menu)
-        return;
-    QMenu* previous = d->segments.at(index).menu.data();
-    d->segments[index].menu = menu;
-    delete previous;
-    d->postUpdate(index, true);
-}
-
-QMenu* KyDateSegmentControl::segmentMenu(int index) const
-{
-    return d->validIndex(index) ? d->segments.at(index).menu.data() : nullptr;
-}
-
-void KyDateSegmentControl::setSegmentEnabled(int index, bool enabled)
-{
-    if (!d->validIndex(index) || d->segments.at(index).enabled == enabled)
-        return;
-    d->segments[index].enabled = enabled;
-    d->postUpdate(index, false);
-}
-
-bool KyDateSegmentControl::segmentEnabled(int index) const
-{
-    return d->validIndex(index) && d->segments.at(index).enabled;
-}
-
-void KyDateSegmentControl::setSegmentToolTip(int index, const QString& toolTip)
-{
-    if (d->validIndex(index))
-        d->segments[index].toolTip = toolTip;
-}
-
-QString KyDateSegmentControl::segmentToolTip(int index) const
-{
-    return d->validIndex(index) ? d->segments.at(index).toolTip : QString();
-}
-
-void KyDateSegmentControl::setSegmentWhatsThis(int index, const QString& whatsThis)
-{
-    if (d->validIndex(index))
-        d->segments[index].whatsThis = whatsThis;
-}
-
-QString KyDateSegmentControl::segmentWhatsThis(int index) const
-{
-    return d->validIndex(index) ? d->segments.at(index).whatsThis : QString();
-}
-
 void KyDateSegmentControl::setSegmentSelected(int index, bool selected, bool notify)
 {
-    if (!d->validIndex(index))
+    if (!validIndex(index))
         return;
-    if (d->segments.at(index).selected == selected) {
+    if (!storeSelection(index, selected)) {
         if (notify)
             emit updateSelectedSegment(index);
         return;
     }
-    d->segments[index].selected = selected;
-    d->lastSelected = index;
-    if (d->selectionBehavior == SelectOne) {
-        for (int i = 0; i < d->segments.size(); ++i) {
-            if (i != index)
-                d->segments[i].selected = false;
-        }
-    }
-    d->postUpdate(index, false);
     if (notify)
         emit segmentSelected(index);
 }
 
-bool KyDateSegmentControl::isSegmentSelected(int index) const
+void KyDateSegmentControl::selectWithNotice(int index, bool selected)
 {
-    return d->validIndex(index) && d->segments.at(index).selected;
-}
-
-int KyDateSegmentControl::selectedSegment() const
-{
-    return d->lastSelected;
-}
-
-void KyDateSegmentControl::setSelectionBehavior(SelectionBehavior behavior)
-{
-    if (behavior == d->selectionBehavior)
-        return;
-    d->selectionBehavior = behavior;
-    if (behavior == SelectOne) {
-        // Only one segment may stay selected, also when the last one already was.
-        if (d->validIndex(d->lastSelected)) {
-            for (int i = 0; i < d->segments.size(); ++i) {
-                if (i != d->lastSelected)
-                    d->segments[i].selected = false;
-            }
-            update();
-        }
-        setSegmentSelected(d->lastSelected, true, true);
-    } else if (behavior == SelectNone) {
-        d->lastSelected = -1;
-        for (KySegmentInfo& segment : d->segments)
-            segment.selected = false;
-        d->postUpdate(-1, false);
-    }
-}
-
-KyDateSegmentControl::SelectionBehavior KyDateSegmentControl::selectionBehavior() const
-{
-    return d->selectionBehavior;
-}
-
-void KyDateSegmentControl::setIconSize(const QSize& size)
-{
-    if (d->iconSize == size)
-        return;
-    d->iconSize = size;
-    d->postUpdate(-1, true);
-}
-
-QSize KyDateSegmentControl::iconSize() const
-{
-    return d->iconSize;
-}
-
-QRect KyDateSegmentControl::segmentRect(int index) const
-{
-    return d->validIndex(index) ? d->segments.at(index).rect : QRect();
-}
-
-int KyDateSegmentControl::segmentAt(const QPoint& pos) const
-{
-    for (int i = 0; i < d->segments.size(); ++i) {
-        if (d->segments.at(i).rect.contains(pos))
-            return i;
-    }
-    return -1;
+    setSegmentSelected(index, selected, true);
 }
 
 void KyDateSegmentControl::initStyleOption(int index, QStyleOption* option) const
 {
-    if (!option || !d->validIndex(index))
+    if (!option || !validIndex(index))
         return;
-    option->initFrom(this);
-    const KySegmentInfo& segment = d->segments.at(index);
-    if (hasFocus() && index == d->focusIndex)
-        option->state |= QStyle::State_HasFocus;
-    else
-        option->state &= ~QStyle::State_HasFocus;
-    if (segment.enabled && isEnabled())
-        option->state |= QStyle::State_Enabled;
-    else
-        option->state &= ~QStyle::State_Enabled;
-    if (segment.selected)
-        option->state |= QStyle::State_Selected;
-    else
-        option->state &= ~QStyle::State_Selected;
-    option->rect = segment.rect;
+    const int position = initBaseStyleOption(index, option);
     if (option->type != SegmentOptionType)
         return;
     auto* segmentOption = static_cast<KySegmentStyleOption*>(option);
-    segmentOption->iconSize = d->iconSize;
-    if (d->segments.size() == 1)
-        segmentOption->position = KySegmentStyleOption::Only;
-    else if (index == 0)
-        segmentOption->position = KySegmentStyleOption::First;
-    else if (index == d->segments.size() - 1)
-        segmentOption->position = KySegmentStyleOption::Last;
-    else
-        segmentOption->position = KySegmentStyleOption::Middle;
-    segmentOption->text = segment.text;
-    segmentOption->tag = segment.tag;
-    segmentOption->icon = segment.icon;
+    segmentOption->iconSize = iconSize();
+    segmentOption->position = position;
+    segmentOption->text = segment(index).text;
+    segmentOption->tag = segment(index).tag;
+    segmentOption->icon = segment(index).icon;
 }
 
 QSize KyDateSegmentControl::segmentSizeHint(int index) const
 {
-    if (!d->validIndex(index))
+    if (!validIndex(index))
         return QSize();
-    const KySegmentInfo& segment = d->segments.at(index);
+    const KySegmentInfo& info = segment(index);
     QSize size(24, 42);
-    if (!segment.text.isEmpty())
-        size = QFontMetrics(numberFont(42)).size(Qt::TextSingleLine, segment.text);
-    if (!segment.icon.isNull()) {
-        const int iconHeight = segment.icon.actualSize(d->iconSize, QIcon::Normal, QIcon::Off).height();
+    if (!info.text.isEmpty())
+        size = QFontMetrics(numberFont(42)).size(Qt::TextSingleLine, info.text);
+    if (!info.icon.isNull()) {
+        const int iconHeight = info.icon.actualSize(iconSize(), QIcon::Normal, QIcon::Off).height();
         size = QSize(size.width() + 16, qMax(size.height(), iconHeight));
     }
-    if (!segment.tag.isEmpty() && !segment.text.isEmpty())
+    if (!info.tag.isEmpty() && !info.text.isEmpty())
         size.rwidth() += 25;
     size.rheight() += 20;
     return size;
-}
-
-QSize KyDateSegmentControl::sizeHint() const
-{
-    d->layoutSegments();
-    QRect all;
-    for (const KySegmentInfo& segment : d->segments)
-        all = all.united(segment.rect);
-    return all.size().expandedTo(QSize(0, 0));
 }
 
 void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget)
@@ -478,93 +193,15 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
     }
 }
 
-bool KyDateSegmentControl::event(QEvent* event)
-{
-    return QWidget::event(event);
-}
-
-void KyDateSegmentControl::mousePressEvent(QMouseEvent* event)
-{
-    // Date segments keep their menus but never show them.
-    const int index = segmentAt(event->position().toPoint());
-    if (!d->validIndex(index) || !d->segments.at(index).enabled)
-        return;
-    d->pressedIndex = index;
-    d->pressOrigin = index;
-    d->focusIndex = index;
-    update();
-}
-
-void KyDateSegmentControl::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() == Qt::NoButton)
-        return;
-    const int index = segmentAt(event->position().toPoint());
-    if (index != d->pressOrigin) {
-        d->pressedIndex = -1;
-        update();
-    } else if (d->pressedIndex == -1) {
-        d->pressedIndex = d->pressOrigin;
-        update();
-    }
-}
-
-void KyDateSegmentControl::mouseReleaseEvent(QMouseEvent* event)
-{
-    d->pressedIndex = -1;
-    const int index = segmentAt(event->position().toPoint());
-    if (index == d->pressOrigin)
-        d->selectFromUserAction(index);
-    update();
-    d->pressOrigin = -1;
-}
-
-void KyDateSegmentControl::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Space:
-        d->pressedIndex = d->focusIndex;
-        update();
-        break;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        int step = event->key() == Qt::Key_Left ? -1 : 1;
-        if (layoutDirection() == Qt::RightToLeft)
-            step = -step;
-        for (int i = d->focusIndex + step; d->validIndex(i); i += step) {
-            if (d->segments.at(i).enabled) {
-                d->focusIndex = i;
-                break;
-            }
-        }
-        update();
-        break;
-    }
-    default:
-        event->ignore();
-        break;
-    }
-}
-
-void KyDateSegmentControl::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space) {
-        d->selectFromUserAction(d->pressedIndex);
-        update();
-        d->pressedIndex = -1;
-    }
-    QWidget::keyReleaseEvent(event);
-}
-
 void KyDateSegmentControl::paintEvent(QPaintEvent*)
 {
-    d->layoutSegments();
+    layoutSegments();
     QPainter painter(this);
     KySegmentStyleOption option;
-    for (int i = 0; i < d->segments.size(); ++i) {
+    for (int i = 0; i < count(); ++i) {
         initStyleOption(i, &option);
         drawSegmentControlSegment(&option, &painter, this);
-        const QRect rect = d->segments.at(i).rect;
+        const QRect rect = segment(i).rect;
         if (m_dragActive && i == m_dropTarget) {
             painter.save();
             painter.setPen(QPen(Qt::white, 2));

@@ -6,12 +6,7 @@
 
 #include "widgets/nuactiondetailsviewdelegate.h"
 
-#if __has_include("widgets/kytaglabel.h")
 #include "widgets/kytaglabel.h"
-#define MERIVON_HAS_TAG_LABEL 1
-#else
-#define MERIVON_HAS_TAG_LABEL 0
-#endif
 
 namespace {
 // Library model columns read by painting and renaming.
@@ -27,21 +22,16 @@ int intAt(const QModelIndex& index, int col)
 
 KyStyledItemDelegate::KyStyledItemDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
-    , m_tagLabel(nullptr)
+    , m_tagLabel(new KyTagLabel(nullptr))
     , m_masterFocus(false)
 {
-#if MERIVON_HAS_TAG_LABEL
-    m_tagLabel = new KyTagLabel(nullptr);
     m_tagLabel->setBaseColor(kBadgeBlue, kBadgeBlue, kBadgeBlue);
     m_tagLabel->setLabelStyle(1);
-#endif
 }
 
 KyStyledItemDelegate::~KyStyledItemDelegate()
 {
-#if MERIVON_HAS_TAG_LABEL
     delete m_tagLabel;
-#endif
 }
 
 void KyStyledItemDelegate::setMasterFocus(bool focus)
@@ -51,7 +41,6 @@ void KyStyledItemDelegate::setMasterFocus(bool focus)
 
 QPixmap KyStyledItemDelegate::countBadge(int count, int status, const QStyleOptionViewItem& option) const
 {
-#if MERIVON_HAS_TAG_LABEL
     if (!(option.state & QStyle::State_Selected)) {
         m_tagLabel->setBaseColor(kBadgeBlue, kBadgeBlue, kBadgeBlue);
         m_tagLabel->setLabelColor(Qt::white);
@@ -60,9 +49,6 @@ QPixmap KyStyledItemDelegate::countBadge(int count, int status, const QStyleOpti
         m_tagLabel->setLabelColor((option.state & QStyle::State_Active) ? kBadgeBlue : QColor(170, 170, 170));
     }
     return m_tagLabel->composeNumberTag(count, status);
-#else
-    Q_UNUSED(count) Q_UNUSED(status) Q_UNUSED(option) return QPixmap();
-#endif
 }
 
 void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

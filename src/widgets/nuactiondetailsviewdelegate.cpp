@@ -30,8 +30,8 @@ enum Column {
 
 const char* const kLines = "\nxxx";
 
-// The task model and the shared helpers grow in parallel with this delegate;
-// these calls resolve to them where they are present.
+// The task model's context, attachment and name look-ups are being added alongside
+// this delegate; these calls resolve to them where they are present.
 template <typename M, typename = void>
 struct HasTokenList : std::false_type {};
 template <typename M>
@@ -47,19 +47,6 @@ struct HasProjectName : std::false_type {};
 template <typename M>
 struct HasProjectName<M, std::void_t<decltype(std::declval<M&>().getProjectNameForProjectUID(QString()))>>
     : std::true_type {};
-template <typename M, typename = void>
-struct HasReload : std::false_type {};
-template <typename M>
-struct HasReload<M, std::void_t<decltype(std::declval<M&>().reload())>> : std::true_type {};
-template <typename H, typename = void>
-struct HasDrawPill : std::false_type {};
-template <typename H>
-struct HasDrawPill<H, std::void_t<decltype(H::drawPill(static_cast<QPainter*>(nullptr), QFont(), QRect(), QString(),
-                                                       QString(), false, false, 1))>> : std::true_type {};
-template <typename H, typename = void>
-struct HasLocaleDate : std::false_type {};
-template <typename H>
-struct HasLocaleDate<H, std::void_t<decltype(H::sqlDateToLocaleDate(QString()))>> : std::true_type {};
 
 template <typename M>
 QList<QStringList> tokensOf(M* model, const QString& uid)
@@ -91,38 +78,6 @@ QString projectNameOf(M* model, const QString& uid)
         Q_UNUSED(model) Q_UNUSED(uid) return QString();
     }
 }
-template <typename M>
-void reloadOf(M* model)
-{
-    if constexpr (HasReload<M>::value)
-        model->reload();
-    else
-        Q_UNUSED(model)
-}
-template <typename H>
-int drawPillWith(QPainter* painter, const QFont& font, const QRect& rect, const QString& role, const QString& name,
-                 bool hovered)
-{
-    if constexpr (HasDrawPill<H>::value) {
-        const auto size = H::drawPill(painter, font, rect, role, name, hovered, false, 1);
-        if constexpr (std::is_same_v<std::decay_t<decltype(size)>, QSize>)
-            return size.width();
-        else
-            return int(size);
-    } else {
-        Q_UNUSED(painter) Q_UNUSED(font) Q_UNUSED(rect) Q_UNUSED(role) Q_UNUSED(name) Q_UNUSED(hovered) return 0;
-    }
-}
-template <typename H>
-QString localeDateWith(const QString& stored)
-{
-    if constexpr (HasLocaleDate<H>::value)
-        return H::sqlDateToLocaleDate(stored);
-    else {
-        Q_UNUSED(stored) return QString();
-    }
-}
-
 ActionModel* actionModelOf(const QModelIndex& index)
 {
     return qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
@@ -154,10 +109,10 @@ NuActionDetailsViewDelegate::NuActionDetailsViewDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
     , m_maximumRowHeight(280)
     , m_masterFocus(false)
-    , m_titleFont(namedFont(QStringLiteral("Helvetica Neue"), 12, QFont::Bold))
-    , m_smallFont(namedFont(QStringLiteral("Helvetica Neue"), 10))
-    , m_commentFont(namedFont(QStringLiteral("Helvetica Neue"), 11))
-    , m_projectFont(namedFont(QStringLiteral("Helvetica Neue"), 10))
+    , m_titleFont(rowFont(QStringLiteral("Helvetica Neue"), 12, QFont::Bold))
+    , m_smallFont(rowFont(QStringLiteral("Helvetica Neue"), 10))
+    , m_commentFont(rowFont(QStringLiteral("Helvetica Neue"), 11))
+    , m_projectFont(rowFont(QStringLiteral("Helvetica Neue"), 10))
     , m_optionWidthFallback(0)
     , m_viewMode(0)
 {
@@ -171,20 +126,27 @@ QFont NuActionDetailsViewDelegate::namedFont(const QString& family, int pointSiz
     return font;
 }
 
+QFont NuActionDetailsViewDelegate::rowFont(const QString& family, int size, int weight)
+{
+    QFont font = namedFont(family, size, weight);
+    font.setPixelSize(size);
+    return font;
+}
+
 QFont NuActionDetailsViewDelegate::fontForArea(int area)
 {
     switch (area) {
     case 1:
-        return namedFont(QStringLiteral("Helvetica Neue"), 12, QFont::Bold);
+        return rowFont(QStringLiteral("Helvetica Neue"), 12, QFont::Bold);
     case 2:
-        return namedFont(QStringLiteral("Helvetica Neue"), 10);
+        return rowFont(QStringLiteral("Helvetica Neue"), 10);
     case 3:
     case 4:
-        return namedFont(QStringLiteral("Helvetica Neue"), 11);
+        return rowFont(QStringLiteral("Helvetica Neue"), 11);
     case 5:
-        return namedFont(QStringLiteral("Helvetica Neue"), 10);
+        return rowFont(QStringLiteral("Helvetica Neue"), 10);
     default:
-        return namedFont(QStringLiteral("Helvetica"), 10);
+        return rowFont(QStringLiteral("Helvetica"), 10);
     }
 }
 
@@ -225,7 +187,7 @@ bool NuActionDetailsViewDelegate::isExpandedRow(const QModelIndex& index) const
 
 QString NuActionDetailsViewDelegate::reviewDateText(const QString& storedDate)
 {
-    return localeDateWith<KyHelper>(storedDate);
+    return KyHelper::sqlDateToLocaleDate(storedDate);
 }
 
 QList<QStringList> NuActionDetailsViewDelegate::contextTokensForTask(const QModelIndex& index,
@@ -250,7 +212,7 @@ QString NuActionDetailsViewDelegate::projectNameForProject(const QModelIndex& in
 void NuActionDetailsViewDelegate::relayoutModel(const QModelIndex& index) const
 {
     if (ActionModel* model = actionModelOf(index))
-        reloadOf(model);
+        model->reload();
 }
 
 QSize NuActionDetailsViewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -479,7 +441,7 @@ void NuActionDetailsViewDelegate::paintFullContextBar(QPainter* painter, QRect r
         if (token.size() < 3)
             continue;
         const QRect pillRect(x, rect.top(), rect.width(), rect.height());
-        x += drawPillWith<KyHelper>(painter, font, pillRect, token.at(1), token.at(2), selected) + 4;
+        x += KyHelper::drawPill(painter, font, pillRect, token.at(1), token.at(2), selected, false, 1).width() + 4;
     }
     painter->restore();
 }

@@ -44,6 +44,9 @@ public:
 
     // A font of the named family with installed families behind it for systems that lack it.
     static QFont namedFont(const QString& family, int pointSize, int weight = QFont::Normal);
+    // The same for the row's own drawing, whose geometry counts one point as one pixel
+    // (the 72 dpi of the platform the layout was drawn for).
+    static QFont rowFont(const QString& family, int size, int weight = QFont::Normal);
 
 protected:
     // What a row needs from the task model besides its columns.

@@ -186,10 +186,10 @@ QList<ListCase> listCases()
         {"this week", "INTERNAL REVIEW THIS WEEK", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "C,V,A,H,R,X,B,J,K,Y", 0},
         {"completed", "GLOBAL COMPLETED", 0, "", none, none, 7, 1, 0, "", "", 4, 5, "D,Q,G", 0},
         {"trash", "GLOBAL DELETED", 0, "", none, none, 7, 0, 0, "", "", 2, 5, "O,E", 0},
-        // review next steps with its windows; repeating tasks follow in no fixed order
-        {"next steps, day", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 5, "V,A,H,R,I,S", 2},
-        {"next steps, day, level 2", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 2, "V,A,H,R,I", 1},
-        {"next steps, repeats ignore type", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 2, 1, 0, "", "", 3, 5, "I,R,S", 3},
+        // review next steps with its windows; repeating tasks follow in the list's order
+        {"next steps, day", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 5, "V,A,H,R,I,S", 0},
+        {"next steps, day, level 2", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 2, "V,A,H,R,I", 0},
+        {"next steps, repeats ignore type", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 2, 1, 0, "", "", 3, 5, "I,R,S", 0},
         {"next steps, overdue", "INTERNAL REVIEW NEXT STEPS", 0, "", none, local(0, 0), 7, 1, 0, "", "", 3, 5, "I,C,V", 0},
         {"next steps, later", "INTERNAL REVIEW NEXT STEPS", 0, "", local(5, 0), kOpenEnd, 7, 1, 0, "", "", 3, 0,
          "U,Z,L,M,N,W,T,R", 1},
@@ -198,6 +198,17 @@ QList<ListCase> listCases()
         {"next steps, beyond a due date", "INTERNAL REVIEW NEXT STEPS", 0, "", local(60, 0), local(60, 23, 59), 7, 1, 0, "", "", 3, 0, "R", 0},
         // context lists
         {"context, every role", "C1", 1, "", none, none, 7, 1, 0, "", "", 0, 5, "B,A,A", 0},
+        {"context, prioritized", "C1", 1, "", none, none, 7, 0, 0, "", "", 1, 5, "B,A,A", 0},
+        {"context, most recent", "C1", 1, "", none, none, 7, 0, 0, "", "", 2, 5, "B,A,A", 0},
+        {"context, due next", "C1", 1, "", none, none, 7, 0, 0, "", "", 3, 5, "A,A,B", 0},
+        {"context, alphabetically", "C1", 1, "", none, none, 7, 0, 0, "", "", 4, 5, "A,A,B", 0},
+        {"context, type filter", "C1", 1, "", none, none, 1, 0, 0, "", "", 0, 5, "A,A", 0},
+        {"context, scope takes plain links only", "C1", 1, "", none, none, 7, 0, 0, "", "C2", 0, 5, "", 0},
+        {"context, scope with a plain link", "C2", 1, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
+        {"everything, most recent", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 1, 0, "P2", "", 2, 5,
+         "Z,Y,X,W,V,U,S,R,N,M,L,H,F", 0},
+        {"everything, prioritized", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 0, 0, "P1", "", 1, 5,
+         "B,C,I,A,J,K,Q,D", 0},
         {"context, protection", "C2", 1, "", none, none, 7, 1, 0, "", "", 0, 2, "A", 0},
         {"context, project scope", "C2", 1, "", none, none, 7, 0, 0, "P2", "", 0, 5, "F", 0},
         {"dashboard tile, open", "P1", 2, "", none, none, 7, 1, 0, "", "", 4, 5, "B,I,A", 0},
@@ -216,7 +227,7 @@ QList<ListCase> listCases()
         {"search, completed filter", "P1", 0, "quebec", none, none, 7, 1, 0, "", "", 0, 5, "", 0},
         {"search, completed found", "P1", 0, "quebec", none, none, 7, 0, 0, "", "", 0, 5, "Q", 0},
         {"search, no type filter, flat", "C1", 1, "a", none, none, 1, 1, 0, "P1", "", 4, 5, "A,B,C,I", 0},
-        {"search in next steps adds repeats", "INTERNAL REVIEW NEXT STEPS", 0, "alpha", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 0, 5, "A,I,R,S", 3},
+        {"search in next steps adds repeats", "INTERNAL REVIEW NEXT STEPS", 0, "alpha", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 0, 5, "A,S,I,R", 0},
     };
 }
 

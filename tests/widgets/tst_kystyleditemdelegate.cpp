@@ -146,6 +146,83 @@ private slots:
             QCOMPARE(qAlpha(image.pixel(kCell.right() + 1, 10)), 0);
     }
 
+    void countBadge_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("badge");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("dot"); // invalid: no dot
+        const int plain = QStyle::State_Enabled;
+        const int active = QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Active;
+        const int inactive = QStyle::State_Enabled | QStyle::State_Selected;
+        const QColor blue(156, 169, 199);
+        QTest::newRow("project without tasks") << "P" << "0" << "0" << plain << false << QColor() << QColor();
+        QTest::newRow("empty values") << "P" << "" << "" << plain << false << QColor() << QColor();
+        QTest::newRow("project with tasks") << "P" << "7" << "0" << plain << true << blue << QColor();
+        QTest::newRow("inbox with tasks") << "F" << "12" << "0" << plain << true << blue << QColor();
+        QTest::newRow("yellow without tasks") << "P" << "0" << "1" << plain << true << blue << QColor(230, 200, 0);
+        QTest::newRow("red") << "P" << "3" << "2" << plain << true << blue << QColor(198, 45, 55);
+        QTest::newRow("selected, active") << "P" << "3" << "0" << active << true << QColor(Qt::white) << QColor();
+        QTest::newRow("selected, inactive") << "C" << "3" << "0" << inactive << true << QColor(Qt::white) << QColor();
+    }
+    void countBadge()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, count);
+        QFETCH(QString, status);
+        QFETCH(int, state);
+        QFETCH(bool, badge);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, dot);
+        const QModelIndex index = addRow(type, QString(), count, status);
+        KyStyledItemDelegate delegate;
+        const QImage image = paintRow(delegate, index, QStyle::State(state));
+        // Style 1 badge: 34 x 14, 3 pixels from the cell's right edge, centred vertically.
+        const int left = kCell.right() - 3 - 34;
+        const int top = kCell.top() + kCell.height() / 2 - 7;
+        const QRect body(left + 10, top + 3, 20, 8);
+        int filled = 0;
+        for (int y = body.top(); y <= body.bottom(); ++y)
+            for (int x = body.left(); x <= body.right(); ++x)
+                if (close(image.pixel(x, y), fill.isValid() ? fill : QColor(156, 169, 199), 2))
+                    ++filled;
+        if (!badge) {
+            QCOMPARE(filled, 0);
+            QCOMPARE(colouredPixels(image, QRect(left - 2, 0, 40, kCell.height())), 0);
+            return;
+        }
+        QVERIFY2(filled > 40, qPrintable(QString::number(filled)));
+        // Nothing of the badge beyond 3 pixels from the right edge.
+        QCOMPARE(qAlpha(image.pixel(kCell.right() - 1, top + 7)) == 0 || (state & QStyle::State_Selected), true);
+        const QRgb dotPixel = image.pixel(left + 1, top + 7);
+        if (dot.isValid())
+            QVERIFY2(close(dotPixel, dot, 12), qPrintable(describe(dotPixel)));
+        else if (!(state & QStyle::State_Selected))
+            QCOMPARE(qAlpha(dotPixel), 0);
+        // The number is drawn in the label colour: blue-grey while the window is active, neutral grey when not.
+        if (state & QStyle::State_Selected) {
+            int bluish = 0;
+            int neutral = 0;
+            for (int y = top + 1; y < top + 13; ++y)
+                for (int x = left + 8; x < left + 30; ++x) {
+                    const QColor c = QColor::fromRgba(image.pixel(x, y));
+                    if (c.value() > 245)
+                        continue;
+                    if (c.blue() - c.red() > 12)
+                        ++bluish;
+                    else if (qAbs(c.blue() - c.red()) <= 4)
+                        ++neutral;
+                }
+            if (state & QStyle::State_Active)
+                QVERIFY2(bluish > 3 && neutral == 0, qPrintable(QStringLiteral("%1 %2").arg(bluish).arg(neutral)));
+            else
+                QVERIFY2(neutral > 3 && bluish == 0, qPrintable(QStringLiteral("%1 %2").arg(bluish).arg(neutral)));
+        }
+    }
+
     void runStatusMark_data()
     {
         QTest::addColumn<QString>("runStatus");

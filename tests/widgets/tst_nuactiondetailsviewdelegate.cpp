@@ -167,7 +167,8 @@ private slots:
         const QFont font = NuActionDetailsViewDelegate::fontForArea(area);
         QCOMPARE(font.families().value(0), family);
         QVERIFY2(font.families().size() > 1, "installed families follow the named one");
-        QCOMPARE(font.pointSize(), points);
+        // One point of the layout is one pixel.
+        QCOMPARE(font.pixelSize(), points);
         QCOMPARE(font.bold(), bold);
     }
 
@@ -576,6 +577,44 @@ private slots:
         // The comment is written below the title line.
         if (!text.isEmpty())
             QVERIFY(darkPixels(image, QRect(g.TL() + 2, g.S(0) + 16, 100, 14), 200) > 0);
+    }
+
+    void contextBar_data()
+    {
+        QTest::addColumn<int>("tokens");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("one plain pill") << 1 << false;
+        QTest::newRow("one pill, selected row") << 1 << true;
+        QTest::newRow("more pills than fit") << 30 << false;
+    }
+    void contextBar()
+    {
+        QFETCH(int, tokens);
+        QFETCH(bool, selected);
+        QList<QStringList> list;
+        list << QStringList{ QStringLiteral("short") }; // fewer than three entries: skipped
+        for (int i = 0; i < tokens; ++i)
+            list << QStringList{ QStringLiteral("c%1").arg(i), i % 2 ? QStringLiteral("R") : QString(),
+                                 QStringLiteral("Context %1").arg(i) };
+        QImage image(300, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        const QRect bar(20, 8, 200, 13);
+        QPainter painter(&image);
+        NuActionDetailsViewDelegate::paintFullContextBar(&painter, bar, list, selected);
+        painter.end();
+
+        // Clipped to the bar.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!bar.contains(x, y))
+                    QVERIFY2(qAlpha(image.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        // The first pill starts 4 pixels in; its fill follows the row's selection.
+        QCOMPARE(qAlpha(image.pixel(bar.left() + 2, bar.center().y())), 0);
+        const int fillAlpha = qAlpha(image.pixel(bar.left() + 6, bar.top() + 1));
+        QVERIFY2(selected ? qAbs(fillAlpha - 80) <= 2 : qAbs(fillAlpha - 50) <= 2, qPrintable(QString::number(fillAlpha)));
+        // Pills that do not fit are cut at the right edge.
+        const bool reachesEdge = qAlpha(image.pixel(bar.right(), bar.top() + 1)) > 0;
+        QCOMPARE(reachesEdge, tokens > 1);
     }
 
     void dashboardIsNeverExpanded()
