@@ -191,22 +191,37 @@ QHash<QString, qint64> groupedProjectCounts(QSqlDatabase db, int level, bool* ok
 QHash<QString, qint64> groupedContextCounts(QSqlDatabase db, int level, const QSet<QString>& hidden,
                                             const QString& onlyContext, bool* ok)
 {
+    // Up to a few hundred hidden projects are left out by the statement itself;
+    // beyond that the rows come per project and are filtered here.
+    const bool excludeInStatement = hidden.size() <= 500;
     QHash<QString, qint64> counts;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    QString sql = QStringLiteral("select ac.contextuid, nu.nuprojects_uid, count(distinct nu.uid)"
-                                 " from nuitemcontext ac, nuitems nu where ac.itemuid=nu.uid and ")
+    QString sql = QStringLiteral("select ac.contextuid, ")
+        + (excludeInStatement ? QStringLiteral("''") : QStringLiteral("nu.nuprojects_uid"))
+        + QStringLiteral(", count(distinct nu.id) from nuitemcontext ac, nuitems nu where ac.itemuid=nu.uid and ")
         + QLatin1String(kOpenTaskClause);
     if (!onlyContext.isNull())
         sql += QStringLiteral(" and ac.contextuid=?");
-    sql += QStringLiteral(" group by ac.contextuid, nu.nuprojects_uid");
+    const QStringList hiddenList = excludeInStatement ? QStringList(hidden.cbegin(), hidden.cend()) : QStringList();
+    if (!hiddenList.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < hiddenList.size(); ++i)
+            marks << QStringLiteral("?");
+        sql += QStringLiteral(" and (nu.nuprojects_uid is null or nu.nuprojects_uid not in (")
+            + marks.join(QLatin1Char(',')) + QStringLiteral("))");
+    }
+    sql += excludeInStatement ? QStringLiteral(" group by ac.contextuid")
+                              : QStringLiteral(" group by ac.contextuid, nu.nuprojects_uid");
     query.prepare(sql);
     query.addBindValue(level);
     if (!onlyContext.isNull())
         query.addBindValue(onlyContext);
+    for (const QString& uid : hiddenList)
+        query.addBindValue(uid);
     *ok = run(query, "ProjectModel: counting context tasks");
     while (*ok && query.next()) {
-        if (hidden.contains(text(query.value(1))))
+        if (!excludeInStatement && hidden.contains(text(query.value(1))))
             continue;
         counts[text(query.value(0))] += query.value(2).toLongLong();
     }

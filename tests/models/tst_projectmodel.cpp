@@ -309,6 +309,39 @@ private slots:
         QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 99), QStringLiteral("3"));
     }
 
+    // Past a few hundred hidden projects the context counts take another path.
+    void manyHiddenProjects_data() { TestDatabase::addDriverColumn(); }
+    void manyHiddenProjects()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        QVERIFY(db.transaction());
+        for (int i = 0; i < 520; ++i) {
+            const QString p = QStringLiteral("hidden%1").arg(i);
+            project(p, p, nullValue(), QStringLiteral("protectionlevel"), QVariantList() << 5);
+            task(QStringLiteral("t") + p, p);
+            link(QStringLiteral("l") + p, QStringLiteral("t") + p, QStringLiteral("c"));
+        }
+        project(QStringLiteral("open"), QStringLiteral("Open"));
+        task(QStringLiteral("v1"), QStringLiteral("open"));
+        task(QStringLiteral("v2"), QStringLiteral("GLOBAL INBOX"));
+        link(QStringLiteral("lv1"), QStringLiteral("v1"), QStringLiteral("c"));
+        link(QStringLiteral("lv2"), QStringLiteral("v2"), QStringLiteral("c"), QStringLiteral("R"));
+        link(QStringLiteral("lv3"), QStringLiteral("v2"), QStringLiteral("c"), QStringLiteral("A"));
+        context(QStringLiteral("c"), QStringLiteral("Desk"));
+        QVERIFY(db.commit());
+
+        ProjectModel model(db, QString(), QString(), 0);
+        QCOMPARE(model.rowCount(header(model, 1)), 1);
+        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("2"));
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c"), 0), QStringLiteral("2"));
+        model.setAuthenticationLevel(5);
+        QCOMPARE(model.rowCount(header(model, 1)), 521);
+        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("522"));
+    }
+
     void lookupsAndRoles()
     {
         TestDatabase tdb;

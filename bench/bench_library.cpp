@@ -1,0 +1,294 @@
+// Builds a library of 1,000 projects (nested up to four levels), 200 contexts
+// and 100,000 tasks in a temporary SQLite file, then times the library tree
+// (with every count) and the context list against one grouped count query
+// over the same data, and counts the SQL statements each build runs.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+#include "models/contextmodel.h"
+#include "models/projectmodel.h"
+#include "storage/dbhandler.h"
+
+namespace {
+
+// Every statement SQLite starts on the connection, counted through its trace hook
+// (looked up at run time in the library the Qt driver already loaded).
+qint64 s_statements = 0;
+
+int countStatement(unsigned, void*, void*, void*)
+{
+    ++s_statements;
+    return 0;
+}
+
+bool installStatementCounter(QSqlDatabase db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
+    using TraceFn = int (*)(sqlite3*, unsigned, int (*)(unsigned, void*, void*, void*), void*);
+    void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return false;
+    auto trace = reinterpret_cast<TraceFn>(dlsym(library, "sqlite3_trace_v2"));
+    return trace && trace(connection, SQLITE_TRACE_STMT, countStatement, nullptr) == SQLITE_OK;
+}
+
+// Record identifiers as the program makes them: creation time in UTC, then the
+// host; rows made one after the other get rising identifiers.
+qint64 s_made = 0;
+int s_links = 0;
+QString newUID()
+{
+    static const QDateTime base(QDate(2025, 6, 1), QTime(8, 0), Qt::UTC);
+    return base.addMSecs(++s_made).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz")) + QStringLiteral(" +0000/bench-host");
+}
+
+bool check(QSqlQuery& query)
+{
+    if (query.exec())
+        return true;
+    std::fprintf(stderr, "fixture: %s\n", qPrintable(query.lastError().text()));
+    return false;
+}
+
+bool buildFixture(QSqlDatabase db, int projects, int contexts, int tasks)
+{
+    DBHandler handler;
+    if (!handler.createSQLiteTablesOnConnection(db) || !handler.preloadTablesOnConnection(db))
+        return false;
+    QRandomGenerator random(20261214);
+    db.transaction();
+
+    QSqlQuery project(db);
+    project.prepare(QStringLiteral("insert into nuprojects (uid, name, super_uid, category, flagged, status,"
+                                   " runstatus, task_priority, task_type, protectionlevel) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QStringList projectUIDs;
+    QList<int> depth;
+    for (int i = 0; i < projects; ++i) {
+        QVariant parent(QMetaType(QMetaType::QString));
+        int level = 0;
+        // Roughly a quarter at the top; the others under an earlier project of depth below four.
+        if (i > 10 && random.bounded(4) != 0) {
+            const int p = random.bounded(i);
+            if (depth.at(p) < 3) {
+                parent = projectUIDs.at(p);
+                level = depth.at(p) + 1;
+            }
+        }
+        projectUIDs << newUID();
+        depth << level;
+        project.addBindValue(projectUIDs.last());
+        project.addBindValue(QStringLiteral("Project %1").arg(i));
+        project.addBindValue(parent);
+        project.addBindValue(random.bounded(3));
+        project.addBindValue(random.bounded(2));
+        project.addBindValue(random.bounded(3));
+        project.addBindValue(random.bounded(4));
+        project.addBindValue(random.bounded(4));
+        project.addBindValue(random.bounded(3));
+        project.addBindValue(random.bounded(20) == 0 ? 3 : 0);
+        if (!check(project))
+            return false;
+    }
+    projectUIDs << QStringLiteral("GLOBAL INBOX");
+
+    QSqlQuery context(db);
+    context.prepare(QStringLiteral("insert into nucontexts (uid, subject, super_uid) values (?, ?, ?)"));
+    QStringList contextUIDs;
+    for (int i = 0; i < contexts; ++i) {
+        QVariant parent(QMetaType(QMetaType::QString));
+        if (i > 20 && random.bounded(2) == 0)
+            parent = contextUIDs.at(random.bounded(20));
+        contextUIDs << newUID();
+        context.addBindValue(contextUIDs.last());
+        context.addBindValue(QStringLiteral("Context %1").arg(i));
+        context.addBindValue(parent);
+        if (!check(context))
+            return false;
+    }
+
+    QSqlQuery task(db);
+    task.prepare(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, priority, completed_dt, deleted_flag,"
+                                " task_type, protectionlevel, created_dt) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery link(db);
+    link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
+    const QStringList roles = { QString(), QString(), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("I") };
+    s_links = 0;
+    for (int i = 0; i < tasks; ++i) {
+        const QString taskUID = newUID();
+        const int state = random.bounded(100);
+        task.addBindValue(taskUID);
+        task.addBindValue(projectUIDs.at(random.bounded(int(projectUIDs.size()))));
+        task.addBindValue(QStringLiteral("Task %1 with a name of ordinary length").arg(i));
+        task.addBindValue(random.bounded(4));
+        task.addBindValue(state < 15 ? QVariant(QStringLiteral("2026-01-02 10:00:00 +0000")) : QVariant(QMetaType(QMetaType::QString)));
+        task.addBindValue(state >= 15 && state < 20 ? QVariant(1) : QVariant(QMetaType(QMetaType::Int)));
+        task.addBindValue(random.bounded(3));
+        task.addBindValue(random.bounded(10) == 0 ? QVariant(random.bounded(6)) : QVariant(QMetaType(QMetaType::Int)));
+        task.addBindValue(QStringLiteral("2026-01-01 09:00:00 +0000"));
+        if (!check(task))
+            return false;
+        const int linkCount = random.bounded(3); // 0, 1 or 2 context links
+        for (int l = 0; l < linkCount; ++l) {
+            link.addBindValue(newUID());
+            ++s_links;
+            link.addBindValue(taskUID);
+            link.addBindValue(contextUIDs.at(random.bounded(int(contextUIDs.size()))));
+            link.addBindValue(roles.at(random.bounded(int(roles.size()))));
+            if (!check(link))
+                return false;
+        }
+    }
+    return db.commit();
+}
+
+QString scalarText(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery query(db);
+    return (query.exec(sql) && query.next()) ? query.value(0).toString() : QString();
+}
+
+// The raw read the program's counts stand for: open tasks per project, grouped by the database.
+qint64 groupedCountQuery(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select nuprojects_uid, count(*) from nuitems where"
+                                 " (deleted_flag=0 or deleted_flag is null) and completed_dt is null"
+                                 " and (protectionlevel is null or protectionlevel <= ?) group by nuprojects_uid"));
+    query.addBindValue(0);
+    qint64 total = 0;
+    if (query.exec()) {
+        while (query.next())
+            total += query.value(1).toLongLong();
+    }
+    return total;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+struct Figures
+{
+    double projectModelMs = 0;
+    double contextModelMs = 0;
+    double groupedQueryMs = 0;
+    qint64 projectStatements = 0;
+    qint64 contextStatements = 0;
+    int projectRows = 0;
+    int contextRows = 0;
+};
+
+int countRows(const QAbstractItemModel& model, const QModelIndex& parent)
+{
+    int rows = model.rowCount(parent);
+    for (int i = 0; i < model.rowCount(parent); ++i)
+        rows += countRows(model, model.index(i, 0, parent));
+    return rows;
+}
+
+bool measure(const QString& file, int projects, int contexts, int tasks, int runs, Figures* figures)
+{
+    QElapsedTimer fixtureTimer;
+    fixtureTimer.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("MASTER"));
+        db.setDatabaseName(file);
+        if (!db.open() || !buildFixture(db, projects, contexts, tasks)) {
+            std::fprintf(stderr, "the fixture could not be built\n");
+            return false;
+        }
+        std::printf("fixture: %d projects, %d contexts, %d tasks, %d context links built in %lld ms\n", projects,
+                    contexts, tasks, s_links, fixtureTimer.elapsed());
+        if (!installStatementCounter(db)) {
+            std::fprintf(stderr, "the statement counter could not be installed\n");
+            return false;
+        }
+        const QString taskUID = scalarText(db, QStringLiteral("select max(uid) from nuitems"));
+        QList<double> projectTimes, contextTimes, queryTimes;
+        for (int run = 0; run <= runs; ++run) { // run 0 warms the page cache
+            QElapsedTimer timer;
+            s_statements = 0;
+            timer.start();
+            {
+                ProjectModel model(db, QString(), QString(), 0);
+                const qint64 elapsed = timer.nsecsElapsed();
+                figures->projectStatements = s_statements;
+                figures->projectRows = countRows(model, QModelIndex());
+                if (run > 0)
+                    projectTimes << elapsed / 1e6;
+            }
+            s_statements = 0;
+            timer.restart();
+            {
+                ContextModel model(db, taskUID, QString(), nullptr, ContextModel::ItemContexts);
+                const qint64 elapsed = timer.nsecsElapsed();
+                figures->contextStatements = s_statements;
+                figures->contextRows = model.rowCount();
+                if (run > 0)
+                    contextTimes << elapsed / 1e6;
+            }
+            timer.restart();
+            groupedCountQuery(db);
+            if (run > 0)
+                queryTimes << timer.nsecsElapsed() / 1e6;
+        }
+        figures->projectModelMs = median(projectTimes);
+        figures->contextModelMs = median(contextTimes);
+        figures->groupedQueryMs = median(queryTimes);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+
+    Figures small;
+    if (!measure(dir.filePath(QStringLiteral("small.mvl")), 10, 5, 1000, 3, &small))
+        return 1;
+    Figures large;
+    if (!measure(dir.filePath(QStringLiteral("large.mvl")), 1000, 200, 100000, 7, &large))
+        return 1;
+
+    const double build = large.projectModelMs + large.contextModelMs;
+    const double ratio = build / large.groupedQueryMs;
+    std::printf("\nlibrary of 1,000 projects, 200 contexts, 100,000 tasks (median of 7 runs):\n");
+    std::printf("  ProjectModel with all counts: %8.1f ms  (%d rows, %lld SQL statements)\n", large.projectModelMs,
+                large.projectRows, large.projectStatements);
+    std::printf("  ContextModel:                 %8.1f ms  (%d rows, %lld SQL statements)\n", large.contextModelMs,
+                large.contextRows, large.contextStatements);
+    std::printf("  one grouped count query:      %8.1f ms\n", large.groupedQueryMs);
+    std::printf("  ratio (both builds / query):  %8.2f  (target: at most 3)\n", ratio);
+    std::printf("statements with 10 projects, 5 contexts: ProjectModel %lld, ContextModel %lld\n",
+                small.projectStatements, small.contextStatements);
+    const bool flat = small.projectStatements == large.projectStatements
+        && small.contextStatements == large.contextStatements;
+    std::printf("statement count independent of the number of projects and contexts: %s\n", flat ? "yes" : "no");
+    return (ratio <= 3.0 && flat) ? 0 : 2;
+}
