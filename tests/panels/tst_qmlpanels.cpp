@@ -196,9 +196,12 @@ struct Panel
             QMetaObject::invokeMethod(root(), method, Q_RETURN_ARG(QVariant, result));
         return result;
     }
+    // Lays the scene out (a render polishes every positioner) before reading item positions.
+    void settle() { view->grabFramebuffer(); }
     void click(QQuickItem* target)
     {
         QVERIFY(target);
+        settle();
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre);
     }
@@ -414,6 +417,7 @@ private slots:
         QTRY_COMPARE(list->property("count").toInt(), 3);
 
         // A click on the second row toggles it and reports its uid.
+        panel.settle();
         const QPointF rowCentre = list->mapToScene(QPointF(list->width() / 2, 24 + 12));
         QTest::mouseClick(panel.view, Qt::LeftButton, Qt::NoModifier, rowCentre.toPoint());
         QCOMPARE(contexts.switched, QList<int>({ 1 }));
@@ -450,6 +454,7 @@ private slots:
         QSignalSpy assignments(panel.root(), SIGNAL(contextAssignmentChanged()));
         QQuickItem* list = panel.item(QStringLiteral("contextList"));
         QTRY_COMPARE(list->property("count").toInt(), 3);
+        panel.settle();
         QTest::mouseClick(panel.view, Qt::LeftButton, Qt::NoModifier, list->mapToScene(QPointF(20, 10)).toPoint());
         QCOMPARE(contexts.switched, QList<int>({ 0 }));
         QCOMPARE(assignments.size(), 1);
@@ -478,6 +483,7 @@ private slots:
         QQuickItem* list = panel.item(QStringLiteral("attachmentList"));
         QTRY_COMPARE(list->property("count").toInt(), 2);
 
+        panel.settle();
         QTest::mouseClick(panel.view, Qt::LeftButton, Qt::NoModifier, list->mapToScene(QPointF(60, 15)).toPoint());
         QCOMPARE(panel.handler.calls, QStringList({ "temp(a1)" }));
         QCOMPARE(panel.item(QStringLiteral("preview"))->property("source").toUrl(), QUrl(panel.handler.tempFile));
@@ -495,6 +501,7 @@ private slots:
 
         // Resizing from the grip passes positions in the grip's own coordinates.
         QQuickItem* grip = panel.item(QStringLiteral("resizeGrip"));
+        panel.settle();
         const QPoint press = grip->mapToScene(QPointF(8, 8)).toPoint();
         QTest::mousePress(panel.view, Qt::LeftButton, Qt::NoModifier, press);
         QTest::mouseMove(panel.view, press + QPoint(5, 3));

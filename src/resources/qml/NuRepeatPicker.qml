@@ -108,7 +108,7 @@ Item {
                     Rectangle {
                         objectName: "unit" + index
                         width: parent.width
-                        height: 22
+                        height: 21
                         radius: 4
                         color: root.unit === index ? "#5a91e4" : (unitArea.containsMouse ? "#dfe6f4" : "#ffffff")
                         border.color: "#c3c9d6"
@@ -254,7 +254,9 @@ Item {
         Button {
             objectName: "done"
             text: qsTr("Done")
-            anchors { right: parent.right; bottom: parent.bottom; margins: 10 }
+            height: 22
+            font.pixelSize: 11
+            anchors { right: parent.right; top: parent.top; margins: 7 }
             onClicked: QtHandler.hide()
         }
     }
