@@ -1364,10 +1364,15 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex& parent)
 
 bool ProjectModel::removeRowFromView(int row, const QModelIndex& parent)
 {
+    // The four header rows hold the branches the model works on; they stay.
+    if (!parent.isValid())
+        return false;
     ProjectItem* parentNode = nodeForIndex(parent);
     ProjectItem* node = parentNode->child(row);
     if (!node)
         return false;
+    if (node == m_inboxItem)
+        m_inboxItem = nullptr;
     beginRemoveRows(parent, row, row);
     parentNode->removeChild(node);
     endRemoveRows();

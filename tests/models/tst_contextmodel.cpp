@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -135,6 +136,7 @@ private slots:
         QCOMPARE(model.index(0, 0).data(ContextModel::SubjectRole).toString(), QStringLiteral("Alpha"));
         QCOMPARE(model.index(0, 0).data(ContextModel::NameRole).toString(), QStringLiteral("Alpha"));
         QVERIFY(!model.index(0, 0).data(Qt::ToolTipRole).isValid());
+        QVERIFY(!model.index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
         QVERIFY(!model.data(QModelIndex(), Qt::DisplayRole).isValid());
         QCOMPARE(model.flags(QModelIndex()), Qt::NoItemFlags);
 

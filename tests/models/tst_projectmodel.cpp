@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QSignalSpy>
+#include <functional>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -379,8 +380,28 @@ private slots:
         QCOMPARE(inbox.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
         QVERIFY(!inbox.data(Qt::ToolTipRole).isValid());
         QVERIFY(!model.data(QModelIndex(), Qt::DisplayRole).isValid());
-        QVERIFY(focus.data(Qt::DecorationRole).canConvert<QPixmap>());
-        QVERIFY(inbox.data(Qt::DecorationRole).canConvert<QIcon>());
+        QVERIFY(focus.data(Qt::DecorationRole).value<QPixmap>().isNull());
+        // Every other row shows its image, with a white form for the selected row.
+        QStringList seen;
+        std::function<void(const QModelIndex&)> visit = [&](const QModelIndex& parent) {
+            for (int i = 0; i < model.rowCount(parent); ++i) {
+                const QModelIndex index = model.index(i, 0, parent);
+                const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+                QVERIFY2(!icon.pixmap(22, 22).isNull(), qPrintable(index.data().toString()));
+                const QImage normal = icon.pixmap(22, 22).toImage();
+                const QImage selected = icon.pixmap(QSize(22, 22), QIcon::Selected).toImage();
+                QVERIFY2(normal != selected, qPrintable(index.data().toString()));
+                seen << index.data().toString();
+                visit(index);
+            }
+        };
+        for (int h = 0; h < model.rowCount(); ++h)
+            visit(header(model, h));
+        QCOMPARE(seen.size(), 5 + 3 + 1 + 2);
+        const QImage holdMeeting = model.indexForUID(QStringLiteral("p3")).data(Qt::DecorationRole).value<QIcon>().pixmap(22, 22).toImage();
+        QCOMPARE(holdMeeting, QImage(QStringLiteral(":/icons2/FolderIconMonoMeetingFlagged22.png")).convertToFormat(holdMeeting.format()));
+        const QImage folder = model.indexForUID(QStringLiteral("p1")).data(Qt::DecorationRole).value<QIcon>().pixmap(22, 22).toImage();
+        QCOMPARE(folder, QImage(QStringLiteral(":/icons2/FolderIconMonoFolder22.png")).convertToFormat(folder.format()));
     }
 
     void createsProjectsAndContexts_data() { TestDatabase::addDriverColumn(); }
@@ -670,6 +691,11 @@ private slots:
                                             "DELETE nuprojectcontext l3" }));
         QVERIFY(model.removeRowFromView(0, header(model, 3)));
         QCOMPARE(model.rowCount(header(model, 3)), 1);
+        QVERIFY(!model.removeRowFromView(1, QModelIndex()));
+        QCOMPARE(model.rowCount(), 4);
+        QVERIFY(model.removeRowFromView(0, header(model, 0)));
+        model.setAuthenticationLevel(3);
+        QCOMPARE(model.rowCount(header(model, 0)), 4);
     }
 
     void emptyTrashRemovesWhatTheTrashShows_data() { TestDatabase::addDriverColumn(); }
