@@ -25,6 +25,8 @@ QFont numberFont(int pointSize)
 KyDateSegmentControl::KyDateSegmentControl(QWidget* parent)
     : KySegmentControlBase(parent)
 {
+    // So that queued connections and signal spies can carry the drop.
+    qRegisterMetaType<QDropEvent*>();
     setAcceptDrops(true);
 }
 

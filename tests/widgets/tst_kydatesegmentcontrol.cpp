@@ -74,7 +74,6 @@ class TestKyDateSegmentControl : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qRegisterMetaType<QDropEvent*>(); }
     void construction();
     void segmentSize_data();
     void segmentSize();
@@ -296,6 +295,7 @@ void TestKyDateSegmentControl::dropReportsTheSegment()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(1).toInt(), 2);
     QCOMPARE(spy.at(1).at(1).toInt(), -1);
+    QVERIFY(spy.at(0).at(0).value<QDropEvent*>() != nullptr);
     QCOMPARE(payloads, (QList<QByteArray>{"task-uid", "task-uid"}));
     // The bar itself changes nothing.
     QVERIFY(!bar.control.isSegmentSelected(2));
