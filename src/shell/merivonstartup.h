@@ -1,11 +1,43 @@
 #ifndef MERIVONSTARTUP_H
 #define MERIVONSTARTUP_H
 
+#include <QString>
+
+class DBHandler;
+class KyFirstRunWelcomeWindow;
+class MainWindow;
+class QSettings;
+class QWidget;
+
+// The single welcome window of the process; null until start-up makes it.
+extern KyFirstRunWelcomeWindow* firstRunWelcomeWindow;
+// Shows and raises the welcome window; nothing before start-up made it.
+void showFirstRunWelcomeDialog();
+
 // The program's start-up sequence; main() only calls run().
 class MerivonStartup
 {
 public:
     static int run(int argc, char** argv);
+
+    // Application identity, also naming the settings store.
+    static void setApplicationIdentity();
+    // Writes UUID once per installation.
+    static void storeInstallationId(QSettings& settings);
+    // Adds one to merivonOpenCounter and answers the value read before.
+    static int incrementOpenCounter(QSettings& settings);
+    // Writes "1" when the key is absent; whether the welcome window opens at start.
+    static bool welcomeWindowDue(QSettings& settings);
+    // Switches on the web engine settings that the help pages need.
+    static void configureWebEngine();
+
+    // The process-wide database handler (made by run(), or on first use).
+    static DBHandler* dbHandler();
+    // Opens MASTER from the storage settings again; a failure is shown over parent
+    // (or, without one, after the main window appears) and answered false.
+    static bool reopenDatabase(QWidget* parent);
+    // Shows why the database could not be opened, window-modal over parent.
+    static void showDatabaseError(QWidget* parent, const QString& errorText, const QString& location);
 };
 
 #endif // MERIVONSTARTUP_H

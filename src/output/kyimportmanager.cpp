@@ -1,0 +1,10 @@
+#include "output/kyimportmanager.h"
+
+KyImportManager::KyImportManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void KyImportManager::startImport()
+{
+}

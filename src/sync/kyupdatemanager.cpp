@@ -1,0 +1,10 @@
+#include "sync/kyupdatemanager.h"
+
+KyUpdateManager::KyUpdateManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void KyUpdateManager::autocheckForUpdates()
+{
+}

@@ -1,0 +1,241 @@
+#include "tasklist/nuactiondockwidget.h"
+
+#include "models/actionmodel.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nuprojectdashboardwidget.h"
+#include "widgets/kysearchfield.h"
+
+#include <QDropEvent>
+#include <QItemSelectionModel>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kDashboard = QStringLiteral("INTERNAL PROJECT DASHBOARD");
+const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
+const QString kDeleted = QStringLiteral("GLOBAL DELETED");
+}
+
+NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
+    : QWidget(parent)
+    , m_db(db)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The bar above the list holds the search field at its right.
+    m_searchField = new KySearchField(nullptr);
+    m_searchField->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    connect(m_searchField, &QLineEdit::returnPressed, this, &NuActionDockWidget::startSearch);
+    connect(m_searchField, &QLineEdit::textChanged, this, &NuActionDockWidget::startSearch);
+    connect(m_searchField, &KySearchField::clearClicked, this, [this]() { resetSearch(true); });
+    auto* bar = new QWidget(this);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(6, 4, 6, 4);
+    barLayout->addStretch(1);
+    barLayout->addWidget(m_searchField);
+    layout->addWidget(bar);
+
+    m_stack = new QStackedWidget(this);
+    m_tree = new NuActionTreeWidget(m_stack);
+    m_dashboard = new NuProjectDashboardWidget(m_stack);
+    m_stack->addWidget(m_tree);
+    m_stack->addWidget(m_dashboard);
+    layout->addWidget(m_stack);
+
+    // The first model: an empty list until a library row is selected.
+    reloadWithFilterApplied(false);
+}
+
+NuActionDockWidget::~NuActionDockWidget()
+{
+    m_tree->setModel(nullptr);
+    delete m_model;
+}
+
+void NuActionDockWidget::createActionBar()
+{
+}
+
+void NuActionDockWidget::addNewItem(int taskType)
+{
+    if (!m_model || m_listUID.isEmpty() || m_listUID == kDashboard)
+        return;
+    m_tree->prepareModelChange();
+    const QString uid = m_model->appendRowAsSibling(1, QModelIndex(), taskType, QStringLiteral("untitled"),
+                                                    QString(), QString(), QString(), true);
+    const int last = m_model->rowCount(QModelIndex()) - 1;
+    if (last >= 0) {
+        const QModelIndex index = m_model->index(last, 0, QModelIndex());
+        m_tree->setCurrentIndex(index);
+        m_tree->scrollTo(index);
+        emit itemSelectionChanged(index);
+        // The title is typed straight into the new row.
+        m_tree->edit(index);
+    }
+    emit deactivateFirstRun();
+    emit itemCountInListChanged(uid);
+}
+
+void NuActionDockWidget::addNewItemAsDefault() { addNewItem(-1); }
+void NuActionDockWidget::addNewItemAsAction() { addNewItem(0); }
+void NuActionDockWidget::addNewItemAsInformation() { addNewItem(1); }
+void NuActionDockWidget::addNewItemAsDecision() { addNewItem(2); }
+
+void NuActionDockWidget::sendCurrentItemByEmail() {}
+void NuActionDockWidget::sendCurrentListByEmail() {}
+void NuActionDockWidget::exportCurrentList() {}
+
+void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)
+{
+    Q_UNUSED(flag);
+    Q_UNUSED(sort);
+    m_listUID = identifier;
+    m_loadFlag = loadFlag;
+    m_aidFilter = aidFilter;
+    m_windowFrom = QDateTime();
+    m_windowTo = QDateTime();
+    m_tree->setCurrentProjectUID(identifier);
+    m_stack->setCurrentWidget(identifier == kDashboard ? static_cast<QWidget*>(m_dashboard)
+                                                       : static_cast<QWidget*>(m_tree));
+    updateMenuStatus();
+    reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::reloadWithFilterApplied(bool recount)
+{
+    Q_UNUSED(recount);
+    m_tree->prepareModelChange();
+    ActionModel* old = m_model;
+    QItemSelectionModel* oldSelection = m_tree->selectionModel();
+    m_model = new ActionModel(m_db, m_listUID, m_loadFlag, m_search, m_windowFrom, m_windowTo, m_aidFilter,
+                              m_completedFilter, m_structure, m_projectScope, m_contextScope, m_sort,
+                              m_authenticationLevel, nullptr);
+    m_tree->setModel(m_model);
+    for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
+        m_tree->setColumnHidden(column, true);
+    m_tree->expandAll();
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { emit itemSelectionChanged(current); });
+    // The view does not release the selection model of the model it drops.
+    delete oldSelection;
+    delete old;
+}
+
+void NuActionDockWidget::resetSearch(bool reload)
+{
+    {
+        const QSignalBlocker quiet(m_searchField);
+        m_searchField->setText(QString());
+    }
+    m_search.clear();
+    if (reload)
+        reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::startSearch()
+{
+    if (m_searchField->text() == m_search)
+        return;
+    m_search = m_searchField->text();
+    reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)
+{
+    m_authenticationLevel = level;
+    if (reload)
+        reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::setItemSorting(int sort)
+{
+    if (sort == m_sort)
+        return;
+    m_sort = sort;
+    reloadWithFilterApplied(false);
+}
+
+void NuActionDockWidget::setRescheduleDisplayBarType(int type)
+{
+    m_rescheduleBarType = type;
+    emit rescheduleDisplayBarTypeChanged();
+}
+
+void NuActionDockWidget::updateAIDByMenuSelection(bool actions, bool information, bool decisions)
+{
+    m_aidFilter = (actions ? 1 : 0) | (information ? 2 : 0) | (decisions ? 4 : 0);
+    reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::updateCompletedByMenuSelection(bool showCompleted)
+{
+    m_completedFilter = showCompleted ? 3 : 1;
+    reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
+{
+    m_structure = showStructure ? 0 : 1;
+    reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::dayBreakUpdate(bool reload)
+{
+    Q_UNUSED(reload);
+}
+
+void NuActionDockWidget::deleteItemWithUID(QString uid)
+{
+    Q_UNUSED(uid);
+}
+
+void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
+{
+    Q_UNUSED(uid);
+}
+
+void NuActionDockWidget::addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate,
+                                                 QString contextUID)
+{
+    Q_UNUSED(projectUID);
+    Q_UNUSED(reviewDate);
+    Q_UNUSED(contextUID);
+    if (event)
+        event->ignore();
+}
+
+void NuActionDockWidget::updateDateSegment(int segment)
+{
+    Q_UNUSED(segment);
+}
+
+void NuActionDockWidget::moveDropItemToDateSegment(QDropEvent* event, int segment)
+{
+    Q_UNUSED(event);
+    Q_UNUSED(segment);
+}
+
+void NuActionDockWidget::updateMenuStatus()
+{
+    const bool dashboard = m_listUID == kDashboard;
+    const bool archive = m_listUID == kCompleted || m_listUID == kDeleted;
+    const bool completedEnabled = !dashboard && !archive;
+    const bool structureEnabled = !dashboard;
+    const bool shareEnabled = !dashboard;
+    if (completedEnabled != m_showCompletedMenuEnabled) {
+        m_showCompletedMenuEnabled = completedEnabled;
+        emit filterCompletedMenuStatusChanged();
+    }
+    if (structureEnabled != m_showTaskStructureMenuEnabled) {
+        m_showTaskStructureMenuEnabled = structureEnabled;
+        emit filterTaskStructureMenuStatusChanged();
+    }
+    if (shareEnabled != m_shareMenuEnabled) {
+        m_shareMenuEnabled = shareEnabled;
+        emit filterShareMenuStatusChanged();
+    }
+}

@@ -1,0 +1,695 @@
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "library/nuprojectdockwidget.h"
+#include "library/nuprojecttreewidget.h"
+#include "models/actionmodel.h"
+#include "models/projectmodel.h"
+#include "platform/kyosxsupport.h"
+#include "preferences/preferencesdialog.h"
+#include "shell/kyclickhereoverlay.h"
+#include "shell/mainwindow.h"
+#include "sync/nubonjourbrowser.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kysearchfield.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QSqlQuery>
+#include <QStatusBar>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A finished first run, so that the saved geometry is not replaced at start.
+    static void finishFirstRun()
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
+        settings.sync();
+    }
+
+    static QAction* entry(QMenu* menu, const QString& text)
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+
+    static QMenu* menuByPath(MainWindow& window, const QString& path)
+    {
+        const QStringList parts = path.split(QLatin1Char('/'));
+        QMenu* menu = nullptr;
+        for (QAction* top : window.menuBar()->actions()) {
+            if (top->text() == parts.first())
+                menu = top->menu();
+        }
+        for (int i = 1; menu && i < parts.size(); ++i) {
+            QAction* sub = entry(menu, parts.at(i));
+            menu = sub ? sub->menu() : nullptr;
+        }
+        return menu;
+    }
+
+    static int countRows(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery query(db);
+        query.prepare(sql);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (!query.exec() || !query.next())
+            return -1;
+        return query.value(0).toInt();
+    }
+
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void construction_data() { TestDatabase::addDriverColumn(); }
+    void construction()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MainWindow window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Merivon"));
+
+        // The window's own menu bar, so that the menus show on Linux.
+        QVERIFY(window.menuBar());
+        QVERIFY(!window.menuBar()->isNativeMenuBar());
+        QStringList titles;
+        for (QAction* action : window.menuBar()->actions())
+            titles << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        QCOMPARE(titles, QStringList({ "&File", "&Edit", "&View", "&Project", "&Item", "&Share", "&Window", "|",
+                                       "&Help" }));
+
+        QCOMPARE(window.centralWidget(), static_cast<QWidget*>(window.actionDock()));
+        QCOMPARE(window.dockWidgetArea(window.projectDockWidget()), Qt::LeftDockWidgetArea);
+        QCOMPARE(window.projectDockWidget()->widget(), static_cast<QWidget*>(window.projectDock()));
+        QVERIFY(window.projectDock()->minimumWidth() >= 160);
+
+        // The library holds the four headers with the fixed entries from the database.
+        ProjectModel* library = window.projectDock()->projectModel();
+        QVERIFY(library);
+        QCOMPARE(library->rowCount(QModelIndex()), 4);
+        const QModelIndex focus = library->index(0, 0, QModelIndex());
+        QCOMPARE(library->index(0, 2, focus).data().toString(), QStringLiteral("GLOBAL INBOX"));
+        const QModelIndex archive = library->index(3, 0, QModelIndex());
+        QCOMPARE(library->index(1, 2, archive).data().toString(), QStringLiteral("GLOBAL DELETED"));
+
+        // The Inbox is open and current in the library.
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
+        QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+        QVERIFY(window.actionDock()->actionModel());
+
+        // Five status bar buttons, each with its picture.
+        QCOMPARE(window.statusBarButtons().size(), 5);
+        for (QPushButton* button : window.statusBarButtons()) {
+            QVERIFY(button->isFlat());
+            QVERIFY(!button->icon().isNull());
+            QVERIFY(button->text().isEmpty());
+        }
+        QCOMPARE(window.statusBarButtons().at(2)->iconSize(), QSize(26, 16));
+
+        QVERIFY(window.dayBreakTimer() && window.dayBreakTimer()->isActive());
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontShowIconsInMenus));
+    }
+
+    void menuEntries_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<QString>("statusTip");
+        QTest::addColumn<bool>("hasIcon");
+        QTest::addColumn<int>("check"); // -1 not checkable, 0 off, 1 on
+
+        auto row = [](const char* menu, int position, const char* text, const QKeySequence& shortcut,
+                      const char* tip, bool icon, int check) {
+            QTest::addRow("%s %d %s", menu, position, text)
+                << QString::fromUtf8(menu) << position << QString::fromUtf8(text) << shortcut
+                << QString::fromUtf8(tip) << icon << check;
+        };
+        const QKeySequence none;
+        row("&File", 0, "&Add Task", QKeySequence("Ctrl++"), "Adds a new Task to the currently selected Collection. Task type is derived from the Project Defaults", true, -1);
+        row("&File", 1, "&Add Action", none, "Adds a new Action Item to the currently selected Collection", true, -1);
+        row("&File", 2, "&Add Information", none, "Adds a new Information Item to the currently selected Collection", true, -1);
+        row("&File", 3, "&Add Decision", none, "Adds a new Decision Item to the currently selected Collection", true, -1);
+        row("&File", 5, "Add &Project", QKeySequence("Ctrl+Shift+N"), "Create a new Project", true, -1);
+        row("&File", 6, "Add &Context", QKeySequence("Alt+Ctrl+Shift+N"), "Create a new Context", true, -1);
+        row("&File", 8, "Import...", QKeySequence("Ctrl+Alt+I"), "Import Tasks and Projects from other Applications", true, -1);
+        row("&File", 10, "&New Window", QKeySequence(QKeySequence::New), "Create a new Taskling Window", false, -1);
+        row("&File", 11, "Close Window", QKeySequence("Ctrl+W"), "Close", false, -1);
+        row("&File", 13, "&Page Setup...", QKeySequence("Ctrl+Shift+P"), "Show Page Setup dialog to configure Print output", true, -1);
+        row("&File", 14, "&Print...", QKeySequence(QKeySequence::Print), "Print current List", true, -1);
+        row("&File", 16, "&Quit", QKeySequence("Ctrl+Q"), "Quit the Application", false, -1);
+
+        row("&Edit", 0, "&Undo", QKeySequence(QKeySequence::Undo), "Undo last action", true, -1);
+        row("&Edit", 1, "&Redo", QKeySequence(QKeySequence::Redo), "Redo last undone action", true, -1);
+        row("&Edit", 3, "&Cut", QKeySequence(QKeySequence::Cut), "Cut current selection to Pasteboard", true, -1);
+        row("&Edit", 4, "&Copy", QKeySequence(QKeySequence::Copy), "Copy current selection to Pasteboard", true, -1);
+        row("&Edit", 5, "&Paste", QKeySequence(QKeySequence::Paste), "Paste content of Pasteboard", true, -1);
+        row("&Edit", 6, "&Duplicate", QKeySequence("Ctrl+Shift++"), "Duplicate selected item", true, -1);
+        row("&Edit", 7, "&Deselect", QKeySequence("Ctrl+D"), "Deselect the current selection", true, -1);
+        row("&Edit", 9, "&Delete", QKeySequence(QKeySequence::Delete), "Delete the current selection", true, -1);
+        row("&Edit", 11, "&Find", QKeySequence(QKeySequence::Find), "Activate the Search Field to find entries", true, -1);
+
+        row("&View", 0, "Show Library", QKeySequence("Ctrl+0"), "Show/Hide the Library Dock with Focus views, Projects and Contexts", true, 1);
+        row("&View", 2, "&Inbox", QKeySequence("Ctrl+1"), "Show Inbox in Merivon window", true, -1);
+        row("&View", 3, "&Project Dashboard", QKeySequence("Ctrl+2"), "Show Project Dashboard in Merivon window", true, -1);
+        row("&View", 4, "&Review Next Steps", QKeySequence("Ctrl+3"), "Show Review Next Steps in Merivon window", true, -1);
+        row("&View", 5, "&Review Next Steps for Today", QKeySequence("Ctrl+T"), "Show Today in Review Next Steps view in Merivon window", true, -1);
+        row("&View", 6, "&Review Flagged", QKeySequence("Ctrl+4"), "Show Review Flagged in Merivon window", true, -1);
+        row("&View", 7, "&Review Everything", none, "Show Review Everything in Merivon window", true, -1);
+        row("&View", 8, "&Completed", QKeySequence("Ctrl+5"), "Show Completed in Merivon window", true, -1);
+        row("&View", 9, "&Trash", QKeySequence("Ctrl+6"), "Show Trash in Merivon window", true, -1);
+        row("&View", 16, "&Show Schedule Next Review Bar", QKeySequence("Ctrl+Shift+R"), "Shows the quick reschedule bar below the item list", false, 0);
+        row("&View", 17, "&Authorize...", QKeySequence("Ctrl+Shift+S"), "Change Authorization Level", false, -1);
+        row("&View", 19, "&Show Completed", QKeySequence("Ctrl+Shift+C"), "Shows completed items in current list", true, 0);
+        row("&View", 20, "&Show Structure", QKeySequence("Ctrl+Shift+T"), "Shows subtasks as structure (indented)", true, 1);
+        row("&View", 22, "&Enter Full Screen...", QKeySequence("Ctrl+Shift+F"), "Show Merivon in Full Screen Mode", false, -1);
+
+        row("&View/&Project Dashboard Defaults", 0, "&Inbox", none, "Toggle Inbox Display in Project Dashboard", false, 0);
+        row("&View/&Project Dashboard Defaults", 1, "&Overdue", none, "Toggle Display of Overdue List in Project Dashboard", false, 0);
+        row("&View/&Project Dashboard Defaults", 2, "&Today", none, "Toggle Display of Today List in Project Dashboard", false, 0);
+        row("&View/&Project Dashboard Defaults", 3, "&This Week", none, "Toggle Display of This Week List in Project Dashboard", false, 0);
+        row("&View/&Project Dashboard Defaults", 4, "&Flagged", none, "Toggle Display of Flagged List in Project Dashboard", false, 0);
+        row("&View/&Project Dashboard Defaults", 5, "&Someday", none, "Toggle Display of Someday List in Project Dashboard", false, 0);
+        row("&View/&Project Dashboard Defaults", 6, "&Everything", none, "Toggle Display of Everything List in Project Dashboard", false, 0);
+        row("&View/&AID Filter", 0, "&Filter Actions", QKeySequence("Ctrl+Shift+A"), "Hide tasks marked as Actions in current list", true, 0);
+        row("&View/&AID Filter", 1, "&Filter Information", QKeySequence("Ctrl+Shift+I"), "Hide tasks marked as Information in current list", true, 0);
+        row("&View/&AID Filter", 2, "&Filter Decisions", QKeySequence("Ctrl+Shift+D"), "Hide tasks marked as Decision in current list", true, 0);
+        row("&View/&Sort Order", 1, "&Prioritized", none, "Order item list by Priority, Date", false, 0);
+        row("&View/&Sort Order", 2, "&Most Recent Entries", none, "Newest entries first", false, 0);
+        row("&View/&Sort Order", 3, "&Due Next", none, "Order by Due Date descending", false, 0);
+        row("&View/&Sort Order", 4, "&Alphabetically", none, "Order by Alphabet ascending (A-Z)", false, 0);
+
+        row("&Project", 0, "&Flag Folder", none, "Flag/Unflag the currently selected Project", true, 0);
+        row("&Project", 2, "&Project", none, "Set the Project Type to Generic Project", true, 0);
+        row("&Project", 3, "&Folder", none, "Set the Project Type to Generic Folder", true, 0);
+        row("&Project", 4, "&Meeting", none, "Set the Project Type to Meeting", true, 0);
+        row("&Project/Status", 0, "&Green", none, "Set the Project status to Green", false, 0);
+        row("&Project/Status", 1, "&Yellow", none, "Set the Project status to Yellow", false, 0);
+        row("&Project/Status", 2, "&Red", none, "Set the Project status to Red", false, 0);
+        row("&Project/Status", 4, "&Active", none, "Set the Project run status to Active", true, 0);
+        row("&Project/Status", 5, "&On Hold", none, "Set the Project run status to On Hold", true, 0);
+        row("&Project/Status", 6, "&Canceled", none, "Set the Project run status to Canceled", true, 0);
+        row("&Project/Status", 7, "&Completed", none, "Set the Project run status to Completed", true, 0);
+
+        row("&Item", 1, "&Move all Completed to Trash", none, "Moves all completed Items to the trash", false, -1);
+        row("&Item", 3, "&Empty Trash", none, "Removes all entry from the trash permanently", false, -1);
+
+        row("&Share", 0, "Send Item By Email...", none, "Sends currently selected Item by Email", true, -1);
+        row("&Share", 1, "Send Task List By Email...", none, "Sends currently selected List by Email", true, -1);
+        row("&Share", 3, "Export Task List...", none, "Exports the currently diplayed Task List to a file", true, -1);
+
+        row("&Window", 0, "&Preview", none, "Display/Hide Preview for attachments", true, -1);
+
+        row("&Help", 0, "&About Taskling...", none, "Show details about this application", false, -1);
+        row("&Help", 1, "&Show Welcome Dialog...", none, "Shows the Welcome Dialog again", false, -1);
+        row("&Help", 3, "&Show Online Manuals...", none, "Opens the Merivon Online Manual in your default Web Browser", false, -1);
+        row("&Help", 5, "&Keyboard Shortcuts...", none, "Show Merivon Keyboard Shortcuts", false, -1);
+        row("&Help", 6, "&Online Support...", none, "Open a support ticket to request free assistance", false, -1);
+        row("&Help", 8, "&Contact Us (Email)...", none, "Send us an email to report problems or tell us about your ideas and feature requests for Merivon", false, -1);
+        row("&Help", 9, "&Recommend to Friends (Email)...", none, "Send your friends and colleagues an email and tell them about Merivon", false, -1);
+        row("&Help", 11, "&Preferences...", QKeySequence("Ctrl+,"), "Set Preferences for this application", false, -1);
+        row("&Help/&Tutorial", 0, "&Create Tutorial Entries", none, "Creates Projects, Contexts and Tasks for the Tutorial", false, -1);
+        row("&Help/&Tutorial", 1, "&Show Intro Tutorial...", none, "Short tutorials to show you the basic features of Merivon (Web)", false, -1);
+    }
+
+    void menuEntries()
+    {
+        QFETCH(QString, menu);
+        QFETCH(int, position);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(QString, statusTip);
+        QFETCH(bool, hasIcon);
+        QFETCH(int, check);
+
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MainWindow window;
+        QMenu* found = menuByPath(window, menu);
+        QVERIFY2(found, qPrintable(menu));
+        QVERIFY(position < found->actions().size());
+        QAction* action = found->actions().at(position);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->shortcut(), shortcut);
+        QCOMPARE(action->statusTip(), statusTip);
+        QCOMPARE(!action->icon().isNull(), hasIcon);
+        QCOMPARE(action->isCheckable(), check >= 0);
+        if (check >= 0)
+            QCOMPARE(action->isChecked(), check == 1);
+        QCOMPARE(action->parent(), static_cast<QObject*>(&window));
+    }
+
+    void menuLayout()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MainWindow window;
+        auto shape = [](QMenu* menu) {
+            QStringList texts;
+            for (QAction* action : menu->actions())
+                texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            return texts;
+        };
+        QCOMPARE(shape(window.fileMenu).size(), 17);
+        QCOMPARE(shape(window.editMenu), QStringList({ "&Undo", "&Redo", "-", "&Cut", "&Copy", "&Paste", "&Duplicate",
+                                                       "&Deselect", "-", "&Delete", "-", "&Find" }));
+        QCOMPARE(shape(window.viewMenu).mid(10, 6),
+                 QStringList({ "-", "&Project Dashboard Defaults", "-", "&AID Filter", "&Sort Order", "-" }));
+        // Linux windows go full screen through the window state, so the entry closes View.
+        QCOMPARE(shape(window.viewMenu).last(), QStringLiteral("&Enter Full Screen..."));
+        QCOMPARE(shape(window.itemMenu).first(), QStringLiteral("-"));
+        QCOMPARE(shape(window.helpMenu).at(4), QStringLiteral("&Tutorial"));
+        // Only "Send Item By Email..." starts disabled; only "&Show Structure" starts checked
+        // apart from "Show Library", which follows the settings.
+        int checkedCount = 0;
+        for (QAction* action : window.findChildren<QAction*>()) {
+            if (action->isChecked() && action != window.showLibraryAct)
+                ++checkedCount;
+        }
+        QCOMPARE(window.sendItemAct->isEnabled(), false);
+        // The stored sort order (0) is applied at start and checks "&Flagged".
+        QVERIFY(window.sortFlaggedAct->isChecked());
+        QCOMPARE(checkedCount, 2);
+        QVERIFY(window.minimizeShortcut);
+        QCOMPARE(window.minimizeShortcut->key(), QKeySequence("Ctrl+M"));
+        QCOMPARE(window.minimizeShortcut->context(), Qt::WindowShortcut);
+    }
+
+    void defaultGeometry_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("1440x900") << QSize(1440, 900) << QRect(170, 65, 1100, 650);
+        QTest::newRow("2560x1440") << QSize(2560, 1440) << QRect(640, 300, 1280, 720);
+        QTest::newRow("1024x768") << QSize(1024, 768) << QRect(-38, 30, 1100, 650);
+    }
+    void defaultGeometry()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, expected);
+        QCOMPARE(MainWindow::defaultGeometry(screen), expected);
+    }
+
+    void settingsWrittenOnCloseAndRestored()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        finishFirstRun();
+        const QRect placed(60, 70, 1120, 680);
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.setGeometry(placed);
+            window.toggleProjectDock();
+            QVERIFY(!window.projectDockWidget()->isVisible());
+            QVERIFY(!window.showLibraryAct->isChecked());
+            QVERIFY(window.close());
+        }
+        QSettings settings;
+        QVERIFY(settings.contains(QStringLiteral("MainWindow/geometry")));
+        QVERIFY(settings.contains(QStringLiteral("MainWindow/windowState")));
+        QCOMPARE(settings.value(QStringLiteral("MainWindow/projectDock")).toBool(), false);
+
+        MainWindow again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.geometry().size(), placed.size());
+        QVERIFY(!again.projectDockWidget()->isVisible());
+        QVERIFY(!again.showLibraryAct->isChecked());
+        again.close();
+    }
+
+    void closeRemovesListedTemporaryFiles()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        const QString folder = TestEnvironment::instance()->makeFolder(QStringLiteral("attachments"));
+        const QString listed = folder + QStringLiteral("/NU_listed.txt");
+        const QString kept = folder + QStringLiteral("/NU_kept.txt");
+        for (const QString& path : { listed, kept }) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+        MainWindow window;
+        window.addTemporaryFile(listed);
+        window.addTemporaryFile(folder + QStringLiteral("/NU_gone.txt"));
+        window.show();
+        window.close();
+        QVERIFY(!QFile::exists(listed));
+        QVERIFY(QFile::exists(kept));
+    }
+
+    void firstRunOverlayFlow()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        {
+            MainWindow window;
+            QVERIFY(window.firstRunOverlayActive());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(window.firstRunOverlay()->isVisible());
+            QVERIFY(window.firstRunOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QCOMPARE(window.firstRunOverlay()->parentWidget(), window.centralWidget());
+            QCOMPARE(window.firstRunOverlay()->size(), window.size());
+            const QRect screen = window.screen()->geometry();
+            QCOMPARE(window.geometry(), screen.adjusted(120, 100, -120, -100));
+
+            // The pane reports an added task: the first run ends for good.
+            QSignalSpy ended(window.actionDock(), &NuActionDockWidget::deactivateFirstRun);
+            emit window.actionDock()->deactivateFirstRun();
+            QCOMPARE(ended.count(), 1);
+            QVERIFY(!window.firstRunOverlayActive());
+            QVERIFY(!window.firstRunOverlay()->isVisible());
+            QCOMPARE(QSettings().value(QStringLiteral("firstRunDialogDisabled")).toString(), QStringLiteral("1"));
+            window.close();
+        }
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(!window.firstRunOverlayActive());
+            QVERIFY(!window.firstRunOverlay()->isVisible());
+            window.reenableFirstRun();
+            QVERIFY(window.firstRunOverlayActive());
+            QVERIFY(window.firstRunOverlay()->isVisible());
+            QVERIFY(!QSettings().contains(QStringLiteral("firstRunDialogDisabled")));
+            // Without the key a second call changes nothing.
+            window.firstRunOverlay()->hide();
+            window.reenableFirstRun();
+            QVERIFY(!window.firstRunOverlay()->isVisible());
+            window.close();
+        }
+    }
+
+    void addActionFromMenu_data() { TestDatabase::addDriverColumn(); }
+    void addActionFromMenu()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MainWindow window;
+        window.show();
+        ActionModel* before = window.actionDock()->actionModel();
+        QVERIFY(before);
+        const int rows = before->rowCount(QModelIndex());
+        QSignalSpy counted(window.actionDock(), &NuActionDockWidget::itemCountInListChanged);
+        QSignalSpy firstRunEnded(window.actionDock(), &NuActionDockWidget::deactivateFirstRun);
+
+        window.addActionAct->trigger();
+
+        ActionModel* model = window.actionDock()->actionModel();
+        QCOMPARE(model->rowCount(QModelIndex()), rows + 1);
+        const QModelIndex added = model->index(rows, 0, QModelIndex());
+        QCOMPARE(added.data().toString(), QStringLiteral("untitled"));
+        QCOMPARE(window.actionDock()->actionTreeWidget()->currentIndex().row(), rows);
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(firstRunEnded.count(), 1);
+        QVERIFY(!window.firstRunOverlayActive());
+
+        const QString uid = added.siblingAtColumn(2).data().toString();
+        QVERIFY(!uid.isEmpty());
+        QCOMPARE(countRows(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = ? and nuprojects_uid = ? "
+                                                    "and name = ? and task_type = 0"),
+                           { uid, QStringLiteral("GLOBAL INBOX"), QStringLiteral("untitled") }),
+                 1);
+        QCOMPARE(countRows(tdb.db(), QStringLiteral("select count(*) from nusynclog where uid = ? and changetype = ?"),
+                           { uid, QStringLiteral("INSERT") }),
+                 1);
+
+        // The new row opens for its title; Return stores it.
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QPointer<QLineEdit> editor = tree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        editor->setText(QStringLiteral("Call Anna about the offer"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!editor);
+        QCOMPARE(countRows(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = ? and name = ?"),
+                           { uid, QStringLiteral("Call Anna about the offer") }),
+                 1);
+        window.close();
+    }
+
+    void librarySelectionOpensList()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MainWindow window;
+        NuProjectTreeWidget* tree = window.projectDock()->projectTreeWidget();
+        ProjectModel* library = window.projectDock()->projectModel();
+        const QModelIndex trash = library->index(1, 0, library->index(3, 0, QModelIndex()));
+        window.filterActionsAct->setChecked(true);
+        emit tree->clicked(trash);
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL DELETED"));
+        QCOMPARE(window.actionDock()->currentLoadFlag(), 0);
+        QVERIFY(!window.filterActionsAct->isChecked());
+        QVERIFY(!window.dashboardInboxAct->isEnabled());
+
+        window.goToProjectDashboard();
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("INTERNAL PROJECT DASHBOARD"));
+        QVERIFY(window.dashboardInboxAct->isEnabled());
+
+        window.goToReviewNextStepsToday();
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("INTERNAL REVIEW TODAY"));
+        QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+
+        // Menu shortcuts reach the same commands.
+        window.goTrashAct->trigger();
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL DELETED"));
+        window.goProjectDashboardAct->trigger();
+        window.goInboxAct->trigger();
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
+
+        // An unknown uid changes nothing.
+        window.goToProject(QStringLiteral("no such project"));
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
+    }
+
+    void paneSignalsReachTheWindow()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MainWindow window;
+        NuActionDockWidget* pane = window.actionDock();
+
+        // Reschedule bar type changes reach the View menu's check mark.
+        QSignalSpy barChanged(pane, &NuActionDockWidget::rescheduleDisplayBarTypeChanged);
+        pane->setRescheduleDisplayBarType(2);
+        QCOMPARE(barChanged.count(), 1);
+        QVERIFY(window.showRescheduleBarAct->isChecked());
+        pane->setRescheduleDisplayBarType(0);
+        QVERIFY(!window.showRescheduleBarAct->isChecked());
+
+        // Filter state of the pane enables the View and Share entries.
+        QSignalSpy completedStatus(pane, &NuActionDockWidget::filterCompletedMenuStatusChanged);
+        QSignalSpy shareStatus(pane, &NuActionDockWidget::filterShareMenuStatusChanged);
+        window.goToProjectDashboard();
+        QVERIFY(completedStatus.count() >= 1);
+        QVERIFY(shareStatus.count() >= 1);
+        QVERIFY(!window.showCompletedAct->isEnabled());
+        QVERIFY(!window.sendListAct->isEnabled());
+        QVERIFY(!window.exportListAct->isEnabled());
+        window.goToInbox();
+        QVERIFY(window.showCompletedAct->isEnabled());
+        QVERIFY(window.sendListAct->isEnabled());
+
+        // The pane's own Completed and Structure buttons flip the View check marks.
+        QVERIFY(!window.showCompletedAct->isChecked());
+        emit pane->toggleCompletedTriggered();
+        QVERIFY(window.showCompletedAct->isChecked());
+        QCOMPARE(pane->completedFilter(), 3);
+        emit pane->toggleTaskStructureTriggered();
+        QVERIFY(!window.showStructureAct->isChecked());
+        QCOMPARE(pane->taskStructure(), 1);
+
+        // A request to reload the list reloads the current library row.
+        window.goToTrash();
+        ActionModel* shown = pane->actionModel();
+        emit pane->itemListNeedsReload();
+        QCOMPARE(pane->currentListUID(), QStringLiteral("GLOBAL DELETED"));
+        QVERIFY(pane->actionModel() != shown);
+
+        // A library click goes through to the list; the library's delete request
+        // goes to the dock, never to a task.
+        QSignalSpy clicked(window.projectDock()->projectTreeWidget(), &NuProjectTreeWidget::clicked);
+        ProjectModel* library = window.projectDock()->projectModel();
+        emit window.projectDock()->projectTreeWidget()->clicked(library->index(3, 0, library->index(0, 0)));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(pane->currentListUID(), QStringLiteral("INTERNAL REVIEW FLAGGED"));
+    }
+
+    void viewCommandsReachThePane()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MainWindow window;
+        NuActionDockWidget* pane = window.actionDock();
+
+        window.sortDueNextAct->trigger();
+        QVERIFY(window.sortDueNextAct->isChecked());
+        QVERIFY(!window.sortFlaggedAct->isChecked());
+        QCOMPARE(pane->itemSorting(), 3);
+
+        window.filterActionsAct->setChecked(true);
+        window.filterInformationAct->setChecked(true);
+        window.filterDecisionsAct->trigger();
+        QCOMPARE(pane->aidFilter(), 0);
+        window.filterDecisionsAct->trigger();
+        QCOMPARE(pane->aidFilter(), 4);
+
+        // The stored order comes back with a review settings change.
+        QSettings().setValue(QStringLiteral("itemSortOrder"), 4);
+        window.reviewSettingsChanged();
+        QVERIFY(window.sortAlphabeticallyAct->isChecked());
+        QCOMPARE(pane->itemSorting(), 4);
+
+        // The review settings change showed the bar of the stored kind (default 2).
+        QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        QVERIFY(window.showRescheduleBarAct->isChecked());
+        window.showRescheduleBarAct->trigger();
+        QCOMPARE(pane->rescheduleDisplayBarType(), 0);
+        QVERIFY(!window.showRescheduleBarAct->isChecked());
+        // A stored kind 0 still shows the bar of kind 2 when switched on from the menu.
+        QSettings().setValue(QStringLiteral("rescheduleReview"), 0);
+        window.showRescheduleBarAct->trigger();
+        QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        QVERIFY(window.showRescheduleBarAct->isChecked());
+    }
+
+    void searchRebuildsTheList()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        finishFirstRun();
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        KySearchField* search = window.actionDock()->searchField();
+        QVERIFY(search && search->isVisible());
+        window.findAct->trigger();
+        QTRY_VERIFY(search->hasFocus());
+
+        ActionModel* before = window.actionDock()->actionModel();
+        search->setText(QStringLiteral("printer"));
+        QVERIFY(window.actionDock()->actionModel() != before);
+        QCOMPARE(window.actionDock()->actionModel()->searchString(), QStringLiteral("printer"));
+        // Another list starts without the search.
+        window.goToTrash();
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(window.actionDock()->actionModel()->searchString().isEmpty());
+        window.close();
+    }
+
+    void projectMenuFollowsLibraryRow()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MainWindow window;
+        window.goToInbox();
+        window.updateMenuProject();
+        for (QAction* action : window.projectMenu->actions()) {
+            if (!action->isSeparator() && !action->menu())
+                QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        }
+        QVERIFY(window.typeProjectAct->isChecked());
+        QVERIFY(window.statusGreenAct->isChecked());
+        QVERIFY(window.statusActiveAct->isChecked());
+    }
+
+    void preferencesOpenOncePerWindow()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MainWindow window;
+        QVERIFY(!window.preferencesDialog());
+        window.preferencesAct->trigger();
+        PreferencesDialog* first = window.preferencesDialog();
+        QVERIFY(first);
+        QCOMPARE(first->currentPage(), 0);
+        QVERIFY(first->isVisible());
+        // The cloud button of the status bar opens the same window on the cloud page.
+        window.statusBarButtons().at(4)->click();
+        QCOMPARE(window.preferencesDialog(), first);
+        QCOMPARE(first->currentPage(), 2);
+        // Closing the main window closes the preferences window.
+        window.show();
+        window.close();
+        QVERIFY(!first->isVisible());
+    }
+
+    void escapeAndFullScreen()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        finishFirstRun();
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.fullScreenAct->trigger();
+        QTRY_VERIFY(window.osxSupport()->appInFullScreenMode());
+        window.updateMenuView();
+        QCOMPARE(window.fullScreenAct->text(), QStringLiteral("Exit Full Screen"));
+        // Escape in the task tree leaves full screen.
+        emit window.actionDock()->actionTreeWidget()->escapePressed();
+        QTRY_VERIFY(!window.osxSupport()->appInFullScreenMode());
+        window.fullScreenAct->trigger();
+        QTRY_VERIFY(window.isFullScreen());
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTRY_VERIFY(!window.isFullScreen());
+        window.updateMenuView();
+        QCOMPARE(window.fullScreenAct->text(), QStringLiteral("Enter Full Screen"));
+        window.close();
+    }
+
+    void newWindowSharesProcessServices()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MainWindow window;
+        QVERIFY(window.bonjourBrowser());
+        const QList<MainWindow*> before = qApp->findChildren<MainWindow*>();
+        window.newWindowAct->trigger();
+        MainWindow* second = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* candidate = qobject_cast<MainWindow*>(widget);
+            if (candidate && candidate != &window)
+                second = candidate;
+        }
+        QVERIFY(second);
+        QVERIFY(second->isVisible());
+        QVERIFY(second->actionDock() != window.actionDock());
+        // One announcement and one cloud sync controller for the process.
+        QVERIFY(!second->bonjourBrowser());
+        QCOMPARE(second->cloudSyncController(), window.cloudSyncController());
+        Q_UNUSED(before);
+        // Closing one window closes both.
+        window.show();
+        window.close();
+        QVERIFY(!second->isVisible());
+        delete second;
+    }
+};
+
+MERIVON_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,284 @@
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "platform/kyappbadge.h"
+#include "platform/kyosxsupport.h"
+#include "preferences/preferencesdialog.h"
+#include "preferences/kyauthenticatedialog.h"
+#include "shell/kyaboutdialog.h"
+#include "shell/kyclickhereoverlay.h"
+#include "shell/kyfirstrunwelcomewindow.h"
+#include "shell/kytransparentsplash.h"
+#include "shell/mainwindow.h"
+#include "shell/merivonstartup.h"
+#include "storage/kymessagebox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void installationIdWrittenOnce()
+    {
+        QSettings settings;
+        MerivonStartup::storeInstallationId(settings);
+        const QString first = settings.value(QStringLiteral("UUID")).toString();
+        QVERIFY(first.startsWith(QLatin1Char('{')) && first.endsWith(QLatin1Char('}')));
+        QCOMPARE(first.size(), 38);
+        MerivonStartup::storeInstallationId(settings);
+        QSettings reread;
+        QCOMPARE(reread.value(QStringLiteral("UUID")).toString(), first);
+    }
+
+    void openCounterCountsStarts()
+    {
+        QSettings settings;
+        for (int start = 0; start < 3; ++start)
+            QCOMPARE(MerivonStartup::incrementOpenCounter(settings), start);
+        QCOMPARE(QSettings().value(QStringLiteral("merivonOpenCounter")).toInt(), 3);
+    }
+
+    void welcomeWindowDue_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("due");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("absent") << QVariant() << true << QStringLiteral("1");
+        QTest::newRow("one") << QVariant(QStringLiteral("1")) << true << QStringLiteral("1");
+        QTest::newRow("zero") << QVariant(QStringLiteral("0")) << false << QStringLiteral("0");
+        QTest::newRow("text") << QVariant(QStringLiteral("yes")) << false << QStringLiteral("yes");
+    }
+    void welcomeWindowDue()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, due);
+        QFETCH(QString, after);
+        QSettings settings;
+        if (stored.isValid())
+            settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), stored);
+        QCOMPARE(MerivonStartup::welcomeWindowDue(settings), due);
+        QCOMPARE(settings.value(QStringLiteral("showFirstRunWelcomeDialog")).toString(), after);
+    }
+
+    void splashPlacement_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QRect(699, 290, 521, 209);
+        QTest::newRow("800x400") << QSize(800, 400) << QRect(139, 95, 521, 209);
+    }
+    void splashPlacement()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, expected);
+        QCOMPARE(KyTransparentSplash::placement(QSize(521, 209), screen), expected);
+    }
+
+    void splashShowsMessagesOverPicture()
+    {
+        KyTransparentSplash splash;
+        QVERIFY(splash.testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(splash.color(), QColor(Qt::white));
+        QCOMPARE(splash.alignment(), 0);
+        const QPixmap picture(QStringLiteral(":/Pictomill Desktop/build/KyMerivonStartup2.png"));
+        QCOMPARE(picture.size(), QSize(521, 209));
+        splash.setPixmap(picture);
+        splash.show();
+        QCOMPARE(splash.size(), QSize(521, 209));
+        const QImage before = splash.grab().toImage();
+        splash.showMessage(QStringLiteral("Establishing Database Connections..."), Qt::AlignLeft | Qt::AlignBottom,
+                           Qt::white);
+        QCOMPARE(splash.message(), QStringLiteral("Establishing Database Connections..."));
+        QCOMPARE(splash.alignment(), 0x41);
+        const QImage after = splash.grab().toImage();
+        // White text appears in the band at the bottom left, nowhere above it.
+        auto whitePixels = [](const QImage& image, const QRect& area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                        ++count;
+                }
+            return count;
+        };
+        QCOMPARE(whitePixels(before, QRect(15, 180, 250, 20)), 0);
+        QVERIFY(whitePixels(after, QRect(15, 180, 250, 20)) > 40);
+        QCOMPARE(whitePixels(after, QRect(300, 180, 200, 20)), 0);
+    }
+
+    void overlayPlacesHintBottomLeft()
+    {
+        QCOMPARE(KyClickHereOverlay::pictureRect(600), QRect(46, 343, 400, 200));
+        QWidget host;
+        host.resize(700, 600);
+        KyClickHereOverlay overlay(&host);
+        overlay.resize(700, 600);
+        QVERIFY(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QImage image = overlay.grab().toImage();
+        QVERIFY(image.pixelColor(5, 5).alpha() < 20 || image.pixelColor(5, 5) == host.palette().window().color());
+        QVERIFY(QPixmap(QStringLiteral(":icons2/IntroClickHere.png")).size() == QSize(400, 200));
+    }
+
+    void databaseFailureIsShown()
+    {
+        // A storage setting that names no database kind cannot be opened.
+        QSettings().setValue(QStringLiteral("prefDBDatabaseSelection"), 7);
+        QWidget window;
+        window.show();
+        QVERIFY(!MerivonStartup::reopenDatabase(&window));
+        KyMessageBox* box = window.findChild<KyMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("The database could not be opened"));
+        QVERIFY2(box->informativeText().contains(QStringLiteral("(7)")), qPrintable(box->informativeText()));
+        QVERIFY(box->informativeText().contains(QStringLiteral("Preferences > Storage")));
+        // The window stays usable: the box is closed without ending anything.
+        box->accept();
+        QVERIFY(window.isVisible());
+        QSettings().setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+        QVERIFY(MerivonStartup::reopenDatabase(&window));
+    }
+
+    void showWelcomeBeforeCreationDoesNothing()
+    {
+        QVERIFY(!firstRunWelcomeWindow);
+        showFirstRunWelcomeDialog();
+        QVERIFY(!firstRunWelcomeWindow);
+    }
+
+    void welcomeWindowFlow()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MainWindow window;
+        window.show();
+        auto* welcome = new KyFirstRunWelcomeWindow(&window);
+        firstRunWelcomeWindow = welcome;
+        QCOMPARE(welcome->parentWidget(), static_cast<QWidget*>(&window));
+        QCOMPARE(welcome->windowTitle(), QStringLiteral("Welcome"));
+        QVERIFY(welcome->showOnOpenBox()->isChecked());
+        QCOMPARE(welcome->showOnOpenBox()->text(), QStringLiteral("Show this window when Merivon opens"));
+        QVERIFY(!welcome->isVisible());
+
+        window.showWelcomeAct->trigger();
+        QVERIFY(welcome->isVisible());
+        QVERIFY(welcome->width() >= 800);
+        QCOMPARE(welcome->page(), 0);
+        QCOMPARE(welcome->sideBarWidgets().size(), 12);
+        QCOMPARE(welcome->sideBarWidgets().first()->geometry(), QRect(550, 235, 230, 22));
+        QCOMPARE(welcome->nextButton(1)->geometry(), QRect(20, 350, 220, 90));
+
+        // The check box writes the setting both ways.
+        welcome->showOnOpenBox()->click();
+        QCOMPARE(QSettings().value(QStringLiteral("showFirstRunWelcomeDialog")).toString(), QStringLiteral("0"));
+        welcome->showOnOpenBox()->click();
+        QCOMPARE(QSettings().value(QStringLiteral("showFirstRunWelcomeDialog")).toString(), QStringLiteral("1"));
+
+        // Setup page, back, then the sync page shows the sync picture.
+        welcome->nextButton(1)->click();
+        QCOMPARE(welcome->page(), 1);
+        QVERIFY(!welcome->nextButton(1)->isVisible());
+        QTRY_VERIFY(welcome->setupPageWidgets().first()->isVisible());
+        QVERIFY(welcome->sideBarWidgets().first()->isVisible());
+        QCOMPARE(welcome->pageLabel()->geometry().bottom(), 480 - 2);
+        welcome->setupDemoPageBackButtonPressed();
+        QCOMPARE(welcome->page(), 0);
+        QVERIFY(!welcome->setupPageWidgets().first()->isVisible());
+        QTRY_VERIFY(welcome->nextButton(2)->isVisible());
+        welcome->nextButton(2)->click();
+        QCOMPARE(welcome->page(), 2);
+        QTRY_VERIFY(welcome->syncPageWidgets().first()->isVisible());
+        QVERIFY(!welcome->setupPageWidgets().first()->isVisible());
+        const QImage sync(QStringLiteral(":/Pictomill Desktop/FirstRunWelcomePageSync01.png"));
+        QCOMPARE(welcome->pagePicture()->toImage(), sync.convertToFormat(welcome->pagePicture()->toImage().format()));
+
+        // "Setup Merivon Cloud Sync" opens the preferences on the cloud page.
+        QToolButton* cloudSetup = qobject_cast<QToolButton*>(welcome->syncPageWidgets().at(3));
+        QVERIFY(cloudSetup);
+        QCOMPARE(cloudSetup->text(), QStringLiteral("Setup Merivon Cloud Sync"));
+        cloudSetup->click();
+        QVERIFY(window.preferencesDialog());
+        QCOMPARE(window.preferencesDialog()->currentPage(), 2);
+
+        // "Close" only hides; showing again keeps the page.
+        welcome->closeButton()->click();
+        QVERIFY(!welcome->isVisible());
+        window.showWelcomeDialog();
+        QVERIFY(welcome->isVisible());
+        QCOMPARE(welcome->page(), 2);
+        window.close();
+        firstRunWelcomeWindow = nullptr;
+    }
+
+    void aboutBoxShowsVersion()
+    {
+        KyAboutDialog box;
+        QCOMPARE(box.windowTitle(), QStringLiteral("About Merivon"));
+        QCOMPARE(box.versionLabel()->text(), QStringLiteral("1.0.0"));
+        QCOMPARE(box.versionLabel()->geometry(), QRect(25, 60, 200, 20));
+        QCOMPARE(box.versionLabel()->styleSheet(), QStringLiteral("color: white"));
+        QVERIFY(box.webLabel()->text().contains(KyAboutDialog::webSiteAddress()));
+        box.show();
+        // The version label lies over the picture, above every other child.
+        QCOMPARE(box.childAt(30, 65), static_cast<QWidget*>(box.versionLabel()));
+        QVERIFY(box.width() >= 449);
+    }
+
+    void badgeFollowsCounts()
+    {
+        KyAppBadge badge;
+        badge.setBadgeNumber(0);
+        QVERIFY(badge.isBadgeVisible());
+        QCOMPARE(badge.badgeLabel(), QStringLiteral("0"));
+        badge.setBadgeNumber(12);
+        QCOMPARE(badge.badgeLabel(), QStringLiteral("12"));
+        badge.hideBadge();
+        QVERIFY(!badge.isBadgeVisible());
+        QVERIFY(badge.badgeLabel().isEmpty());
+        QCOMPARE(KyAppBadge::launcherEntryAppUri(), QStringLiteral("application://merivon.desktop"));
+    }
+
+    void fullScreenWithoutWindowDoesNothing()
+    {
+        KyOSXSupport support;
+        QVERIFY(!support.appInFullScreenMode());
+        support.toggleFullScreenMode();
+        support.escapeFullScreenMode();
+        QVERIFY(!support.appInFullScreenMode());
+        QMainWindow window;
+        support.enableFullScreenSupport(&window);
+        window.show();
+        support.toggleFullScreenMode();
+        QTRY_VERIFY(support.appInFullScreenMode());
+        support.escapeFullScreenMode();
+        QTRY_VERIFY(!support.appInFullScreenMode());
+    }
+
+    void passwordPromptRefuses()
+    {
+        KyAuthenticateDialog dialog;
+        QVERIFY(dialog.isModal());
+        dialog.show();
+        dialog.accept();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.errorText().isEmpty());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.authenticationLevel(), 0);
+        dialog.reject();
+        QVERIFY(!dialog.isVisible());
+    }
+};
+
+MERIVON_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
