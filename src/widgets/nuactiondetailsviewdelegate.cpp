@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTextOption>
-#include <type_traits>
-#include <utility>
 
 #include "models/actionmodel.h"
 #include "storage/kydebug.h"
@@ -30,54 +28,6 @@ enum Column {
 
 const char* const kLines = "\nxxx";
 
-// The task model's context, attachment and name look-ups are being added alongside
-// this delegate; these calls resolve to them where they are present.
-template <typename M, typename = void>
-struct HasTokenList : std::false_type {};
-template <typename M>
-struct HasTokenList<M, std::void_t<decltype(std::declval<M&>().getContextRACIUIDListForActionUID(QString()))>>
-    : std::true_type {};
-template <typename M, typename = void>
-struct HasAttachmentCount : std::false_type {};
-template <typename M>
-struct HasAttachmentCount<M, std::void_t<decltype(std::declval<M&>().getAttachmentCountForUID(QString()))>>
-    : std::true_type {};
-template <typename M, typename = void>
-struct HasProjectName : std::false_type {};
-template <typename M>
-struct HasProjectName<M, std::void_t<decltype(std::declval<M&>().getProjectNameForProjectUID(QString()))>>
-    : std::true_type {};
-
-template <typename M>
-QList<QStringList> tokensOf(M* model, const QString& uid)
-{
-    if constexpr (HasTokenList<M>::value) {
-        QList<QStringList> list;
-        for (const auto& token : model->getContextRACIUIDListForActionUID(uid))
-            list << QStringList(token);
-        return list;
-    } else {
-        Q_UNUSED(model) Q_UNUSED(uid) return {};
-    }
-}
-template <typename M>
-int attachmentsOf(M* model, const QString& uid)
-{
-    if constexpr (HasAttachmentCount<M>::value)
-        return int(model->getAttachmentCountForUID(uid));
-    else {
-        Q_UNUSED(model) Q_UNUSED(uid) return 0;
-    }
-}
-template <typename M>
-QString projectNameOf(M* model, const QString& uid)
-{
-    if constexpr (HasProjectName<M>::value)
-        return QString(model->getProjectNameForProjectUID(uid));
-    else {
-        Q_UNUSED(model) Q_UNUSED(uid) return QString();
-    }
-}
 ActionModel* actionModelOf(const QModelIndex& index)
 {
     return qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
@@ -194,19 +144,19 @@ QList<QStringList> NuActionDetailsViewDelegate::contextTokensForTask(const QMode
                                                                      const QString& taskUID) const
 {
     ActionModel* model = actionModelOf(index);
-    return model ? tokensOf(model, taskUID) : QList<QStringList>();
+    return model ? model->getContextRACIUIDListForActionUID(taskUID) : QList<QStringList>();
 }
 
 int NuActionDetailsViewDelegate::attachmentCountForTask(const QModelIndex& index, const QString& taskUID) const
 {
     ActionModel* model = actionModelOf(index);
-    return model ? attachmentsOf(model, taskUID) : 0;
+    return model ? model->getAttachmentCountForUID(taskUID) : 0;
 }
 
 QString NuActionDetailsViewDelegate::projectNameForProject(const QModelIndex& index, const QString& projectUID) const
 {
     ActionModel* model = actionModelOf(index);
-    return model ? projectNameOf(model, projectUID) : QString();
+    return model ? model->getProjectNameForProjectUID(projectUID) : QString();
 }
 
 void NuActionDetailsViewDelegate::relayoutModel(const QModelIndex& index) const
