@@ -194,6 +194,7 @@ struct Figures
     qint64 contextStatements = 0;
     int projectRows = 0;
     int contextRows = 0;
+    double ratio = 0;
 };
 
 int countRows(const QAbstractItemModel& model, const QModelIndex& parent)
@@ -222,11 +223,16 @@ bool measure(const QString& file, int projects, int contexts, int tasks, int run
             return false;
         }
         const QString taskUID = scalarText(db, QStringLiteral("select max(uid) from nuitems"));
-        QList<double> projectTimes, contextTimes, queryTimes;
+        QList<double> projectTimes, contextTimes, queryTimes, ratios;
         for (int run = 0; run <= runs; ++run) { // run 0 warms the page cache
+            // Each run times the query and both builds back to back, so that
+            // its ratio compares them under the same load.
             QElapsedTimer timer;
-            s_statements = 0;
             timer.start();
+            groupedCountQuery(db);
+            const double queryMs = timer.nsecsElapsed() / 1e6;
+            s_statements = 0;
+            timer.restart();
             {
                 ProjectModel model(db, QString(), QString(), 0);
                 const qint64 elapsed = timer.nsecsElapsed();
@@ -245,14 +251,15 @@ bool measure(const QString& file, int projects, int contexts, int tasks, int run
                 if (run > 0)
                     contextTimes << elapsed / 1e6;
             }
-            timer.restart();
-            groupedCountQuery(db);
-            if (run > 0)
-                queryTimes << timer.nsecsElapsed() / 1e6;
+            if (run > 0) {
+                queryTimes << queryMs;
+                ratios << (projectTimes.last() + contextTimes.last()) / queryMs;
+            }
         }
         figures->projectModelMs = median(projectTimes);
         figures->contextModelMs = median(contextTimes);
         figures->groupedQueryMs = median(queryTimes);
+        figures->ratio = median(ratios);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
@@ -276,15 +283,14 @@ int main(int argc, char** argv)
     if (!measure(dir.filePath(QStringLiteral("large.mvl")), 1000, 200, 100000, 7, &large))
         return 1;
 
-    const double build = large.projectModelMs + large.contextModelMs;
-    const double ratio = build / large.groupedQueryMs;
+    const double ratio = large.ratio;
     std::printf("\nlibrary of 1,000 projects, 200 contexts, 100,000 tasks (median of 7 runs):\n");
     std::printf("  ProjectModel with all counts: %8.1f ms  (%d rows, %lld SQL statements)\n", large.projectModelMs,
                 large.projectRows, large.projectStatements);
     std::printf("  ContextModel:                 %8.1f ms  (%d rows, %lld SQL statements)\n", large.contextModelMs,
                 large.contextRows, large.contextStatements);
     std::printf("  one grouped count query:      %8.1f ms\n", large.groupedQueryMs);
-    std::printf("  ratio (both builds / query):  %8.2f  (target: at most 3)\n", ratio);
+    std::printf("  ratio (both builds / query):  %8.2f  (median of the runs' ratios; target: at most 3)\n", ratio);
     std::printf("statements with 10 projects, 5 contexts: ProjectModel %lld, ContextModel %lld\n",
                 small.projectStatements, small.contextStatements);
     const bool flat = small.projectStatements == large.projectStatements

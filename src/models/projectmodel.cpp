@@ -7,8 +7,8 @@
 #include "storage/kyhelper.h"
 #include "storage/kyschema.h"
 
-#include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
@@ -552,9 +552,21 @@ namespace {
 
 QIcon twoStateIcon(const QString& normal, const QString& selected)
 {
+    // Rows ask for their image on every paint; each pair is made once and
+    // let go of while the application object still stands.
+    static QHash<QString, QIcon> icons;
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) {
+        cleanupRegistered = true;
+        qAddPostRoutine([] { icons.clear(); });
+    }
+    auto it = icons.constFind(normal);
+    if (it != icons.constEnd())
+        return *it;
     QIcon icon;
     icon.addFile(normal, QSize(), QIcon::Normal, QIcon::Off);
     icon.addFile(selected, QSize(), QIcon::Selected, QIcon::Off);
+    icons.insert(normal, icon);
     return icon;
 }
 
