@@ -127,21 +127,6 @@ void arrow(QPainter& p, QPointF from, QPointF to, const QColor& c, qreal width)
     p.drawLine(b);
 }
 
-void calendar(QPainter& p, qreal s, const QColor& c)
-{
-    p.setPen(pen(c, qMax(1.0, s / 14)));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(s * 0.12, s * 0.2, s * 0.76, s * 0.68), 2, 2);
-    p.drawLine(QPointF(s * 0.12, s * 0.38), QPointF(s * 0.88, s * 0.38));
-    p.drawLine(QPointF(s * 0.32, s * 0.12), QPointF(s * 0.32, s * 0.26));
-    p.drawLine(QPointF(s * 0.68, s * 0.12), QPointF(s * 0.68, s * 0.26));
-    p.setBrush(c);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j)
-            p.drawRect(QRectF(s * (0.24 + i * 0.2), s * (0.48 + j * 0.18), s * 0.1, s * 0.1));
-}
-
 void flag(QPainter& p, qreal s, const QColor& c)
 {
     p.setPen(pen(kInk, qMax(1.0, s / 14)));
@@ -439,48 +424,6 @@ int main(int argc, char** argv)
         p.setBrush(QColor(190, 200, 220));
         p.drawRect(QRectF(s * 0.08, s * 0.18, s * 0.3, s * 0.64));
     });
-    draw("icons/QuickEntryInboxIconGray22.png", 22, 22, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(QColor(110, 110, 110), 1.6));
-        p.setBrush(Qt::NoBrush);
-        QPolygonF tray;
-        tray << QPointF(s * 0.1, s * 0.55) << QPointF(s * 0.32, s * 0.55) << QPointF(s * 0.4, s * 0.68)
-             << QPointF(s * 0.6, s * 0.68) << QPointF(s * 0.68, s * 0.55) << QPointF(s * 0.9, s * 0.55)
-             << QPointF(s * 0.9, s * 0.85) << QPointF(s * 0.1, s * 0.85);
-        p.drawPolygon(tray);
-        arrow(p, QPointF(s * 0.5, s * 0.1), QPointF(s * 0.5, s * 0.5), QColor(110, 110, 110), 1.6);
-    });
-    draw("icons2/ListProjectDashboardMono22px.png", 22, 22, [](QPainter& p, qreal s, qreal) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(kInk);
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j)
-                p.drawRoundedRect(QRectF(s * (0.12 + i * 0.42), s * (0.12 + j * 0.42), s * 0.34, s * 0.34), 2, 2);
-    });
-    draw("icons2/ListReviewByDateMono22px.png", 22, 22, [](QPainter& p, qreal s, qreal) { calendar(p, s, kInk); });
-    draw("icons2/ListReviewByFlaggedMono22px.png", 22, 22, [](QPainter& p, qreal s, qreal) { flag(p, s, kInk); });
-    draw("icons2/ListReviewEverythingMono22px.png", 22, 22, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 2));
-        for (int i = 0; i < 4; ++i) {
-            const qreal y = s * (0.22 + i * 0.19);
-            p.drawPoint(QPointF(s * 0.15, y));
-            p.drawLine(QPointF(s * 0.3, y), QPointF(s * 0.88, y));
-        }
-    });
-    draw("icons/CompletedBoxIcon22.png", 22, 22, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 1.6));
-        p.setBrush(QColor(220, 235, 220));
-        p.drawRoundedRect(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76), 3, 3);
-        check(p, s, QColor(40, 130, 60), 2.4);
-    });
-    draw("icons/TrashIcon22.png", 22, 22, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 1.6));
-        p.setBrush(QColor(225, 228, 235));
-        p.drawRect(QRectF(s * 0.25, s * 0.3, s * 0.5, s * 0.6));
-        p.drawLine(QPointF(s * 0.15, s * 0.24), QPointF(s * 0.85, s * 0.24));
-        p.drawLine(QPointF(s * 0.4, s * 0.12), QPointF(s * 0.6, s * 0.12));
-        for (int i = 0; i < 3; ++i)
-            p.drawLine(QPointF(s * (0.36 + i * 0.14), s * 0.4), QPointF(s * (0.36 + i * 0.14), s * 0.8));
-    });
     draw("icons2/ActionCheckboxOn32px.png", 32, 32, [](QPainter& p, qreal s, qreal) {
         p.setPen(pen(kInk, 2));
         p.setBrush(Qt::white);
@@ -502,21 +445,7 @@ int main(int argc, char** argv)
         p.setPen(pen(kInk, 1.4));
         p.drawLine(QPointF(s * 0.35, s * 0.58), QPointF(s * 0.65, s * 0.58));
     });
-    draw("icons2/FolderIconMonoFolder22.png", 22, 22, [](QPainter& p, qreal s, qreal) { folder(p, s, kInk); });
     draw("icons2/FolderIconMonoFolder32px.png", 32, 32, [](QPainter& p, qreal s, qreal) { folder(p, s, kInk); });
-    draw("icons2/FolderIconMonoMeeting22.png", 22, 22, [](QPainter& p, qreal s, qreal) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(kInk);
-        p.drawEllipse(QRectF(s * 0.18, s * 0.18, s * 0.24, s * 0.24));
-        p.drawEllipse(QRectF(s * 0.58, s * 0.18, s * 0.24, s * 0.24));
-        p.drawChord(QRectF(s * 0.08, s * 0.48, s * 0.44, s * 0.5), 0, 180 * 16);
-        p.drawChord(QRectF(s * 0.48, s * 0.48, s * 0.44, s * 0.5), 0, 180 * 16);
-    });
-    draw("icons2/ContextProjectBarIcon22px.png", 22, 22, [](QPainter& p, qreal s, qreal) {
-        p.setPen(kInk);
-        p.setFont(font(int(s * 0.8), true));
-        p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("@"));
-    });
 
     // Status bar buttons.
     draw("Pictomill Desktop/build/StatusbarButtonAdd.png", 16, 16,

@@ -10,7 +10,7 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     : QTreeView(parent)
 {
     setHeaderHidden(true);
-    setRootIsDecorated(true);
+    setRootIsDecorated(false);
     setUniformRowHeights(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,3 +1,4 @@
+// TEST_ZONES: UTC Europe/Berlin Asia/Kolkata America/New_York
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -376,7 +377,16 @@ private slots:
         QCOMPARE(panel.root()->property("field").toInt(), 0);
         QCOMPARE(panel.root()->property("shownMonth").toDate(), QDate(2026, 3, 1));
 
-        // "Tomorrow" on the review field keeps the review's time of day.
+        // A day of the month on the review field keeps the review's time of day.
+        panel.click(panel.item(QStringLiteral("d2026-03-15")));
+        const int marchOffset = QDateTime(QDate(2026, 3, 15), QTime(9, 30)).offsetFromUtc() / 60;
+        QCOMPARE(panel.handler.calls.takeFirst(), QStringLiteral("dateSelected(2026-03-15 09:30:00 %1%2%3)")
+                                                      .arg(marchOffset < 0 ? "-" : "+")
+                                                      .arg(qAbs(marchOffset) / 60, 2, 10, QLatin1Char('0'))
+                                                      .arg(qAbs(marchOffset) % 60, 2, 10, QLatin1Char('0')));
+        QCOMPARE(panel.root()->property("values").toStringList().value(0), QStringLiteral("2026-03-15 09:30:00"));
+
+        // So does "Tomorrow".
         panel.click(panel.item(QStringLiteral("quick1")));
         const QDate tomorrow = QDate::currentDate().addDays(1);
         const QDateTime local(tomorrow, QTime(9, 30));
@@ -398,6 +408,9 @@ private slots:
                                                          + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                                                          + QStringLiteral(" 18:00:00 ")),
                  qPrintable(panel.handler.calls.value(2)));
+        panel.click(panel.item(QStringLiteral("done")));
+        QCOMPARE(panel.handler.calls.value(3), QStringLiteral("hide()"));
+        QCOMPARE(panel.handler.calls.size(), 4);
         QVERIFY(panel.warnings.isEmpty());
     }
 

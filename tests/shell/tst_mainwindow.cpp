@@ -5,7 +5,9 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
+#include "platform/kyappbadge.h"
 #include "platform/kyosxsupport.h"
+#include "storage/kyclock.h"
 #include "preferences/preferencesdialog.h"
 #include "shell/kyclickhereoverlay.h"
 #include "shell/mainwindow.h"
@@ -23,6 +25,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
 
@@ -448,6 +451,54 @@ private slots:
                            { uid, QStringLiteral("Call Anna about the offer") }),
                  1);
         window.close();
+    }
+
+    void badgeFollowsSettingAndDayBreak()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        KyClock::setFixedDateTime(QDateTime(QDate(2026, 6, 10), QTime(23, 59, 59, 500)));
+        const QString now = KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            + QStringLiteral(" +0000");
+        const QString noon = QDateTime(QDate(2026, 6, 10), QTime(12, 0)).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            + QStringLiteral(" +0000");
+        QSqlQuery insert(tdb.db());
+        insert.prepare(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, task_type, review_dt, created_dt) "
+                                      "values (?, 'GLOBAL INBOX', ?, 0, ?, ?)"));
+        const QList<QStringList> rows = { { "badge-1", "Due today", noon }, { "badge-2", "No review", QString() } };
+        for (const QStringList& row : rows) {
+            insert.addBindValue(row.at(0));
+            insert.addBindValue(row.at(1));
+            insert.addBindValue(row.at(2).isEmpty() ? QVariant() : QVariant(row.at(2)));
+            insert.addBindValue(now);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        MainWindow window;
+        // The day-break timer fires at the coming local midnight, half a second away.
+        QVERIFY(window.dayBreakTimer()->interval() <= 500);
+        QVERIFY(window.dayBreakTimer()->interval() > 0);
+
+        QSettings settings;
+        settings.setValue(QStringLiteral("appIconBadge"), 1);
+        window.updateAppBadge();
+        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("1"));
+        settings.setValue(QStringLiteral("appIconBadge"), 3);
+        window.goToInbox();
+        window.updateAppBadge();
+        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("2"));
+        settings.setValue(QStringLiteral("appIconBadge"), 0);
+        window.updateAppBadge();
+        QVERIFY(!window.appBadge()->isBadgeVisible());
+        settings.setValue(QStringLiteral("appIconBadge"), 1);
+
+        // After midnight the task is overdue, no longer due today; a new timer is armed.
+        KyClock::setFixedDateTime(QDateTime(QDate(2026, 6, 11), QTime(0, 0, 1)));
+        QTimer* first = window.dayBreakTimer();
+        window.dayBreakUpdate();
+        QVERIFY(window.dayBreakTimer() != first);
+        QVERIFY(window.dayBreakTimer()->isActive());
+        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("0"));
+        KyClock::setFixedDateTime(QDateTime());
     }
 
     void librarySelectionOpensList()

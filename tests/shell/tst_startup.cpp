@@ -69,6 +69,55 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("showFirstRunWelcomeDialog")).toString(), after);
     }
 
+    void namedPicturesLoad_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size"); // empty: any size
+        const QSize any;
+        const char* const menuPictures[] = {
+            ":/Pictomill Desktop/build/RibbonButtonAddAction32px.png", ":/Pictomill Desktop/build/RibbonButtonAddInformation16px.png",
+            ":/Pictomill Desktop/build/RibbonButtonAddDecision16px.png", ":icons2/FolderIconMonoProject22.png",
+            ":icons2/ContextProjectBarIcon22px.png", ":icons2/crystal/png/32x32/actions/db_comit.png",
+            ":/Pictomill Desktop/DocumentPrintPageSetup32px.png", ":/icons2/crystal/png/32x32/actions/document-print.png",
+            ":/res/smallUndo.png", ":/res/smallRedo.png", ":/icons2/crystal_clear/png/16x16/actions/edit-cut.png",
+            ":/icons2/crystal_clear/png/16x16/actions/edit-copy.png", ":/icons2/crystal_clear/png/32x32/actions/edit-paste.png",
+            ":/icons2/crystal_clear/png/16x16/actions/document-new.png", ":/icons2/crystal/png/16x16/actions/edit-clear.png",
+            ":/icons2/crystal_clear/png/16x16/actions/edit-delete.png", ":icons/06-magnifying-glass.png",
+            ":icons2/ProjectDockToggle32px.png", ":icons/QuickEntryInboxIconGray22.png", ":icons2/ListProjectDashboardMono22px.png",
+            ":icons2/ListReviewByDateMono22px.png", ":icons2/ListReviewByFlaggedMono22px.png",
+            ":icons2/ListReviewEverythingMono22px.png", ":icons/CompletedBoxIcon22.png", ":icons/TrashIcon22.png",
+            ":icons2/ActionCheckboxOn32px.png", ":icons2/ActionStructureOn32px.png", ":icons2/aid-box-action.png",
+            ":icons2/aid-box-information.png", ":icons2/aid-box-decision.png", ":icons2/ActionFlagOnSmall32px.png",
+            ":icons2/FolderIconMonoFolder22.png", ":icons2/FolderIconMonoMeeting22.png", ":icons2/FolderIconMonoFolder32px.png",
+            ":icons2/RunStatusPause10px.png", ":icons2/RunStatusStop10px.png", ":icons2/RunStatusCompleted10px.png",
+            ":/icons2/crystal/png/32x32/actions/mail-send.png", ":/icons2/crystal/png/32x32/actions/mail-post_to.png",
+            ":/icons2/crystal/png/32x32/actions/db_update.png", ":/Pictomill Desktop/build/RibbonButtonPreview32px.png",
+            ":/Pictomill Desktop/build/StatusbarButtonAdd.png", ":/Pictomill Desktop/build/StatusbarButtonDel.png",
+            ":/Pictomill Desktop/build/StatusbarButtonInspector.png", ":/Pictomill Desktop/build/StatusbarButtonCloud.png",
+            ":/Pictomill Desktop/OpenInBrowserIcon16px.png", ":/Pictomill Desktop/FirstRunWelcomeButtonAction02.png",
+        };
+        for (const char* path : menuPictures)
+            QTest::newRow(path) << QString::fromUtf8(path) << any;
+        QTest::newRow("splash") << QStringLiteral(":/Pictomill Desktop/build/KyMerivonStartup2.png") << QSize(521, 209);
+        QTest::newRow("about") << QStringLiteral(":/Pictomill Desktop/build/AboutDialog.png") << QSize(449, 144);
+        QTest::newRow("welcome") << QStringLiteral(":/Pictomill Desktop/FirstRunWelcomePage.png") << QSize(800, 480);
+        QTest::newRow("setup page") << QStringLiteral(":/Pictomill Desktop/FirstRunWelcomePageSetup01.png") << QSize(800, 478);
+        QTest::newRow("sync page") << QStringLiteral(":/Pictomill Desktop/FirstRunWelcomePageSync01.png") << QSize(800, 478);
+        QTest::newRow("next") << QStringLiteral(":/Pictomill Desktop/FirstRunWelcomeButtonNextPage.png") << QSize(80, 80);
+        QTest::newRow("back") << QStringLiteral(":/Pictomill Desktop/FirstRunWelcomeButtonPrevPage.png") << QSize(80, 80);
+        QTest::newRow("hint") << QStringLiteral(":icons2/IntroClickHere.png") << QSize(400, 200);
+        QTest::newRow("wheel") << QStringLiteral(":/Pictomill Desktop/build/StatusbarButtonWheelMenu.png") << QSize(26, 16);
+    }
+    void namedPicturesLoad()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        const QPixmap picture(path);
+        QVERIFY2(!picture.isNull(), qPrintable(path));
+        if (size.isValid())
+            QCOMPARE(picture.size(), size);
+    }
+
     void splashPlacement_data()
     {
         QTest::addColumn<QSize>("screen");

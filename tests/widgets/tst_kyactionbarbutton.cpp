@@ -61,6 +61,7 @@ private slots:
     void pickerGeometry();
     void pickerOpensAndCloses();
     void closePickerSlot();
+    void ownerClosingPickersReopensAtOnce();
     void labelRepaintsAtOncePixmapDoesNot();
     void paintsBarButton();
     void paintsImageButtonHoverAndSides();
@@ -257,6 +258,30 @@ void TestKyActionBarButton::pickerOpensAndCloses()
     // A second click hides it again.
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QTRY_VERIFY(!picker.isVisible());
+}
+
+void TestKyActionBarButton::ownerClosingPickersReopensAtOnce()
+{
+    NuPickerPopOver picker(nullptr);
+    QWidget window;
+    auto* button = new KyActionBarButton(3, QString(), solid(QSize(30, 22), Qt::gray), &window);
+    button->setGeometry(40, 40, 30, 22);
+    button->setPickerWidget(&picker);
+    // The owner hides all its pickers on every press.
+    connect(button, &KyActionBarButton::closeAllPickers, &picker, &NuPickerPopOver::hide);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(15, 11));
+    QTRY_VERIFY(picker.isVisible());
+    picker.move(0, 0);
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(15, 11));
+    QVERIFY(!picker.isVisible());
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(15, 11));
+    QTRY_VERIFY(picker.isVisible());
+    const QPoint anchor = button->mapToGlobal(QPoint(14, 21));
+    QCOMPARE(picker.geometry().topLeft(), QPoint(anchor.x() - picker.sizeForPopOver().width() / 2, anchor.y() - 22));
+    QCOMPARE(picker.pickerDirection(), NuPickerPopDown);
 }
 
 void TestKyActionBarButton::closePickerSlot()

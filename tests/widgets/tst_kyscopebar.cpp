@@ -93,6 +93,7 @@ private slots:
     void selectionClicks();
     void filterClicksAndIds();
     void hoverPillFollowsThePointer();
+    void releasedSegmentStaysPressedUntilTheMove();
     void paintsGroundPillsAndSeparator();
     void hiddenFiltersGoIntoTheMenu_data();
     void hiddenFiltersGoIntoTheMenu();
@@ -235,6 +236,18 @@ void TestKyScopeBar::hoverPillFollowsThePointer()
     QCoreApplication::sendEvent(&bar.bar, &leave);
     QCOMPARE(bar.bar.grab().toImage().pixelColor(pillEdge), before);
     QVERIFY(before != QColor(153, 153, 153));
+}
+
+void TestKyScopeBar::releasedSegmentStaysPressedUntilTheMove()
+{
+    Bar bar;
+    const QRect target = bar.layout.selections.at(1);
+    // The third rectangle of a pill shows one row above the text's bottom.
+    const QPoint pillEdge(target.left() - 4, target.center().y());
+    bar.click(target.center());
+    QCOMPARE(bar.bar.grab().toImage().pixelColor(pillEdge), QColor(112, 112, 112));
+    bar.hover(target.center());
+    QCOMPARE(bar.bar.grab().toImage().pixelColor(pillEdge), QColor(153, 153, 153));
 }
 
 void TestKyScopeBar::paintsGroundPillsAndSeparator()

@@ -148,6 +148,17 @@ Item {
             }
         }
 
+        Button {
+            objectName: "done"
+            x: 10
+            width: 128
+            height: 22
+            anchors { bottom: parent.bottom; bottomMargin: 10 }
+            font.pixelSize: 11
+            text: qsTr("Done")
+            onClicked: QtHandler.hide()
+        }
+
         Item {
             id: calendar
             x: 150
@@ -218,6 +229,7 @@ Item {
                         readonly property date day: new Date(days.start.getFullYear(), days.start.getMonth(),
                                                              days.start.getDate() + index)
                         readonly property bool chosen: root.sameDay(day, root.parseLocal(root.values[root.field]))
+                        objectName: "d" + Qt.formatDate(day, "yyyy-MM-dd")
                         width: calendar.cellWidth
                         height: 27
                         radius: 4

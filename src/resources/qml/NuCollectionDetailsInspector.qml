@@ -16,6 +16,7 @@ Item {
     readonly property var contexts: (typeof contextModel === "object" && contextModel !== null) ? contextModel : null
 
     function updatePanelSelection() {
+        // A new row shows its plain context assignments first.
         role = "";
     }
     function activateFirstInputOnPanel() {
@@ -23,8 +24,7 @@ Item {
             titleField.forceActiveFocus();
     }
     function loadItemStarting() {
-        // Leaves the field being typed in, so its edit is sent for the row it belongs to.
-        root.forceActiveFocus();
+        role = "";
     }
 
     function send(field, value) {
