@@ -895,9 +895,11 @@ void ProjectModel::setAuthenticationLevel(int level, bool flag)
 namespace {
 
 // Tasks shown by a list of the given body at the level, as the task lists read them.
-QStringList taskUIDs(QSqlDatabase db, const QString& where, int level)
+QStringList taskUIDs(QSqlDatabase db, const QString& where, int level, bool* ok = nullptr)
 {
     QStringList uids;
+    if (ok)
+        *ok = false;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("select nu.uid from nuitems nu where (") + where
@@ -908,20 +910,27 @@ QStringList taskUIDs(QSqlDatabase db, const QString& where, int level)
         return uids;
     while (query.next())
         uids << text(query.value(0));
+    if (ok)
+        *ok = true;
     return uids;
 }
 
 } // namespace
 
+namespace {
+// What the Completed and Trash lists show.
+const char* const kCompletedList = "nu.completed_dt is not null and (nu.deleted_flag=0 or nu.deleted_flag is null)";
+const char* const kTrashList = "nu.super_uid='GLOBAL DELETED' or nu.deleted_flag=1";
+} // namespace
+
 QStringList ProjectModel::itemsCompleted()
 {
-    return taskUIDs(m_db, QStringLiteral("nu.completed_dt is not null and (nu.deleted_flag=0 or nu.deleted_flag is null)"),
-                    m_protectionLevel);
+    return taskUIDs(m_db, QLatin1String(kCompletedList), m_protectionLevel);
 }
 
 QStringList ProjectModel::itemsInTrash()
 {
-    return taskUIDs(m_db, QStringLiteral("nu.super_uid='GLOBAL DELETED' or nu.deleted_flag=1"), m_protectionLevel);
+    return taskUIDs(m_db, QLatin1String(kTrashList), m_protectionLevel);
 }
 
 // ---------------------------------------------------------------------------
@@ -1462,7 +1471,10 @@ bool ProjectModel::removeContextAssignmentsForContextUID(const QString& contextU
 
 bool ProjectModel::moveAllCompletedToTrash()
 {
-    const QStringList uids = itemsCompleted();
+    bool listed = false;
+    const QStringList uids = taskUIDs(m_db, QLatin1String(kCompletedList), m_protectionLevel, &listed);
+    if (!listed)
+        return false;
     Transaction transaction(m_db);
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("update nuitems set deleted_flag=1 where uid=?"));
@@ -1487,7 +1499,10 @@ bool ProjectModel::moveAllCompletedToTrash()
 // nothing. Then the file is compacted.
 bool ProjectModel::emptyTrash()
 {
-    const QStringList shown = itemsInTrash();
+    bool listed = false;
+    const QStringList shown = taskUIDs(m_db, QLatin1String(kTrashList), m_protectionLevel, &listed);
+    if (!listed)
+        return false;
     QStringList doomed;
     QSet<QString> seen;
     if (!shown.isEmpty()) {

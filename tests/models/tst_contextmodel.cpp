@@ -155,6 +155,15 @@ private slots:
         QCOMPARE(model.getContextNameForContextUID(QStringLiteral("none")), QString());
     }
 
+    void closedConnectionGivesNoRows()
+    {
+        ContextModel model(QSqlDatabase(), QStringLiteral("owner"), QString());
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.appendRowAsChild(0, QModelIndex(), QStringLiteral("x")).isEmpty());
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.getContextNameForContextUID(QStringLiteral("x")), QString());
+    }
+
     void marksAssignmentsInItsRole_data()
     {
         QTest::addColumn<QString>("driver");

@@ -186,6 +186,22 @@ private slots:
         QCOMPARE(model.flags(QModelIndex()), Qt::NoItemFlags);
     }
 
+    // Without a usable connection the fixed rows stand alone and counts stay empty.
+    void closedConnectionGivesTheFixedRowsOnly()
+    {
+        ProjectModel model(QSqlDatabase(), QString(), QString(), 0);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.rowCount(header(model, 0)), 5);
+        QCOMPARE(model.rowCount(header(model, 1)), 0);
+        QCOMPARE(model.rowCount(header(model, 2)), 0);
+        QCOMPARE(model.index(0, 3, header(model, 0)).data().toString(), QString());
+        QVERIFY(!model.appendRowAsSibling(1, QModelIndex(), QStringLiteral("x"), QString(), QStringLiteral("P")));
+        QVERIFY(!model.emptyTrash());
+        QVERIFY(!model.moveAllCompletedToTrash());
+        QCOMPARE(model.rowCount(header(model, 1)), 0);
+    }
+
     void loadsTheTreeWithCounts_data() { TestDatabase::addDriverColumn(); }
     void loadsTheTreeWithCounts()
     {
