@@ -28,5 +28,11 @@ build_project() {
     export CCACHE_NOHASHDIR=1
     export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
-    cmake --build "$BUILD" -j"$(nproc)"
+    if ! cmake --build "$BUILD" -j"$(nproc)"; then
+        # An incremental build can miss the moc output of headers that a merge just
+        # added; regenerate it once before calling the build broken.
+        echo "Build failed; regenerating moc output and building once more." >&2
+        rm -rf "$BUILD"/*_autogen "$BUILD"/tests/*_autogen "$BUILD"/bench/*_autogen
+        cmake --build "$BUILD" -j"$(nproc)"
+    fi
 }

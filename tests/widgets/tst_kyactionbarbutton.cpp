@@ -61,6 +61,7 @@ private slots:
     void pickerGeometry();
     void pickerOpensAndCloses();
     void closePickerSlot();
+    void pressingOneButtonClosesTheOtherPicker();
     void ownerClosingPickersReopensAtOnce();
     void labelRepaintsAtOncePixmapDoesNot();
     void paintsBarButton();
@@ -378,6 +379,35 @@ void TestKyActionBarButton::disabledImageIsFaded()
     const QColor faded = button.grab().toImage().pixelColor(10, 10);
     // 60 % black over white.
     QVERIFY2(qAbs(faded.red() - 102) <= 3, qPrintable(faded.name()));
+}
+
+
+void TestKyActionBarButton::pressingOneButtonClosesTheOtherPicker()
+{
+    NuPickerPopOver first(nullptr);
+    NuPickerPopOver second(nullptr);
+    QWidget window;
+    auto* firstButton = new KyActionBarButton(3, QString(), solid(QSize(30, 22), Qt::gray), &window);
+    auto* secondButton = new KyActionBarButton(3, QString(), solid(QSize(30, 22), Qt::gray), &window);
+    firstButton->setGeometry(40, 40, 30, 22);
+    secondButton->setGeometry(120, 40, 30, 22);
+    firstButton->setPickerWidget(&first);
+    secondButton->setPickerWidget(&second);
+    // The owner of several pickers closes all of them on any button press.
+    for (KyActionBarButton* button : { firstButton, secondButton }) {
+        connect(button, &KyActionBarButton::closeAllPickers, firstButton, &KyActionBarButton::closePicker);
+        connect(button, &KyActionBarButton::closeAllPickers, secondButton, &KyActionBarButton::closePicker);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(firstButton, Qt::LeftButton, Qt::NoModifier, QPoint(15, 11));
+    QTRY_VERIFY(first.isVisible());
+    QVERIFY(!second.isVisible());
+
+    QTest::mouseClick(secondButton, Qt::LeftButton, Qt::NoModifier, QPoint(15, 11));
+    QTRY_VERIFY(second.isVisible());
+    QVERIFY(!first.isVisible());
 }
 
 MERIVON_TEST_MAIN(TestKyActionBarButton)
