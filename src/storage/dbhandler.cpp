@@ -230,6 +230,7 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
             if (probeForTaskTable(db, false, &found)) {
                 if (found) {
                     kyDebug() << "Taskling tables found at DB connection";
+                    ensureLookupIndexes(db);
                     ok = true;
                 } else {
                     kyDebug() << "DB connection does not contain Taskling tables. Creating tables.\n\n";
@@ -284,6 +285,7 @@ bool DBHandler::openPostgreSQLDatabase(const QString& host, const QString& datab
             if (probeForTaskTable(db, true, &found)) {
                 if (found) {
                     kyDebug() << "Taskling tables found at DB connection";
+                    ensureLookupIndexes(db);
                     ok = true;
                 } else {
                     fail(tr("The PostgreSQL database \"%1\" holds no Merivon tables. "
@@ -298,6 +300,16 @@ bool DBHandler::openPostgreSQLDatabase(const QString& host, const QString& datab
     }
     m_location = tr("PostgreSQL database \"%1\" on \"%2\" as \"%3\"").arg(databaseName, host, user);
     return true;
+}
+
+void DBHandler::ensureLookupIndexes(QSqlDatabase db)
+{
+    // A user without the right to create indexes still gets a working database.
+    for (const QString& statement : KySchema::lookupIndexStatements()) {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            kyDebug() << "DBHandler::ensureLookupIndexes" << query.lastError();
+    }
 }
 
 bool DBHandler::probeForTaskTable(QSqlDatabase db, bool postgres, bool* found)

@@ -65,6 +65,7 @@ private:
     bool openPostgreSQLDatabase(const QString& host, const QString& databaseName,
                                 const QString& user);
     bool probeForTaskTable(QSqlDatabase db, bool postgres, bool* found);
+    void ensureLookupIndexes(QSqlDatabase db);
     bool createSchemaAndFixedRows(QSqlDatabase db);
     void fail(const QString& text);
 

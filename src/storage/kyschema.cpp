@@ -190,7 +190,19 @@ QStringList KySchema::sqliteCreateStatements()
                               .arg(QLatin1String(t.name), column);
         }
     }
+    statements << lookupIndexStatements();
     return statements;
+}
+
+QStringList KySchema::lookupIndexNames()
+{
+    return { QStringLiteral("nuitemcontext_itemuid_contextuid") };
+}
+
+QStringList KySchema::lookupIndexStatements()
+{
+    return { QStringLiteral("create index if not exists nuitemcontext_itemuid_contextuid "
+                            "on nuitemcontext (itemuid, contextuid)") };
 }
 
 const QStringList& KySchema::changeTypes()

@@ -21,8 +21,14 @@ public:
     static QString sqliteColumnType(const QString& tableName, const QString& columnName);
 
     // The statements that create the SQLite schema: per table its create
-    // statement followed by those of its indexes (45 in all).
+    // statement followed by those of its indexes (45 in all), then the lookup indexes.
     static QStringList sqliteCreateStatements();
+
+    // Two-column indexes that let the count queries read links without the
+    // table rows. They change no stored data, so an existing database gets
+    // them on open as well.
+    static QStringList lookupIndexNames();
+    static QStringList lookupIndexStatements();
 
     // Change-log vocabulary.
     static const QStringList& changeTypes();        // INSERT, UPDATE, DELETE

@@ -85,8 +85,9 @@ private slots:
             for (const QString& column : KySchema::indexedColumns(table))
                 expectedIndexes << table + QLatin1Char('_') + column;
         }
-        expectedIndexes.sort();
         QCOMPARE(expectedIndexes.size(), 34);
+        expectedIndexes << KySchema::lookupIndexNames();
+        expectedIndexes.sort();
         QCOMPARE(indexNames(db, driver), expectedIndexes);
 
         const QList<QPair<int, QString>> rows = projectRows(db);
@@ -152,7 +153,7 @@ private slots:
         QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
         QSqlDatabase db = tdb.db();
         QCOMPARE(countRows(db, QStringLiteral("nuprojects")), 2);
-        QCOMPARE(indexNames(db, driver).size(), 34);
+        QCOMPARE(indexNames(db, driver).size(), 34 + KySchema::lookupIndexNames().size());
     }
 };
 
