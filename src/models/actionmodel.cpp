@@ -1058,33 +1058,8 @@ QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int t
     const QString priority = defaultTaskPriorityForProjectUID(projectUID);
     const QString level = defaultTaskSecurityLevelForProjectUID(projectUID);
 
-    const QString created = nowStoredText();
-    const QString uid = createNewUID();
-
-    QString sql = QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, super_uid, task_type, priority, "
-                                 "protectionlevel, url, created_dt");
-    QVariantList values = { uid, projectUID, nonNull(name), parentUID.isEmpty() ? nullText() : QVariant(parentUID),
-                            type.toInt(), priority.toInt(), level.toInt(), nonNull(link), created };
-    if (!reviewDate.isEmpty()) {
-        sql += QStringLiteral(", review_dt");
-        values << reviewDate;
-    }
-    sql += QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?");
-    if (!reviewDate.isEmpty())
-        sql += QStringLiteral(", ?");
-    sql += insertEnding();
-
-    beginWriteBatch();
-    QSqlQuery query(m_writeDb);
-    bool ok = execBound(query, sql, values);
-    if (ok) {
-        addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid);
-        if (!link.isEmpty())
-            ok = storeAttachment(link, uid) != AttachmentResult::Failed;
-        if (ok)
-            ok = linkDefaultContexts(projectUID, uid);
-    }
-    if (!finishWriteBatch(ok))
+    const QString uid = insertNewTask(projectUID, name, parentUID, type, priority, level, link, reviewDate);
+    if (uid.isEmpty())
         return QString();
 
     if (addToTree) {
@@ -1111,19 +1086,26 @@ QString ActionModel::appendRowToCollection(QString collectionUID, QString tag, Q
     const QString type = defaultTaskTypeForProjectUID(collectionUID);
     const QString priority = defaultTaskPriorityForProjectUID(collectionUID);
     const QString level = defaultTaskSecurityLevelForProjectUID(collectionUID);
+    return insertNewTask(collectionUID, tag, QString(), type, priority, level, url, nextReview);
+}
+
+QString ActionModel::insertNewTask(const QString& projectUID, const QString& name, const QString& parentUID,
+                                   const QString& type, const QString& priority, const QString& level,
+                                   const QString& link, const QString& reviewDate)
+{
     const QString created = nowStoredText();
     const QString uid = createNewUID();
 
-    QString sql = QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, url, task_type, priority, "
-                                 "protectionlevel, created_dt");
-    QVariantList values = { uid, collectionUID, nonNull(tag), nonNull(url), type.toInt(), priority.toInt(), level.toInt(),
-                            created };
-    if (!nextReview.isEmpty()) {
+    QString sql = QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, super_uid, task_type, priority, "
+                                 "protectionlevel, url, created_dt");
+    QVariantList values = { uid, projectUID, nonNull(name), parentUID.isEmpty() ? nullText() : QVariant(parentUID),
+                            type.toInt(), priority.toInt(), level.toInt(), nonNull(link), created };
+    if (!reviewDate.isEmpty()) {
         sql += QStringLiteral(", review_dt");
-        values << nextReview;
+        values << reviewDate;
     }
-    sql += QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?");
-    if (!nextReview.isEmpty())
+    sql += QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?");
+    if (!reviewDate.isEmpty())
         sql += QStringLiteral(", ?");
     sql += insertEnding();
 
@@ -1132,10 +1114,10 @@ QString ActionModel::appendRowToCollection(QString collectionUID, QString tag, Q
     bool ok = execBound(query, sql, values);
     if (ok) {
         addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid);
-        if (!url.isEmpty())
-            ok = storeAttachment(url, uid) != AttachmentResult::Failed;
+        if (!link.isEmpty())
+            ok = storeAttachment(link, uid) != AttachmentResult::Failed;
         if (ok)
-            ok = linkDefaultContexts(collectionUID, uid);
+            ok = linkDefaultContexts(projectUID, uid);
     }
     if (!finishWriteBatch(ok))
         return QString();

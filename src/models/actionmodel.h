@@ -219,6 +219,11 @@ private:
     AttachmentResult storeAttachment(const QString& link, const QString& taskUID);
     QString projectDefault(const QString& column, const QString& projectUID);
     QString insertEnding() const;
+    // One new task row with its change-log row, its attachment and its project's
+    // default contexts, all or nothing; the new uid, or empty text on failure.
+    QString insertNewTask(const QString& projectUID, const QString& name, const QString& parentUID,
+                          const QString& type, const QString& priority, const QString& level,
+                          const QString& link, const QString& reviewDate);
     bool copyContextLinks(const QString& fromTaskUID, const QString& toTaskUID);
     bool linkDefaultContexts(const QString& projectUID, const QString& taskUID);
     bool insertContextLink(const QString& contextUID, const QString& taskUID, const QString& role);

@@ -5,6 +5,7 @@
 // database, values read straight back, and the change-log rows.
 
 #include "models/actionmodel.h"
+#include "testsql.h"
 
 #include <QAbstractItemModelTester>
 #include <QSqlDatabase>
@@ -19,36 +20,12 @@ namespace fixture {
 
 inline bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
 {
-    QSqlQuery query(db);
-    if (values.isEmpty()) {
-        if (!query.exec(sql)) {
-            qWarning() << "exec failed:" << sql << query.lastError().text();
-            return false;
-        }
-        return true;
-    }
-    if (!query.prepare(sql)) {
-        qWarning() << "prepare failed:" << sql << query.lastError().text();
-        return false;
-    }
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec()) {
-        qWarning() << "exec failed:" << sql << query.lastError().text();
-        return false;
-    }
-    return true;
+    return TestSql::exec(db, sql, values);
 }
 
 inline QVariant value(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
 {
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
+    return TestSql::value(db, sql, values);
 }
 
 inline QStringList column(QSqlDatabase db, const QString& sql, const QVariantList& values = {})

@@ -10,43 +10,24 @@
 #include "models/projectmodel.h"
 #include "storage/kyclock.h"
 #include "testdatabase.h"
+#include "testsql.h"
 #include "testenvironment.h"
 
 namespace {
 
 QVariant nullValue()
 {
-    return QVariant(QMetaType(QMetaType::QString));
+    return TestSql::nullText();
 }
 
 bool exec(const QString& sql, const QVariantList& values = QVariantList())
 {
-    QSqlQuery query(QSqlDatabase::database(QStringLiteral("MASTER")));
-    bool ok = false;
-    if (values.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        query.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        ok = query.exec();
-    }
-    if (!ok) {
-        qWarning() << sql << query.lastError().text();
-        return false;
-    }
-    return true;
+    return TestSql::exec(QSqlDatabase::database(QStringLiteral("MASTER")), sql, values);
 }
 
 QVariant scalar(const QString& sql, const QVariantList& values = QVariantList())
 {
-    QSqlQuery query(QSqlDatabase::database(QStringLiteral("MASTER")));
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
+    return TestSql::value(QSqlDatabase::database(QStringLiteral("MASTER")), sql, values);
 }
 
 qint64 count(const QString& sql, const QVariantList& values = QVariantList())
