@@ -1616,19 +1616,27 @@ QString ActionModel::getContextsForUID(QString taskUID, QString role)
     return names.join(QStringLiteral(", "));
 }
 
-QStringList ActionModel::projectsUIDListForModel(Taskling* node)
+namespace {
+// The non-empty values of one column below a node, depth first.
+QStringList columnValuesBelow(Taskling* node, int column)
 {
     QStringList result;
     if (!node)
         return result;
     for (int i = 0; i < node->childCount(); ++i) {
         Taskling* child = node->child(i);
-        const QString value = child->data(3).toString();
+        const QString value = child->data(column).toString();
         if (!value.isEmpty())
             result << value;
-        result << projectsUIDListForModel(child);
+        result << columnValuesBelow(child, column);
     }
     return result;
+}
+} // namespace
+
+QStringList ActionModel::projectsUIDListForModel(Taskling* node)
+{
+    return columnValuesBelow(node, 3);
 }
 
 QStringList ActionModel::getProjectsUIDListForModel()
@@ -1640,17 +1648,7 @@ QStringList ActionModel::getProjectsUIDListForModel()
 
 QStringList ActionModel::itemsUIDListForModel(Taskling* node)
 {
-    QStringList result;
-    if (!node)
-        return result;
-    for (int i = 0; i < node->childCount(); ++i) {
-        Taskling* child = node->child(i);
-        const QString value = child->data(2).toString();
-        if (!value.isEmpty())
-            result << value;
-        result << itemsUIDListForModel(child);
-    }
-    return result;
+    return columnValuesBelow(node, 2);
 }
 
 QStringList ActionModel::getItemsUIDListForModel()
