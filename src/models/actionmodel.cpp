@@ -1268,13 +1268,17 @@ bool ActionModel::undeleteItem(QString uid)
     return true;
 }
 
-bool ActionModel::hasOpenSubtasks(QString uid)
+namespace {
+// Whether the task has a direct sub-task with a uid that meets the fixed condition.
+bool hasSubtaskWhere(QSqlDatabase db, const char* condition, const QString& uid)
 {
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query,
-                   QStringLiteral("select uid from nuitems where completed_dt is null "
-                                  "and (deleted_flag=0 or deleted_flag is null) and super_uid=?"),
-                   { uid }))
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("select uid from nuitems where ") + QLatin1String(condition)
+                       + QStringLiteral(" and super_uid=?")))
+        return false;
+    query.addBindValue(uid);
+    if (!query.exec())
         return false;
     while (query.next()) {
         if (!query.value(0).toString().isEmpty())
@@ -1282,20 +1286,16 @@ bool ActionModel::hasOpenSubtasks(QString uid)
     }
     return false;
 }
+} // namespace
+
+bool ActionModel::hasOpenSubtasks(QString uid)
+{
+    return hasSubtaskWhere(m_writeDb, "completed_dt is null and (deleted_flag=0 or deleted_flag is null)", uid);
+}
 
 bool ActionModel::hasUndeletedSubtasks(QString uid)
 {
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query,
-                   QStringLiteral("select uid from nuitems where (deleted_flag=0 or deleted_flag is null) "
-                                  "and super_uid=?"),
-                   { uid }))
-        return false;
-    while (query.next()) {
-        if (!query.value(0).toString().isEmpty())
-            return true;
-    }
-    return false;
+    return hasSubtaskWhere(m_writeDb, "(deleted_flag=0 or deleted_flag is null)", uid);
 }
 
 // Depth-first, each task followed by its own descendants. The visited set cuts any cycle

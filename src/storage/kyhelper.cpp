@@ -61,6 +61,7 @@ QString KyHelper::dbescapeString(const QString& text)
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QLinearGradient>
 #include <QPainter>
 
 namespace {
@@ -95,6 +96,18 @@ PillColours pillColours(bool highlighted, bool selected, int scale)
     return c;
 }
 } // namespace
+
+void KyHelper::drawBarGround(QPainter* painter, QRect rect)
+{
+    QLinearGradient ground(0, rect.top(), 0, rect.bottom() + 1);
+    ground.setColorAt(0.01, QColor(239, 239, 239));
+    ground.setColorAt(1, QColor(204, 204, 204));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ground);
+    painter->drawRect(rect);
+    painter->setPen(QColor(69, 69, 69));
+    painter->drawLine(rect.left(), rect.bottom() + 1, rect.right() + 1, rect.bottom() + 1);
+}
 
 QSize KyHelper::drawPill(QPainter* painter, QFont font, QRect rect, QString roleLetter, QString name,
                          bool highlighted, bool selected, int scale)

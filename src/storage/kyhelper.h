@@ -41,6 +41,9 @@ public:
     static QSize pillSizeHint(class QFont font, QRect rect, QString roleLetter, QString name,
                               int scale = 1);
 
+    // The grey gradient ground with its dark bottom line under the bars above the task list.
+    static void drawBarGround(QPainter* painter, QRect rect);
+
     // Translated name of a protection level; anything but 1 to 5 is "Unclassified".
     static QString descriptionForSecurityLevel(int level);
 

@@ -1,6 +1,7 @@
 #include "widgets/kyscopebar.h"
 
 #include "widgets/kyfontfallback.h"
+#include "storage/kyhelper.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -315,14 +316,7 @@ void KyScopeBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
 
-    QLinearGradient ground(0, 0, 0, h);
-    ground.setColorAt(0.01, QColor(239, 239, 239));
-    ground.setColorAt(1, QColor(204, 204, 204));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ground);
-    painter.drawRect(rect());
-    painter.setPen(QColor(69, 69, 69));
-    painter.drawLine(0, h, w, h);
+    KyHelper::drawBarGround(&painter, rect());
 
     layoutIfNeeded();
     drawLabel(&painter, m_selectionLabel, m_labelRect, 0);

@@ -1,5 +1,7 @@
 #include "widgets/kysearchfield.h"
 
+#include "storage/kyhelper.h"
+
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,18 +33,10 @@ QSize KySearchField::minimumSizeHint() const
 void KySearchField::paintEvent(QPaintEvent* event)
 {
     const int w = width();
-    const int h = height();
     {
         QPainter painter(this);
         painter.setRenderHints(FieldHints);
-        QLinearGradient ground(0, 0, 0, h);
-        ground.setColorAt(0.01, QColor(239, 239, 239));
-        ground.setColorAt(1, QColor(204, 204, 204));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ground);
-        painter.drawRect(rect());
-        painter.setPen(QColor(69, 69, 69));
-        painter.drawLine(0, h, w, h);
+        KyHelper::drawBarGround(&painter, rect());
     }
 
     QLineEdit::paintEvent(event);

@@ -11,6 +11,17 @@
 
 namespace {
 
+// Every case once per driver, for contexts of a task and of a project.
+void addDriverAndOwnerRows()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<int>("options");
+    for (const char* driver : { "sqlite", "postgres" }) {
+        QTest::addRow("%s task", driver) << QString::fromLatin1(driver) << int(ContextModel::ItemContexts);
+        QTest::addRow("%s project", driver) << QString::fromLatin1(driver) << int(ContextModel::ProjectContexts);
+    }
+}
+
 QVariant nullText()
 {
     return TestSql::nullText();
@@ -147,12 +158,7 @@ private slots:
 
     void marksAssignmentsInItsRole_data()
     {
-        QTest::addColumn<QString>("driver");
-        QTest::addColumn<int>("options");
-        for (const char* driver : { "sqlite", "postgres" }) {
-            QTest::addRow("%s task", driver) << QString::fromLatin1(driver) << int(ContextModel::ItemContexts);
-            QTest::addRow("%s project", driver) << QString::fromLatin1(driver) << int(ContextModel::ProjectContexts);
-        }
+        addDriverAndOwnerRows();
     }
     void marksAssignmentsInItsRole()
     {
@@ -185,12 +191,7 @@ private slots:
 
     void togglesAssignments_data()
     {
-        QTest::addColumn<QString>("driver");
-        QTest::addColumn<int>("options");
-        for (const char* driver : { "sqlite", "postgres" }) {
-            QTest::addRow("%s task", driver) << QString::fromLatin1(driver) << int(ContextModel::ItemContexts);
-            QTest::addRow("%s project", driver) << QString::fromLatin1(driver) << int(ContextModel::ProjectContexts);
-        }
+        addDriverAndOwnerRows();
     }
     void togglesAssignments()
     {
