@@ -6,6 +6,7 @@
 #include "storage/kydebug.h"
 #include "storage/kyhelper.h"
 #include "storage/kyschema.h"
+#include "storage/kylistids.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -25,11 +26,11 @@ const char* const kFieldNames[kColumns] = { "name", "type", "uid", "COUNT", "cat
                                             "flagged", "status", "runstatus", "task_priority",
                                             "task_type" };
 
-const QString kInbox = QStringLiteral("GLOBAL INBOX");
-const QString kTrash = QStringLiteral("GLOBAL DELETED");
-const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
-const QString kProjectsHeader = QStringLiteral("INTERNAL PROJECTS");
-const QString kContextsHeader = QStringLiteral("INTERNAL CONTEXTS");
+const QString kInbox = QString(KyListIds::Inbox);
+const QString kTrash = QString(KyListIds::Deleted);
+const QString kCompleted = QString(KyListIds::Completed);
+const QString kProjectsHeader = QString(KyListIds::Projects);
+const QString kContextsHeader = QString(KyListIds::Contexts);
 
 // Open tasks: neither deleted nor completed, at or below the unlocked level.
 // An empty level text (possible in SQLite) counts as unprotected.
@@ -109,7 +110,7 @@ QList<ProjectRow> readProjectRows(QSqlDatabase db, bool* ok)
     while (*ok && query.next()) {
         ProjectRow row;
         row.uid = text(query.value(0));
-        if (row.uid.startsWith(QLatin1String("GLOBAL")))
+        if (row.uid.startsWith(KyListIds::GlobalPrefix))
             continue; // the fixed lists have rows of their own
         row.name = text(query.value(1));
         row.superUID = text(query.value(2));
@@ -382,15 +383,15 @@ void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* pare
 
     const QString none = QStringLiteral("-1");
     const QString header = QStringLiteral("I");
-    ProjectItem* focus = appendRow(fixedRow(QStringLiteral("FOCUS"), header, QStringLiteral("INTERNAL FOCUS"), none), parent);
+    ProjectItem* focus = appendRow(fixedRow(QStringLiteral("FOCUS"), header, QString(KyListIds::Focus), none), parent);
     m_inboxItem = appendRow(fixedRow(QStringLiteral("Inbox"), QStringLiteral("F"), kInbox,
                                      countText(projectCounts, projectCountsOk, kInbox)),
                             focus);
     const QString review = QStringLiteral("R");
-    appendRow(fixedRow(QStringLiteral("Project Dashboard"), review, QStringLiteral("INTERNAL PROJECT DASHBOARD"), none), focus);
-    appendRow(fixedRow(QStringLiteral("Review Next Steps"), review, QStringLiteral("INTERNAL REVIEW NEXT STEPS"), none), focus);
-    appendRow(fixedRow(QStringLiteral("Review Flagged"), review, QStringLiteral("INTERNAL REVIEW FLAGGED"), none), focus);
-    appendRow(fixedRow(QStringLiteral("Review Everything"), review, QStringLiteral("INTERNAL REVIEW EVERYTHING"), none), focus);
+    appendRow(fixedRow(QStringLiteral("Project Dashboard"), review, QString(KyListIds::ProjectDashboard), none), focus);
+    appendRow(fixedRow(QStringLiteral("Review Next Steps"), review, QString(KyListIds::ReviewNextSteps), none), focus);
+    appendRow(fixedRow(QStringLiteral("Review Flagged"), review, QString(KyListIds::ReviewFlagged), none), focus);
+    appendRow(fixedRow(QStringLiteral("Review Everything"), review, QString(KyListIds::ReviewEverything), none), focus);
 
     m_projectsHeader = appendRow(fixedRow(QStringLiteral("PROJECTS"), header, kProjectsHeader, none), parent);
     if (rowsOk)
@@ -399,7 +400,7 @@ void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* pare
     m_contextsHeader = appendRow(fixedRow(QStringLiteral("CONTEXTS"), header, kContextsHeader, none), parent);
     buildContextBranch(m_contextsHeader, superUID, noDescentUID.isEmpty(), contexts, contextCounts, contextCountsOk);
 
-    ProjectItem* archive = appendRow(fixedRow(QStringLiteral("ARCHIVE"), header, QStringLiteral("INTERNAL ARCHIVE"), none), parent);
+    ProjectItem* archive = appendRow(fixedRow(QStringLiteral("ARCHIVE"), header, QString(KyListIds::Archive), none), parent);
     appendRow(fixedRow(QStringLiteral("COMPLETED"), QStringLiteral("F"), kCompleted, none), archive);
     appendRow(fixedRow(QStringLiteral("TRASH"), QStringLiteral("F"), kTrash, none), archive);
 
@@ -578,16 +579,16 @@ QVariant decorationFor(const QString& type, const QString& uid, const QString& c
         return twoStateIcon(QStringLiteral(":icons2/ContextProjectBarIcon22px.png"),
                             QStringLiteral(":icons2/ContextProjectBarIconWhite22px.png"));
     if (type == QLatin1String("R")) {
-        if (uid == QLatin1String("INTERNAL PROJECT DASHBOARD"))
+        if (uid == KyListIds::ProjectDashboard)
             return twoStateIcon(QStringLiteral(":icons2/ListProjectDashboardMono22px.png"),
                                 QStringLiteral(":icons2/ListProjectDashboardWhite22px.png"));
-        if (uid == QLatin1String("INTERNAL REVIEW NEXT STEPS"))
+        if (uid == KyListIds::ReviewNextSteps)
             return twoStateIcon(QStringLiteral(":icons2/ListReviewByDateMono22px.png"),
                                 QStringLiteral(":icons2/ListReviewByDateWhite22px.png"));
-        if (uid == QLatin1String("INTERNAL REVIEW FLAGGED"))
+        if (uid == KyListIds::ReviewFlagged)
             return twoStateIcon(QStringLiteral(":icons2/ListReviewByFlaggedMono22px.png"),
                                 QStringLiteral(":icons2/ListReviewByFlaggedWhite22px.png"));
-        if (uid == QLatin1String("INTERNAL REVIEW EVERYTHING"))
+        if (uid == KyListIds::ReviewEverything)
             return twoStateIcon(QStringLiteral(":icons2/ListReviewEverythingMono22px.png"),
                                 QStringLiteral(":icons2/ListReviewEverythingWhite22px.png"));
         return QPixmap();
@@ -997,7 +998,7 @@ bool ProjectModel::settleParent(const QModelIndex& index, bool asSibling, const 
         *type = QStringLiteral("P");
     else if (*parentUID == kContextsHeader)
         *type = QStringLiteral("C");
-    if (parentUID->startsWith(QLatin1String("INTERNAL")))
+    if (parentUID->startsWith(KyListIds::InternalPrefix))
         parentUID->clear();
     if (*type == QLatin1String("P"))
         return *parentNode == m_projectsHeader || (*parentNode)->data(1).toString() == QLatin1String("P");
@@ -1198,11 +1199,11 @@ bool liveRowExists(QSqlDatabase db, const char* table, const QString& uid)
 bool ProjectModel::moveUnder(const char* table, const QString& header, const QString& uid, const QString& targetUID)
 {
     kyDebug() << "ProjectModel: move" << table << uid << targetUID;
-    if (uid == targetUID || uid.startsWith(QLatin1String("GLOBAL")) || !liveRowExists(m_db, table, uid))
+    if (uid == targetUID || uid.startsWith(KyListIds::GlobalPrefix) || !liveRowExists(m_db, table, uid))
         return false;
     const bool toTop = targetUID == header;
     if (!toTop) {
-        if (targetUID.startsWith(QLatin1String("GLOBAL")) || !liveRowExists(m_db, table, targetUID))
+        if (targetUID.startsWith(KyListIds::GlobalPrefix) || !liveRowExists(m_db, table, targetUID))
             return false;
         if (isSuperOf(table, uid, targetUID))
             return false;
@@ -1416,7 +1417,7 @@ bool ProjectModel::markDeleted(const char* table, const QString& uid)
 
 bool ProjectModel::checkAndMarkProjectAsDeleted(const QString& projectUID)
 {
-    if (projectUID.startsWith(QLatin1String("GLOBAL")))
+    if (projectUID.startsWith(KyListIds::GlobalPrefix))
         return false;
     return markDeleted("nuprojects", projectUID);
 }
@@ -1578,7 +1579,7 @@ bool ProjectModel::moveNuItemToNuProject(const QString& itemUID, const QString& 
         sql = QStringLiteral("update nuitems set completed_dt=?") + parentClause;
         values << KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     } else {
-        if (targetUID != kInbox && (targetUID.startsWith(QLatin1String("GLOBAL"))
+        if (targetUID != kInbox && (targetUID.startsWith(KyListIds::GlobalPrefix)
                                     || !liveRowExists(m_db, "nuprojects", targetUID)))
             return false;
         sql = QStringLiteral("update nuitems set nuprojects_uid=?")
