@@ -2,13 +2,27 @@
 #define TASKLING_H
 
 #include <QList>
+#include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 // One node of the task tree: its column values, its children (owned) and its parent.
+//
+// A loaded list holds many thousands of these, so the values are kept by kind rather
+// than as one variant per column: the frequent texts as strings (shared where equal),
+// numbers as integers and stored dates packed into one integer each. data() hands back
+// the very text that was stored. Anything that does not fit its column's kind (another
+// type, a date in another form, a number with leading zeros, an invalid variant) is
+// kept as given, in a small list of its own.
 class Taskling
 {
 public:
     Taskling(const QList<QVariant>& values, Taskling* parent = nullptr);
+    // An empty task row of columnCount null texts; the loader fills it.
+    explicit Taskling(int columnCount, Taskling* parent = nullptr);
     ~Taskling();
 
     Taskling(const Taskling&) = delete;
@@ -26,11 +40,41 @@ public:
     void setData(int column, const QVariant& value);
     int row() const;
     Taskling* parent() const;
+    void setParent(Taskling* parent);
+
+    // The value of a column as text (a null text for NULL), without a variant.
+    QString text(int column) const;
+    // Stores a database value of a column as its text would read (null for NULL).
+    void setFromDatabase(int column, const QVariant& value);
+    // Stores a text; a null text is NULL.
+    void setText(int column, const QString& text);
+
+    // Reserves room for that many children.
+    void reserveChildren(int count);
 
 private:
+    enum class Slot : quint8 { Text, Number, Date, Other };
+    struct SlotInfo { Slot kind; quint8 index; };
+    static SlotInfo slotOf(int column);
+    static bool packDate(const QString& text, qint64* packed);
+    static QString unpackDate(qint64 packed);
+    static bool packNumber(const QString& text, qint32* number);
+
+    void clearColumn(int column);
+    const QVariant* otherValue(int column) const;
+    void setOther(int column, const QVariant& value);
+    bool isSet(int column) const { return column < 32 && (m_set >> column) & 1u; }
+    void markSet(int column, bool set);
+
     QList<Taskling*> m_children;
-    QList<QVariant> m_values;
-    Taskling* m_parent;
+    Taskling* m_parent = nullptr;
+    QString m_texts[5];
+    qint64 m_dates[4] = {};
+    qint32 m_numbers[7] = {};
+    quint32 m_set = 0;          // number and date columns that hold a value
+    quint32 m_other = 0;        // columns whose value lives in m_others
+    int m_columnCount = 0;
+    std::unique_ptr<std::vector<std::pair<int, QVariant>>> m_others;
 };
 
 #endif // TASKLING_H
