@@ -263,19 +263,17 @@ private:
 
 ProjectModel::ProjectModel(QSqlDatabase db, QString selectedProjectUID, QString noDescentUID,
                            int protectionLevel, QObject* parent)
-    : QAbstractItemModel(parent), m_db(db), m_protectionLevel(protectionLevel)
+    : KyTreeModel(parent), m_db(db), m_protectionLevel(protectionLevel)
 {
     QList<QVariant> header;
     header << tr("Project") << tr("Type") << tr("ID") << tr("count") << tr("category") << tr("flagged")
            << tr("status") << tr("runstatus") << tr("task_priority") << tr("task_type");
     m_rootItem = new ProjectItem(header, nullptr);
+    setRootNode(m_rootItem);
     setupModelDataFromDatabase(m_db, m_rootItem, QString(), selectedProjectUID, noDescentUID, protectionLevel);
 }
 
-ProjectModel::~ProjectModel()
-{
-    delete m_rootItem;
-}
+ProjectModel::~ProjectModel() = default;
 
 namespace {
 
@@ -491,48 +489,9 @@ void ProjectModel::printModel(ProjectItem* node, int depth)
 // ---------------------------------------------------------------------------
 // Item model interface
 
-ProjectItem* ProjectModel::nodeForIndex(const QModelIndex& index) const
+ProjectItem* ProjectModel::itemForIndex(const QModelIndex& index) const
 {
-    if (index.isValid())
-        return static_cast<ProjectItem*>(index.internalPointer());
-    return m_rootItem;
-}
-
-QModelIndex ProjectModel::indexForNode(ProjectItem* node, int column) const
-{
-    if (!node || node == m_rootItem)
-        return QModelIndex();
-    return createIndex(node->row(), column, node);
-}
-
-QModelIndex ProjectModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return QModelIndex();
-    ProjectItem* child = nodeForIndex(parent)->child(row);
-    return child ? createIndex(row, column, child) : QModelIndex();
-}
-
-QModelIndex ProjectModel::parent(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    ProjectItem* parentNode = nodeForIndex(index)->parent();
-    if (!parentNode || parentNode == m_rootItem)
-        return QModelIndex();
-    return createIndex(parentNode->row(), 0, parentNode);
-}
-
-int ProjectModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    return nodeForIndex(parent)->childCount();
-}
-
-int ProjectModel::columnCount(const QModelIndex& parent) const
-{
-    return nodeForIndex(parent)->columnCount();
+    return static_cast<ProjectItem*>(nodeForIndex(index));
 }
 
 QVariant ProjectModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -618,7 +577,7 @@ QVariant ProjectModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    ProjectItem* node = nodeForIndex(index);
+    ProjectItem* node = itemForIndex(index);
     const bool topLevel = node->parent() == m_rootItem;
     switch (role) {
     case Qt::DisplayRole:
@@ -777,7 +736,7 @@ void ProjectModel::updateCountForIndex(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    ProjectItem* node = nodeForIndex(index);
+    ProjectItem* node = itemForIndex(index);
     const QString uid = node->data(2).toString();
     const QString type = node->data(1).toString();
     const QString count = (type == QLatin1String("C")) ? contextCount(m_db, uid, m_protectionLevel)
@@ -986,7 +945,7 @@ bool ProjectModel::settleParent(const QModelIndex& index, bool asSibling, const 
         parentUID->clear();
         *type = givenType;
     } else {
-        ProjectItem* node = nodeForIndex(index);
+        ProjectItem* node = itemForIndex(index);
         *parentNode = asSibling ? node->parent() : node;
         if (!*parentNode || *parentNode == m_rootItem)
             return false; // beside a header row
@@ -1080,7 +1039,7 @@ bool ProjectModel::setData(const QModelIndex& index, const QVariant& value, int 
     Q_UNUSED(role);
     if (!index.isValid())
         return false;
-    ProjectItem* node = nodeForIndex(index);
+    ProjectItem* node = itemForIndex(index);
     const QString uid = node->data(2).toString();
     const QString type = node->data(1).toString();
     const QString newText = value.toString();
@@ -1357,7 +1316,7 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex& parent)
 {
     if (!parent.isValid() || count < 1)
         return false;
-    ProjectItem* parentNode = nodeForIndex(parent);
+    ProjectItem* parentNode = itemForIndex(parent);
     ProjectItem* node = parentNode->child(row);
     if (!node)
         return false;
@@ -1388,7 +1347,7 @@ bool ProjectModel::removeRowFromView(int row, const QModelIndex& parent)
     // The four header rows hold the branches the model works on; they stay.
     if (!parent.isValid())
         return false;
-    ProjectItem* parentNode = nodeForIndex(parent);
+    ProjectItem* parentNode = itemForIndex(parent);
     ProjectItem* node = parentNode->child(row);
     if (!node)
         return false;
