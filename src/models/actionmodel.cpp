@@ -6,6 +6,7 @@
 #include "storage/kyclock.h"
 #include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
+#include "storage/kydescendantwalk.h"
 #include "storage/kyhelper.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
@@ -30,7 +31,7 @@ QString storedDateText(const QDateTime& dt)
 } // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
-    : QAbstractItemModel(parent),
+    : KyTreeModel(parent),
       m_writeDb(connection),
       m_caseSensitiveSearch(false),
       m_loadDb(connection),
@@ -39,6 +40,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
 {
     m_params.parentUID.clear();
     m_rootItem = new Taskling(headerValues(), nullptr);
+    setRootNode(m_rootItem);
     reloadItems();
 }
 
@@ -79,10 +81,7 @@ ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QSt
 {
 }
 
-ActionModel::~ActionModel()
-{
-    delete m_rootItem;
-}
+ActionModel::~ActionModel() = default;
 
 QList<QVariant> ActionModel::headerValues() const
 {
@@ -96,53 +95,34 @@ QList<QVariant> ActionModel::headerValues() const
 
 Taskling* ActionModel::nodeForIndex(const QModelIndex& index) const
 {
-    if (index.isValid() && index.model() == this)
-        return static_cast<Taskling*>(index.internalPointer());
-    return m_rootItem;
+    return static_cast<Taskling*>(KyTreeModel::nodeForIndex(index));
 }
 
 QModelIndex ActionModel::indexForNode(Taskling* node) const
 {
-    if (!node || node == m_rootItem || !node->parent())
+    if (!node || !node->parent())
         return QModelIndex();
-    const int row = node->row();
-    if (row < 0)
-        return QModelIndex();
-    return createIndex(row, 0, node);
+    return KyTreeModel::indexForNode(node);
 }
 
 QModelIndex ActionModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent))
-        return QModelIndex();
-    Taskling* parentNode = nodeForIndex(parent);
-    Taskling* childNode = parentNode->child(row);
-    if (!childNode)
-        return QModelIndex();
-    return createIndex(row, column, childNode);
+    return KyTreeModel::index(row, column, parent);
 }
 
 QModelIndex ActionModel::parent(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return QModelIndex();
-    Taskling* node = static_cast<Taskling*>(index.internalPointer());
-    Taskling* parentNode = node ? node->parent() : nullptr;
-    if (!parentNode || parentNode == m_rootItem)
-        return QModelIndex();
-    return createIndex(parentNode->row(), 0, parentNode);
+    return KyTreeModel::parent(index);
 }
 
 int ActionModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.column() > 0)
-        return 0;
-    return nodeForIndex(parent)->childCount();
+    return KyTreeModel::rowCount(parent);
 }
 
 int ActionModel::columnCount(const QModelIndex& parent) const
 {
-    return nodeForIndex(parent)->columnCount();
+    return KyTreeModel::columnCount(parent);
 }
 
 QVariant ActionModel::data(const QModelIndex& index, int role) const
@@ -873,34 +853,12 @@ bool ActionModel::hasUndeletedSubtasks(QString uid)
     return hasSubtaskWhere(m_writeDb, "(deleted_flag=0 or deleted_flag is null)", uid);
 }
 
-// Depth-first, each task followed by its own descendants. The visited set cuts any cycle
-// that a sync partner may have stored, and keeps the task itself out of its own list.
+// Depth first, each task followed by its own descendants; the shared walk reads every
+// link below the task in one statement and cuts any cycle a sync partner may have stored.
 QStringList ActionModel::getSubtasksUIDListForTaskUID(QString uid)
 {
-    QStringList result;
-    QSet<QString> visited = { uid };
-    QStringList pending = { uid };
-    QSqlQuery query(m_writeDb);
-    bool first = true;
-    while (!pending.isEmpty()) {
-        const QString current = pending.takeLast();
-        if (!first)
-            result << current;
-        first = false;
-        if (!execBound(query, QStringLiteral("select uid from nuitems where super_uid=?"), { current }))
-            continue;
-        QStringList children;
-        while (query.next()) {
-            const QString child = query.value(0).toString();
-            if (child.isEmpty() || visited.contains(child))
-                continue;
-            visited.insert(child);
-            children << child;
-        }
-        for (auto it = children.crbegin(); it != children.crend(); ++it)
-            pending << *it;
-    }
-    return result;
+    return KyDescendantWalk(QStringLiteral("nuitems"), KySqlRunner(m_writeDb))
+        .descendantsDepthFirst(uid);
 }
 
 bool ActionModel::setSuperUIDForUID(QString super_uid, QString uid)

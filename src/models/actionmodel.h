@@ -1,6 +1,8 @@
 #ifndef ACTIONMODEL_H
 #define ACTIONMODEL_H
 
+#include "models/kytreemodel.h"
+
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -15,7 +17,7 @@ class DataObject;
 class KySqlRows;
 
 // The tree model of one task list.
-class ActionModel : public QAbstractItemModel
+class ActionModel : public KyTreeModel
 {
     Q_OBJECT
 public:

@@ -120,55 +120,18 @@ bool Taskling::packNumber(const QString& text, qint32* number)
 }
 
 Taskling::Taskling(const QList<QVariant>& values, Taskling* parent)
-    : m_parent(parent), m_columnCount(int(values.size()))
+    : KyTreeNode(parent), m_columnCount(int(values.size()))
 {
     for (int column = 0; column < m_columnCount; ++column)
         setData(column, values.at(column));
 }
 
 Taskling::Taskling(int columnCount, Taskling* parent)
-    : m_parent(parent), m_columnCount(columnCount)
+    : KyTreeNode(parent), m_columnCount(columnCount)
 {
 }
 
-Taskling::~Taskling()
-{
-    qDeleteAll(m_children);
-}
-
-void Taskling::appendChild(Taskling* child)
-{
-    m_children.append(child);
-}
-
-bool Taskling::removeChild(Taskling* child)
-{
-    return m_children.removeOne(child);
-}
-
-void Taskling::clearChildren()
-{
-    const QList<Taskling*> children = m_children;
-    m_children.clear();
-    qDeleteAll(children);
-}
-
-void Taskling::reserveChildren(int count)
-{
-    m_children.reserve(count);
-}
-
-Taskling* Taskling::child(int row) const
-{
-    if (row < 0 || row >= m_children.size())
-        return nullptr;
-    return m_children.at(row);
-}
-
-int Taskling::childCount() const
-{
-    return int(m_children.size());
-}
+Taskling::~Taskling() = default;
 
 int Taskling::columnCount() const
 {
@@ -263,16 +226,17 @@ QString Taskling::text(int column) const
     return QString();
 }
 
-void Taskling::setData(int column, const QVariant& value)
+bool Taskling::setData(int column, const QVariant& value)
 {
     if (column < 0 || column >= m_columnCount)
-        return;
-    if (value.metaType().id() == QMetaType::QString)
+        return false;
+    if (value.metaType().id() == QMetaType::QString) {
         setText(column, value.toString());
-    else {
+    } else {
         clearColumn(column);
         setOther(column, value);
     }
+    return true;
 }
 
 void Taskling::setText(int column, const QString& text)
@@ -327,21 +291,4 @@ void Taskling::setFromDatabase(int column, const QVariant& value)
         }
     }
     setText(column, value.toString());
-}
-
-int Taskling::row() const
-{
-    if (!m_parent)
-        return 0;
-    return int(m_parent->m_children.indexOf(const_cast<Taskling*>(this)));
-}
-
-Taskling* Taskling::parent() const
-{
-    return m_parent;
-}
-
-void Taskling::setParent(Taskling* parent)
-{
-    m_parent = parent;
 }

@@ -1,6 +1,8 @@
 #ifndef TASKLING_H
 #define TASKLING_H
 
+#include "models/kytreenode.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -17,30 +19,26 @@
 // the very text that was stored. Anything that does not fit its column's kind (another
 // type, a date in another form, a number with leading zeros, an invalid variant) is
 // kept as given, in a small list of its own.
-class Taskling
+class Taskling : public KyTreeNode
 {
 public:
     Taskling(const QList<QVariant>& values, Taskling* parent = nullptr);
     // An empty task row of columnCount null texts; the loader fills it.
     explicit Taskling(int columnCount, Taskling* parent = nullptr);
-    ~Taskling();
+    ~Taskling() override;
 
-    Taskling(const Taskling&) = delete;
-    Taskling& operator=(const Taskling&) = delete;
+    void appendChild(Taskling* child) { KyTreeNode::appendChild(child); }
+    bool removeChild(Taskling* child) { return KyTreeNode::removeChild(child); }
+    using KyTreeNode::clearChildren;
+    using KyTreeNode::childCount;
+    using KyTreeNode::row;
 
-    void appendChild(Taskling* child);
-    bool removeChild(Taskling* child);
-    // Deletes every child and its subtree.
-    void clearChildren();
-
-    Taskling* child(int row) const;
-    int childCount() const;
-    int columnCount() const;
-    QVariant data(int column) const;
-    void setData(int column, const QVariant& value);
-    int row() const;
-    Taskling* parent() const;
-    void setParent(Taskling* parent);
+    Taskling* child(int row) const { return static_cast<Taskling*>(childNode(row)); }
+    Taskling* parent() const { return static_cast<Taskling*>(parentNode()); }
+    int columnCount() const override;
+    QVariant data(int column) const override;
+    // Replaces the value of an existing column; false for a column the row does not hold.
+    bool setData(int column, const QVariant& value) override;
 
     // The value of a column as text (a null text for NULL), without a variant.
     QString text(int column) const;
@@ -48,9 +46,6 @@ public:
     void setFromDatabase(int column, const QVariant& value);
     // Stores a text; a null text is NULL.
     void setText(int column, const QString& text);
-
-    // Reserves room for that many children.
-    void reserveChildren(int count);
 
 private:
     enum class Slot : quint8 { Text, Number, Date, Other };
@@ -66,8 +61,6 @@ private:
     bool isSet(int column) const { return column < 32 && (m_set >> column) & 1u; }
     void markSet(int column, bool set);
 
-    QList<Taskling*> m_children;
-    Taskling* m_parent = nullptr;
     QString m_texts[5];
     qint64 m_dates[4] = {};
     qint32 m_numbers[7] = {};

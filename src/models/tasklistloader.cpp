@@ -160,7 +160,6 @@ void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode
             continue;
         }
         Taskling* parent = under == TaskTreeBuilder::Top ? parentNode : nodes.at(under);
-        node->setParent(parent);
         parent->appendChild(node);
         if (under != TaskTreeBuilder::Top) {
             // The parent's uid text serves as the child's parent link.
