@@ -321,7 +321,7 @@ private slots:
                                                 << QStringList { QStringLiteral("table nureminders") };
             QTest::newRow(d + " column missing")
                 << QString::fromLatin1(driver)
-                << QStringList { QStringLiteral("drop index if exists nuitems_super_uid"),
+                << QStringList { QStringLiteral("drop index if exists nuitems_super_uid_uid"),
                                  QStringLiteral("alter table nuitems drop column super_uid") }
                 << QStringList { QStringLiteral("column nuitems.super_uid") };
             QTest::newRow(d + " several") << QString::fromLatin1(driver)

@@ -163,13 +163,13 @@ private slots:
         QFETCH(QString, driver);
         TestDatabase tdb;
         QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        QVERIFY(KySchema::lookupIndexNames().contains(QStringLiteral("nuitems_super_uid")));
+        QVERIFY(KySchema::lookupIndexNames().contains(QStringLiteral("nuitems_super_uid_uid")));
         {
             QSqlQuery query(tdb.db());
             for (const QString& index : KySchema::lookupIndexNames())
                 QVERIFY2(query.exec(QStringLiteral("drop index %1").arg(index)), qPrintable(query.lastError().text()));
         }
-        QVERIFY(!indexNames(tdb.db(), driver).contains(QStringLiteral("nuitems_super_uid")));
+        QVERIFY(!indexNames(tdb.db(), driver).contains(QStringLiteral("nuitems_super_uid_uid")));
         DBHandler handler;
         QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
         const QStringList indexes = indexNames(tdb.db(), driver);
