@@ -179,12 +179,15 @@ bool TaskListLoader::searchMatchesRow(const KySqlRows& rows, const QString& sear
     return false;
 }
 
-bool TaskListLoader::repeatOccursInWindow(const Taskling& node, const QDateTime& windowStart,
+bool TaskListLoader::repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
                                           const QDateTime& windowEnd)
 {
-    const QDateTime start = KyHelper::sqlDateToQDateTime(node.text(ActionModel::ColStartDt));
-    const QDateTime due = KyHelper::sqlDateToQDateTime(node.text(ActionModel::ColEndDt));
-    return KyHelper::repeatsInTimespan(start, due, node.text(ActionModel::ColRepeat), windowStart,
+    auto text = [&rows](int column) {
+        return rows.value(TaskListComposer::statementPosition(column)).toString();
+    };
+    const QDateTime start = KyHelper::sqlDateToQDateTime(text(ActionModel::ColStartDt));
+    const QDateTime due = KyHelper::sqlDateToQDateTime(text(ActionModel::ColEndDt));
+    return KyHelper::repeatsInTimespan(start, due, text(ActionModel::ColRepeat), windowStart,
                                        windowEnd);
 }
 
@@ -212,15 +215,10 @@ void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* p
     }
     while (rows.next()) {
         const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-        if (listed.contains(uid))
+        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, params.windowEnd))
             continue;
-        Taskling* node = readNode(rows, parentNode, nullptr);
-        if (!repeatOccursInWindow(*node, params.windowStart, params.windowEnd)) {
-            delete node;
-            continue;
-        }
         listed.insert(uid);
-        parentNode->appendChild(node);
+        parentNode->appendChild(readNode(rows, parentNode, nullptr));
     }
 }
 
@@ -262,11 +260,11 @@ int TaskListLoader::count(const TaskListParams& params) const
         traceFailure(rows);
         QSet<QString> seen;
         while (rows.next()) {
-            std::unique_ptr<Taskling> node(readNode(rows, nullptr, nullptr));
-            const QString uid = node->text(ActionModel::ColUid);
+            const QString uid =
+                rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
             if (seen.contains(uid))
                 continue;
-            if (repeatOccursInWindow(*node, counted.windowStart, counted.windowEnd)) {
+            if (repeatOccursInWindow(rows, counted.windowStart, counted.windowEnd)) {
                 ++count;
                 seen.insert(uid);
             }

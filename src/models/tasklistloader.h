@@ -40,7 +40,7 @@ private:
     void addRepeatingTasks(const TaskListParams& params, Taskling* parentNode,
                            Taskling* treeRoot) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
-    static bool repeatOccursInWindow(const Taskling& node, const QDateTime& windowStart,
+    static bool repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
                                      const QDateTime& windowEnd);
 
     QSqlDatabase m_db;
