@@ -22,7 +22,8 @@ KyDescendantWalk::KyDescendantWalk(const QString& tableName, const KySqlRunner& 
 
 bool KyDescendantWalk::isWalkable(const QString& tableName)
 {
-    return KySchema::isColumn(tableName, QStringLiteral("uid"))
+    return KySchema::isColumn(tableName, QStringLiteral("id"))
+        && KySchema::isColumn(tableName, QStringLiteral("uid"))
         && KySchema::isColumn(tableName, QStringLiteral("super_uid"));
 }
 
@@ -101,9 +102,8 @@ QStringList KyDescendantWalk::descendantsDepthFirst(const QString& rootUid, bool
         auto it = children.find(parent);
         if (it == children.end())
             continue;
-        QStringList kids = *it;
+        const QStringList kids = *it;
         children.erase(it);
-        std::sort(kids.begin(), kids.end());
         for (auto kid = kids.crbegin(); kid != kids.crend(); ++kid) {
             if (visited.contains(*kid))
                 continue;
@@ -119,8 +119,9 @@ QStringList KyDescendantWalk::descendantsDepthFirst(const QString& rootUid, bool
 bool KyDescendantWalk::gatherLinks(const QStringList& roots,
                                    QHash<QString, QStringList>* children) const
 {
-    // Every (uid, parent) link below the roots, gathered by the database. An
-    // empty uid leads nowhere: it would otherwise pick up every top-level row.
+    // Every (uid, parent) link below the roots, gathered by the database, in the
+    // order the rows were stored. An empty uid leads nowhere: it would otherwise
+    // pick up every top-level row.
     for (int start = 0; start < roots.size(); start += kRootsPerStatement) {
         const QStringList chunk = roots.mid(start, kRootsPerStatement);
         QVariantList values;
@@ -130,12 +131,12 @@ bool KyDescendantWalk::gatherLinks(const QStringList& roots,
             marks << QStringLiteral("?");
         }
         const QString sql =
-            QStringLiteral("with recursive walk(uid, super_uid) as ("
-                           " select uid, super_uid from %1 where super_uid in (%2)"
+            QStringLiteral("with recursive walk(id, uid, super_uid) as ("
+                           " select id, uid, super_uid from %1 where super_uid in (%2)"
                            " union"
-                           " select t.uid, t.super_uid from %1 t join walk w on t.super_uid = w.uid"
+                           " select t.id, t.uid, t.super_uid from %1 t join walk w on t.super_uid = w.uid"
                            " where w.uid <> '')"
-                           " select uid, super_uid from walk")
+                           " select uid, super_uid from walk order by id")
                 .arg(m_table, marks.join(QLatin1Char(',')));
         KySqlRows rows = m_runner.select(sql, values);
         if (!rows.ok()) {

@@ -29,8 +29,8 @@ public:
     QStringList descendants(const QString& rootUid, bool* ok = nullptr) const;
     QStringList descendants(const QStringList& rootUids, bool* ok = nullptr) const;
 
-    // The same rows depth first: each row followed at once by the rows below it
-    // (siblings in uid order).
+    // The same rows depth first: each row followed at once by the rows below it,
+    // siblings in the order they were stored.
     QStringList descendantsDepthFirst(const QString& rootUid, bool* ok = nullptr) const;
 
     // True when candidateUid lies below uid.

@@ -234,7 +234,8 @@ private slots:
         QCOMPARE(ring.getSubtasksUIDListForTaskUID("c00010").size(), depth - 1);
     }
 
-    // Sub-tasks depth first, each followed by its own; deleted ones too.
+    // Sub-tasks depth first, each followed by its own, siblings as they were stored;
+    // deleted ones too.
     void subtaskWalkOrder_data() { TestDatabase::addDriverColumn(); }
     void subtaskWalkOrder()
     {
@@ -242,15 +243,15 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), R"(
             project P
               task T
-                task A
-                  task A1  deleted
+                task Z
+                  task Z1  deleted
                 task B
-                  task B1
-                    task B2
+                  task B2
+                    task B1
               task U
         )");
         ActionModel model(tdb.db(), projectList("P"));
-        QCOMPARE(model.getSubtasksUIDListForTaskUID("T"), QStringList({"A", "A1", "B", "B1", "B2"}));
+        QCOMPARE(model.getSubtasksUIDListForTaskUID("T"), QStringList({"Z", "Z1", "B", "B2", "B1"}));
         QVERIFY(model.getSubtasksUIDListForTaskUID("U").isEmpty());
         QVERIFY(model.getSubtasksUIDListForTaskUID(QString()).isEmpty());
     }
