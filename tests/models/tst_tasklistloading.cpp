@@ -10,6 +10,7 @@
 #include "models/tasklistparams.h"
 #include "models/taskling.h"
 #include "models/tasktreebuilder.h"
+#include "storage/kyschema.h"
 
 #include <QAbstractItemModelTester>
 
@@ -371,6 +372,9 @@ private slots:
         QVERIFY(!links.sql.contains(QLatin1String("'1'")));
         QCOMPARE(links.values, QVariantList({hostile, "b"}));
         QCOMPARE(TaskListComposer::rowSelectList().split(", ").size(), int(ActionModel::TaskColumnCount));
+        // The one list of task fields: every one a column of the schema's task table.
+        for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+            QVERIFY(KySchema::isColumn("nuitems", ActionModel::getFieldNameFromColumn(column)));
         QVERIFY(TaskListComposer::rowSelectList().startsWith("uid, name, type, nuprojects_uid, priority"));
     }
 };
