@@ -339,7 +339,14 @@ TaskListStatement TaskListComposer::parentLinksStatement(const QStringList& uids
         marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
         st.values << uid;
     }
-    st.sql = QStringLiteral("select uid, super_uid from nuitems where uid in (") + marks
-           + QLatin1Char(')');
+    // Up the whole chain in one statement; the union keeps each row once, so a
+    // cycle ends the walk.
+    st.sql = QStringLiteral("with recursive up(uid, super_uid) as ("
+                            " select uid, super_uid from nuitems where uid in (")
+           + marks
+           + QStringLiteral(") union"
+                            " select n.uid, n.super_uid from nuitems n join up u on n.uid = u.super_uid"
+                            " where u.super_uid <> '')"
+                            " select uid, super_uid from up");
     return st;
 }

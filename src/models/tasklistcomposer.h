@@ -21,8 +21,8 @@ public:
     static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
                                              int completedFilter, int protectionLevel,
                                              int sortOrder = -1);
-    // Every task's (uid, super_uid) for the given uids: used to follow a parent chain
-    // through rows a list does not show.
+    // (uid, super_uid) of the given tasks and of every task above them: used to follow
+    // a parent chain through rows a list does not show.
     static TaskListStatement parentLinksStatement(const QStringList& uids);
 
     // The 25 task columns in the order the row statements select them (uid, name,

@@ -20,8 +20,8 @@
 class TaskTreeBuilder
 {
 public:
-    // The parent links (uid -> parent uid, empty for none) of the given uids; a uid
-    // that no task has is left out.
+    // The parent links (uid -> parent uid, empty for none) of the given uids, and may
+    // add those of rows further up; a uid that no task has is left out.
     using LinkLookup = std::function<QHash<QString, QString>(const QStringList& uids)>;
 
     static constexpr int Top = -1;

@@ -11,6 +11,7 @@
 #include "models/taskling.h"
 #include "models/tasktreebuilder.h"
 #include "storage/kyschema.h"
+#include "storage/kysqlrunner.h"
 
 #include <QAbstractItemModelTester>
 
@@ -142,6 +143,17 @@ private slots:
             )") << int(TaskListParams::OpenTasks) << ModelTreeText::block(R"(
                 j
             )");
+            QTest::newRow(d + ": ring through three hidden rows") << driver << QString(R"(
+                project P
+                  task m  parent=l completed
+                  task l  parent=k completed
+                  task k  parent=j completed
+                  task j  parent=m
+                    task j1
+            )") << int(TaskListParams::OpenTasks) << ModelTreeText::block(R"(
+                j
+                  j1
+            )");
             // The lowest member of the ring is the hidden one: the others keep their parent.
             QTest::newRow(d + ": hidden lowest member") << driver << QString(R"(
                 project P
@@ -233,6 +245,33 @@ private slots:
         QCOMPARE(ring.index(0, ActionModel::ColUid).data().toString(), QStringLiteral("c00000"));
         // The walk below a ring member ends, without the member itself.
         QCOMPARE(ring.getSubtasksUIDListForTaskUID("c00010").size(), depth - 1);
+    }
+
+    // Rows below hidden parents cost one statement per 500 such parents, however high
+    // the hidden chain above them.
+    void hiddenParentsAreLookedUpInBatches_data() { TestDatabase::addDriverColumn(); }
+    void hiddenParentsAreLookedUpInBatches()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(db.transaction());
+        const QString insert = QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, super_uid, "
+                                              "completed_dt, priority, flagged) values (?, ?, 'P', ?, ?, 1, 0)");
+        const QString done = QStringLiteral("2026-01-01 10:00:00 +0000");
+        QVERIFY(TestSql::exec(db, insert, {"g0", "g0", TestSql::nullText(), done}));
+        QVERIFY(TestSql::exec(db, insert, {"g1", "g1", "g0", done}));
+        for (int i = 0; i < 600; ++i) {
+            const QString parent = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+            QVERIFY(TestSql::exec(db, insert, {parent, parent, "g1", done}));
+            QVERIFY(TestSql::exec(db, insert, {"o" + parent, "o" + parent, parent, TestSql::nullText()}));
+        }
+        QVERIFY(TestSql::exec(db, insert, {"top", "top", TestSql::nullText(), TestSql::nullText()}));
+        QVERIFY(db.commit());
+
+        const quint64 before = KySqlRunner::statementCount();
+        ActionModel model(db, projectList("P", TaskListParams::OpenTasks));
+        QCOMPARE(KySqlRunner::statementCount() - before, quint64(3));
+        QCOMPARE(allUids(model), QStringList({"top"}));
     }
 
     // Sub-tasks depth first, each followed by its own, siblings as they were stored;
