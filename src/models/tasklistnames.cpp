@@ -1,5 +1,6 @@
 #include "tasklistnames.h"
 
+#include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 
 #include <QHash>
@@ -8,12 +9,12 @@ namespace {
 const QHash<QString, QString>& reviewListNames()
 {
     static const QHash<QString, QString> names = {
-        { QStringLiteral("INTERNAL REVIEW OVERDUE"), QStringLiteral("Overdue") },
-        { QStringLiteral("INTERNAL REVIEW TODAY"), QStringLiteral("Today") },
-        { QStringLiteral("INTERNAL REVIEW THIS WEEK"), QStringLiteral("This Week") },
-        { QStringLiteral("INTERNAL REVIEW FLAGGED"), QStringLiteral("Flagged") },
-        { QStringLiteral("INTERNAL REVIEW SOMEDAY"), QStringLiteral("Someday") },
-        { QStringLiteral("INTERNAL REVIEW EVERYTHING"), QStringLiteral("Everything") },
+        { QString(KyListIds::ReviewOverdue), QStringLiteral("Overdue") },
+        { QString(KyListIds::ReviewToday), QStringLiteral("Today") },
+        { QString(KyListIds::ReviewThisWeek), QStringLiteral("This Week") },
+        { QString(KyListIds::ReviewFlagged), QStringLiteral("Flagged") },
+        { QString(KyListIds::ReviewSomeday), QStringLiteral("Someday") },
+        { QString(KyListIds::ReviewEverything), QStringLiteral("Everything") },
     };
     return names;
 }

@@ -3,6 +3,8 @@
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
 #include "storage/kyclock.h"
+#include "storage/kydescendantwalk.h"
+#include "storage/kylistids.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 
@@ -235,7 +237,9 @@ QStringList TaskWriter::descendants(const QString& uid) const
     if (uid.isEmpty())
         return result;
     // Every (task, parent) pair below the task in one statement: the union drops
-    // rows met before, so a stored cycle ends the recursion.
+    // rows met before, so a stored cycle ends the recursion. Unlike the shared
+    // breadth-first walk this keeps the stored order of siblings and lists each
+    // task right before its own descendants, as the callers go through them.
     KySqlRows rows = KySqlRunner(m_db).select(
         QStringLiteral("with recursive below(id, uid, super_uid) as ("
                        " select id, uid, super_uid from nuitems where super_uid=? and uid <> ''"
@@ -280,7 +284,9 @@ bool TaskWriter::setParent(const QString& parentUID, const QString& uid)
                             return runner.write(QStringLiteral("update nuitems set super_uid = NULL where uid=?"),
                                                 { uid }, kUpdate, kTable, uid);
                         // A task never goes below itself or one of its own descendants.
-                        if (parentUID == uid || descendants(uid).contains(parentUID))
+                        bool walked = false;
+                        if (parentUID == uid
+                            || KyDescendantWalk(kTable, runner).isBelow(parentUID, uid, &walked) || !walked)
                             return false;
                         return runner.write(QStringLiteral("update nuitems set super_uid = ? where uid=?"),
                                             { parentUID, uid }, kUpdate, kTable, uid);
@@ -292,10 +298,10 @@ bool TaskWriter::moveToList(const QString& uid, const QString& listUID)
 {
     KySqlRunner runner(m_db);
     bool ok;
-    if (listUID == QLatin1String("GLOBAL DELETED"))
+    if (listUID == KyListIds::Deleted)
         ok = runner.write(QStringLiteral("update nuitems set deleted_flag=1 where uid=?"), { uid }, kUpdate, kTable,
                           uid);
-    else if (listUID == QLatin1String("GLOBAL COMPLETED"))
+    else if (listUID == KyListIds::Completed)
         ok = runner.write(QStringLiteral("update nuitems set completed_dt=? where uid=?"), { nowStoredText(), uid },
                           kUpdate, kTable, uid);
     else
