@@ -3,6 +3,7 @@
 #include "models/dataobject.h"
 #include "storage/kyclock.h"
 #include "storage/kydebug.h"
+#include "storage/kyfilelink.h"
 #include "storage/kysqlrunner.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <memory>
 
@@ -81,12 +81,10 @@ TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, cons
     QString type = QStringLiteral("URL");
     QByteArray content;
     if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(link);
-        const QString host = url.host();
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-        if (path.isEmpty() || !QDir::isAbsolutePath(path)
-            || !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-            return refuse(tr("The link does not name a file on this computer."));
+        QString reason;
+        const QString path = KyFileLink::localPath(link, &reason);
+        if (path.isEmpty())
+            return refuse(reason);
         const QFileInfo info(path);
         if (!info.exists() || !info.isFile())
             return refuse(tr("\"%1\" is not a file that can be attached.").arg(path));
