@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
@@ -33,6 +34,17 @@ QVariant TestSql::value(QSqlDatabase db, const QString& sql, const QVariantList&
     if (!run(query, sql, values) || !query.next())
         return QVariant();
     return query.value(0);
+}
+
+QVariantList TestSql::row(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    QVariantList result;
+    QSqlQuery query(db);
+    if (!run(query, sql, values) || !query.next())
+        return result;
+    for (int i = 0; i < query.record().count(); ++i)
+        result << query.value(i);
+    return result;
 }
 
 QStringList TestSql::column(QSqlDatabase db, const QString& sql, const QVariantList& values)
