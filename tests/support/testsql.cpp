@@ -38,12 +38,22 @@ QVariant TestSql::value(QSqlDatabase db, const QString& sql, const QVariantList&
 
 QVariantList TestSql::row(QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
-    QVariantList result;
+    const QList<QVariantList> all = rows(db, sql, values);
+    return all.isEmpty() ? QVariantList() : all.first();
+}
+
+QList<QVariantList> TestSql::rows(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    QList<QVariantList> result;
     QSqlQuery query(db);
-    if (!run(query, sql, values) || !query.next())
+    if (!run(query, sql, values))
         return result;
-    for (int i = 0; i < query.record().count(); ++i)
-        result << query.value(i);
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << query.value(i);
+        result << row;
+    }
     return result;
 }
 
