@@ -137,14 +137,10 @@ private slots:
     void openAddsMissingLookupIndexes()
     {
         QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY(KySchema::lookupIndexNames().contains(QStringLiteral("nuitems_super_uid_uid")));
-        {
-            QSqlQuery query(tdb.db());
-            for (const QString& index : KySchema::lookupIndexNames())
-                QVERIFY2(query.exec(QStringLiteral("drop index %1").arg(index)), qPrintable(query.lastError().text()));
-        }
+        for (const QString& index : KySchema::lookupIndexNames())
+            QVERIFY2(TestSql::exec(tdb.db(), QStringLiteral("drop index %1").arg(index)), qPrintable(index));
         QVERIFY(!indexNames(tdb.db(), driver).contains(QStringLiteral("nuitems_super_uid_uid")));
         DBHandler handler;
         QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
