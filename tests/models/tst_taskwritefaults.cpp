@@ -1,7 +1,9 @@
 // TEST_TIMEOUT: 300
 #include "testdatabase.h"
 #include "testenvironment.h"
-#include "taskwritefixture.h"
+#include "fixturetree.h"
+#include "modelundertest.h"
+#include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
@@ -11,7 +13,38 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 
-using namespace fixture;
+namespace {
+
+bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+{
+    return TestSql::exec(db, sql, values);
+}
+
+QVariant value(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+{
+    return TestSql::value(db, sql, values);
+}
+
+QStringList changeLog(QSqlDatabase db)
+{
+    return TestSql::changeLog(db);
+}
+
+QString logEntry(const QString& type, const QString& table, const QString& uid)
+{
+    return TestSql::logEntry(type, table, uid);
+}
+
+bool writeTree(QSqlDatabase db, const QString& text)
+{
+    QString error;
+    if (FixtureTree::write(db, text, &error))
+        return true;
+    qWarning("%s", qPrintable(error));
+    return false;
+}
+
+} // namespace
 
 // Writes of the task model that must fail, say why and leave rows, log and tree as they were.
 class TestTaskWriteFaults : public QObject
@@ -22,16 +55,11 @@ private:
     // A chain of tasks C0 <- C1 <- ... <- C(depth-1), each the sub-task of the one before.
     static bool insertChain(QSqlDatabase db, int depth)
     {
-        if (!exec(db, QStringLiteral("begin")))
-            return false;
-        for (int i = 0; i < depth; ++i) {
-            QVariantMap extra;
-            if (i > 0)
-                extra.insert(QStringLiteral("super_uid"), QStringLiteral("C%1").arg(i - 1));
-            if (!insertTask(db, QStringLiteral("C%1").arg(i), QStringLiteral("P"), QStringLiteral("c"), extra))
-                return false;
-        }
-        return exec(db, QStringLiteral("commit"));
+        QString text = QStringLiteral("project P\n");
+        for (int i = 0; i < depth; ++i)
+            text += i ? QStringLiteral("task c  uid=C%1 project=P parent=C%2\n").arg(i).arg(i - 1)
+                      : QStringLiteral("task c  uid=C0 project=P\n");
+        return writeTree(db, text);
     }
 
     static QStringList chainBelow(int first, int depth)
@@ -59,8 +87,7 @@ private slots:
         TestDatabase tdb;
         QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertProject(db, QStringLiteral("P"), QStringLiteral("P")));
-        QVERIFY(insertTask(db, QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("Before")));
+        QVERIFY(writeTree(db, QStringLiteral("project P\n  task Before  uid=T\n")));
         ModelUnderTest m(db, QStringLiteral("P"));
         QCOMPARE(m->rowCount(), 1);
         QVERIFY(exec(db, QStringLiteral("delete from nuitems where uid='T'")));
@@ -83,7 +110,7 @@ private slots:
         QCOMPARE(failed.count(), 4);
 
         // A task that is there is still edited and logged once.
-        QVERIFY(insertTask(db, QStringLiteral("U"), QStringLiteral("P"), QStringLiteral("Other")));
+        QVERIFY(writeTree(db, QStringLiteral("task Other  uid=U project=P\n")));
         m->reloadItems();
         QVERIFY(m->setData(m->index(m->indexForUID(QStringLiteral("U")).row(), ActionModel::ColName),
                            QStringLiteral("Renamed")));
@@ -118,9 +145,7 @@ private slots:
         TestDatabase tdb;
         QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertProject(db, QStringLiteral("P"), QStringLiteral("P")));
-        QVERIFY(insertTask(db, QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("Title"),
-                           { { QStringLiteral("comment"), QStringLiteral("Note") } }));
+        QVERIFY(writeTree(db, QStringLiteral("project P\n  task Title  uid=T comment=Note\n")));
         ModelUnderTest m(db, QStringLiteral("P"));
         const QModelIndex cell = m->index(0, column);
         const QVariant shown = cell.data();
@@ -152,7 +177,7 @@ private slots:
         TestDatabase tdb;
         QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertTask(db, QStringLiteral("T"), QStringLiteral("GLOBAL INBOX"), QStringLiteral("Task")));
+        QVERIFY(writeTree(db, QStringLiteral("task Task  uid=T project='GLOBAL INBOX'\n")));
         ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
         QVERIFY(m->addAttachmentToUID(QStringLiteral("https://example.org/a"), QStringLiteral("T")));
         QVERIFY(m->attachmentErrorText().isEmpty());
@@ -182,7 +207,7 @@ private slots:
         TestDatabase tdb;
         QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertTask(db, QStringLiteral("T"), QStringLiteral("GLOBAL INBOX"), QStringLiteral("Task")));
+        QVERIFY(writeTree(db, QStringLiteral("task Task  uid=T project='GLOBAL INBOX'\n")));
         ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
         QVERIFY(!m->addAttachmentToUID(QStringLiteral("https://example.org/") + QChar(0xFFFF), QStringLiteral("T")));
         QVERIFY(m->attachmentErrorText().contains(QStringLiteral("cannot be stored")));
@@ -202,10 +227,8 @@ private slots:
         QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
         QSqlDatabase db = tdb.db();
         const int depth = 3000;
-        QVERIFY(insertProject(db, QStringLiteral("P"), QStringLiteral("P")));
         QVERIFY(insertChain(db, depth));
-        QVERIFY(insertTask(db, QStringLiteral("S"), QStringLiteral("P"), QStringLiteral("s"),
-                           { { QStringLiteral("super_uid"), QStringLiteral("C0") } }));
+        QVERIFY(writeTree(db, QStringLiteral("task s  uid=S project=P parent=C0\n")));
         ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
 
         quint64 before = KySqlRunner::statementCount();
@@ -241,9 +264,7 @@ private slots:
         TestDatabase tdb;
         QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertProject(db, QStringLiteral("P"), QStringLiteral("P")));
-        QVERIFY(insertTask(db, "T1", "P", "T1"));
-        QVERIFY(insertTask(db, "T2", "P", "T2"));
+        QVERIFY(writeTree(db, QStringLiteral("project P\n  task T1\n  task T2\n")));
         ModelUnderTest m(db, QStringLiteral("P"));
 
         QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
