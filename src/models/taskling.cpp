@@ -97,10 +97,10 @@ QString Taskling::unpackDate(qint64 packed)
 }
 
 // Only the text QString::number gives back for the same value.
-bool Taskling::packNumber(const QString& text, qint32* number)
+bool Taskling::packNumber(const QString& text, qint16* number)
 {
     const int length = text.size();
-    if (length == 0 || length > 10)
+    if (length == 0 || length > 6)
         return false;
     int i = text.at(0) == QLatin1Char('-') ? 1 : 0;
     if (i == length || (text.at(i) == QLatin1Char('0') && (length > i + 1 || i == 1)))
@@ -113,9 +113,9 @@ bool Taskling::packNumber(const QString& text, qint32* number)
     }
     if (text.at(0) == QLatin1Char('-'))
         value = -value;
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
         return false;
-    *number = qint32(value);
+    *number = qint16(value);
     return true;
 }
 
@@ -281,11 +281,11 @@ void Taskling::setFromDatabase(int column, const QVariant& value)
         && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
             || type == QMetaType::ULongLong)) {
         const qint64 number = value.toLongLong();
-        if (number >= std::numeric_limits<qint32>::min()
-            && number <= std::numeric_limits<qint32>::max()
-            && (type != QMetaType::ULongLong || value.toULongLong() <= quint64(std::numeric_limits<qint32>::max()))) {
+        if (number >= std::numeric_limits<qint16>::min()
+            && number <= std::numeric_limits<qint16>::max()
+            && (type != QMetaType::ULongLong || value.toULongLong() <= quint64(std::numeric_limits<qint16>::max()))) {
             clearColumn(column);
-            m_numbers[slot.index] = qint32(number);
+            m_numbers[slot.index] = qint16(number);
             markSet(column, true);
             return;
         }

@@ -53,7 +53,7 @@ private:
     static SlotInfo slotOf(int column);
     static bool packDate(const QString& text, qint64* packed);
     static QString unpackDate(qint64 packed);
-    static bool packNumber(const QString& text, qint32* number);
+    static bool packNumber(const QString& text, qint16* number);
 
     void clearColumn(int column);
     const QVariant* otherValue(int column) const;
@@ -61,10 +61,11 @@ private:
     bool isSet(int column) const { return column < 32 && (m_set >> column) & 1u; }
     void markSet(int column, bool set);
 
+    // Ordered so that the node fits the smallest allocation it can.
+    quint32 m_set = 0;          // number and date columns that hold a value
     QString m_texts[5];
     qint64 m_dates[4] = {};
-    qint32 m_numbers[7] = {};
-    quint32 m_set = 0;          // number and date columns that hold a value
+    qint16 m_numbers[7] = {};   // flags, levels, priorities and percentages are small
     quint32 m_other = 0;        // columns whose value lives in m_others
     int m_columnCount = 0;
     std::unique_ptr<std::vector<std::pair<int, QVariant>>> m_others;
