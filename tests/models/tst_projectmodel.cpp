@@ -231,7 +231,9 @@ private slots:
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QModelIndex projects = header(model, 1);
-        QCOMPARE(childTexts(model, projects), QStringList({ "Alpha", "Beta", "First by order" }));
+        // The stored cycle X <-> Y shows once, cut above its lowest uid (pX).
+        QCOMPARE(childTexts(model, projects), QStringList({ "Alpha", "Beta", "Cycle X", "First by order" }));
+        QCOMPARE(childTexts(model, model.indexForUID(QStringLiteral("pX"))), QStringList({ "Cycle Y" }));
         const QModelIndex alpha = model.index(0, 0, projects);
         QCOMPARE(rowTexts(model, alpha), QStringList({ "Alpha", "P", "pA", "2", "1", "1", "2", "1", "3", "2" }));
         QCOMPARE(childTexts(model, alpha), QStringList({ "Alpha child" }));
@@ -250,7 +252,6 @@ private slots:
         QCOMPARE(model.index(0, 3, home).data().toString(), QStringLiteral("0"));
 
         QVERIFY(!model.indexForUID(QStringLiteral("pSecret")).isValid());
-        QVERIFY(!model.indexForUID(QStringLiteral("pX")).isValid());
         QVERIFY(!model.indexForUID(QStringLiteral("pOrphan")).isValid());
         QVERIFY(!model.indexForUID(QStringLiteral("pDelChild")).isValid());
         QVERIFY(!model.indexForUID(QStringLiteral("cGoneChild")).isValid());
@@ -259,7 +260,7 @@ private slots:
         QSignalSpy reloads(&model, &ProjectModel::projectListDidReload);
         model.setAuthenticationLevel(3, false);
         QCOMPARE(reloads.count(), 1);
-        QCOMPARE(childTexts(model, projects), QStringList({ "Alpha", "Beta", "Secret", "First by order" }));
+        QCOMPARE(childTexts(model, projects), QStringList({ "Alpha", "Beta", "Cycle X", "Secret", "First by order" }));
         QCOMPARE(model.index(0, 3, projects).data().toString(), QStringLiteral("3"));
         const QModelIndex secret = model.indexForUID(QStringLiteral("pSecret"));
         QCOMPARE(secret.sibling(secret.row(), 3).data().toString(), QStringLiteral("1"));
@@ -603,14 +604,15 @@ private slots:
         QCOMPARE(changeLog(), QStringList({ "UPDATE nuprojects b", "UPDATE nuprojects c", "UPDATE nucontexts cc",
                                             "UPDATE nucontexts ca" }));
 
-        // A cycle stored by a sync partner neither hangs a walk nor loads.
+        // A cycle stored by a sync partner hangs no walk and loads once, cut above its lowest uid.
         project(QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("y"));
         project(QStringLiteral("y"), QStringLiteral("Y"), QStringLiteral("x"));
         QVERIFY(!model.isProjectUIDSuperOfProjectUID(QStringLiteral("a"), QStringLiteral("x")));
         QVERIFY(model.isProjectUIDSuperOfProjectUID(QStringLiteral("y"), QStringLiteral("x")));
         QCOMPARE(model.getSubprojectUIDListForProjectUID(QStringLiteral("x")), QStringList({ "y" }));
         model.reloadProjects();
-        QVERIFY(!model.indexForUID(QStringLiteral("x")).isValid());
+        QCOMPARE(model.parent(model.indexForUID(QStringLiteral("x"))), header(model, 1));
+        QCOMPARE(childTexts(model, model.indexForUID(QStringLiteral("x"))), QStringList({ "Y" }));
     }
 
     void listsAndLookups_data() { TestDatabase::addDriverColumn(); }
@@ -726,28 +728,31 @@ private slots:
         QVERIFY(query.exec(QStringLiteral("select uid from nuitems order by uid")));
         while (query.next())
             left << query.value(0).toString();
-        QCOMPARE(left, QStringList({ "keep", "secret" }));
-        QCOMPARE(count(QStringLiteral("select count(*) from nuitemcontext")), qint64(1));
-        QCOMPARE(scalar(QStringLiteral("select uid from nuattachments")).toString(), QStringLiteral("a2"));
+        // The open sub-task of the trashed task stays, now at the top level of its project.
+        QCOMPARE(left, QStringList({ "child", "grandchild", "keep", "secret" }));
+        QVERIFY(scalar(QStringLiteral("select super_uid from nuitems where uid='child'")).isNull());
+        QCOMPARE(scalar(QStringLiteral("select super_uid from nuitems where uid='grandchild'")).toString(), QStringLiteral("child"));
+        QCOMPARE(count(QStringLiteral("select count(*) from nuitemcontext")), qint64(2));
+        QCOMPARE(count(QStringLiteral("select count(*) from nuattachments")), qint64(2));
         QCOMPARE(scalar(QStringLiteral("select uid from nuitempredecessors")).toString(), QStringLiteral("r3"));
         QStringList log = changeLog();
         log.sort();
-        QCOMPARE(log, QStringList({ "DELETE nuitems child", "DELETE nuitems deletedSub", "DELETE nuitems grandchild",
-                                    "DELETE nuitems top", "DELETE nuitems trashed" }));
+        QCOMPARE(log, QStringList({ "DELETE nuitems deletedSub", "DELETE nuitems top", "DELETE nuitems trashed",
+                                    "UPDATE nuitems child" }));
 
         // An empty Trash writes nothing.
         QVERIFY(model.emptyTrash());
-        QCOMPARE(changeLog().size(), 5);
+        QCOMPARE(changeLog().size(), 4);
 
         // A refused delete leaves every row of the Trash in place.
         model.setAuthenticationLevel(99);
         QVERIFY(exec(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid) values ('l9', 'secret', 'c')")));
         QVERIFY(refuseWrites(driver, QStringLiteral("nuitems")));
         QVERIFY(!model.emptyTrash());
-        QCOMPARE(count(QStringLiteral("select count(*) from nuitems")), qint64(2));
+        QCOMPARE(count(QStringLiteral("select count(*) from nuitems")), qint64(4));
         QCOMPARE(count(QStringLiteral("select count(*) from nuitemcontext where uid='l9'")), qint64(1));
         QCOMPARE(count(QStringLiteral("select count(*) from nuitempredecessors")), qint64(1));
-        QCOMPARE(changeLog().size(), 5);
+        QCOMPARE(changeLog().size(), 4);
     }
 
     void movesTasks_data() { TestDatabase::addDriverColumn(); }

@@ -47,8 +47,8 @@ private slots:
         }
     }
 
-    // Parents before children, each once, siblings in uid order, the root not
-    // listed; rows elsewhere in the table stay out.
+    // Depth first, each row once, siblings in uid order, the root not listed;
+    // rows elsewhere in the table stay out.
     void walksEachTable()
     {
         QFETCH(QString, driver);
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(walk.isWalkable());
         bool ok = false;
         QCOMPARE(walk.descendants(QStringLiteral("r"), &ok),
-                 QStringList({ "a", "b", "a1", "a2", "b1", "a11" }));
+                 QStringList({ "a", "a1", "a11", "a2", "b", "b1" }));
         QVERIFY(ok);
         QCOMPARE(walk.descendants(QStringLiteral("a1"), &ok), QStringList({ "a11" }));
         QCOMPARE(walk.descendants(QStringLiteral("a11"), &ok), QStringList());
