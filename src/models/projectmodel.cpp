@@ -7,6 +7,7 @@
 #include "models/projecttreeloader.h"
 #include "models/projectwriter.h"
 #include "storage/kydebug.h"
+#include "storage/kylistids.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 
@@ -24,11 +25,11 @@ const char* const kFieldNames[kColumns] = { "name", "type", "uid", "COUNT", "cat
                                             "flagged", "status", "runstatus", "task_priority",
                                             "task_type" };
 
-const QString kInbox = QStringLiteral("GLOBAL INBOX");
-const QString kTrash = QStringLiteral("GLOBAL DELETED");
-const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
-const QString kProjectsHeader = QStringLiteral("INTERNAL PROJECTS");
-const QString kContextsHeader = QStringLiteral("INTERNAL CONTEXTS");
+const QString kInbox = QString(KyListIds::Inbox);
+const QString kTrash = QString(KyListIds::Deleted);
+const QString kCompleted = QString(KyListIds::Completed);
+const QString kProjectsHeader = QString(KyListIds::Projects);
+const QString kContextsHeader = QString(KyListIds::Contexts);
 const QString kProjectsTable = QStringLiteral("nuprojects");
 const QString kContextsTable = QStringLiteral("nucontexts");
 
@@ -95,20 +96,20 @@ void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* pare
     const QString none = QStringLiteral("-1");
     const QString header = QStringLiteral("I");
     const QString review = QStringLiteral("R");
-    ProjectItem* focus = appendFixedRow(QStringLiteral("FOCUS"), header, QStringLiteral("INTERNAL FOCUS"), none, parent);
+    ProjectItem* focus = appendFixedRow(QStringLiteral("FOCUS"), header, QString(KyListIds::Focus), none, parent);
     m_inboxItem = appendFixedRow(QStringLiteral("Inbox"), QStringLiteral("F"), kInbox, loader.projectCountText(kInbox),
                                  focus);
-    appendFixedRow(QStringLiteral("Project Dashboard"), review, QStringLiteral("INTERNAL PROJECT DASHBOARD"), none, focus);
-    appendFixedRow(QStringLiteral("Review Next Steps"), review, QStringLiteral("INTERNAL REVIEW NEXT STEPS"), none, focus);
-    appendFixedRow(QStringLiteral("Review Flagged"), review, QStringLiteral("INTERNAL REVIEW FLAGGED"), none, focus);
-    appendFixedRow(QStringLiteral("Review Everything"), review, QStringLiteral("INTERNAL REVIEW EVERYTHING"), none, focus);
+    appendFixedRow(QStringLiteral("Project Dashboard"), review, QString(KyListIds::ProjectDashboard), none, focus);
+    appendFixedRow(QStringLiteral("Review Next Steps"), review, QString(KyListIds::ReviewNextSteps), none, focus);
+    appendFixedRow(QStringLiteral("Review Flagged"), review, QString(KyListIds::ReviewFlagged), none, focus);
+    appendFixedRow(QStringLiteral("Review Everything"), review, QString(KyListIds::ReviewEverything), none, focus);
 
     m_projectsHeader = appendFixedRow(QStringLiteral("PROJECTS"), header, kProjectsHeader, none, parent);
     loader.appendProjects(m_projectsHeader, superUID, noDescentUID.isEmpty());
     m_contextsHeader = appendFixedRow(QStringLiteral("CONTEXTS"), header, kContextsHeader, none, parent);
     loader.appendContexts(m_contextsHeader, superUID, noDescentUID.isEmpty());
 
-    ProjectItem* archive = appendFixedRow(QStringLiteral("ARCHIVE"), header, QStringLiteral("INTERNAL ARCHIVE"), none, parent);
+    ProjectItem* archive = appendFixedRow(QStringLiteral("ARCHIVE"), header, QString(KyListIds::Archive), none, parent);
     appendFixedRow(QStringLiteral("COMPLETED"), QStringLiteral("F"), kCompleted, none, archive);
     appendFixedRow(QStringLiteral("TRASH"), QStringLiteral("F"), kTrash, none, archive);
 
@@ -240,16 +241,16 @@ QVariant decorationFor(const QString& type, const QString& uid, const QString& c
         return twoStateIcon(QStringLiteral(":icons2/ContextProjectBarIcon22px.png"),
                             QStringLiteral(":icons2/ContextProjectBarIconWhite22px.png"));
     if (type == QLatin1String("R")) {
-        if (uid == QLatin1String("INTERNAL PROJECT DASHBOARD"))
+        if (uid == KyListIds::ProjectDashboard)
             return twoStateIcon(QStringLiteral(":icons2/ListProjectDashboardMono22px.png"),
                                 QStringLiteral(":icons2/ListProjectDashboardWhite22px.png"));
-        if (uid == QLatin1String("INTERNAL REVIEW NEXT STEPS"))
+        if (uid == KyListIds::ReviewNextSteps)
             return twoStateIcon(QStringLiteral(":icons2/ListReviewByDateMono22px.png"),
                                 QStringLiteral(":icons2/ListReviewByDateWhite22px.png"));
-        if (uid == QLatin1String("INTERNAL REVIEW FLAGGED"))
+        if (uid == KyListIds::ReviewFlagged)
             return twoStateIcon(QStringLiteral(":icons2/ListReviewByFlaggedMono22px.png"),
                                 QStringLiteral(":icons2/ListReviewByFlaggedWhite22px.png"));
-        if (uid == QLatin1String("INTERNAL REVIEW EVERYTHING"))
+        if (uid == KyListIds::ReviewEverything)
             return twoStateIcon(QStringLiteral(":icons2/ListReviewEverythingMono22px.png"),
                                 QStringLiteral(":icons2/ListReviewEverythingWhite22px.png"));
         return QPixmap();
@@ -538,7 +539,7 @@ bool ProjectModel::settleParent(const QModelIndex& index, bool asSibling, const 
         *type = QStringLiteral("P");
     else if (*parentUID == kContextsHeader)
         *type = QStringLiteral("C");
-    if (parentUID->startsWith(QLatin1String("INTERNAL")))
+    if (parentUID->startsWith(KyListIds::InternalPrefix))
         parentUID->clear();
     const QString parentType = (*parentNode)->text(ProjectItem::TypeColumn);
     if (*type == QLatin1String("P"))

@@ -1,6 +1,7 @@
 #include "projecttrash.h"
 
 #include "storage/kydebug.h"
+#include "storage/kylistids.h"
 
 #include <QSet>
 
@@ -8,7 +9,7 @@ namespace {
 
 // What the Completed and Trash lists show.
 const char* const kCompletedList = "nu.completed_dt is not null and (nu.deleted_flag=0 or nu.deleted_flag is null)";
-const char* const kTrashList = "nu.super_uid='GLOBAL DELETED' or nu.deleted_flag=1";
+const char* const kTrashList = "nu.super_uid=? or nu.deleted_flag=1";
 
 // Uids per statement when a command asks about many tasks at once.
 constexpr int kUidsPerStatement = 400;
@@ -20,16 +21,17 @@ ProjectTrash::ProjectTrash(const KySqlRunner& runner, int protectionLevel)
 {
 }
 
-QStringList ProjectTrash::listed(const QString& where, bool* ok) const
+QStringList ProjectTrash::listed(const QString& where, QVariantList values, bool* ok) const
 {
     bool read = false;
     QStringList uids;
-    const QVariantList values =
+    values << m_level;
+    const QVariantList found =
         m_runner.column(QStringLiteral("select nu.uid from nuitems nu where (") + where
                             + QStringLiteral(") and (nu.protectionlevel is null or nu.protectionlevel <= ?"
                                              " or cast(nu.protectionlevel as varchar(20)) = '')"),
-                        { m_level }, &read);
-    for (const QVariant& value : values)
+                        values, &read);
+    for (const QVariant& value : found)
         uids << value.toString();
     if (ok)
         *ok = read;
@@ -38,12 +40,12 @@ QStringList ProjectTrash::listed(const QString& where, bool* ok) const
 
 QStringList ProjectTrash::completedTasks(bool* ok) const
 {
-    return listed(QLatin1String(kCompletedList), ok);
+    return listed(QLatin1String(kCompletedList), {}, ok);
 }
 
 QStringList ProjectTrash::trashedTasks(bool* ok) const
 {
-    return listed(QLatin1String(kTrashList), ok);
+    return listed(QLatin1String(kTrashList), { QString(KyListIds::Deleted) }, ok);
 }
 
 bool ProjectTrash::moveAllCompletedToTrash()

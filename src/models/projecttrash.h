@@ -4,6 +4,7 @@
 #include "storage/kysqlrunner.h"
 
 #include <QStringList>
+#include <QVariantList>
 
 // The Completed and Trash lists as the library's trash commands see them, at
 // one protection level, and the two commands: move every completed task to
@@ -25,7 +26,7 @@ public:
     bool emptyTrash();
 
 private:
-    QStringList listed(const QString& where, bool* ok) const;
+    QStringList listed(const QString& where, QVariantList values, bool* ok) const;
 
     KySqlRunner m_runner;
     int m_level;

@@ -2,6 +2,7 @@
 
 #include "models/projectitem.h"
 #include "storage/kydebug.h"
+#include "storage/kylistids.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void ProjectTreeLoader::readProjects()
     QList<Live> live;
     while (rows.next()) {
         const QString uid = text(rows.value(0));
-        if (uid.startsWith(QLatin1String("GLOBAL")))
+        if (uid.startsWith(KyListIds::GlobalPrefix))
             continue; // the fixed lists have rows of their own
         const QString parent = text(rows.value(2));
         if (allLinks.addRow(uid, parent) < 0)

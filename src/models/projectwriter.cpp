@@ -2,6 +2,7 @@
 
 #include "storage/kyclock.h"
 #include "storage/kydebug.h"
+#include "storage/kylistids.h"
 #include "storage/kydescendantwalk.h"
 #include "storage/kyschema.h"
 
@@ -21,7 +22,7 @@ QVariant nullText()
 
 bool isFixedUid(const QString& uid)
 {
-    return uid.startsWith(QLatin1String("GLOBAL"));
+    return uid.startsWith(KyListIds::GlobalPrefix);
 }
 
 } // namespace
@@ -157,13 +158,13 @@ bool ProjectWriter::moveTask(const QString& taskUid, const QString& targetUid, b
     QString sql;
     QVariantList values;
     const QString parentClause = clearParent ? QStringLiteral(", super_uid = null") : QString();
-    if (targetUid == QLatin1String("GLOBAL DELETED")) {
+    if (targetUid == KyListIds::Deleted) {
         sql = QStringLiteral("update nuitems set deleted_flag=1") + parentClause;
-    } else if (targetUid == QLatin1String("GLOBAL COMPLETED")) {
+    } else if (targetUid == KyListIds::Completed) {
         sql = QStringLiteral("update nuitems set completed_dt=?") + parentClause;
         values << KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     } else {
-        if (targetUid != QLatin1String("GLOBAL INBOX") && (isFixedUid(targetUid) || !isLiveRow(kProjects, targetUid)))
+        if (targetUid != KyListIds::Inbox && (isFixedUid(targetUid) || !isLiveRow(kProjects, targetUid)))
             return false;
         sql = QStringLiteral("update nuitems set nuprojects_uid=?")
             + (restore ? QStringLiteral(", deleted_flag=null, completed_dt=null") : QString()) + parentClause;
