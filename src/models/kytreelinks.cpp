@@ -13,7 +13,7 @@ int KyTreeLinks::addRow(const QString& uid, const QString& parentUid)
 QString KyTreeLinks::parentUid(int row) const
 {
     settle();
-    return m_cut.contains(m_uids.at(row)) ? QString() : m_parents.at(row);
+    return m_cut.at(m_first.at(row)) ? QString() : m_parents.at(row);
 }
 
 QStringList KyTreeLinks::cycleBreaks() const
@@ -27,52 +27,64 @@ void KyTreeLinks::settle() const
     if (m_settled)
         return;
     m_settled = true;
-    m_cut.clear();
-    m_cutOrder.clear();
-    m_children.clear();
+    const int count = int(m_uids.size());
+    m_firstRow.clear();
+    m_firstRow.reserve(count);
+    for (int row = count - 1; row >= 0; --row)
+        m_firstRow.insert(m_uids.at(row), row);
+    m_first = QList<int>(count);
+    for (int row = 0; row < count; ++row)
+        m_first[row] = m_firstRow.value(m_uids.at(row));
+    m_parentRow = QList<int>(count, -1);
+    for (int row = 0; row < count; ++row) {
+        if (!m_parents.at(row).isEmpty())
+            m_parentRow[row] = m_firstRow.value(m_parents.at(row), -1);
+    }
 
     // Each uid has one parent (its first row's), so following parents from any
-    // uid ends at the top, at an unknown uid, or in a cycle. Every uid is
+    // row ends at the top, at an unknown uid, or in a cycle. Every row is
     // followed once: linear in the number of rows.
-    QHash<QString, QString> parentOf;
-    parentOf.reserve(m_uids.size());
-    for (int i = 0; i < m_uids.size(); ++i) {
-        if (!parentOf.contains(m_uids.at(i)))
-            parentOf.insert(m_uids.at(i), m_parents.at(i));
-    }
     enum State : char { Open, OnPath, Done };
-    QHash<QString, State> state;
-    state.reserve(parentOf.size());
-    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it)
-        state.insert(it.key(), Open);
-    QStringList path;
-    for (const QString& start : m_uids) {
-        if (state.value(start) != Open)
+    QList<State> state(count, Open);
+    m_cut = QList<bool>(count, false);
+    m_cutOrder.clear();
+    QList<int> path;
+    for (int start = 0; start < count; ++start) {
+        if (state.at(start) != Open || m_first.at(start) != start)
             continue;
         path.clear();
-        QString current = start;
-        while (state.contains(current) && state.value(current) == Open) {
+        int current = start;
+        while (current >= 0 && state.at(current) == Open) {
             state[current] = OnPath;
             path << current;
-            current = parentOf.value(current);
+            current = m_parentRow.at(current);
         }
-        if (state.contains(current) && state.value(current) == OnPath) {
+        if (current >= 0 && state.at(current) == OnPath) {
             // current closes a cycle: the members are path[from..end].
             const qsizetype from = path.indexOf(current);
-            QString lowest = path.at(from);
+            int lowest = path.at(from);
             for (qsizetype i = from + 1; i < path.size(); ++i) {
-                if (path.at(i) < lowest)
+                if (m_uids.at(path.at(i)) < m_uids.at(lowest))
                     lowest = path.at(i);
             }
-            m_cut.insert(lowest);
-            m_cutOrder << lowest;
+            m_cut[lowest] = true;
+            m_cutOrder << m_uids.at(lowest);
         }
-        for (const QString& uid : std::as_const(path))
-            state[uid] = Done;
+        for (int row : std::as_const(path))
+            state[row] = Done;
     }
 
-    for (int i = 0; i < m_uids.size(); ++i)
-        m_children[m_cut.contains(m_uids.at(i)) ? QString() : m_parents.at(i)] << i;
+    m_children = QList<QList<int>>(count);
+    m_topRows.clear();
+    m_orphans.clear();
+    for (int row = 0; row < count; ++row) {
+        if (m_cut.at(m_first.at(row)) || m_parents.at(row).isEmpty())
+            m_topRows << row;
+        else if (m_parentRow.at(row) >= 0)
+            m_children[m_parentRow.at(row)] << row;
+        else
+            m_orphans[m_parents.at(row)] << row;
+    }
 }
 
 void KyTreeLinks::visit(const QString& startUid, const Visitor& visitor) const
@@ -84,24 +96,29 @@ void KyTreeLinks::visit(const QString& startUid, const Visitor& visitor) const
         int parentRow;
         int depth;
     };
-    QSet<QString> placed;
-    placed.insert(startUid);
+    // Placed marks go by a uid's first row, so a repeated uid shows once.
+    QList<bool> placed(m_uids.size(), false);
     QList<Entry> stack;
-    auto pushChildren = [&](const QString& key, int parentRow, int depth) {
-        const auto it = m_children.constFind(key);
-        if (it == m_children.constEnd())
-            return;
-        for (qsizetype i = it->size() - 1; i >= 0; --i)
-            stack.append(Entry { it->at(i), parentRow, depth });
+    auto push = [&](const QList<int>& rows, int parentRow, int depth) {
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            stack.append(Entry { rows.at(i), parentRow, depth });
     };
-    pushChildren(startUid, -1, 0);
+    if (startUid.isEmpty()) {
+        push(m_topRows, -1, 0);
+    } else if (m_firstRow.contains(startUid)) {
+        const int first = m_firstRow.value(startUid);
+        placed[first] = true;
+        push(m_children.at(first), -1, 0);
+    } else {
+        push(m_orphans.value(startUid), -1, 0);
+    }
     while (!stack.isEmpty()) {
         const Entry entry = stack.takeLast();
-        const QString& uid = m_uids.at(entry.row);
-        if (placed.contains(uid))
+        const int first = m_first.at(entry.row);
+        if (placed.at(first))
             continue;
-        placed.insert(uid);
+        placed[first] = true;
         if (visitor(entry.row, entry.parentRow, entry.depth))
-            pushChildren(uid, entry.row, entry.depth + 1);
+            push(m_children.at(first), entry.row, entry.depth + 1);
     }
 }

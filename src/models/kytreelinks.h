@@ -45,11 +45,17 @@ private:
 
     QStringList m_uids;
     QStringList m_parents;
-    // Built on first use after the last addRow.
+    // Built on first use after the last addRow. Rows are numbered in order of
+    // adding; a uid's first row stands for it as a parent.
     mutable bool m_settled = false;
-    mutable QSet<QString> m_cut;
+    mutable QHash<QString, int> m_firstRow;
+    mutable QList<int> m_first;             // each row's first row of its uid
+    mutable QList<int> m_parentRow;         // -1: top level or unknown parent
+    mutable QList<bool> m_cut;
     mutable QStringList m_cutOrder;
-    mutable QHash<QString, QList<int>> m_children;
+    mutable QList<QList<int>> m_children;   // by first row
+    mutable QList<int> m_topRows;
+    mutable QHash<QString, QList<int>> m_orphans; // rows whose parent uid is not a row
 };
 
 #endif // KYTREELINKS_H

@@ -107,14 +107,16 @@ QSet<QString> ProjectCounts::hiddenProjects(const KyTreeLinks& links, const QHas
     QSet<QString> hidden;
     if (level == kUniversalLevel)
         return hidden;
-    QHash<QString, QStringList> children;
     QStringList pending;
-    for (int row = 0; row < links.rowCount(); ++row) {
-        const QString uid = links.uid(row);
-        children[links.parentUid(row)] << uid;
-        if (isHiddenAt(levelOf.value(uid), level))
-            pending << uid;
+    for (auto it = levelOf.cbegin(); it != levelOf.cend(); ++it) {
+        if (isHiddenAt(it.value(), level))
+            pending << it.key();
     }
+    if (pending.isEmpty())
+        return hidden;
+    QHash<QString, QStringList> children;
+    for (int row = 0; row < links.rowCount(); ++row)
+        children[links.parentUid(row)] << links.uid(row);
     while (!pending.isEmpty()) {
         const QString uid = pending.takeLast();
         if (hidden.contains(uid))
