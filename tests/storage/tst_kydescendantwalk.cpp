@@ -136,6 +136,31 @@ private slots:
         QCOMPARE(walk.descendants(QStringLiteral("n%1").arg(depth - 1), &ok).size(), depth);
     }
 
+    void walksByAnotherParentColumn_data()
+    {
+        TestDatabase::addDriverColumn();
+    }
+
+    // Tasks hang below a project by nuprojects_uid; a task that names another
+    // task there hangs below that task.
+    void walksByAnotherParentColumn()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        for (const QStringList& row : { QStringList { "t2", "p" }, QStringList { "t1", "p" }, QStringList { "t3", "t1" },
+                                        QStringList { "x", "q" } })
+            QVERIFY(TestSql::exec(master(), QStringLiteral("insert into nuitems (uid, nuprojects_uid, super_uid) values (?, ?, 'p')"),
+                                  { row.at(0), row.at(1) }));
+        KyDescendantWalk walk(QStringLiteral("nuitems"), KySqlRunner(), QStringLiteral("nuprojects_uid"));
+        QVERIFY(walk.isWalkable());
+        bool ok = false;
+        QCOMPARE(walk.descendants(QStringLiteral("p"), &ok), QStringList({ "t1", "t3", "t2" }));
+        QVERIFY(ok);
+        QVERIFY(!KyDescendantWalk::isWalkable(QStringLiteral("nuitems"), QStringLiteral("uid")));
+        QVERIFY(!KyDescendantWalk::isWalkable(QStringLiteral("nuitems"), QStringLiteral("nothere")));
+    }
+
     void refusesTablesWithoutParentLinks_data()
     {
         TestDatabase::addDriverColumn();
