@@ -29,27 +29,10 @@ QStringList tasks()
     return rows;
 }
 
-QStringList column(const QString& sql)
+QStringList sorted(QStringList list)
 {
-    QStringList values;
-    QSqlQuery query(master());
-    query.exec(sql);
-    while (query.next())
-        values << query.value(0).toString();
-    values.sort();
-    return values;
-}
-
-QStringList changeLog()
-{
-    QStringList rows;
-    QSqlQuery query(master());
-    query.exec(QStringLiteral("select changetype, tablename, uid from nusynclog"));
-    while (query.next())
-        rows << query.value(0).toString() + QLatin1Char(' ') + query.value(1).toString() + QLatin1Char(' ')
-                + query.value(2).toString();
-    rows.sort();
-    return rows;
+    list.sort();
+    return list;
 }
 
 bool refuseTaskDeletes(const QString& driver)
@@ -120,15 +103,15 @@ private slots:
         QVERIFY(refuseTaskDeletes(driver));
         QVERIFY(!model.emptyTrash());
         QCOMPARE(tasks(), before);
-        QVERIFY(changeLog().isEmpty());
+        QVERIFY(TestSql::changeLog(master()).isEmpty());
         QVERIFY(allowTaskDeletes(driver));
 
         QVERIFY(model.emptyTrash());
         QCOMPARE(tasks(), QStringList({ "DO P -", "K P -", "O Q -", "S P -" }));
-        QCOMPARE(column(QStringLiteral("select itemuid from nuitemcontext")), QStringList({ "DO" }));
-        QCOMPARE(column(QStringLiteral("select itemuid from nuattachments")), QStringList({ "O" }));
-        QCOMPARE(column(QStringLiteral("select uid from nuitempredecessors")), QStringList({ "r2" }));
-        QCOMPARE(changeLog(), QStringList({ "DELETE nuitems D", "DELETE nuitems DD", "DELETE nuitems G",
+        QCOMPARE(sorted(TestSql::column(master(), QStringLiteral("select itemuid from nuitemcontext"))), QStringList({ "DO" }));
+        QCOMPARE(sorted(TestSql::column(master(), QStringLiteral("select itemuid from nuattachments"))), QStringList({ "O" }));
+        QCOMPARE(sorted(TestSql::column(master(), QStringLiteral("select uid from nuitempredecessors"))), QStringList({ "r2" }));
+        QCOMPARE(sorted(TestSql::changeLog(master())), QStringList({ "DELETE nuitems D", "DELETE nuitems DD", "DELETE nuitems G",
                                             "DELETE nuitems KD", "DELETE nuitems T", "UPDATE nuitems DO",
                                             "UPDATE nuitems O", "UPDATE nuitems S" }));
 

@@ -28,17 +28,6 @@ qint64 count(const QString& sql, const QVariantList& values = {})
     return TestSql::value(master(), sql, values).toLongLong();
 }
 
-bool refuseInserts(const QString& driver, const QString& table)
-{
-    if (driver == QLatin1String("sqlite"))
-        return exec(QStringLiteral("create trigger refuse_%1 before insert on %1 begin select raise(abort, 'refused'); end")
-                        .arg(table));
-    return exec(QStringLiteral("create or replace function refuse_insert() returns trigger as"
-                               " $$ begin raise exception 'refused'; end $$ language plpgsql"))
-        && exec(QStringLiteral("create trigger refuse_%1 before insert on %1 for each row execute function refuse_insert()")
-                    .arg(table));
-}
-
 QModelIndex header(const QAbstractItemModel& model, int row)
 {
     return model.index(row, 0);
@@ -101,7 +90,7 @@ private slots:
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         ContextModel contexts(tdb.db(), QString(), QString(), nullptr, ContextModel::ItemContexts);
-        QVERIFY(refuseInserts(driver, QStringLiteral("nusynclog")));
+        QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nusynclog")));
         QSignalSpy reported(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
 
         QVERIFY(!model.appendRowAsSibling(1, QModelIndex(), QStringLiteral("New"), QString(), QStringLiteral("P")));
