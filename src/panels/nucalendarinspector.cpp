@@ -1,6 +1,9 @@
 #include "panels/nucalendarinspector.h"
 
+#include <QDate>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include "storage/kyhelper.h"
 
@@ -80,7 +83,7 @@ bool NuCalendarInspector::canWrite(QLineEdit* edit) const
 void NuCalendarInspector::dateSelected(QString sqldts)
 {
     if (canWrite(m_reviewEdit))
-        m_reviewEdit->setText(KyHelper::sqlDateToLocaleDate(sqldts));
+        m_reviewEdit->setText(editorDateText(sqldts));
 }
 
 void NuCalendarInspector::startDateSelected(QString sqldts)
@@ -93,4 +96,16 @@ void NuCalendarInspector::dueDateSelected(QString sqldts)
 {
     if (canWrite(m_dueEdit))
         m_dueEdit->setText(sqldts);
+}
+
+QString NuCalendarInspector::editorDateText(const QString& storedDate)
+{
+    const QString wall = KyHelper::sqlDateToLocaleAdjustedDate(storedDate);
+    if (wall.isEmpty())
+        return QString();
+    const QDate date = QDate::fromString(wall.left(10), QStringLiteral("yyyy-MM-dd"));
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    format.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return QLocale().toString(date, format);
 }

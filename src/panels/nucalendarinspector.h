@@ -25,6 +25,10 @@ public:
     void loadValues(bool selectReviewDate);
     bool isLoading() const { return m_loading; }
 
+    // A stored date as the editor's review field shows it: the locale's short date with a
+    // four-digit year, so that a date typed back is never read into another century.
+    static QString editorDateText(const QString& storedDate);
+
 public slots:
     void dateSelected(QString sqldts);
     void startDateSelected(QString sqldts);

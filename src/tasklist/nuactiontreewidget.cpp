@@ -1,6 +1,7 @@
 #include "tasklist/nuactiontreewidget.h"
 
 #include "storage/undoredoobject.h"
+#include "panels/nuprotectionlevelinspector.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
@@ -20,6 +21,31 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setItemDelegate(m_delegate);
     m_delegate->setDelegateViewMode(0);
     m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
+
+    connect(m_delegate, &NuActionDetailsViewDelegate::itemCountForContextUIDChanged, this,
+            &NuActionTreeWidget::setItemCountForContextUIDChanged);
+    connect(m_delegate, &NuActionDetailsViewDelegate::contextModelInvalidated, this,
+            &NuActionTreeWidget::setContextModelInvalidated);
+    connect(m_delegate, &NuActionDetailsViewDelegate::scopeBarNeedsReloadForContexts, this,
+            &NuActionTreeWidget::scopeBarReloadForContexts);
+    connect(m_delegate, &NuActionDetailsViewDelegate::updateCalculationsRequested, this,
+            &NuActionTreeWidget::editorUpdateCalculations);
+    connect(m_delegate, &NuActionDetailsViewDelegate::updateSaveStateRequested, this,
+            &NuActionTreeWidget::editorUpdateSaveState);
+    connect(m_delegate->protectionLevelPicker(), &NuProtectionLevelInspector::protectionLevelChanged, this,
+            &NuActionTreeWidget::currentListNeedsRecount);
+}
+
+void NuActionTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QList<int>& roles)
+{
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    QWidget* editor = openEditor();
+    const QModelIndex edited = m_delegate->editedRow();
+    if (!editor || !edited.isValid() || topLeft.parent() != edited.parent())
+        return;
+    if (edited.row() >= topLeft.row() && edited.row() <= bottomRight.row() && topLeft.column() <= 0)
+        m_delegate->setEditorData(editor, edited.siblingAtColumn(0));
 }
 
 NuActionTreeWidget::~NuActionTreeWidget()
@@ -85,6 +111,7 @@ void NuActionTreeWidget::editorUpdateSaveState()
 
 void NuActionTreeWidget::editorUpdateCalculations()
 {
+    m_delegate->updateCalculations(openEditor());
 }
 
 void NuActionTreeWidget::currentListNeedsRecount()

@@ -93,7 +93,9 @@ private slots:
 
         picker.setAssociatedLineEdit(&review, &start, &due);
         picker.dateSelected(QStringLiteral("2026-12-24 00:00:00 +0100"));
-        QCOMPARE(review.text(), KyHelper::sqlDateToLocaleDate(QStringLiteral("2026-12-24 00:00:00 +0100")));
+        // The locale's short date with all four digits of the year.
+        QCOMPARE(review.text(), NuCalendarInspector::editorDateText(QStringLiteral("2026-12-24 00:00:00 +0100")));
+        QVERIFY2(review.text().contains(QStringLiteral("2026")), qPrintable(review.text()));
         QVERIFY(!review.text().isEmpty());
         // Start and due keep the text as passed, offset included.
         picker.startDateSelected(QStringLiteral("2026-12-01 00:00:00 +0530"));
