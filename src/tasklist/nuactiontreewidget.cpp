@@ -68,6 +68,10 @@ QWidget* NuActionTreeWidget::openEditor() const
     QWidget* widget = QApplication::focusWidget();
     while (widget && widget->parentWidget() != viewport())
         widget = widget->parentWidget();
+    // Without keyboard focus in the view (another window is active), the in-place editor
+    // is still the view's open editor.
+    if (!widget)
+        widget = viewport()->findChild<QWidget*>(QStringLiteral("editorframe"), Qt::FindDirectChildrenOnly);
     return widget;
 }
 

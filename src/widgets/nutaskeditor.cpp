@@ -121,7 +121,7 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     comment->setAcceptRichText(false);
     comment->setStyleSheet(QStringLiteral(
         "QTextEdit {margin: 0px; border-width: 0px; padding-top: -5px; padding-left: -3px; background: "
-        "rgba(255,255,235); border-right: 2px solid rgb(255,255,204); border-top: 1px solid rgb(255,255,204); } "
+        "rgba(255,255,235,255); border-right: 2px solid rgb(255,255,204); border-top: 1px solid rgb(255,255,204); } "
         "QTextEdit:hover, QTextEdit:focus {background: rgb(255,255,204);}"));
 
     const QFont project = NuActionDetailsViewDelegate::fontForArea(2);
@@ -231,8 +231,13 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
 {
     const QString uid = column(index, ColUID);
     auto* model = qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
-    if (auto* title = child<QLineEdit>(editor, "titleLineEdit"))
+    if (auto* title = child<QLineEdit>(editor, "titleLineEdit")) {
         title->setText(column(index, ColName));
+        // Opened for typing over: the whole title is selected once, when the task first loads.
+        if (!editor->property("loaded").toBool())
+            title->selectAll();
+    }
+    editor->setProperty("loaded", true);
     if (auto* contexts = child<KyTokenizedLineEdit>(editor, "contextLineEdit")) {
         contexts->setTaskReference(index, uid);
         contexts->setModel(model);
