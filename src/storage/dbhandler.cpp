@@ -3,6 +3,7 @@
 #include "kycredentialstore.h"
 #include "kydebug.h"
 #include "kymessagebox.h"
+#include "kylistids.h"
 #include "kyschema.h"
 
 #include <QDir>
@@ -26,14 +27,14 @@ const char* const kPasswordKey = "prefDBLoginPassword";
 struct FixedProject
 {
     int id;
-    const char* uid;
+    QLatin1String uid;
     const char* name;
 };
 
 const FixedProject kFixedProjects[] = {
-    { -1, "GLOBAL INBOX", "Inbox" },
-    { 65535, "GLOBAL DELETED", "Trash" },
-    { 65534, "GLOBAL COMPLETED", "Completed" },
+    { -1, KyListIds::Inbox, "Inbox" },
+    { 65535, KyListIds::Deleted, "Trash" },
+    { 65534, KyListIds::Completed, "Completed" },
 };
 
 // Closes and forgets a named connection. No handle to it may be alive in the caller.
@@ -376,7 +377,7 @@ bool DBHandler::preloadTablesOnConnection(QSqlDatabase db)
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("insert into nuprojects (id, uid, name, colorder) values (?, ?, ?, ?)"));
         insert.addBindValue(row.id);
-        insert.addBindValue(QLatin1String(row.uid));
+        insert.addBindValue(QString(row.uid));
         insert.addBindValue(QLatin1String(row.name));
         insert.addBindValue(row.id);
         const bool ran = insert.exec();
