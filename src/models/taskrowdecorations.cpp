@@ -1,5 +1,6 @@
 #include "models/taskrowdecorations.h"
 
+#include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 
 #include <QSet>
@@ -164,12 +165,12 @@ QString TaskRowDecorations::projectName(const QString& projectUID) const
 QString TaskRowDecorations::reviewListName(const QString& uid)
 {
     static const QHash<QString, QString> names = {
-        { QStringLiteral("INTERNAL REVIEW OVERDUE"), QStringLiteral("Overdue") },
-        { QStringLiteral("INTERNAL REVIEW TODAY"), QStringLiteral("Today") },
-        { QStringLiteral("INTERNAL REVIEW THIS WEEK"), QStringLiteral("This Week") },
-        { QStringLiteral("INTERNAL REVIEW FLAGGED"), QStringLiteral("Flagged") },
-        { QStringLiteral("INTERNAL REVIEW SOMEDAY"), QStringLiteral("Someday") },
-        { QStringLiteral("INTERNAL REVIEW EVERYTHING"), QStringLiteral("Everything") },
+        { KyListIds::ReviewOverdue, QStringLiteral("Overdue") },
+        { KyListIds::ReviewToday, QStringLiteral("Today") },
+        { KyListIds::ReviewThisWeek, QStringLiteral("This Week") },
+        { KyListIds::ReviewFlagged, QStringLiteral("Flagged") },
+        { KyListIds::ReviewSomeday, QStringLiteral("Someday") },
+        { KyListIds::ReviewEverything, QStringLiteral("Everything") },
     };
     return names.value(uid);
 }

@@ -5,6 +5,7 @@
 
 #include "models/actionmodel.h"
 #include "models/taskrowdecorations.h"
+#include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -14,12 +15,17 @@ namespace {
 
 using Tokens = QList<QStringList>;
 
-const QString kEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
+const QString kEverything = KyListIds::ReviewEverything;
 
-ActionModel* openList(QSqlDatabase db, const QString& listUID, int structure = 1)
+ActionModel* openList(QSqlDatabase db, const QString& listUID,
+                      TaskListParams::Structure structure = TaskListParams::Flat)
 {
-    return new ActionModel(db, listUID, 0, QString(), QDateTime(), QDateTime(), 7, 3, structure, QString(),
-                           QString(), 4, 0);
+    TaskListParams params;
+    params.listUID = listUID;
+    params.completedFilter = TaskListParams::AllTasks;
+    params.structure = structure;
+    params.sortOrder = TaskListParams::SortAlphabetically;
+    return new ActionModel(db, params);
 }
 
 bool addProject(QSqlDatabase db, const QString& uid, const QString& name)
@@ -133,7 +139,7 @@ private slots:
         QVERIFY(addTask(db, "T4", "P1", "Sharpen shears", "T1"));
         QVERIFY(link(db, "L8", "T4", "C2", ""));
 
-        std::unique_ptr<ActionModel> model(openList(db, "P1", 0));
+        std::unique_ptr<ActionModel> model(openList(db, "P1", TaskListParams::Tree));
         const QModelIndex child = rowOf(*model, "T4");
         QVERIFY(child.parent().isValid());
         QCOMPARE(child.data(ActionModel::ContextTokensRole).value<Tokens>(), Tokens({ { "C2", "", "Bench" } }));

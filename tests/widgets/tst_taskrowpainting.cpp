@@ -90,8 +90,9 @@ private slots:
         QSqlDatabase db = tdb.db();
         QVERIFY(buildList(db));
 
-        CountingModel model(db, QStringLiteral("P1"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0, QString(),
-                            QString(), 0, 0);
+        TaskListParams params;
+        params.listUID = QStringLiteral("P1");
+        CountingModel model(db, params);
         QCOMPARE(model.rowCount(), kRows);
         NuActionTreeWidget view;
         view.setModel(&model);
