@@ -14,9 +14,11 @@
 #include "preferences/preferencesdialog.h"
 #include "shell/kyaboutdialog.h"
 #include "shell/kyclickhereoverlay.h"
+#include "shell/kywritefailurenotice.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
 #include "storage/undoredoobject.h"
 #include "sync/kycloudsynccontroller.h"
@@ -89,6 +91,10 @@ MainWindow::MainWindow(QWidget* parent)
     m_appBadge = new KyAppBadge(nullptr);
     m_osxSupport = new KyOSXSupport(nullptr);
     m_osxSupport->enableFullScreenSupport(this);
+
+    m_writeFailureNotice = new KyWriteFailureNotice(this);
+    connect(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed, m_writeFailureNotice,
+            &KyWriteFailureNotice::writeFailed);
 
     setUnifiedTitleAndToolBarOnMac(true);
     QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, true);
