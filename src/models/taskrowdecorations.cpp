@@ -3,44 +3,37 @@
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 namespace {
 
-// The uids without empties and repeats, in slices that stay inside every driver's
-// limit on bound values.
-QList<QStringList> slices(const QStringList& uids)
+// The uids without empties and repeats.
+QStringList distinctUIDs(const QStringList& uids)
 {
-    QStringList distinct;
+    QStringList result;
     QSet<QString> seen;
     for (const QString& uid : uids) {
         if (uid.isEmpty() || seen.contains(uid))
             continue;
         seen.insert(uid);
-        distinct << uid;
+        result << uid;
     }
-    QList<QStringList> result;
-    for (int start = 0; start < distinct.size(); start += TaskRowDecorations::SliceSize)
-        result << distinct.mid(start, TaskRowDecorations::SliceSize);
     return result;
 }
 
-QString marks(int count)
+// The whole uid list travels as one bound value, a JSON array, which the database
+// unpacks itself: one short statement per kind for any length of list.
+QString uidSet(const KySqlRunner& runner)
 {
-    QStringList list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i)
-        list << QStringLiteral("?");
-    return list.join(QStringLiteral(", "));
+    return runner.isPostgres() ? QStringLiteral("(select json_array_elements_text(cast(? as json)))")
+                               : QStringLiteral("(select value from json_each(?))");
 }
 
 QVariantList bound(const QStringList& uids)
 {
-    QVariantList values;
-    values.reserve(uids.size());
-    for (const QString& uid : uids)
-        values << uid;
-    return values;
+    return { QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(uids)).toJson(QJsonDocument::Compact)) };
 }
 
 } // namespace
@@ -78,68 +71,62 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
 
 bool TaskRowDecorations::readTokens(const QStringList& taskUIDs)
 {
-    bool ok = true;
+    const QStringList uids = distinctUIDs(taskUIDs);
+    if (uids.isEmpty())
+        return true;
     KySqlRunner runner(m_db);
-    for (const QStringList& part : slices(taskUIDs)) {
-        KySqlRows rows = runner.select(
-            QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nucontexts cs, nuitemcontext ic "
-                           "where cs.uid = ic.contextuid "
-                           "and (ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
-                           "or ic.type = 'C' or ic.type = 'I') "
-                           "and ic.itemuid in (")
-                + marks(part.size())
-                + QStringLiteral(") order by ic.type desc nulls last, cs.subject"),
-            bound(part));
-        ok = rows.ok() && ok;
-        while (rows.next()) {
-            // A fixed-width column may hand back the plain letter as a blank.
-            m_tokens[rows.value(0).toString()]
-                << QStringList { rows.value(1).toString(), rows.value(2).toString().trimmed(),
-                                 rows.value(3).toString() };
-        }
+    KySqlRows rows = runner.select(
+        QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nucontexts cs, nuitemcontext ic "
+                       "where cs.uid = ic.contextuid "
+                       "and (ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
+                       "or ic.type = 'C' or ic.type = 'I') "
+                       "and ic.itemuid in ")
+            + uidSet(runner) + QStringLiteral(" order by ic.type desc nulls last, cs.subject"),
+        bound(uids));
+    while (rows.next()) {
+        // A fixed-width column may hand back the plain letter as a blank.
+        m_tokens[rows.value(0).toString()] << QStringList { rows.value(1).toString(),
+                                                            rows.value(2).toString().trimmed(),
+                                                            rows.value(3).toString() };
     }
-    return ok;
+    return rows.ok();
 }
 
 bool TaskRowDecorations::readAttachmentCounts(const QStringList& taskUIDs)
 {
-    bool ok = true;
+    const QStringList uids = distinctUIDs(taskUIDs);
+    if (uids.isEmpty())
+        return true;
     KySqlRunner runner(m_db);
-    for (const QStringList& part : slices(taskUIDs)) {
-        KySqlRows rows = runner.select(QStringLiteral("select itemuid, count(*) from nuattachments where itemuid in (")
-                                           + marks(part.size()) + QStringLiteral(") group by itemuid"),
-                                       bound(part));
-        ok = rows.ok() && ok;
-        while (rows.next())
-            m_attachments.insert(rows.value(0).toString(), rows.value(1).toInt());
-    }
-    return ok;
+    KySqlRows rows = runner.select(QStringLiteral("select itemuid, count(*) from nuattachments where itemuid in ")
+                                       + uidSet(runner) + QStringLiteral(" group by itemuid"),
+                                   bound(uids));
+    while (rows.next())
+        m_attachments.insert(rows.value(0).toString(), rows.value(1).toInt());
+    return rows.ok();
 }
 
 bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs)
 {
     QStringList stored;
-    for (const QString& uid : projectUIDs) {
+    for (const QString& uid : distinctUIDs(projectUIDs)) {
         const QString fixed = reviewListName(uid);
-        if (!fixed.isEmpty())
+        if (!fixed.isEmpty()) {
             m_projectNames.insert(uid, fixed);
-        else if (!uid.isEmpty()) {
+        } else {
             // A project that no row holds (any more) reads as empty text.
             m_projectNames.insert(uid, QString());
             stored << uid;
         }
     }
-    bool ok = true;
+    if (stored.isEmpty())
+        return true;
     KySqlRunner runner(m_db);
-    for (const QStringList& part : slices(stored)) {
-        KySqlRows rows = runner.select(QStringLiteral("select uid, name from nuprojects where uid in (")
-                                           + marks(part.size()) + QStringLiteral(")"),
-                                       bound(part));
-        ok = rows.ok() && ok;
-        while (rows.next())
-            m_projectNames.insert(rows.value(0).toString(), rows.value(1).toString());
-    }
-    return ok;
+    KySqlRows rows = runner.select(QStringLiteral("select uid, name from nuprojects where uid in ") + uidSet(runner),
+                                   bound(stored));
+    while (rows.next())
+        m_projectNames.insert(rows.value(0).toString(), rows.value(1).toString());
+    return rows.ok();
 }
 
 bool TaskRowDecorations::hasProject(const QString& projectUID) const

@@ -37,10 +37,6 @@ public:
     // The task an attachment belongs to, read before the attachment is removed.
     static QString attachmentOwner(const QSqlDatabase& db, const QString& attachmentUID);
 
-    // The number of uids bound into one statement; longer lists take one more
-    // statement per slice of this size.
-    static constexpr int SliceSize = 10000;
-
 private:
     bool readTokens(const QStringList& taskUIDs);
     bool readAttachmentCounts(const QStringList& taskUIDs);

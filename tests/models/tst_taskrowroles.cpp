@@ -230,6 +230,31 @@ private slots:
         QCOMPARE(KySqlRunner::statementCount(), before);
     }
 
+    // A new row arrives with what it was created with: its project's default contexts and its link.
+    void newRowsAreDecorated_data() { TestDatabase::addDriverColumn(); }
+    void newRowsAreDecorated()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        QVERIFY(TestSql::exec(db, "insert into nuprojectcontext (projectuid, contextuid, type) values (?, ?, ?)",
+                              { "P3", "C2", "" }));
+        QVERIFY(addProject(db, "P3", "Shed"));
+        std::unique_ptr<ActionModel> model(openList(db, kEverything));
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QString uid = model->appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("Oil the hinges"),
+                                                      QStringLiteral("https://example.org/hinges"), QString(),
+                                                      QStringLiteral("P3"), true);
+        QVERIFY(!uid.isEmpty());
+        const QModelIndex row = rowOf(*model, uid);
+        QVERIFY(row.isValid());
+        QCOMPARE(row.data(ActionModel::ContextTokensRole).value<Tokens>(), Tokens({ { "C2", "", "Bench" } }));
+        QCOMPARE(row.data(ActionModel::AttachmentCountRole).toInt(), 1);
+        QCOMPARE(row.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Shed"));
+    }
+
     // A row moved to a project the list has not seen yet shows that project's name.
     void changedProjectShowsItsName_data() { TestDatabase::addDriverColumn(); }
     void changedProjectShowsItsName()
@@ -245,6 +270,36 @@ private slots:
         QCOMPARE(row.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Kitchen"));
         QVERIFY(model->setData(row.siblingAtColumn(ActionModel::ColProjectUid), QStringLiteral("P3")));
         QCOMPARE(rowOf(*model, "T2").data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Shed"));
+    }
+
+    // The uids go to the database as one value, so no driver limit on bound values applies.
+    void longListsTakeOneStatementPerKind_data() { TestDatabase::addDriverColumn(); }
+    void longListsTakeOneStatementPerKind()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QVERIFY(buildFixture(tdb.db()));
+        QStringList tasks;
+        for (int i = 0; i < 70000; ++i)
+            tasks << QStringLiteral("absent-%1").arg(i);
+        tasks << "T1" << "T3" << "T1";
+        TaskRowDecorations decorations(tdb.db());
+        const quint64 before = KySqlRunner::statementCount();
+        QVERIFY(decorations.load(tasks, { "P1", "P2", "P1" }));
+        QCOMPARE(KySqlRunner::statementCount() - before, quint64(3));
+        QCOMPARE(decorations.attachmentCount("T1"), 2);
+        QCOMPARE(decorations.contextTokens("T3"), Tokens({ { "C1", "R", "Anna" }, { "C1", "A", "Anna" } }));
+        QCOMPARE(decorations.contextTokens("absent-5"), Tokens());
+        QCOMPARE(decorations.projectName("P2"), QStringLiteral("Kitchen"));
+
+        // Reading one task again keeps the others.
+        QVERIFY(link(tdb.db(), "L9", "T1", "C2", "I"));
+        QVERIFY(decorations.add({ "T3" }, {}));
+        QCOMPARE(decorations.attachmentCount("T1"), 2);
+        QCOMPARE(decorations.contextTokens("T1").size(), 4);
+        QVERIFY(decorations.add({ "T1" }, {}));
+        QCOMPARE(decorations.contextTokens("T1").size(), 5);
     }
 
     void projectNames_data()
