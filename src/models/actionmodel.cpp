@@ -5,6 +5,7 @@
 #include "storage/kyclock.h"
 #include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
+#include "storage/kyfilelink.h"
 #include "storage/kyhelper.h"
 #include "storage/kylistids.h"
 
@@ -1799,7 +1800,7 @@ ActionModel::AttachmentResult ActionModel::storeAttachment(const QString& link, 
     if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         const QUrl url(link);
         const QString host = url.host();
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        const QString path = KyFileLink::localPath(link);
         if (path.isEmpty() || !QDir::isAbsolutePath(path)
             || !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)) {
             m_attachmentError = tr("The link does not name a file on this computer.");
