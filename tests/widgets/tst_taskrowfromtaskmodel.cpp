@@ -69,7 +69,9 @@ private slots:
                       { "A1", "T1", "https://example.org", "URL" }, &error),
                  qPrintable(error));
 
-        ActionModel model(db, QStringLiteral("P1"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 0, 0);
+        TaskListParams params;
+        params.listUID = QStringLiteral("P1");
+        ActionModel model(db, params);
         QCOMPARE(model.rowCount(), 1);
         const QModelIndex row = model.index(0, 0);
         Probe delegate;
