@@ -94,9 +94,7 @@ private slots:
     void rolesCarryWhatARowPaints_data() { TestDatabase::addDriverColumn(); }
     void rolesCarryWhatARowPaints()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(buildFixture(db));
 
@@ -131,9 +129,7 @@ private slots:
     void subTasksAreDecoratedToo_data() { TestDatabase::addDriverColumn(); }
     void subTasksAreDecoratedToo()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(buildFixture(db));
         QVERIFY(addTask(db, "T4", "P1", "Sharpen shears", "T1"));
@@ -150,9 +146,7 @@ private slots:
     void statementsDoNotGrowWithTheList_data() { TestDatabase::addDriverColumn(); }
     void statementsDoNotGrowWithTheList()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(buildFixture(db));
         QVERIFY(addProject(db, "P3", "Shed"));
@@ -190,9 +184,7 @@ private slots:
     void writesRefreshTheirRow_data() { TestDatabase::addDriverColumn(); }
     void writesRefreshTheirRow()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(buildFixture(db));
         std::unique_ptr<ActionModel> model(openList(db, kEverything));
@@ -234,9 +226,7 @@ private slots:
     void newRowsAreDecorated_data() { TestDatabase::addDriverColumn(); }
     void newRowsAreDecorated()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(buildFixture(db));
         QVERIFY(TestSql::exec(db, "insert into nuprojectcontext (projectuid, contextuid, type) values (?, ?, ?)",
@@ -259,9 +249,7 @@ private slots:
     void changedProjectShowsItsName_data() { TestDatabase::addDriverColumn(); }
     void changedProjectShowsItsName()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(buildFixture(db));
         QVERIFY(addProject(db, "P3", "Shed"));
@@ -276,9 +264,7 @@ private slots:
     void longListsTakeOneStatementPerKind_data() { TestDatabase::addDriverColumn(); }
     void longListsTakeOneStatementPerKind()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY(buildFixture(tdb.db()));
         QStringList tasks;
         for (int i = 0; i < 70000; ++i)
@@ -316,8 +302,7 @@ private slots:
     {
         QFETCH(QString, uid);
         QFETCH(QString, name);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open("sqlite"), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         QVERIFY(buildFixture(tdb.db()));
         TaskRowDecorations decorations(tdb.db());
         QVERIFY(decorations.load(QStringList(), { uid }));

@@ -37,9 +37,7 @@ private slots:
     void refusedWriteShowsOneSheet_data() { TestDatabase::addDriverColumn(); }
     void refusedWriteShowsOneSheet()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -34,8 +34,7 @@ class TestActionDockParams : public QObject
 private slots:
     void everyChangeMakesTheModelFromThePaneParameters()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open("sqlite"), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         QSqlDatabase db = tdb.db();
         QVERIFY(TestSql::exec(db, "insert into nuprojects (uid, name) values (?, ?)", { "P1", "Garden" }));
         QVERIFY(addTask(db, "T1", "Water roses", 0, TestSql::nullText()));

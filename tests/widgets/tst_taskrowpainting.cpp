@@ -84,9 +84,7 @@ private slots:
     void paintingAListRunsNoStatement_data() { TestDatabase::addDriverColumn(); }
     void paintingAListRunsNoStatement()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(buildList(db));
 
@@ -104,7 +102,7 @@ private slots:
         view.setCurrentIndex(model.index(3, 0));
         QApplication::processEvents();
 
-        const bool sqlite = driver == QLatin1String("sqlite");
+        const bool sqlite = tdb.driver() == QLatin1String("sqlite");
         if (sqlite)
             QVERIFY2(traceSQLite(db, true), "the SQLite trace hook (sqlite3_trace_v2 in libsqlite3.so.0) is missing");
         s_sqliteStatements = 0;
