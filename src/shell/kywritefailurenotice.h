@@ -8,29 +8,24 @@
 class KyMessageBox;
 class QWidget;
 
-// Shows the writes the database refused in a sheet on one window. A burst of
-// refusals shares one sheet, which shows the latest message; the sheet opens
-// after the event that caused the refusal has finished (never inside a paint
-// or a modal loop of its own).
+// Shows the user every write the database refused (a task edit, a new task, a
+// move), as a sheet on the window that does not stop the program. While the
+// sheet is open, a further refusal replaces its text instead of stacking sheets.
 class KyWriteFailureNotice : public QObject
 {
     Q_OBJECT
 public:
     explicit KyWriteFailureNotice(QWidget* window);
 
-    // The sheet on screen, or null while none is shown.
-    KyMessageBox* box() const;
+    // The open sheet, or nullptr when none is open.
+    KyMessageBox* messageBox() const;
 
 public slots:
-    void writeFailed(const QString& message);
+    void showFailure(const QString& message);
 
 private:
-    void present();
-
-    QPointer<QWidget> m_window;
+    QWidget* m_window;
     QPointer<KyMessageBox> m_box;
-    QString m_latest;
-    bool m_pending = false;
 };
 
 #endif // KYWRITEFAILURENOTICE_H

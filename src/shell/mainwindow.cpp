@@ -19,7 +19,6 @@
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
-#include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
 #include "storage/undoredoobject.h"
 #include "sync/kycloudsynccontroller.h"
@@ -93,10 +92,6 @@ MainWindow::MainWindow(QWidget* parent)
     m_osxSupport = new KyOSXSupport(nullptr);
     m_osxSupport->enableFullScreenSupport(this);
 
-    m_writeFailureNotice = new KyWriteFailureNotice(this);
-    connect(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed, m_writeFailureNotice,
-            &KyWriteFailureNotice::writeFailed);
-
     setUnifiedTitleAndToolBarOnMac(true);
     QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, true);
 
@@ -129,6 +124,9 @@ MainWindow::MainWindow(QWidget* parent)
     createStatusBar();
     createUIConnections();
     readSettings();
+
+    // Writes the database refused are shown, not only logged.
+    m_writeFailureNotice = new KyWriteFailureNotice(this);
 
     {
         QSettings settings;

@@ -43,34 +43,32 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         KyWriteFailureNotice* notice = window.writeFailureNotice();
         QVERIFY(notice);
-        QVERIFY(!notice->box());
+        QVERIFY(!notice->messageBox());
 
         QString error;
         QVERIFY(refusedInsert(tdb.db(), "first", &error));
-        // Not while the refused write is still on the stack: after it.
-        QVERIFY(!notice->box());
-        QTRY_VERIFY(notice->box());
-        KyMessageBox* box = notice->box();
+        QVERIFY(notice->messageBox());
+        KyMessageBox* box = notice->messageBox();
         QVERIFY(box->isVisible());
         QCOMPARE(box->parentWidget(), static_cast<QWidget*>(&window));
         QCOMPARE(box->windowModality(), Qt::WindowModal);
-        QCOMPARE(box->text(), QStringLiteral("The change could not be saved"));
+        QCOMPARE(box->text(), QStringLiteral("The change could not be saved."));
         QVERIFY2(box->informativeText().contains(error), qPrintable(box->informativeText()));
 
         // A burst shares the sheet, which shows the latest message.
         emit KyDBErrorNotifier::instance()->writeFailed(QStringLiteral("disk full"));
         emit KyDBErrorNotifier::instance()->writeFailed(QStringLiteral("database is locked"));
-        QTRY_COMPARE(box->informativeText(), QStringLiteral("database is locked"));
+        QCOMPARE(box->informativeText(), QStringLiteral("database is locked"));
         QApplication::processEvents();
         QCOMPARE(window.findChildren<KyMessageBox*>().size(), 1);
-        QCOMPARE(notice->box(), box);
+        QCOMPARE(notice->messageBox(), box);
 
         // Once dismissed, the next refusal opens a sheet again.
         box->accept();
-        QTRY_VERIFY(!notice->box());
+        QTRY_VERIFY(!notice->messageBox());
         QVERIFY(refusedInsert(tdb.db(), "second", &error));
-        QTRY_VERIFY(notice->box());
-        QVERIFY(notice->box()->informativeText().contains(error));
+        QVERIFY(notice->messageBox());
+        QVERIFY(notice->messageBox()->informativeText().contains(error));
         QCOMPARE(window.findChildren<KyMessageBox*>().size(), 1);
     }
 };
