@@ -11,7 +11,7 @@
 #include "shell/kytransparentsplash.h"
 #include "shell/mainwindow.h"
 #include "shell/merivonstartup.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 
 #include <QCheckBox>
 #include <QLabel>

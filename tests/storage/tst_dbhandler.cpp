@@ -2,7 +2,7 @@
 #include "testdatabase.h"
 
 #include "storage/dbhandler.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 #include "storage/kyschema.h"
 #include "storage/preferencesdbhandlerlocal.h"
 
