@@ -224,6 +224,7 @@ void runSize(int taskCount)
     out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                .arg("list", -30).arg("rows", 13).arg("model ms", 10).arg("plain ms", 10)
                .arg("ratio", 7).arg("statements", 11);
+    QStringList figures;
     for (const ListSpec& s : specs) {
         qint64 bestModel = std::numeric_limits<qint64>::max();
         qint64 bestPlain = std::numeric_limits<qint64>::max();
@@ -260,7 +261,11 @@ void runSize(int taskCount)
                    .arg(bestPlain / 1e6, 10, 'f', 1)
                    .arg(ratio, 7, 'f', 2)
                    .arg(counting ? QString::number(statements) : QStringLiteral("n/a"), 11);
+        figures << QStringLiteral("figure %1 at %2 tasks: ratio %3, target at most 2\n")
+                       .arg(s.label).arg(taskCount).arg(ratio, 0, 'f', 2);
     }
+    for (const QString& figure : figures)
+        out << figure;
     out.flush();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
