@@ -1,32 +1,14 @@
 #include "kydbhelper.h"
 
-#include "dbhandler.h"
-#include "kyclock.h"
-#include "kydebug.h"
-#include "kyschema.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "kysqlrunner.h"
 
 namespace {
 QString s_lastErrorText;
 
-QSqlDatabase master()
+bool remember(const KySqlRunner& runner, bool ok)
 {
-    return QSqlDatabase::database(DBHandler::masterConnectionName());
-}
-
-// A statement without values runs as it stands: PostgreSQL prepares only
-// data statements, not DDL or vacuum.
-bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values)
-{
-    if (values.isEmpty())
-        return query.exec(sql);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec();
+    s_lastErrorText = ok ? QString() : runner.lastErrorText();
+    return ok;
 }
 } // namespace
 
@@ -40,32 +22,15 @@ QString KyDBHelper::lastErrorText()
     return s_lastErrorText;
 }
 
-bool KyDBHelper::run(const QString& sql, const QVariantList& values, bool* changedRows)
-{
-    kyDebug() << "SQL: " << sql;
-    s_lastErrorText.clear();
-    QSqlQuery query(master());
-    const bool ok = execute(query, sql, values);
-    if (!ok) {
-        s_lastErrorText = query.lastError().text();
-        kyDebug() << query.lastError();
-        return false;
-    }
-    if (changedRows) {
-        // -1: the driver cannot tell, so count it as a change.
-        *changedRows = query.isSelect() || query.numRowsAffected() != 0;
-    }
-    return true;
-}
-
 bool KyDBHelper::runSQLNoLog(const QString& sql)
 {
-    return run(sql, QVariantList(), nullptr);
+    return runSQLNoLog(sql, QVariantList());
 }
 
 bool KyDBHelper::runSQLNoLog(const QString& sql, const QVariantList& values)
 {
-    return run(sql, values, nullptr);
+    KySqlRunner runner;
+    return remember(runner, runner.run(sql, values));
 }
 
 QVariant KyDBHelper::getValueFromSQL(const QString& sql)
@@ -75,18 +40,11 @@ QVariant KyDBHelper::getValueFromSQL(const QString& sql)
 
 QVariant KyDBHelper::getValueFromSQL(const QString& sql, const QVariantList& values)
 {
-    kyDebug() << "SQL: " << sql;
-    s_lastErrorText.clear();
-    QSqlQuery query(master());
-    query.setForwardOnly(true);
-    if (!execute(query, sql, values)) {
-        s_lastErrorText = query.lastError().text();
-        kyDebug() << query.lastError();
-        return QVariant();
-    }
-    if (!query.next())
-        return QVariant();
-    return query.value(0);
+    KySqlRunner runner;
+    bool ok = false;
+    const QVariant value = runner.value(sql, values, &ok);
+    remember(runner, ok);
+    return value;
 }
 
 bool KyDBHelper::runSQLWithLog(const QString& sql, const QString& changeType,
@@ -99,34 +57,16 @@ bool KyDBHelper::runSQLWithLog(const QString& sql, const QVariantList& values,
                                const QString& changeType, const QString& tableName,
                                const QString& uid)
 {
-    bool changed = false;
-    if (!run(sql, values, &changed))
-        return false;
-    if (changed && !changeType.isEmpty() && !tableName.isEmpty() && !uid.isEmpty())
-        writeChangeLog(master(), changeType, tableName, uid);
-    return true;
+    KySqlRunner runner;
+    // Nothing to log was asked for: the statement alone.
+    if (changeType.isEmpty() || tableName.isEmpty() || uid.isEmpty())
+        return remember(runner, runner.run(sql, values));
+    return remember(runner, runner.writeIfAny(sql, values, changeType, tableName, uid));
 }
 
 bool KyDBHelper::writeChangeLog(QSqlDatabase db, const QString& changeType,
                                 const QString& tableName, const QString& uid)
 {
-    if (uid.isEmpty())
-        return false;
-    // The sync engines read these names back to address rows: only the schema's own.
-    if (!KySchema::isChangeType(changeType) || !KySchema::isTable(tableName)) {
-        kyDebug() << "KyDBHelper::writeChangeLog: refused" << changeType << tableName;
-        return false;
-    }
-    const QString dts = KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts) values (?, ?, ?, ?)"));
-    query.addBindValue(changeType);
-    query.addBindValue(tableName);
-    query.addBindValue(uid);
-    query.addBindValue(dts);
-    if (!query.exec()) {
-        kyDebug() << query.lastError();
-        return false;
-    }
-    return true;
+    KySqlRunner runner(db);
+    return remember(runner, runner.logChange(changeType, tableName, uid));
 }

@@ -7,9 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 
-// Runs statements on the MASTER connection and writes change-log rows.
-// Values always travel as bound values; the plain-text forms are for fixed
-// statements only.
+// The named operations on the MASTER connection; each forwards to KySqlRunner.
 class KyDBHelper : public QObject
 {
     Q_OBJECT
@@ -23,8 +21,9 @@ public:
     static QVariant getValueFromSQL(const QString& sql);
     static QVariant getValueFromSQL(const QString& sql, const QVariantList& values);
 
-    // Runs the statement and, when it succeeded and changed a row, logs the
-    // change. The result is the statement's success.
+    // Runs the statement and, when it changed a row, logs the change in the
+    // same transaction: a change whose log row cannot be written is undone and
+    // fails. Without a change type, table or uid it only runs the statement.
     static bool runSQLWithLog(const QString& sql, const QString& changeType,
                               const QString& tableName, const QString& uid);
     static bool runSQLWithLog(const QString& sql, const QVariantList& values,
@@ -40,8 +39,6 @@ public:
     // Error text of the last failed statement of this class (empty after success).
     static QString lastErrorText();
 
-private:
-    static bool run(const QString& sql, const QVariantList& values, bool* changedRows);
 };
 
 #endif // KYDBHELPER_H

@@ -92,8 +92,9 @@ private slots:
                                           QString(), uid));
         QVERIFY(KyDBHelper::runSQLWithLog(update, { QStringLiteral("f"), uid }, QStringLiteral("UPDATE"),
                                           QStringLiteral("nuitems"), QString()));
-        QVERIFY(KyDBHelper::runSQLWithLog(update, { QStringLiteral("g"), uid }, QStringLiteral("UPDATE"),
-                                          QStringLiteral("nuitems; drop table nuitems"), uid));
+        // A table name the log cannot record: the change is undone.
+        QVERIFY(!KyDBHelper::runSQLWithLog(update, { QStringLiteral("g"), uid }, QStringLiteral("UPDATE"),
+                                           QStringLiteral("nuitems; drop table nuitems"), uid));
         QVERIFY(!KyDBHelper::writeChangeLog(tdb.db(), QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QString()));
 
         const QList<LogRow> rows = logRows(tdb.db());
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(rows.at(1).dts, QStringLiteral("2026-01-02 10:00:01 +0000"));
         QCOMPARE(rows.at(2).dts, QStringLiteral("2026-01-02 10:01:01 +0000"));
         QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select name from nuitems where uid = ?"), { uid }).toString(),
-                 QStringLiteral("g"));
+                 QStringLiteral("f"));
     }
 
     void deleteIsLoggedOnlyWhenARowWent_data() { TestDatabase::addDriverColumn(); }
@@ -130,16 +131,18 @@ private slots:
         QCOMPARE(rows.at(0).table, QStringLiteral("nuitemcontext"));
     }
 
-    void failedLogInsertKeepsTheChange_data() { TestDatabase::addDriverColumn(); }
-    void failedLogInsertKeepsTheChange()
+    // A change that cannot reach the change log would never reach a sync partner.
+    void failedLogInsertUndoesTheChange_data() { TestDatabase::addDriverColumn(); }
+    void failedLogInsertUndoesTheChange()
     {
         QFETCH(QString, driver);
         TestDatabase tdb;
         QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
         QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("drop table nusynclog")));
-        QVERIFY(KyDBHelper::runSQLWithLog(QStringLiteral("insert into nuitems (uid) values (?)"), { QStringLiteral("k") },
-                                          QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("k")));
-        QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select count(*) from nuitems")).toInt(), 1);
+        QVERIFY(!KyDBHelper::runSQLWithLog(QStringLiteral("insert into nuitems (uid) values (?)"), { QStringLiteral("k") },
+                                           QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("k")));
+        QVERIFY(!KyDBHelper::lastErrorText().isEmpty());
+        QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select count(*) from nuitems")).toInt(), 0);
         QVERIFY(!KyDBHelper::writeChangeLog(tdb.db(), QStringLiteral("INSERT"), QStringLiteral("nuitems"),
                                             QStringLiteral("k")));
     }

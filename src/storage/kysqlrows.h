@@ -1,0 +1,39 @@
+#ifndef KYSQLROWS_H
+#define KYSQLROWS_H
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSqlQuery;
+
+// The rows one statement of KySqlRunner returned, read forward only. Holds the
+// statement open until it goes out of scope.
+class KySqlRows
+{
+public:
+    KySqlRows();
+    KySqlRows(KySqlRows&& other) noexcept;
+    KySqlRows& operator=(KySqlRows&& other) noexcept;
+    ~KySqlRows();
+
+    bool ok() const { return m_ok; }
+    // Why the statement failed, fit to show the user; empty after success.
+    QString errorText() const { return m_errorText; }
+
+    // Moves to the next row; false after the last one (and on a failed statement).
+    bool next();
+    QVariant value(int column) const;
+    int columnCount() const;
+    // Rows changed by a data statement; -1 when the driver cannot tell.
+    int rowsAffected() const;
+
+private:
+    friend class KySqlRunner;
+    std::unique_ptr<QSqlQuery> m_query;
+    bool m_ok = false;
+    QString m_errorText;
+};
+
+#endif // KYSQLROWS_H

@@ -1,0 +1,96 @@
+#ifndef KYSQLRUNNER_H
+#define KYSQLRUNNER_H
+
+#include "kysqlrows.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+// The one way a statement reaches the database: it prepares, binds every value,
+// runs, hands back rows or an error text fit for the user, and writes the
+// change-log row in the same transaction as the change it records.
+//
+// Writes that fail are announced through KyDBErrorNotifier. A write that meets
+// a lock held by another program is retried for a while before it fails.
+class KySqlRunner
+{
+public:
+    // Runs on the MASTER connection.
+    KySqlRunner();
+    explicit KySqlRunner(const QSqlDatabase& db);
+
+    QSqlDatabase database() const { return m_db; }
+    bool isPostgres() const;
+
+    // ---- reads ----
+    KySqlRows select(const QString& sql, const QVariantList& values = QVariantList()) const;
+    // First column of the first row; invalid when the statement fails or has no row
+    // (ok, when given, tells the two apart).
+    QVariant value(const QString& sql, const QVariantList& values = QVariantList(),
+                   bool* ok = nullptr) const;
+    // First column of every row.
+    QVariantList column(const QString& sql, const QVariantList& values = QVariantList(),
+                        bool* ok = nullptr) const;
+    bool exists(const QString& sql, const QVariantList& values = QVariantList()) const;
+
+    // ---- writes ----
+    // A statement without a change-log row; any number of changed rows is fine.
+    // Statements without values run unprepared (PostgreSQL prepares no DDL).
+    bool run(const QString& sql, const QVariantList& values = QVariantList());
+    // A data statement that must change at least one row, and its change-log
+    // row, committed together. Nothing changed or no log row: both fail.
+    bool write(const QString& sql, const QVariantList& values, const QString& changeType,
+               const QString& tableName, const QString& uid);
+    // A data statement that may legitimately change nothing; logs only a change.
+    bool writeIfAny(const QString& sql, const QVariantList& values, const QString& changeType,
+                    const QString& tableName, const QString& uid, bool* changed = nullptr);
+    // Rows the last run/write changed (-1 when the driver cannot tell).
+    int lastRowsAffected() const { return m_lastRowsAffected; }
+
+    // The change-log row alone, inside the caller's transaction.
+    bool logChange(const QString& changeType, const QString& tableName, const QString& uid);
+
+    // Runs work inside one transaction; nested calls join the outermost one.
+    // work answers false to roll everything back. On SQLite the transaction
+    // takes the write lock at once, so a check made inside it still holds at
+    // its insert.
+    bool transaction(const std::function<bool()>& work);
+    bool inTransaction() const;
+
+    // A record identifier (createNewUID's form) that no row of table uses yet.
+    // Call it inside the insert's transaction.
+    QString newUniqueUid(const QString& tableName);
+    // The same in the seconds form (createNewUIDWithoutMilliseconds).
+    QString newUniqueUidWithoutMilliseconds(const QString& tableName);
+
+    // Why the last statement failed, fit to show the user; empty after success.
+    QString lastErrorText() const { return m_lastErrorText; }
+
+    // Text that cannot be stored so that it reads back unchanged: a lone
+    // surrogate or a noncharacter such as U+FFFE. Refused before any SQL runs.
+    static bool isStorableText(const QString& text);
+
+    // Statements run through here since the program started (tests use it to
+    // show that painting runs none).
+    static quint64 statementCount();
+
+private:
+    bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write);
+    bool runWrite(const QString& sql, const QVariantList& values, bool mustChange,
+                  const QString& changeType, const QString& tableName, const QString& uid,
+                  bool* changed);
+    bool begin();
+    bool finish(bool commit);
+    void fail(const QString& text, bool write);
+    QString uniqueUid(const QString& tableName, bool withMilliseconds);
+
+    QSqlDatabase m_db;
+    QString m_lastErrorText;
+    int m_lastRowsAffected = -1;
+};
+
+#endif // KYSQLRUNNER_H

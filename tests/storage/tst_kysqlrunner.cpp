@@ -1,0 +1,334 @@
+#include "testenvironment.h"
+#include "testdatabase.h"
+#include "testsql.h"
+
+#include "storage/dbhandler.h"
+#include "storage/kyclock.h"
+#include "storage/kydberrornotifier.h"
+#include "storage/kysqlrunner.h"
+
+#include <QHostInfo>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+int logCount(QSqlDatabase db)
+{
+    return TestSql::value(db, QStringLiteral("select count(*) from nusynclog")).toInt();
+}
+
+QString nameOf(QSqlDatabase db, const QString& uid)
+{
+    return TestSql::value(db, QStringLiteral("select name from nuitems where uid=?"), { uid }).toString();
+}
+
+} // namespace
+
+class TestKySqlRunner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        KyClock::setFixedDateTime(QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0), Qt::UTC));
+    }
+    void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
+
+    void readsBoundValues_data() { TestDatabase::addDriverColumn(); }
+    void readsBoundValues()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        KySqlRunner runner;
+        const QString hostile = QStringLiteral("x'); delete from nuitems; --");
+        QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?), (?, ?)"),
+                           { QStringLiteral("a"), hostile, QStringLiteral("b"), QStringLiteral("two") }));
+        KySqlRows rows = runner.select(QStringLiteral("select uid, name from nuitems where uid in (?, ?) order by uid"),
+                                       { QStringLiteral("a"), QStringLiteral("b") });
+        QVERIFY(rows.ok());
+        QCOMPARE(rows.columnCount(), 2);
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(1).toString(), hostile);
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toString(), QStringLiteral("b"));
+        QVERIFY(!rows.next());
+
+        bool ok = false;
+        QVERIFY(!runner.value(QStringLiteral("select name from nuitems where uid=?"), { QStringLiteral("none") }, &ok).isValid());
+        QVERIFY(ok);
+        QCOMPARE(runner.column(QStringLiteral("select uid from nuitems where uid in (?, ?) order by uid"),
+                               { QStringLiteral("a"), QStringLiteral("b") }),
+                 QVariantList({ QStringLiteral("a"), QStringLiteral("b") }));
+        QVERIFY(runner.exists(QStringLiteral("select 1 from nuitems where uid=?"), { QStringLiteral("a") }));
+    }
+
+    // The database's own words reach the user, not the driver's "Parameter count mismatch".
+    void failedStatementGivesDatabaseText_data() { TestDatabase::addDriverColumn(); }
+    void failedStatementGivesDatabaseText()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        KySqlRunner runner;
+        QSignalSpy spy(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        bool ok = true;
+        runner.value(QStringLiteral("select name from no_such_table where uid=?"), { QStringLiteral("a") }, &ok);
+        QVERIFY(!ok);
+        QVERIFY2(runner.lastErrorText().contains(QLatin1String("no_such_table")), qPrintable(runner.lastErrorText()));
+        QVERIFY(!runner.lastErrorText().contains(QLatin1String("Parameter count")));
+        QCOMPARE(spy.count(), 0); // a failed read is the caller's to show
+
+        QVERIFY(!runner.run(QStringLiteral("update no_such_table set name=? where uid=?"),
+                            { QStringLiteral("n"), QStringLiteral("a") }));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), runner.lastErrorText());
+    }
+
+    void writeLogsOnlyAChange_data() { TestDatabase::addDriverColumn(); }
+    void writeLogsOnlyAChange()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        KySqlRunner runner;
+        QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                           { QStringLiteral("t1"), QStringLiteral("one") }));
+        const int before = logCount(tdb.db());
+
+        QVERIFY(runner.write(QStringLiteral("update nuitems set name=? where uid=?"),
+                             { QStringLiteral("renamed"), QStringLiteral("t1") },
+                             QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("t1")));
+        QCOMPARE(logCount(tdb.db()), before + 1);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select uid from nusynclog order by id desc")).toString(),
+                 QStringLiteral("t1"));
+
+        // A row another program deleted: no change, so a failure and no log row.
+        QSignalSpy spy(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QVERIFY(!runner.write(QStringLiteral("update nuitems set name=? where uid=?"),
+                              { QStringLiteral("x"), QStringLiteral("gone") },
+                              QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("gone")));
+        QVERIFY(!runner.lastErrorText().isEmpty());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(logCount(tdb.db()), before + 1);
+
+        // writeIfAny accepts no change and logs nothing for it.
+        bool changed = true;
+        QVERIFY(runner.writeIfAny(QStringLiteral("update nuitems set name=? where uid=?"),
+                                  { QStringLiteral("x"), QStringLiteral("gone") },
+                                  QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("gone"), &changed));
+        QVERIFY(!changed);
+        QCOMPARE(logCount(tdb.db()), before + 1);
+    }
+
+    // The change and its log row commit together: no log, no change.
+    void writeFailsWithItsLogRow_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("uid");
+        for (const char* driver : { "sqlite", "postgres" }) {
+            QTest::addRow("%s, change-log table gone", driver) << driver << "nuitems" << "t1";
+            QTest::addRow("%s, unknown table name", driver) << driver << "nowhere" << "t1";
+            QTest::addRow("%s, empty uid", driver) << driver << "nuitems" << "";
+        }
+    }
+    void writeFailsWithItsLogRow()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, table);
+        QFETCH(QString, uid);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        KySqlRunner runner;
+        QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                           { QStringLiteral("t1"), QStringLiteral("one") }));
+        if (uid == QLatin1String("t1") && table == QLatin1String("nuitems"))
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("drop table nusynclog")));
+        QSignalSpy spy(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QVERIFY(!runner.write(QStringLiteral("update nuitems set name=? where uid=?"),
+                              { QStringLiteral("renamed"), QStringLiteral("t1") },
+                              QStringLiteral("UPDATE"), table, uid));
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!runner.inTransaction());
+        QCOMPARE(nameOf(tdb.db(), QStringLiteral("t1")), QStringLiteral("one"));
+    }
+
+    void nestedTransactionsJoinTheOuterOne_data() { TestDatabase::addDriverColumn(); }
+    void nestedTransactionsJoinTheOuterOne()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        KySqlRunner runner;
+        QSignalSpy spy(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+
+        // An inner failure the caller ignores still rolls back everything, reported once.
+        const bool ok = runner.transaction([&] {
+            runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                       { QStringLiteral("n1"), QStringLiteral("one") });
+            runner.transaction([&] {
+                return runner.run(QStringLiteral("insert into no_such_table (uid) values (?)"),
+                                  { QStringLiteral("n2") });
+            });
+            return true;
+        });
+        QVERIFY(!ok);
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!runner.exists(QStringLiteral("select 1 from nuitems where uid=?"), { QStringLiteral("n1") }));
+
+        // The caller's own refusal rolls back without a database error to show.
+        QVERIFY(!runner.transaction([&] {
+            runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                       { QStringLiteral("n3"), QStringLiteral("three") });
+            return false;
+        }));
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!runner.exists(QStringLiteral("select 1 from nuitems where uid=?"), { QStringLiteral("n3") }));
+
+        QVERIFY(runner.transaction([&] {
+            return runner.transaction([&] {
+                return runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                                  { QStringLiteral("n4"), QStringLiteral("four") });
+            });
+        }));
+        QCOMPARE(nameOf(tdb.db(), QStringLiteral("n4")), QStringLiteral("four"));
+    }
+
+    void storableText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("storable");
+        QTest::newRow("plain") << QStringLiteral("Call Ann ✓ ünï") << true;
+        QTest::newRow("pair") << QString::fromUcs4(U"\U0001F600 smile") << true;
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("U+FFFE") << (QStringLiteral("a") + QChar(0xFFFE)) << false;
+        QTest::newRow("U+FFFF") << (QChar(0xFFFF) + QStringLiteral("b")) << false;
+        QTest::newRow("U+FDD0") << QString(QChar(0xFDD0)) << false;
+        QTest::newRow("U+1FFFE") << QString::fromUcs4(U"\U0001FFFE") << false;
+        QTest::newRow("lone high") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")) << false;
+        QTest::newRow("lone high at end") << (QStringLiteral("a") + QChar(0xD83D)) << false;
+        QTest::newRow("lone low") << (QChar(0xDC00) + QStringLiteral("b")) << false;
+    }
+    void storableText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, storable);
+        QCOMPARE(KySqlRunner::isStorableText(text), storable);
+    }
+
+    // Text that would not read back as written is refused; the rest reads back unchanged.
+    void textRoundTrips_data() { TestDatabase::addDriverColumn(); }
+    void textRoundTrips()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        KySqlRunner runner;
+        const QString good = QString::fromUcs4(U"Tab\tquote' \"\\ \U0001F600 \u00E9\u0301 \u200B end");
+        QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                           { QStringLiteral("g"), good }));
+        QCOMPARE(nameOf(tdb.db(), QStringLiteral("g")), good);
+
+        const QString bad = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("bc");
+        QVERIFY(!runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                            { QStringLiteral("b"), bad }));
+        QVERIFY(runner.lastErrorText().contains(QLatin1String("cannot be stored")));
+        QVERIFY(!runner.exists(QStringLiteral("select 1 from nuitems where uid=?"), { QStringLiteral("b") }));
+    }
+
+    // An id another program already stored is skipped, as a repeat in this run is.
+    void newUidIsUniqueInTheTable_data() { TestDatabase::addDriverColumn(); }
+    void newUidIsUniqueInTheTable()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        KySqlRunner runner;
+        // A fresh year per driver row, so this run has issued nothing near it yet.
+        const int year = driver == QLatin1String("sqlite") ? 2031 : 2032;
+        const QString y = QString::number(year);
+        KyClock::setFixedDateTime(QDateTime(QDate(year, 5, 6), QTime(7, 8, 9, 100), Qt::UTC));
+        const QString host = QStringLiteral("+0000/") + QHostInfo::localHostName();
+        const QString taken0 = y + QStringLiteral("-05-06 07:08:09 100 ") + host;
+        const QString taken1 = y + QStringLiteral("-05-06 07:08:09 101 ") + host;
+        for (const QString& uid : { taken0, taken1 })
+            QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, 'other')"), { uid }));
+        QCOMPARE(runner.newUniqueUid(QStringLiteral("nuitems")),
+                 y + QStringLiteral("-05-06 07:08:09 102 ") + host);
+
+        KyClock::setFixedDateTime(QDateTime(QDate(year, 5, 7), QTime(1, 2, 3), Qt::UTC));
+        const QString takenSecond = y + QStringLiteral("-05-07 01:02:03 ") + host;
+        QVERIFY(runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, 'other')"), { takenSecond }));
+        QCOMPARE(runner.newUniqueUidWithoutMilliseconds(QStringLiteral("nucontexts")),
+                 y + QStringLiteral("-05-07 01:02:04 ") + host);
+        QVERIFY(runner.newUniqueUid(QStringLiteral("nowhere")).isEmpty());
+    }
+
+    // Another program holds the write lock for a moment: the write waits for it.
+    void writeWaitsForAnotherProgramsLock()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        const QString path = tdb.sqliteFilePath();
+        // No busy wait inside SQLite on this connection: only the runner's own retry helps.
+        QSqlDatabase mine = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("nowait"));
+        mine.setDatabaseName(path);
+        mine.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(mine.open());
+        {
+            QSemaphore locked;
+            QThread* holder = QThread::create([path, &locked] {
+                {
+                    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+                    other.setDatabaseName(path);
+                    if (other.open()) {
+                        KySqlRunner runner(other);
+                        runner.transaction([&] {
+                            runner.run(QStringLiteral("insert into nuitems (uid, name) values ('h', 'held')"));
+                            locked.release();
+                            QThread::msleep(700);
+                            return true;
+                        });
+                    } else {
+                        locked.release();
+                    }
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+            });
+            holder->start();
+            QVERIFY(locked.tryAcquire(1, 5000));
+            KySqlRunner runner(mine);
+            QVERIFY2(runner.run(QStringLiteral("insert into nuitems (uid, name) values ('w', 'waited')")),
+                     qPrintable(runner.lastErrorText()));
+            holder->wait();
+            delete holder;
+        }
+        QCOMPARE(nameOf(tdb.db(), QStringLiteral("h")), QStringLiteral("held"));
+        QCOMPARE(nameOf(tdb.db(), QStringLiteral("w")), QStringLiteral("waited"));
+        mine.close();
+        mine = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("nowait"));
+    }
+
+    void statementsAreCounted()
+    {
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        KySqlRunner runner;
+        const quint64 before = KySqlRunner::statementCount();
+        runner.value(QStringLiteral("select count(*) from nuitems"));
+        runner.run(QStringLiteral("update nuitems set name=name where uid=?"), { QStringLiteral("none") });
+        QCOMPARE(KySqlRunner::statementCount(), before + 2);
+    }
+
+};
+
+QTEST_GUILESS_MAIN(TestKySqlRunner)
+#include "tst_kysqlrunner.moc"
