@@ -237,8 +237,7 @@ QString ContextModel::createNewUID()
 
 QString ContextModel::escapeString(const QString& text)
 {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return KyHelper::dbescapeString(text);
 }
 
 void ContextModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)

@@ -898,8 +898,7 @@ QStringList ProjectModel::itemsInTrash()
 
 QString ProjectModel::escapeString(const QString& text)
 {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return KyHelper::dbescapeString(text);
 }
 
 QString ProjectModel::createNewUID()

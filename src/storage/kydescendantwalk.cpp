@@ -22,7 +22,8 @@ KyDescendantWalk::KyDescendantWalk(const QString& tableName, const KySqlRunner& 
 
 bool KyDescendantWalk::isWalkable(const QString& tableName)
 {
-    return KySchema::isColumn(tableName, QStringLiteral("uid"))
+    return KySchema::isColumn(tableName, QStringLiteral("id"))
+        && KySchema::isColumn(tableName, QStringLiteral("uid"))
         && KySchema::isColumn(tableName, QStringLiteral("super_uid"));
 }
 
@@ -47,36 +48,9 @@ QStringList KyDescendantWalk::descendants(const QStringList& rootUids, bool* ok)
         }
     }
 
-    // Every (uid, parent) link below the roots, gathered by the database. An
-    // empty uid leads nowhere: it would otherwise pick up every top-level row.
     QHash<QString, QStringList> children;
-    for (int start = 0; start < roots.size(); start += kRootsPerStatement) {
-        const QStringList chunk = roots.mid(start, kRootsPerStatement);
-        QVariantList values;
-        QStringList marks;
-        for (const QString& uid : chunk) {
-            values << uid;
-            marks << QStringLiteral("?");
-        }
-        const QString sql =
-            QStringLiteral("with recursive walk(uid, super_uid) as ("
-                           " select uid, super_uid from %1 where super_uid in (%2)"
-                           " union"
-                           " select t.uid, t.super_uid from %1 t join walk w on t.super_uid = w.uid"
-                           " where w.uid <> '')"
-                           " select uid, super_uid from walk")
-                .arg(m_table, marks.join(QLatin1Char(',')));
-        KySqlRows rows = m_runner.select(sql, values);
-        if (!rows.ok()) {
-            kyDebug() << "KyDescendantWalk" << m_table << rows.errorText();
-            return QStringList();
-        }
-        while (rows.next()) {
-            const QString uid = rows.value(0).toString();
-            if (!uid.isEmpty())
-                children[rows.value(1).toString()] << uid;
-        }
-    }
+    if (!gatherLinks(roots, &children))
+        return QStringList();
 
     // Breadth first from the roots; the visited set drops the links that
     // close a cycle and duplicate uids.
@@ -104,6 +78,79 @@ QStringList KyDescendantWalk::descendants(const QStringList& rootUids, bool* ok)
     if (ok)
         *ok = true;
     return result;
+}
+
+QStringList KyDescendantWalk::descendantsDepthFirst(const QString& rootUid, bool* ok) const
+{
+    if (ok)
+        *ok = false;
+    if (!m_walkable || rootUid.isEmpty())
+        return QStringList();
+    QHash<QString, QStringList> children;
+    if (!gatherLinks({rootUid}, &children))
+        return QStringList();
+
+    // An explicit stack instead of recursion; the visited set drops the links
+    // that close a cycle and duplicate uids.
+    QStringList result;
+    QSet<QString> visited{rootUid};
+    QStringList stack{rootUid};
+    while (!stack.isEmpty()) {
+        const QString parent = stack.takeLast();
+        if (parent != rootUid)
+            result << parent;
+        auto it = children.find(parent);
+        if (it == children.end())
+            continue;
+        const QStringList kids = *it;
+        children.erase(it);
+        for (auto kid = kids.crbegin(); kid != kids.crend(); ++kid) {
+            if (visited.contains(*kid))
+                continue;
+            visited.insert(*kid);
+            stack << *kid;
+        }
+    }
+    if (ok)
+        *ok = true;
+    return result;
+}
+
+bool KyDescendantWalk::gatherLinks(const QStringList& roots,
+                                   QHash<QString, QStringList>* children) const
+{
+    // Every (uid, parent) link below the roots, gathered by the database, in the
+    // order the rows were stored. An empty uid leads nowhere: it would otherwise
+    // pick up every top-level row.
+    for (int start = 0; start < roots.size(); start += kRootsPerStatement) {
+        const QStringList chunk = roots.mid(start, kRootsPerStatement);
+        QVariantList values;
+        QStringList marks;
+        for (const QString& uid : chunk) {
+            values << uid;
+            marks << QStringLiteral("?");
+        }
+        const QString sql =
+            QStringLiteral("with recursive walk(id, uid, super_uid) as ("
+                           " select id, uid, super_uid from %1 where super_uid in (%2)"
+                           " union"
+                           " select t.id, t.uid, t.super_uid from %1 t join walk w on t.super_uid = w.uid"
+                           " where w.uid <> '')"
+                           " select uid, super_uid from walk order by id")
+                .arg(m_table, marks.join(QLatin1Char(',')));
+        KySqlRows rows = m_runner.select(sql, values);
+        if (!rows.ok()) {
+            kyDebug() << "KyDescendantWalk" << m_table << rows.errorText();
+            return false;
+        }
+        while (rows.next()) {
+            const QString uid = rows.value(0).toString();
+            if (!uid.isEmpty())
+                (*children)[rows.value(1).toString()] << uid;
+        }
+    }
+
+    return true;
 }
 
 bool KyDescendantWalk::isBelow(const QString& candidateUid, const QString& uid, bool* ok) const

@@ -3,6 +3,7 @@
 
 #include "kysqlrunner.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,12 +29,19 @@ public:
     QStringList descendants(const QString& rootUid, bool* ok = nullptr) const;
     QStringList descendants(const QStringList& rootUids, bool* ok = nullptr) const;
 
+    // The same rows depth first: each row followed at once by the rows below it,
+    // siblings in the order they were stored.
+    QStringList descendantsDepthFirst(const QString& rootUid, bool* ok = nullptr) const;
+
     // True when candidateUid lies below uid.
     bool isBelow(const QString& candidateUid, const QString& uid, bool* ok = nullptr) const;
 
     static bool isWalkable(const QString& tableName);
 
 private:
+    // parent uid -> child uids of every row below the roots; false when a statement failed.
+    bool gatherLinks(const QStringList& roots, QHash<QString, QStringList>* children) const;
+
     QString m_table;
     KySqlRunner m_runner;
     bool m_walkable;
