@@ -15,16 +15,18 @@ constexpr int kRootsPerStatement = 400;
 
 } // namespace
 
-KyDescendantWalk::KyDescendantWalk(const QString& tableName, const KySqlRunner& runner)
-    : m_table(tableName), m_runner(runner), m_walkable(isWalkable(tableName))
+KyDescendantWalk::KyDescendantWalk(const QString& tableName, const KySqlRunner& runner,
+                                   const QString& parentColumn)
+    : m_table(tableName), m_parentColumn(parentColumn), m_runner(runner),
+      m_walkable(isWalkable(tableName, parentColumn))
 {
 }
 
-bool KyDescendantWalk::isWalkable(const QString& tableName)
+bool KyDescendantWalk::isWalkable(const QString& tableName, const QString& parentColumn)
 {
     return KySchema::isColumn(tableName, QStringLiteral("id"))
-        && KySchema::isColumn(tableName, QStringLiteral("uid"))
-        && KySchema::isColumn(tableName, QStringLiteral("super_uid"));
+        && KySchema::isColumn(tableName, QStringLiteral("uid")) && parentColumn != QLatin1String("uid")
+        && KySchema::isColumn(tableName, parentColumn);
 }
 
 QStringList KyDescendantWalk::descendants(const QString& rootUid, bool* ok) const
@@ -52,28 +54,34 @@ QStringList KyDescendantWalk::descendants(const QStringList& rootUids, bool* ok)
     if (!gatherLinks(roots, &children))
         return QStringList();
 
-    // Breadth first from the roots; the visited set drops the links that
-    // close a cycle and duplicate uids.
+    // Depth first from the roots with an explicit stack. A row is marked when
+    // it is taken, so a link that closes a cycle or repeats a uid is dropped.
+    for (auto it = children.begin(); it != children.end(); ++it)
+        std::sort(it->begin(), it->end());
+    struct Entry
+    {
+        QString uid;
+        bool root;
+    };
+    QList<Entry> stack;
+    for (qsizetype r = roots.size() - 1; r >= 0; --r)
+        stack.append(Entry { roots.at(r), true });
     QStringList result;
-    QStringList level = roots;
-    while (!level.isEmpty()) {
-        QStringList next;
-        for (const QString& parent : std::as_const(level)) {
-            auto it = children.find(parent);
-            if (it == children.end())
+    while (!stack.isEmpty()) {
+        const Entry entry = stack.takeLast();
+        if (!entry.root) {
+            if (visited.contains(entry.uid))
                 continue;
-            QStringList kids = *it;
-            children.erase(it);
-            std::sort(kids.begin(), kids.end());
-            for (const QString& kid : std::as_const(kids)) {
-                if (visited.contains(kid))
-                    continue;
-                visited.insert(kid);
-                result << kid;
-                next << kid;
-            }
+            visited.insert(entry.uid);
+            result << entry.uid;
         }
-        level.swap(next);
+        const auto it = children.constFind(entry.uid);
+        if (it == children.constEnd())
+            continue;
+        for (qsizetype i = it->size() - 1; i >= 0; --i) {
+            if (!visited.contains(it->at(i)))
+                stack.append(Entry { it->at(i), false });
+        }
     }
     if (ok)
         *ok = true;
@@ -131,13 +139,13 @@ bool KyDescendantWalk::gatherLinks(const QStringList& roots,
             marks << QStringLiteral("?");
         }
         const QString sql =
-            QStringLiteral("with recursive walk(id, uid, super_uid) as ("
-                           " select id, uid, super_uid from %1 where super_uid in (%2)"
+            QStringLiteral("with recursive walk(id, uid, parent) as ("
+                           " select id, uid, %3 from %1 where %3 in (%2)"
                            " union"
-                           " select t.id, t.uid, t.super_uid from %1 t join walk w on t.super_uid = w.uid"
+                           " select t.id, t.uid, t.%3 from %1 t join walk w on t.%3 = w.uid"
                            " where w.uid <> '')"
-                           " select uid, super_uid from walk order by id")
-                .arg(m_table, marks.join(QLatin1Char(',')));
+                           " select uid, parent from walk order by id")
+                .arg(m_table, marks.join(QLatin1Char(',')), m_parentColumn);
         KySqlRows rows = m_runner.select(sql, values);
         if (!rows.ok()) {
             kyDebug() << "KyDescendantWalk" << m_table << rows.errorText();
