@@ -395,7 +395,6 @@ int main(int argc, char** argv)
                 large.contextRows, large.contextStatements);
     std::printf("  one grouped count query:      %8.1f ms\n", large.groupedQueryMs);
     std::printf("  ratio (both builds / query):  %8.2f  (median of the runs' ratios; target: at most 3)\n", ratio);
-    std::printf("figure library load: ratio %.2f, target at most 3\n", ratio);
     std::printf("statements with 10 projects, 5 contexts: ProjectModel %lld, ContextModel %lld\n",
                 small.projectStatements, small.contextStatements);
     const bool flat = small.projectStatements == large.projectStatements
