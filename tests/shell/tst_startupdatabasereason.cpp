@@ -4,7 +4,7 @@
 
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 
 #include <QFile>
 #include <QScopeGuard>
