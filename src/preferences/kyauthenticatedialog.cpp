@@ -26,7 +26,9 @@ KyAuthenticateDialog::KyAuthenticateDialog(QWidget* parent)
     m_error->setFont(kyFallbackFont(QStringLiteral("Helvetica"), 11, QFont::Normal));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setStyleSheet(QStringLiteral("color: red"));
-    m_error->setMinimumHeight(m_error->fontMetrics().height());
+    // Room for two lines of message from the start: the dialog's size is fixed.
+    m_error->setWordWrap(true);
+    m_error->setMinimumHeight(2 * m_error->fontMetrics().lineSpacing());
 
     auto* grid = new QGridLayout;
     grid->setSpacing(4);

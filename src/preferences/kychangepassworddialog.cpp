@@ -34,8 +34,9 @@ KyChangePasswordDialog::KyChangePasswordDialog(QWidget* parent)
     m_error->setFont(textFont);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setStyleSheet(QStringLiteral("color: red"));
-    // Room for the message from the start, so the fixed-size dialog need not grow.
-    m_error->setMinimumHeight(m_error->fontMetrics().height());
+    // Room for two lines of message from the start: the dialog's size is fixed.
+    m_error->setWordWrap(true);
+    m_error->setMinimumHeight(2 * m_error->fontMetrics().lineSpacing());
 
     auto* grid = new QGridLayout;
     grid->setSpacing(4);

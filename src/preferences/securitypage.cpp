@@ -20,7 +20,6 @@ SecurityPage::SecurityPage(QWidget* parent)
     auto label = [&](const QString& text, const QFont& font) {
         auto* l = new QLabel(text, this);
         l->setFont(font);
-        l->setWordWrap(true);
         return l;
     };
 

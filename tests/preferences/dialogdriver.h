@@ -1,7 +1,12 @@
 #ifndef DIALOGDRIVER_H
 #define DIALOGDRIVER_H
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStringList>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -50,6 +55,36 @@ inline QPushButton* buttonInRole(QDialog* dialog, QDialogButtonBox::ButtonRole r
             return qobject_cast<QPushButton*>(button);
     }
     return nullptr;
+}
+
+// Texts of the visible controls that do not get the room they ask for.
+inline QStringList clippedTexts(QWidget* root)
+{
+    QStringList clipped;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* box = qobject_cast<QComboBox*>(widget))
+            text = box->currentText();
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            text = group->title();
+        if (text.isEmpty())
+            continue;
+        const QSize need = widget->minimumSizeHint();
+        const bool wraps = widget->hasHeightForWidth();
+        const bool tooNarrow = !wraps && widget->width() < need.width();
+        const bool tooLow = wraps ? widget->height() < widget->heightForWidth(widget->width())
+                                  : widget->height() < need.height();
+        if (tooNarrow || tooLow)
+            clipped << QStringLiteral("%1 (%2x%3, needs %4x%5)").arg(text).arg(widget->width())
+                           .arg(widget->height()).arg(need.width()).arg(need.height());
+    }
+    return clipped;
 }
 
 #endif // DIALOGDRIVER_H

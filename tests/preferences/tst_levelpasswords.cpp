@@ -8,6 +8,7 @@
 #include "preferences/securitypage.h"
 #include "storage/kydebug.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -320,6 +321,38 @@ private slots:
         QCOMPARE(dialog.authenticationLevel(), 2);
         QVERIFY(dialog.isHashValidForLevel(QByteArrayLiteral("zwei"), 2));
         QVERIFY(!dialog.isHashValidForLevel(QByteArrayLiteral("zwei"), 3));
+    }
+
+    // Both dialogs with their longest message, saved beside the other screenshots.
+    void dialogsShowTheirTextsWhole()
+    {
+        KyLevelPasswords::setPassword(5, QStringLiteral("fuenf"));
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QVERIFY(QDir().mkpath(folder));
+
+        KyChangePasswordDialog change;
+        change.setAuthenticationLevel(5);
+        change.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&change));
+        QCOMPARE(change.width(), 450);
+        typeInto(&change, "currentPassword", QStringLiteral("x"));
+        typeInto(&change, "newPassword", QStringLiteral("a"));
+        typeInto(&change, "confirmPassword", QStringLiteral("b"));
+        buttonInRole(&change, QDialogButtonBox::AcceptRole)->click();
+        QVERIFY(!change.errorText().isEmpty());
+        QStringList clipped = clippedTexts(&change);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+        QVERIFY(change.grab().save(folder + QStringLiteral("/password-change.png")));
+
+        KyAuthenticateDialog prompt;
+        prompt.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+        QCOMPARE(prompt.width(), 450);
+        typeInto(&prompt, "password", QStringLiteral("wrong"));
+        buttonInRole(&prompt, QDialogButtonBox::AcceptRole)->click();
+        clipped = clippedTexts(&prompt);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+        QVERIFY(prompt.grab().save(folder + QStringLiteral("/password-authorize.png")));
     }
 
     void secretsNeverLogged()
