@@ -68,6 +68,8 @@ defaults task  project='GLOBAL INBOX'
 task Open note  level=0
 task Restricted plan  level=2
 task Secret file  level=4
+project Vault  uid=pVault level=3
+  task Inside  level=0 project=pVault
 )");
         KyLevelPasswords::setPassword(2, QStringLiteral("zwei"));
         KyLevelPasswords::setPassword(4, QStringLiteral("vier"));
@@ -76,6 +78,7 @@ task Secret file  level=4
         window.show();
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
         QCOMPARE(shownTaskNames(window), QStringList{ QStringLiteral("Open note") });
+        QVERIFY(!window.projectDock()->projectModel()->indexForUID(QStringLiteral("pVault")).isValid());
 
         // A wrong password changes nothing.
         QVERIFY(!authorize(window, QStringLiteral("drei")));
@@ -86,6 +89,8 @@ task Secret file  level=4
         QVERIFY(authorize(window, QStringLiteral("vier")));
         QCOMPARE(window.actionDock()->authenticationLevel(), 4);
         QCOMPARE(window.projectDock()->projectModel()->authenticationLevel(), 4);
+        // The library lists the level-3 project now.
+        QVERIFY(window.projectDock()->projectModel()->indexForUID(QStringLiteral("pVault")).isValid());
         QCOMPARE(shownTaskNames(window), (QStringList{ QStringLiteral("Open note"), QStringLiteral("Restricted plan"),
                                                        QStringLiteral("Secret file") }));
 
@@ -93,6 +98,7 @@ task Secret file  level=4
         QVERIFY(authorize(window, QStringLiteral("zwei")));
         QCOMPARE(window.actionDock()->authenticationLevel(), 2);
         QCOMPARE(shownTaskNames(window), (QStringList{ QStringLiteral("Open note"), QStringLiteral("Restricted plan") }));
+        QVERIFY(!window.projectDock()->projectModel()->indexForUID(QStringLiteral("pVault")).isValid());
         window.close();
     }
 };
