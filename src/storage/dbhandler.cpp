@@ -1,4 +1,5 @@
 #include "dbhandler.h"
+#include "kyhelper.h"
 
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
@@ -45,6 +46,7 @@ const FixedProject kFixedProjects[] = {
 // Closes and forgets a named connection. No handle to it may be alive in the caller.
 void removeConnection(const QString& name)
 {
+    KySqlRunner::forgetConnection(name);
     if (!QSqlDatabase::contains(name))
         return;
     {
@@ -104,9 +106,7 @@ QString DBHandler::defaultPathForDatabaseFile(bool createFolder)
 
 QString DBHandler::escapeString(const QString& text)
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
-    return escaped;
+    return KyHelper::dbescapeString(text);
 }
 
 bool DBHandler::createAndOpenMasterDBConnection()
