@@ -40,6 +40,8 @@ public:
     QComboBox* fontSizeBox() const { return m_fontSizeBox; }
     QComboBox* noteSizeBox() const { return m_noteSizeBox; }
     QPrintPreviewWidget* previewWidget() const { return m_preview; }
+    // The printer of the current showing (null before the first).
+    QPrinter* printer() const { return m_printer.get(); }
 
     // Where the save dialog starts: "Merivon Task List.pdf" in the documents folder.
     static QString defaultPdfPath();

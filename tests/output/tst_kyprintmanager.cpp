@@ -491,6 +491,42 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
+    void printingAfterThePrintDialog()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, longList(40));
+        std::unique_ptr<ActionModel> model(projectModel(db, QStringLiteral("P1")));
+        KyPrintManager manager;
+        manager.setActionModel(model.get());
+        manager.showPrintPreview();
+        QVERIFY(manager.printer());
+        QCOMPARE(manager.printer()->resolution(), kDpi);
+
+        // The printer as the print dialog leaves it: here one that prints to a file.
+        QTemporaryDir dir;
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        manager.printer()->setOutputFormat(QPrinter::PdfFormat);
+        manager.printer()->setOutputFileName(printed);
+        manager.printDialogConfirmed();
+        QVERIFY(!manager.isVisible());
+        QVERIFY(!manager.previewWidget());
+        QString error;
+        QCOMPARE(pdfPages(printed, &error).size(), manager.renderedPageCount());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(manager.renderedPageCount() >= 2);
+
+        // A printer that cannot be written to: the user is told and the window stays.
+        manager.showPrintPreview();
+        manager.printer()->setOutputFormat(QPrinter::PdfFormat);
+        manager.printer()->setOutputFileName(dir.filePath(QStringLiteral("missing/printed.pdf")));
+        BoxWatcher watcher;
+        manager.printDialogConfirmed();
+        QCOMPARE(watcher.titles, QStringList{ QStringLiteral("The list could not be printed") });
+        QVERIFY(manager.isVisible());
+        manager.reject();
+    }
+
     void emptyListPrintsOneBlankPage()
     {
         KyPrintManager manager;
