@@ -17,7 +17,7 @@
 #include "output/kyvcardreader.h"
 #include "storage/kyclock.h"
 #include "storage/kyhelper.h"
-#include "storage/kymessagebox.h"
+#include "storage/kyalert.h"
 #include "storage/kysqlrunner.h"
 
 namespace {
@@ -277,9 +277,5 @@ bool KyImportManager::addVCFDropAtContextUID(QString vcard, QString parentContex
 
 void KyImportManager::tell(const QString& title, const QString& text)
 {
-    KyMessageBox box(QApplication::activeWindow());
-    box.setText(title);
-    box.setInformativeText(text);
-    box.setConfirmButton(tr("Close"));
-    box.exec();
+    KyAlert::show(QApplication::activeWindow(), title, text, tr("Close"));
 }

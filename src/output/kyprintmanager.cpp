@@ -22,7 +22,7 @@
 #include "models/actionmodel.h"
 #include "output/kyprintchecklistviewdelegate.h"
 #include "output/kyprinttasklistviewdelegate.h"
-#include "storage/kymessagebox.h"
+#include "storage/kyalert.h"
 
 namespace {
 const int kResolution = 300;
@@ -388,9 +388,5 @@ void KyPrintManager::endShowing()
 
 void KyPrintManager::showError(const QString& title, const QString& text)
 {
-    KyMessageBox box(this);
-    box.setText(title);
-    box.setInformativeText(text);
-    box.setConfirmButton(tr("Close"));
-    box.exec();
+    KyAlert::show(this, title, text, tr("Close"));
 }

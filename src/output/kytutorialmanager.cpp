@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "storage/kymessagebox.h"
+#include "storage/kyalert.h"
 #include "storage/kysqlrunner.h"
 
 namespace {
@@ -205,13 +205,11 @@ void KyTutorialManager::createDatabaseEntries(QWidget* parent, int tutorial)
 {
     Q_UNUSED(tutorial)
     const auto exists = [parent] {
-        KyMessageBox box(parent);
-        box.setText(tr("Tutorial entries already exist"));
-        box.setInformativeText(tr("The tutorial entries cannot be created in a database more than once. There are "
-                                  "already entries in this database from the tutorial. To start it again you have "
-                                  "to create a new database (Preferences > Storage)."));
-        box.setConfirmButton(tr("Close"));
-        box.exec();
+        KyAlert::show(parent, tr("Tutorial entries already exist"),
+                      tr("The tutorial entries cannot be created in a database more than once. There are already "
+                         "entries in this database from the tutorial. To start it again you have to create a new "
+                         "database (Preferences > Storage)."),
+                      tr("Close"));
     };
     if (checkForTutorialEntries()) {
         exists();
@@ -222,20 +220,16 @@ void KyTutorialManager::createDatabaseEntries(QWidget* parent, int tutorial)
             exists();
             return;
         }
-        KyMessageBox box(parent);
-        box.setText(tr("The tutorial entries could not be created"));
-        box.setInformativeText(tr("Nothing was written: %1").arg(m_errorText));
-        box.setConfirmButton(tr("Close"));
-        box.exec();
+        KyAlert::show(parent, tr("The tutorial entries could not be created"),
+                      tr("Nothing was written: %1").arg(m_errorText), tr("Close"));
         return;
     }
-    KyMessageBox box(parent);
-    box.setText(tr("Tutorial entries created"));
-    box.setInformativeText(tr("The tutorial entries have been created in the Merivon database. To start the "
-                              "tutorial click on 'Tutorial' below or select it from the Help menu at any time."));
-    box.setConfirmButton(tr("Tutorial"));
-    box.setCancelButton(tr("Close"));
-    if (box.exec() == KyMessageBox::Confirmed)
+    const int answer = KyAlert::show(parent, tr("Tutorial entries created"),
+                                     tr("The tutorial entries have been created in the Merivon database. To start "
+                                        "the tutorial click on 'Tutorial' below or select it from the Help menu at "
+                                        "any time."),
+                                     tr("Tutorial"), tr("Close"));
+    if (answer == 1)
         openTutorial(0);
 }
 

@@ -7,7 +7,7 @@
 
 #include "fixturetree.h"
 #include "output/kyimportmanager.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"

@@ -16,7 +16,7 @@
 #include "output/kyprintchecklistviewdelegate.h"
 #include "output/kyprintmanager.h"
 #include "output/kyprinttasklistviewdelegate.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"

@@ -6,7 +6,7 @@
 
 #include "models/actionmodel.h"
 #include "output/kytutorialmanager.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
