@@ -344,6 +344,21 @@ bool KySqlRunner::transaction(const std::function<bool()>& work)
     return finish(ok);
 }
 
+bool KySqlRunner::openTransaction()
+{
+    return begin();
+}
+
+bool KySqlRunner::closeTransaction(bool commit)
+{
+    if (!inTransaction())
+        return false;
+    const auto it = transactions().constFind(m_db.connectionName());
+    if (it != transactions().constEnd() && !it->failure.isEmpty())
+        commit = false;
+    return finish(commit);
+}
+
 QString KySqlRunner::newUniqueUid(const QString& tableName)
 {
     return uniqueUid(tableName, true);

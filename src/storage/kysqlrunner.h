@@ -60,6 +60,13 @@ public:
     // its insert.
     bool transaction(const std::function<bool()>& work);
     bool inTransaction() const;
+    // The same for work that spans several calls (a command that groups the
+    // writes of many operations): every openTransaction is matched by one
+    // closeTransaction; the outermost close commits, or rolls back when
+    // commit is false or a statement inside failed. The result is whether the
+    // work took effect.
+    bool openTransaction();
+    bool closeTransaction(bool commit);
 
     // A record identifier (createNewUID's form) that no row of table uses yet.
     // Call it inside the insert's transaction.
