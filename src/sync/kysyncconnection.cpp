@@ -56,8 +56,7 @@ void KySyncConnection::readFortune()
         return;
     kyDebug() << "readFortune() with BytesAvailable: " << m_socket->bytesAvailable();
     m_reader.append(m_socket->readAll());
-    if (!m_waitingForDecision)
-        m_idle.start();
+    m_idle.start();
     processLines();
 }
 
@@ -157,9 +156,9 @@ bool KySyncConnection::handleGetSync(const QByteArray& line)
         const KySyncPairing::State state = m_pairing ? m_pairing->stateFor(this, m_peer) : KySyncPairing::NotRequested;
         if (state == KySyncPairing::AwaitingDecision) {
             // Answer once the user has decided; the peer waits for the document.
+            // The idle time still runs: an unanswered question does not hold the connection for ever.
             m_waitingForDecision = true;
             m_held = { line };
-            m_idle.stop();
             return false;
         }
         if (state != KySyncPairing::Allowed || name.isEmpty()) {

@@ -21,9 +21,12 @@ KySyncPairing::~KySyncPairing()
 int KySyncPairing::requestPairing(QObject* connection, const QHostAddress& peer)
 {
     dropExpired();
-    // A new request of the same connection replaces its earlier one.
+    // A new request replaces the earlier one of the same connection, and an
+    // unanswered one of the same address: one question per device at a time.
     for (int i = m_requests.size() - 1; i >= 0; --i) {
-        if (m_requests.at(i).connection == connection) {
+        const Request& earlier = m_requests.at(i);
+        if (earlier.connection == connection
+            || (earlier.state == AwaitingDecision && earlier.peer == peer)) {
             delete m_requests.at(i).box.data();
             m_requests.removeAt(i);
         }

@@ -20,24 +20,43 @@ void NuBonjourRegistrar::registerService(const NuBonjourRecord& record, quint16 
         qWarning("Already registered a service");
         return;
     }
-    const QByteArray name = record.serviceName.toUtf8();
-    const QByteArray type = record.serviceType.toUtf8();
-    const QByteArray domain = record.replyDomain.toUtf8();
-    const DNSServiceErrorType err = DNSServiceRegister(
-        &m_ref, 0, 0, name.constData(), type.constData(), record.replyDomain.isEmpty() ? nullptr : domain.constData(),
-        nullptr, qToBigEndian(port), 0, nullptr, bonjourRegisterService, this);
+    m_requested = record;
+    m_port = port;
+    sendRegistration();
+}
+
+bool NuBonjourRegistrar::sendRegistration()
+{
+    const QByteArray type = m_requested.serviceType.toUtf8();
+    const QByteArray domain = m_requested.replyDomain.toUtf8();
+    DNSServiceErrorType err = kDNSServiceErr_NoError;
+    // Avahi refuses a name that another program on this machine announces at
+    // once, instead of choosing another one; the next name is tried then.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString serviceName = attempt == 1
+            ? m_requested.serviceName
+            : QStringLiteral("%1 #%2").arg(m_requested.serviceName).arg(attempt);
+        const QByteArray name = serviceName.toUtf8();
+        err = DNSServiceRegister(&m_ref, 0, 0, name.constData(), type.constData(),
+                                 m_requested.replyDomain.isEmpty() ? nullptr : domain.constData(), nullptr,
+                                 qToBigEndian(m_port), 0, nullptr, bonjourRegisterService, this);
+        if (err != kDNSServiceErr_NameConflict)
+            break;
+        m_ref = nullptr;
+    }
     if (err != kDNSServiceErr_NoError) {
         m_ref = nullptr;
         emit error(err);
-        return;
+        return false;
     }
     const int socket = DNSServiceRefSockFD(m_ref);
     if (socket == -1) {
         emit error(kDNSServiceErr_Invalid);
-        return;
+        return false;
     }
     m_notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &NuBonjourRegistrar::bonjourSocketReadyRead);
+    return true;
 }
 
 void NuBonjourRegistrar::bonjourSocketReadyRead()

@@ -9,7 +9,8 @@
 
 class QSocketNotifier;
 
-// Announces one service by DNS Service Discovery for as long as it lives.
+// Announces one service by DNS Service Discovery for as long as it lives. A
+// name that another service holds is replaced by "name #2", "name #3"...
 class NuBonjourRegistrar : public QObject
 {
     Q_OBJECT
@@ -29,12 +30,16 @@ private slots:
     void bonjourSocketReadyRead();
 
 private:
+    bool sendRegistration();
+
     static void DNSSD_API bonjourRegisterService(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType,
                                                  const char*, const char*, const char*, void*);
 
     DNSServiceRef m_ref = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     NuBonjourRecord m_record;
+    NuBonjourRecord m_requested;
+    quint16 m_port = 0;
 };
 
 #endif // NUBONJOURREGISTRAR_H

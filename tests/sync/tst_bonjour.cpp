@@ -1,4 +1,5 @@
 // TEST_TIMEOUT: 120
+#include "avahibrowse.h"
 #include "testenvironment.h"
 
 #include "sync/nubonjourbrowser.h"
@@ -74,7 +75,8 @@ private slots:
 
         QTcpServer listener;
         QVERIFY(listener.listen(QHostAddress::AnyIPv4, 0));
-        const QString name = QStringLiteral("Merivon:Mac %1").arg(QHostInfo::localHostName());
+        // A name of its own: other tests announce the program's name at the same time.
+        const QString name = QStringLiteral("Merivon:Mac %1 test %2").arg(QHostInfo::localHostName()).arg(QCoreApplication::applicationPid());
 
         NuBonjourBrowser browser;
         QSignalSpy changed(&browser, &NuBonjourBrowser::currentBonjourRecordsChanged);
@@ -112,20 +114,34 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(resolved.count(), 1, 20000);
         QCOMPARE(resolved.first().at(1).toInt(), int(listener.serverPort()));
 
-        QProcess browse;
-        browse.start(QStringLiteral("avahi-browse"), { "-r", "-t", "-p", kType });
-        QVERIFY2(browse.waitForStarted(5000), "avahi-browse (package avahi-utils) is missing");
-        QVERIFY(browse.waitForFinished(30000));
-        const QString listing = QString::fromUtf8(browse.readAllStandardOutput());
+        QList<AvahiBrowse::Service> services;
+        why.clear();
+        QVERIFY2(AvahiBrowse::resolved(SyncServer::serviceType(), &services, &why), qPrintable(why));
         bool seen = false;
-        for (const QString& line : listing.split('\n')) {
-            const QStringList fields = line.split(';');
-            // =;interface;protocol;name;type;domain;host;address;port;txt
-            if (fields.size() >= 9 && fields.at(0) == "=" && fields.at(4) == kType
-                && fields.at(3).contains(QStringLiteral("Merivon")) && fields.at(8).toInt() == listener.serverPort())
+        for (const AvahiBrowse::Service& service : services) {
+            if (service.name == name && service.type == SyncServer::serviceType() && service.port == int(listener.serverPort()))
                 seen = true;
         }
-        QVERIFY2(seen, qPrintable(listing));
+        QVERIFY2(seen, qPrintable(why));
+    }
+
+    void aTakenNameGetsTheNextOne()
+    {
+        QString why;
+        QVERIFY2(avahiRunning(&why), qPrintable(why));
+        const QString name = QStringLiteral("Merivon:Mac taken %1").arg(QCoreApplication::applicationPid());
+        NuBonjourRegistrar first;
+        NuBonjourRegistrar second;
+        QSignalSpy firstDone(&first, &NuBonjourRegistrar::serviceRegistered);
+        QSignalSpy secondDone(&second, &NuBonjourRegistrar::serviceRegistered);
+        QSignalSpy secondFailed(&second, &NuBonjourRegistrar::error);
+        first.registerService(NuBonjourRecord(name, kType, QString()), 4001);
+        QTRY_COMPARE_WITH_TIMEOUT(firstDone.count(), 1, 20000);
+        second.registerService(NuBonjourRecord(name, kType, QString()), 4002);
+        QVERIFY(secondFailed.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(secondDone.count(), 1, 20000);
+        QCOMPARE(first.registeredRecord().serviceName, name);
+        QCOMPARE(second.registeredRecord().serviceName, name + QStringLiteral(" #2"));
     }
 };
 

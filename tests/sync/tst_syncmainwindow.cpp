@@ -1,4 +1,5 @@
 #include "testdatabase.h"
+#include "avahibrowse.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
@@ -7,8 +8,11 @@
 #include "shell/mainwindow.h"
 #include "sync/kysyncpartners.h"
 #include "sync/nubonjourbrowser.h"
+#include "sync/nubonjourregistrar.h"
 #include "sync/syncserver.h"
 
+#include <QHostInfo>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -31,6 +35,27 @@ private slots:
         QVERIFY(before);
         QVERIFY(before->match(before->index(0, 0), Qt::DisplayRole, QStringLiteral("From the phone"), 1,
                               Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+
+        // The window announces its server and its own browser sees it; so does avahi-browse.
+        // Other programs on the bus may announce the same name at once: dns_sd then adds " #2".
+        const QString name = QStringLiteral("Merivon:Mac %1").arg(QHostInfo::localHostName());
+        auto* registrar = window.findChild<NuBonjourRegistrar*>();
+        QVERIFY(registrar);
+        QTRY_VERIFY_WITH_TIMEOUT(!registrar->registeredRecord().serviceName.isEmpty(), 20000);
+        const QString registered = registrar->registeredRecord().serviceName;
+        QVERIFY2(registered == name || registered.startsWith(name + QStringLiteral(" #")), qPrintable(registered));
+        QTRY_VERIFY_WITH_TIMEOUT(window.bonjourBrowser()->currentRecords().contains(
+                                     NuBonjourRecord(registered, SyncServer::serviceType() + QLatin1Char('.'), QStringLiteral("local."))),
+                                 20000);
+        QList<AvahiBrowse::Service> services;
+        QString why;
+        QVERIFY2(AvahiBrowse::resolved(SyncServer::serviceType(), &services, &why), qPrintable(why));
+        bool seen = false;
+        for (const AvahiBrowse::Service& service : services) {
+            if (service.name == registered && service.type == SyncServer::serviceType() && service.port == int(window.syncServer()->serverPort()))
+                seen = true;
+        }
+        QVERIFY2(seen, qPrintable(why));
 
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, window.syncServer()->serverPort());

@@ -371,6 +371,54 @@ private slots:
         QVERIFY2(reply.startsWith("-SYNC ERROR"), reply.constData());
     }
 
+    void anAllowedPairingServesOneNameOnceFromTheSameAddress()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        SyncServer server;
+        QVERIFY(server.startServer(tdb.db()));
+        auto connect = [&](QTcpSocket& socket) {
+            socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
+            return socket.waitForConnected(5000);
+        };
+
+        // The sync request waits for the user's answer, then is served.
+        QTcpSocket first;
+        QVERIFY(connect(first));
+        first.write("+FIRST SYNC\n+GET SYNC WAITER\n");
+        QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 10000);
+        QByteArray reply;
+        QTest::qWait(300);
+        reply += first.readAll();
+        QVERIFY2(reply.startsWith("\n-FIRST SYNC ") && !reply.contains("DOCTYPE"), reply.constData());
+        pairingQuestion()->accept();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += first.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        QVERIFY(KySyncPartners(tdb.db()).isPaired(QStringLiteral("WAITER")));
+
+        // Allowed, then the device comes back on a new connection.
+        QTcpSocket second;
+        QVERIFY(connect(second));
+        second.write("+FIRST SYNC\n");
+        QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 10000);
+        pairingQuestion()->accept();
+        reply.clear();
+        QTRY_VERIFY2_WITH_TIMEOUT((reply += second.readAll()).contains("-FIRST SYNC"), reply.constData(), 10000);
+        second.disconnectFromHost();
+        QTcpSocket third;
+        QVERIFY(connect(third));
+        third.write("+GET SYNC COMEBACK\n");
+        reply.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += third.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        QVERIFY(KySyncPartners(tdb.db()).isPaired(QStringLiteral("COMEBACK")));
+
+        // The allowance is used up.
+        QTcpSocket fourth;
+        QVERIFY(connect(fourth));
+        fourth.write("+GET SYNC ANOTHER\n");
+        QTRY_COMPARE_WITH_TIMEOUT(fourth.state(), QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY(fourth.readAll().isEmpty());
+        QVERIFY(!KySyncPartners(tdb.db()).isPaired(QStringLiteral("ANOTHER")));
+    }
+
     void pairingCodesComeFromTheSystemSourceInFourDigits()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
