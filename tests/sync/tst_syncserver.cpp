@@ -419,6 +419,53 @@ private slots:
         QVERIFY(!KySyncPartners(tdb.db()).isPaired(QStringLiteral("ANOTHER")));
     }
 
+    void editsMadeDuringAnExchangeGoOutNextTime()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        QVERIFY(KySyncPartners(db).storePairing(kPhone));
+        KyClock::setFixedDateTime(kStart.addSecs(-3600));
+        QVERIFY(addTask(db, "before", "selected in the first exchange"));
+        KyClock::setFixedDateTime(kStart);
+        SyncServer server;
+        QVERIFY(server.startServer(db));
+        const QByteArray getSync = QStringLiteral("+GET SYNC %1\n").arg(kPhone).toUtf8();
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(getSync);
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        QVERIFY(reply.contains("uid=\"before\""));
+
+        // The user edits while the phone is still pushing.
+        KyClock::setFixedDateTime(kStart.addSecs(30));
+        QVERIFY(addTask(db, "during", "made during the exchange"));
+        socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n</SYNC>\n-PUSH SYNC\n");
+        reply.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("-REQUEST ATTACHMENTS\n"), 10000);
+        // Nothing is recorded before the exchange has ended.
+        QVERIFY(!KySyncPartners(db).lastSyncWithPartner(kPhone).isValid());
+        socket.write("+GET ATTACHMENTS\n");
+        reply.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("+PUSH ATTACHMENTS\n"), 10000);
+        QVERIFY(reply.startsWith("-GET ATTACHMENTS\n"));
+        socket.write("-PUSH ATTACHMENTS\n");
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+        QCOMPARE(KySyncPartners(db).lastSyncWithPartner(kPhone), kStart);
+
+        KyClock::setFixedDateTime(kStart.addSecs(120));
+        QTcpSocket next;
+        next.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(next.waitForConnected(5000));
+        next.write(getSync);
+        reply.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += next.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        QVERIFY(reply.contains("uid=\"during\""));
+        QVERIFY(!reply.contains("uid=\"before\""));
+    }
+
     void pairingCodesComeFromTheSystemSourceInFourDigits()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
