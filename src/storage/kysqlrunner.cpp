@@ -37,6 +37,15 @@ QHash<QString, TransactionState>& transactions()
     return states;
 }
 
+} // namespace
+
+void KySqlRunner::forgetConnection(const QString& connectionName)
+{
+    transactions().remove(connectionName);
+}
+
+namespace {
+
 // The database's own words first ("database is locked", "file is not a
 // database"), the driver's only when the database said nothing.
 QString userText(const QSqlError& error)

@@ -81,6 +81,10 @@ public:
     // surrogate or a noncharacter such as U+FFFE. Refused before any SQL runs.
     static bool isStorableText(const QString& text);
 
+    // A connection that closes takes its open transaction with it: a new
+    // connection under the same name starts with none.
+    static void forgetConnection(const QString& connectionName);
+
     // Statements run through here since the program started (tests use it to
     // show that painting runs none).
     static quint64 statementCount();

@@ -1,9 +1,10 @@
 #include "sync/kysyncpairing.h"
 
 #include "panels/nualertviewer.h"
-#include "storage/kymessagebox.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRandomGenerator>
 
 KySyncPairing::KySyncPairing(NuAlertViewer* alert, QObject* parent)
@@ -45,25 +46,29 @@ int KySyncPairing::requestPairing(QObject* connection, const QHostAddress& peer)
                 .arg(code));
     }
 
-    auto* box = new KyMessageBox(nullptr);
+    auto* box = new QMessageBox(nullptr);
+    box->setIcon(QMessageBox::Question);
     box->setWindowTitle(QCoreApplication::translate("SyncServer", "New Sync Partner"));
     box->setText(QCoreApplication::translate("SyncServer", "New Sync Partner"));
     box->setInformativeText(
         QCoreApplication::translate("SyncServer", "A device at %1 asks to synchronise with this computer using the "
                                                   "code %2. Allow it to read and change your tasks?")
             .arg(peer.toString(), code));
-    box->setConfirmButton(QCoreApplication::translate("SyncServer", "Allow"));
-    box->setCancelButton(QCoreApplication::translate("SyncServer", "Refuse"));
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->button(QMessageBox::Yes)->setText(QCoreApplication::translate("SyncServer", "Allow"));
+    box->button(QMessageBox::No)->setText(QCoreApplication::translate("SyncServer", "Refuse"));
+    box->setDefaultButton(QMessageBox::No);
+    // The question must not hold up the rest of the program.
     box->setWindowModality(Qt::NonModal);
     box->setObjectName(QStringLiteral("syncPairingQuestion"));
-    connect(box, &QDialog::finished, this, [this, box](int result) { decide(box, result == QDialog::Accepted); });
+    connect(box, &QMessageBox::finished, this, [this, box](int result) { decide(box, result == QMessageBox::Yes); });
     request.box = box;
     m_requests.append(request);
     box->show();
     return request.code;
 }
 
-void KySyncPairing::decide(KyMessageBox* box, bool allowed)
+void KySyncPairing::decide(QMessageBox* box, bool allowed)
 {
     for (Request& request : m_requests) {
         if (request.box == box) {

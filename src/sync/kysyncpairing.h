@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
-class KyMessageBox;
+class QMessageBox;
 class NuAlertViewer;
 
 // Pairing of a new WiFi sync partner. The code comes from the system's secure
@@ -44,11 +44,11 @@ private:
         QPointer<QObject> connection;
         QHostAddress peer;
         int code = 0;
-        QPointer<KyMessageBox> box;
+        QPointer<QMessageBox> box;
         State state = AwaitingDecision;
         QElapsedTimer since;
     };
-    void decide(KyMessageBox* box, bool allowed);
+    void decide(QMessageBox* box, bool allowed);
     int findFor(QObject* connection, const QHostAddress& peer) const;
     void dropExpired();
 

@@ -303,6 +303,31 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("nowait"));
     }
 
+    // A database closed inside an open transaction leaves no transaction behind
+    // for the next database opened under the same name.
+    void closedConnectionForgetsItsTransaction()
+    {
+        {
+            MERIVON_TEST_DATABASE_ON(first, "sqlite");
+            KySqlRunner runner;
+            QVERIFY(runner.openTransaction());
+            QVERIFY(runner.inTransaction());
+        }
+        MERIVON_TEST_DATABASE_ON(second, "sqlite");
+        KySqlRunner runner;
+        QVERIFY(!runner.inTransaction());
+        QVERIFY(runner.transaction([&] {
+            return runner.run(QStringLiteral("insert into nuitems (uid, name) values ('c', 'committed')"));
+        }));
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(second.sqliteFilePath());
+        QVERIFY(reader.open());
+        QCOMPARE(nameOf(reader, QStringLiteral("c")), QStringLiteral("committed"));
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+
     void statementsAreCounted()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");

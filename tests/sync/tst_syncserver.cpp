@@ -6,13 +6,14 @@
 #include "panels/nualertviewer.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
-#include "storage/kymessagebox.h"
 #include "sync/kysyncconnection.h"
 #include "sync/kysyncpartners.h"
 #include "sync/syncserver.h"
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -36,11 +37,11 @@ bool addTask(QSqlDatabase db, const QString& uid, const QString& name)
                          { uid, KySyncPartners::storedText(KyClock::currentDateTimeUtc()) });
 }
 
-KyMessageBox* pairingQuestion()
+QMessageBox* pairingQuestion()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QLatin1String("syncPairingQuestion") && w->isVisible())
-            return qobject_cast<KyMessageBox*>(w);
+            return qobject_cast<QMessageBox*>(w);
     }
     return nullptr;
 }
@@ -159,7 +160,7 @@ private slots:
         QVERIFY(pairingQuestion()->informativeText().contains(shownCode));
         QVERIFY(!KySyncPartners(db).isPaired(kPhone));
         KyClock::setFixedDateTime(kStart.addSecs(5));
-        pairingQuestion()->accept();
+        pairingQuestion()->button(QMessageBox::Yes)->click();
 
         QVERIFY(peer.wait());
         QCOMPARE(peer.result(), QStringLiteral("ok"));
@@ -244,7 +245,7 @@ private slots:
         PeerRun refused;
         refused.start(server.serverPort(), QStringLiteral("STRANGER"), state, { "--pair" });
         QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 20000);
-        pairingQuestion()->reject();
+        pairingQuestion()->button(QMessageBox::No)->click();
         QVERIFY(refused.wait());
         QCOMPARE(refused.result(), QStringLiteral("refused at +GET SYNC"));
 
@@ -390,7 +391,7 @@ private slots:
         QTest::qWait(300);
         reply += first.readAll();
         QVERIFY2(reply.startsWith("\n-FIRST SYNC ") && !reply.contains("DOCTYPE"), reply.constData());
-        pairingQuestion()->accept();
+        pairingQuestion()->button(QMessageBox::Yes)->click();
         QTRY_VERIFY_WITH_TIMEOUT((reply += first.readAll()).endsWith("\n-GET SYNC\n"), 10000);
         QVERIFY(KySyncPartners(tdb.db()).isPaired(QStringLiteral("WAITER")));
 
@@ -399,7 +400,7 @@ private slots:
         QVERIFY(connect(second));
         second.write("+FIRST SYNC\n");
         QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 10000);
-        pairingQuestion()->accept();
+        pairingQuestion()->button(QMessageBox::Yes)->click();
         reply.clear();
         QTRY_VERIFY2_WITH_TIMEOUT((reply += second.readAll()).contains("-FIRST SYNC"), reply.constData(), 10000);
         second.disconnectFromHost();
