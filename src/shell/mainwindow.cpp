@@ -26,12 +26,14 @@
 #include "sync/kycloudsynccontroller.h"
 #include "sync/kyupdatemanager.h"
 #include "sync/nubonjourbrowser.h"
+#include "sync/nubonjourregistrar.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "widgets/kysearchfield.h"
 #include "storage/kylistids.h"
 
+#include <QHostInfo>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -1759,34 +1761,49 @@ void MainWindow::showTutorial()
 
 void MainWindow::registerBonjourService()
 {
+    kyDebug() << "MainWindow::registerBonjourService()";
     // One sync server and one announcement serve the whole process.
     if (s_serviceWindow)
         return;
     s_serviceWindow = this;
     m_ownsProcessServices = true;
-    m_syncServer.startServer(QSqlDatabase::database(kMaster));
+    if (!m_syncServer.startServer(QSqlDatabase::database(kMaster))) {
+        kyDebug() << "Bonjour Server startup failed. Bailing out.";
+        return;
+    }
+    kyDebug() << "Bonjour Server started on Port" << m_syncServer.serverPort();
     connect(&m_syncServer, &SyncServer::newConnection, this, &MainWindow::newSyncConnection);
     connect(&m_syncServer, &SyncServer::closeConnection, this, &MainWindow::closeSyncConnection);
+
+    auto* registrar = new NuBonjourRegistrar(this);
+    registrar->registerService(NuBonjourRecord(tr("Merivon:Mac %1").arg(QHostInfo::localHostName()),
+                                               SyncServer::serviceType(), QString()),
+                               m_syncServer.serverPort());
+    kyDebug() << "Bonjour service announced.";
+
     m_bonjourBrowser = new NuBonjourBrowser(this);
     connect(m_bonjourBrowser, &NuBonjourBrowser::currentBonjourRecordsChanged, this,
             &MainWindow::updateBonjourBrowserRecords);
     m_bonjourBrowser->browseForServiceType(SyncServer::serviceType());
+    kyDebug() << "Bonjour browser created.";
 }
 
 void MainWindow::newSyncConnection()
 {
-    kyDebug() << "MainWindow::newSyncConnection()";
+    kyDebug() << "Network Connection to SyncServer opened.";
 }
 
 void MainWindow::closeSyncConnection()
 {
-    kyDebug() << "MainWindow::closeSyncConnection()";
+    kyDebug() << "Network Connection to SyncServer closing.";
     reloadAfterSync();
 }
 
 void MainWindow::updateBonjourBrowserRecords(const QList<NuBonjourRecord>& list)
 {
     kyDebug() << "Bonjour records changed.";
-    for (const NuBonjourRecord& record : list)
-        kyDebug() << record.serviceName << record.registeredType << record.replyDomain;
+    for (const NuBonjourRecord& record : list) {
+        kyDebug() << "Found Service Announcement:";
+        kyDebug() << QStringLiteral("\"%1\"/\"%2\"/\"%3\"").arg(record.serviceName, record.serviceType, record.replyDomain);
+    }
 }
