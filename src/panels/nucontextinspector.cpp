@@ -75,3 +75,13 @@ void NuContextInspector::contextAssignmentChanged(QString uid)
         m_taskModel->reloadIndex(QModelIndex(m_taskRow));
     emit itemCountForContextUIDChanged(uid);
 }
+
+ActionModel* NuContextInspector::model() const
+{
+    return m_taskModel.data();
+}
+
+ContextModel* NuContextInspector::contextModel() const
+{
+    return m_contextModel.data();
+}

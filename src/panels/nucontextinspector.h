@@ -22,14 +22,14 @@ public:
     QSize sizeForPopOver() override;
 
     void setModel(ActionModel* model);
-    ActionModel* model() const { return m_taskModel; }
+    ActionModel* model() const;
     void setSelectedTaskForContextType(const QModelIndex& index, QString taskUID, QString contextType);
     void loadValues();
 
     QString taskUID() const { return m_taskUID; }
     QString contextType() const { return m_contextType; }
     // The context model the panel shows now.
-    ContextModel* contextModel() const { return m_contextModel; }
+    ContextModel* contextModel() const;
     bool isLoading() const { return m_loading; }
 
 public slots:

@@ -8,14 +8,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "models/projectitem.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include "widgets/kytaglabel.h"
 
 namespace {
-// Library model columns read by painting and renaming.
-enum Column { ColType = 1, ColUID = 2, ColCount = 3, ColStatus = 6, ColRunStatus = 7 };
-
 const QColor kBadgeBlue(156, 169, 199);
 const QColor kSelectedFocusText(0x3f, 0x64, 0xa4);
 const QColor kSelectedText(110, 110, 110);
@@ -86,9 +84,9 @@ void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->restore();
     }
 
-    const int count = intAt(index, ColCount);
-    const int status = intAt(index, ColStatus);
-    const int runStatus = intAt(index, ColRunStatus);
+    const int count = intAt(index, ProjectItem::CountColumn);
+    const int status = intAt(index, ProjectItem::StatusColumn);
+    const int runStatus = intAt(index, ProjectItem::RunstatusColumn);
     const QPixmap badge = (count > 0 || status > 0) ? countBadge(count, status, option) : QPixmap();
 
     // The style's own selection panel would cover the band; the texts keep their selected colours.
@@ -133,8 +131,8 @@ QStyleOptionViewItem KyStyledItemDelegate::textOption(const QStyleOptionViewItem
 
 bool KyStyledItemDelegate::isNameElided(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int count = intAt(index, ColCount);
-    const int status = intAt(index, ColStatus);
+    const int count = intAt(index, ProjectItem::CountColumn);
+    const int status = intAt(index, ProjectItem::StatusColumn);
     const int badgeWidth = (count > 0 || status > 0) ? m_tagLabel->badgeRectForNumber(count).right() + 1 : 0;
     QStyleOptionViewItem itemOption = textOption(option, index, badgeWidth);
     initStyleOption(&itemOption, index);
@@ -166,7 +164,7 @@ QWidget* KyStyledItemDelegate::createEditor(QWidget* parent, const QStyleOptionV
 {
     if (!index.isValid() || !index.model())
         return nullptr;
-    const QString type = index.sibling(index.row(), ColType).data(Qt::DisplayRole).toString();
+    const QString type = index.sibling(index.row(), ProjectItem::TypeColumn).data(Qt::DisplayRole).toString();
     if (type != QLatin1String("P") && type != QLatin1String("C"))
         return nullptr;
     auto* editor = new QLineEdit(parent);
