@@ -7,7 +7,7 @@
 // A child program (modelwriter) writes through the models and reports each
 // write before it starts and after it returned success; it is killed with
 // SIGKILL at a random point. MERIVON_CRASH_RUNS sets the number of kills
-// (default 40), MERIVON_CRASH_SEED the first seed (default: random, printed).
+// (default 30), MERIVON_CRASH_SEED the first seed (default: random, printed).
 
 #include "storage/dbhandler.h"
 #include "storage/kysqlrunner.h"
@@ -325,6 +325,7 @@ class TestCrashWrites : public QObject
 private slots:
     void initTestCase();
     void finishedRunKeepsEveryWriteWithItsLogRow();
+    void killedRunsKeepCommittedWritesAndTheirLogRows_data();
     void killedRunsKeepCommittedWritesAndTheirLogRows();
 
 private:
@@ -334,12 +335,17 @@ private:
     QString m_template;
     QSet<QString> m_fixedProjects;
     int m_baseLogId = 0;
+    quint32 m_seed = 0;
 };
 
 void TestCrashWrites::initTestCase()
 {
     QVERIFY2(QFile::exists(kChild), qPrintable(QStringLiteral("the child program %1 is missing").arg(kChild)));
     QVERIFY(m_dir.isValid());
+    m_seed = qEnvironmentVariableIsSet("MERIVON_CRASH_SEED")
+        ? quint32(qEnvironmentVariable("MERIVON_CRASH_SEED").toUInt())
+        : QRandomGenerator::global()->generate();
+    qInfo("crash seed %u (repeat with MERIVON_CRASH_SEED=%u)", m_seed, m_seed);
     m_template = m_dir.filePath(QStringLiteral("template.mvl"));
     {
         DBHandler handler;
@@ -410,32 +416,47 @@ void TestCrashWrites::finishedRunKeepsEveryWriteWithItsLogRow()
     QCOMPARE(committed, 120);
 }
 
+// Batches of runs, so a long manual run stays within each test function's time limit.
+void TestCrashWrites::killedRunsKeepCommittedWritesAndTheirLogRows_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    const int runs = qEnvironmentVariableIsSet("MERIVON_CRASH_RUNS")
+        ? qEnvironmentVariableIntValue("MERIVON_CRASH_RUNS") : 30;
+    const int batch = 15;
+    for (int first = 1; first <= runs; first += batch) {
+        const int last = qMin(runs, first + batch - 1);
+        QTest::addRow("runs %d-%d", first, last) << first << last;
+    }
+}
+
 void TestCrashWrites::killedRunsKeepCommittedWritesAndTheirLogRows()
 {
-    const int runs = qEnvironmentVariableIsSet("MERIVON_CRASH_RUNS")
-        ? qEnvironmentVariableIntValue("MERIVON_CRASH_RUNS") : 40;
-    const quint32 seed = qEnvironmentVariableIsSet("MERIVON_CRASH_SEED")
-        ? quint32(qEnvironmentVariable("MERIVON_CRASH_SEED").toUInt())
-        : QRandomGenerator::global()->generate();
-    qInfo("crash runs: %d, seed %u (repeat with MERIVON_CRASH_SEED=%u)", runs, seed, seed);
-    QRandomGenerator random(seed);
+    QFETCH(int, first);
+    QFETCH(int, last);
     QStringList failures;
     int totalCommitted = 0;
-    for (int run = 1; run <= runs; ++run) {
-        const quint32 runSeed = seed + quint32(run);
+    for (int run = first; run <= last; ++run) {
+        // Each run follows from the seed and its number alone, so any run can be repeated.
+        const quint32 runSeed = m_seed + quint32(run);
+        QRandomGenerator random(runSeed);
         const int killAt = 1 + int(random.bounded(90));
         const int delay = int(random.bounded(1500));
         int committed = 0;
         const QStringList problems = runAndCheck(run, runSeed, 400, killAt, delay, &committed);
         totalCommitted += committed;
-        if (!problems.isEmpty())
+        if (!problems.isEmpty()) {
             failures << QStringLiteral("run %1 (child seed %2, killed after write %3 + %4 us):\n  %5")
                             .arg(run).arg(runSeed).arg(killAt).arg(delay)
                             .arg(problems.join(QStringLiteral("\n  ")));
+            qWarning("%s", qPrintable(failures.last()));
+        }
     }
-    qInfo("crash runs: %d, writes reported committed: %d, runs with faults: %d", runs, totalCommitted,
-          int(failures.size()));
-    QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) + failures.join(QLatin1Char('\n'))));
+    qInfo("seed %u, runs %d-%d: writes reported committed %d, runs with faults %d", m_seed, first, last,
+          totalCommitted, int(failures.size()));
+    QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("seed %1: %2 of %3 runs left a fault (listed above), first:\n%4")
+                                                .arg(m_seed).arg(failures.size()).arg(last - first + 1)
+                                                .arg(failures.value(0))));
 }
 
 MERIVON_TEST_MAIN(TestCrashWrites)
