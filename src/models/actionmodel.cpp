@@ -4,7 +4,9 @@
 #include "storage/kyclock.h"
 #include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
+#include "storage/kyfilelink.h"
 #include "storage/kyhelper.h"
+#include "storage/kylistids.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -30,30 +32,54 @@ QString storedDateText(const QDateTime& dt)
 
 } // namespace
 
-ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QString searchText,
-                         QDateTime windowStart, QDateTime windowEnd, int aidFilter,
-                         int completedFilter, int structure, QString projectScope,
-                         QString contextScope, int sortOrder, int protectionLevel, QObject* parent)
+ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
     : QAbstractItemModel(parent),
       m_writeDb(connection),
       m_caseSensitiveSearch(false),
       m_loadDb(connection),
-      m_listUID(listUID),
-      m_kind(kind),
-      m_loadMode(0),
-      m_windowStart(windowStart),
-      m_windowEnd(windowEnd),
-      m_aidFilter(aidFilter),
-      m_completedFilter(completedFilter),
-      m_structure(structure),
-      m_projectScope(projectScope),
-      m_contextScope(contextScope),
-      m_protectionLevel(protectionLevel),
-      m_searchText(searchText),
-      m_sortOrder(sortOrder)
+      m_params(params),
+      m_loadMode(0)
 {
+    m_params.parentUID.clear();
     m_rootItem = new Taskling(headerValues(), nullptr);
     reloadItems();
+}
+
+namespace {
+
+TaskListParams paramsOf(QString listUID, int kind, QString searchText, QDateTime windowStart,
+                        QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
+                        QString projectScope, QString contextScope, int sortOrder,
+                        int protectionLevel)
+{
+    TaskListParams p;
+    p.listUID = listUID;
+    p.kind = static_cast<TaskListParams::Kind>(kind);
+    p.searchText = searchText;
+    p.windowStart = windowStart;
+    p.windowEnd = windowEnd;
+    p.aidFilter = aidFilter;
+    p.completedFilter = static_cast<TaskListParams::CompletedFilter>(completedFilter);
+    p.structure = static_cast<TaskListParams::Structure>(structure);
+    p.projectScope = projectScope;
+    p.contextScope = contextScope;
+    p.sortOrder = static_cast<TaskListParams::SortOrder>(sortOrder);
+    p.protectionLevel = protectionLevel;
+    return p;
+}
+
+} // namespace
+
+ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QString searchText,
+                         QDateTime windowStart, QDateTime windowEnd, int aidFilter,
+                         int completedFilter, int structure, QString projectScope,
+                         QString contextScope, int sortOrder, int protectionLevel, QObject* parent)
+    : ActionModel(connection,
+                  paramsOf(listUID, kind, searchText, windowStart, windowEnd, aidFilter,
+                           completedFilter, structure, projectScope, contextScope, sortOrder,
+                           protectionLevel),
+                  parent)
+{
 }
 
 ActionModel::~ActionModel()
@@ -238,7 +264,7 @@ QModelIndex ActionModel::parseIndexForUID(Taskling* node, QString uid) const
 
 QString ActionModel::searchString() const
 {
-    return m_searchText;
+    return m_params.searchText;
 }
 
 int ActionModel::getColumnFromFieldName(QString name)
@@ -458,7 +484,7 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
         scopeValues << projectScope;
     }
     if (!contextScope.isEmpty()) {
-        if (contextScope == QLatin1String("INTERNAL DISPLAY NONE")) {
+        if (contextScope == KyListIds::DisplayNone) {
             scope += QStringLiteral(" and not exists (select 1 from nuitemcontext nuc where "
                                     "nuc.itemuid=%1uid and nuc.contextuid is not null)")
                          .arg(contextForm ? p : QStringLiteral("nuitems."));
@@ -485,7 +511,7 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
                                 "or lower(informonprogress) like ? escape '!' ) ")
                + QStringLiteral("and (deleted_flag=0 or deleted_flag is null) ")
                + completedClause(completedFilter, QString()) + scope + protection
-               + (count ? QString() : sortOrderClause(m_sortOrder, QString()));
+               + (count ? QString() : sortOrderClause(m_params.sortOrder, QString()));
         for (int i = 0; i < 6; ++i)
             st.values << pattern;
         st.values << scopeValues << protectionLevel;
@@ -500,7 +526,7 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
                + completedClause(completedFilter, p)
                + QStringLiteral("and ac.itemuid=nu.uid and ac.contextuid=?") + scope + protection
                + typeClause(aidFilter, p)
-               + (count ? QString() : sortOrderClause(m_sortOrder, p));
+               + (count ? QString() : sortOrderClause(m_params.sortOrder, p));
         st.values << listUID << scopeValues << protectionLevel;
         return st;
     }
@@ -510,7 +536,7 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
     // 4./5. select list and order
     const QString selectList = count ? QStringLiteral("count(*) ") : QLatin1String(kRowColumns);
     QString order;
-    if (listUID == QLatin1String("GLOBAL COMPLETED"))
+    if (listUID == KyListIds::Completed)
         order = count ? QString() : QStringLiteral(" order by completed_dt desc");
     else if (kind == DashboardTileKind) {
         if (count)
@@ -521,24 +547,25 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
             order = QStringLiteral(" order by completed_dt asc nulls first, flagged desc, "
                                    "priority desc, end_dt asc nulls first limit 5");
     } else if (!count)
-        order = sortOrderClause(m_sortOrder, QString());
+        order = sortOrderClause(m_params.sortOrder, QString());
 
     // 7. body
     const QString notDeleted = QStringLiteral(" (deleted_flag=0 or deleted_flag is null) ");
     const QString completed = completedClause(completedFilter, QString());
     QString body = QStringLiteral("select ") + selectList;
     QVariantList bodyValues;
-    if (listUID == QLatin1String("GLOBAL DELETED")) {
-        if (parentUID.isEmpty())
-            body += QStringLiteral("from nuitems where (super_uid='GLOBAL DELETED' or deleted_flag=1)");
-        else {
+    if (listUID == KyListIds::Deleted) {
+        if (parentUID.isEmpty()) {
+            body += QStringLiteral("from nuitems where (super_uid=? or deleted_flag=1)");
+            bodyValues << QString(KyListIds::Deleted);
+        } else {
             body += QStringLiteral("from nuitems where super_uid=? and deleted_flag=1");
             bodyValues << parentUID;
         }
-    } else if (listUID == QLatin1String("GLOBAL COMPLETED")) {
+    } else if (listUID == KyListIds::Completed) {
         body += QStringLiteral("from nuitems where completed_dt is not null and (deleted_flag=0 or "
                                "deleted_flag is null)");
-    } else if (listUID == QLatin1String("INTERNAL REVIEW NEXT STEPS")) {
+    } else if (listUID == KyListIds::ReviewNextSteps) {
         body += QStringLiteral("from nuitems where") + notDeleted + completed;
         const bool openEnd = isOpenEnd(windowEnd);
         if (windowStart.isValid() && windowEnd.isValid()) {
@@ -556,15 +583,15 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
             body += QStringLiteral("and review_dt <= ?");
             bodyValues << storedDateText(windowEnd);
         }
-    } else if (listUID == QLatin1String("INTERNAL REVIEW OVERDUE")) {
+    } else if (listUID == KyListIds::ReviewOverdue) {
         body += QStringLiteral("from nuitems where") + notDeleted + completed
               + QStringLiteral("and review_dt <= ?");
         bodyValues << storedDateText(todayAt(0, 0));
-    } else if (listUID == QLatin1String("INTERNAL REVIEW TODAY")
-               || listUID == QLatin1String("INTERNAL REVIEW THIS WEEK")) {
+    } else if (listUID == KyListIds::ReviewToday
+               || listUID == KyListIds::ReviewThisWeek) {
         QDateTime from = todayAt(0, 0);
         QDateTime to = todayAt(23, 59);
-        if (listUID == QLatin1String("INTERNAL REVIEW THIS WEEK")) {
+        if (listUID == KyListIds::ReviewThisWeek) {
             const int weekday = KyClock::currentDate().dayOfWeek();
             from = QDateTime(KyClock::currentDate().addDays(-weekday), QTime(0, 0));
             to = QDateTime(KyClock::currentDate().addDays(7 - weekday), QTime(23, 59));
@@ -572,13 +599,13 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
         body += QStringLiteral("from nuitems where") + notDeleted + completed
               + QStringLiteral("and review_dt >= ? and review_dt <= ?");
         bodyValues << storedDateText(from) << storedDateText(to);
-    } else if (listUID == QLatin1String("INTERNAL REVIEW SOMEDAY")) {
+    } else if (listUID == KyListIds::ReviewSomeday) {
         body += QStringLiteral("from nuitems where") + notDeleted + completed
               + QStringLiteral("and review_dt is null");
-    } else if (listUID == QLatin1String("INTERNAL REVIEW FLAGGED")) {
+    } else if (listUID == KyListIds::ReviewFlagged) {
         body += QStringLiteral("from nuitems where") + notDeleted + QStringLiteral("and flagged=1 ")
               + completed;
-    } else if (listUID == QLatin1String("INTERNAL REVIEW EVERYTHING")) {
+    } else if (listUID == KyListIds::ReviewEverything) {
         body += QStringLiteral("from nuitems where") + notDeleted + completed;
     } else {
         QString superClause;
@@ -649,10 +676,12 @@ void ActionModel::reloadItems()
     kyDebug() << "ActionModel::reloadItems()";
     beginResetModel();
     m_rootItem->clearChildren();
-    setupModelDataFromDatabase(m_loadDb, m_rootItem, m_parentUID, m_listUID, m_kind, m_loadMode,
-                               m_searchText, m_windowStart, m_windowEnd, m_aidFilter,
-                               m_completedFilter, m_structure, m_projectScope, m_contextScope,
-                               m_protectionLevel);
+    setupModelDataFromDatabase(m_loadDb, m_rootItem, m_params.parentUID, m_params.listUID,
+                               m_params.kind, m_loadMode, m_params.searchText,
+                               m_params.windowStart, m_params.windowEnd, m_params.aidFilter,
+                               m_params.completedFilter, m_params.structure,
+                               m_params.projectScope, m_params.contextScope,
+                               m_params.protectionLevel);
     endResetModel();
 }
 
@@ -670,9 +699,9 @@ void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* 
     m_insertionListUID = listUID;
 
     const bool nested = searchText.isEmpty() && kind == ProjectListKind
-                     && listUID != QLatin1String("GLOBAL COMPLETED")
-                     && listUID != QLatin1String("GLOBAL DELETED")
-                     && !listUID.startsWith(QLatin1String("INTERNAL")) && structure == 0;
+                     && listUID != KyListIds::Completed
+                     && listUID != KyListIds::Deleted
+                     && !listUID.startsWith(KyListIds::InternalPrefix) && structure == 0;
 
     if (nested) {
         // One statement for the whole project; the tree is built from super_uid in memory,
@@ -731,7 +760,7 @@ void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* 
         }
     }
 
-    if (listUID == QLatin1String("INTERNAL REVIEW NEXT STEPS") && windowStart.isValid())
+    if (listUID == KyListIds::ReviewNextSteps && windowStart.isValid())
         addRepeatingTasks(connection, parentNode, windowStart, windowEnd, completedFilter,
                           protectionLevel);
     kyDebug() << "ActionModel::setupModelDataFromDatabase done.";
@@ -774,7 +803,7 @@ void ActionModel::addRepeatingTasks(QSqlDatabase connection, Taskling* parentNod
                                     int completedFilter, int protectionLevel)
 {
     const TaskListStatement st = composeRepeatSQL(windowStart, windowEnd, completedFilter,
-                                                  protectionLevel, m_sortOrder);
+                                                  protectionLevel, m_params.sortOrder);
     kyDebug() << QVariant(st.sql);
     QSqlQuery query(connection);
     if (!execStatement(query, st))
@@ -833,7 +862,7 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
         }
     }
 
-    if (listUID == QLatin1String("INTERNAL REVIEW NEXT STEPS") && windowStart.isValid()) {
+    if (listUID == KyListIds::ReviewNextSteps && windowStart.isValid()) {
         const TaskListStatement st = composeRepeatSQL(windowStart, windowEnd, 1, 0);
         kyDebug() << QVariant(st.sql);
         QSqlQuery query(m_writeDb);
@@ -1364,9 +1393,9 @@ bool ActionModel::moveNuItemToNuProject(QString taskUID, QString projectUID)
 {
     QSqlQuery query(m_writeDb);
     bool ok;
-    if (projectUID == QLatin1String("GLOBAL DELETED"))
+    if (projectUID == KyListIds::Deleted)
         ok = execBound(query, QStringLiteral("update nuitems set deleted_flag=1 where uid=?"), { taskUID });
-    else if (projectUID == QLatin1String("GLOBAL COMPLETED"))
+    else if (projectUID == KyListIds::Completed)
         ok = execBound(query, QStringLiteral("update nuitems set completed_dt=? where uid=?"),
                        { nowStoredText(), taskUID });
     else
@@ -1693,12 +1722,12 @@ namespace {
 const QHash<QString, QString>& reviewListNames()
 {
     static const QHash<QString, QString> names = {
-        { QStringLiteral("INTERNAL REVIEW OVERDUE"), QStringLiteral("Overdue") },
-        { QStringLiteral("INTERNAL REVIEW TODAY"), QStringLiteral("Today") },
-        { QStringLiteral("INTERNAL REVIEW THIS WEEK"), QStringLiteral("This Week") },
-        { QStringLiteral("INTERNAL REVIEW FLAGGED"), QStringLiteral("Flagged") },
-        { QStringLiteral("INTERNAL REVIEW SOMEDAY"), QStringLiteral("Someday") },
-        { QStringLiteral("INTERNAL REVIEW EVERYTHING"), QStringLiteral("Everything") },
+        { QString(KyListIds::ReviewOverdue), QStringLiteral("Overdue") },
+        { QString(KyListIds::ReviewToday), QStringLiteral("Today") },
+        { QString(KyListIds::ReviewThisWeek), QStringLiteral("This Week") },
+        { QString(KyListIds::ReviewFlagged), QStringLiteral("Flagged") },
+        { QString(KyListIds::ReviewSomeday), QStringLiteral("Someday") },
+        { QString(KyListIds::ReviewEverything), QStringLiteral("Everything") },
     };
     return names;
 }
@@ -1760,7 +1789,7 @@ ActionModel::AttachmentResult ActionModel::storeAttachment(const QString& link, 
     if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         const QUrl url(link);
         const QString host = url.host();
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        const QString path = KyFileLink::localPath(link);
         if (path.isEmpty() || !QDir::isAbsolutePath(path)
             || !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)) {
             m_attachmentError = tr("The link does not name a file on this computer.");

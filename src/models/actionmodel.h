@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "models/tasklistparams.h"
+
 class Taskling;
 class DataObject;
 
@@ -25,7 +27,10 @@ public:
         ColDeletedFlag, ColRepeat, ColDuration, ColSuperUid, ColProtectionLevel,
         ColProgressPercent, TaskColumnCount
     };
-    enum TaskListKind { ProjectListKind = 0, ContextListKind = 1, DashboardTileKind = 2 };
+    using TaskListKind = TaskListParams::Kind;
+    static constexpr TaskListKind ProjectListKind = TaskListParams::ProjectList;
+    static constexpr TaskListKind ContextListKind = TaskListParams::ContextList;
+    static constexpr TaskListKind DashboardTileKind = TaskListParams::DashboardTile;
 
     // One composed statement: fixed clause text with '?' placeholders and the values to bind.
     struct TaskListStatement {
@@ -34,6 +39,8 @@ public:
         bool isEmpty() const { return sql.isEmpty(); }
     };
 
+    // Loads the list at once; params.parentUID is not used (a list starts at its top level).
+    ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent = nullptr);
     ActionModel(QSqlDatabase connection, QString listUID, int kind, QString searchText,
                 QDateTime windowStart, QDateTime windowEnd, int aidFilter, int completedFilter,
                 int structure, QString projectScope, QString contextScope, int sortOrder,
@@ -56,6 +63,8 @@ public:
     QModelIndex indexForUID(QString uid) const;
     QModelIndex parseIndexForUID(Taskling* node, QString uid) const;
     QString searchString() const;
+    // The parameters the model was made with.
+    const TaskListParams& listParams() const { return m_params; }
 
     static int getColumnFromFieldName(QString name);
     static QString getFieldNameFromColumn(int column);
@@ -104,22 +113,10 @@ protected:
     QSqlDatabase m_writeDb;
     bool m_caseSensitiveSearch = false;
     QSqlDatabase m_loadDb;
-    QString m_parentUID;
-    QString m_listUID;
-    int m_kind = 0;
+    TaskListParams m_params;
     int m_loadMode = 0;
-    QDateTime m_windowStart;
-    QDateTime m_windowEnd;
-    int m_aidFilter = 7;
-    int m_completedFilter = 1;
-    int m_structure = 0;
-    QString m_projectScope;
-    QString m_contextScope;
-    int m_protectionLevel = 0;
     Taskling* m_rootItem = nullptr;
     QString m_insertionListUID;
-    QString m_searchText;
-    int m_sortOrder = 0;
 
 private:
     QList<QVariant> headerValues() const;

@@ -1,38 +1,15 @@
 #include "contextitem.h"
 
 ContextItem::ContextItem(const QList<QVariant>& data, ContextItem* parent)
-    : itemData(data), parentItem(parent)
+    : KyTreeNode(parent), itemData(data)
 {
 }
 
-ContextItem::~ContextItem()
-{
-    qDeleteAll(childItems);
-}
-
-void ContextItem::appendChild(ContextItem* child)
-{
-    childItems.append(child);
-}
-
-bool ContextItem::removeChild(ContextItem* child)
-{
-    return childItems.removeOne(child);
-}
-
-ContextItem* ContextItem::child(int row) const
-{
-    return (row >= 0 && row < childItems.size()) ? childItems.at(row) : nullptr;
-}
-
-int ContextItem::childCount() const
-{
-    return childItems.size();
-}
+ContextItem::~ContextItem() = default;
 
 int ContextItem::columnCount() const
 {
-    return itemData.size();
+    return int(itemData.size());
 }
 
 QVariant ContextItem::data(int column) const
@@ -48,14 +25,7 @@ bool ContextItem::setData(int column, const QVariant& value)
     return true;
 }
 
-int ContextItem::row() const
+QString ContextItem::text(int column) const
 {
-    if (!parentItem)
-        return 0;
-    return int(parentItem->childItems.indexOf(const_cast<ContextItem*>(this)));
-}
-
-ContextItem* ContextItem::parent() const
-{
-    return parentItem;
+    return data(column).toString();
 }

@@ -44,7 +44,7 @@ bool isTopLevelParent(const QString& superUID)
 
 ContextModel::ContextModel(QSqlDatabase db, QString selectedItemUID, QString contextType, QObject* parent,
                            ContextOptions options)
-    : QAbstractItemModel(parent), database(db), rootItem(nullptr), selectedItemUID(selectedItemUID),
+    : KyTreeModel(parent), database(db), rootItem(nullptr), selectedItemUID(selectedItemUID),
       contextType(contextType), options(options)
 {
     m_roleNames = QAbstractItemModel::roleNames();
@@ -60,13 +60,11 @@ ContextModel::ContextModel(QSqlDatabase db, QString selectedItemUID, QString con
     QList<QVariant> header;
     header << tr("Tag") << tr("Type") << tr("UID") << tr("Level") << tr("isSelected");
     rootItem = new ContextItem(header, nullptr);
+    setRootNode(rootItem);
     setupModelDataFromDatabase(database, 0, rootItem, QString(), selectedItemUID, contextType, options);
 }
 
-ContextModel::~ContextModel()
-{
-    delete rootItem;
-}
+ContextModel::~ContextModel() = default;
 
 QHash<int, QByteArray> ContextModel::roleNames() const
 {
@@ -165,48 +163,9 @@ void ContextModel::setupModelDataFromDatabase(QSqlDatabase db, int level, Contex
     kyDebug() << "ContextModel::setupModelDataFromDatabase done.";
 }
 
-ContextItem* ContextModel::nodeForIndex(const QModelIndex& index) const
+ContextItem* ContextModel::itemForIndex(const QModelIndex& index) const
 {
-    if (index.isValid())
-        return static_cast<ContextItem*>(index.internalPointer());
-    return rootItem;
-}
-
-QModelIndex ContextModel::indexForNode(ContextItem* node) const
-{
-    if (!node || node == rootItem)
-        return QModelIndex();
-    return createIndex(node->row(), 0, node);
-}
-
-QModelIndex ContextModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return QModelIndex();
-    ContextItem* child = nodeForIndex(parent)->child(row);
-    return child ? createIndex(row, column, child) : QModelIndex();
-}
-
-QModelIndex ContextModel::parent(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    ContextItem* parentNode = nodeForIndex(index)->parent();
-    if (!parentNode || parentNode == rootItem)
-        return QModelIndex();
-    return createIndex(parentNode->row(), 0, parentNode);
-}
-
-int ContextModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    return nodeForIndex(parent)->childCount();
-}
-
-int ContextModel::columnCount(const QModelIndex& parent) const
-{
-    return nodeForIndex(parent)->columnCount();
+    return static_cast<ContextItem*>(nodeForIndex(index));
 }
 
 Qt::ItemFlags ContextModel::flags(const QModelIndex& index) const
@@ -227,7 +186,7 @@ QVariant ContextModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    ContextItem* node = nodeForIndex(index);
+    ContextItem* node = itemForIndex(index);
     switch (role) {
     case Qt::DisplayRole:
     case SubjectRole:
@@ -372,7 +331,7 @@ QString ContextModel::insertContext(ContextItem* receiver, const QString& parent
 QString ContextModel::appendRowAsChild(int row, const QModelIndex& parent, QString name)
 {
     Q_UNUSED(row);
-    ContextItem* receiver = parent.isValid() ? nodeForIndex(parent) : rootItem;
+    ContextItem* receiver = parent.isValid() ? itemForIndex(parent) : rootItem;
     const QString parentUID = parent.isValid() ? receiver->data(2).toString() : QString();
     return insertContext(receiver, parentUID, name);
 }
@@ -382,7 +341,7 @@ QString ContextModel::appendRowAsSibling(int row, const QModelIndex& index, QStr
     Q_UNUSED(row);
     Q_UNUSED(text);
     const QModelIndex parentIndex = index.isValid() ? index.parent() : QModelIndex();
-    ContextItem* receiver = parentIndex.isValid() ? nodeForIndex(parentIndex) : rootItem;
+    ContextItem* receiver = parentIndex.isValid() ? itemForIndex(parentIndex) : rootItem;
     const QString parentUID = parentIndex.isValid() ? receiver->data(2).toString() : QString();
     return insertContext(receiver, parentUID, name);
 }
@@ -392,7 +351,7 @@ bool ContextModel::setData(const QModelIndex& index, const QVariant& value, int 
     Q_UNUSED(role);
     if (!index.isValid())
         return false;
-    ContextItem* node = nodeForIndex(index);
+    ContextItem* node = itemForIndex(index);
     const QString uid = node->data(2).toString();
     QSqlQuery query(database);
     query.prepare(QStringLiteral("update nucontexts set subject=? where uid=?"));
@@ -412,7 +371,7 @@ bool ContextModel::removeRows(int row, int count, const QModelIndex& parent)
 {
     if (count < 1)
         return false;
-    ContextItem* parentNode = nodeForIndex(parent);
+    ContextItem* parentNode = itemForIndex(parent);
     ContextItem* node = parentNode->child(row);
     if (!node)
         return false;
@@ -432,7 +391,7 @@ bool ContextModel::removeRows(int row, int count, const QModelIndex& parent)
 
 bool ContextModel::removeRowFromView(int row, const QModelIndex& parent)
 {
-    ContextItem* parentNode = nodeForIndex(parent);
+    ContextItem* parentNode = itemForIndex(parent);
     ContextItem* node = parentNode->child(row);
     if (!node)
         return false;

@@ -1,7 +1,8 @@
 #ifndef CONTEXTMODEL_H
 #define CONTEXTMODEL_H
 
-#include <QAbstractItemModel>
+#include "models/kytreemodel.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -13,7 +14,7 @@ class QSqlQuery;
 // Every context that is not deleted, as one flat list in tree order with its
 // depth, marked where it is assigned to one task or project in one role.
 // Backs the context pickers (as contextModel in QML) and the token field.
-class ContextModel : public QAbstractItemModel
+class ContextModel : public KyTreeModel
 {
     Q_OBJECT
 public:
@@ -35,10 +36,6 @@ public:
                  ContextOptions options = ItemContexts);
     ~ContextModel() override;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& index) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -66,8 +63,7 @@ public slots:
     void setNeedsRefresh();
 
 private:
-    ContextItem* nodeForIndex(const QModelIndex& index) const;
-    QModelIndex indexForNode(ContextItem* node) const;
+    ContextItem* itemForIndex(const QModelIndex& index) const;
     QString insertContext(ContextItem* receiver, const QString& parentUID, const QString& name);
     QString linkTable() const;
 

@@ -1,38 +1,15 @@
 #include "projectitem.h"
 
 ProjectItem::ProjectItem(const QList<QVariant>& data, ProjectItem* parent)
-    : itemData(data), parentItem(parent)
+    : KyTreeNode(parent), itemData(data)
 {
 }
 
-ProjectItem::~ProjectItem()
-{
-    qDeleteAll(childItems);
-}
-
-void ProjectItem::appendChild(ProjectItem* child)
-{
-    childItems.append(child);
-}
-
-bool ProjectItem::removeChild(ProjectItem* child)
-{
-    return childItems.removeOne(child);
-}
-
-ProjectItem* ProjectItem::child(int row) const
-{
-    return (row >= 0 && row < childItems.size()) ? childItems.at(row) : nullptr;
-}
-
-int ProjectItem::childCount() const
-{
-    return childItems.size();
-}
+ProjectItem::~ProjectItem() = default;
 
 int ProjectItem::columnCount() const
 {
-    return itemData.size();
+    return int(itemData.size());
 }
 
 QVariant ProjectItem::data(int column) const
@@ -48,14 +25,7 @@ bool ProjectItem::setData(int column, const QVariant& value)
     return true;
 }
 
-int ProjectItem::row() const
+QString ProjectItem::text(int column) const
 {
-    if (!parentItem)
-        return 0;
-    return int(parentItem->childItems.indexOf(const_cast<ProjectItem*>(this)));
-}
-
-ProjectItem* ProjectItem::parent() const
-{
-    return parentItem;
+    return data(column).toString();
 }

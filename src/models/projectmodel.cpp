@@ -6,6 +6,7 @@
 #include "storage/kydebug.h"
 #include "storage/kyhelper.h"
 #include "storage/kyschema.h"
+#include "storage/kylistids.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -25,11 +26,11 @@ const char* const kFieldNames[kColumns] = { "name", "type", "uid", "COUNT", "cat
                                             "flagged", "status", "runstatus", "task_priority",
                                             "task_type" };
 
-const QString kInbox = QStringLiteral("GLOBAL INBOX");
-const QString kTrash = QStringLiteral("GLOBAL DELETED");
-const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
-const QString kProjectsHeader = QStringLiteral("INTERNAL PROJECTS");
-const QString kContextsHeader = QStringLiteral("INTERNAL CONTEXTS");
+const QString kInbox = QString(KyListIds::Inbox);
+const QString kTrash = QString(KyListIds::Deleted);
+const QString kCompleted = QString(KyListIds::Completed);
+const QString kProjectsHeader = QString(KyListIds::Projects);
+const QString kContextsHeader = QString(KyListIds::Contexts);
 
 // Open tasks: neither deleted nor completed, at or below the unlocked level.
 // An empty level text (possible in SQLite) counts as unprotected.
@@ -109,7 +110,7 @@ QList<ProjectRow> readProjectRows(QSqlDatabase db, bool* ok)
     while (*ok && query.next()) {
         ProjectRow row;
         row.uid = text(query.value(0));
-        if (row.uid.startsWith(QLatin1String("GLOBAL")))
+        if (row.uid.startsWith(KyListIds::GlobalPrefix))
             continue; // the fixed lists have rows of their own
         row.name = text(query.value(1));
         row.superUID = text(query.value(2));
@@ -262,19 +263,17 @@ private:
 
 ProjectModel::ProjectModel(QSqlDatabase db, QString selectedProjectUID, QString noDescentUID,
                            int protectionLevel, QObject* parent)
-    : QAbstractItemModel(parent), m_db(db), m_protectionLevel(protectionLevel)
+    : KyTreeModel(parent), m_db(db), m_protectionLevel(protectionLevel)
 {
     QList<QVariant> header;
     header << tr("Project") << tr("Type") << tr("ID") << tr("count") << tr("category") << tr("flagged")
            << tr("status") << tr("runstatus") << tr("task_priority") << tr("task_type");
     m_rootItem = new ProjectItem(header, nullptr);
+    setRootNode(m_rootItem);
     setupModelDataFromDatabase(m_db, m_rootItem, QString(), selectedProjectUID, noDescentUID, protectionLevel);
 }
 
-ProjectModel::~ProjectModel()
-{
-    delete m_rootItem;
-}
+ProjectModel::~ProjectModel() = default;
 
 namespace {
 
@@ -382,15 +381,15 @@ void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* pare
 
     const QString none = QStringLiteral("-1");
     const QString header = QStringLiteral("I");
-    ProjectItem* focus = appendRow(fixedRow(QStringLiteral("FOCUS"), header, QStringLiteral("INTERNAL FOCUS"), none), parent);
+    ProjectItem* focus = appendRow(fixedRow(QStringLiteral("FOCUS"), header, QString(KyListIds::Focus), none), parent);
     m_inboxItem = appendRow(fixedRow(QStringLiteral("Inbox"), QStringLiteral("F"), kInbox,
                                      countText(projectCounts, projectCountsOk, kInbox)),
                             focus);
     const QString review = QStringLiteral("R");
-    appendRow(fixedRow(QStringLiteral("Project Dashboard"), review, QStringLiteral("INTERNAL PROJECT DASHBOARD"), none), focus);
-    appendRow(fixedRow(QStringLiteral("Review Next Steps"), review, QStringLiteral("INTERNAL REVIEW NEXT STEPS"), none), focus);
-    appendRow(fixedRow(QStringLiteral("Review Flagged"), review, QStringLiteral("INTERNAL REVIEW FLAGGED"), none), focus);
-    appendRow(fixedRow(QStringLiteral("Review Everything"), review, QStringLiteral("INTERNAL REVIEW EVERYTHING"), none), focus);
+    appendRow(fixedRow(QStringLiteral("Project Dashboard"), review, QString(KyListIds::ProjectDashboard), none), focus);
+    appendRow(fixedRow(QStringLiteral("Review Next Steps"), review, QString(KyListIds::ReviewNextSteps), none), focus);
+    appendRow(fixedRow(QStringLiteral("Review Flagged"), review, QString(KyListIds::ReviewFlagged), none), focus);
+    appendRow(fixedRow(QStringLiteral("Review Everything"), review, QString(KyListIds::ReviewEverything), none), focus);
 
     m_projectsHeader = appendRow(fixedRow(QStringLiteral("PROJECTS"), header, kProjectsHeader, none), parent);
     if (rowsOk)
@@ -399,7 +398,7 @@ void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* pare
     m_contextsHeader = appendRow(fixedRow(QStringLiteral("CONTEXTS"), header, kContextsHeader, none), parent);
     buildContextBranch(m_contextsHeader, superUID, noDescentUID.isEmpty(), contexts, contextCounts, contextCountsOk);
 
-    ProjectItem* archive = appendRow(fixedRow(QStringLiteral("ARCHIVE"), header, QStringLiteral("INTERNAL ARCHIVE"), none), parent);
+    ProjectItem* archive = appendRow(fixedRow(QStringLiteral("ARCHIVE"), header, QString(KyListIds::Archive), none), parent);
     appendRow(fixedRow(QStringLiteral("COMPLETED"), QStringLiteral("F"), kCompleted, none), archive);
     appendRow(fixedRow(QStringLiteral("TRASH"), QStringLiteral("F"), kTrash, none), archive);
 
@@ -490,48 +489,9 @@ void ProjectModel::printModel(ProjectItem* node, int depth)
 // ---------------------------------------------------------------------------
 // Item model interface
 
-ProjectItem* ProjectModel::nodeForIndex(const QModelIndex& index) const
+ProjectItem* ProjectModel::itemForIndex(const QModelIndex& index) const
 {
-    if (index.isValid())
-        return static_cast<ProjectItem*>(index.internalPointer());
-    return m_rootItem;
-}
-
-QModelIndex ProjectModel::indexForNode(ProjectItem* node, int column) const
-{
-    if (!node || node == m_rootItem)
-        return QModelIndex();
-    return createIndex(node->row(), column, node);
-}
-
-QModelIndex ProjectModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return QModelIndex();
-    ProjectItem* child = nodeForIndex(parent)->child(row);
-    return child ? createIndex(row, column, child) : QModelIndex();
-}
-
-QModelIndex ProjectModel::parent(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    ProjectItem* parentNode = nodeForIndex(index)->parent();
-    if (!parentNode || parentNode == m_rootItem)
-        return QModelIndex();
-    return createIndex(parentNode->row(), 0, parentNode);
-}
-
-int ProjectModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    return nodeForIndex(parent)->childCount();
-}
-
-int ProjectModel::columnCount(const QModelIndex& parent) const
-{
-    return nodeForIndex(parent)->columnCount();
+    return static_cast<ProjectItem*>(nodeForIndex(index));
 }
 
 QVariant ProjectModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -578,16 +538,16 @@ QVariant decorationFor(const QString& type, const QString& uid, const QString& c
         return twoStateIcon(QStringLiteral(":icons2/ContextProjectBarIcon22px.png"),
                             QStringLiteral(":icons2/ContextProjectBarIconWhite22px.png"));
     if (type == QLatin1String("R")) {
-        if (uid == QLatin1String("INTERNAL PROJECT DASHBOARD"))
+        if (uid == KyListIds::ProjectDashboard)
             return twoStateIcon(QStringLiteral(":icons2/ListProjectDashboardMono22px.png"),
                                 QStringLiteral(":icons2/ListProjectDashboardWhite22px.png"));
-        if (uid == QLatin1String("INTERNAL REVIEW NEXT STEPS"))
+        if (uid == KyListIds::ReviewNextSteps)
             return twoStateIcon(QStringLiteral(":icons2/ListReviewByDateMono22px.png"),
                                 QStringLiteral(":icons2/ListReviewByDateWhite22px.png"));
-        if (uid == QLatin1String("INTERNAL REVIEW FLAGGED"))
+        if (uid == KyListIds::ReviewFlagged)
             return twoStateIcon(QStringLiteral(":icons2/ListReviewByFlaggedMono22px.png"),
                                 QStringLiteral(":icons2/ListReviewByFlaggedWhite22px.png"));
-        if (uid == QLatin1String("INTERNAL REVIEW EVERYTHING"))
+        if (uid == KyListIds::ReviewEverything)
             return twoStateIcon(QStringLiteral(":icons2/ListReviewEverythingMono22px.png"),
                                 QStringLiteral(":icons2/ListReviewEverythingWhite22px.png"));
         return QPixmap();
@@ -617,7 +577,7 @@ QVariant ProjectModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    ProjectItem* node = nodeForIndex(index);
+    ProjectItem* node = itemForIndex(index);
     const bool topLevel = node->parent() == m_rootItem;
     switch (role) {
     case Qt::DisplayRole:
@@ -776,7 +736,7 @@ void ProjectModel::updateCountForIndex(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    ProjectItem* node = nodeForIndex(index);
+    ProjectItem* node = itemForIndex(index);
     const QString uid = node->data(2).toString();
     const QString type = node->data(1).toString();
     const QString count = (type == QLatin1String("C")) ? contextCount(m_db, uid, m_protectionLevel)
@@ -986,7 +946,7 @@ bool ProjectModel::settleParent(const QModelIndex& index, bool asSibling, const 
         parentUID->clear();
         *type = givenType;
     } else {
-        ProjectItem* node = nodeForIndex(index);
+        ProjectItem* node = itemForIndex(index);
         *parentNode = asSibling ? node->parent() : node;
         if (!*parentNode || *parentNode == m_rootItem)
             return false; // beside a header row
@@ -997,7 +957,7 @@ bool ProjectModel::settleParent(const QModelIndex& index, bool asSibling, const 
         *type = QStringLiteral("P");
     else if (*parentUID == kContextsHeader)
         *type = QStringLiteral("C");
-    if (parentUID->startsWith(QLatin1String("INTERNAL")))
+    if (parentUID->startsWith(KyListIds::InternalPrefix))
         parentUID->clear();
     if (*type == QLatin1String("P"))
         return *parentNode == m_projectsHeader || (*parentNode)->data(1).toString() == QLatin1String("P");
@@ -1080,7 +1040,7 @@ bool ProjectModel::setData(const QModelIndex& index, const QVariant& value, int 
     Q_UNUSED(role);
     if (!index.isValid())
         return false;
-    ProjectItem* node = nodeForIndex(index);
+    ProjectItem* node = itemForIndex(index);
     const QString uid = node->data(2).toString();
     const QString type = node->data(1).toString();
     const QString newText = value.toString();
@@ -1198,11 +1158,11 @@ bool liveRowExists(QSqlDatabase db, const char* table, const QString& uid)
 bool ProjectModel::moveUnder(const char* table, const QString& header, const QString& uid, const QString& targetUID)
 {
     kyDebug() << "ProjectModel: move" << table << uid << targetUID;
-    if (uid == targetUID || uid.startsWith(QLatin1String("GLOBAL")) || !liveRowExists(m_db, table, uid))
+    if (uid == targetUID || uid.startsWith(KyListIds::GlobalPrefix) || !liveRowExists(m_db, table, uid))
         return false;
     const bool toTop = targetUID == header;
     if (!toTop) {
-        if (targetUID.startsWith(QLatin1String("GLOBAL")) || !liveRowExists(m_db, table, targetUID))
+        if (targetUID.startsWith(KyListIds::GlobalPrefix) || !liveRowExists(m_db, table, targetUID))
             return false;
         if (isSuperOf(table, uid, targetUID))
             return false;
@@ -1357,7 +1317,7 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex& parent)
 {
     if (!parent.isValid() || count < 1)
         return false;
-    ProjectItem* parentNode = nodeForIndex(parent);
+    ProjectItem* parentNode = itemForIndex(parent);
     ProjectItem* node = parentNode->child(row);
     if (!node)
         return false;
@@ -1388,7 +1348,7 @@ bool ProjectModel::removeRowFromView(int row, const QModelIndex& parent)
     // The four header rows hold the branches the model works on; they stay.
     if (!parent.isValid())
         return false;
-    ProjectItem* parentNode = nodeForIndex(parent);
+    ProjectItem* parentNode = itemForIndex(parent);
     ProjectItem* node = parentNode->child(row);
     if (!node)
         return false;
@@ -1416,7 +1376,7 @@ bool ProjectModel::markDeleted(const char* table, const QString& uid)
 
 bool ProjectModel::checkAndMarkProjectAsDeleted(const QString& projectUID)
 {
-    if (projectUID.startsWith(QLatin1String("GLOBAL")))
+    if (projectUID.startsWith(KyListIds::GlobalPrefix))
         return false;
     return markDeleted("nuprojects", projectUID);
 }
@@ -1578,7 +1538,7 @@ bool ProjectModel::moveNuItemToNuProject(const QString& itemUID, const QString& 
         sql = QStringLiteral("update nuitems set completed_dt=?") + parentClause;
         values << KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     } else {
-        if (targetUID != kInbox && (targetUID.startsWith(QLatin1String("GLOBAL"))
+        if (targetUID != kInbox && (targetUID.startsWith(KyListIds::GlobalPrefix)
                                     || !liveRowExists(m_db, "nuprojects", targetUID)))
             return false;
         sql = QStringLiteral("update nuitems set nuprojects_uid=?")

@@ -1,7 +1,8 @@
 #ifndef PROJECTMODEL_H
 #define PROJECTMODEL_H
 
-#include <QAbstractItemModel>
+#include "models/kytreemodel.h"
+
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -14,7 +15,7 @@ class QSqlQuery;
 // The library tree: the fixed lists under their header rows, every project
 // and every context, each row with its open-task count. It is also the write
 // path for projects and contexts.
-class ProjectModel : public QAbstractItemModel
+class ProjectModel : public KyTreeModel
 {
     Q_OBJECT
 public:
@@ -22,10 +23,6 @@ public:
                  QObject* parent = nullptr);
     ~ProjectModel() override;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& index) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -107,8 +104,7 @@ public slots:
     void recountItemsForAllContexts();
 
 private:
-    ProjectItem* nodeForIndex(const QModelIndex& index) const;
-    QModelIndex indexForNode(ProjectItem* node, int column = 0) const;
+    ProjectItem* itemForIndex(const QModelIndex& index) const;
     bool settleParent(const QModelIndex& index, bool asSibling, const QString& givenType,
                       ProjectItem** parentNode, QString* parentUID, QString* type) const;
     QString insertRow(ProjectItem* parentNode, const QString& parentUID, const QString& type,

@@ -26,6 +26,7 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "widgets/kysearchfield.h"
+#include "storage/kylistids.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +55,7 @@
 
 namespace {
 const QString kMaster = QStringLiteral("MASTER");
-const QString kDashboardUID = QStringLiteral("INTERNAL PROJECT DASHBOARD");
+const QString kDashboardUID = QString(KyListIds::ProjectDashboard);
 
 // Services that exist once per process, whatever the number of main windows.
 QPointer<MainWindow> s_serviceWindow;
@@ -1130,14 +1131,14 @@ void MainWindow::undoOrRedo(bool redo)
             UndoRedoObject* record = from.last();
             const QString uid = record->itemUID();
             switch (record->actionType()) {
-            case 2:
+            case UndoRedoObject::TaskDeleted:
                 if (redo)
                     m_actionDock->deleteItemWithUID(uid);
                 else
                     m_actionDock->undoDeleteItemWithUID(uid);
                 m_actionDock->reloadWithFilterApplied(true);
                 break;
-            case 4: {
+            case UndoRedoObject::CompletionChanged: {
                 const QString value = (redo ? record->newValue() : record->oldValue()).toString();
                 if (ActionModel* model = m_actionDock->actionModel()) {
                     if (!value.isEmpty())
@@ -1148,7 +1149,7 @@ void MainWindow::undoOrRedo(bool redo)
                 m_actionDock->reloadWithFilterApplied(true);
                 break;
             }
-            case 1: {
+            case UndoRedoObject::TaskMoved: {
                 const QString a = record->oldValue().toString();
                 const QString b = record->newValue().toString();
                 if (ProjectModel* library = libraryModel()) {
@@ -1162,7 +1163,7 @@ void MainWindow::undoOrRedo(bool redo)
                 const QString shown = taskTree()->currentProjectUID();
                 if (shown == a || shown == b)
                     m_actionDock->reloadWithFilterApplied(true);
-                if (m_projectDock->currentIndexUID() == QLatin1String("INTERNAL REVIEW NEXT STEPS"))
+                if (m_projectDock->currentIndexUID() == KyListIds::ReviewNextSteps)
                     m_actionDock->reloadWithFilterApplied(true);
                 break;
             }
@@ -1267,7 +1268,7 @@ void MainWindow::selectLibraryRow(int header, int child, const QString& uid)
 void MainWindow::goToInbox() { selectLibraryRow(0, 0); }
 void MainWindow::goToProjectDashboard() { selectLibraryRow(0, 1); }
 void MainWindow::goToReviewNextSteps() { selectLibraryRow(0, 2); }
-void MainWindow::goToReviewNextStepsToday() { selectLibraryRow(0, 2, QStringLiteral("INTERNAL REVIEW TODAY")); }
+void MainWindow::goToReviewNextStepsToday() { selectLibraryRow(0, 2, QString(KyListIds::ReviewToday)); }
 void MainWindow::goToReviewFlagged() { selectLibraryRow(0, 3); }
 void MainWindow::goToReviewEverything() { selectLibraryRow(0, 4); }
 void MainWindow::goToCompleted() { selectLibraryRow(3, 0); }
@@ -1275,13 +1276,13 @@ void MainWindow::goToTrash() { selectLibraryRow(3, 1); }
 
 void MainWindow::goToProject(QString uid)
 {
-    if (uid == QLatin1String("GLOBAL INBOX")) {
+    if (uid == KyListIds::Inbox) {
         goToInbox();
-    } else if (uid == QLatin1String("INTERNAL REVIEW EVERYTHING")) {
+    } else if (uid == KyListIds::ReviewEverything) {
         goToReviewEverything();
-    } else if (uid == QLatin1String("INTERNAL REVIEW FLAGGED")) {
+    } else if (uid == KyListIds::ReviewFlagged) {
         goToReviewFlagged();
-    } else if (uid.left(15) == QLatin1String("INTERNAL REVIEW")) {
+    } else if (uid.left(15) == KyListIds::ReviewPrefix) {
         selectLibraryRow(0, 2, uid);
     } else if (ProjectModel* model = libraryModel()) {
         const QModelIndex index = model->indexForUID(uid);
@@ -1358,7 +1359,7 @@ void MainWindow::itemCountInCurrentListChanged(QString updatedTasklingUID)
         const QString type = current.siblingAtColumn(1).data().toString();
         if (type == QLatin1String("P"))
             library->updateCountForIndex(current);
-        else if (type == QLatin1String("F") && currentUID == QLatin1String("GLOBAL INBOX"))
+        else if (type == QLatin1String("F") && currentUID == KyListIds::Inbox)
             library->updateCountForIndex(current);
         else if (type == QLatin1String("R"))
             m_actionDock->dayBreakUpdate(false);
@@ -1433,7 +1434,7 @@ void MainWindow::updateAppBadge()
         } else {
             to = QDateTime(today, QTime(0, 0, 0, 0));
         }
-        const int count = model->getCountForModel(QString(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"), 0, 0,
+        const int count = model->getCountForModel(QString(), QString(KyListIds::ReviewNextSteps), 0, 0,
                                                   QString(), from, to, 7, 1, QString(), QString());
         m_appBadge->setBadgeNumber(count);
         return;

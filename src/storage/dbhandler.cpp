@@ -1,9 +1,15 @@
 #include "dbhandler.h"
 
 #include "kycredentialstore.h"
+#include "kydatabasefile.h"
 #include "kydebug.h"
 #include "kymessagebox.h"
+#include "kylistids.h"
 #include "kyschema.h"
+#include "kyschemacheck.h"
+#include "kysqlitetuning.h"
+#include "kysqlrunner.h"
+#include "kywritecheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,14 +32,14 @@ const char* const kPasswordKey = "prefDBLoginPassword";
 struct FixedProject
 {
     int id;
-    const char* uid;
+    QLatin1String uid;
     const char* name;
 };
 
 const FixedProject kFixedProjects[] = {
-    { -1, "GLOBAL INBOX", "Inbox" },
-    { 65535, "GLOBAL DELETED", "Trash" },
-    { 65534, "GLOBAL COMPLETED", "Completed" },
+    { -1, KyListIds::Inbox, "Inbox" },
+    { 65535, KyListIds::Deleted, "Trash" },
+    { 65534, KyListIds::Completed, "Completed" },
 };
 
 // Closes and forgets a named connection. No handle to it may be alive in the caller.
@@ -47,30 +53,6 @@ void removeConnection(const QString& name)
             db.close();
     }
     QSqlDatabase::removeDatabase(name);
-}
-
-void removeFileAndCompanions(const QString& path)
-{
-    for (const char* suffix : { "", "-journal", "-wal", "-shm" })
-        QFile::remove(path + QLatin1String(suffix));
-}
-
-// An existing file must carry the SQLite header before the driver may touch it.
-bool looksLikeSQLiteFile(const QString& path, QString* reason)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
-        return false;
-    }
-    const QByteArray header = file.read(16);
-    if (header.isEmpty())
-        return true;   // an empty file becomes a new database
-    if (header != QByteArray("SQLite format 3\0", 16)) {
-        *reason = QStringLiteral("the file is not an SQLite database");
-        return false;
-    }
-    return true;
 }
 
 QString sqlErrorText(const QSqlError& error)
@@ -188,64 +170,111 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
         return false;
     }
 
-    const QFileInfo info(path);
     bool createdHere = false;
-    if (info.exists()) {
-        QString reason;
-        if (info.isDir()) {
-            fail(tr("The database \"%1\" is a folder, not a file.").arg(path));
-            return false;
-        }
-        if (!looksLikeSQLiteFile(path, &reason)) {
-            fail(tr("The database file \"%1\" cannot be used: %2.").arg(path, reason));
-            return false;
-        }
-    } else {
-        if (!info.absoluteDir().exists()) {
+    QString reason;
+    switch (KyDatabaseFile::inspect(path, &reason)) {
+    case KyDatabaseFile::Missing:
+        if (!QFileInfo(path).absoluteDir().exists()) {
             fail(tr("The folder of the database file \"%1\" does not exist.").arg(path));
             return false;
         }
-        // Private from the start: the file may hold personal data.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            fail(tr("The database file \"%1\" cannot be created: %2.").arg(path, file.errorString()));
+        if (!KyDatabaseFile::createPrivate(path, &reason)) {
+            fail(tr("The database file \"%1\" cannot be created: %2.").arg(path, reason));
             return false;
         }
-        file.close();
         createdHere = true;
+        break;
+    case KyDatabaseFile::NotRegular:
+        fail(tr("The database cannot be opened: %1.").arg(reason));
+        return false;
+    case KyDatabaseFile::NotSQLite:
+    case KyDatabaseFile::Unreadable:
+        fail(tr("The database file \"%1\" cannot be used: %2.").arg(path, reason));
+        return false;
+    case KyDatabaseFile::Empty:
+    case KyDatabaseFile::SQLite: {
+        // Refused before anything is read: a database in WAL mode cannot even be
+        // read where its folder is read-only.
+        const QString problem = KyDatabaseFile::writeProblem(path);
+        if (!problem.isEmpty()) {
+            fail(problem);
+            return false;
+        }
+        break;
+    }
     }
 
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(path);
+        db.setConnectOptions(KySQLiteTuning::connectOptions());
         if (!db.open()) {
             fail(tr("The database file \"%1\" cannot be opened: %2.").arg(path, sqlErrorText(db.lastError())));
         } else {
             kyDebug() << "DB connection opened to: " << path
                       << (db.driver()->hasFeature(QSqlDriver::LastInsertId) ? "LastInsertID supported."
                                                                              : "LastInsertID not supported.");
-            bool found = false;
-            if (probeForTaskTable(db, false, &found)) {
-                if (found) {
-                    kyDebug() << "Taskling tables found at DB connection";
-                    ensureLookupIndexes(db);
-                    ok = true;
-                } else {
-                    kyDebug() << "DB connection does not contain Taskling tables. Creating tables.\n\n";
-                    ok = createSchemaAndFixedRows(db);
-                }
-            }
+            ok = prepareOpenedDatabase(db, tr("The database file \"%1\"").arg(path));
         }
     }
     if (!ok) {
         removeConnection(connectionName);
         if (createdHere)
-            removeFileAndCompanions(path);
+            KyDatabaseFile::removeWithCompanions(path);
         return false;
     }
     m_location = path;
+    return true;
+}
+
+bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
+{
+    const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    KySqlRunner runner(db);
+    // Nothing may be written before the file is known to be ours.
+    if (!postgres)
+        runner.select(QStringLiteral("pragma query_only = 1"));
+    KySchemaCheck schema;
+    const KySchemaCheck::State state = schema.check(db);
+    if (!postgres)
+        runner.select(QStringLiteral("pragma query_only = 0"));
+    switch (state) {
+    case KySchemaCheck::Failed:
+        fail(tr("%1 cannot be read: %2.").arg(where, schema.errorText()));
+        return false;
+    case KySchemaCheck::NoTables:
+        if (postgres) {
+            fail(tr("The PostgreSQL database \"%1\" holds no Merivon tables. "
+                    "Load merivon-postgresql.sql into it first.").arg(db.databaseName()));
+            return false;
+        }
+        kyDebug() << "DB connection does not contain Taskling tables. Creating tables.\n\n";
+        break;
+    case KySchemaCheck::Foreign:
+    case KySchemaCheck::Incomplete:
+        fail(schema.refusalText(where));
+        return false;
+    case KySchemaCheck::Complete:
+        kyDebug() << "Taskling tables found at DB connection";
+        break;
+    }
+
+    if (!postgres) {
+        QString error;
+        if (!KySQLiteTuning::apply(db, &error)) {
+            fail(error);
+            return false;
+        }
+    }
+    const QString problem = KyWriteCheck::problem(db, where);
+    if (!problem.isEmpty()) {
+        fail(problem);
+        return false;
+    }
+    if (state == KySchemaCheck::NoTables)
+        return createSchemaAndFixedRows(db);
+    ensureLookupIndexes(db);
     return true;
 }
 
@@ -281,17 +310,7 @@ bool DBHandler::openPostgreSQLDatabase(const QString& host, const QString& datab
             kyDebug() << "DB connection opened to: " << host << "/" << databaseName
                       << (db.driver()->hasFeature(QSqlDriver::LastInsertId) ? "LastInsertID supported."
                                                                              : "LastInsertID not supported.");
-            bool found = false;
-            if (probeForTaskTable(db, true, &found)) {
-                if (found) {
-                    kyDebug() << "Taskling tables found at DB connection";
-                    ensureLookupIndexes(db);
-                    ok = true;
-                } else {
-                    fail(tr("The PostgreSQL database \"%1\" holds no Merivon tables. "
-                            "Load merivon-postgresql.sql into it first.").arg(databaseName));
-                }
-            }
+            ok = prepareOpenedDatabase(db, tr("The PostgreSQL database \"%1\" on \"%2\"").arg(databaseName, host));
         }
     }
     if (!ok) {
@@ -304,31 +323,14 @@ bool DBHandler::openPostgreSQLDatabase(const QString& host, const QString& datab
 
 void DBHandler::ensureLookupIndexes(QSqlDatabase db)
 {
-    // A user without the right to create indexes still gets a working database.
+    // A user without the right to create indexes still gets a working database,
+    // so a refusal here is only traced (read calls: nothing to announce).
+    KySqlRunner runner(db);
     for (const QString& statement : KySchema::lookupIndexStatements()) {
-        QSqlQuery query(db);
-        if (!query.exec(statement))
-            kyDebug() << "DBHandler::ensureLookupIndexes" << query.lastError();
+        KySqlRows done = runner.select(statement);
+        if (!done.ok())
+            kyDebug() << "DBHandler::ensureLookupIndexes" << done.errorText();
     }
-}
-
-bool DBHandler::probeForTaskTable(QSqlDatabase db, bool postgres, bool* found)
-{
-    *found = false;
-    QSqlQuery query(db);
-    query.prepare(postgres ? QStringLiteral("select tablename from pg_tables where tablename = ?")
-                           : QStringLiteral("select name from sqlite_master where name = ?"));
-    query.addBindValue(QStringLiteral("nuitems"));
-    if (!query.exec()) {
-        fail(tr("The database \"%1\" cannot be read: %2.")
-                 .arg(db.databaseName(), sqlErrorText(query.lastError())));
-        return false;
-    }
-    while (query.next()) {
-        kyDebug() << query.value(0);
-        *found = true;
-    }
-    return true;
 }
 
 bool DBHandler::createSchemaAndFixedRows(QSqlDatabase db)
@@ -376,7 +378,7 @@ bool DBHandler::preloadTablesOnConnection(QSqlDatabase db)
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("insert into nuprojects (id, uid, name, colorder) values (?, ?, ?, ?)"));
         insert.addBindValue(row.id);
-        insert.addBindValue(QLatin1String(row.uid));
+        insert.addBindValue(QString(row.uid));
         insert.addBindValue(QLatin1String(row.name));
         insert.addBindValue(row.id);
         const bool ran = insert.exec();

@@ -64,7 +64,9 @@ public:
 private:
     bool openPostgreSQLDatabase(const QString& host, const QString& databaseName,
                                 const QString& user);
-    bool probeForTaskTable(QSqlDatabase db, bool postgres, bool* found);
+    // Checks an opened database and readies it for use: the schema for a new
+    // one, refusal of a foreign, incomplete or read-only one.
+    bool prepareOpenedDatabase(QSqlDatabase db, const QString& where);
     void ensureLookupIndexes(QSqlDatabase db);
     bool createSchemaAndFixedRows(QSqlDatabase db);
     void fail(const QString& text);

@@ -461,6 +461,11 @@ QString KyHelper::localeDateToSQLDate(QString typedDate, QString* errorText)
                 return QString();
             }
         }
+        // Stored date text has room for four-digit years only.
+        if (date.year() < 1 || date.year() > 9999) {
+            setError(errorText, tr("The date \"%1\" lies outside the years 1 to 9999.").arg(typedDate.trimmed()));
+            return QString();
+        }
         // The offset in force on that date, not today's.
         const QDateTime local = localDateTime(date, time);
         return local.toString(kWallFormat) + QLatin1Char(' ') + offsetText(local.offsetFromUtc());
@@ -515,49 +520,95 @@ struct DurationParts
     int minutes = 0;
 };
 
-// Decimal hours: "1,5" and "1.5" are one hour and thirty minutes; a bare "3" is three hours.
-void readDecimalHours(const QString& text, int* hours, int* minutes)
+enum class NumberRead { Ok, NotANumber, OutOfRange };
+
+// A whole number that must fit an int; a run of digits too long for one is out
+// of range, never a silently wrapped or zero value.
+NumberRead readWholeNumber(const QString& text, int* value)
 {
+    static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
+    *value = 0;
+    const QString trimmed = text.trimmed();
+    if (!digits.match(trimmed).hasMatch())
+        return NumberRead::NotANumber;
+    bool ok = false;
+    const int number = trimmed.toInt(&ok);
+    if (!ok)
+        return NumberRead::OutOfRange;
+    *value = number;
+    return NumberRead::Ok;
+}
+
+// Decimal hours: "1,5" and "1.5" are one hour and thirty minutes; a bare "3" is three hours.
+NumberRead readDecimalHours(const QString& text, int* hours, int* minutes)
+{
+    *hours = 0;
+    *minutes = 0;
+    // The column may hand back a number written by the database itself, such as 1.5e+20.
+    bool isNumber = false;
+    const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&isNumber);
+    if (isNumber && !(qAbs(value) < 2147483648.0))
+        return NumberRead::OutOfRange;
+
     QChar separator;
     if (text.contains(QLatin1Char(',')))
         separator = QLatin1Char(',');
     else if (text.contains(QLatin1Char('.')))
         separator = QLatin1Char('.');
-    if (separator.isNull()) {
-        *hours = text.trimmed().toInt();
-        *minutes = 0;
-        return;
-    }
+    if (separator.isNull())
+        return readWholeNumber(text, hours);
+
     const QStringList parts = text.split(separator);
-    *hours = parts.at(0).trimmed().toInt();
-    *minutes = 0;
-    if (parts.size() == 2) {
-        const float fraction = (QStringLiteral("0.") + parts.at(1).trimmed()).toFloat();
-        *minutes = qAbs(static_cast<int>(fraction * 60.0f));
+    NumberRead result = readWholeNumber(parts.at(0), hours);
+    if (result == NumberRead::OutOfRange) {
+        *hours = 0;
+        return result;
     }
+    if (parts.size() == 2) {
+        static const QRegularExpression fraction(QStringLiteral("^\\d*$"));
+        const QString digits = parts.at(1).trimmed();
+        if (!fraction.match(digits).hasMatch())
+            return NumberRead::NotANumber;
+        // At most 0.999... of an hour: below 60 minutes whatever the digits.
+        const float part = (QStringLiteral("0.") + digits).toFloat();
+        *minutes = qAbs(static_cast<int>(part * 60.0f));
+    }
+    return result;
 }
 
-DurationParts readDuration(const QString& duration)
+// Reads stored duration text. Unreadable parts count 0; a value out of range
+// makes the whole duration 0. Either fills error (when given) with a reason.
+DurationParts readDuration(const QString& duration, QString* error)
 {
+    setError(error, QString());
     DurationParts d;
+    if (duration.trimmed().isEmpty())
+        return d;
     const QStringList parts = duration.split(QLatin1Char(':'));
+    QList<NumberRead> reads;
     if (parts.size() == 3) {
-        d.days = parts.at(0).toInt();
-        d.hours = parts.at(1).toInt();
-        d.minutes = parts.at(2).toInt();
+        reads << readWholeNumber(parts.at(0), &d.days) << readWholeNumber(parts.at(1), &d.hours)
+              << readWholeNumber(parts.at(2), &d.minutes);
     } else if (parts.size() == 2) {
-        d.hours = parts.at(0).toInt();
-        d.minutes = parts.at(1).toInt();
+        reads << readWholeNumber(parts.at(0), &d.hours) << readWholeNumber(parts.at(1), &d.minutes);
+    } else if (parts.size() == 1) {
+        reads << readDecimalHours(duration, &d.hours, &d.minutes);
     } else {
-        readDecimalHours(duration, &d.hours, &d.minutes);
+        reads << NumberRead::NotANumber;
     }
+    if (reads.contains(NumberRead::OutOfRange)) {
+        setError(error, KyHelper::tr("The duration \"%1\" is out of range.").arg(duration));
+        return DurationParts();
+    }
+    if (reads.contains(NumberRead::NotANumber))
+        setError(error, KyHelper::tr("The duration \"%1\" could not be read.").arg(duration));
     return d;
 }
 } // namespace
 
-QString KyHelper::readableStringFromDurationString(QString duration, bool shortForm)
+QString KyHelper::readableStringFromDurationString(QString duration, bool shortForm, QString* errorText)
 {
-    const DurationParts d = readDuration(duration);
+    const DurationParts d = readDuration(duration, errorText);
     QString result;
     if (shortForm) {
         if (d.days > 0)
@@ -600,50 +651,61 @@ QString KyHelper::durationStringFromReadableString(QString readable, QString* er
     static const QRegularExpression storedToken(QStringLiteral("^(\\d+):(\\d+):(\\d+)$"));
 
     DurationParts d;
+    bool tooLarge = false;
+    const auto number = [&tooLarge](const QString& digits, int* value) {
+        if (readWholeNumber(digits, value) == NumberRead::OutOfRange)
+            tooLarge = true;
+    };
     const QStringList tokens = text.split(blanks, Qt::SkipEmptyParts);
     for (QString token : tokens) {
         if (token.endsWith(QLatin1Char(',')) && token.size() > 1)
             token.chop(1);
         QRegularExpressionMatch m;
         if ((m = daysToken.match(token)).hasMatch()) {
-            d.days = m.captured(1).toInt();
+            number(m.captured(1), &d.days);
         } else if ((m = minutesToken.match(token)).hasMatch()) {
-            d.minutes = m.captured(1).toInt();
+            number(m.captured(1), &d.minutes);
         } else if ((m = hoursToken.match(token)).hasMatch()) {
-            const QString number = m.captured(1);
-            if (number.contains(QLatin1Char('.')) || number.contains(QLatin1Char(',')))
-                readDecimalHours(number, &d.hours, &d.minutes);
-            else
-                d.hours = number.toInt();
+            const QString hours = m.captured(1);
+            if (hours.contains(QLatin1Char('.')) || hours.contains(QLatin1Char(','))) {
+                if (readDecimalHours(hours, &d.hours, &d.minutes) == NumberRead::OutOfRange)
+                    tooLarge = true;
+            } else {
+                number(hours, &d.hours);
+            }
         } else if ((m = clockToken.match(token)).hasMatch()) {
-            d.hours = m.captured(1).toInt();
-            d.minutes = m.captured(2).toInt();
+            number(m.captured(1), &d.hours);
+            number(m.captured(2), &d.minutes);
         } else if ((m = storedToken.match(token)).hasMatch()) {
-            d.days = m.captured(1).toInt();
-            d.hours = m.captured(2).toInt();
-            d.minutes = m.captured(3).toInt();
+            number(m.captured(1), &d.days);
+            number(m.captured(2), &d.hours);
+            number(m.captured(3), &d.minutes);
         } else {
             setError(errorText, tr("The duration \"%1\" could not be read. Write it as 2d 03:30h, 3h or 45m.")
                                     .arg(readable.trimmed()));
+            return QString();
+        }
+        if (tooLarge) {
+            setError(errorText, tr("The duration \"%1\" is too large.").arg(readable.trimmed()));
             return QString();
         }
     }
     return QStringLiteral("%1:%2:%3").arg(d.days).arg(d.hours).arg(d.minutes);
 }
 
-int KyHelper::daysFromDurationString(QString duration)
+int KyHelper::daysFromDurationString(QString duration, QString* errorText)
 {
-    return readDuration(duration).days;
+    return readDuration(duration, errorText).days;
 }
 
-int KyHelper::hoursFromDurationString(QString duration)
+int KyHelper::hoursFromDurationString(QString duration, QString* errorText)
 {
-    return readDuration(duration).hours;
+    return readDuration(duration, errorText).hours;
 }
 
-int KyHelper::minutesFromDurationString(QString duration)
+int KyHelper::minutesFromDurationString(QString duration, QString* errorText)
 {
-    return readDuration(duration).minutes;
+    return readDuration(duration, errorText).minutes;
 }
 
 // ---- repeat rules
@@ -839,6 +901,15 @@ bool KyHelper::repeatsInTimespan(QDateTime start, QDateTime end, QString repeat,
     if (!readRepeatRule(repeat, &rule, &error)) {
         setError(errorText, error);
         return false;
+    }
+    // Dates are stored with four-digit years; stepping beyond them would
+    // overflow the month and year counts.
+    for (const QDateTime& date : { start, end, from, till }) {
+        if (date.isValid() && (date.date().year() < 1 || date.date().year() > 9999)) {
+            setError(errorText, tr("The date %1 lies outside the years 1 to 9999.")
+                                    .arg(date.toString(Qt::ISODate)));
+            return false;
+        }
     }
     // An unending series always meets an open window.
     if (!till.isValid() && !end.isValid())

@@ -82,13 +82,16 @@ public:
     static QString getLocaleTimeZoneOffsetFromDateString(QString localWallTime);
 
     // Duration text "D:H:M" (also read: "H:M" and decimal hours "1,5" / "1.5").
-    static QString readableStringFromDurationString(QString duration, bool shortForm);
+    // Unreadable parts read as 0, a value too large for the readers makes the
+    // whole duration 0; both fill errorText (when given) with a reason.
+    static QString readableStringFromDurationString(QString duration, bool shortForm,
+                                                    QString* errorText = nullptr);
     // What the user typed ("2d 03:30h", "3h", "45m", "1.5h") to "D:H:M". Unreadable
     // input gives empty text and fills errorText: callers must then keep what is stored.
     static QString durationStringFromReadableString(QString readable, QString* errorText = nullptr);
-    static int daysFromDurationString(QString duration);
-    static int hoursFromDurationString(QString duration);
-    static int minutesFromDurationString(QString duration);
+    static int daysFromDurationString(QString duration, QString* errorText = nullptr);
+    static int hoursFromDurationString(QString duration, QString* errorText = nullptr);
+    static int minutesFromDurationString(QString duration, QString* errorText = nullptr);
 
     // Repeat rule text: "d"/"w"/"m"/"y", a two-digit interval, then fixed positions.
     // A rule that does not read gives empty text / false and fills errorText.

@@ -196,13 +196,15 @@ QStringList KySchema::sqliteCreateStatements()
 
 QStringList KySchema::lookupIndexNames()
 {
-    return { QStringLiteral("nuitemcontext_itemuid_contextuid") };
+    return { QStringLiteral("nuitemcontext_itemuid_contextuid"), QStringLiteral("nuitems_super_uid_uid") };
 }
 
 QStringList KySchema::lookupIndexStatements()
 {
     return { QStringLiteral("create index if not exists nuitemcontext_itemuid_contextuid "
-                            "on nuitemcontext (itemuid, contextuid)") };
+                            "on nuitemcontext (itemuid, contextuid)"),
+             // Sub-task walks go from a task to its children.
+             QStringLiteral("create index if not exists nuitems_super_uid_uid on nuitems (super_uid, uid)") };
 }
 
 const QStringList& KySchema::changeTypes()

@@ -24,9 +24,9 @@ public:
     // statement followed by those of its indexes (45 in all), then the lookup indexes.
     static QStringList sqliteCreateStatements();
 
-    // Two-column indexes that let the count queries read links without the
-    // table rows. They change no stored data, so an existing database gets
-    // them on open as well.
+    // Indexes beyond the per-column ones: links by task and context, tasks by
+    // parent. They change no stored data, so an existing database gets them on
+    // open as well.
     static QStringList lookupIndexNames();
     static QStringList lookupIndexStatements();
 

@@ -312,11 +312,13 @@ bool KySqlRunner::finish(bool commit)
         if (execute(query, QStringLiteral("commit"), QVariantList(), true))
             return true;
         const QString commitError = m_lastErrorText;
-        execute(query, QStringLiteral("rollback"), QVariantList(), true);
+        // Not announced: SQLite may have rolled back already (a full disk), and
+        // "no transaction is active" must not hide the commit's own error.
+        execute(query, QStringLiteral("rollback"), QVariantList(), false);
         m_lastErrorText = commitError;
         return false;
     }
-    execute(query, QStringLiteral("rollback"), QVariantList(), true);
+    execute(query, QStringLiteral("rollback"), QVariantList(), false);
     if (failedInside) {
         m_lastErrorText = failure;
         KyDBErrorNotifier::instance()->reportWriteFailure(failure);

@@ -4,6 +4,7 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "widgets/kysearchfield.h"
+#include "storage/kylistids.h"
 
 #include <QDropEvent>
 #include <QItemSelectionModel>
@@ -12,9 +13,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kDashboard = QStringLiteral("INTERNAL PROJECT DASHBOARD");
-const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
-const QString kDeleted = QStringLiteral("GLOBAL DELETED");
+const QString kDashboard = QString(KyListIds::ProjectDashboard);
+const QString kCompleted = QString(KyListIds::Completed);
+const QString kDeleted = QString(KyListIds::Deleted);
 }
 
 NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)

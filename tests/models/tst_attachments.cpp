@@ -97,6 +97,7 @@ private slots:
             QTest::newRow(d + " space and umlaut, encoded") << driver << "Bericht März 2026.bin" << true << false;
             QTest::newRow(d + " space and umlaut, as typed") << driver << "Bericht März 2026.bin" << false << false;
             QTest::newRow(d + " capital scheme") << driver << "x.dat" << false << true;
+            QTest::newRow(d + " naming localhost") << driver << "local host.txt" << false << false;
         }
     }
     void fileRoundTrip()
@@ -117,6 +118,8 @@ private slots:
         QVERIFY(writeFile(path, content));
         QString link = encoded ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
                                : QStringLiteral("file://") + path;
+        if (fileName.startsWith(QLatin1String("local host")))
+            link = QStringLiteral("file://localhost") + path;
         if (capitals)
             link.replace(0, 4, QStringLiteral("FILE"));
 

@@ -155,6 +155,27 @@ private slots:
         QCOMPARE(countRows(db, QStringLiteral("nuprojects")), 2);
         QCOMPARE(indexNames(db, driver).size(), 34 + KySchema::lookupIndexNames().size());
     }
+
+    // Databases made before an index was added get it when they are opened.
+    void openAddsMissingLookupIndexes_data() { TestDatabase::addDriverColumn(); }
+    void openAddsMissingLookupIndexes()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QVERIFY(KySchema::lookupIndexNames().contains(QStringLiteral("nuitems_super_uid_uid")));
+        {
+            QSqlQuery query(tdb.db());
+            for (const QString& index : KySchema::lookupIndexNames())
+                QVERIFY2(query.exec(QStringLiteral("drop index %1").arg(index)), qPrintable(query.lastError().text()));
+        }
+        QVERIFY(!indexNames(tdb.db(), driver).contains(QStringLiteral("nuitems_super_uid_uid")));
+        DBHandler handler;
+        QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
+        const QStringList indexes = indexNames(tdb.db(), driver);
+        for (const QString& index : KySchema::lookupIndexNames())
+            QVERIFY2(indexes.contains(index), qPrintable(index));
+    }
 };
 
 MERIVON_TEST_MAIN(TestDbSchema)

@@ -125,6 +125,67 @@ private slots:
         QCOMPARE(KyHelper::durationStringFromReadableString(typed, &errorText), QString());
         QVERIFY2(errorText.contains(typed), qPrintable(errorText));
     }
+
+    // A number too large for the readers (as the database may hand back 1.5e+20
+    // from the numeric column) is an error, never a wrapped value.
+    void storedDurationErrors_data()
+    {
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("fine") << "2:3:30" << 2 << 3 << 30 << "";
+        QTest::newRow("empty is no duration") << "" << 0 << 0 << 0 << "";
+        QTest::newRow("decimal hours") << "1.5" << 0 << 1 << 30 << "";
+        QTest::newRow("words") << "soon" << 0 << 0 << 0 << "could not be read";
+        QTest::newRow("unreadable part") << "x:2:30" << 0 << 2 << 30 << "could not be read";
+        QTest::newRow("1.5e20") << "1.5e20" << 0 << 0 << 0 << "out of range";
+        QTest::newRow("1.5e+20 as the database writes it") << "1.5e+20" << 0 << 0 << 0 << "out of range";
+        QTest::newRow("comma and exponent") << "1,5e20" << 0 << 0 << 0 << "out of range";
+        QTest::newRow("exponent alone") << "1e20" << 0 << 0 << 0 << "out of range";
+        QTest::newRow("huge decimal hours") << "99999999999.5" << 0 << 0 << 0 << "out of range";
+        QTest::newRow("huge days") << "99999999999:2:3" << 0 << 0 << 0 << "out of range";
+        QTest::newRow("huge minutes") << "1:2:99999999999" << 0 << 0 << 0 << "out of range";
+        QTest::newRow("huge hours in H:M") << "99999999999:30" << 0 << 0 << 0 << "out of range";
+        QTest::newRow("largest int") << "2147483647:0:0" << 2147483647 << 0 << 0 << "";
+    }
+    void storedDurationErrors()
+    {
+        QFETCH(QString, duration);
+        QFETCH(QString, error);
+        QString errorText = QStringLiteral("stale");
+        QTEST(KyHelper::daysFromDurationString(duration, &errorText), "days");
+        QCOMPARE(errorText.contains(error), true);
+        QCOMPARE(errorText.isEmpty(), error.isEmpty());
+        QTEST(KyHelper::hoursFromDurationString(duration, &errorText), "hours");
+        QTEST(KyHelper::minutesFromDurationString(duration, &errorText), "minutes");
+        QCOMPARE(errorText.isEmpty(), error.isEmpty());
+        const QString shortForm = KyHelper::readableStringFromDurationString(duration, true, &errorText);
+        QCOMPARE(errorText.isEmpty(), error.isEmpty());
+        if (error == QLatin1String("out of range")) {
+            QCOMPARE(shortForm, QString());
+            QCOMPARE(KyHelper::readableStringFromDurationString(duration, false), QString());
+        }
+    }
+
+    void typedNumberTooLargeIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("days") << "99999999999d";
+        QTest::newRow("hours") << "99999999999h 3m";
+        QTest::newRow("minutes") << "2d 99999999999m";
+        QTest::newRow("clock") << "1:99999999999h";
+        QTest::newRow("decimal hours") << "99999999999.5h";
+        QTest::newRow("stored form") << "1:2:99999999999";
+    }
+    void typedNumberTooLargeIsRefused()
+    {
+        QFETCH(QString, typed);
+        QString errorText;
+        QCOMPARE(KyHelper::durationStringFromReadableString(typed, &errorText), QString());
+        QVERIFY2(errorText.contains(QStringLiteral("too large")) && errorText.contains(typed), qPrintable(errorText));
+    }
 };
 
 MERIVON_TEST_MAIN(TestDurations)

@@ -225,6 +225,34 @@ private slots:
             QVERIFY2(errorText.contains(rule), qPrintable(errorText));
         }
     }
+
+    // Beyond the years a stored date can hold the month and year counts would
+    // overflow; such a date is an error, answered at once.
+    void datesBeyondStoredYearsAreRefused_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("till");
+        const QDateTime far(QDate(200000000, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime farTill(QDate(200000000, 1, 31), QTime(0, 0), Qt::UTC);
+        QTest::newRow("monthly, window far ahead") << local(2026, 1, 1, 9) << "m0100014" << far << farTill;
+        QTest::newRow("yearly, window far ahead") << local(2026, 1, 1, 9) << "y0100002014" << far << farTill;
+        QTest::newRow("daily, end far ahead") << local(2026, 1, 1, 9) << "d01" << dayStart(2026, 1, 5) << farTill;
+        QTest::newRow("start before year 1")
+            << QDateTime(QDate(-5, 1, 1), QTime(9, 0), Qt::UTC) << "d01" << dayStart(2026, 1, 5) << dayEnd(2026, 1, 5);
+    }
+    void datesBeyondStoredYearsAreRefused()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QString, rule);
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, till);
+        QVERIFY(from.isValid() && till.isValid() && start.isValid());
+        QString errorText;
+        QVERIFY(!KyHelper::repeatsInTimespan(start, QDateTime(), rule, from, till, &errorText));
+        QVERIFY2(errorText.contains(QStringLiteral("1 to 9999")), qPrintable(errorText));
+    }
 };
 
 MERIVON_TEST_MAIN(TestRepeatRules)

@@ -216,6 +216,9 @@ private slots:
         QTest::newRow("bad time") << "08.06.11 25:00" << "25:00";
         QTest::newRow("four time parts") << "08.06.11 1:2:3:4" << "1:2:3:4";
         QTest::newRow("13 PM") << "08.06.11 13:00 PM" << "13:00 PM";
+        // Stored date text holds four-digit years only.
+        QTest::newRow("year 10000") << "10000-01-01" << "10000-01-01";
+        QTest::newRow("year 99999 with a time") << "99999-6-8 10:00" << "99999-6-8 10:00";
     }
 
     void rejectsUnreadableInput()

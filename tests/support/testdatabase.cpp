@@ -42,8 +42,19 @@ TestDatabase::~TestDatabase()
 void TestDatabase::addDriverColumn()
 {
     QTest::addColumn<QString>("driver");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    for (const QString& driver : drivers())
+        QTest::newRow(qPrintable(driver)) << driver;
+}
+
+QStringList TestDatabase::drivers()
+{
+    return { QStringLiteral("sqlite"), QStringLiteral("postgres") };
+}
+
+QString TestDatabase::currentDriver()
+{
+    // Fails the test with "Requested testdata 'driver' not available" when there is no such column.
+    return *static_cast<QString*>(QTest::qData("driver", qMetaTypeId<QString>()));
 }
 
 QSqlDatabase TestDatabase::db() const

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QtTest/QtTest>
 
 class QTemporaryDir;
 
@@ -11,8 +12,8 @@ class QTemporaryDir;
 // program's own DBHandler: an SQLite file in a temporary folder, or a new
 // database on the PostgreSQL server named by PGHOST/PGUSER.
 //     void foo_data() { TestDatabase::addDriverColumn(); }
-//     void foo() { QFETCH(QString, driver); TestDatabase tdb;
-//                  QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText())); ... }
+//     void foo() { MERIVON_TEST_DATABASE(tdb); ... tdb.db() ... }
+// or, for one driver only, MERIVON_TEST_DATABASE_ON(tdb, "sqlite").
 class TestDatabase
 {
 public:
@@ -21,6 +22,10 @@ public:
 
     // QTest::addColumn<QString>("driver") with the rows "sqlite" and "postgres".
     static void addDriverColumn();
+    // "sqlite" and "postgres", for data tables with more columns.
+    static QStringList drivers();
+    // The "driver" column of the current data row.
+    static QString currentDriver();
 
     bool open(const QString& driver);
     QSqlDatabase db() const;
@@ -48,5 +53,16 @@ private:
     QTemporaryDir* m_dir = nullptr;
     QString m_sqlitePath;
 };
+
+// Declares TestDatabase `name` and opens it on the driver of the current data
+// row; the test stops with the reason when that fails.
+#define MERIVON_TEST_DATABASE(name)                                                    \
+    TestDatabase name;                                                                  \
+    QVERIFY2(name.open(TestDatabase::currentDriver()), qPrintable(name.errorText()))
+
+// The same on a named driver.
+#define MERIVON_TEST_DATABASE_ON(name, driverName)                                     \
+    TestDatabase name;                                                                  \
+    QVERIFY2(name.open(QStringLiteral(driverName)), qPrintable(name.errorText()))
 
 #endif // TESTDATABASE_H

@@ -3,11 +3,13 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 // Statements the tests run straight on a database, around the code under test:
-// fixture rows in, stored values back out.
+// fixture rows in, stored values back out. Values are always bound.
 class TestSql
 {
 public:
@@ -15,8 +17,21 @@ public:
     static bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
     // The first column of the first row; invalid when there is none.
     static QVariant value(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+    // The first column of every row as text, "<null>" for NULL; empty when the statement fails.
+    static QStringList column(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+    // One row; table and columns must be the schema's own.
+    static bool insertRow(QSqlDatabase db, const QString& table, const QVariantMap& values);
     // A typed NULL text, as the program binds it.
     static QVariant nullText();
+
+    // Change-log rows as "CHANGETYPE table uid", oldest first.
+    static QStringList changeLog(QSqlDatabase db);
+    static QString logEntry(const QString& type, const QString& table, const QString& uid);
+    static bool clearChangeLog(QSqlDatabase db);
+
+    // Makes the database refuse every insert, update and delete on a table,
+    // as a full disk or a read-only server would.
+    static bool refuseWrites(QSqlDatabase db, const QString& table);
 };
 
 #endif // TESTSQL_H
