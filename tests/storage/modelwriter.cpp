@@ -265,6 +265,10 @@ private:
 //                               answers "+ <uid> <name>" each, then "done"
 //   tasks <count> <prefix> <project-uid>
 //                               new tasks, answered the same way
+//   runnercontexts <count> <prefix>
+//                               new contexts straight through the runner:
+//                               an id in the seconds form and the insert in
+//                               one transaction; answered the same way
 //   read                        starts reading every task and stops after the
 //                               first row, keeping the statement open:
 //                               answers "reading"
@@ -297,6 +301,20 @@ int serve()
                     ? projects.appendRowAsChildReturningUID(0, header, text, QString(), QStringLiteral("C"))
                     : contexts.appendRowAsChild(0, QModelIndex(), text);
                 say({ uid.isEmpty() ? QStringLiteral("-") : QStringLiteral("+"), uid, text });
+            }
+            say({ QStringLiteral("done") });
+        } else if (command == QLatin1String("runnercontexts")) {
+            const int count = args.value(1).toInt();
+            for (int i = 0; i < count; ++i) {
+                const QString text = QStringLiteral("%1 %2").arg(args.value(2)).arg(i);
+                QString uid;
+                const bool ok = runner.transaction([&] {
+                    uid = runner.newUniqueUidWithoutMilliseconds(QStringLiteral("nucontexts"));
+                    return !uid.isEmpty()
+                        && runner.write(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
+                                        { uid, text }, QStringLiteral("INSERT"), QStringLiteral("nucontexts"), uid);
+                });
+                say({ ok ? QStringLiteral("+") : QStringLiteral("-"), uid, text });
             }
             say({ QStringLiteral("done") });
         } else if (command == QLatin1String("tasks")) {

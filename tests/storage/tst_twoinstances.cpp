@@ -120,6 +120,8 @@ private slots:
     void initTestCase();
     void init();
 
+    void runnerIssuesDistinctIdsToTwoInstances_data() { TestDatabase::addDriverColumn(); }
+    void runnerIssuesDistinctIdsToTwoInstances();
     void concurrentCreationsGetDistinctIds_data() { TestDatabase::addDriverColumn(); }
     void concurrentCreationsGetDistinctIds();
     void contextsMadeWithinASecondSurviveARestart_data() { TestDatabase::addDriverColumn(); }
@@ -138,6 +140,37 @@ void TestTwoInstances::initTestCase()
 void TestTwoInstances::init()
 {
     TestEnvironment::clearSettings();
+}
+
+// Both instances take ids in the seconds form from the runner and insert rows
+// with them at the same time: each id is handed out once.
+void TestTwoInstances::runnerIssuesDistinctIdsToTwoInstances()
+{
+    QFETCH(QString, driver);
+    TestDatabase tdb;
+    QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+    const int count = 40;
+    Instance one;
+    Instance two;
+    QString error;
+    QVERIFY2(one.start(&error), qPrintable(error));
+    QVERIFY2(two.start(&error), qPrintable(error));
+    QStringList failed;
+    one.send({ QStringLiteral("runnercontexts"), QString::number(count), QStringLiteral("one") });
+    two.send({ QStringLiteral("runnercontexts"), QString::number(count), QStringLiteral("two") });
+    const auto rows = one.created(&failed) + two.created(&failed);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char('\n'))));
+    QCOMPARE(rows.size(), 2 * count);
+    QSet<QString> uids;
+    QStringList twice;
+    for (const auto& row : rows) {
+        if (uids.contains(row.first))
+            twice << row.first;
+        uids.insert(row.first);
+    }
+    QVERIFY2(twice.isEmpty(), qPrintable(QStringLiteral("%1 of %2 ids handed out twice, e.g. %3")
+                                             .arg(twice.size()).arg(rows.size()).arg(twice.value(0))));
+    QCOMPARE(KySqlRunner().value(QStringLiteral("select count(distinct uid) from nucontexts")).toInt(), 2 * count);
 }
 
 // Both instances create contexts (seconds form) and tasks at the same time;
