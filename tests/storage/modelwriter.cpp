@@ -17,6 +17,7 @@
 #include "models/projectmodel.h"
 #include "storage/dbhandler.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 #include "testenvironment.h"
 
@@ -294,7 +295,7 @@ int serve()
             ProjectModel projects(db, QString(), QString(), 5);
             ContextModel contexts(db, QString(), QString());
             // The library's own header row receives new top-level contexts.
-            const QModelIndex header = projects.indexForUID(QStringLiteral("INTERNAL CONTEXTS"));
+            const QModelIndex header = projects.indexForUID(KyListIds::Contexts);
             for (int i = 0; i < count; ++i) {
                 const QString text = QStringLiteral("%1 %2").arg(args.value(2)).arg(i);
                 const QString uid = i % 2 == 0
