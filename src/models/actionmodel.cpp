@@ -4,8 +4,8 @@
 #include "storage/kyclock.h"
 #include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
-#include "storage/kyfilelink.h"
 #include "storage/kyhelper.h"
+#include "storage/kysqlrunner.h"
 #include "storage/kylistids.h"
 
 #include <QSet>
@@ -199,18 +199,12 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     else
         stored = value.toString();
 
-    // The field name comes from the fixed column list, the values are bound.
-    QSqlQuery query(m_writeDb);
-    query.prepare(QStringLiteral("update nuitems set %1 = ? where uid = ?").arg(field));
-    query.addBindValue(stored);
-    query.addBindValue(uid);
-    if (!query.exec()) {
-        kyDebug() << query.lastError();
+    // The field name comes from the fixed column list, the values are bound. A task
+    // that is gone meanwhile, or a text that cannot be stored, fails, is announced
+    // and leaves the row as it was.
+    if (!writer().writeField(uid, field, stored))
         return false;
-    }
-    kyDebug() << query.lastError();
     node->setData(index.column(), stored);
-    addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
     emit dataChanged(index, index);
     reloadIndex(index);
     emit layoutAboutToBeChanged();
@@ -298,23 +292,14 @@ QString ActionModel::createNewUID()
 bool ActionModel::runCommand(QString sql, const QVariantList& values)
 {
     kyDebug() << "void ActionModel::runCommand(QString sql): " << sql;
-    QSqlQuery query(m_writeDb);
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
-    if (!ok)
-        kyDebug() << query.lastError();
-    return ok;
+    return KySqlRunner(m_writeDb).run(sql, values);
 }
 
 void ActionModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)
 {
     if (uid.isEmpty())
         return;
-    KyDBHelper::writeChangeLog(m_writeDb, changeType, tableName, uid);
+    KySqlRunner(m_writeDb).logChange(changeType, tableName, uid);
 }
 
 void ActionModel::dumpTree(Taskling* node, int depth)
@@ -888,124 +873,47 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
 
 // ---- creation, changes, contexts and attachments ----
 
-#include "models/dataobject.h"
-#include "models/taskling.h"
-#include "storage/kyclock.h"
+#include "models/taskattachmentstore.h"
+#include "models/taskcontextlinks.h"
+#include "models/tasklistnames.h"
+#include "models/taskwriter.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QSet>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUrl>
-
-#include <memory>
-
-namespace {
-
-QString nowStoredText()
+TaskContextLinks& ActionModel::contextLinks()
 {
-    return storedDateText(KyClock::currentDateTimeUtc());
+    if (!m_contextLinks)
+        m_contextLinks = std::make_unique<TaskContextLinks>(m_writeDb);
+    return *m_contextLinks;
 }
 
-QVariant nullText()
+TaskAttachmentStore& ActionModel::attachments()
 {
-    return QVariant(QMetaType::fromType<QString>());
+    if (!m_attachments)
+        m_attachments = std::make_unique<TaskAttachmentStore>(m_writeDb);
+    return *m_attachments;
 }
 
-// Bound as empty text, never as NULL (a null QString binds as NULL).
-QString nonNull(const QString& text)
+TaskWriter& ActionModel::writer()
 {
-    return text.isNull() ? QStringLiteral("") : text;
+    if (!m_writer)
+        m_writer = std::make_unique<TaskWriter>(m_writeDb, contextLinks(), attachments());
+    return *m_writer;
 }
 
-// Prepares the statement, binds the values in order and runs it; failures go to the trace only.
-bool execBound(QSqlQuery& query, const QString& sql, const QVariantList& values)
+TaskListNames& ActionModel::listNames()
 {
-    if (!query.prepare(sql)) {
-        kyDebug() << "\"" << query.lastError() << "\"";
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec()) {
-        kyDebug() << "\"" << query.lastError() << "\"";
-        return false;
-    }
-    return true;
+    if (!m_listNames)
+        m_listNames = std::make_unique<TaskListNames>(m_writeDb);
+    return *m_listNames;
 }
 
-// The first column of the last row, as the single-value lookups read it.
-QVariant lastValue(QSqlDatabase db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery query(db);
-    QVariant value;
-    if (!execBound(query, sql, values))
-        return value;
-    while (query.next())
-        value = query.value(0);
-    return value;
-}
-
-QString lastText(QSqlDatabase db, const QString& sql, const QVariantList& values)
-{
-    return lastValue(db, sql, values).toString();
-}
-
-// A role letter as stored; a fixed-width column may hand back the plain letter as a blank.
-QString roleFromDb(const QVariant& value)
-{
-    return value.toString().trimmed();
-}
-
-// Values as a freshly loaded row holds them: text, null for NULL.
-QVariant nodeValueFromDb(const QVariant& value)
-{
-    if (value.isNull())
-        return nullText();
-    return QVariant(value.toString());
-}
-
-// Temporary folder for opened attachments: private, made on first use, removed on request or at exit.
-std::unique_ptr<QTemporaryDir>& attachmentFolder()
-{
-    static std::unique_ptr<QTemporaryDir> folder;
-    return folder;
-}
-
-bool isSafeExtensionChar(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-}
-
-} // namespace
-
-// Groups the statements of one command; nested calls join the outer group.
 bool ActionModel::beginWriteBatch()
 {
-    if (m_writeBatchDepth++ == 0)
-        m_writeBatchOpen = m_writeDb.transaction();
-    return true;
+    return writer().openBatch();
 }
 
 bool ActionModel::finishWriteBatch(bool ok)
 {
-    if (--m_writeBatchDepth > 0 || !m_writeBatchOpen)
-        return ok;
-    m_writeBatchOpen = false;
-    QSqlDatabase db = m_writeDb;
-    if (ok) {
-        if (db.commit())
-            return true;
-        kyDebug() << "\"" << db.lastError() << "\"";
-    }
-    db.rollback();
-    return false;
+    return writer().closeBatch(ok);
 }
 
 // A new task beside a sub-task goes under the same parent task; otherwise to the top level.
@@ -1036,42 +944,32 @@ void ActionModel::takeRows(int row, int count, const QModelIndex& parent)
     endRemoveRows();
 }
 
-QString ActionModel::insertEnding() const
-{
-    if (m_writeDb.driver()->hasFeature(QSqlDriver::LastInsertId))
-        return QStringLiteral(")");
-    return QStringLiteral(") returning id");
-}
-
-// Only a single digit is taken; anything else stored there falls back to "0".
-QString ActionModel::projectDefault(const QString& column, const QString& projectUID)
-{
-    static const QStringList allowed = { QStringLiteral("task_priority"), QStringLiteral("task_type"),
-                                         QStringLiteral("protectionlevel") };
-    if (!allowed.contains(column))
-        return QStringLiteral("0");
-    const QString value = lastText(m_writeDb,
-                                   QStringLiteral("select %1 from nuprojects where uid=?").arg(column),
-                                   { projectUID }).trimmed();
-    if (value.length() != 1 || !value.at(0).isDigit() || value.at(0).unicode() > '9')
-        return QStringLiteral("0");
-    return value;
-}
-
 QString ActionModel::defaultTaskPriorityForProjectUID(QString projectUID)
 {
-    return projectDefault(QStringLiteral("task_priority"), projectUID);
+    return writer().projectDefault(QStringLiteral("task_priority"), projectUID);
 }
 
 QString ActionModel::defaultTaskTypeForProjectUID(QString projectUID)
 {
-    return projectDefault(QStringLiteral("task_type"), projectUID);
+    return writer().projectDefault(QStringLiteral("task_type"), projectUID);
 }
 
 QString ActionModel::defaultTaskSecurityLevelForProjectUID(QString projectUID)
 {
-    return projectDefault(QStringLiteral("protectionlevel"), projectUID);
+    return writer().projectDefault(QStringLiteral("protectionlevel"), projectUID);
 }
+
+namespace {
+// A node of a new task: text in every column but progress, which has no value.
+QList<QVariant> newNodeValues()
+{
+    QList<QVariant> values;
+    for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+        values << QString();
+    values[ActionModel::ColProgressPercent] = QVariant();
+    return values;
+}
+} // namespace
 
 QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int taskType, QString name,
                                         QString link, QString reviewDate, QString projectUID, bool addToTree)
@@ -1081,30 +979,31 @@ QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int t
         projectUID = m_insertionListUID;
 
     Taskling* receiver = receivingNodeForSibling(index);
-    const QString parentUID = receiver == m_rootItem ? QString() : receiver->data(2).toString();
+    TaskWriter::NewTask task;
+    task.projectUID = projectUID;
+    task.name = name;
+    task.parentUID = receiver == m_rootItem ? QString() : receiver->data(ColUid).toString();
+    task.type = taskType >= 0 ? QString::number(taskType) : defaultTaskTypeForProjectUID(projectUID);
+    task.priority = defaultTaskPriorityForProjectUID(projectUID);
+    task.level = defaultTaskSecurityLevelForProjectUID(projectUID);
+    task.link = link;
+    task.reviewDate = reviewDate;
 
-    const QString type = taskType >= 0 ? QString::number(taskType) : defaultTaskTypeForProjectUID(projectUID);
-    const QString priority = defaultTaskPriorityForProjectUID(projectUID);
-    const QString level = defaultTaskSecurityLevelForProjectUID(projectUID);
-
-    const QString uid = insertNewTask(projectUID, name, parentUID, type, priority, level, link, reviewDate);
+    const QString uid = writer().insert(task);
     if (uid.isEmpty())
         return QString();
 
     if (addToTree) {
-        QList<QVariant> nodeValues;
-        for (int column = 0; column < 25; ++column)
-            nodeValues << QString();
-        nodeValues[0] = name;
-        nodeValues[2] = uid;
-        nodeValues[3] = projectUID;
-        nodeValues[4] = priority;
-        nodeValues[10] = type;
-        nodeValues[15] = reviewDate;
-        nodeValues[18] = link;
-        nodeValues[22] = parentUID;
-        nodeValues[23] = level;
-        nodeValues[24] = QVariant();
+        QList<QVariant> nodeValues = newNodeValues();
+        nodeValues[ColName] = name;
+        nodeValues[ColUid] = uid;
+        nodeValues[ColProjectUid] = projectUID;
+        nodeValues[ColPriority] = task.priority;
+        nodeValues[ColTaskType] = task.type;
+        nodeValues[ColReviewDt] = reviewDate;
+        nodeValues[ColUrl] = link;
+        nodeValues[ColSuperUid] = task.parentUID;
+        nodeValues[ColProtectionLevel] = task.level;
         appendNode(receiver, nodeValues);
     }
     return uid;
@@ -1112,86 +1011,42 @@ QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int t
 
 QString ActionModel::appendRowToCollection(QString collectionUID, QString tag, QString url, QString nextReview)
 {
-    const QString type = defaultTaskTypeForProjectUID(collectionUID);
-    const QString priority = defaultTaskPriorityForProjectUID(collectionUID);
-    const QString level = defaultTaskSecurityLevelForProjectUID(collectionUID);
-    return insertNewTask(collectionUID, tag, QString(), type, priority, level, url, nextReview);
-}
-
-QString ActionModel::insertNewTask(const QString& projectUID, const QString& name, const QString& parentUID,
-                                   const QString& type, const QString& priority, const QString& level,
-                                   const QString& link, const QString& reviewDate)
-{
-    const QString created = nowStoredText();
-    const QString uid = createNewUID();
-
-    QString sql = QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, super_uid, task_type, priority, "
-                                 "protectionlevel, url, created_dt");
-    QVariantList values = { uid, projectUID, nonNull(name), parentUID.isEmpty() ? nullText() : QVariant(parentUID),
-                            type.toInt(), priority.toInt(), level.toInt(), nonNull(link), created };
-    if (!reviewDate.isEmpty()) {
-        sql += QStringLiteral(", review_dt");
-        values << reviewDate;
-    }
-    sql += QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?");
-    if (!reviewDate.isEmpty())
-        sql += QStringLiteral(", ?");
-    sql += insertEnding();
-
-    beginWriteBatch();
-    QSqlQuery query(m_writeDb);
-    bool ok = execBound(query, sql, values);
-    if (ok) {
-        addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid);
-        if (!link.isEmpty())
-            ok = storeAttachment(link, uid) != AttachmentResult::Failed;
-        if (ok)
-            ok = linkDefaultContexts(projectUID, uid);
-    }
-    if (!finishWriteBatch(ok))
-        return QString();
-    return uid;
+    TaskWriter::NewTask task;
+    task.projectUID = collectionUID;
+    task.name = tag;
+    task.type = defaultTaskTypeForProjectUID(collectionUID);
+    task.priority = defaultTaskPriorityForProjectUID(collectionUID);
+    task.level = defaultTaskSecurityLevelForProjectUID(collectionUID);
+    task.link = url;
+    task.reviewDate = nextReview;
+    return writer().insert(task);
 }
 
 bool ActionModel::appendRowAsChild(int row, const QModelIndex& index)
 {
     Q_UNUSED(row)
     Taskling* receiver = index.isValid() ? nodeForIndex(index) : m_rootItem;
-    const QString parentUID = receiver == m_rootItem ? QString() : receiver->data(2).toString();
-    const QString projectUID = m_insertionListUID;
+    TaskWriter::NewTask task;
+    task.projectUID = m_insertionListUID;
+    task.name = QStringLiteral("untitled");
+    task.parentUID = receiver == m_rootItem ? QString() : receiver->data(ColUid).toString();
+    task.type = defaultTaskTypeForProjectUID(task.projectUID);
+    task.priority = defaultTaskPriorityForProjectUID(task.projectUID);
+    task.level = defaultTaskSecurityLevelForProjectUID(task.projectUID);
+    task.withUrl = false;
 
-    const QString type = defaultTaskTypeForProjectUID(projectUID);
-    const QString priority = defaultTaskPriorityForProjectUID(projectUID);
-    const QString level = defaultTaskSecurityLevelForProjectUID(projectUID);
-    const QString created = nowStoredText();
-    const QString uid = createNewUID();
-    const QString name = QStringLiteral("untitled");
-
-    beginWriteBatch();
-    QSqlQuery query(m_writeDb);
-    bool ok = execBound(query,
-                        QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, super_uid, task_type, priority, "
-                                       "protectionlevel, created_dt) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                        { uid, projectUID, name, parentUID.isEmpty() ? nullText() : QVariant(parentUID),
-                          type.toInt(), priority.toInt(), level.toInt(), created });
-    if (ok) {
-        addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid);
-        ok = linkDefaultContexts(projectUID, uid);
-    }
-    if (!finishWriteBatch(ok))
+    const QString uid = writer().insert(task);
+    if (uid.isEmpty())
         return false;
 
-    QList<QVariant> nodeValues;
-    for (int column = 0; column < 25; ++column)
-        nodeValues << QString();
-    nodeValues[0] = name;
-    nodeValues[2] = uid;
-    nodeValues[3] = projectUID;
-    nodeValues[4] = priority;
-    nodeValues[10] = type;
-    nodeValues[22] = parentUID;
-    nodeValues[23] = level;
-    nodeValues[24] = QVariant();
+    QList<QVariant> nodeValues = newNodeValues();
+    nodeValues[ColName] = task.name;
+    nodeValues[ColUid] = uid;
+    nodeValues[ColProjectUid] = task.projectUID;
+    nodeValues[ColPriority] = task.priority;
+    nodeValues[ColTaskType] = task.type;
+    nodeValues[ColSuperUid] = task.parentUID;
+    nodeValues[ColProtectionLevel] = task.level;
     appendNode(receiver, nodeValues);
     return true;
 }
@@ -1199,182 +1054,64 @@ bool ActionModel::appendRowAsChild(int row, const QModelIndex& index)
 bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& index, QString templateUID)
 {
     Q_UNUSED(row)
-    if (templateUID.isEmpty())
+    QVariantList copied;
+    const QString uid = writer().copy(templateUID, &copied);
+    if (uid.isEmpty())
         return false;
 
-    static const QString columns = QStringLiteral(
-        "uid, name, type, nuprojects_uid, priority, start_dt, end_dt, completed_dt, flagged, category, "
-        "task_type, task_owner, delegatedto, informonprogress, comment, review_dt, consulted, location, url, "
-        "deleted_flag, repeat, duration, super_uid, protectionlevel");
-    QVariantList values;
-    {
-        QSqlQuery read(m_writeDb);
-        if (!execBound(read, QStringLiteral("select %1 from nuitems where uid=?").arg(columns), { templateUID })
-            || !read.next())
-            return false;
-        for (int i = 0; i < 24; ++i)
-            values << read.value(i);
+    // The copied values come as stored: uid, name, type, then the task columns from
+    // the project uid on; progress is not copied.
+    QList<QVariant> nodeValues = newNodeValues();
+    nodeValues[ColName] = copied.at(1).toString();
+    nodeValues[ColType] = copied.at(2).toString();
+    nodeValues[ColUid] = uid;
+    for (int column = ColProjectUid; column <= ColProtectionLevel; ++column) {
+        const QVariant& value = copied.at(column);
+        nodeValues[column] = value.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toString());
     }
-
-    Taskling* receiver = receivingNodeForSibling(index);
-    const QString created = nowStoredText();
-    const QString uid = createNewUID();
-    values[0] = uid;
-
-    QVariantList bound;
-    for (const QVariant& value : values)
-        bound << (value.toString().isEmpty() ? nullText() : value);
-    bound << created;
-
-    QString placeholders;
-    for (int i = 0; i < 25; ++i)
-        placeholders += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-
-    beginWriteBatch();
-    QSqlQuery insert(m_writeDb);
-    bool ok = execBound(insert,
-                        QStringLiteral("insert into nuitems (%1, created_dt) values (%2").arg(columns, placeholders)
-                            + insertEnding(),
-                        bound);
-    if (ok) {
-        addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid);
-        ok = copyContextLinks(templateUID, uid);
-    }
-    if (!finishWriteBatch(ok))
-        return false;
-
-    QList<QVariant> nodeValues;
-    nodeValues << values.at(1).toString() << values.at(2).toString() << uid;
-    for (int i = 3; i < 24; ++i)
-        nodeValues << nodeValueFromDb(values.at(i));
-    nodeValues << QVariant();
-    appendNode(receiver, nodeValues);
+    appendNode(receivingNodeForSibling(index), nodeValues);
     return true;
 }
 
 bool ActionModel::checkAndMarkAsCompleted(QString uid)
 {
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query, QStringLiteral("update nuitems set completed_dt=? where uid=? and completed_dt is null"),
-                   { nowStoredText(), uid }))
-        return false;
-    if (query.numRowsAffected() > 0)
-        addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
-    return true;
+    return writer().complete(uid);
 }
 
 bool ActionModel::uncompleteItem(QString uid)
 {
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query, QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid }))
-        return false;
-    if (query.numRowsAffected() > 0)
-        addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
-    return true;
+    return writer().reopen(uid);
 }
 
 bool ActionModel::checkAndMarkAsDeleted(QString uid)
 {
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query,
-                   QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
-                                  "and (deleted_flag is null or deleted_flag = 0)"),
-                   { nowStoredText(), uid }))
-        return false;
-    if (query.numRowsAffected() > 0)
-        addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
-    return true;
+    return writer().markDeleted(uid);
 }
 
 bool ActionModel::undeleteItem(QString uid)
 {
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query, QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null where uid=?"),
-                   { uid }))
-        return false;
-    if (query.numRowsAffected() > 0)
-        addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
-    return true;
+    return writer().restore(uid);
 }
-
-namespace {
-// Whether the task has a direct sub-task with a uid that meets the fixed condition.
-bool hasSubtaskWhere(QSqlDatabase db, const char* condition, const QString& uid)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("select uid from nuitems where ") + QLatin1String(condition)
-                       + QStringLiteral(" and super_uid=?")))
-        return false;
-    query.addBindValue(uid);
-    if (!query.exec())
-        return false;
-    while (query.next()) {
-        if (!query.value(0).toString().isEmpty())
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 bool ActionModel::hasOpenSubtasks(QString uid)
 {
-    return hasSubtaskWhere(m_writeDb, "completed_dt is null and (deleted_flag=0 or deleted_flag is null)", uid);
+    return writer().hasOpenSubtasks(uid);
 }
 
 bool ActionModel::hasUndeletedSubtasks(QString uid)
 {
-    return hasSubtaskWhere(m_writeDb, "(deleted_flag=0 or deleted_flag is null)", uid);
+    return writer().hasUndeletedSubtasks(uid);
 }
 
-// Depth-first, each task followed by its own descendants. The visited set cuts any cycle
-// that a sync partner may have stored, and keeps the task itself out of its own list.
 QStringList ActionModel::getSubtasksUIDListForTaskUID(QString uid)
 {
-    QStringList result;
-    QSet<QString> visited = { uid };
-    QStringList pending = { uid };
-    QSqlQuery query(m_writeDb);
-    bool first = true;
-    while (!pending.isEmpty()) {
-        const QString current = pending.takeLast();
-        if (!first)
-            result << current;
-        first = false;
-        if (!execBound(query, QStringLiteral("select uid from nuitems where super_uid=?"), { current }))
-            continue;
-        QStringList children;
-        while (query.next()) {
-            const QString child = query.value(0).toString();
-            if (child.isEmpty() || visited.contains(child))
-                continue;
-            visited.insert(child);
-            children << child;
-        }
-        for (auto it = children.crbegin(); it != children.crend(); ++it)
-            pending << *it;
-    }
-    return result;
+    return writer().descendants(uid);
 }
 
 bool ActionModel::setSuperUIDForUID(QString super_uid, QString uid)
 {
-    if (uid.isEmpty())
+    if (!writer().setParent(super_uid, uid))
         return false;
-    // A task never goes below itself or one of its own descendants.
-    if (!super_uid.isEmpty() && (super_uid == uid || getSubtasksUIDListForTaskUID(uid).contains(super_uid)))
-        return false;
-
-    QSqlQuery query(m_writeDb);
-    bool ok;
-    if (super_uid.isEmpty())
-        ok = execBound(query, QStringLiteral("update nuitems set super_uid = NULL where uid=?"), { uid });
-    else
-        ok = execBound(query, QStringLiteral("update nuitems set super_uid = ? where uid=?"), { super_uid, uid });
-    if (!ok)
-        return false;
-    if (query.numRowsAffected() > 0)
-        addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
     reloadItems();
     emit layoutAboutToBeChanged();
     emit layoutChanged();
@@ -1385,47 +1122,18 @@ bool ActionModel::setSuperUIDForUID(const QModelIndex& super_index, QString uid)
 {
     QString parentUID;
     if (super_index.isValid())
-        parentUID = super_index.sibling(super_index.row(), 2).data(Qt::DisplayRole).toString();
+        parentUID = super_index.sibling(super_index.row(), ColUid).data(Qt::DisplayRole).toString();
     return setSuperUIDForUID(parentUID, uid);
 }
 
 bool ActionModel::moveNuItemToNuProject(QString taskUID, QString projectUID)
 {
-    QSqlQuery query(m_writeDb);
-    bool ok;
-    if (projectUID == KyListIds::Deleted)
-        ok = execBound(query, QStringLiteral("update nuitems set deleted_flag=1 where uid=?"), { taskUID });
-    else if (projectUID == KyListIds::Completed)
-        ok = execBound(query, QStringLiteral("update nuitems set completed_dt=? where uid=?"),
-                       { nowStoredText(), taskUID });
-    else
-        ok = execBound(query,
-                       QStringLiteral("update nuitems set nuprojects_uid=?, deleted_flag=null, completed_dt=null "
-                                      "where uid=?"),
-                       { projectUID, taskUID });
-    if (!ok) {
-        kyDebug() << "DB:" << query.lastError();
-        return false;
-    }
-    if (query.numRowsAffected() > 0)
-        addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), taskUID);
-    return true;
+    return writer().moveToList(taskUID, projectUID);
 }
 
 bool ActionModel::setReviewDateForUID(QDateTime nextreview, QString uid)
 {
-    QSqlQuery query(m_writeDb);
-    bool ok;
-    if (!nextreview.isNull() && nextreview.isValid())
-        ok = execBound(query, QStringLiteral("update nuitems set review_dt = ? where uid=?"),
-                       { storedDateText(nextreview), uid });
-    else
-        ok = execBound(query, QStringLiteral("update nuitems set review_dt = NULL where uid=?"), { uid });
-    if (!ok)
-        return false;
-    if (query.numRowsAffected() > 0)
-        addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
-    return true;
+    return writer().setReviewDate(nextreview, uid);
 }
 
 // Deletes the tasks of the rows softly and takes the rows out; when the database refuses,
@@ -1439,22 +1147,9 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex& parent)
 
     QStringList uids;
     for (int i = row; i < row + count; ++i)
-        uids << parentNode->child(i)->data(2).toString();
-
-    bool ok = true;
-    if (uids.size() > 1)
-        beginWriteBatch();
-    for (const QString& uid : uids) {
-        if (!checkAndMarkAsDeleted(uid)) {
-            ok = false;
-            break;
-        }
-    }
-    if (uids.size() > 1)
-        ok = finishWriteBatch(ok);
-    if (!ok)
+        uids << parentNode->child(i)->data(ColUid).toString();
+    if (!writer().markDeleted(uids))
         return false;
-
     takeRows(row, count, parentIndex);
     return true;
 }
@@ -1473,191 +1168,66 @@ void ActionModel::reloadProjectNameForIndexFromDatabase(const QModelIndex& index
 {
     if (!index.isValid())
         return;
-    const QString uid = index.sibling(index.row(), 2).data(Qt::DisplayRole).toString();
-    const QString projectUID = lastText(m_writeDb,
-                                        QStringLiteral("select nuprojects_uid from nuitems where uid=?"), { uid });
-    const QModelIndex projectCell = index.sibling(index.row(), 3);
-    setData(projectCell, projectUID, Qt::EditRole);
-    emit dataChanged(index.sibling(index.row(), 0), index.sibling(index.row(), 21));
+    const QString uid = index.sibling(index.row(), ColUid).data(Qt::DisplayRole).toString();
+    const QString projectUID = listNames().projectOfTask(uid);
+    setData(index.sibling(index.row(), ColProjectUid), projectUID, Qt::EditRole);
+    emit dataChanged(index.sibling(index.row(), 0), index.sibling(index.row(), ColDuration));
 }
 
 // ---- context links ----
 
-bool ActionModel::insertContextLink(const QString& contextUID, const QString& taskUID, const QString& role)
-{
-    const QString linkUID = createNewUID();
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query,
-                   QStringLiteral("insert into nuitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
-                   { taskUID, contextUID, linkUID, nonNull(role) }))
-        return false;
-    addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuitemcontext"), linkUID);
-    return true;
-}
-
 bool ActionModel::addContextToUID(QString contextUID, QString taskUID, QString role)
 {
-    if (contextUID.isEmpty() || taskUID.isEmpty())
-        return false;
-    {
-        QSqlQuery test(m_writeDb);
-        if (!execBound(test, QStringLiteral("select uid from nuitemcontext where itemuid=? and contextuid=?"),
-                       { taskUID, contextUID }))
-            return false;
-        if (test.next())
-            return true;
-    }
-    return insertContextLink(contextUID, taskUID, role);
+    return contextLinks().add(contextUID, taskUID, role);
 }
 
 bool ActionModel::removeContextFromUID(QString contextUID, QString taskUID, QString role)
 {
-    const QString linkUID = lastText(m_writeDb,
-                                     QStringLiteral("select uid from nuitemcontext where itemuid=? and contextuid=? "
-                                                    "and type =?"),
-                                     { taskUID, contextUID, nonNull(role) });
-    if (linkUID.isEmpty())
-        return true;
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query, QStringLiteral("delete from nuitemcontext where uid=?"), { linkUID }))
-        return false;
-    if (query.numRowsAffected() > 0)
-        addChangeOnTableForUID(QStringLiteral("DELETE"), QStringLiteral("nuitemcontext"), linkUID);
-    return true;
+    return contextLinks().remove(contextUID, taskUID, role);
 }
 
 void ActionModel::transferTemplateContextsToItemUID(QString templateUID, QString newUID, QString role)
 {
-    const QStringList contexts = getContextUIDListForActionUID(templateUID, role);
-    for (const QString& contextUID : contexts)
-        addContextToUID(contextUID, newUID, role);
+    contextLinks().addFromTemplate(templateUID, newUID, role);
 }
 
 void ActionModel::transferDefaultContextsToItemUID(QString projectUID, QString taskUID)
 {
-    linkDefaultContexts(projectUID, taskUID);
-}
-
-bool ActionModel::linkDefaultContexts(const QString& projectUID, const QString& taskUID)
-{
-    // The reading statement is released before the writes, so a refused write cannot strand it.
-    QList<QPair<QString, QString>> links;
-    {
-        QSqlQuery query(m_writeDb);
-        if (!execBound(query, QStringLiteral("select contextuid, type from nuprojectcontext where projectuid=?"),
-                       { projectUID }))
-            return false;
-        while (query.next())
-            links << qMakePair(query.value(0).toString(), roleFromDb(query.value(1)));
-    }
-    for (const auto& link : links) {
-        if (!addContextToUID(link.first, taskUID, link.second))
-            return false;
-    }
-    return true;
-}
-
-// Every link of the task, in every role, goes to the copy.
-bool ActionModel::copyContextLinks(const QString& fromTaskUID, const QString& toTaskUID)
-{
-    QList<QPair<QString, QString>> links;
-    {
-        QSqlQuery query(m_writeDb);
-        if (!execBound(query,
-                       QStringLiteral("select contextuid, type from nuitemcontext where itemuid=? order by id"),
-                       { fromTaskUID }))
-            return false;
-        while (query.next()) {
-            const auto link = qMakePair(query.value(0).toString(), roleFromDb(query.value(1)));
-            if (!link.first.isEmpty() && !links.contains(link))
-                links << link;
-        }
-    }
-    for (const auto& link : links) {
-        if (!insertContextLink(link.first, toTaskUID, link.second))
-            return false;
-    }
-    return true;
+    contextLinks().addProjectDefaults(projectUID, taskUID);
 }
 
 QStringList ActionModel::getContextUIDListForActionUID(QString taskUID, QString role)
 {
-    QString rolePart;
-    QVariantList values;
-    if (role == QLatin1String("ALL")) {
-    } else if (role.isEmpty()) {
-        rolePart = QStringLiteral("(ic.type = '' or ic.type is null) and ");
-    } else {
-        rolePart = QStringLiteral("ic.type = ? and ");
-        values << nonNull(role);
-    }
-    values << taskUID;
-    QSqlQuery query(m_writeDb);
-    QStringList result;
-    if (!execBound(query,
-                   QStringLiteral("select cs.uid from nucontexts cs, nuitemcontext ic where cs.uid = ic.contextuid and ")
-                       + rolePart + QStringLiteral("ic.itemuid=? order by cs.subject"),
-                   values))
-        return result;
-    while (query.next())
-        result << query.value(0).toString();
-    return result;
+    return contextLinks().contextUIDs(taskUID, role);
 }
 
 QList<QStringList> ActionModel::getContextRACIUIDListForActionUID(QString taskUID)
 {
-    QList<QStringList> result;
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query,
-                   QStringLiteral("select cs.uid, ic.type, cs.subject from nucontexts cs, nuitemcontext ic "
-                                  "where cs.uid = ic.contextuid "
-                                  "and (ic.type = '' or ic.type is null or ic.type ='R' or ic.type='A' "
-                                  "or ic.type ='C' or ic.type='I') "
-                                  "and ic.itemuid=? order by ic.type desc nulls last, cs.subject"),
-                   { taskUID }))
-        return result;
-    while (query.next())
-        result << QStringList { query.value(0).toString(), roleFromDb(query.value(1)), query.value(2).toString() };
-    return result;
+    return contextLinks().roleTokens(taskUID);
 }
 
 QString ActionModel::getContextsForUID(QString taskUID, QString role)
 {
-    QString rolePart;
-    QVariantList values;
-    if (role.isEmpty()) {
-        rolePart = QStringLiteral("(ic.type = '' or ic.type is null)");
-    } else {
-        rolePart = QStringLiteral("ic.type = ?");
-        values << nonNull(role);
-    }
-    values << taskUID;
-    QSqlQuery query(m_writeDb);
-    QStringList names;
-    if (!execBound(query,
-                   QStringLiteral("select cs.uid, cs.super_uid, cs.subject, cs.type, cs.viewsettings "
-                                  "from nucontexts cs, nuitemcontext ic where cs.uid = ic.contextuid and ")
-                       + rolePart + QStringLiteral(" and ic.itemuid=? order by cs.subject"),
-                   values))
-        return QString();
-    while (query.next())
-        names << query.value(2).toString();
-    return names.join(QStringLiteral(", "));
+    return contextLinks().contextNames(taskUID, role);
 }
 
 namespace {
-// The non-empty values of one column below a node, depth first.
+// The non-empty values of one column below a node, depth first (a task, then its sub-tasks).
 QStringList columnValuesBelow(Taskling* node, int column)
 {
     QStringList result;
     if (!node)
         return result;
-    for (int i = 0; i < node->childCount(); ++i) {
-        Taskling* child = node->child(i);
-        const QString value = child->data(column).toString();
+    QList<Taskling*> stack;
+    for (int i = node->childCount() - 1; i >= 0; --i)
+        stack << node->child(i);
+    while (!stack.isEmpty()) {
+        Taskling* current = stack.takeLast();
+        const QString value = current->data(column).toString();
         if (!value.isEmpty())
             result << value;
-        result << columnValuesBelow(child, column);
+        for (int i = current->childCount() - 1; i >= 0; --i)
+            stack << current->child(i);
     }
     return result;
 }
@@ -1665,7 +1235,7 @@ QStringList columnValuesBelow(Taskling* node, int column)
 
 QStringList ActionModel::projectsUIDListForModel(Taskling* node)
 {
-    return columnValuesBelow(node, 3);
+    return columnValuesBelow(node, ColProjectUid);
 }
 
 QStringList ActionModel::getProjectsUIDListForModel()
@@ -1677,7 +1247,7 @@ QStringList ActionModel::getProjectsUIDListForModel()
 
 QStringList ActionModel::itemsUIDListForModel(Taskling* node)
 {
-    return columnValuesBelow(node, 2);
+    return columnValuesBelow(node, ColUid);
 }
 
 QStringList ActionModel::getItemsUIDListForModel()
@@ -1689,325 +1259,89 @@ QStringList ActionModel::getItemsUIDListForModel()
 
 QStringList ActionModel::getContextsUIDListForModel()
 {
-    const QStringList items = getItemsUIDListForModel();
-    QStringList result;
-    // In slices, to stay inside every driver's limit on bound values.
-    const int slice = 500;
-    for (int start = 0; start < items.size(); start += slice) {
-        const QStringList part = items.mid(start, slice);
-        QStringList marks;
-        QVariantList values;
-        for (const QString& uid : part) {
-            marks << QStringLiteral("?");
-            values << uid;
-        }
-        QSqlQuery query(m_writeDb);
-        if (!execBound(query,
-                       QStringLiteral("select distinct ac.uid from nuitemcontext nui, nucontexts ac "
-                                      "where ac.uid=nui.contextuid and (nui.type is null or nui.type='') "
-                                      "and nui.itemuid in (")
-                           + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                       values))
-            continue;
-        while (query.next()) {
-            const QString uid = query.value(0).toString();
-            if (!result.contains(uid))
-                result << uid;
-        }
-    }
-    return result;
+    return contextLinks().plainContextsOf(getItemsUIDListForModel());
 }
-
-namespace {
-const QHash<QString, QString>& reviewListNames()
-{
-    static const QHash<QString, QString> names = {
-        { QString(KyListIds::ReviewOverdue), QStringLiteral("Overdue") },
-        { QString(KyListIds::ReviewToday), QStringLiteral("Today") },
-        { QString(KyListIds::ReviewThisWeek), QStringLiteral("This Week") },
-        { QString(KyListIds::ReviewFlagged), QStringLiteral("Flagged") },
-        { QString(KyListIds::ReviewSomeday), QStringLiteral("Someday") },
-        { QString(KyListIds::ReviewEverything), QStringLiteral("Everything") },
-    };
-    return names;
-}
-} // namespace
 
 QString ActionModel::getProjectNameForProjectUID(QString projectUID)
 {
-    const auto fixed = reviewListNames().constFind(projectUID);
-    if (fixed != reviewListNames().constEnd())
-        return fixed.value();
-    return lastText(m_writeDb, QStringLiteral("select name from nuprojects where uid=?"), { projectUID });
+    return listNames().listName(projectUID);
 }
 
 int ActionModel::getProjectStatusForProjectUID(QString projectUID)
 {
-    if (reviewListNames().contains(projectUID))
-        return -1;
-    return lastText(m_writeDb, QStringLiteral("select status from nuprojects where uid=?"), { projectUID })
-        .trimmed()
-        .toInt();
+    return listNames().projectStatus(projectUID);
 }
 
 QString ActionModel::getProjectUIDForActionUID(QString taskUID)
 {
-    return lastText(m_writeDb, QStringLiteral("select nuprojects_uid from nuitems where uid=?"), { taskUID });
+    return listNames().projectOfTask(taskUID);
 }
 
 QString ActionModel::getContextNameForContextUID(QString contextUID)
 {
-    return lastText(m_writeDb, QStringLiteral("select subject from nucontexts where uid=?"), { contextUID });
+    return listNames().contextName(contextUID);
 }
 
 QString ActionModel::getItemNameForItemUID(QString taskUID)
 {
-    return lastText(m_writeDb, QStringLiteral("select name from nuitems where uid=?"), { taskUID });
+    return listNames().taskName(taskUID);
 }
 
 // ---- attachments ----
 
 QString ActionModel::attachmentErrorText() const
 {
-    return m_attachmentError;
+    return m_attachments ? m_attachments->errorText() : QString();
 }
 
 bool ActionModel::addAttachmentToUID(QString link, QString taskUID)
 {
-    return storeAttachment(link, taskUID) == AttachmentResult::Stored;
-}
-
-ActionModel::AttachmentResult ActionModel::storeAttachment(const QString& link, const QString& taskUID)
-{
-    kyDebug() << "addAttachment toUID:" << taskUID;
-    m_attachmentError.clear();
-    if (taskUID.isEmpty()) {
-        m_attachmentError = tr("The attachment belongs to no task.");
-        return AttachmentResult::Refused;
-    }
-
-    if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(link);
-        const QString host = url.host();
-        const QString path = KyFileLink::localPath(link);
-        if (path.isEmpty() || !QDir::isAbsolutePath(path)
-            || !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)) {
-            m_attachmentError = tr("The link does not name a file on this computer.");
-            return AttachmentResult::Refused;
-        }
-        const QFileInfo info(path);
-        if (!info.exists() || !info.isFile()) {
-            m_attachmentError = tr("\"%1\" is not a file that can be attached.").arg(path);
-            return AttachmentResult::Refused;
-        }
-        if (info.size() > MaxAttachmentFileSize) {
-            m_attachmentError = tr("\"%1\" is larger than %2 MB and cannot be attached.")
-                                    .arg(path)
-                                    .arg(MaxAttachmentFileSize / (1024 * 1024));
-            return AttachmentResult::Refused;
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_attachmentError = tr("\"%1\" cannot be read.").arg(path);
-            return AttachmentResult::Refused;
-        }
-        // Read at most one byte past the cap, so a file that grows meanwhile is still caught.
-        const QByteArray content = file.read(MaxAttachmentFileSize + 1);
-        if (content.size() > MaxAttachmentFileSize || file.error() != QFileDevice::NoError) {
-            m_attachmentError = tr("\"%1\" cannot be read.").arg(path);
-            return AttachmentResult::Refused;
-        }
-        file.close();
-
-        const QString uid = createNewUID();
-        QSqlQuery query(m_writeDb);
-        if (!execBound(query,
-                       QStringLiteral("insert into nuattachments (uid, itemuid, link, att_type, attachment) "
-                                      "values (?, ?, ?, ?, ?)"),
-                       { uid, taskUID, link, QStringLiteral("FILE"), content.toBase64() }))
-            return AttachmentResult::Failed;
-        addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuattachments"), uid);
-        return AttachmentResult::Stored;
-    }
-
-    const QString uid = createNewUID();
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query,
-                   QStringLiteral("insert into nuattachments (uid, itemuid, link, att_type) values (?, ?, ?, 'URL')"),
-                   { uid, taskUID, link }))
-        return AttachmentResult::Failed;
-    addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nuattachments"), uid);
-    return AttachmentResult::Stored;
+    return attachments().store(link, taskUID) == TaskAttachmentStore::Result::Stored;
 }
 
 int ActionModel::getAttachmentCountForUID(QString taskUID)
 {
-    return lastValue(m_writeDb, QStringLiteral("select count(*) from nuattachments where itemuid=?"),
-                     { taskUID })
-        .toInt();
+    return attachments().count(taskUID);
 }
 
 QList<QObject*> ActionModel::getAttachmentNameListForUID(QString taskUID)
 {
-    kyDebug() << "getAttachmentNameListForUID:" << taskUID;
-    QList<QObject*> result;
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query,
-                   QStringLiteral("select uid, link, rating, comment, att_type from nuattachments "
-                                  "where itemuid=? order by link"),
-                   { taskUID }))
-        return result;
-
-    const QString pictureIcon = QStringLiteral("qrc:Pictomill Desktop/build/InspectorIconPictureMemo32.png");
-    const QString voiceIcon = QStringLiteral("qrc:Pictomill Desktop/build/InspectorIconVoiceMemo32.png");
-    const QString webIcon = QStringLiteral("qrc:Pictomill Desktop/build/InspectorIconWebLink32.png");
-    const QString clipIcon = QStringLiteral("qrc:Pictomill Desktop/build/InspectorIconPaperClip32.png");
-    while (query.next()) {
-        const QString uid = query.value(0).toString();
-        const QString link = query.value(1).toString();
-        const QString type = query.value(4).toString();
-        QString label = QStringLiteral("Attachment");
-        QString icon = clipIcon;
-        if (type == QLatin1String("PictureMemo")) {
-            label = QStringLiteral("Image");
-            icon = pictureIcon;
-        } else if (type == QLatin1String("VoiceMemo")) {
-            label = QStringLiteral("Audio");
-            icon = voiceIcon;
-        } else if (type == QLatin1String("URL")) {
-            label = QStringLiteral("Web Link");
-            icon = webIcon;
-        } else if (type == QLatin1String("FILE")) {
-            const QString extension = link.mid(link.lastIndexOf(QLatin1Char('.')) + 1);
-            if (extension == QLatin1String("jpg") || extension == QLatin1String("png")
-                || extension == QLatin1String("gif") || extension == QLatin1String("jpeg")) {
-                label = QStringLiteral("Image");
-                icon = pictureIcon;
-            } else {
-                label = QStringLiteral("File");
-            }
-        }
-        result << new DataObject(label, link, icon, uid, type);
-    }
-    return result;
+    return attachments().records(taskUID);
 }
 
 QString ActionModel::getAttachmentNamesForUID(QString taskUID)
 {
-    QSqlQuery query(m_writeDb);
-    QStringList links;
-    if (!execBound(query, QStringLiteral("select link from nuattachments where itemuid=? order by link"),
-                   { taskUID }))
-        return QString();
-    while (query.next())
-        links << query.value(0).toString();
-    return links.join(QStringLiteral(", "));
+    return attachments().links(taskUID);
 }
 
 QString ActionModel::getAttachmentLinkForUID(QString attachmentUID)
 {
-    return lastText(m_writeDb, QStringLiteral("select link from nuattachments where uid=? order by link"),
-                    { attachmentUID });
+    return attachments().link(attachmentUID);
 }
 
 QVariant ActionModel::getAttachmentForUID(QString attachmentUID)
 {
-    QSqlQuery query(m_writeDb);
-    QVariant value;
-    if (!execBound(query, QStringLiteral("select attachment from nuattachments where uid=?"), { attachmentUID }))
-        return value;
-    while (query.next())
-        value = query.value(0);
-    return value;
+    return attachments().content(attachmentUID);
 }
 
 QString ActionModel::temporaryAttachmentFolder()
 {
-    std::unique_ptr<QTemporaryDir>& folder = attachmentFolder();
-    if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir()) {
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/merivon-attachments-XXXXXX"));
-        if (!folder->isValid()) {
-            folder.reset();
-            return QString();
-        }
-        QFile::setPermissions(folder->path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    return folder->path();
+    return TaskAttachmentStore::temporaryFolder();
 }
 
 void ActionModel::removeTemporaryAttachmentFolder()
 {
-    attachmentFolder().reset();
+    TaskAttachmentStore::removeTemporaryFolder();
 }
 
 QString ActionModel::saveAttachmentToTempForUID(QString attachmentUID)
 {
-    kyDebug() << "ActionModel::saveAttachmentToTempForUID:" << attachmentUID;
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query, QStringLiteral("select attachment, link, att_type from nuattachments where uid=?"),
-                   { attachmentUID }))
-        return QString();
-
-    QString path;
-    while (query.next()) {
-        const QString link = query.value(1).toString();
-        const QString type = query.value(2).toString();
-        QString extension = QStringLiteral("txt");
-        if (type == QLatin1String("PictureMemo")) {
-            extension = QStringLiteral("jpg");
-        } else if (type == QLatin1String("VoiceMemo")) {
-            extension = QStringLiteral("caf");
-        } else if (type == QLatin1String("FILE")) {
-            const QString fileName = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
-            const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-            if (dot >= 0) {
-                QString safe;
-                for (const QChar c : fileName.mid(dot + 1)) {
-                    if (isSafeExtensionChar(c))
-                        safe += c;
-                }
-                extension = safe.left(16);
-                if (extension.isEmpty())
-                    extension = QStringLiteral("txt");
-            }
-        }
-
-        path.clear();
-        const QString folder = temporaryAttachmentFolder();
-        if (folder.isEmpty())
-            continue;
-        const QString stem = folder + QLatin1Char('/') + QStringLiteral("NU_")
-                             + KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
-        // Created exclusively, readable by the user alone; a name taken in the same millisecond gets a number.
-        for (int attempt = 0; attempt < 1000 && path.isEmpty(); ++attempt) {
-            const QString candidate = stem + (attempt ? QStringLiteral("-%1").arg(attempt) : QString())
-                                      + QLatin1Char('.') + extension;
-            QFile file(candidate);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                continue;
-            kyDebug() << "saveAttachmentToTempForUID=" << candidate;
-            const QByteArray content = QByteArray::fromBase64(query.value(0).toByteArray());
-            const bool written = file.write(content) == content.size() && file.flush();
-            file.close();
-            if (written)
-                path = candidate;
-            else
-                file.remove();
-            break;
-        }
-    }
-    return path;
+    return attachments().saveToTemporaryFile(attachmentUID);
 }
 
 bool ActionModel::removeAttachment(QString attachmentUID)
 {
-    QSqlQuery query(m_writeDb);
-    if (!execBound(query, QStringLiteral("delete from nuattachments where uid=?"), { attachmentUID }))
-        return false;
-    if (query.numRowsAffected() > 0)
-        addChangeOnTableForUID(QStringLiteral("DELETE"), QStringLiteral("nuattachments"), attachmentUID);
-    return true;
+    return attachments().remove(attachmentUID);
 }
 
 // ---- end creation, changes, contexts and attachments ----

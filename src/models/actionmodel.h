@@ -10,6 +10,13 @@
 
 #include "models/tasklistparams.h"
 
+#include "models/taskattachmentstore.h"
+#include "models/taskcontextlinks.h"
+#include "models/tasklistnames.h"
+#include "models/taskwriter.h"
+
+#include <memory>
+
 class Taskling;
 class DataObject;
 
@@ -134,6 +141,9 @@ public:
 
 
     // ---- creation, changes, contexts and attachments ----
+    // Each operation forwards to TaskWriter (task rows), TaskContextLinks (context
+    // links), TaskAttachmentStore (attachments) or TaskListNames (names), and keeps
+    // the loaded tree in step.
     // Project defaults for new tasks: a single digit as text, "0" otherwise.
     QString defaultTaskPriorityForProjectUID(QString projectUID);
     QString defaultTaskTypeForProjectUID(QString projectUID);
@@ -187,7 +197,8 @@ public:
 
     // Attachments.
     bool addAttachmentToUID(QString link, QString taskUID);
-    // Why the last addAttachmentToUID refused a link, in words for the user; empty after a success.
+    // Why the last addAttachmentToUID stored nothing (an unfit link, or the database refused the
+    // row), in words for the user; empty after a success.
     QString attachmentErrorText() const;
     int getAttachmentCountForUID(QString taskUID);
     QList<QObject*> getAttachmentNameListForUID(QString taskUID);
@@ -209,28 +220,22 @@ public:
     bool finishWriteBatch(bool ok);
 
     // Largest file that is taken in as an attachment.
-    static constexpr qint64 MaxAttachmentFileSize = 64 * 1024 * 1024;
+    static constexpr qint64 MaxAttachmentFileSize = TaskAttachmentStore::MaxFileSize;
 
 private:
-    enum class AttachmentResult { Stored, Refused, Failed };
-    AttachmentResult storeAttachment(const QString& link, const QString& taskUID);
-    QString projectDefault(const QString& column, const QString& projectUID);
-    QString insertEnding() const;
-    // One new task row with its change-log row, its attachment and its project's
-    // default contexts, all or nothing; the new uid, or empty text on failure.
-    QString insertNewTask(const QString& projectUID, const QString& name, const QString& parentUID,
-                          const QString& type, const QString& priority, const QString& level,
-                          const QString& link, const QString& reviewDate);
-    bool copyContextLinks(const QString& fromTaskUID, const QString& toTaskUID);
-    bool linkDefaultContexts(const QString& projectUID, const QString& taskUID);
-    bool insertContextLink(const QString& contextUID, const QString& taskUID, const QString& role);
+    // The write half's helpers, made on first use on the write connection.
+    TaskWriter& writer();
+    TaskContextLinks& contextLinks();
+    TaskAttachmentStore& attachments();
+    TaskListNames& listNames();
     Taskling* receivingNodeForSibling(const QModelIndex& index) const;
     void appendNode(Taskling* receiver, const QList<QVariant>& values);
     void takeRows(int row, int count, const QModelIndex& parent);
 
-    QString m_attachmentError;
-    bool m_writeBatchOpen = false;
-    int m_writeBatchDepth = 0;
+    std::unique_ptr<TaskContextLinks> m_contextLinks;
+    std::unique_ptr<TaskAttachmentStore> m_attachments;
+    std::unique_ptr<TaskWriter> m_writer;
+    std::unique_ptr<TaskListNames> m_listNames;
 
 public:
     // ---- end creation, changes, contexts and attachments ----

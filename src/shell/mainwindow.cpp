@@ -14,6 +14,7 @@
 #include "preferences/preferencesdialog.h"
 #include "shell/kyaboutdialog.h"
 #include "shell/kyclickhereoverlay.h"
+#include "shell/kywritefailurenotice.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
@@ -122,6 +123,9 @@ MainWindow::MainWindow(QWidget* parent)
     createStatusBar();
     createUIConnections();
     readSettings();
+
+    // Writes the database refused are shown, not only logged.
+    new KyWriteFailureNotice(this);
 
     {
         QSettings settings;

@@ -45,6 +45,7 @@ const FixedProject kFixedProjects[] = {
 // Closes and forgets a named connection. No handle to it may be alive in the caller.
 void removeConnection(const QString& name)
 {
+    KySqlRunner::forgetConnection(name);
     if (!QSqlDatabase::contains(name))
         return;
     {

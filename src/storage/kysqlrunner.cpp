@@ -37,6 +37,15 @@ QHash<QString, TransactionState>& transactions()
     return states;
 }
 
+} // namespace
+
+void KySqlRunner::forgetConnection(const QString& connectionName)
+{
+    transactions().remove(connectionName);
+}
+
+namespace {
+
 // The database's own words first ("database is locked", "file is not a
 // database"), the driver's only when the database said nothing.
 QString userText(const QSqlError& error)
@@ -342,6 +351,21 @@ bool KySqlRunner::transaction(const std::function<bool()>& work)
     if (it != transactions().constEnd() && !it->failure.isEmpty())
         ok = false;
     return finish(ok);
+}
+
+bool KySqlRunner::openTransaction()
+{
+    return begin();
+}
+
+bool KySqlRunner::closeTransaction(bool commit)
+{
+    if (!inTransaction())
+        return false;
+    const auto it = transactions().constFind(m_db.connectionName());
+    if (it != transactions().constEnd() && !it->failure.isEmpty())
+        commit = false;
+    return finish(commit);
 }
 
 QString KySqlRunner::newUniqueUid(const QString& tableName)

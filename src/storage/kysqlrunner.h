@@ -60,6 +60,13 @@ public:
     // its insert.
     bool transaction(const std::function<bool()>& work);
     bool inTransaction() const;
+    // The same for work that spans several calls (a command that groups the
+    // writes of many operations): every openTransaction is matched by one
+    // closeTransaction; the outermost close commits, or rolls back when
+    // commit is false or a statement inside failed. The result is whether the
+    // work took effect.
+    bool openTransaction();
+    bool closeTransaction(bool commit);
 
     // A record identifier (createNewUID's form) that no row of table uses yet.
     // Call it inside the insert's transaction.
@@ -73,6 +80,10 @@ public:
     // Text that cannot be stored so that it reads back unchanged: a lone
     // surrogate or a noncharacter such as U+FFFE. Refused before any SQL runs.
     static bool isStorableText(const QString& text);
+
+    // A connection that closes takes its open transaction with it: a new
+    // connection under the same name starts with none.
+    static void forgetConnection(const QString& connectionName);
 
     // Statements run through here since the program started (tests use it to
     // show that painting runs none).

@@ -1,11 +1,11 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
-#include "taskwritefixture.h"
+#include "fixturetree.h"
+#include "modelundertest.h"
+#include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
-
-using namespace fixture;
 
 class TestActionContexts : public QObject
 {
@@ -22,39 +22,39 @@ private slots:
     void addAndRemoveLinks_data() { TestDatabase::addDriverColumn(); }
     void addAndRemoveLinks()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertTask(db, "T", "GLOBAL INBOX", "Task"));
-        QVERIFY(insertContext(db, "C", "Home"));
-        QVERIFY(insertContext(db, "N", "Office"));
-        QVERIFY(insertLink(db, "nuitemcontext", "LN", "T", "N", QVariant(QMetaType::fromType<QString>())));
+        MERIVON_FIXTURE(db, R"(
+            task Task  uid=T project='GLOBAL INBOX'
+              link N  uid=LN role=null
+            context Home  uid=C
+            context Office  uid=N
+        )");
         ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
 
         QVERIFY(m->addContextToUID("C", "T", ""));
-        const QString link = value(db, "select uid from nuitemcontext where contextuid='C'").toString();
+        const QString link = TestSql::value(db, "select uid from nuitemcontext where contextuid='C'").toString();
         QVERIFY(!link.isEmpty());
-        QVERIFY(!value(db, "select type from nuitemcontext where uid=?", { link }).isNull());
-        QCOMPARE(value(db, "select type from nuitemcontext where uid=?", { link }).toString(), QString());
-        QCOMPARE(changeLog(db), QStringList({ logEntry("INSERT", "nuitemcontext", link) }));
+        QVERIFY(!TestSql::value(db, "select type from nuitemcontext where uid=?", { link }).isNull());
+        QCOMPARE(TestSql::value(db, "select type from nuitemcontext where uid=?", { link }).toString(), QString());
+        QCOMPARE(TestSql::changeLog(db), QStringList({ TestSql::logEntry("INSERT", "nuitemcontext", link) }));
 
         // Linked already (plainly): a role link for the same context is not added.
         QVERIFY(m->addContextToUID("C", "T", "R"));
-        QCOMPARE(value(db, "select count(*) from nuitemcontext where itemuid='T'").toInt(), 2);
-        QCOMPARE(changeLog(db).size(), 1);
+        QCOMPARE(TestSql::value(db, "select count(*) from nuitemcontext where itemuid='T'").toInt(), 2);
+        QCOMPARE(TestSql::changeLog(db).size(), 1);
         // No task or no context: nothing is linked.
         QVERIFY(!m->addContextToUID("C", "", ""));
         QVERIFY(!m->addContextToUID("", "T", ""));
 
         // Removal compares the letter exactly: a NULL letter is not the empty letter.
         QVERIFY(m->removeContextFromUID("N", "T", ""));
-        QCOMPARE(value(db, "select count(*) from nuitemcontext where uid='LN'").toInt(), 1);
+        QCOMPARE(TestSql::value(db, "select count(*) from nuitemcontext where uid='LN'").toInt(), 1);
         QVERIFY(m->removeContextFromUID("C", "T", "R"));
-        QCOMPARE(changeLog(db).size(), 1);
+        QCOMPARE(TestSql::changeLog(db).size(), 1);
         QVERIFY(m->removeContextFromUID("C", "T", ""));
-        QCOMPARE(value(db, "select count(*) from nuitemcontext where contextuid='C'").toInt(), 0);
-        QCOMPARE(changeLog(db).last(), logEntry("DELETE", "nuitemcontext", link));
+        QCOMPARE(TestSql::value(db, "select count(*) from nuitemcontext where contextuid='C'").toInt(), 0);
+        QCOMPARE(TestSql::changeLog(db).last(), TestSql::logEntry("DELETE", "nuitemcontext", link));
 
         // A role link, then the same pair can be removed by its letter.
         QVERIFY(m->addContextToUID("C", "T", "A"));
@@ -63,30 +63,36 @@ private slots:
         QCOMPARE(m->getContextUIDListForActionUID("T", "A"), QStringList());
 
         // A failed insert answers false and logs nothing.
-        const int logged = changeLog(db).size();
-        QVERIFY(exec(db, "drop table nuitemcontext"));
+        const int logged = TestSql::changeLog(db).size();
+        QVERIFY(TestSql::exec(db, "drop table nuitemcontext"));
         QVERIFY(!m->addContextToUID("C", "T", ""));
-        QCOMPARE(changeLog(db).size(), logged);
+        QCOMPARE(TestSql::changeLog(db).size(), logged);
     }
 
     void readingLinks_data() { TestDatabase::addDriverColumn(); }
     void readingLinks()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertTask(db, "T", "GLOBAL INBOX", "Task"));
-        const QList<QPair<QString, QVariant>> links = {
-            { "Home", QStringLiteral("") }, { "Car", QStringLiteral("") }, { "Zed", QVariant(QMetaType::fromType<QString>()) },
-            { "Anna", "R" }, { "Bert", "A" }, { "Cleo", "C" }, { "Dora", "I" }, { "Ewan", "X" },
-        };
-        int n = 0;
-        for (const auto& link : links) {
-            const QString c = QStringLiteral("ctx-%1").arg(link.first);
-            QVERIFY(insertContext(db, c, link.first));
-            QVERIFY(insertLink(db, "nuitemcontext", QStringLiteral("L%1").arg(++n), "T", c, link.second));
-        }
+        MERIVON_FIXTURE(db, R"(
+            task Task  uid=T project='GLOBAL INBOX'
+              link ctx-Home  role=''
+              link ctx-Car  role=''
+              link ctx-Zed  role=null
+              link ctx-Anna  role=R
+              link ctx-Bert  role=A
+              link ctx-Cleo  role=C
+              link ctx-Dora  role=I
+              link ctx-Ewan  role=X
+            context Home  uid=ctx-Home
+            context Car  uid=ctx-Car
+            context Zed  uid=ctx-Zed
+            context Anna  uid=ctx-Anna
+            context Bert  uid=ctx-Bert
+            context Cleo  uid=ctx-Cleo
+            context Dora  uid=ctx-Dora
+            context Ewan  uid=ctx-Ewan
+        )");
         ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
 
         QCOMPARE(m->getContextsForUID("T", ""), QStringLiteral("Car, Home, Zed"));
@@ -108,18 +114,18 @@ private slots:
     void scopeListsAndNames_data() { TestDatabase::addDriverColumn(); }
     void scopeListsAndNames()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertProject(db, "P", "Garden's", { { "status", 2 } }));
-        QVERIFY(insertTask(db, "T", "P", "Dig"));
-        QVERIFY(insertTask(db, "S", "P", "Plant", { { "super_uid", "T" } }));
-        QVERIFY(insertTask(db, "U", "P", "Water"));
-        QVERIFY(insertContext(db, "C1", "Shed"));
-        QVERIFY(insertContext(db, "C2", "Anna"));
-        QVERIFY(insertLink(db, "nuitemcontext", "L1", "S", "C1", QStringLiteral("")));
-        QVERIFY(insertLink(db, "nuitemcontext", "L2", "U", "C2", "R"));
+        MERIVON_FIXTURE(db, R"(
+            project Garden's  uid=P status=2
+              task Dig  uid=T
+                task Plant  uid=S
+                  link C1  uid=L1 role=''
+              task Water  uid=U
+                link C2  uid=L2 role=R
+            context Shed  uid=C1
+            context Anna  uid=C2
+        )");
         ModelUnderTest m(db, QStringLiteral("P"));
 
         QStringList items = m->getItemsUIDListForModel();

@@ -1,6 +1,8 @@
 // TEST_ZONES: UTC Europe/Berlin Asia/Kolkata
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "fixturetree.h"
+#include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "models/taskling.h"
@@ -8,41 +10,23 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
-bool addTask(QSqlDatabase db, const QString& uid, const QString& name, const QString& super = QString())
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, "
-                             "flagged, deleted_flag) values (?, ?, 'P1', ?, 1, 0, 0)"));
-    q.addBindValue(uid);
-    q.addBindValue(name);
-    q.addBindValue(super.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(super));
-    return q.exec();
-}
+// Tasks of the list P1 (no project row), priority 1, not flagged, not deleted.
+const char* const kTaskDefaults = "defaults task  project=P1 priority=1 flagged=0 deleted_flag=0\n";
 
 QVariant storedValue(QSqlDatabase db, const QString& field, const QString& uid)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select %1 from nuitems where uid = ?").arg(field));
-    q.addBindValue(uid);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0);
+    return TestSql::value(db, QStringLiteral("select %1 from nuitems where uid = ?").arg(field), { uid });
 }
 
 int logRows(QSqlDatabase db, const QString& uid)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select count(*) from nusynclog where uid = ? and changetype = 'UPDATE' "
-                             "and tablename = 'nuitems'"));
-    q.addBindValue(uid);
-    if (!q.exec() || !q.next())
-        return -1;
-    return q.value(0).toInt();
+    const QVariant rows = TestSql::value(db, QStringLiteral("select count(*) from nusynclog where uid = ? and "
+                                                            "changetype = 'UPDATE' and tablename = 'nuitems'"),
+                                         { uid });
+    return rows.isValid() ? rows.toInt() : -1;
 }
 
 } // namespace
@@ -96,11 +80,11 @@ private slots:
     void itemModel_data() { TestDatabase::addDriverColumn(); }
     void itemModel()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        QVERIFY(addTask(tdb.db(), "t1", "Parent"));
-        QVERIFY(addTask(tdb.db(), "t2", "Child", "t1"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kTaskDefaults + QStringLiteral(R"(
+            task Parent  uid=t1
+              task Child  uid=t2
+        )"));
         ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
                           QString(), QString(), 0, 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -125,8 +109,7 @@ private slots:
         QCOMPARE(child.data().toString(), QStringLiteral("Child"));
 
         // reload lays out again without reading: rows stay as they were
-        QSqlQuery rename(tdb.db());
-        QVERIFY(rename.exec("update nuitems set name='Renamed' where uid='t1'"));
+        QVERIFY(TestSql::exec(tdb.db(), "update nuitems set name='Renamed' where uid='t1'"));
         QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
         model.reload();
         QCOMPARE(layout.count(), 1);
@@ -145,9 +128,8 @@ private slots:
     void setData()
     {
         QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        QVERIFY(addTask(tdb.db(), "t1", "Parent"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kTaskDefaults + QStringLiteral("task Parent  uid=t1"));
         ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
                           QString(), QString(), 0, 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -203,20 +185,14 @@ private slots:
     void changeLog_data() { TestDatabase::addDriverColumn(); }
     void changeLog()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
                           QString(), QString(), 0, 0);
         model.addChangeOnTableForUID("UPDATE", "nuitems", QString());
         model.addChangeOnTableForUID("UPDATE", "nuitems", "it's");
-        QSqlQuery q(tdb.db());
-        QVERIFY(q.exec("select uid, dts from nusynclog"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("it's"));
-        QCOMPARE(q.value(1).toString(), QStringLiteral("2026-07-01 ") +
+        QCOMPARE(TestSql::column(tdb.db(), "select uid from nusynclog"), QStringList({ "it's" }));
+        QCOMPARE(TestSql::value(tdb.db(), "select dts from nusynclog").toString(), QStringLiteral("2026-07-01 ") +
                  QDateTime(QDate(2026, 7, 1), QTime(9, 0)).toUTC().toString("HH:mm:ss") + " +0000");
-        QVERIFY(!q.next());
 
         const QString a = model.createNewUID();
         const QString b = model.createNewUID();

@@ -1,14 +1,14 @@
 // TEST_ZONES: UTC Europe/Berlin America/New_York
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "fixturetree.h"
+#include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "models/taskling.h"
 #include "storage/kyclock.h"
 
 #include <QAbstractItemModelTester>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -72,51 +72,35 @@ QList<TaskRow> fixtureRows()
 
 bool insertFixture(QSqlDatabase db, QString* error)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
+    const QString insertTask = QStringLiteral(
         "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, completed_dt, "
         "deleted_flag, review_dt, task_type, protectionlevel, created_dt, start_dt, end_dt, repeat, "
-        "location, task, comment) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        "location, task, comment) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QVariant nullInt = QVariant(QMetaType::fromType<int>());
     for (const TaskRow& r : fixtureRows()) {
-        q.addBindValue(r.uid);
-        q.addBindValue(r.name);
-        q.addBindValue(r.project);
-        q.addBindValue(r.super.isEmpty() ? kNull : QVariant(r.super));
-        q.addBindValue(r.priority);
-        q.addBindValue(r.flagged);
-        q.addBindValue(r.completed.isValid() ? r.completed : kNull);
-        q.addBindValue(r.deleted.isValid() ? r.deleted : QVariant(QMetaType::fromType<int>()));
-        q.addBindValue(r.review.isValid() ? r.review : kNull);
-        q.addBindValue(r.taskType.isValid() ? r.taskType : QVariant(QMetaType::fromType<int>()));
-        q.addBindValue(r.protection.isValid() ? r.protection : QVariant(QMetaType::fromType<int>()));
-        q.addBindValue(QStringLiteral("2026-01-%1 10:00:00 +0000").arg(r.created, 2, 10, QLatin1Char('0')));
-        q.addBindValue(r.start.isValid() ? r.start : kNull);
-        q.addBindValue(r.end.isValid() ? r.end : kNull);
-        q.addBindValue(r.repeat.isValid() ? r.repeat : kNull);
-        q.addBindValue(r.location.isValid() ? r.location : kNull);
-        q.addBindValue(r.task.isValid() ? r.task : kNull);
-        q.addBindValue(kNull);
-        if (!q.exec()) {
-            *error = r.uid + QLatin1String(": ") + q.lastError().text();
+        const QVariantList values = {
+            r.uid, r.name, r.project, r.super.isEmpty() ? kNull : QVariant(r.super), r.priority, r.flagged,
+            r.completed.isValid() ? r.completed : kNull, r.deleted.isValid() ? r.deleted : nullInt,
+            r.review.isValid() ? r.review : kNull, r.taskType.isValid() ? r.taskType : nullInt,
+            r.protection.isValid() ? r.protection : nullInt,
+            QStringLiteral("2026-01-%1 10:00:00 +0000").arg(r.created, 2, 10, QLatin1Char('0')),
+            r.start.isValid() ? r.start : kNull, r.end.isValid() ? r.end : kNull,
+            r.repeat.isValid() ? r.repeat : kNull, r.location.isValid() ? r.location : kNull,
+            r.task.isValid() ? r.task : kNull, kNull,
+        };
+        if (!TestSql::exec(db, insertTask, values)) {
+            *error = r.uid + QLatin1String(": the task row was refused");
             return false;
         }
     }
-    const QStringList links[] = {{"x1", "A", "C1", ""}, {"x2", "B", "C1", "R"},
-                                 {"x3", "F", "C2", ""}, {"x4", "A", "C2", "A"},
-                                 {"x5", "A", "C1", "C"}};
-    QSqlQuery l(db);
-    l.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?,?,?,?)"));
-    for (const QStringList& link : links) {
-        l.addBindValue(link.at(0));
-        l.addBindValue(link.at(1));
-        l.addBindValue(link.at(2));
-        l.addBindValue(link.at(3).isEmpty() ? kNull : QVariant(link.at(3)));
-        if (!l.exec()) {
-            *error = l.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    *error = QStringLiteral("a context link was refused");
+    return FixtureTree::write(db, R"(
+        row nuitemcontext  uid=x1 itemuid=A contextuid=C1 type=null
+        row nuitemcontext  uid=x2 itemuid=B contextuid=C1 type=R
+        row nuitemcontext  uid=x3 itemuid=F contextuid=C2 type=null
+        row nuitemcontext  uid=x4 itemuid=A contextuid=C2 type=A
+        row nuitemcontext  uid=x5 itemuid=A contextuid=C1 type=C
+    )", error);
 }
 
 // "B,I,A[C[D]],Q": rows by uid, sub-tasks in brackets.
@@ -250,9 +234,7 @@ private slots:
     void lists_data() { TestDatabase::addDriverColumn(); }
     void lists()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QString error;
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
 
@@ -292,9 +274,7 @@ private slots:
     void dashboardLimit_data() { TestDatabase::addDriverColumn(); }
     void dashboardLimit()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QString error;
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
         ActionModel tile(tdb.db(), "P2", 2, QString(), QDateTime(), QDateTime(), 7, 1, 0,
@@ -311,9 +291,7 @@ private slots:
     void counts_data() { TestDatabase::addDriverColumn(); }
     void counts()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QString error;
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
         ActionModel model(tdb.db(), QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
@@ -337,9 +315,7 @@ private slots:
     void rowValues_data() { TestDatabase::addDriverColumn(); }
     void rowValues()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QString error;
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
         ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,

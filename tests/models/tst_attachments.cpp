@@ -1,6 +1,8 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
-#include "taskwritefixture.h"
+#include "fixturetree.h"
+#include "modelundertest.h"
+#include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "models/dataobject.h"
@@ -8,8 +10,6 @@
 
 #include <QSignalSpy>
 #include <QUrl>
-
-using namespace fixture;
 
 class TestAttachments : public QObject
 {
@@ -102,14 +102,12 @@ private slots:
     }
     void fileRoundTrip()
     {
-        QFETCH(QString, driver);
         QFETCH(QString, fileName);
         QFETCH(bool, encoded);
         QFETCH(bool, capitals);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertTask(db, "T", "GLOBAL INBOX", "Task"));
+        MERIVON_FIXTURE(db, "task Task  uid=T project='GLOBAL INBOX'");
         ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
 
         const QString folder = TestEnvironment::instance()->makeFolder(QStringLiteral("files ä"));
@@ -126,11 +124,11 @@ private slots:
         QVERIFY2(m->addAttachmentToUID(link, QStringLiteral("T")), qPrintable(m->attachmentErrorText()));
         QVERIFY(m->attachmentErrorText().isEmpty());
         QCOMPARE(m->getAttachmentCountForUID(QStringLiteral("T")), 1);
-        const QString uid = value(db, "select uid from nuattachments where itemuid='T'").toString();
+        const QString uid = TestSql::value(db, "select uid from nuattachments where itemuid='T'").toString();
         QCOMPARE(m->getAttachmentLinkForUID(uid), link);
-        QCOMPARE(value(db, "select att_type from nuattachments where uid=?", { uid }).toString(), QStringLiteral("FILE"));
+        QCOMPARE(TestSql::value(db, "select att_type from nuattachments where uid=?", { uid }).toString(), QStringLiteral("FILE"));
         QCOMPARE(QByteArray::fromBase64(m->getAttachmentForUID(uid).toByteArray()), content);
-        QCOMPARE(changeLog(db), QStringList({ logEntry("INSERT", "nuattachments", uid) }));
+        QCOMPARE(TestSql::changeLog(db), QStringList({ TestSql::logEntry("INSERT", "nuattachments", uid) }));
 
         // Opened: a new private file with the decoded bytes.
         const QString opened = m->saveAttachmentToTempForUID(uid);
@@ -147,9 +145,9 @@ private slots:
 
         QVERIFY(m->removeAttachment(uid));
         QCOMPARE(m->getAttachmentCountForUID(QStringLiteral("T")), 0);
-        QCOMPARE(changeLog(db).last(), logEntry("DELETE", "nuattachments", uid));
+        QCOMPARE(TestSql::changeLog(db).last(), TestSql::logEntry("DELETE", "nuattachments", uid));
         QVERIFY(m->removeAttachment(uid));
-        QCOMPARE(changeLog(db).size(), 2);
+        QCOMPARE(TestSql::changeLog(db).size(), 2);
     }
 
     void refusedLinks_data()
@@ -166,10 +164,9 @@ private slots:
     {
         QFETCH(QString, driver);
         QFETCH(QString, what);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertTask(db, "T", "GLOBAL INBOX", "Task"));
+        MERIVON_FIXTURE(db, "task Task  uid=T project='GLOBAL INBOX'");
         ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
         const QString folder = TestEnvironment::instance()->makeFolder(QStringLiteral("refused-") + driver);
 
@@ -195,7 +192,7 @@ private slots:
         QVERIFY(!m->addAttachmentToUID(link, QStringLiteral("T")));
         QVERIFY(!m->attachmentErrorText().isEmpty());
         QCOMPARE(m->getAttachmentCountForUID(QStringLiteral("T")), 0);
-        QCOMPARE(changeLog(db), QStringList());
+        QCOMPARE(TestSql::changeLog(db), QStringList());
 
         // A task created with such a link is still created, without the attachment.
         const QString uid = m->appendRowAsSibling(1, QModelIndex(), -1, QStringLiteral("x"), link, QString(),
@@ -207,17 +204,15 @@ private slots:
     void webLinksAndRecords_data() { TestDatabase::addDriverColumn(); }
     void webLinksAndRecords()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
-        QVERIFY(insertTask(db, "T", "GLOBAL INBOX", "Task"));
+        MERIVON_FIXTURE(db, "task Task  uid=T project='GLOBAL INBOX'");
         ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
 
         const QString web = QStringLiteral("https://example.org/o'brien");
         QVERIFY(m->addAttachmentToUID(web, QStringLiteral("T")));
-        QVERIFY(value(db, "select attachment from nuattachments where link=?", { web }).isNull());
-        QCOMPARE(value(db, "select att_type from nuattachments where link=?", { web }).toString(), QStringLiteral("URL"));
+        QVERIFY(TestSql::value(db, "select attachment from nuattachments where link=?", { web }).isNull());
+        QCOMPARE(TestSql::value(db, "select att_type from nuattachments where link=?", { web }).toString(), QStringLiteral("URL"));
 
         const QList<QStringList> rows = {
             { "A1", "file:///p/a.JPG", "FILE" }, { "A2", "file:///p/b.jpeg", "FILE" },
@@ -225,7 +220,7 @@ private slots:
             { "A5", "other://e", "Sketch" },     { "A6", "file:///p/f.txt", "FILE" },
         };
         for (const QStringList& row : rows)
-            QVERIFY(insertRow(db, "nuattachments",
+            QVERIFY(TestSql::insertRow(db, "nuattachments",
                               { { "uid", row[0] }, { "itemuid", "T" }, { "link", row[1] }, { "att_type", row[2] } }));
 
         QList<QObject*> records = m->getAttachmentNameListForUID(QStringLiteral("T"));
@@ -275,15 +270,13 @@ private slots:
     }
     void temporaryFileNames()
     {
-        QFETCH(QString, driver);
         QFETCH(QString, link);
         QFETCH(QString, type);
         QFETCH(QString, suffix);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         const QByteArray content("memo content");
-        QVERIFY(insertRow(db, "nuattachments",
+        QVERIFY(TestSql::insertRow(db, "nuattachments",
                           { { "uid", "A" }, { "itemuid", "T" }, { "link", link }, { "att_type", type },
                             { "attachment", content.toBase64() } }));
         ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));

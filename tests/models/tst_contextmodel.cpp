@@ -1,10 +1,9 @@
 #include <QAbstractItemModelTester>
 #include <QPixmap>
 #include <QSignalSpy>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include "models/contextmodel.h"
+#include "fixturetree.h"
 #include "testdatabase.h"
 #include "testsql.h"
 #include "testenvironment.h"
@@ -22,49 +21,6 @@ void addDriverAndOwnerRows()
     }
 }
 
-QVariant nullText()
-{
-    return TestSql::nullText();
-}
-
-bool exec(const QString& sql, const QVariantList& values = QVariantList())
-{
-    return TestSql::exec(QSqlDatabase::database(QStringLiteral("MASTER")), sql, values);
-}
-
-QVariant scalar(const QString& sql, const QVariantList& values = QVariantList())
-{
-    return TestSql::value(QSqlDatabase::database(QStringLiteral("MASTER")), sql, values);
-}
-
-QStringList changeLog()
-{
-    QStringList rows;
-    QSqlQuery query(QSqlDatabase::database(QStringLiteral("MASTER")));
-    query.exec(QStringLiteral("select changetype, tablename, uid from nusynclog order by id"));
-    while (query.next())
-        rows << query.value(0).toString() + QLatin1Char(' ') + query.value(1).toString() + QLatin1Char(' ')
-                + query.value(2).toString();
-    return rows;
-}
-
-void context(const QString& uid, const QString& subject, const QVariant& superUID = nullText(), int deleted = 0)
-{
-    QVERIFY(exec(QStringLiteral("insert into nucontexts (uid, subject, super_uid, deleted_flag, type) values (?, ?, ?, ?, 'x')"),
-                 QVariantList() << uid << subject << superUID << deleted));
-}
-
-bool refuseWrites(const QString& driver, const QString& table)
-{
-    if (driver == QLatin1String("sqlite")) {
-        return exec(QStringLiteral("create trigger refuse_i_%1 before insert on %1 begin select raise(abort, 'refused'); end").arg(table))
-            && exec(QStringLiteral("create trigger refuse_u_%1 before update on %1 begin select raise(abort, 'refused'); end").arg(table))
-            && exec(QStringLiteral("create trigger refuse_d_%1 before delete on %1 begin select raise(abort, 'refused'); end").arg(table));
-    }
-    return exec(QStringLiteral("create or replace function refuse_write() returns trigger as $$ begin raise exception 'refused'; end $$ language plpgsql"))
-        && exec(QStringLiteral("create trigger refuse_%1 before insert or update or delete on %1 for each row execute function refuse_write()").arg(table));
-}
-
 QStringList rows(const ContextModel& model, int role)
 {
     QStringList texts;
@@ -74,17 +30,17 @@ QStringList rows(const ContextModel& model, int role)
 }
 
 // A tree A > B > C, D, a deleted E with a live child, and F under the empty text.
-void fillTree()
-{
-    context(QStringLiteral("a"), QStringLiteral("Alpha"));
-    context(QStringLiteral("d"), QStringLiteral("Delta"), QStringLiteral("0"));
-    context(QStringLiteral("b"), QStringLiteral("Bravo"), QStringLiteral("a"));
-    context(QStringLiteral("c"), QStringLiteral("Charlie"), QStringLiteral("b"));
-    context(QStringLiteral("b2"), QStringLiteral("Able"), QStringLiteral("a"));
-    context(QStringLiteral("e"), QStringLiteral("Echo"), nullText(), 1);
-    context(QStringLiteral("e1"), QStringLiteral("Below echo"), QStringLiteral("e"));
-    context(QStringLiteral("f"), QStringLiteral("Foxtrot"), QString(""));
-}
+const char* const kTree = R"(
+    defaults context  type=x deleted_flag=0
+    context Alpha  uid=a
+      context Bravo  uid=b
+        context Charlie  uid=c
+      context Able  uid=b2
+    context Delta  uid=d parent=0
+    context Echo  uid=e deleted
+      context Below echo  uid=e1
+    context Foxtrot  uid=f parent=''
+)";
 
 } // namespace
 
@@ -97,9 +53,7 @@ private slots:
     void listsContextsInTreeOrder_data() { TestDatabase::addDriverColumn(); }
     void listsContextsInTreeOrder()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         {
             ContextModel empty(tdb.db(), QString(), QString());
             QCOMPARE(empty.rowCount(), 0);
@@ -107,7 +61,7 @@ private slots:
             QCOMPARE(empty.headerData(4, Qt::Horizontal).toString(), QStringLiteral("isSelected"));
             QVERIFY(!empty.headerData(0, Qt::Vertical).isValid());
         }
-        fillTree();
+        MERIVON_FIXTURE(tdb.db(), kTree);
         ContextModel model(tdb.db(), QString(), QString());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(rows(model, Qt::DisplayRole), QStringList({ "Alpha", "Able", "Bravo", "Charlie", "Delta", "Foxtrot" }));
@@ -162,19 +116,18 @@ private slots:
     }
     void marksAssignmentsInItsRole()
     {
-        QFETCH(QString, driver);
         QFETCH(int, options);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        fillTree();
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kTree);
         const bool project = options == ContextModel::ProjectContexts;
         const QString table = project ? QStringLiteral("nuprojectcontext") : QStringLiteral("nuitemcontext");
         const QString owner = project ? QStringLiteral("projectuid") : QStringLiteral("itemuid");
-        const QString insert = QStringLiteral("insert into %1 (uid, %2, contextuid, type) values (?, ?, ?, ?)").arg(table, owner);
-        QVERIFY(exec(insert, { QStringLiteral("plainA"), QStringLiteral("owner"), QStringLiteral("a"), nullText() }));
-        QVERIFY(exec(insert, { QStringLiteral("plainB"), QStringLiteral("owner"), QStringLiteral("b"), QString("") }));
-        QVERIFY(exec(insert, { QStringLiteral("roleC"), QStringLiteral("owner"), QStringLiteral("c"), QStringLiteral("R") }));
-        QVERIFY(exec(insert, { QStringLiteral("otherD"), QStringLiteral("someone"), QStringLiteral("d"), nullText() }));
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            row %1  uid=plainA %2=owner contextuid=a type=null
+            row %1  uid=plainB %2=owner contextuid=b type=''
+            row %1  uid=roleC %2=owner contextuid=c type=R
+            row %1  uid=otherD %2=someone contextuid=d type=null
+        )").arg(table, owner));
 
         ContextModel plain(tdb.db(), QStringLiteral("owner"), QString(), nullptr, ContextModel::ContextOptions(options));
         QCOMPARE(rows(plain, ContextModel::IsSelectedRole), QStringList({ "true", "false", "true", "false", "false", "false" }));
@@ -195,15 +148,13 @@ private slots:
     }
     void togglesAssignments()
     {
-        QFETCH(QString, driver);
         QFETCH(int, options);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        fillTree();
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kTree);
         const bool project = options == ContextModel::ProjectContexts;
         const QString table = project ? QStringLiteral("nuprojectcontext") : QStringLiteral("nuitemcontext");
         const QString owner = project ? QStringLiteral("projectuid") : QStringLiteral("itemuid");
-        QVERIFY(exec(QStringLiteral("insert into %1 (uid, %2, contextuid, type) values ('plain', 'owner', 'b', null)").arg(table, owner)));
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("row %1  uid=plain %2=owner contextuid=b type=null").arg(table, owner));
 
         ContextModel model(tdb.db(), QStringLiteral("owner"), QStringLiteral("A"), nullptr, ContextModel::ContextOptions(options));
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -214,9 +165,9 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(model.index(2, 0).data(ContextModel::IsSelectedRole).toBool(), true);
         const QString link = model.index(2, 4).data(Qt::EditRole).toString();
-        QCOMPARE(scalar(QStringLiteral("select count(*) from %1 where contextuid='b'").arg(table)).toInt(), 2);
-        QCOMPARE(scalar(QStringLiteral("select type from %1 where uid=?").arg(table), { link }).toString().trimmed(), QStringLiteral("A"));
-        QCOMPARE(scalar(QStringLiteral("select %2 from %1 where uid=?").arg(table, owner), { link }).toString(), QStringLiteral("owner"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from %1 where contextuid='b'").arg(table)).toInt(), 2);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select type from %1 where uid=?").arg(table), { link }).toString().trimmed(), QStringLiteral("A"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select %2 from %1 where uid=?").arg(table, owner), { link }).toString(), QStringLiteral("owner"));
 
         // A second link made in the same second gets its own identifier.
         model.switchSelectionOnItem(0);
@@ -226,10 +177,10 @@ private slots:
 
         model.switchSelectionOnItem(2);
         QCOMPARE(model.index(2, 0).data(ContextModel::IsSelectedRole).toBool(), false);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from %1 where uid=?").arg(table), { link }).toInt(), 0);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from %1 where uid='plain'").arg(table)).toInt(), 1);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from %1 where uid=?").arg(table), { second }).toInt(), 1);
-        QCOMPARE(changeLog(), QStringList({ "INSERT " + table + " " + link, "INSERT " + table + " " + second,
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from %1 where uid=?").arg(table), { link }).toInt(), 0);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from %1 where uid='plain'").arg(table)).toInt(), 1);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from %1 where uid=?").arg(table), { second }).toInt(), 1);
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "INSERT " + table + " " + link, "INSERT " + table + " " + second,
                                             "DELETE " + table + " " + link }));
 
         changes.clear();
@@ -238,21 +189,19 @@ private slots:
         QCOMPARE(changes.count(), 0);
 
         // A refused insert leaves the row and the log as they were.
-        QVERIFY(refuseWrites(driver, table));
+        QVERIFY(TestSql::refuseWrites(tdb.db(), table));
         model.switchSelectionOnItem(3);
         QCOMPARE(model.index(3, 0).data(ContextModel::IsSelectedRole).toBool(), false);
         model.switchSelectionOnItem(0);
         QCOMPARE(model.index(0, 0).data(ContextModel::IsSelectedRole).toBool(), true);
-        QCOMPARE(changeLog().size(), 3);
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 3);
     }
 
     void createsRenamesAndDeletes_data() { TestDatabase::addDriverColumn(); }
     void createsRenamesAndDeletes()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        fillTree();
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kTree);
         ContextModel model(tdb.db(), QString(), QString());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
@@ -268,15 +217,15 @@ private slots:
         QCOMPARE(created.data(ContextModel::IsSelectedRole).toBool(), false);
         QCOMPARE(model.columnCount(created), 5);
         QCOMPARE(model.getContextNameForContextUID(uid), QStringLiteral("Bob's 'desk'"));
-        QVERIFY(scalar(QStringLiteral("select super_uid from nucontexts where uid=?"), { uid }).isNull());
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nucontexts where uid=?"), { uid }).isNull());
 
         const QString sibling = model.appendRowAsSibling(0, model.index(0, 0), QStringLiteral("Beside"), QString());
         QVERIFY(!sibling.isEmpty() && sibling != uid);
         QCOMPARE(model.rowCount(), 8);
-        QVERIFY(scalar(QStringLiteral("select super_uid from nucontexts where uid=?"), { sibling }).isNull());
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nucontexts where uid=?"), { sibling }).isNull());
 
         const QString child = model.appendRowAsChild(0, model.index(0, 0), QStringLiteral("Inside"));
-        QCOMPARE(scalar(QStringLiteral("select super_uid from nucontexts where uid=?"), { child }).toString(), QStringLiteral("a"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nucontexts where uid=?"), { child }).toString(), QStringLiteral("a"));
         QCOMPARE(model.rowCount(model.index(0, 0)), 1);
         QCOMPARE(model.index(0, 0, model.index(0, 0)).data(ContextModel::LevelRole).toInt(), 1);
         QCOMPARE(model.index(0, 0).data(ContextModel::HasChildrenRole).toBool(), true);
@@ -285,23 +234,23 @@ private slots:
         QVERIFY(model.setData(model.index(1, 4), QStringLiteral("Renamed")));
         QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("Renamed"));
         QVERIFY(model.index(1, 4).data(Qt::EditRole).toString().isEmpty());
-        QCOMPARE(scalar(QStringLiteral("select subject from nucontexts where uid='b2'")).toString(), QStringLiteral("Renamed"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select subject from nucontexts where uid='b2'")).toString(), QStringLiteral("Renamed"));
 
         QVERIFY(model.removeRows(1, 3, QModelIndex()));
         QCOMPARE(model.rowCount(), 7);
         QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("Bravo"));
-        QCOMPARE(scalar(QStringLiteral("select deleted_flag from nucontexts where uid='b2'")).toInt(), 1);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select deleted_flag from nucontexts where uid='b2'")).toInt(), 1);
         QVERIFY(!model.removeRows(50, 1, QModelIndex()));
         QVERIFY(model.removeRowFromView(0, QModelIndex()));
         QCOMPARE(model.rowCount(), 6);
         QVERIFY(!model.removeRowFromView(50, QModelIndex()));
 
-        QCOMPARE(changeLog(), QStringList({ "INSERT nucontexts " + uid, "INSERT nucontexts " + sibling,
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "INSERT nucontexts " + uid, "INSERT nucontexts " + sibling,
                                             "INSERT nucontexts " + child, "UPDATE nucontexts b2",
                                             "UPDATE nucontexts b2" }));
 
         // Refused writes: no uid, no row, no log; a refused rename or delete answers false.
-        QVERIFY(refuseWrites(driver, QStringLiteral("nucontexts")));
+        QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nucontexts")));
         inserts.clear();
         QVERIFY(model.appendRowAsChild(0, QModelIndex(), QStringLiteral("Nope")).isEmpty());
         QVERIFY(model.appendRowAsSibling(0, QModelIndex(), QStringLiteral("Nope"), QString()).isEmpty());
@@ -310,15 +259,13 @@ private slots:
         QCOMPARE(inserts.count(), 0);
         QCOMPARE(model.rowCount(), 6);
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Bravo"));
-        QCOMPARE(changeLog().size(), 5);
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 5);
     }
 
     void refreshAndTaskMove_data() { TestDatabase::addDriverColumn(); }
     void refreshAndTaskMove()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         {
             ContextModel empty(tdb.db(), QString(), QString());
             QSignalSpy layouts(&empty, &QAbstractItemModel::layoutChanged);
@@ -327,9 +274,8 @@ private slots:
             QCOMPARE(layouts.count(), 1);
             QCOMPARE(changes.count(), 0);
         }
-        fillTree();
-        QVERIFY(exec(QStringLiteral("insert into nuprojects (uid, name) values ('p', 'P')")));
-        QVERIFY(exec(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name) values ('t', 'p', 'task')")));
+        MERIVON_FIXTURE(tdb.db(), kTree);
+        MERIVON_FIXTURE(tdb.db(), "project P  uid=p\n  task task  uid=t");
         ContextModel model(tdb.db(), QString(), QString());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
@@ -340,13 +286,13 @@ private slots:
         QCOMPARE(changes.at(0).at(1).value<QModelIndex>(), model.index(5, 0));
 
         QVERIFY(model.moveNuItemToNuProject(QStringLiteral("t"), QStringLiteral("GLOBAL DELETED")));
-        QCOMPARE(scalar(QStringLiteral("select nuprojects_uid from nuitems where uid='t'")).toString(), QStringLiteral("GLOBAL DELETED"));
-        QVERIFY(scalar(QStringLiteral("select deleted_flag from nuitems where uid='t'")).isNull());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select nuprojects_uid from nuitems where uid='t'")).toString(), QStringLiteral("GLOBAL DELETED"));
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select deleted_flag from nuitems where uid='t'")).isNull());
         QVERIFY(!model.moveNuItemToNuProject(QStringLiteral("t"), QStringLiteral("no project")));
         QVERIFY(!model.moveNuItemToNuProject(QStringLiteral("no task"), QStringLiteral("p")));
-        QCOMPARE(changeLog(), QStringList({ "UPDATE nuitems t" }));
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "UPDATE nuitems t" }));
         model.addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nucontexts"), QString());
-        QCOMPARE(changeLog().size(), 1);
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 1);
         QCOMPARE(ContextModel::escapeString(QStringLiteral("a''b")), QStringLiteral("a''''b"));
     }
 };

@@ -3,100 +3,20 @@
 #include <QIcon>
 #include <QSignalSpy>
 #include <functional>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "storage/kyclock.h"
+#include "fixturetree.h"
+#include "modeltreetext.h"
 #include "testdatabase.h"
 #include "testsql.h"
 #include "testenvironment.h"
 
 namespace {
 
-QVariant nullValue()
-{
-    return TestSql::nullText();
-}
-
-bool exec(const QString& sql, const QVariantList& values = QVariantList())
-{
-    return TestSql::exec(QSqlDatabase::database(QStringLiteral("MASTER")), sql, values);
-}
-
-QVariant scalar(const QString& sql, const QVariantList& values = QVariantList())
-{
-    return TestSql::value(QSqlDatabase::database(QStringLiteral("MASTER")), sql, values);
-}
-
-qint64 count(const QString& sql, const QVariantList& values = QVariantList())
-{
-    return scalar(sql, values).toLongLong();
-}
-
-// Change-log rows as "TYPE table uid", in order of writing.
-QStringList changeLog()
-{
-    QStringList rows;
-    QSqlQuery query(QSqlDatabase::database(QStringLiteral("MASTER")));
-    query.exec(QStringLiteral("select changetype, tablename, uid from nusynclog order by id"));
-    while (query.next())
-        rows << query.value(0).toString() + QLatin1Char(' ') + query.value(1).toString() + QLatin1Char(' ')
-                + query.value(2).toString();
-    return rows;
-}
-
-void project(const QString& uid, const QString& name, const QVariant& superUID = nullValue(),
-             const QString& extraColumns = QString(), const QVariantList& extra = QVariantList())
-{
-    QString columns = QStringLiteral("uid, name, super_uid");
-    QString marks = QStringLiteral("?, ?, ?");
-    if (!extraColumns.isEmpty()) {
-        columns += QStringLiteral(", ") + extraColumns;
-        for (int i = 0; i < extra.size(); ++i)
-            marks += QStringLiteral(", ?");
-    }
-    QVERIFY(exec(QStringLiteral("insert into nuprojects (%1) values (%2)").arg(columns, marks),
-                 QVariantList() << uid << name << superUID << extra));
-}
-
-void context(const QString& uid, const QString& subject, const QVariant& superUID = nullValue(), int deleted = 0)
-{
-    QVERIFY(exec(QStringLiteral("insert into nucontexts (uid, subject, super_uid, deleted_flag) values (?, ?, ?, ?)"),
-                 QVariantList() << uid << subject << superUID << deleted));
-}
-
-// A task; state is "open", "done", "deleted".
-void task(const QString& uid, const QString& projectUID, const QString& state = QStringLiteral("open"),
-          const QVariant& level = QVariant(QMetaType(QMetaType::Int)), const QVariant& superUID = nullValue())
-{
-    QVERIFY(exec(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, deleted_flag, completed_dt,"
-                                " protectionlevel, super_uid) values (?, ?, 'task', ?, ?, ?, ?)"),
-                 QVariantList() << uid << projectUID << (state == QLatin1String("deleted") ? 1 : 0)
-                                << (state == QLatin1String("done") ? QVariant(QStringLiteral("2026-01-01 10:00:00 +0000"))
-                                                                   : nullValue())
-                                << level << superUID));
-}
-
-void link(const QString& uid, const QString& task, const QString& contextUID, const QString& role = QString())
-{
-    QVERIFY(exec(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"),
-                 QVariantList() << uid << task << contextUID << role));
-}
-
-// Makes the database refuse every write to a table, as a full disk or a
-// read-only server would.
-bool refuseWrites(const QString& driver, const QString& table)
-{
-    if (driver == QLatin1String("sqlite")) {
-        return exec(QStringLiteral("create trigger refuse_i_%1 before insert on %1 begin select raise(abort, 'refused'); end").arg(table))
-            && exec(QStringLiteral("create trigger refuse_u_%1 before update on %1 begin select raise(abort, 'refused'); end").arg(table))
-            && exec(QStringLiteral("create trigger refuse_d_%1 before delete on %1 begin select raise(abort, 'refused'); end").arg(table));
-    }
-    return exec(QStringLiteral("create or replace function refuse_write() returns trigger as $$ begin raise exception 'refused'; end $$ language plpgsql"))
-        && exec(QStringLiteral("create trigger refuse_%1 before insert or update or delete on %1 for each row execute function refuse_write()").arg(table));
-}
+// Tasks are named "task"; tasks and contexts are stored as not deleted (0), not NULL.
+const QString kDefaults = QStringLiteral("defaults task  name=task deleted_flag=0\ndefaults context  deleted_flag=0\n");
 
 QStringList childTexts(const QAbstractItemModel& model, const QModelIndex& parent, int column = 0)
 {
@@ -130,27 +50,33 @@ private slots:
     void emptyDatabaseGivesTheFixedTree_data() { TestDatabase::addDriverColumn(); }
     void emptyDatabaseGivesTheFixedTree()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         QCOMPARE(model.rowCount(), 4);
-        QCOMPARE(childTexts(model, QModelIndex()),
-                 QStringList({ "FOCUS", "PROJECTS", "CONTEXTS", "ARCHIVE" }));
+        QCOMPARE(ModelTreeText::print(model, { 0, 1, 2, 3 }, header(model, 0)), ModelTreeText::block(R"(
+            Inbox | F | GLOBAL INBOX | 0
+            Project Dashboard | R | INTERNAL PROJECT DASHBOARD | -1
+            Review Next Steps | R | INTERNAL REVIEW NEXT STEPS | -1
+            Review Flagged | R | INTERNAL REVIEW FLAGGED | -1
+            Review Everything | R | INTERNAL REVIEW EVERYTHING | -1
+        )"));
+        QCOMPARE(ModelTreeText::print(model), ModelTreeText::block(R"(
+            FOCUS
+              Inbox
+              Project Dashboard
+              Review Next Steps
+              Review Flagged
+              Review Everything
+            PROJECTS
+            CONTEXTS
+            ARCHIVE
+              COMPLETED
+              TRASH
+        )"));
         QCOMPARE(childTexts(model, QModelIndex(), 2),
                  QStringList({ "INTERNAL FOCUS", "INTERNAL PROJECTS", "INTERNAL CONTEXTS", "INTERNAL ARCHIVE" }));
-        QCOMPARE(childTexts(model, header(model, 0)),
-                 QStringList({ "Inbox", "Project Dashboard", "Review Next Steps", "Review Flagged", "Review Everything" }));
-        QCOMPARE(childTexts(model, header(model, 0), 1), QStringList({ "F", "R", "R", "R", "R" }));
-        QCOMPARE(childTexts(model, header(model, 0), 2),
-                 QStringList({ "GLOBAL INBOX", "INTERNAL PROJECT DASHBOARD", "INTERNAL REVIEW NEXT STEPS",
-                               "INTERNAL REVIEW FLAGGED", "INTERNAL REVIEW EVERYTHING" }));
-        QCOMPARE(childTexts(model, header(model, 0), 3), QStringList({ "0", "-1", "-1", "-1", "-1" }));
-        QCOMPARE(model.rowCount(header(model, 1)), 0);
-        QCOMPARE(model.rowCount(header(model, 2)), 0);
-        QCOMPARE(childTexts(model, header(model, 3)), QStringList({ "COMPLETED", "TRASH" }));
         QCOMPARE(childTexts(model, header(model, 3), 2), QStringList({ "GLOBAL COMPLETED", "GLOBAL DELETED" }));
         QCOMPARE(rowTexts(model, header(model, 0)),
                  QStringList({ "FOCUS", "I", "INTERNAL FOCUS", "-1", "0", "0", "0", "0", "0", "0" }));
@@ -186,67 +112,72 @@ private slots:
     void loadsTheTreeWithCounts_data() { TestDatabase::addDriverColumn(); }
     void loadsTheTreeWithCounts()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("pB"), QStringLiteral("Beta"));
-        project(QStringLiteral("pA"), QStringLiteral("Alpha"), QString(), QStringLiteral("category, flagged, status, runstatus, task_priority, task_type"),
-                QVariantList() << 1 << 1 << 2 << 1 << 3 << 2);
-        project(QStringLiteral("pA1"), QStringLiteral("Alpha child"), QStringLiteral("pA"));
-        project(QStringLiteral("pA11"), QStringLiteral("Alpha grandchild"), QStringLiteral("pA1"));
-        project(QStringLiteral("pZ"), QStringLiteral("First by order"), nullValue(), QStringLiteral("colorder"), QVariantList() << 1);
-        project(QStringLiteral("pDel"), QStringLiteral("Deleted"), nullValue(), QStringLiteral("deleted_flag"), QVariantList() << 1);
-        project(QStringLiteral("pDelChild"), QStringLiteral("Below deleted"), QStringLiteral("pDel"));
-        project(QStringLiteral("pOrphan"), QStringLiteral("Orphan"), QStringLiteral("missing"));
-        project(QStringLiteral("pX"), QStringLiteral("Cycle X"), QStringLiteral("pY"));
-        project(QStringLiteral("pY"), QStringLiteral("Cycle Y"), QStringLiteral("pX"));
-        project(QStringLiteral("pSecret"), QStringLiteral("Secret"), nullValue(), QStringLiteral("protectionlevel"), QVariantList() << 3);
-        project(QStringLiteral("pSecretChild"), QStringLiteral("Below secret"), QStringLiteral("pSecret"));
-        QVERIFY(exec(QStringLiteral("update nuprojects set super_uid='pA' where uid='GLOBAL INBOX'")));
-
-        context(QStringLiteral("cHome"), QStringLiteral("Home"));
-        context(QStringLiteral("cZero"), QStringLiteral("Zero parent"), QStringLiteral("0"));
-        context(QStringLiteral("cEmpty"), QStringLiteral("Empty parent"), QString(""));
-        context(QStringLiteral("cRoom"), QStringLiteral("Room"), QStringLiteral("cHome"));
-        context(QStringLiteral("cGone"), QStringLiteral("Gone"), nullValue(), 1);
-        context(QStringLiteral("cGoneChild"), QStringLiteral("Below gone"), QStringLiteral("cGone"));
-
-        task(QStringLiteral("t1"), QStringLiteral("pA"));
-        task(QStringLiteral("t2"), QStringLiteral("pA"));
-        task(QStringLiteral("t3"), QStringLiteral("pA"), QStringLiteral("done"));
-        task(QStringLiteral("t4"), QStringLiteral("pA"), QStringLiteral("deleted"));
-        task(QStringLiteral("t5"), QStringLiteral("pA"), QStringLiteral("open"), 3);
-        task(QStringLiteral("t6"), QStringLiteral("pA1"));
-        task(QStringLiteral("t7"), QStringLiteral("GLOBAL INBOX"));
-        task(QStringLiteral("t8"), QStringLiteral("pSecret"));
-        task(QStringLiteral("t9"), QStringLiteral("pSecretChild"));
-        link(QStringLiteral("l1"), QStringLiteral("t1"), QStringLiteral("cHome"));
-        link(QStringLiteral("l2"), QStringLiteral("t1"), QStringLiteral("cHome"), QStringLiteral("R"));
-        link(QStringLiteral("l3"), QStringLiteral("t2"), QStringLiteral("cHome"), QStringLiteral("A"));
-        link(QStringLiteral("l4"), QStringLiteral("t3"), QStringLiteral("cHome"));
-        link(QStringLiteral("l5"), QStringLiteral("t8"), QStringLiteral("cHome"));
-        link(QStringLiteral("l6"), QStringLiteral("t9"), QStringLiteral("cRoom"));
-        link(QStringLiteral("l7"), QStringLiteral("t5"), QStringLiteral("cRoom"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project Beta  uid=pB
+            project Alpha  uid=pA category=1 flagged status=2 runstatus=1 task_priority=3 task_type=2
+              task t1
+                link cHome  uid=l1
+                link cHome  uid=l2 role=R
+              task t2
+                link cHome  uid=l3 role=A
+              task t3  completed
+                link cHome  uid=l4
+              task t4  deleted
+              task t5  level=3
+                link cRoom  uid=l7
+              project Alpha child  uid=pA1
+                task t6
+                project Alpha grandchild  uid=pA11
+            task t7  project='GLOBAL INBOX'
+            project First by order  uid=pZ colorder=1
+            project Deleted  uid=pDel deleted
+              project Below deleted  uid=pDelChild
+            project Orphan  uid=pOrphan parent=missing
+            project Cycle X  uid=pX parent=pY
+              project Cycle Y  uid=pY
+            project Secret  uid=pSecret level=3
+              task t8
+                link cHome  uid=l5
+              project Below secret  uid=pSecretChild
+                task t9
+                  link cRoom  uid=l6
+            context Home  uid=cHome
+            context Zero parent  uid=cZero parent=0
+            context Empty parent  uid=cEmpty parent=''
+            context Room  uid=cRoom parent=cHome
+            context Gone  uid=cGone deleted
+              context Below gone  uid=cGoneChild
+        )");
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuprojects set super_uid='pA' where uid='GLOBAL INBOX'")));
 
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QModelIndex projects = header(model, 1);
-        QCOMPARE(childTexts(model, projects), QStringList({ "Alpha", "Beta", "First by order" }));
+        QCOMPARE(ModelTreeText::print(model, { 0 }, projects), ModelTreeText::block(R"(
+            Alpha
+              Alpha child
+                Alpha grandchild
+            Beta
+            First by order
+        )"));
         const QModelIndex alpha = model.index(0, 0, projects);
         QCOMPARE(rowTexts(model, alpha), QStringList({ "Alpha", "P", "pA", "2", "1", "1", "2", "1", "3", "2" }));
-        QCOMPARE(childTexts(model, alpha), QStringList({ "Alpha child" }));
-        QCOMPARE(childTexts(model, model.index(0, 0, alpha)), QStringList({ "Alpha grandchild" }));
         QCOMPARE(model.index(0, 3, alpha).data().toString(), QStringLiteral("1"));
         QCOMPARE(rowTexts(model, model.index(1, 0, projects)),
                  QStringList({ "Beta", "P", "pB", "0", "", "", "", "", "", "" }));
         QCOMPARE(model.index(0, 3, header(model, 0)).data().toString(), QStringLiteral("1"));
 
         const QModelIndex contexts = header(model, 2);
-        QCOMPARE(childTexts(model, contexts), QStringList({ "Empty parent", "Home", "Zero parent" }));
+        QCOMPARE(ModelTreeText::print(model, { 0, 3 }, contexts), ModelTreeText::block(R"(
+            Empty parent | 0
+            Home | 2
+              Room | 0
+            Zero parent | 0
+        )"));
         const QModelIndex home = model.index(1, 0, contexts);
         // t1 twice and t2 once count two tasks; the done task and the secret project's task do not count.
         QCOMPARE(rowTexts(model, home), QStringList({ "Home", "C", "cHome", "2", "-1", "-1", "-1", "-1", "-1", "-1" }));
-        QCOMPARE(childTexts(model, home), QStringList({ "Room" }));
         QCOMPARE(model.index(0, 3, home).data().toString(), QStringLiteral("0"));
 
         QVERIFY(!model.indexForUID(QStringLiteral("pSecret")).isValid());
@@ -277,22 +208,23 @@ private slots:
     void countStatements()
     {
         QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("it's"), QStringLiteral("Quoted"));
-        project(QStringLiteral("pHidden"), QStringLiteral("Hidden"), nullValue(), QStringLiteral("protectionlevel"), QVariantList() << 4);
-        context(QStringLiteral("c'1"), QStringLiteral("Quoted context"));
-        task(QStringLiteral("a"), QStringLiteral("it's"));
-        task(QStringLiteral("b"), QStringLiteral("it's"), QStringLiteral("open"), 3);
-        task(QStringLiteral("c"), QStringLiteral("it's"), QStringLiteral("open"), 5);
-        task(QStringLiteral("d"), QStringLiteral("it's"), QStringLiteral("done"));
-        task(QStringLiteral("e"), QStringLiteral("pHidden"));
-        link(QStringLiteral("l1"), QStringLiteral("a"), QStringLiteral("c'1"), QStringLiteral("R"));
-        link(QStringLiteral("l2"), QStringLiteral("a"), QStringLiteral("c'1"), QStringLiteral("I"));
-        link(QStringLiteral("l3"), QStringLiteral("b"), QStringLiteral("c'1"));
-        link(QStringLiteral("l4"), QStringLiteral("e"), QStringLiteral("c'1"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project Quoted  uid=it's
+              task a
+                link c'1  uid=l1 role=R
+                link c'1  uid=l2 role=I
+              task b  level=3
+                link c'1  uid=l3
+              task c  level=5
+              task d  completed
+            project Hidden  uid=pHidden level=4
+              task e
+                link c'1  uid=l4
+            context Quoted context  uid=c'1
+        )");
         if (driver == QLatin1String("sqlite"))
-            QVERIFY(exec(QStringLiteral("insert into nuitems (uid, nuprojects_uid, protectionlevel) values ('f', 'it''s', '')")));
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nuitems (uid, nuprojects_uid, protectionlevel) values ('f', 'it''s', '')")));
 
         const int empties = driver == QLatin1String("sqlite") ? 1 : 0;
         QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("it's"), 0), QString::number(1 + empties));
@@ -311,25 +243,22 @@ private slots:
     void manyHiddenProjects_data() { TestDatabase::addDriverColumn(); }
     void manyHiddenProjects()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
-        QVERIFY(db.transaction());
-        for (int i = 0; i < 520; ++i) {
-            const QString p = QStringLiteral("hidden%1").arg(i);
-            project(p, p, nullValue(), QStringLiteral("protectionlevel"), QVariantList() << 5);
-            task(QStringLiteral("t") + p, p);
-            link(QStringLiteral("l") + p, QStringLiteral("t") + p, QStringLiteral("c"));
-        }
-        project(QStringLiteral("open"), QStringLiteral("Open"));
-        task(QStringLiteral("v1"), QStringLiteral("open"));
-        task(QStringLiteral("v2"), QStringLiteral("GLOBAL INBOX"));
-        link(QStringLiteral("lv1"), QStringLiteral("v1"), QStringLiteral("c"));
-        link(QStringLiteral("lv2"), QStringLiteral("v2"), QStringLiteral("c"), QStringLiteral("R"));
-        link(QStringLiteral("lv3"), QStringLiteral("v2"), QStringLiteral("c"), QStringLiteral("A"));
-        context(QStringLiteral("c"), QStringLiteral("Desk"));
-        QVERIFY(db.commit());
+        QString hidden = kDefaults;
+        for (int i = 0; i < 520; ++i)
+            hidden += QStringLiteral("project hidden%1  level=5\n  task thidden%1\n    link c  uid=lhidden%1\n").arg(i);
+        FixtureTree tree(db);
+        QVERIFY2(tree.add(hidden), qPrintable(tree.errorText()));
+        QVERIFY2(tree.add(R"(
+            project Open  uid=open
+              task v1
+                link c  uid=lv1
+            task v2  project='GLOBAL INBOX'
+              link c  uid=lv2 role=R
+              link c  uid=lv3 role=A
+            context Desk  uid=c
+        )"), qPrintable(tree.errorText()));
 
         ProjectModel model(db, QString(), QString(), 0);
         QCOMPARE(model.rowCount(header(model, 1)), 1);
@@ -342,12 +271,13 @@ private slots:
 
     void lookupsAndRoles()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
-        project(QStringLiteral("p1"), QStringLiteral("A hold"), nullValue(), QStringLiteral("runstatus, category, flagged"), QVariantList() << 1 << 1 << 0);
-        project(QStringLiteral("p2"), QStringLiteral("B cancelled below hold"), QStringLiteral("p1"), QStringLiteral("runstatus"), QVariantList() << 2);
-        project(QStringLiteral("p3"), QStringLiteral("C hold"), nullValue(), QStringLiteral("runstatus, category, flagged"), QVariantList() << 1 << 2 << 1);
-        context(QStringLiteral("c1"), QStringLiteral("Desk"));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project A hold  uid=p1 runstatus=1 category=1 flagged=0
+              project B cancelled below hold  uid=p2 runstatus=2
+            project C hold  uid=p3 runstatus=1 category=2 flagged
+            context Desk  uid=c1
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
 
         QCOMPARE(model.indexForUID(QStringLiteral("INTERNAL PROJECTS")), header(model, 1));
@@ -404,11 +334,11 @@ private slots:
     void createsProjectsAndContexts_data() { TestDatabase::addDriverColumn(); }
     void createsProjectsAndContexts()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("top"), QStringLiteral("Top"));
-        project(QStringLiteral("sub"), QStringLiteral("Sub"), QStringLiteral("top"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), R"(
+            project Top  uid=top
+              project Sub  uid=sub
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QModelIndex projects = header(model, 1);
@@ -419,18 +349,18 @@ private slots:
         const QModelIndex created = model.index(1, 0, projects);
         const QString uid = created.siblingAtColumn(2).data().toString();
         QCOMPARE(rowTexts(model, created), QStringList({ "It's 'quoted'", "P", uid, "0", "0", "0", "0", "0", "0", "0" }));
-        QCOMPARE(scalar(QStringLiteral("select name from nuprojects where uid=?"), { uid }).toString(), QStringLiteral("It's 'quoted'"));
-        QVERIFY(scalar(QStringLiteral("select super_uid from nuprojects where uid=?"), { uid }).isNull());
-        QVERIFY(scalar(QStringLiteral("select category from nuprojects where uid=?"), { uid }).isNull());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select name from nuprojects where uid=?"), { uid }).toString(), QStringLiteral("It's 'quoted'"));
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nuprojects where uid=?"), { uid }).isNull());
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select category from nuprojects where uid=?"), { uid }).isNull());
 
         // Beside a top-level project: top level again; under a sub-project: its child.
         QVERIFY(model.appendRowAsSibling(1, model.index(0, 0, projects), QStringLiteral("untitled"), QString(), QStringLiteral("P")));
         const QString sibling = model.index(2, 2, projects).data().toString();
-        QVERIFY(scalar(QStringLiteral("select super_uid from nuprojects where uid=?"), { sibling }).isNull());
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nuprojects where uid=?"), { sibling }).isNull());
         const QModelIndex sub = model.indexForUID(QStringLiteral("sub"));
         const QString child = model.appendRowAsChildReturningUID(1, sub, QStringLiteral("untitled"), QString(), QStringLiteral("P"));
         QVERIFY(!child.isEmpty());
-        QCOMPARE(scalar(QStringLiteral("select super_uid from nuprojects where uid=?"), { child }).toString(), QStringLiteral("sub"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nuprojects where uid=?"), { child }).toString(), QStringLiteral("sub"));
         QCOMPARE(model.index(model.rowCount(sub) - 1, 2, sub).data().toString(), child);
 
         // Under the CONTEXTS header: a top-level context; under that context: its child.
@@ -439,12 +369,12 @@ private slots:
         const QModelIndex office = model.index(0, 0, contexts);
         QCOMPARE(office.siblingAtColumn(1).data().toString(), QStringLiteral("C"));
         const QString officeUID = office.siblingAtColumn(2).data().toString();
-        QVERIFY(scalar(QStringLiteral("select super_uid from nucontexts where uid=?"), { officeUID }).isNull());
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nucontexts where uid=?"), { officeUID }).isNull());
         const QString desk = model.appendRowAsChildReturningUID(1, office, QStringLiteral("Desk"), QString(), QStringLiteral("P"));
-        QCOMPARE(scalar(QStringLiteral("select super_uid from nucontexts where uid=?"), { desk }).toString(), officeUID);
-        QCOMPARE(scalar(QStringLiteral("select subject from nucontexts where uid=?"), { desk }).toString(), QStringLiteral("Desk"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nucontexts where uid=?"), { desk }).toString(), officeUID);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select subject from nucontexts where uid=?"), { desk }).toString(), QStringLiteral("Desk"));
 
-        QCOMPARE(changeLog(), QStringList({ "INSERT nuprojects " + uid, "INSERT nuprojects " + sibling,
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "INSERT nuprojects " + uid, "INSERT nuprojects " + sibling,
                                             "INSERT nuprojects " + child, "INSERT nucontexts " + officeUID,
                                             "INSERT nucontexts " + desk }));
         // The identifiers made in quick succession stay distinct.
@@ -457,25 +387,25 @@ private slots:
         QVERIFY(!model.appendRowAsSibling(1, projects, QStringLiteral("x"), QString(), QStringLiteral("P")));
         QVERIFY(!model.appendRowAsChild(1, focus, QStringLiteral("x"), QString(), QStringLiteral("P")));
         QVERIFY(model.appendRowAsChildReturningUID(1, model.index(0, 0, focus), QStringLiteral("x"), QString(), QStringLiteral("P")).isEmpty());
-        QCOMPARE(changeLog().size(), 5);
-        QCOMPARE(count(QStringLiteral("select count(*) from nuprojects")), qint64(3 + 5));
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 5);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuprojects")).toInt(), 3 + 5);
     }
 
     void refusedWritesLeaveEverythingAsItWas_data() { TestDatabase::addDriverColumn(); }
     void refusedWritesLeaveEverythingAsItWas()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("p1"), QStringLiteral("One"));
-        project(QStringLiteral("p2"), QStringLiteral("Two"));
-        context(QStringLiteral("c1"), QStringLiteral("Desk"));
-        task(QStringLiteral("t1"), QStringLiteral("p1"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project One  uid=p1
+              task t1
+            project Two  uid=p2
+            context Desk  uid=c1
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(refuseWrites(driver, QStringLiteral("nuprojects")));
-        QVERIFY(refuseWrites(driver, QStringLiteral("nucontexts")));
-        QVERIFY(refuseWrites(driver, QStringLiteral("nuitems")));
+        QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nuprojects")));
+        QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nucontexts")));
+        QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nuitems")));
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
@@ -497,18 +427,18 @@ private slots:
         QCOMPARE(changes.count(), 0);
         QCOMPARE(inserts.count(), 0);
         QCOMPARE(removals.count(), 0);
-        QVERIFY(changeLog().isEmpty());
-        QCOMPARE(scalar(QStringLiteral("select nuprojects_uid from nuitems where uid='t1'")).toString(), QStringLiteral("p1"));
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select nuprojects_uid from nuitems where uid='t1'")).toString(), QStringLiteral("p1"));
     }
 
     void editsProjectAndContextRows_data() { TestDatabase::addDriverColumn(); }
     void editsProjectAndContextRows()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("p1"), QStringLiteral("One"));
-        context(QStringLiteral("c1"), QStringLiteral("Desk"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project One  uid=p1
+            context Desk  uid=c1
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QModelIndex row = model.indexForUID(QStringLiteral("p1"));
@@ -517,18 +447,18 @@ private slots:
         QVERIFY(model.setData(row, QStringLiteral("Bob's plan")));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(row.data().toString(), QStringLiteral("Bob's plan"));
-        QCOMPARE(scalar(QStringLiteral("select name from nuprojects where uid='p1'")).toString(), QStringLiteral("Bob's plan"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select name from nuprojects where uid='p1'")).toString(), QStringLiteral("Bob's plan"));
 
         changes.clear();
         QVERIFY(model.setData(row.siblingAtColumn(6), QStringLiteral("2")));
         QCOMPARE(changes.count(), 2);
         QCOMPARE(changes.at(1).at(0).value<QModelIndex>(), row.siblingAtColumn(0));
         QCOMPARE(changes.at(1).at(1).value<QModelIndex>(), row.siblingAtColumn(9));
-        QCOMPARE(scalar(QStringLiteral("select status from nuprojects where uid='p1'")).toInt(), 2);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select status from nuprojects where uid='p1'")).toInt(), 2);
         QVERIFY(model.setData(row.siblingAtColumn(5), 1));
         QVERIFY(model.setData(row.siblingAtColumn(7), QStringLiteral("3")));
-        QCOMPARE(scalar(QStringLiteral("select flagged from nuprojects where uid='p1'")).toInt(), 1);
-        QCOMPARE(scalar(QStringLiteral("select runstatus from nuprojects where uid='p1'")).toInt(), 3);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select flagged from nuprojects where uid='p1'")).toInt(), 1);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select runstatus from nuprojects where uid='p1'")).toInt(), 3);
         QCOMPARE(model.indexListForNonActiveRunstatus().size(), 1);
 
         // The row type, uid and count are the tree's own; text in a number field is refused.
@@ -548,26 +478,26 @@ private slots:
         QVERIFY(model.setData(desk.siblingAtColumn(5), QStringLiteral("Bench")));
         QCOMPARE(desk.data().toString(), QStringLiteral("Bench"));
         QCOMPARE(desk.siblingAtColumn(5).data().toString(), QStringLiteral("-1"));
-        QCOMPARE(scalar(QStringLiteral("select subject from nucontexts where uid='c1'")).toString(), QStringLiteral("Bench"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select subject from nucontexts where uid='c1'")).toString(), QStringLiteral("Bench"));
 
-        QCOMPARE(changeLog(), QStringList({ "UPDATE nuprojects p1", "UPDATE nuprojects p1", "UPDATE nuprojects p1",
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "UPDATE nuprojects p1", "UPDATE nuprojects p1", "UPDATE nuprojects p1",
                                             "UPDATE nuprojects p1", "UPDATE nucontexts c1" }));
     }
 
     void movesRefuseCyclesAndUnknownRows_data() { TestDatabase::addDriverColumn(); }
     void movesRefuseCyclesAndUnknownRows()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("a"), QStringLiteral("A"));
-        project(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"));
-        project(QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("b"));
-        project(QStringLiteral("d"), QStringLiteral("D"));
-        project(QStringLiteral("gone"), QStringLiteral("Gone"), nullValue(), QStringLiteral("deleted_flag"), QVariantList() << 1);
-        context(QStringLiteral("ca"), QStringLiteral("CA"));
-        context(QStringLiteral("cb"), QStringLiteral("CB"), QStringLiteral("ca"));
-        context(QStringLiteral("cc"), QStringLiteral("CC"), QStringLiteral("cb"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project A  uid=a
+              project B  uid=b
+                project C  uid=c
+            project D  uid=d
+            project Gone  uid=gone deleted
+            context CA  uid=ca
+              context CB  uid=cb
+                context CC  uid=cc
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
@@ -587,25 +517,27 @@ private slots:
         QVERIFY(!model.moveNuProjectToNuProject(QModelIndex(), QString(), QStringLiteral("a"), QStringLiteral("GLOBAL DELETED")));
         QVERIFY(!model.moveNuContextToNuContext(QModelIndex(), QString(), QStringLiteral("ca"), QStringLiteral("cc")));
         QCOMPARE(reloads.count(), 0);
-        QVERIFY(changeLog().isEmpty());
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
 
         QVERIFY(model.moveNuProjectToNuProject(QModelIndex(), QString(), QStringLiteral("b"), QStringLiteral("d")));
         QCOMPARE(reloads.count(), 1);
-        QCOMPARE(scalar(QStringLiteral("select super_uid from nuprojects where uid='b'")).toString(), QStringLiteral("d"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nuprojects where uid='b'")).toString(), QStringLiteral("d"));
         QCOMPARE(childTexts(model, model.indexForUID(QStringLiteral("d"))), QStringList({ "B" }));
         QCOMPARE(model.rowCount(model.indexForUID(QStringLiteral("a"))), 0);
         QVERIFY(model.moveNuProjectToNuProject(QModelIndex(), QString(), QStringLiteral("c"), QStringLiteral("INTERNAL PROJECTS")));
-        QVERIFY(scalar(QStringLiteral("select super_uid from nuprojects where uid='c'")).isNull());
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nuprojects where uid='c'")).isNull());
         QCOMPARE(childTexts(model, header(model, 1)), QStringList({ "A", "C", "D" }));
         QVERIFY(model.moveNuContextToNuContext(QModelIndex(), QString(), QStringLiteral("cc"), QStringLiteral("INTERNAL CONTEXTS")));
         QVERIFY(model.moveNuContextToNuContext(QModelIndex(), QString(), QStringLiteral("ca"), QStringLiteral("cc")));
         QCOMPARE(childTexts(model, header(model, 2)), QStringList({ "CC" }));
-        QCOMPARE(changeLog(), QStringList({ "UPDATE nuprojects b", "UPDATE nuprojects c", "UPDATE nucontexts cc",
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "UPDATE nuprojects b", "UPDATE nuprojects c", "UPDATE nucontexts cc",
                                             "UPDATE nucontexts ca" }));
 
         // A cycle stored by a sync partner neither hangs a walk nor loads.
-        project(QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("y"));
-        project(QStringLiteral("y"), QStringLiteral("Y"), QStringLiteral("x"));
+        MERIVON_FIXTURE(tdb.db(), R"(
+            project X  uid=x parent=y
+              project Y  uid=y
+        )");
         QVERIFY(!model.isProjectUIDSuperOfProjectUID(QStringLiteral("a"), QStringLiteral("x")));
         QVERIFY(model.isProjectUIDSuperOfProjectUID(QStringLiteral("y"), QStringLiteral("x")));
         QCOMPARE(model.getSubprojectUIDListForProjectUID(QStringLiteral("x")), QStringList({ "y" }));
@@ -616,20 +548,21 @@ private slots:
     void listsAndLookups_data() { TestDatabase::addDriverColumn(); }
     void listsAndLookups()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("p"), QStringLiteral("P"));
-        project(QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("p"));
-        project(QStringLiteral("y"), QStringLiteral("Y"), QStringLiteral("p"));
-        project(QStringLiteral("z"), QStringLiteral("Z"), QStringLiteral("x"));
-        context(QStringLiteral("c1"), QStringLiteral("Bravo"));
-        context(QStringLiteral("c2"), QStringLiteral("Alpha"));
-        context(QStringLiteral("c3"), QStringLiteral("Charlie"), QStringLiteral("c1"));
-        QVERIFY(exec(QStringLiteral("insert into nuprojectcontext (uid, projectuid, contextuid, type) values"
-                                    " ('l1', 'p', 'c1', ''), ('l2', 'p', 'c2', null), ('l3', 'p', 'c3', 'R')")));
-        task(QStringLiteral("t1"), QStringLiteral("p"));
-        task(QStringLiteral("t2"), QStringLiteral("p"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project P  uid=p
+              link c1  uid=l1 role=''
+              link c2  uid=l2 role=null
+              link c3  uid=l3 role=R
+              project X  uid=x
+              project Y  uid=y
+              task t1
+              task t2
+            project Z  uid=z parent=x
+            context Bravo  uid=c1
+            context Alpha  uid=c2
+            context Charlie  uid=c3 parent=c1
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
 
         QCOMPARE(model.getSubprojectUIDListForProjectUID(QStringLiteral("p")), QStringList({ "x", "z", "y" }));
@@ -648,19 +581,19 @@ private slots:
     void deletesRowsAndAssignments_data() { TestDatabase::addDriverColumn(); }
     void deletesRowsAndAssignments()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("p"), QStringLiteral("P"));
-        project(QStringLiteral("ps"), QStringLiteral("Sub"), QStringLiteral("p"));
-        context(QStringLiteral("c"), QStringLiteral("Desk"));
-        task(QStringLiteral("t1"), QStringLiteral("p"));
-        task(QStringLiteral("t2"), QStringLiteral("p"));
-        link(QStringLiteral("l1"), QStringLiteral("t1"), QStringLiteral("c"));
-        link(QStringLiteral("l2"), QStringLiteral("t2"), QStringLiteral("c"), QStringLiteral("R"));
-        QVERIFY(exec(QStringLiteral("insert into nuprojectcontext (uid, projectuid, contextuid) values ('l3', 'p', 'c')")));
-        QVERIFY(exec(QStringLiteral("insert into nuitemcontext (itemuid, contextuid) values ('t2', 'c')")));
-        link(QStringLiteral("other"), QStringLiteral("t1"), QStringLiteral("elsewhere"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project P  uid=p
+              project Sub  uid=ps
+              task t1
+                link c  uid=l1
+              task t2
+                link c  uid=l2 role=R
+              link c  uid=l3
+            context Desk  uid=c
+            row nuitemcontext  itemuid=t2 contextuid=c
+            row nuitemcontext  uid=other itemuid=t1 contextuid=elsewhere
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
@@ -671,19 +604,19 @@ private slots:
         QVERIFY(!model.removeRows(0, 1, QModelIndex()));
         QVERIFY(model.removeRows(0, 1, projects));
         QCOMPARE(model.rowCount(projects), 0);
-        QCOMPARE(scalar(QStringLiteral("select deleted_flag from nuprojects where uid='p'")).toInt(), 1);
-        QVERIFY(scalar(QStringLiteral("select deleted_flag from nuprojects where uid='ps'")).isNull());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select deleted_flag from nuprojects where uid='p'")).toInt(), 1);
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select deleted_flag from nuprojects where uid='ps'")).isNull());
         QVERIFY(model.checkAndMarkProjectAsDeleted(QStringLiteral("ps")));
         QVERIFY(!model.checkAndMarkProjectAsDeleted(QStringLiteral("GLOBAL INBOX")));
         QVERIFY(!model.checkAndMarkProjectAsDeleted(QStringLiteral("unknown")));
 
         QVERIFY(model.removeRows(0, 1, header(model, 2)));
         QVERIFY(model.removeContextAssignmentsForContextUID(QStringLiteral("c")));
-        QCOMPARE(count(QStringLiteral("select count(*) from nuitemcontext where contextuid='c'")), qint64(0));
-        QCOMPARE(count(QStringLiteral("select count(*) from nuprojectcontext")), qint64(0));
-        QCOMPARE(count(QStringLiteral("select count(*) from nuitemcontext")), qint64(1));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext where contextuid='c'")).toInt(), 0);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuprojectcontext")).toInt(), 0);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext")).toInt(), 1);
         QVERIFY(!model.checkAndMarkContextAsDeleted(QStringLiteral("missing")));
-        QCOMPARE(changeLog(), QStringList({ "UPDATE nuprojects p", "UPDATE nuprojects ps", "UPDATE nucontexts c",
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "UPDATE nuprojects p", "UPDATE nuprojects ps", "UPDATE nucontexts c",
                                             "DELETE nuitemcontext l1", "DELETE nuitemcontext l2",
                                             "DELETE nuprojectcontext l3" }));
         QVERIFY(model.removeRowFromView(0, header(model, 3)));
@@ -698,86 +631,84 @@ private slots:
     void emptyTrashRemovesWhatTheTrashShows_data() { TestDatabase::addDriverColumn(); }
     void emptyTrashRemovesWhatTheTrashShows()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("p"), QStringLiteral("P"));
-        task(QStringLiteral("top"), QStringLiteral("p"), QStringLiteral("deleted"));
-        task(QStringLiteral("child"), QStringLiteral("p"), QStringLiteral("open"), QVariant(QMetaType(QMetaType::Int)), QStringLiteral("top"));
-        task(QStringLiteral("grandchild"), QStringLiteral("p"), QStringLiteral("open"), QVariant(QMetaType(QMetaType::Int)), QStringLiteral("child"));
-        task(QStringLiteral("keep"), QStringLiteral("p"));
-        task(QStringLiteral("deletedSub"), QStringLiteral("p"), QStringLiteral("deleted"), QVariant(QMetaType(QMetaType::Int)), QStringLiteral("keep"));
-        task(QStringLiteral("trashed"), QStringLiteral("p"), QStringLiteral("open"), QVariant(QMetaType(QMetaType::Int)), QStringLiteral("GLOBAL DELETED"));
-        task(QStringLiteral("secret"), QStringLiteral("p"), QStringLiteral("deleted"), 4);
-        link(QStringLiteral("l1"), QStringLiteral("top"), QStringLiteral("c"));
-        link(QStringLiteral("l2"), QStringLiteral("grandchild"), QStringLiteral("c"));
-        link(QStringLiteral("l3"), QStringLiteral("keep"), QStringLiteral("c"));
-        QVERIFY(exec(QStringLiteral("insert into nuattachments (uid, itemuid, att_type) values ('a1', 'child', 'URL'), ('a2', 'keep', 'URL')")));
-        QVERIFY(exec(QStringLiteral("insert into nuitempredecessors (uid, itemuid, predecessoruid) values"
-                                    " ('r1', 'keep', 'top'), ('r2', 'deletedSub', 'keep'), ('r3', 'keep', 'secret')")));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project P  uid=p
+              task top  deleted
+                link c  uid=l1
+                task child
+                  attachment a1  type=URL
+                  task grandchild
+                    link c  uid=l2
+              task keep
+                link c  uid=l3
+                attachment a2  type=URL
+                task deletedSub  deleted
+              task trashed  parent='GLOBAL DELETED'
+              task secret  deleted level=4
+            row nuitempredecessors  uid=r1 itemuid=keep predecessoruid=top
+            row nuitempredecessors  uid=r2 itemuid=deletedSub predecessoruid=keep
+            row nuitempredecessors  uid=r3 itemuid=keep predecessoruid=secret
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
 
         QStringList shown = model.itemsInTrash();
         shown.sort();
         QCOMPARE(shown, QStringList({ "deletedSub", "top", "trashed" }));
         QVERIFY(model.emptyTrash());
-        QStringList left;
-        QSqlQuery query(tdb.db());
-        QVERIFY(query.exec(QStringLiteral("select uid from nuitems order by uid")));
-        while (query.next())
-            left << query.value(0).toString();
-        QCOMPARE(left, QStringList({ "keep", "secret" }));
-        QCOMPARE(count(QStringLiteral("select count(*) from nuitemcontext")), qint64(1));
-        QCOMPARE(scalar(QStringLiteral("select uid from nuattachments")).toString(), QStringLiteral("a2"));
-        QCOMPARE(scalar(QStringLiteral("select uid from nuitempredecessors")).toString(), QStringLiteral("r3"));
-        QStringList log = changeLog();
+        QCOMPARE(TestSql::column(tdb.db(), QStringLiteral("select uid from nuitems order by uid")),
+                 QStringList({ "keep", "secret" }));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext")).toInt(), 1);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select uid from nuattachments")).toString(), QStringLiteral("a2"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select uid from nuitempredecessors")).toString(), QStringLiteral("r3"));
+        QStringList log = TestSql::changeLog(tdb.db());
         log.sort();
         QCOMPARE(log, QStringList({ "DELETE nuitems child", "DELETE nuitems deletedSub", "DELETE nuitems grandchild",
                                     "DELETE nuitems top", "DELETE nuitems trashed" }));
 
         // An empty Trash writes nothing.
         QVERIFY(model.emptyTrash());
-        QCOMPARE(changeLog().size(), 5);
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 5);
 
         // A refused delete leaves every row of the Trash in place.
         model.setAuthenticationLevel(99);
-        QVERIFY(exec(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid) values ('l9', 'secret', 'c')")));
-        QVERIFY(refuseWrites(driver, QStringLiteral("nuitems")));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid) values ('l9', 'secret', 'c')")));
+        QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nuitems")));
         QVERIFY(!model.emptyTrash());
-        QCOMPARE(count(QStringLiteral("select count(*) from nuitems")), qint64(2));
-        QCOMPARE(count(QStringLiteral("select count(*) from nuitemcontext where uid='l9'")), qint64(1));
-        QCOMPARE(count(QStringLiteral("select count(*) from nuitempredecessors")), qint64(1));
-        QCOMPARE(changeLog().size(), 5);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems")).toInt(), 2);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext where uid='l9'")).toInt(), 1);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitempredecessors")).toInt(), 1);
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 5);
     }
 
     void movesTasks_data() { TestDatabase::addDriverColumn(); }
     void movesTasks()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         KyClock::setFixedDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC));
-        project(QStringLiteral("p"), QStringLiteral("P"));
-        project(QStringLiteral("q"), QStringLiteral("Q"));
-        project(QStringLiteral("gone"), QStringLiteral("Gone"), nullValue(), QStringLiteral("deleted_flag"), QVariantList() << 1);
-        task(QStringLiteral("parent"), QStringLiteral("p"));
-        task(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("open"), QVariant(QMetaType(QMetaType::Int)), QStringLiteral("parent"));
-        task(QStringLiteral("d"), QStringLiteral("p"), QStringLiteral("deleted"));
-        task(QStringLiteral("done"), QStringLiteral("p"), QStringLiteral("done"));
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project P  uid=p
+              task parent
+                task t
+              task d  deleted
+              task done  completed
+            project Q  uid=q
+            project Gone  uid=gone deleted
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
 
         QVERIFY(model.moveNuItemToNuProject(QStringLiteral("t"), QStringLiteral("GLOBAL COMPLETED"), true, false));
-        QCOMPARE(scalar(QStringLiteral("select completed_dt from nuitems where uid='t'")).toString(), QStringLiteral("2026-03-04 05:06:07 +0000"));
-        QVERIFY(scalar(QStringLiteral("select super_uid from nuitems where uid='t'")).isNull());
-        QCOMPARE(scalar(QStringLiteral("select nuprojects_uid from nuitems where uid='t'")).toString(), QStringLiteral("p"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select completed_dt from nuitems where uid='t'")).toString(), QStringLiteral("2026-03-04 05:06:07 +0000"));
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nuitems where uid='t'")).isNull());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select nuprojects_uid from nuitems where uid='t'")).toString(), QStringLiteral("p"));
 
         QVERIFY(model.moveNuItemToNuProject(QStringLiteral("d"), QStringLiteral("q"), false, true));
-        QVERIFY(scalar(QStringLiteral("select deleted_flag from nuitems where uid='d'")).isNull());
-        QCOMPARE(scalar(QStringLiteral("select nuprojects_uid from nuitems where uid='d'")).toString(), QStringLiteral("q"));
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select deleted_flag from nuitems where uid='d'")).isNull());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select nuprojects_uid from nuitems where uid='d'")).toString(), QStringLiteral("q"));
 
         QVERIFY(model.moveNuItemToNuProject(QStringLiteral("done"), QStringLiteral("GLOBAL DELETED"), false, true));
-        QCOMPARE(scalar(QStringLiteral("select deleted_flag from nuitems where uid='done'")).toInt(), 1);
-        QVERIFY(!scalar(QStringLiteral("select completed_dt from nuitems where uid='done'")).isNull());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select deleted_flag from nuitems where uid='done'")).toInt(), 1);
+        QVERIFY(!TestSql::value(tdb.db(), QStringLiteral("select completed_dt from nuitems where uid='done'")).isNull());
         QVERIFY(model.moveNuItemToNuProject(QStringLiteral("parent"), QStringLiteral("GLOBAL INBOX"), true, false));
 
         // Uids from a drag are looked up: unknown tasks and projects, deleted projects and the fixed lists' own uids.
@@ -785,29 +716,31 @@ private slots:
         QVERIFY(!model.moveNuItemToNuProject(QStringLiteral("parent"), QStringLiteral("nowhere"), true, false));
         QVERIFY(!model.moveNuItemToNuProject(QStringLiteral("parent"), QStringLiteral("gone"), true, false));
         QVERIFY(!model.moveNuItemToNuProject(QStringLiteral("parent"), QStringLiteral("GLOBAL SOMETHING"), true, false));
-        QCOMPARE(changeLog(), QStringList({ "UPDATE nuitems t", "UPDATE nuitems d", "UPDATE nuitems done", "UPDATE nuitems parent" }));
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "UPDATE nuitems t", "UPDATE nuitems d", "UPDATE nuitems done", "UPDATE nuitems parent" }));
 
         // All completed tasks to the Trash.
         QVERIFY(model.moveAllCompletedToTrash());
-        QCOMPARE(scalar(QStringLiteral("select deleted_flag from nuitems where uid='t'")).toInt(), 1);
-        QCOMPARE(changeLog().last(), QStringLiteral("UPDATE nuitems t"));
-        QCOMPARE(changeLog().size(), 5);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select deleted_flag from nuitems where uid='t'")).toInt(), 1);
+        QCOMPARE(TestSql::changeLog(tdb.db()).last(), QStringLiteral("UPDATE nuitems t"));
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 5);
         KyClock::setFixedDateTime(QDateTime());
     }
 
     void recountsFollowChanges_data() { TestDatabase::addDriverColumn(); }
     void recountsFollowChanges()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        project(QStringLiteral("p"), QStringLiteral("P"));
-        context(QStringLiteral("c"), QStringLiteral("Desk"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project P  uid=p
+            context Desk  uid=c
+        )");
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        task(QStringLiteral("t1"), QStringLiteral("p"));
-        task(QStringLiteral("t2"), QStringLiteral("GLOBAL INBOX"));
-        link(QStringLiteral("l1"), QStringLiteral("t1"), QStringLiteral("c"));
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            task t1  project=p
+              link c  uid=l1
+            task t2  project='GLOBAL INBOX'
+        )");
 
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         const QModelIndex p = model.indexForUID(QStringLiteral("p"));

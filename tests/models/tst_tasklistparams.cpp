@@ -1,3 +1,4 @@
+#include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -18,13 +19,8 @@ QStringList topUids(const ActionModel& model)
     return uids;
 }
 
-bool addTask(QSqlDatabase db, const QString& uid, const QString& project, int flagged,
-             const QVariant& completed, int priority)
-{
-    return TestSql::exec(db, QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, flagged, "
-                                            "completed_dt, priority, deleted_flag) values (?,?,?,?,?,?,0)"),
-                         {uid, uid, project, flagged, completed, priority});
-}
+// Tasks of the list P (no project row), named after their uid, not deleted.
+const char* const kTaskDefaults = "defaults task  project=P deleted_flag=0\n";
 
 } // namespace
 
@@ -66,14 +62,13 @@ private slots:
     void bothConstructorsLoadTheSameList_data() { TestDatabase::addDriverColumn(); }
     void bothConstructorsLoadTheSameList()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        const QVariant open = TestSql::nullText();
-        QVERIFY(addTask(tdb.db(), "a", "P", 0, open, 1));
-        QVERIFY(addTask(tdb.db(), "b", "P", 1, open, 0));
-        QVERIFY(addTask(tdb.db(), "c", "P", 0, open, 3));
-        QVERIFY(addTask(tdb.db(), "d", "P", 0, QStringLiteral("2026-01-01 10:00:00 +0000"), 3));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kTaskDefaults + QStringLiteral(R"(
+            task a  flagged=0 priority=1
+            task b  flagged=1 priority=0
+            task c  flagged=0 priority=3
+            task d  flagged=0 priority=3 completed='2026-01-01 10:00:00 +0000'
+        )"));
 
         TaskListParams p;
         p.listUID = QStringLiteral("P");
@@ -97,12 +92,11 @@ private slots:
     void parentUidIsNotAModelParameter_data() { TestDatabase::addDriverColumn(); }
     void parentUidIsNotAModelParameter()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        QVERIFY(addTask(tdb.db(), "a", "P", 0, TestSql::nullText(), 1));
-        QVERIFY(TestSql::exec(tdb.db(), "insert into nuitems (uid, name, nuprojects_uid, super_uid) "
-                                        "values ('s', 's', 'P', 'a')"));
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kTaskDefaults + QStringLiteral(R"(
+            task a  flagged=0 priority=1
+              task s  deleted_flag=null
+        )"));
         TaskListParams p;
         p.listUID = QStringLiteral("P");
         p.parentUID = QStringLiteral("a");

@@ -1,4 +1,6 @@
+#include "fixturetree.h"
 #include "testdatabase.h"
+#include "testsql.h"
 #include "testenvironment.h"
 
 #include "library/nuprojectdockwidget.h"
@@ -25,8 +27,6 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStatusBar>
 
 class TestMainWindow : public QObject
@@ -66,16 +66,6 @@ private:
         return menu;
     }
 
-    static int countRows(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery query(db);
-        query.prepare(sql);
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        if (!query.exec() || !query.next())
-            return -1;
-        return query.value(0).toInt();
-    }
 
 private slots:
     void init() { TestEnvironment::clearSettings(); }
@@ -83,9 +73,7 @@ private slots:
     void construction_data() { TestDatabase::addDriverColumn(); }
     void construction()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         MainWindow window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Merivon"));
 
@@ -243,8 +231,7 @@ private slots:
         QFETCH(bool, hasIcon);
         QFETCH(int, check);
 
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         QMenu* found = menuByPath(window, menu);
         QVERIFY2(found, qPrintable(menu));
@@ -262,8 +249,7 @@ private slots:
 
     void menuLayout()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         auto shape = [](QMenu* menu) {
             QStringList texts;
@@ -313,8 +299,7 @@ private slots:
 
     void settingsWrittenOnCloseAndRestored()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         finishFirstRun();
         const QRect placed(60, 70, 1120, 680);
         {
@@ -343,8 +328,7 @@ private slots:
 
     void closeRemovesListedTemporaryFiles()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         const QString folder = TestEnvironment::instance()->makeFolder(QStringLiteral("attachments"));
         const QString listed = folder + QStringLiteral("/NU_listed.txt");
         const QString kept = folder + QStringLiteral("/NU_kept.txt");
@@ -364,8 +348,7 @@ private slots:
 
     void firstRunOverlayFlow()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         {
             MainWindow window;
             QVERIFY(window.firstRunOverlayActive());
@@ -407,9 +390,7 @@ private slots:
     void addActionFromMenu_data() { TestDatabase::addDriverColumn(); }
     void addActionFromMenu()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         MainWindow window;
         window.show();
         ActionModel* before = window.actionDock()->actionModel();
@@ -431,12 +412,12 @@ private slots:
 
         const QString uid = added.siblingAtColumn(2).data().toString();
         QVERIFY(!uid.isEmpty());
-        QCOMPARE(countRows(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = ? and nuprojects_uid = ? "
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = ? and nuprojects_uid = ? "
                                                     "and name = ? and task_type = 0"),
-                           { uid, QStringLiteral("GLOBAL INBOX"), QStringLiteral("untitled") }),
+                           { uid, QStringLiteral("GLOBAL INBOX"), QStringLiteral("untitled") }).toInt(),
                  1);
-        QCOMPARE(countRows(tdb.db(), QStringLiteral("select count(*) from nusynclog where uid = ? and changetype = ?"),
-                           { uid, QStringLiteral("INSERT") }),
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nusynclog where uid = ? and changetype = ?"),
+                           { uid, QStringLiteral("INSERT") }).toInt(),
                  1);
 
         // The new row opens for its title; Return stores it.
@@ -447,32 +428,25 @@ private slots:
         editor->setText(QStringLiteral("Call Anna about the offer"));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!editor);
-        QCOMPARE(countRows(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = ? and name = ?"),
-                           { uid, QStringLiteral("Call Anna about the offer") }),
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = ? and name = ?"),
+                           { uid, QStringLiteral("Call Anna about the offer") }).toInt(),
                  1);
         window.close();
     }
 
     void badgeFollowsSettingAndDayBreak()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         KyClock::setFixedDateTime(QDateTime(QDate(2026, 6, 10), QTime(23, 59, 59, 500)));
         const QString now = KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
             + QStringLiteral(" +0000");
         const QString noon = QDateTime(QDate(2026, 6, 10), QTime(12, 0)).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
             + QStringLiteral(" +0000");
-        QSqlQuery insert(tdb.db());
-        insert.prepare(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, task_type, review_dt, created_dt) "
-                                      "values (?, 'GLOBAL INBOX', ?, 0, ?, ?)"));
-        const QList<QStringList> rows = { { "badge-1", "Due today", noon }, { "badge-2", "No review", QString() } };
-        for (const QStringList& row : rows) {
-            insert.addBindValue(row.at(0));
-            insert.addBindValue(row.at(1));
-            insert.addBindValue(row.at(2).isEmpty() ? QVariant() : QVariant(row.at(2)));
-            insert.addBindValue(now);
-            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
-        }
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            defaults task  project='GLOBAL INBOX' task_type=0 created_dt='%1'
+            task Due today  uid=badge-1 review='%2'
+            task No review  uid=badge-2
+        )").arg(now, noon));
         MainWindow window;
         // The day-break timer fires at the coming local midnight, half a second away.
         QVERIFY(window.dayBreakTimer()->interval() <= 500);
@@ -503,8 +477,7 @@ private slots:
 
     void librarySelectionOpensList()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         NuProjectTreeWidget* tree = window.projectDock()->projectTreeWidget();
         ProjectModel* library = window.projectDock()->projectModel();
@@ -538,8 +511,7 @@ private slots:
 
     void paneSignalsReachTheWindow()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
 
@@ -591,8 +563,7 @@ private slots:
 
     void viewCommandsReachThePane()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
 
@@ -629,8 +600,7 @@ private slots:
 
     void searchRebuildsTheList()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         finishFirstRun();
         MainWindow window;
         window.show();
@@ -654,8 +624,7 @@ private slots:
 
     void projectMenuFollowsLibraryRow()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         window.goToInbox();
         window.updateMenuProject();
@@ -670,8 +639,7 @@ private slots:
 
     void preferencesOpenOncePerWindow()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         QVERIFY(!window.preferencesDialog());
         window.preferencesAct->trigger();
@@ -691,8 +659,7 @@ private slots:
 
     void escapeAndFullScreen()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         finishFirstRun();
         MainWindow window;
         window.show();
@@ -715,8 +682,7 @@ private slots:
 
     void newWindowSharesProcessServices()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         QVERIFY(window.bonjourBrowser());
         const QList<MainWindow*> before = qApp->findChildren<MainWindow*>();

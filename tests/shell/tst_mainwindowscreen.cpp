@@ -1,5 +1,6 @@
 // A real X window on the test display (Xvfb): the main window is shown, grabbed
 // from the screen and its painted parts are checked region by region.
+#include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 
@@ -16,7 +17,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QStatusBar>
 
 class TestMainWindowScreen : public QObject
@@ -57,18 +57,6 @@ private:
         return QRect(widget->mapTo(window, rect.topLeft()), rect.size());
     }
 
-    static bool insertTask(QSqlDatabase db, const QString& uid, const QString& name)
-    {
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, task_type, priority, "
-                                     "protectionlevel, created_dt) values (?, ?, ?, 0, 2, 0, ?)"));
-        query.addBindValue(uid);
-        query.addBindValue(QStringLiteral("GLOBAL INBOX"));
-        query.addBindValue(name);
-        query.addBindValue(QStringLiteral("2026-12-01 09:00:00 +0000"));
-        return query.exec();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -79,11 +67,13 @@ private slots:
     {
         TestEnvironment::clearSettings();
         QSettings().setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
-        QVERIFY(insertTask(tdb.db(), QStringLiteral("screen-task-1"), QStringLiteral("Call the printer about the quote")));
-        QVERIFY(insertTask(tdb.db(), QStringLiteral("screen-task-2"), QStringLiteral("Draft the meeting agenda")));
-        QVERIFY(insertTask(tdb.db(), QStringLiteral("screen-task-3"), QStringLiteral("Book the train to Hamburg")));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), R"(
+            defaults task  project='GLOBAL INBOX' task_type=0 priority=2 level=0 created_dt=2026-12-01T09:00
+            task Call the printer about the quote  uid=screen-task-1
+            task Draft the meeting agenda  uid=screen-task-2
+            task Book the train to Hamburg  uid=screen-task-3
+        )");
 
         MainWindow window;
         window.setGeometry(40, 40, 1100, 650);

@@ -208,8 +208,7 @@ private slots:
 
     void welcomeWindowFlow()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         window.show();
         auto* welcome = new KyFirstRunWelcomeWindow(&window);

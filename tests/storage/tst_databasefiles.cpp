@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QSqlQuery>
 
 #include <atomic>
 #include <fcntl.h>
@@ -132,12 +131,7 @@ int taskCount(const QSqlDatabase& db, const QString& uidPattern)
 
 QStringList pgIndexNames(const QSqlDatabase& db)
 {
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("select indexname from pg_indexes where schemaname = current_schema() order by 1"));
-    QStringList names;
-    while (query.next())
-        names << query.value(0).toString();
-    return names;
+    return TestSql::column(db, QStringLiteral("select indexname from pg_indexes where schemaname = current_schema() order by 1"));
 }
 
 // Makes a FIFO's reader go on after a while, should an open block on it.
@@ -338,8 +332,7 @@ private slots:
         QFETCH(QString, driver);
         QFETCH(QStringList, statements);
         QFETCH(QStringList, named);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         for (const QString& statement : statements)
             QVERIFY(TestSql::exec(tdb.db(), statement));
         const bool sqlite = driver == QLatin1String("sqlite");
@@ -380,9 +373,7 @@ private slots:
     void extraTablesAndColumnsAreFine_data() { TestDatabase::addDriverColumn(); }
     void extraTablesAndColumnsAreFine()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("alter table nuitems add column colour text")));
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("create table plugin_notes (body text)")));
         DBHandler handler;
@@ -541,8 +532,7 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(QString, named);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("postgres")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "postgres");
         const QString database = tdb.postgresDatabaseName();
         const QString role = QStringLiteral("merivon_reader_%1").arg(QCoreApplication::applicationPid());
         if (how == QLatin1String("database")) {

@@ -1,5 +1,6 @@
 #include "testenvironment.h"
 #include "testdatabase.h"
+#include "testsql.h"
 
 #include "storage/dbhandler.h"
 #include "storage/kymessagebox.h"
@@ -19,21 +20,15 @@ namespace {
 
 int countRows(QSqlDatabase db, const QString& table)
 {
-    QSqlQuery query(db);
-    if (!KySchema::isTable(table) || !query.exec(QStringLiteral("select count(*) from %1").arg(table))
-        || !query.next())
+    if (!KySchema::isTable(table))
         return -1;
-    return query.value(0).toInt();
+    const QVariant rows = TestSql::value(db, QStringLiteral("select count(*) from %1").arg(table));
+    return rows.isValid() ? rows.toInt() : -1;
 }
 
 QStringList projectUids(QSqlDatabase db)
 {
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("select uid from nuprojects order by id"));
-    QStringList uids;
-    while (query.next())
-        uids << query.value(0).toString();
-    return uids;
+    return TestSql::column(db, QStringLiteral("select uid from nuprojects order by id"));
 }
 
 void writeStorageSettings(int selection, const QString& server, const QString& name)
@@ -55,10 +50,9 @@ QByteArray fileBytes(const QString& path)
 bool fillEveryTable(QSqlDatabase db)
 {
     for (const QString& table : KySchema::tableNames()) {
-        QSqlQuery query(db);
         const QString column = table == QLatin1String("nusync") ? QStringLiteral("syncpartner")
                                                                  : QStringLiteral("uid");
-        if (!query.exec(QStringLiteral("insert into %1 (%2) values ('x')").arg(table, column)))
+        if (!TestSql::insertRow(db, table, { { column, QStringLiteral("x") } }))
             return false;
     }
     return true;
@@ -191,8 +185,7 @@ private slots:
 
     void createDatabaseWithPathLeavesMasterAlone()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("it's; 100% \\ created"))
             + QStringLiteral("/n'; drop table nuitems; --.mvl");
         PreferencesDBHandlerLocal local;
@@ -252,35 +245,27 @@ private slots:
     void preloadInsertsEachFixedRowOnce_data() { TestDatabase::addDriverColumn(); }
     void preloadInsertsEachFixedRowOnce()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        QSqlQuery query(tdb.db());
-        QVERIFY(query.exec(QStringLiteral("update nuprojects set name = 'Eingang' where id = -1")));
-        QVERIFY(query.exec(QStringLiteral("delete from nuprojects where id = 65534")));
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuprojects set name = 'Eingang' where id = -1")));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("delete from nuprojects where id = 65534")));
         DBHandler handler;
         QVERIFY(handler.preloadTablesOnConnection(tdb.db()));
         QVERIFY(handler.preloadTablesOnConnection(tdb.db()));
         QCOMPARE(projectUids(tdb.db()), QStringList({ QStringLiteral("GLOBAL INBOX"), QStringLiteral("GLOBAL COMPLETED"),
                                                       QStringLiteral("GLOBAL DELETED") }));
-        QVERIFY(query.exec(QStringLiteral("select name from nuprojects where id = -1")));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toString(), QStringLiteral("Eingang"));
+        QCOMPARE(TestSql::column(tdb.db(), QStringLiteral("select name from nuprojects where id = -1")),
+                 QStringList({ QStringLiteral("Eingang") }));
     }
 
     void resetLeavesOnlyFixedRows_data() { TestDatabase::addDriverColumn(); }
     void resetLeavesOnlyFixedRows()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(fillEveryTable(db));
-        QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("select max(id) from nuitems")));
-        QVERIFY(query.next());
-        const int highestTaskId = query.value(0).toInt();
-        query.finish();
+        const QVariant highest = TestSql::value(db, QStringLiteral("select max(id) from nuitems"));
+        QVERIFY(highest.isValid());
+        const int highestTaskId = highest.toInt();
 
         DBHandler handler;
         QVERIFY2(handler.resetAllTables(db), qPrintable(handler.lastErrorText()));
@@ -289,10 +274,10 @@ private slots:
         QCOMPARE(projectUids(db), QStringList({ QStringLiteral("GLOBAL INBOX"), QStringLiteral("GLOBAL COMPLETED"),
                                                 QStringLiteral("GLOBAL DELETED") }));
         // Ids are not given out twice after a reset.
-        QVERIFY(query.exec(QStringLiteral("insert into nuitems (uid) values ('after')")));
-        QVERIFY(query.exec(QStringLiteral("select id from nuitems where uid = 'after'")));
-        QVERIFY(query.next());
-        QVERIFY(query.value(0).toInt() > highestTaskId);
+        QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid) values ('after')")));
+        const QVariant after = TestSql::value(db, QStringLiteral("select id from nuitems where uid = 'after'"));
+        QVERIFY(after.isValid());
+        QVERIFY(after.toInt() > highestTaskId);
     }
 
     void resetSyncForgetsExactlyThatPartner_data()
@@ -309,27 +294,18 @@ private slots:
     }
     void resetSyncForgetsExactlyThatPartner()
     {
-        QFETCH(QString, driver);
         QFETCH(QString, partner);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         const QStringList partners = { QStringLiteral("Cloud"), QStringLiteral("Ann's iPhone"),
                                        QStringLiteral("x' or '1'='1"), QStringLiteral("Ann") };
         for (const QString& name : partners) {
-            QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("insert into nusync (syncpartner, lastsync, success) values (?, ?, 'YES')"));
-            insert.addBindValue(name);
-            insert.addBindValue(QStringLiteral("2026-01-02 10:00:00 +0000"));
-            QVERIFY(insert.exec());
+            QVERIFY(TestSql::exec(db, QStringLiteral("insert into nusync (syncpartner, lastsync, success) values (?, ?, 'YES')"),
+                                  { name, QStringLiteral("2026-01-02 10:00:00 +0000") }));
         }
         DBHandler handler;
         QVERIFY(handler.resetSyncWithPartner(db, partner, nullptr));
-        QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("select syncpartner from nusync order by id")));
-        QStringList left;
-        while (query.next())
-            left << query.value(0).toString();
+        const QStringList left = TestSql::column(db, QStringLiteral("select syncpartner from nusync order by id"));
         QStringList expected = partners;
         expected.removeAll(partner);
         QCOMPARE(left, expected);
@@ -350,15 +326,12 @@ private slots:
     }
     void resetSyncReportsInBox()
     {
-        QFETCH(QString, driver);
         QFETCH(bool, breakTable);
         QFETCH(QString, title);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        QSqlQuery query(tdb.db());
-        QVERIFY(query.exec(QStringLiteral("insert into nusync (syncpartner) values ('Cloud')")));
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nusync (syncpartner) values ('Cloud')")));
         if (breakTable)
-            QVERIFY(query.exec(QStringLiteral("drop table nusync")));
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("drop table nusync")));
 
         QWidget window;
         window.show();

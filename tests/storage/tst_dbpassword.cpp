@@ -69,10 +69,8 @@ private slots:
     {
         if (runningAsChild())
             return;
-        QFETCH(QString, driver);
         writePasswordIntoSettings(QStringLiteral("left-over-secret"));
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSettings settings;
         QVERIFY(!settings.contains(QStringLiteral("prefDBLoginPassword")));
         QVERIFY(!settingsFileBytes().contains("left-over-secret"));

@@ -1,51 +1,41 @@
 #include "testenvironment.h"
+#include "fixturetree.h"
 #include "testdatabase.h"
+#include "testsql.h"
 
 #include "storage/dbhandler.h"
 #include "storage/kyschema.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
 QStringList indexNames(QSqlDatabase db, const QString& driver)
 {
-    QSqlQuery query(db);
     if (driver == QLatin1String("sqlite")) {
-        query.exec(QStringLiteral("select name from sqlite_master where type = 'index' "
-                                  "and name not like 'sqlite_%' order by name"));
-    } else {
-        query.exec(QStringLiteral("select indexname from pg_indexes where schemaname = current_schema() "
-                                  "and indexname not like '%_pkey' order by indexname"));
+        return TestSql::column(db, QStringLiteral("select name from sqlite_master where type = 'index' "
+                                                  "and name not like 'sqlite_%' order by name"));
     }
-    QStringList names;
-    while (query.next())
-        names << query.value(0).toString();
-    return names;
+    return TestSql::column(db, QStringLiteral("select indexname from pg_indexes where schemaname = current_schema() "
+                                              "and indexname not like '%_pkey' order by indexname"));
 }
 
 QList<QPair<int, QString>> projectRows(QSqlDatabase db)
 {
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("select id, uid, name, colorder from nuprojects order by id"));
     QList<QPair<int, QString>> rows;
-    while (query.next()) {
-        rows << qMakePair(query.value(0).toInt(),
-                          query.value(1).toString() + QLatin1Char('|') + query.value(2).toString()
-                              + QLatin1Char('|') + query.value(3).toString());
+    for (const QVariantList& row : TestSql::rows(db, QStringLiteral("select id, uid, name, colorder from nuprojects order by id"))) {
+        rows << qMakePair(row.at(0).toInt(), row.at(1).toString() + QLatin1Char('|') + row.at(2).toString()
+                                                 + QLatin1Char('|') + row.at(3).toString());
     }
     return rows;
 }
 
 int countRows(QSqlDatabase db, const QString& table)
 {
-    QSqlQuery query(db);
-    if (!KySchema::isTable(table) || !query.exec(QStringLiteral("select count(*) from %1").arg(table))
-        || !query.next())
+    if (!KySchema::isTable(table))
         return -1;
-    return query.value(0).toInt();
+    const QVariant rows = TestSql::value(db, QStringLiteral("select count(*) from %1").arg(table));
+    return rows.isValid() ? rows.toInt() : -1;
 }
 
 } // namespace
@@ -60,8 +50,7 @@ private slots:
     void newDatabaseHoldsSchemaAndFixedRows()
     {
         QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(db.isOpen());
 
@@ -104,51 +93,38 @@ private slots:
     void columnDefaults_data() { TestDatabase::addDriverColumn(); }
     void columnDefaults()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        QSqlQuery query(tdb.db());
-        QVERIFY2(query.exec(QStringLiteral("insert into nuitems (uid) values ('a')")),
-                 qPrintable(query.lastError().text()));
-        QVERIFY(query.exec(QStringLiteral("select priority, flagged, review_dt from nuitems where uid = 'a'")));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 1);
-        QCOMPARE(query.value(1).toInt(), 0);
-        QVERIFY(query.value(2).isNull());
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid) values ('a')")));
+        const QVariantList row = TestSql::row(db, QStringLiteral("select priority, flagged, review_dt from nuitems where uid = 'a'"));
+        QCOMPARE(row.size(), 3);
+        QCOMPARE(row.at(0).toInt(), 1);
+        QCOMPARE(row.at(1).toInt(), 0);
+        QVERIFY(row.at(2).isNull());
         // The columns take the program's own value texts unchanged.
-        QVERIFY(query.exec(QStringLiteral("update nuitems set duration = '0:0:90', "
-                                          "review_dt = '2026-01-02 10:00:00 +0000' where uid = 'a'")));
-        QVERIFY(query.exec(QStringLiteral("select duration from nuitems where review_dt >= "
-                                          "'2026-01-02 09:59:59 +0000'")));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toString(), QStringLiteral("0:0:90"));
+        QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set duration = '0:0:90', "
+                                                 "review_dt = '2026-01-02 10:00:00 +0000' where uid = 'a'")));
+        QCOMPARE(TestSql::column(db, QStringLiteral("select duration from nuitems where review_dt >= "
+                                                    "'2026-01-02 09:59:59 +0000'")),
+                 QStringList({ QStringLiteral("0:0:90") }));
     }
 
     void newProjectIdsStayClearOfFixedRows_data() { TestDatabase::addDriverColumn(); }
     void newProjectIdsStayClearOfFixedRows()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        QSqlQuery query(tdb.db());
-        QVERIFY2(query.exec(QStringLiteral("insert into nuprojects (uid, name) values ('p', 'P')")),
-                 qPrintable(query.lastError().text()));
-        QVERIFY(query.exec(QStringLiteral("select id from nuprojects where uid = 'p'")));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 65536);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), "project P  uid=p");
+        QCOMPARE(TestSql::column(tdb.db(), QStringLiteral("select id from nuprojects where uid = 'p'")),
+                 QStringList({ QStringLiteral("65536") }));
     }
 
     void reopeningAddsNothing_data() { TestDatabase::addDriverColumn(); }
     void reopeningAddsNothing()
     {
         QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
-        {
-            QSqlQuery query(tdb.db());
-            // Without the Inbox: an existing database is taken as it is.
-            QVERIFY(query.exec(QStringLiteral("delete from nuprojects where id = -1")));
-        }
+        MERIVON_TEST_DATABASE(tdb);
+        // Without the Inbox: an existing database is taken as it is.
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("delete from nuprojects where id = -1")));
         DBHandler handler;
         QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
         QSqlDatabase db = tdb.db();
@@ -161,14 +137,10 @@ private slots:
     void openAddsMissingLookupIndexes()
     {
         QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY(KySchema::lookupIndexNames().contains(QStringLiteral("nuitems_super_uid_uid")));
-        {
-            QSqlQuery query(tdb.db());
-            for (const QString& index : KySchema::lookupIndexNames())
-                QVERIFY2(query.exec(QStringLiteral("drop index %1").arg(index)), qPrintable(query.lastError().text()));
-        }
+        for (const QString& index : KySchema::lookupIndexNames())
+            QVERIFY2(TestSql::exec(tdb.db(), QStringLiteral("drop index %1").arg(index)), qPrintable(index));
         QVERIFY(!indexNames(tdb.db(), driver).contains(QStringLiteral("nuitems_super_uid_uid")));
         DBHandler handler;
         QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));

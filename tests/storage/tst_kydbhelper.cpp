@@ -1,12 +1,12 @@
 #include "testenvironment.h"
 #include "testdatabase.h"
+#include "testsql.h"
 
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
 #include "storage/kydbhelper.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -20,13 +20,10 @@ struct LogRow
 
 QList<LogRow> logRows(QSqlDatabase db)
 {
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("select changetype, tablename, uid, dts from nusynclog order by id"));
     QList<LogRow> rows;
-    while (query.next()) {
-        rows.append({ query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                      query.value(3).toString() });
-    }
+    for (const QVariantList& row :
+         TestSql::rows(db, QStringLiteral("select changetype, tablename, uid, dts from nusynclog order by id")))
+        rows.append({ row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString() });
     return rows;
 }
 
@@ -51,9 +48,7 @@ private slots:
     void runnersWorkOnMaster_data() { TestDatabase::addDriverColumn(); }
     void runnersWorkOnMaster()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nuitems (uid, name) values ('t1', 'one')")));
         QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select name from nuitems where uid = 't1'")).toString(),
                  QStringLiteral("one"));
@@ -67,9 +62,7 @@ private slots:
     void changeLogFollowsOnlyRealChanges_data() { TestDatabase::addDriverColumn(); }
     void changeLogFollowsOnlyRealChanges()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         const QString insert = QStringLiteral("insert into nuitems (uid, name) values (?, ?)");
         const QString update = QStringLiteral("update nuitems set name = ? where uid = ?");
         const QString uid = QStringLiteral("2026-01-02 10:00:00 000 +0000/host's");
@@ -116,9 +109,7 @@ private slots:
     void deleteIsLoggedOnlyWhenARowWent_data() { TestDatabase::addDriverColumn(); }
     void deleteIsLoggedOnlyWhenARowWent()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nuitemcontext (uid) values (?)"), { QStringLiteral("l1") }));
         const QString del = QStringLiteral("delete from nuitemcontext where uid = ?");
         QVERIFY(KyDBHelper::runSQLWithLog(del, { QStringLiteral("l1") }, QStringLiteral("DELETE"),
@@ -135,9 +126,7 @@ private slots:
     void failedLogInsertUndoesTheChange_data() { TestDatabase::addDriverColumn(); }
     void failedLogInsertUndoesTheChange()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("drop table nusynclog")));
         QVERIFY(!KyDBHelper::runSQLWithLog(QStringLiteral("insert into nuitems (uid) values (?)"), { QStringLiteral("k") },
                                            QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("k")));
@@ -150,9 +139,7 @@ private slots:
     void awkwardTextRoundTrips_data() { TestDatabase::addDriverColumn(); }
     void awkwardTextRoundTrips()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         const QString text = nastyText();
         QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nuitems (uid, name, comment) values (?, ?, ?)"),
                                         { text, text, text }));
@@ -161,12 +148,11 @@ private slots:
         QVERIFY(KyDBHelper::writeChangeLog(tdb.db(), QStringLiteral("DELETE"), QStringLiteral("nuprojects"), text));
         QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select count(*) from nuitems where name = ?"), { text }).toInt(), 1);
 
-        QSqlQuery query(tdb.db());
-        QVERIFY(query.exec(QStringLiteral("select uid, name, comment, task from nuitems")));
-        QVERIFY(query.next());
+        const QList<QVariantList> stored = TestSql::rows(tdb.db(), QStringLiteral("select uid, name, comment, task from nuitems"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().size(), 4);
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(query.value(i).toString(), text);
-        QVERIFY(!query.next());
+            QCOMPARE(stored.first().at(i).toString(), text);
         const QList<LogRow> rows = logRows(tdb.db());
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).uid, text);

@@ -51,10 +51,8 @@ private slots:
     // listed; rows elsewhere in the table stay out.
     void walksEachTable()
     {
-        QFETCH(QString, driver);
         QFETCH(QString, table);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY(addRows(table, { "r>", "b>r", "a>r", "a2>a", "a1>a", "b1>b", "a11>a1", "x>", "x1>x", "y>" }));
         KyDescendantWalk walk(table);
         QVERIFY(walk.isWalkable());
@@ -85,9 +83,7 @@ private slots:
     // the top-level rows.
     void survivesCycles()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY(addRows(QStringLiteral("nuprojects"),
                         { "a>c", "b>a", "c>b", "c1>c", "r>", "s>r", "t>s", "u>t", "s2>u", "self>self",
                           "self1>self", "top>", "e>" }));
@@ -115,9 +111,7 @@ private slots:
 
     void walksDeepChain()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         const int depth = 6000;
         QStringList links { QStringLiteral("n0>") };
         QStringList expected;
@@ -143,9 +137,7 @@ private slots:
 
     void refusesTablesWithoutParentLinks()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         for (const QString& table : { QStringLiteral("nuitemcontext"), QStringLiteral("nothere"),
                                       QStringLiteral("NUPROJECTS") }) {
             KyDescendantWalk walk(table);
@@ -158,8 +150,7 @@ private slots:
 
     void reportsFailedStatement()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         QVERIFY(TestSql::exec(master(), QStringLiteral("drop table nucontexts")));
         KyDescendantWalk walk(QStringLiteral("nucontexts"));
         bool ok = true;

@@ -42,9 +42,7 @@ private slots:
     void readsBoundValues_data() { TestDatabase::addDriverColumn(); }
     void readsBoundValues()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         KySqlRunner runner;
         const QString hostile = QStringLiteral("x'); delete from nuitems; --");
         QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?), (?, ?)"),
@@ -72,9 +70,7 @@ private slots:
     void failedStatementGivesDatabaseText_data() { TestDatabase::addDriverColumn(); }
     void failedStatementGivesDatabaseText()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         KySqlRunner runner;
         QSignalSpy spy(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
         bool ok = true;
@@ -93,9 +89,7 @@ private slots:
     void writeLogsOnlyAChange_data() { TestDatabase::addDriverColumn(); }
     void writeLogsOnlyAChange()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         KySqlRunner runner;
         QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
                            { QStringLiteral("t1"), QStringLiteral("one") }));
@@ -140,11 +134,9 @@ private slots:
     }
     void writeFailsWithItsLogRow()
     {
-        QFETCH(QString, driver);
         QFETCH(QString, table);
         QFETCH(QString, uid);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         KySqlRunner runner;
         QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
                            { QStringLiteral("t1"), QStringLiteral("one") }));
@@ -162,9 +154,7 @@ private slots:
     void nestedTransactionsJoinTheOuterOne_data() { TestDatabase::addDriverColumn(); }
     void nestedTransactionsJoinTheOuterOne()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         KySqlRunner runner;
         QSignalSpy spy(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
 
@@ -226,9 +216,7 @@ private slots:
     void textRoundTrips_data() { TestDatabase::addDriverColumn(); }
     void textRoundTrips()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         KySqlRunner runner;
         const QString good = QString::fromUcs4(U"Tab\tquote' \"\\ \U0001F600 \u00E9\u0301 \u200B end");
         QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
@@ -247,8 +235,7 @@ private slots:
     void newUidIsUniqueInTheTable()
     {
         QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         KySqlRunner runner;
         // A fresh year per driver row, so this run has issued nothing near it yet.
         const int year = driver == QLatin1String("sqlite") ? 2031 : 2032;
@@ -273,8 +260,7 @@ private slots:
     // Another program holds the write lock for a moment: the write waits for it.
     void writeWaitsForAnotherProgramsLock()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         const QString path = tdb.sqliteFilePath();
         // No busy wait inside SQLite on this connection: only the runner's own retry helps.
         QSqlDatabase mine = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("nowait"));
@@ -317,10 +303,34 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("nowait"));
     }
 
+    // A database closed inside an open transaction leaves no transaction behind
+    // for the next database opened under the same name.
+    void closedConnectionForgetsItsTransaction()
+    {
+        {
+            MERIVON_TEST_DATABASE_ON(first, "sqlite");
+            KySqlRunner runner;
+            QVERIFY(runner.openTransaction());
+            QVERIFY(runner.inTransaction());
+        }
+        MERIVON_TEST_DATABASE_ON(second, "sqlite");
+        KySqlRunner runner;
+        QVERIFY(!runner.inTransaction());
+        QVERIFY(runner.transaction([&] {
+            return runner.run(QStringLiteral("insert into nuitems (uid, name) values ('c', 'committed')"));
+        }));
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(second.sqliteFilePath());
+        QVERIFY(reader.open());
+        QCOMPARE(nameOf(reader, QStringLiteral("c")), QStringLiteral("committed"));
+        reader.close();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+
     void statementsAreCounted()
     {
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(QStringLiteral("sqlite")), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         KySqlRunner runner;
         const quint64 before = KySqlRunner::statementCount();
         runner.value(QStringLiteral("select count(*) from nuitems"));

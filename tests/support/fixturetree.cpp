@@ -36,6 +36,8 @@ QString columnFor(const QString& table, const QString& key)
         return QStringLiteral("super_uid");
     if (key == QLatin1String("project") && table == QLatin1String("nuitems"))
         return QStringLiteral("nuprojects_uid");
+    if (key == QLatin1String("completed") && table == QLatin1String("nuitems"))
+        return QStringLiteral("completed_dt");
     if (key == QLatin1String("level"))
         return QStringLiteral("protectionlevel");
     if (key == QLatin1String("review") || key == QLatin1String("start") || key == QLatin1String("end"))
@@ -132,7 +134,7 @@ bool FixtureTree::tokenize(const QString& text, QList<Token>* tokens, QString* p
         QString* part = &token.key;
         while (i < n && !text.at(i).isSpace()) {
             const QChar c = text.at(i);
-            if (c == QLatin1Char('\'')) {
+            if (c == QLatin1Char('\'') && part->isEmpty()) {
                 token.quoted = true;
                 if (!readQuoted(text, &i, part, problem))
                     return false;

@@ -35,11 +35,11 @@
 // to link-N and attachment-N. Attributes are column names of the row's table or
 // these short forms:
 //   parent=UID (super_uid)   project=UID (nuprojects_uid)   level=N (protectionlevel)
-//   review= start= end= (the *_dt columns)   role= (link type)   type= (attachment att_type)
+//   review= start= end= completed= (the *_dt columns)   role= (link type)   type= (attachment att_type)
 //   completed (completed_dt 2026-01-01 10:00:00 +0000)   deleted (deleted_flag 1)
 //   flagged (flagged 1)
 // Values: null is NULL; 'quoted' is text as written ('' for an apostrophe, so
-// '' alone is the empty text); an unquoted whole number goes to an integer
+// '' alone is the empty text; an apostrophe inside a word needs no quotes); an unquoted whole number goes to an integer
 // column as a number; a date column takes 2026-01-05, 2026-01-05T09:30 or
 // 2026-01-05T09:30:15 as that time in UTC ("... +0000"), other text as it is.
 // Keep double quotes out of a fixture written as a raw string literal in a
@@ -103,7 +103,8 @@ private:
 #define MERIVON_FIXTURE(db, text)                                                      \
     do {                                                                                \
         QString fixtureError_;                                                          \
-        QVERIFY2(FixtureTree::write((db), (text), &fixtureError_), qPrintable(fixtureError_)); \
+        const bool fixtureWritten_ = FixtureTree::write((db), (text), &fixtureError_);  \
+        QVERIFY2(fixtureWritten_, qPrintable(fixtureError_));                           \
     } while (false)
 #endif
 

@@ -1,6 +1,7 @@
 #include "testdatabase.h"
 
 #include "storage/dbhandler.h"
+#include "storage/kysqlrunner.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -210,6 +211,7 @@ bool TestDatabase::openMaster()
 void TestDatabase::close()
 {
     const QString master = DBHandler::masterConnectionName();
+    KySqlRunner::forgetConnection(master);
     if (QSqlDatabase::contains(master)) {
         {
             QSqlDatabase db = QSqlDatabase::database(master, false);

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 bool run(QSqlQuery& query, const QString& sql, const QVariantList& values)
@@ -33,6 +34,27 @@ QVariant TestSql::value(QSqlDatabase db, const QString& sql, const QVariantList&
     if (!run(query, sql, values) || !query.next())
         return QVariant();
     return query.value(0);
+}
+
+QVariantList TestSql::row(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    const QList<QVariantList> all = rows(db, sql, values);
+    return all.isEmpty() ? QVariantList() : all.first();
+}
+
+QList<QVariantList> TestSql::rows(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    QList<QVariantList> result;
+    QSqlQuery query(db);
+    if (!run(query, sql, values))
+        return result;
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << query.value(i);
+        result << row;
+    }
+    return result;
 }
 
 QStringList TestSql::column(QSqlDatabase db, const QString& sql, const QVariantList& values)

@@ -17,6 +17,10 @@ public:
     static bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
     // The first column of the first row; invalid when there is none.
     static QVariant value(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+    // Every column of the first row; empty when there is none.
+    static QVariantList row(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+    // Every column of every row; empty when the statement fails.
+    static QList<QVariantList> rows(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
     // The first column of every row as text, "<null>" for NULL; empty when the statement fails.
     static QStringList column(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
     // One row; table and columns must be the schema's own.

@@ -85,6 +85,10 @@ private slots:
         QCOMPARE(TestSql::value(db, "select name from nuitems where uid='q'").toString(), QStringLiteral(" it's  \"q\" "));
         QCOMPARE(TestSql::value(db, "select priority from nuitems where uid='q'").toInt(), 7);
         QCOMPARE(TestSql::value(db, "select comment from nuitems where uid='q'"), QVariant(QStringLiteral("3")));
+        // An apostrophe inside a word is part of it.
+        MERIVON_FIXTURE(db, "project Bob's  uid=it's comment=a'b");
+        QCOMPARE(TestSql::value(db, "select name || '/' || comment from nuprojects where uid=?", { "it's" }).toString(),
+                 QStringLiteral("Bob's/a'b"));
     }
 
     void defaultsAndLaterAdditions_data() { TestDatabase::addDriverColumn(); }

@@ -2,10 +2,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStyleOptionViewItem>
 
+#include "fixturetree.h"
 #include "models/actionmodel.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -21,21 +20,6 @@ public:
     using NuActionDetailsViewDelegate::projectNameForProject;
 };
 
-bool exec(QSqlDatabase db, const QString& sql, const QVariantList& values, QString* error)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 class TestTaskRowFromTaskModel : public QObject
@@ -45,29 +29,17 @@ private slots:
     void rowReadsTheTaskModel_data() { TestDatabase::addDriverColumn(); }
     void rowReadsTheTaskModel()
     {
-        QFETCH(QString, driver);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
-        QString error;
-        QVERIFY2(exec(db, "insert into nuprojects (uid, name) values (?, ?)", { "P1", "Garden" }, &error), qPrintable(error));
-        QVERIFY2(exec(db, "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, task_type, deleted_flag) "
-                          "values (?, ?, ?, ?, ?, ?, ?)",
-                      { "T1", "P1", "Cut the hedge", 2, 0, 0, 0 }, &error),
-                 qPrintable(error));
-        QVERIFY2(exec(db, "insert into nucontexts (uid, subject, deleted_flag) values (?, ?, ?)", { "C1", "Anna", 0 }, &error),
-                 qPrintable(error));
-        QVERIFY2(exec(db, "insert into nucontexts (uid, subject, deleted_flag) values (?, ?, ?)", { "C2", "Bench", 0 }, &error),
-                 qPrintable(error));
-        QVERIFY2(exec(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)",
-                      { "L1", "T1", "C2", "" }, &error),
-                 qPrintable(error));
-        QVERIFY2(exec(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)",
-                      { "L2", "T1", "C1", "R" }, &error),
-                 qPrintable(error));
-        QVERIFY2(exec(db, "insert into nuattachments (uid, itemuid, link, att_type) values (?, ?, ?, ?)",
-                      { "A1", "T1", "https://example.org", "URL" }, &error),
-                 qPrintable(error));
+        MERIVON_FIXTURE(db, R"(
+            project Garden  uid=P1
+              task Cut the hedge  uid=T1 priority=2 flagged=0 task_type=0 deleted_flag=0
+                link C2  uid=L1 role=''
+                link C1  uid=L2 role=R
+                attachment A1  link=https://example.org type=URL
+            context Anna  uid=C1 deleted_flag=0
+            context Bench  uid=C2 deleted_flag=0
+        )");
 
         ActionModel model(db, QStringLiteral("P1"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 0, 0);
         QCOMPARE(model.rowCount(), 1);

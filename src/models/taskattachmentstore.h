@@ -1,0 +1,52 @@
+#ifndef TASKATTACHMENTSTORE_H
+#define TASKATTACHMENTSTORE_H
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class QObject;
+
+// The attachment rows of tasks, and the private folder that opened
+// attachments are written to.
+class TaskAttachmentStore
+{
+public:
+    enum class Result { Stored, Refused, Failed };
+
+    explicit TaskAttachmentStore(const QSqlDatabase& db);
+
+    // A "file:" link stores the file's content, any other link the link alone.
+    // Refused: the link is unfit (errorText says why); Failed: the database
+    // refused the row (errorText holds its words). Joins an open transaction.
+    Result store(const QString& link, const QString& taskUID);
+    // Why the last store() did not store, in words for the user; empty after a success.
+    QString errorText() const { return m_errorText; }
+
+    int count(const QString& taskUID) const;
+    // New DataObject records without parent; the caller owns them.
+    QList<QObject*> records(const QString& taskUID) const;
+    QString links(const QString& taskUID) const;
+    QString link(const QString& attachmentUID) const;
+    QVariant content(const QString& attachmentUID) const;
+    // The decoded content written to a new file of the private folder; empty when none.
+    QString saveToTemporaryFile(const QString& attachmentUID) const;
+    // False when the database refused; an attachment that is gone already is no failure.
+    bool remove(const QString& attachmentUID);
+
+    // Largest file that is taken in.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+    // Made once per run, mode 0700.
+    static QString temporaryFolder();
+    // Removes it with every file in it; the next opening makes a new one.
+    static void removeTemporaryFolder();
+
+private:
+    Result refuse(const QString& text);
+    QSqlDatabase m_db;
+    QString m_errorText;
+};
+
+#endif // TASKATTACHMENTSTORE_H

@@ -1,0 +1,231 @@
+#include "taskcontextlinks.h"
+
+#include "storage/kysqlrunner.h"
+
+#include <QPair>
+#include <QSet>
+
+namespace {
+
+const QString kTable = QStringLiteral("nuitemcontext");
+
+// Bound as empty text, never as NULL (a null QString binds as NULL).
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// A role letter as stored; a fixed-width column may hand back the plain letter as a blank.
+QString roleFromDb(const QVariant& value)
+{
+    return value.toString().trimmed();
+}
+
+} // namespace
+
+TaskContextLinks::TaskContextLinks(const QSqlDatabase& db)
+    : m_db(db)
+{
+}
+
+bool TaskContextLinks::insert(const QString& contextUID, const QString& taskUID, const QString& role)
+{
+    KySqlRunner runner(m_db);
+    return runner.transaction([&] {
+        const QString linkUID = runner.newUniqueUid(kTable);
+        if (linkUID.isEmpty())
+            return false;
+        return runner.write(QStringLiteral("insert into nuitemcontext (itemuid, contextuid, uid, type) "
+                                           "values (?, ?, ?, ?)"),
+                            { taskUID, contextUID, linkUID, nonNull(role) }, QStringLiteral("INSERT"), kTable,
+                            linkUID);
+    });
+}
+
+bool TaskContextLinks::add(const QString& contextUID, const QString& taskUID, const QString& role)
+{
+    if (contextUID.isEmpty() || taskUID.isEmpty())
+        return false;
+    KySqlRunner runner(m_db);
+    // The test and the insert in one transaction, so that no second link slips in between.
+    return runner.transaction([&] {
+        bool ok = false;
+        const QVariant existing = runner.value(
+            QStringLiteral("select uid from nuitemcontext where itemuid=? and contextuid=?"),
+            { taskUID, contextUID }, &ok);
+        if (!ok)
+            return false;
+        if (existing.isValid())
+            return true;
+        return insert(contextUID, taskUID, role);
+    });
+}
+
+bool TaskContextLinks::remove(const QString& contextUID, const QString& taskUID, const QString& role)
+{
+    KySqlRunner runner(m_db);
+    return runner.transaction([&] {
+        bool ok = false;
+        const QString linkUID = runner.value(QStringLiteral("select uid from nuitemcontext where itemuid=? "
+                                                            "and contextuid=? and type =?"),
+                                             { taskUID, contextUID, nonNull(role) }, &ok)
+                                    .toString();
+        if (!ok)
+            return false;
+        if (linkUID.isEmpty())
+            return true;
+        return runner.write(QStringLiteral("delete from nuitemcontext where uid=?"), { linkUID },
+                            QStringLiteral("DELETE"), kTable, linkUID);
+    });
+}
+
+bool TaskContextLinks::addFromTemplate(const QString& templateUID, const QString& taskUID, const QString& role)
+{
+    KySqlRunner runner(m_db);
+    return runner.transaction([&] {
+        // A failed read fails the transaction as well.
+        for (const QString& contextUID : contextUIDs(templateUID, role)) {
+            if (!add(contextUID, taskUID, role))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool TaskContextLinks::addProjectDefaults(const QString& projectUID, const QString& taskUID)
+{
+    KySqlRunner runner(m_db);
+    return runner.transaction([&] {
+        // Read in full first, so no open statement is left behind by a refused write.
+        QList<QPair<QString, QString>> links;
+        {
+            KySqlRows rows = runner.select(
+                QStringLiteral("select contextuid, type from nuprojectcontext where projectuid=?"), { projectUID });
+            if (!rows.ok())
+                return false;
+            while (rows.next())
+                links << qMakePair(rows.value(0).toString(), roleFromDb(rows.value(1)));
+        }
+        for (const auto& link : links) {
+            if (!add(link.first, taskUID, link.second))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool TaskContextLinks::copyAll(const QString& fromTaskUID, const QString& toTaskUID)
+{
+    KySqlRunner runner(m_db);
+    return runner.transaction([&] {
+        QList<QPair<QString, QString>> links;
+        {
+            KySqlRows rows = runner.select(
+                QStringLiteral("select contextuid, type from nuitemcontext where itemuid=? order by id"),
+                { fromTaskUID });
+            if (!rows.ok())
+                return false;
+            while (rows.next()) {
+                const auto link = qMakePair(rows.value(0).toString(), roleFromDb(rows.value(1)));
+                if (!link.first.isEmpty() && !links.contains(link))
+                    links << link;
+            }
+        }
+        for (const auto& link : links) {
+            if (!insert(link.first, toTaskUID, link.second))
+                return false;
+        }
+        return true;
+    });
+}
+
+QStringList TaskContextLinks::contextUIDs(const QString& taskUID, const QString& role) const
+{
+    QString rolePart;
+    QVariantList values;
+    if (role == QLatin1String("ALL")) {
+    } else if (role.isEmpty()) {
+        rolePart = QStringLiteral("(ic.type = '' or ic.type is null) and ");
+    } else {
+        rolePart = QStringLiteral("ic.type = ? and ");
+        values << nonNull(role);
+    }
+    values << taskUID;
+    QStringList result;
+    const QVariantList uids = KySqlRunner(m_db).column(
+        QStringLiteral("select cs.uid from nucontexts cs, nuitemcontext ic where cs.uid = ic.contextuid and ")
+            + rolePart + QStringLiteral("ic.itemuid=? order by cs.subject"),
+        values);
+    for (const QVariant& uid : uids)
+        result << uid.toString();
+    return result;
+}
+
+QList<QStringList> TaskContextLinks::roleTokens(const QString& taskUID) const
+{
+    QList<QStringList> result;
+    KySqlRows rows = KySqlRunner(m_db).select(
+        QStringLiteral("select cs.uid, ic.type, cs.subject from nucontexts cs, nuitemcontext ic "
+                       "where cs.uid = ic.contextuid "
+                       "and (ic.type = '' or ic.type is null or ic.type ='R' or ic.type='A' "
+                       "or ic.type ='C' or ic.type='I') "
+                       "and ic.itemuid=? order by ic.type desc nulls last, cs.subject"),
+        { taskUID });
+    while (rows.next())
+        result << QStringList { rows.value(0).toString(), roleFromDb(rows.value(1)), rows.value(2).toString() };
+    return result;
+}
+
+QString TaskContextLinks::contextNames(const QString& taskUID, const QString& role) const
+{
+    QString rolePart;
+    QVariantList values;
+    if (role.isEmpty()) {
+        rolePart = QStringLiteral("(ic.type = '' or ic.type is null)");
+    } else {
+        rolePart = QStringLiteral("ic.type = ?");
+        values << nonNull(role);
+    }
+    values << taskUID;
+    QStringList names;
+    KySqlRows rows = KySqlRunner(m_db).select(
+        QStringLiteral("select cs.uid, cs.super_uid, cs.subject, cs.type, cs.viewsettings "
+                       "from nucontexts cs, nuitemcontext ic where cs.uid = ic.contextuid and ")
+            + rolePart + QStringLiteral(" and ic.itemuid=? order by cs.subject"),
+        values);
+    while (rows.next())
+        names << rows.value(2).toString();
+    return names.join(QStringLiteral(", "));
+}
+
+QStringList TaskContextLinks::plainContextsOf(const QStringList& taskUIDs) const
+{
+    QStringList result;
+    QSet<QString> seen;
+    KySqlRunner runner(m_db);
+    // In slices, to stay inside every driver's limit on bound values.
+    const int slice = 500;
+    for (int start = 0; start < taskUIDs.size(); start += slice) {
+        const QStringList part = taskUIDs.mid(start, slice);
+        QStringList marks;
+        QVariantList values;
+        for (const QString& uid : part) {
+            marks << QStringLiteral("?");
+            values << uid;
+        }
+        const QVariantList uids = runner.column(
+            QStringLiteral("select distinct ac.uid from nuitemcontext nui, nucontexts ac "
+                           "where ac.uid=nui.contextuid and (nui.type is null or nui.type='') "
+                           "and nui.itemuid in (")
+                + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+            values);
+        for (const QVariant& value : uids) {
+            const QString uid = value.toString();
+            if (!seen.contains(uid)) {
+                seen.insert(uid);
+                result << uid;
+            }
+        }
+    }
+    return result;
+}

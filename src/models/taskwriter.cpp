@@ -1,0 +1,345 @@
+#include "taskwriter.h"
+
+#include "models/taskattachmentstore.h"
+#include "models/taskcontextlinks.h"
+#include "storage/kyclock.h"
+#include "storage/kydescendantwalk.h"
+#include "storage/kylistids.h"
+#include "storage/kyschema.h"
+#include "storage/kysqlrunner.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlDriver>
+
+namespace {
+
+const QString kTable = QStringLiteral("nuitems");
+const QString kUpdate = QStringLiteral("UPDATE");
+
+QString storedDateText(const QDateTime& dt)
+{
+    return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+}
+
+QString nowStoredText()
+{
+    return storedDateText(KyClock::currentDateTimeUtc());
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// Bound as empty text, never as NULL (a null QString binds as NULL).
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// The columns a copy takes from its template, in this order.
+const char kCopiedColumns[] =
+    "uid, name, type, nuprojects_uid, priority, start_dt, end_dt, completed_dt, flagged, category, "
+    "task_type, task_owner, delegatedto, informonprogress, comment, review_dt, consulted, location, url, "
+    "deleted_flag, repeat, duration, super_uid, protectionlevel";
+constexpr int kCopiedCount = 24;
+
+} // namespace
+
+TaskWriter::TaskWriter(const QSqlDatabase& db, TaskContextLinks& links, TaskAttachmentStore& attachments)
+    : m_db(db),
+      m_links(links),
+      m_attachments(attachments)
+{
+}
+
+bool TaskWriter::remember(bool ok, const KySqlRunner& runner)
+{
+    m_lastErrorText = ok ? QString() : runner.lastErrorText();
+    return ok;
+}
+
+QString TaskWriter::insertEnding() const
+{
+    if (m_db.driver() && m_db.driver()->hasFeature(QSqlDriver::LastInsertId))
+        return QStringLiteral(")");
+    return QStringLiteral(") returning id");
+}
+
+QString TaskWriter::projectDefault(const QString& column, const QString& projectUID) const
+{
+    static const QStringList allowed = { QStringLiteral("task_priority"), QStringLiteral("task_type"),
+                                         QStringLiteral("protectionlevel") };
+    if (!allowed.contains(column) || !KySchema::isColumn(QStringLiteral("nuprojects"), column))
+        return QStringLiteral("0");
+    const QString value = KySqlRunner(m_db)
+                              .value(QStringLiteral("select %1 from nuprojects where uid=?").arg(column),
+                                     { projectUID })
+                              .toString()
+                              .trimmed();
+    // Only a single digit is taken; it is written into a number column.
+    if (value.length() != 1 || value.at(0).unicode() < '0' || value.at(0).unicode() > '9')
+        return QStringLiteral("0");
+    return value;
+}
+
+QString TaskWriter::insert(const NewTask& task)
+{
+    KySqlRunner runner(m_db);
+    QString uid;
+    const bool ok = runner.transaction([&] {
+        uid = runner.newUniqueUid(kTable);
+        if (uid.isEmpty())
+            return false;
+        QString sql = QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, super_uid, task_type, "
+                                     "priority, protectionlevel, created_dt");
+        QVariantList values = { uid, task.projectUID, nonNull(task.name),
+                                task.parentUID.isEmpty() ? nullText() : QVariant(task.parentUID),
+                                task.type.toInt(), task.priority.toInt(), task.level.toInt(), nowStoredText() };
+        QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?");
+        if (task.withUrl) {
+            sql += QStringLiteral(", url");
+            values << nonNull(task.link);
+            marks += QStringLiteral(", ?");
+        }
+        if (!task.reviewDate.isEmpty()) {
+            sql += QStringLiteral(", review_dt");
+            values << task.reviewDate;
+            marks += QStringLiteral(", ?");
+        }
+        sql += QStringLiteral(") values (") + marks + insertEnding();
+        if (!runner.write(sql, values, QStringLiteral("INSERT"), kTable, uid))
+            return false;
+        // A link that is no fit attachment still leaves the task; a refused row does not.
+        if (task.withUrl && !task.link.isEmpty()
+            && m_attachments.store(task.link, uid) == TaskAttachmentStore::Result::Failed)
+            return false;
+        return m_links.addProjectDefaults(task.projectUID, uid);
+    });
+    remember(ok, runner);
+    return ok ? uid : QString();
+}
+
+QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
+{
+    if (templateUID.isEmpty())
+        return QString();
+    KySqlRunner runner(m_db);
+    QString uid;
+    QVariantList values;
+    const bool ok = runner.transaction([&] {
+        {
+            KySqlRows rows = runner.select(
+                QStringLiteral("select %1 from nuitems where uid=?").arg(QLatin1String(kCopiedColumns)),
+                { templateUID });
+            if (!rows.next())
+                return false;
+            for (int i = 0; i < kCopiedCount; ++i)
+                values << rows.value(i);
+        }
+        uid = runner.newUniqueUid(kTable);
+        if (uid.isEmpty())
+            return false;
+        values[0] = uid;
+
+        // An empty value is copied as NULL (an empty note becomes NULL).
+        QVariantList bound;
+        QStringList marks;
+        for (const QVariant& value : values) {
+            bound << (value.toString().isEmpty() ? nullText() : value);
+            marks << QStringLiteral("?");
+        }
+        bound << nowStoredText();
+        marks << QStringLiteral("?");
+        const QString sql = QStringLiteral("insert into nuitems (%1, created_dt) values (%2")
+                                .arg(QLatin1String(kCopiedColumns), marks.join(QStringLiteral(", ")))
+                          + insertEnding();
+        if (!runner.write(sql, bound, QStringLiteral("INSERT"), kTable, uid))
+            return false;
+        return m_links.copyAll(templateUID, uid);
+    });
+    remember(ok, runner);
+    if (!ok)
+        return QString();
+    if (copiedValues)
+        *copiedValues = values;
+    return uid;
+}
+
+bool TaskWriter::complete(const QString& uid)
+{
+    KySqlRunner runner(m_db);
+    return remember(runner.writeIfAny(QStringLiteral("update nuitems set completed_dt=? where uid=? "
+                                                     "and completed_dt is null"),
+                                      { nowStoredText(), uid }, kUpdate, kTable, uid),
+                    runner);
+}
+
+bool TaskWriter::reopen(const QString& uid)
+{
+    KySqlRunner runner(m_db);
+    return remember(runner.writeIfAny(QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid },
+                                      kUpdate, kTable, uid),
+                    runner);
+}
+
+bool TaskWriter::markDeleted(const QString& uid)
+{
+    KySqlRunner runner(m_db);
+    return remember(runner.writeIfAny(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
+                                                     "and (deleted_flag is null or deleted_flag = 0)"),
+                                      { nowStoredText(), uid }, kUpdate, kTable, uid),
+                    runner);
+}
+
+bool TaskWriter::markDeleted(const QStringList& uids)
+{
+    KySqlRunner runner(m_db);
+    return remember(runner.transaction([&] {
+                        for (const QString& uid : uids) {
+                            if (!markDeleted(uid))
+                                return false;
+                        }
+                        return true;
+                    }),
+                    runner);
+}
+
+bool TaskWriter::restore(const QString& uid)
+{
+    KySqlRunner runner(m_db);
+    return remember(runner.writeIfAny(QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
+                                                     "where uid=?"),
+                                      { uid }, kUpdate, kTable, uid),
+                    runner);
+}
+
+bool TaskWriter::hasOpenSubtasks(const QString& uid) const
+{
+    return KySqlRunner(m_db).exists(
+        QStringLiteral("select uid from nuitems where completed_dt is null and (deleted_flag=0 or deleted_flag is null) "
+                       "and super_uid=? and uid <> ''"),
+        { uid });
+}
+
+bool TaskWriter::hasUndeletedSubtasks(const QString& uid) const
+{
+    return KySqlRunner(m_db).exists(
+        QStringLiteral("select uid from nuitems where (deleted_flag=0 or deleted_flag is null) "
+                       "and super_uid=? and uid <> ''"),
+        { uid });
+}
+
+QStringList TaskWriter::descendants(const QString& uid) const
+{
+    QStringList result;
+    if (uid.isEmpty())
+        return result;
+    // Every (task, parent) pair below the task in one statement: the union drops
+    // rows met before, so a stored cycle ends the recursion. Unlike the shared
+    // breadth-first walk this keeps the stored order of siblings and lists each
+    // task right before its own descendants, as the callers go through them.
+    KySqlRows rows = KySqlRunner(m_db).select(
+        QStringLiteral("with recursive below(id, uid, super_uid) as ("
+                       " select id, uid, super_uid from nuitems where super_uid=? and uid <> ''"
+                       " union"
+                       " select n.id, n.uid, n.super_uid from nuitems n, below b"
+                       " where n.super_uid=b.uid and n.uid <> '')"
+                       " select id, uid, super_uid from below order by id"),
+        { uid });
+    QHash<QString, QStringList> children;   // parent -> children in stored order
+    while (rows.next())
+        children[rows.value(2).toString()] << rows.value(1).toString();
+
+    // Depth first, each task followed by its own descendants; the visited set
+    // keeps a cycle from listing a task twice or the task itself at all.
+    QSet<QString> visited = { uid };
+    QStringList pending;
+    const QStringList top = children.value(uid);
+    for (auto it = top.crbegin(); it != top.crend(); ++it)
+        pending << *it;
+    while (!pending.isEmpty()) {
+        const QString current = pending.takeLast();
+        if (visited.contains(current))
+            continue;
+        visited.insert(current);
+        result << current;
+        const QStringList below = children.value(current);
+        for (auto it = below.crbegin(); it != below.crend(); ++it) {
+            if (!visited.contains(*it))
+                pending << *it;
+        }
+    }
+    return result;
+}
+
+bool TaskWriter::setParent(const QString& parentUID, const QString& uid)
+{
+    if (uid.isEmpty())
+        return false;
+    KySqlRunner runner(m_db);
+    return remember(runner.transaction([&] {
+                        if (parentUID.isEmpty())
+                            return runner.write(QStringLiteral("update nuitems set super_uid = NULL where uid=?"),
+                                                { uid }, kUpdate, kTable, uid);
+                        // A task never goes below itself or one of its own descendants.
+                        bool walked = false;
+                        if (parentUID == uid
+                            || KyDescendantWalk(kTable, runner).isBelow(parentUID, uid, &walked) || !walked)
+                            return false;
+                        return runner.write(QStringLiteral("update nuitems set super_uid = ? where uid=?"),
+                                            { parentUID, uid }, kUpdate, kTable, uid);
+                    }),
+                    runner);
+}
+
+bool TaskWriter::moveToList(const QString& uid, const QString& listUID)
+{
+    KySqlRunner runner(m_db);
+    bool ok;
+    if (listUID == KyListIds::Deleted)
+        ok = runner.write(QStringLiteral("update nuitems set deleted_flag=1 where uid=?"), { uid }, kUpdate, kTable,
+                          uid);
+    else if (listUID == KyListIds::Completed)
+        ok = runner.write(QStringLiteral("update nuitems set completed_dt=? where uid=?"), { nowStoredText(), uid },
+                          kUpdate, kTable, uid);
+    else
+        ok = runner.write(QStringLiteral("update nuitems set nuprojects_uid=?, deleted_flag=null, completed_dt=null "
+                                         "where uid=?"),
+                          { listUID, uid }, kUpdate, kTable, uid);
+    return remember(ok, runner);
+}
+
+bool TaskWriter::setReviewDate(const QDateTime& review, const QString& uid)
+{
+    KySqlRunner runner(m_db);
+    if (!review.isNull() && review.isValid())
+        return remember(runner.write(QStringLiteral("update nuitems set review_dt = ? where uid=?"),
+                                     { storedDateText(review), uid }, kUpdate, kTable, uid),
+                        runner);
+    return remember(runner.write(QStringLiteral("update nuitems set review_dt = NULL where uid=?"), { uid }, kUpdate,
+                                 kTable, uid),
+                    runner);
+}
+
+bool TaskWriter::writeField(const QString& uid, const QString& field, const QVariant& value)
+{
+    if (!KySchema::isColumn(kTable, field))
+        return false;
+    KySqlRunner runner(m_db);
+    return remember(runner.write(QStringLiteral("update nuitems set %1 = ? where uid = ?").arg(field), { value, uid },
+                                 kUpdate, kTable, uid),
+                    runner);
+}
+
+bool TaskWriter::openBatch()
+{
+    return KySqlRunner(m_db).openTransaction();
+}
+
+bool TaskWriter::closeBatch(bool commit)
+{
+    KySqlRunner runner(m_db);
+    return remember(runner.closeTransaction(commit), runner);
+}

@@ -1,0 +1,89 @@
+#ifndef TASKWRITER_H
+#define TASKWRITER_H
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+class KySqlRunner;
+class TaskAttachmentStore;
+class TaskContextLinks;
+
+// Writes task rows: new tasks and copies, completion, deletion, restore,
+// moves, review dates and single fields. Every write commits together with
+// its change-log row; a command that writes several rows does so in one
+// transaction. The loaded tree is the model's business, not this class's.
+class TaskWriter
+{
+public:
+    TaskWriter(const QSqlDatabase& db, TaskContextLinks& links, TaskAttachmentStore& attachments);
+
+    // A project's default for new tasks (task_priority, task_type or
+    // protectionlevel): a single digit as text, "0" otherwise.
+    QString projectDefault(const QString& column, const QString& projectUID) const;
+
+    struct NewTask
+    {
+        QString projectUID;
+        QString name;
+        QString parentUID;   // empty: a top-level task (NULL)
+        QString type;
+        QString priority;
+        QString level;
+        QString link;        // stored in url and added as an attachment
+        QString reviewDate;  // stored date text; empty leaves it NULL
+        bool withUrl = true; // false: url stays NULL
+    };
+    // The row, its change-log row, its attachment and its project's default
+    // contexts, all or nothing. The new uid, or empty text when refused.
+    QString insert(const NewTask& task);
+    // A copy of the template row under a new uid, with every context link of
+    // the template. The 24 copied values come back in their stored order
+    // (uid, name, type, nuprojects_uid, ... protectionlevel), the uid replaced.
+    // Empty text when there is no such template or the database refused.
+    QString copy(const QString& templateUID, QVariantList* copiedValues);
+
+    // Conditional changes: an open task is completed, an undeleted one
+    // deleted; a task already so (or gone) is left alone and that is no failure.
+    bool complete(const QString& uid);
+    bool reopen(const QString& uid);
+    bool markDeleted(const QString& uid);
+    bool markDeleted(const QStringList& uids);
+    bool restore(const QString& uid);
+
+    bool hasOpenSubtasks(const QString& uid) const;
+    bool hasUndeletedSubtasks(const QString& uid) const;
+    // Every task below, at every depth, each followed by its own descendants.
+    // One statement however deep the tree; a stored cycle ends the walk.
+    QStringList descendants(const QString& uid) const;
+
+    // The following must change the task's row: a task that is gone fails.
+    // An empty parent makes a top-level task; a parent that would close a
+    // cycle is refused.
+    bool setParent(const QString& parentUID, const QString& uid);
+    // "GLOBAL DELETED" and "GLOBAL COMPLETED" are lists, not projects.
+    bool moveToList(const QString& uid, const QString& listUID);
+    bool setReviewDate(const QDateTime& review, const QString& uid);
+    // One column of the task, named by the task column list.
+    bool writeField(const QString& uid, const QString& field, const QVariant& value);
+
+    // Groups the writes of one command across calls; see KySqlRunner.
+    bool openBatch();
+    bool closeBatch(bool commit);
+
+    QString lastErrorText() const { return m_lastErrorText; }
+
+private:
+    bool remember(bool ok, const KySqlRunner& runner);
+    QString insertEnding() const;
+
+    QSqlDatabase m_db;
+    TaskContextLinks& m_links;
+    TaskAttachmentStore& m_attachments;
+    QString m_lastErrorText;
+};
+
+#endif // TASKWRITER_H
