@@ -2,6 +2,10 @@
 // and 100,000 tasks in a temporary SQLite file, then times the library tree
 // (with every count) and the context list against one grouped count query
 // over the same data, and counts the SQL statements each build runs.
+//
+// Run by hand with --deep-chain [N] it builds N projects and N contexts nested
+// in one chain (100,000 by default) and times loading, walking and tearing
+// down both trees against the raw read of the same rows.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -197,12 +201,103 @@ struct Figures
     double ratio = 0;
 };
 
+// Rows below parent, counted without recursion (the chain is deep).
 int countRows(const QAbstractItemModel& model, const QModelIndex& parent)
 {
-    int rows = model.rowCount(parent);
-    for (int i = 0; i < model.rowCount(parent); ++i)
-        rows += countRows(model, model.index(i, 0, parent));
+    int rows = 0;
+    QList<QModelIndex> pending { parent };
+    while (!pending.isEmpty()) {
+        const QModelIndex index = pending.takeLast();
+        const int count = model.rowCount(index);
+        rows += count;
+        for (int i = 0; i < count; ++i)
+            pending << model.index(i, 0, index);
+    }
     return rows;
+}
+
+// The raw read the chain's loads stand for: every row with its parent link.
+qint64 rawChainRead(QSqlDatabase db, const QString& table)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    qint64 rows = 0;
+    if (query.exec(QStringLiteral("select uid, super_uid from %1").arg(table))) {
+        while (query.next())
+            ++rows;
+    }
+    return rows;
+}
+
+bool measureDeepChain(const QString& file, int depth)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("MASTER"));
+    db.setDatabaseName(file);
+    DBHandler handler;
+    if (!db.open() || !handler.createSQLiteTablesOnConnection(db) || !handler.preloadTablesOnConnection(db)) {
+        std::fprintf(stderr, "the chain fixture could not be built\n");
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    db.transaction();
+    const QStringList statements = { QStringLiteral("insert into nuprojects (uid, name, super_uid) values (?, ?, ?)"),
+                                     QStringLiteral("insert into nucontexts (uid, subject, super_uid) values (?, ?, ?)") };
+    for (const QString& sql : statements) {
+        QSqlQuery insert(db);
+        insert.prepare(sql);
+        QString parent;
+        for (int i = 0; i < depth; ++i) {
+            const QString uid = QStringLiteral("chain %1").arg(i, 7, 10, QLatin1Char('0'));
+            insert.addBindValue(uid);
+            insert.addBindValue(QStringLiteral("Level %1").arg(i));
+            insert.addBindValue(parent.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(parent));
+            if (!check(insert))
+                return false;
+            parent = uid;
+        }
+    }
+    db.commit();
+    std::printf("chain fixture: %d nested projects and %d nested contexts built in %lld ms\n", depth, depth,
+                timer.elapsed());
+
+    const QString top = QStringLiteral("chain %1").arg(0, 7, 10, QLatin1Char('0'));
+    const QString tip = QStringLiteral("chain %1").arg(depth - 1, 7, 10, QLatin1Char('0'));
+    timer.restart();
+    const qint64 rawRows = rawChainRead(db, QStringLiteral("nuprojects")) + rawChainRead(db, QStringLiteral("nucontexts"));
+    const double rawMs = timer.nsecsElapsed() / 1e6;
+    {
+        timer.restart();
+        auto* model = new ProjectModel(db, QString(), QString(), 0);
+        const double loadMs = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        const bool found = model->indexForUID(tip).isValid();
+        const double findMs = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        const int below = int(model->getSubprojectUIDListForProjectUID(top).size());
+        const double walkMs = timer.nsecsElapsed() / 1e6;
+        const int rows = countRows(*model, QModelIndex());
+        timer.restart();
+        delete model;
+        const double teardownMs = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        ContextModel contexts(db, QString(), QString(), nullptr, ContextModel::ItemContexts);
+        const double contextMs = timer.nsecsElapsed() / 1e6;
+        std::printf("chain of %d: raw read of both tables %.1f ms (%lld rows)\n", depth, rawMs, rawRows);
+        std::printf("  ProjectModel load:             %8.1f ms  (%d rows)\n", loadMs, rows);
+        std::printf("  indexForUID of the deepest:    %8.1f ms  (%s)\n", findMs, found ? "found" : "NOT FOUND");
+        std::printf("  sub-projects of the top:       %8.1f ms  (%d uids)\n", walkMs, below);
+        std::printf("  ProjectModel teardown:         %8.1f ms\n", teardownMs);
+        std::printf("  ContextModel load:             %8.1f ms  (%d rows, deepest level %d)\n", contextMs,
+                    contexts.rowCount(),
+                    contexts.rowCount() > 0
+                        ? contexts.index(contexts.rowCount() - 1, 0).data(ContextModel::LevelRole).toInt()
+                        : -1);
+        if (!found || below != depth - 1 || contexts.rowCount() != depth)
+            return false;
+    }
+    db.close();
+    return true;
 }
 
 bool measure(const QString& file, int projects, int contexts, int tasks, int runs, Figures* figures)
@@ -276,6 +371,15 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 1;
 
+    const QStringList args = app.arguments();
+    const qsizetype chainArg = args.indexOf(QStringLiteral("--deep-chain"));
+    if (chainArg >= 0) {
+        const int depth = chainArg + 1 < args.size() ? args.at(chainArg + 1).toInt() : 100000;
+        const bool ok = measureDeepChain(dir.filePath(QStringLiteral("chain.mvl")), depth > 1 ? depth : 100000);
+        QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+        return ok ? 0 : 2;
+    }
+
     Figures small;
     if (!measure(dir.filePath(QStringLiteral("small.mvl")), 10, 5, 1000, 3, &small))
         return 1;
@@ -296,5 +400,6 @@ int main(int argc, char** argv)
     const bool flat = small.projectStatements == large.projectStatements
         && small.contextStatements == large.contextStatements;
     std::printf("statement count independent of the number of projects and contexts: %s\n", flat ? "yes" : "no");
+    std::printf("figure library: ratio %.2f, target at most 3\n", ratio);
     return (ratio <= 3.0 && flat) ? 0 : 2;
 }

@@ -1,6 +1,8 @@
 // Times the task model against a plain read of the same rows on SQLite fixture
-// databases of 10,000 and 100,000 tasks, and counts the statements of each load.
-//   bench_tasklists [task counts...]
+// databases of 10,000 and 100,000 tasks, counts the statements of each load, and
+// measures the heap a loaded task takes.
+//   bench_tasklists [task counts...] [--deep N]
+// --deep N also loads a project whose tasks form one chain N deep.
 #include "models/actionmodel.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
@@ -15,6 +17,7 @@
 #include <QTextStream>
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -191,6 +194,35 @@ struct ListSpec {
     int structure;
 };
 
+// Bytes in use on the heap.
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
+
+// The heap a loaded task takes: the growth of the heap while Review Everything (all
+// tasks) loads, divided by its rows. A first load warms the database's own caches.
+void measureMemory(QSqlDatabase db, int taskCount)
+{
+    TaskListParams p;
+    p.listUID = QStringLiteral("INTERNAL REVIEW EVERYTHING");
+    p.completedFilter = TaskListParams::AllTasks;
+    p.protectionLevel = 5;
+    { ActionModel warm(db, p); }
+    malloc_trim(0);
+    const qint64 before = heapInUse();
+    auto* model = new ActionModel(db, p);
+    const qint64 after = heapInUse();
+    const int rows = countRows(*model);
+    delete model;
+    const double perTask = rows > 0 ? double(after - before) / rows : 0;
+    out << QStringLiteral("memory: %1 rows loaded, %2 bytes of heap, %3 bytes per task\n")
+               .arg(rows).arg(after - before).arg(perTask, 0, 'f', 0);
+    if (taskCount >= 100000)
+        out << QStringLiteral("figure memory per loaded task: ratio %1, target at most 1\n")
+                   .arg(perTask / 600.0, 0, 'f', 2);
+}
+
 void runSize(int taskCount)
 {
     QTemporaryDir dir;
@@ -224,6 +256,7 @@ void runSize(int taskCount)
     out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                .arg("list", -30).arg("rows", 13).arg("model ms", 10).arg("plain ms", 10)
                .arg("ratio", 7).arg("statements", 11);
+    QStringList figures;
     for (const ListSpec& s : specs) {
         qint64 bestModel = std::numeric_limits<qint64>::max();
         qint64 bestPlain = std::numeric_limits<qint64>::max();
@@ -260,7 +293,61 @@ void runSize(int taskCount)
                    .arg(bestPlain / 1e6, 10, 'f', 1)
                    .arg(ratio, 7, 'f', 2)
                    .arg(counting ? QString::number(statements) : QStringLiteral("n/a"), 11);
+        figures << QStringLiteral("figure %1: ratio %2, target at most 2\n").arg(s.label).arg(ratio, 0, 'f', 2);
     }
+    if (taskCount >= 100000) {
+        for (const QString& figure : std::as_const(figures))
+            out << figure;
+    }
+    measureMemory(db, taskCount);
+    out.flush();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+}
+
+// One project whose tasks form a single chain: the load, a walk down the whole
+// tree, the sub-task list of the top task and the teardown, each timed.
+void runDeep(int depth)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deep.sqlite"));
+    {
+        DBHandler handler;
+        if (!handler.openSQLiteDatabase(QStringLiteral("MASTER"), path)) {
+            out << "cannot open " << path << ": " << handler.lastErrorText() << Qt::endl;
+            return;
+        }
+    }
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+    db.transaction();
+    QSqlQuery task(db);
+    task.prepare(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged) "
+                                "values (?, ?, 'deep', ?, 1, 0)"));
+    for (int i = 0; i < depth; ++i) {
+        task.addBindValue(QStringLiteral("d%1").arg(i, 7, 10, QLatin1Char('0')));
+        task.addBindValue(QStringLiteral("Step %1").arg(i));
+        task.addBindValue(i == 0 ? QVariant(QMetaType::fromType<QString>())
+                                 : QVariant(QStringLiteral("d%1").arg(i - 1, 7, 10, QLatin1Char('0'))));
+        task.exec();
+    }
+    db.commit();
+
+    QElapsedTimer t;
+    t.start();
+    auto* model = new ActionModel(db, QStringLiteral("deep"), 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
+                                  QString(), QString(), 0, 5);
+    const qint64 load = t.restart();
+    int levels = 0;
+    for (QModelIndex at = model->index(0, 0); at.isValid(); at = model->index(0, 0, at))
+        ++levels;
+    const qint64 walk = t.restart();
+    const int below = int(model->getSubtasksUIDListForTaskUID(QStringLiteral("d0000000")).size());
+    const qint64 subtasks = t.restart();
+    delete model;
+    const qint64 teardown = t.restart();
+    out << QStringLiteral("\nchain of %1 sub-tasks: load %2 ms, %3 levels walked in %4 ms, "
+                          "%5 sub-tasks listed in %6 ms, teardown %7 ms\n")
+               .arg(depth).arg(load).arg(levels).arg(walk).arg(below).arg(subtasks).arg(teardown);
     out.flush();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
@@ -272,13 +359,21 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
+    int deep = 0;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--deep") && i + 1 < argc)
+            deep = QString::fromLocal8Bit(argv[++i]).toInt();
+        else
+            sizes << arg.toInt();
+    }
+    if (sizes.isEmpty() && deep == 0)
         sizes = {10000, 100000};
     out << "Task lists: model build time against a plain read of the same rows (best of 5).\n"
            "rows: rows in the model / rows read plainly; statements: SQL statements per model build.\n";
     for (int size : sizes)
         runSize(size);
+    if (deep > 0)
+        runDeep(deep);
     return 0;
 }

@@ -1,14 +1,16 @@
 #ifndef ACTIONMODEL_H
 #define ACTIONMODEL_H
 
+#include "models/kytreemodel.h"
+
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
 #include "models/tasklistparams.h"
+#include "models/taskliststatement.h"
 
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
@@ -19,9 +21,10 @@
 
 class Taskling;
 class DataObject;
+class KySqlRows;
 
 // The tree model of one task list.
-class ActionModel : public QAbstractItemModel
+class ActionModel : public KyTreeModel
 {
     Q_OBJECT
 public:
@@ -39,12 +42,7 @@ public:
     static constexpr TaskListKind ContextListKind = TaskListParams::ContextList;
     static constexpr TaskListKind DashboardTileKind = TaskListParams::DashboardTile;
 
-    // One composed statement: fixed clause text with '?' placeholders and the values to bind.
-    struct TaskListStatement {
-        QString sql;
-        QVariantList values;
-        bool isEmpty() const { return sql.isEmpty(); }
-    };
+    using TaskListStatement = ::TaskListStatement;
 
     // Loads the list at once; params.parentUID is not used (a list starts at its top level).
     ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent = nullptr);
@@ -99,7 +97,8 @@ public:
                                     QDateTime windowEnd, int aidFilter, int completedFilter,
                                     int structure, QString projectScope, QString contextScope,
                                     int protectionLevel);
-    QList<QVariant> buildQListFromDBRecord(QSqlQuery query) const;
+    // The 25 column values of the row the rows stand on.
+    QList<QVariant> buildQListFromDBRecord(const KySqlRows& row) const;
     int getCountForModel(QString parentUID, QString listUID, int kind, int loadMode,
                          QString searchText, QDateTime windowStart, QDateTime windowEnd,
                          int aidFilter, int completedFilter = 1, QString projectScope = QString(),
@@ -127,14 +126,11 @@ protected:
 
 private:
     QList<QVariant> headerValues() const;
-    static bool execStatement(QSqlQuery& query, const TaskListStatement& statement);
-    static QList<QVariant> valuesFromRow(const QSqlQuery& query);
-    static bool searchMatchesRow(const QSqlQuery& query, const QString& searchText);
-    static bool repeatOccursInWindow(const QList<QVariant>& values, const QDateTime& windowStart,
-                                     const QDateTime& windowEnd);
-    void addRepeatingTasks(QSqlDatabase connection, Taskling* parentNode,
-                           const QDateTime& windowStart, const QDateTime& windowEnd,
-                           int completedFilter, int protectionLevel);
+    // The model's parameters with the ones a caller passes one by one.
+    TaskListParams paramsFor(QString parentUID, QString listUID, int kind, QString searchText,
+                             QDateTime windowStart, QDateTime windowEnd, int aidFilter,
+                             int completedFilter, int structure, QString projectScope,
+                             QString contextScope, int protectionLevel) const;
 
 public:
     // ---- end core, list composition and loading ----

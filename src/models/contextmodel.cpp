@@ -1,31 +1,20 @@
 #include "contextmodel.h"
 
 #include "models/contextitem.h"
-#include "storage/kydbhelper.h"
+#include "models/kytreelinks.h"
 #include "storage/kydebug.h"
 #include "storage/kyhelper.h"
+#include "storage/kysqlrunner.h"
 
 #include <QPixmap>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <functional>
 
 namespace {
 
-const int kLoadedColumns = 5;
+const QString kContexts = QStringLiteral("nucontexts");
 
 QString text(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
-}
-
-bool run(QSqlQuery& query, const char* what)
-{
-    if (query.exec())
-        return true;
-    kyDebug() << what << query.lastError();
-    return false;
 }
 
 bool truthy(const QVariant& value)
@@ -83,7 +72,8 @@ void ContextModel::setupModelDataFromDatabase(QSqlDatabase db, ContextItem* pare
 }
 
 // Loads the contexts below superUID (the top level when empty) as rows of
-// parent, each followed by its descendants, with two statements in all.
+// parent, each followed by its descendants, with two statements in all and
+// without recursion. A stored cycle shows once, cut above its lowest uid.
 void ContextModel::setupModelDataFromDatabase(QSqlDatabase db, int level, ContextItem* parent, QString superUID,
                                               QString selectedItemUID, QString contextType, ContextOptions options)
 {
@@ -93,29 +83,21 @@ void ContextModel::setupModelDataFromDatabase(QSqlDatabase db, int level, Contex
     if (!parent)
         return;
 
-    struct Row
+    KySqlRunner runner(db);
+    KyTreeLinks links;
+    QList<QPair<QString, QString>> subjectsAndTypes;
     {
-        QString uid;
-        QString subject;
-        QString type;
-    };
-    QList<Row> rows;
-    QHash<QString, QList<int>> children;
-    const QString topKey = QStringLiteral("0");
-    {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("select uid, subject, type, super_uid, deleted_flag from nucontexts"
-                                     " order by case when subject is null then 0 else 1 end, subject"));
-        if (!run(query, "ContextModel: reading contexts"))
+        KySqlRows rows = runner.select(QStringLiteral("select uid, subject, type, super_uid, deleted_flag from nucontexts"
+                                                      " order by case when subject is null then 0 else 1 end, subject"));
+        if (!rows.ok())
             return;
-        while (query.next()) {
-            const QVariant deleted = query.value(4);
+        while (rows.next()) {
+            const QVariant deleted = rows.value(4);
             if (!deleted.isNull() && text(deleted) != QLatin1String("0"))
                 continue;
-            const QString superText = text(query.value(3));
-            children[isTopLevelParent(superText) ? topKey : superText] << int(rows.size());
-            rows << Row { text(query.value(0)), text(query.value(1)), text(query.value(2)) };
+            const QString superText = text(rows.value(3));
+            if (links.addRow(text(rows.value(0)), isTopLevelParent(superText) ? QString() : superText) >= 0)
+                subjectsAndTypes << qMakePair(text(rows.value(1)), text(rows.value(2)));
         }
     }
 
@@ -123,43 +105,31 @@ void ContextModel::setupModelDataFromDatabase(QSqlDatabase db, int level, Contex
     QHash<QString, QString> assignments;
     {
         const bool project = options == ProjectContexts;
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("select contextuid, uid from ")
-                      + (project ? QStringLiteral("nuprojectcontext where projectuid=?")
-                                 : QStringLiteral("nuitemcontext where itemuid=?"))
-                      + (contextType.isEmpty() ? QStringLiteral(" and (type='' or type is null)")
-                                               : QStringLiteral(" and type=?"))
-                      + QStringLiteral(" order by id"));
-        query.addBindValue(selectedItemUID);
+        QVariantList values { selectedItemUID };
         if (!contextType.isEmpty())
-            query.addBindValue(contextType);
-        if (run(query, "ContextModel: reading assignments")) {
-            while (query.next()) {
-                const QString context = text(query.value(0));
-                if (!assignments.contains(context))
-                    assignments.insert(context, text(query.value(1)));
-            }
+            values << contextType;
+        KySqlRows rows = runner.select(QStringLiteral("select contextuid, uid from ")
+                                           + (project ? QStringLiteral("nuprojectcontext where projectuid=?")
+                                                      : QStringLiteral("nuitemcontext where itemuid=?"))
+                                           + (contextType.isEmpty() ? QStringLiteral(" and (type='' or type is null)")
+                                                                    : QStringLiteral(" and type=?"))
+                                           + QStringLiteral(" order by id"),
+                                       values);
+        while (rows.next()) {
+            const QString context = text(rows.value(0));
+            if (!assignments.contains(context))
+                assignments.insert(context, text(rows.value(1)));
         }
     }
 
-    QSet<QString> placed;
-    const QString start = isTopLevelParent(superUID) ? topKey : superUID;
-    placed.insert(start);
-    std::function<void(const QString&, int)> load = [&](const QString& key, int depth) {
-        const QList<int> list = children.value(key);
-        for (int i : list) {
-            const Row& row = rows.at(i);
-            if (row.uid.isEmpty() || placed.contains(row.uid))
-                continue;
-            placed.insert(row.uid);
-            QList<QVariant> values;
-            values << row.subject << row.type << row.uid << depth << assignments.value(row.uid);
-            parent->appendChild(new ContextItem(values, parent));
-            load(row.uid, depth + 1);
-        }
-    };
-    load(start, level);
+    links.visit(isTopLevelParent(superUID) ? QString() : superUID, [&](int row, int, int depth) {
+        const QString uid = links.uid(row);
+        QList<QVariant> values;
+        values << subjectsAndTypes.at(row).first << subjectsAndTypes.at(row).second << uid << level + depth
+               << assignments.value(uid);
+        parent->appendChild(new ContextItem(values, parent));
+        return true;
+    });
     kyDebug() << "ContextModel::setupModelDataFromDatabase done.";
 }
 
@@ -191,25 +161,25 @@ QVariant ContextModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case SubjectRole:
     case NameRole:
-        return node->data(0);
+        return node->data(ContextItem::SubjectColumn);
     case Qt::DecorationRole:
         return QPixmap(node->parent() == rootItem ? QStringLiteral(":images/FocusActivityLevel-2-12.png")
                                                   : QStringLiteral(":images/FocusActivity-2-12.png"));
     case Qt::EditRole:
         return node->data(index.column());
     case IsSelectedRole:
-        return truthy(node->data(4));
+        return truthy(node->data(ContextItem::AssignmentColumn));
     case IsSelectedImagePathRole:
-        return truthy(node->data(4)) ? QStringLiteral("qrc:Pictomill Desktop/build/ItemCheckboxWhiteChecked16.png")
+        return truthy(node->data(ContextItem::AssignmentColumn)) ? QStringLiteral("qrc:Pictomill Desktop/build/ItemCheckboxWhiteChecked16.png")
                                      : QStringLiteral("qrc:Pictomill Desktop/build/ItemCheckboxWhiteUnchecked16.png");
     case LevelRole:
-        return node->data(3);
+        return node->data(ContextItem::LevelColumn);
     case IsOpenedRole:
         return false;
     case HasChildrenRole:
         return node->childCount() > 0;
     case UidRole:
-        return node->data(2);
+        return node->data(ContextItem::UidColumn);
     default:
         return QVariant();
     }
@@ -217,33 +187,29 @@ QVariant ContextModel::data(const QModelIndex& index, int role) const
 
 QString ContextModel::getContextNameForContextUID(QString uid)
 {
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("select subject from nucontexts where uid=?"));
-    query.addBindValue(uid);
     QString subject;
-    if (run(query, "ContextModel::getContextNameForContextUID")) {
-        while (query.next())
-            subject = text(query.value(0));
-    }
+    KySqlRows rows = KySqlRunner(database).select(QStringLiteral("select subject from nucontexts where uid=?"), { uid });
+    while (rows.next())
+        subject = text(rows.value(0));
     return subject;
 }
 
 QString ContextModel::createNewUID()
 {
-    const QString uid = KyHelper::createNewUIDWithoutMilliseconds();
+    const QString uid = KySqlRunner(database).newUniqueUidWithoutMilliseconds(kContexts);
     kyDebug() << "createNewUID:" << uid;
     return uid;
 }
 
 QString ContextModel::escapeString(const QString& text)
 {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return KyHelper::dbescapeString(text);
 }
 
 void ContextModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)
 {
-    KyDBHelper::writeChangeLog(database, changeType, tableName, uid);
+    if (!uid.isEmpty())
+        KySqlRunner(database).logChange(changeType, tableName, uid);
 }
 
 // ---------------------------------------------------------------------------
@@ -270,38 +236,29 @@ void ContextModel::switchSelectionOnItem(int row)
     ContextItem* node = rootItem->child(row);
     if (!node || selectedItemUID.isEmpty())
         return;
-    const QString contextUID = node->data(2).toString();
-    const QString linkUID = text(node->data(4));
+    const QString contextUID = node->text(ContextItem::UidColumn);
+    const QString linkUID = node->text(ContextItem::AssignmentColumn);
     const QString table = linkTable();
     const QString owner = options == ProjectContexts ? QStringLiteral("projectuid") : QStringLiteral("itemuid");
-    QSqlQuery query(database);
+    KySqlRunner runner(database);
     if (linkUID.isEmpty()) {
-        const QString uid = createNewUID();
-        query.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" (") + owner
-                      + QStringLiteral(", contextuid, uid, type) values (?, ?, ?, ?)"));
-        query.addBindValue(selectedItemUID);
-        query.addBindValue(contextUID);
-        query.addBindValue(uid);
-        query.addBindValue(contextType);
-        kyDebug() << "sql:" << query.lastQuery();
-        if (run(query, "ContextModel::switchSelectionOnItem")) {
-            node->setData(4, uid);
-            addChangeOnTableForUID(QStringLiteral("INSERT"), table, uid);
-        }
+        QString uid;
+        const bool ok = runner.transaction([&] {
+            uid = runner.newUniqueUidWithoutMilliseconds(table);
+            kyDebug() << "createNewUID:" << uid;
+            return !uid.isEmpty()
+                && runner.write(QStringLiteral("insert into %1 (%2, contextuid, uid, type) values (?, ?, ?, ?)")
+                                    .arg(table, owner),
+                                { selectedItemUID, contextUID, uid, contextType }, QStringLiteral("INSERT"), table, uid);
+        });
+        if (ok)
+            node->setData(ContextItem::AssignmentColumn, uid);
     } else {
-        // Identifiers of this form can repeat within a second, so the row is
-        // named by its owner and context as well as by its uid.
-        query.prepare(QStringLiteral("delete from ") + table + QStringLiteral(" where uid=? and ") + owner
-                      + QStringLiteral("=? and contextuid=?"));
-        query.addBindValue(linkUID);
-        query.addBindValue(selectedItemUID);
-        query.addBindValue(contextUID);
-        kyDebug() << "sql:" << query.lastQuery();
-        if (run(query, "ContextModel::switchSelectionOnItem")) {
-            node->setData(4, QString());
-            if (query.numRowsAffected() > 0)
-                addChangeOnTableForUID(QStringLiteral("DELETE"), table, linkUID);
-        }
+        // The row is named by its owner and context as well as by its uid, so
+        // that it alone goes whatever other row shares the uid.
+        if (runner.write(QStringLiteral("delete from %1 where uid=? and %2=? and contextuid=?").arg(table, owner),
+                         { linkUID, selectedItemUID, contextUID }, QStringLiteral("DELETE"), table, linkUID))
+            node->setData(ContextItem::AssignmentColumn, QString());
     }
     const QModelIndex first = index(row, 0);
     emit dataChanged(first, index(row, columnCount() - 1));
@@ -309,22 +266,23 @@ void ContextModel::switchSelectionOnItem(int row)
 
 QString ContextModel::insertContext(ContextItem* receiver, const QString& parentUID, const QString& name)
 {
-    const QString uid = createNewUID();
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("insert into nucontexts (uid, subject, super_uid) values (?, ?, ?)"));
-    query.addBindValue(uid);
-    query.addBindValue(name);
-    query.addBindValue(parentUID.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(parentUID));
-    if (!run(query, "ContextModel: new context"))
+    KySqlRunner runner(database);
+    QString uid;
+    const bool ok = runner.transaction([&] {
+        uid = runner.newUniqueUidWithoutMilliseconds(kContexts);
+        kyDebug() << "createNewUID:" << uid;
+        return !uid.isEmpty()
+            && runner.write(QStringLiteral("insert into nucontexts (uid, subject, super_uid) values (?, ?, ?)"),
+                            { uid, name,
+                              parentUID.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(parentUID) },
+                            QStringLiteral("INSERT"), kContexts, uid);
+    });
+    if (!ok)
         return QString();
-    const int level = (receiver == rootItem) ? 0 : receiver->data(3).toInt() + 1;
-    const int row = receiver->childCount();
-    beginInsertRows(indexForNode(receiver), row, row);
+    const int level = (receiver == rootItem) ? 0 : receiver->data(ContextItem::LevelColumn).toInt() + 1;
     QList<QVariant> values;
     values << name << QString() << uid << level << QString();
-    receiver->appendChild(new ContextItem(values, receiver));
-    endInsertRows();
-    addChangeOnTableForUID(QStringLiteral("INSERT"), QStringLiteral("nucontexts"), uid);
+    appendNode(receiver, new ContextItem(values));
     return uid;
 }
 
@@ -332,7 +290,7 @@ QString ContextModel::appendRowAsChild(int row, const QModelIndex& parent, QStri
 {
     Q_UNUSED(row);
     ContextItem* receiver = parent.isValid() ? itemForIndex(parent) : rootItem;
-    const QString parentUID = parent.isValid() ? receiver->data(2).toString() : QString();
+    const QString parentUID = parent.isValid() ? receiver->text(ContextItem::UidColumn) : QString();
     return insertContext(receiver, parentUID, name);
 }
 
@@ -342,7 +300,7 @@ QString ContextModel::appendRowAsSibling(int row, const QModelIndex& index, QStr
     Q_UNUSED(text);
     const QModelIndex parentIndex = index.isValid() ? index.parent() : QModelIndex();
     ContextItem* receiver = parentIndex.isValid() ? itemForIndex(parentIndex) : rootItem;
-    const QString parentUID = parentIndex.isValid() ? receiver->data(2).toString() : QString();
+    const QString parentUID = parentIndex.isValid() ? receiver->text(ContextItem::UidColumn) : QString();
     return insertContext(receiver, parentUID, name);
 }
 
@@ -352,17 +310,13 @@ bool ContextModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!index.isValid())
         return false;
     ContextItem* node = itemForIndex(index);
-    const QString uid = node->data(2).toString();
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("update nucontexts set subject=? where uid=?"));
-    query.addBindValue(value.toString());
-    query.addBindValue(uid);
-    if (!run(query, "ContextModel::setData") || query.numRowsAffected() <= 0)
+    const QString uid = node->text(ContextItem::UidColumn);
+    if (!KySqlRunner(database).write(QStringLiteral("update nucontexts set subject=? where uid=?"),
+                                     { value.toString(), uid }, QStringLiteral("UPDATE"), kContexts, uid))
         return false;
     // The statement sets the subject whatever the column, so the row's subject changes.
-    node->setData(0, value.toString());
-    addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nucontexts"), uid);
-    const QModelIndex subject = index.sibling(index.row(), 0);
+    node->setData(ContextItem::SubjectColumn, value.toString());
+    const QModelIndex subject = index.sibling(index.row(), ContextItem::SubjectColumn);
     emit dataChanged(subject, subject);
     return true;
 }
@@ -371,34 +325,23 @@ bool ContextModel::removeRows(int row, int count, const QModelIndex& parent)
 {
     if (count < 1)
         return false;
-    ContextItem* parentNode = itemForIndex(parent);
-    ContextItem* node = parentNode->child(row);
+    ContextItem* node = itemForIndex(parent)->child(row);
     if (!node)
         return false;
-    const QString uid = node->data(2).toString();
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("update nucontexts set deleted_flag=1 where uid=?"));
-    query.addBindValue(uid);
-    if (!run(query, "ContextModel::removeRows") || query.numRowsAffected() <= 0)
+    const QString uid = node->text(ContextItem::UidColumn);
+    if (!KySqlRunner(database).write(QStringLiteral("update nucontexts set deleted_flag=1 where uid=?"), { uid },
+                                     QStringLiteral("UPDATE"), kContexts, uid))
         return false;
-    beginRemoveRows(parent, row, row);
-    parentNode->removeChild(node);
-    endRemoveRows();
-    delete node;
-    addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nucontexts"), uid);
+    deleteNode(node);
     return true;
 }
 
 bool ContextModel::removeRowFromView(int row, const QModelIndex& parent)
 {
-    ContextItem* parentNode = itemForIndex(parent);
-    ContextItem* node = parentNode->child(row);
+    ContextItem* node = itemForIndex(parent)->child(row);
     if (!node)
         return false;
-    beginRemoveRows(parent, row, row);
-    parentNode->removeChild(node);
-    endRemoveRows();
-    delete node;
+    deleteNode(node);
     return true;
 }
 
@@ -408,17 +351,10 @@ bool ContextModel::moveNuItemToNuProject(QString itemUID, QString projectUID)
 {
     if (itemUID.isEmpty() || projectUID.isEmpty())
         return false;
-    QSqlQuery lookup(database);
-    lookup.prepare(QStringLiteral("select count(*) from nuprojects where uid=?"));
-    lookup.addBindValue(projectUID);
-    if (!run(lookup, "ContextModel::moveNuItemToNuProject") || !lookup.next() || lookup.value(0).toLongLong() <= 0)
-        return false;
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"));
-    query.addBindValue(projectUID);
-    query.addBindValue(itemUID);
-    if (!run(query, "ContextModel::moveNuItemToNuProject") || query.numRowsAffected() <= 0)
-        return false;
-    addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), itemUID);
-    return true;
+    KySqlRunner runner(database);
+    return runner.transaction([&] {
+        return runner.exists(QStringLiteral("select 1 from nuprojects where uid=?"), { projectUID })
+            && runner.write(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"), { projectUID, itemUID },
+                            QStringLiteral("UPDATE"), QStringLiteral("nuitems"), itemUID);
+    });
 }

@@ -9,7 +9,6 @@
 #include <QVariant>
 
 class ContextItem;
-class QSqlQuery;
 
 // Every context that is not deleted, as one flat list in tree order with its
 // depth, marked where it is assigned to one task or project in one role.

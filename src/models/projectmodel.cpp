@@ -1,12 +1,16 @@
 #include "projectmodel.h"
 
+#include "models/projectcounts.h"
 #include "models/projectitem.h"
-#include "storage/kyclock.h"
-#include "storage/kydbhelper.h"
+#include "models/projectlookups.h"
+#include "models/projecttrash.h"
+#include "models/projecttreeloader.h"
+#include "models/projectwriter.h"
 #include "storage/kydebug.h"
 #include "storage/kyhelper.h"
-#include "storage/kyschema.h"
 #include "storage/kylistids.h"
+#include "storage/kyschema.h"
+#include "storage/kysqlrunner.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -14,14 +18,10 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <climits>
 
 namespace {
 
-const int kColumns = 10;
+const int kColumns = ProjectItem::ColumnCount;
 const char* const kFieldNames[kColumns] = { "name", "type", "uid", "COUNT", "category",
                                             "flagged", "status", "runstatus", "task_priority",
                                             "task_type" };
@@ -31,230 +31,32 @@ const QString kTrash = QString(KyListIds::Deleted);
 const QString kCompleted = QString(KyListIds::Completed);
 const QString kProjectsHeader = QString(KyListIds::Projects);
 const QString kContextsHeader = QString(KyListIds::Contexts);
+const QString kProjectsTable = QStringLiteral("nuprojects");
+const QString kContextsTable = QStringLiteral("nucontexts");
 
-// Open tasks: neither deleted nor completed, at or below the unlocked level.
-// An empty level text (possible in SQLite) counts as unprotected.
-const char* const kOpenTaskClause =
-    "(nu.deleted_flag=0 or nu.deleted_flag is null) and nu.completed_dt is null"
-    " and (nu.protectionlevel is null or nu.protectionlevel <= ?"
-    " or cast(nu.protectionlevel as varchar(20)) = '')";
-
-QVariant nullText()
+ProjectItem* appendRow(const QList<QVariant>& values, ProjectItem* parent)
 {
-    return QVariant(QMetaType(QMetaType::QString));
+    auto* node = new ProjectItem(values, parent);
+    parent->appendChild(node);
+    return node;
 }
 
-QString text(const QVariant& value)
+ProjectItem* appendFixedRow(const QString& name, const QString& type, const QString& uid, const QString& count,
+                            ProjectItem* parent)
 {
-    return value.isNull() ? QString() : value.toString();
+    const QString zero = QStringLiteral("0");
+    return appendRow(ProjectTreeLoader::rowValues(name, type, uid, { count, zero, zero, zero, zero, zero, zero }),
+                     parent);
 }
 
-// A project's own protection level; unreadable text counts as the highest level.
-int projectLevel(const QVariant& value)
+QString tableForType(const QString& type)
 {
-    const QString t = text(value).trimmed();
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const int level = t.toInt(&ok);
-    return ok ? level : INT_MAX;
+    if (type == QLatin1String("P"))
+        return kProjectsTable;
+    if (type == QLatin1String("C"))
+        return kContextsTable;
+    return QString();
 }
-
-bool hiddenAtLevel(int projectLevelValue, int unlocked)
-{
-    return unlocked != 99 && projectLevelValue > unlocked;
-}
-
-bool notDeleted(const QVariant& flag)
-{
-    return flag.isNull() || text(flag) == QLatin1String("0");
-}
-
-struct ProjectRow
-{
-    QString uid;
-    QString superUID;
-    QStringList fields; // category, flagged, status, runstatus, task_priority, task_type
-    QString name;
-    bool deleted = false;
-    int level = 0;
-};
-
-struct ContextRow
-{
-    QString uid;
-    QString superUID;
-    QString subject;
-    bool deleted = false;
-};
-
-bool run(QSqlQuery& query, const char* what)
-{
-    if (query.exec())
-        return true;
-    kyDebug() << what << query.lastError();
-    return false;
-}
-
-QList<ProjectRow> readProjectRows(QSqlDatabase db, bool* ok)
-{
-    QList<ProjectRow> rows;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "select uid, name, super_uid, category, flagged, status, runstatus, task_priority, task_type,"
-        " deleted_flag, protectionlevel from nuprojects"
-        " order by case when colorder is null then 0 else 1 end, colorder,"
-        " case when name is null then 0 else 1 end, name"));
-    *ok = run(query, "ProjectModel: reading projects");
-    while (*ok && query.next()) {
-        ProjectRow row;
-        row.uid = text(query.value(0));
-        if (row.uid.startsWith(KyListIds::GlobalPrefix))
-            continue; // the fixed lists have rows of their own
-        row.name = text(query.value(1));
-        row.superUID = text(query.value(2));
-        for (int i = 3; i <= 8; ++i)
-            row.fields << text(query.value(i));
-        row.deleted = !notDeleted(query.value(9));
-        row.level = projectLevel(query.value(10));
-        rows << row;
-    }
-    return rows;
-}
-
-QList<ContextRow> readContextRows(QSqlDatabase db)
-{
-    QList<ContextRow> rows;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select uid, subject, super_uid, deleted_flag from nucontexts"
-                                 " order by case when subject is null then 0 else 1 end, subject"));
-    if (!run(query, "ProjectModel: reading contexts"))
-        return rows;
-    while (query.next()) {
-        ContextRow row;
-        row.uid = text(query.value(0));
-        row.subject = text(query.value(1));
-        row.superUID = text(query.value(2));
-        row.deleted = !notDeleted(query.value(3));
-        rows << row;
-    }
-    return rows;
-}
-
-bool isTopLevelContextParent(const QString& superUID)
-{
-    // NULL, the number 0 and empty text all mean "no parent".
-    return superUID.isEmpty() || superUID == QLatin1String("0");
-}
-
-// Projects hidden at the level: those above it and everything below them.
-QSet<QString> hiddenProjects(const QList<ProjectRow>& rows, int level)
-{
-    QSet<QString> hidden;
-    if (level == 99)
-        return hidden;
-    QHash<QString, QStringList> children;
-    QStringList pending;
-    for (const ProjectRow& row : rows) {
-        children[row.superUID] << row.uid;
-        if (hiddenAtLevel(row.level, level))
-            pending << row.uid;
-    }
-    while (!pending.isEmpty()) {
-        const QString uid = pending.takeLast();
-        if (hidden.contains(uid))
-            continue;
-        hidden.insert(uid);
-        pending << children.value(uid);
-    }
-    return hidden;
-}
-
-// Open tasks per project, one grouped statement. ok is false when it failed.
-QHash<QString, qint64> groupedProjectCounts(QSqlDatabase db, int level, bool* ok)
-{
-    QHash<QString, qint64> counts;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select nu.nuprojects_uid, count(*) from nuitems nu where ")
-                  + QLatin1String(kOpenTaskClause) + QStringLiteral(" group by nu.nuprojects_uid"));
-    query.addBindValue(level);
-    *ok = run(query, "ProjectModel: counting project tasks");
-    while (*ok && query.next())
-        counts[text(query.value(0))] += query.value(1).toLongLong();
-    return counts;
-}
-
-// Open tasks per context, one grouped statement; a task linked in several
-// roles counts once, and tasks of hidden projects do not count.
-QHash<QString, qint64> groupedContextCounts(QSqlDatabase db, int level, const QSet<QString>& hidden,
-                                            const QString& onlyContext, bool* ok)
-{
-    // Up to a few hundred hidden projects are left out by the statement itself;
-    // beyond that the rows come per project and are filtered here.
-    const bool excludeInStatement = hidden.size() <= 500;
-    QHash<QString, qint64> counts;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    QString sql = QStringLiteral("select ac.contextuid, ")
-        + (excludeInStatement ? QStringLiteral("''") : QStringLiteral("nu.nuprojects_uid"))
-        + QStringLiteral(", count(distinct nu.id) from nuitemcontext ac, nuitems nu where ac.itemuid=nu.uid and ")
-        + QLatin1String(kOpenTaskClause);
-    if (!onlyContext.isNull())
-        sql += QStringLiteral(" and ac.contextuid=?");
-    const QStringList hiddenList = excludeInStatement ? QStringList(hidden.cbegin(), hidden.cend()) : QStringList();
-    if (!hiddenList.isEmpty()) {
-        QStringList marks;
-        for (int i = 0; i < hiddenList.size(); ++i)
-            marks << QStringLiteral("?");
-        sql += QStringLiteral(" and (nu.nuprojects_uid is null or nu.nuprojects_uid not in (")
-            + marks.join(QLatin1Char(',')) + QStringLiteral("))");
-    }
-    sql += excludeInStatement ? QStringLiteral(" group by ac.contextuid")
-                              : QStringLiteral(" group by ac.contextuid, nu.nuprojects_uid");
-    query.prepare(sql);
-    query.addBindValue(level);
-    if (!onlyContext.isNull())
-        query.addBindValue(onlyContext);
-    for (const QString& uid : hiddenList)
-        query.addBindValue(uid);
-    *ok = run(query, "ProjectModel: counting context tasks");
-    while (*ok && query.next()) {
-        if (!excludeInStatement && hidden.contains(text(query.value(1))))
-            continue;
-        counts[text(query.value(0))] += query.value(2).toLongLong();
-    }
-    return counts;
-}
-
-QString countText(const QHash<QString, qint64>& counts, bool ok, const QString& uid)
-{
-    return ok ? QString::number(counts.value(uid, 0)) : QString();
-}
-
-class Transaction
-{
-public:
-    explicit Transaction(QSqlDatabase db) : m_db(db), m_own(db.transaction()) {}
-    ~Transaction()
-    {
-        if (m_own)
-            m_db.rollback();
-    }
-    bool commit()
-    {
-        if (!m_own)
-            return true;
-        m_own = false;
-        return m_db.commit();
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_own;
-};
 
 } // namespace
 
@@ -275,90 +77,10 @@ ProjectModel::ProjectModel(QSqlDatabase db, QString selectedProjectUID, QString 
 
 ProjectModel::~ProjectModel() = default;
 
-namespace {
-
-ProjectItem* appendRow(const QStringList& values, ProjectItem* parent)
+KySqlRunner ProjectModel::runner() const
 {
-    QList<QVariant> data;
-    data.reserve(values.size());
-    for (const QString& value : values)
-        data << value;
-    auto* node = new ProjectItem(data, parent);
-    parent->appendChild(node);
-    return node;
+    return KySqlRunner(m_db);
 }
-
-// Hangs the projects below superUID under parent: depth first, each subtree
-// complete before the next sibling. A uid is placed once, so a cycle in
-// super_uid cannot loop.
-void buildProjectBranch(ProjectItem* parent, const QString& superUID, bool descend,
-                        const QList<ProjectRow>& rows, const QSet<QString>& hidden,
-                        const QHash<QString, qint64>& counts, bool countsOk)
-{
-    QHash<QString, QList<int>> children;
-    for (int i = 0; i < rows.size(); ++i) {
-        const ProjectRow& row = rows.at(i);
-        if (!row.deleted && !hidden.contains(row.uid))
-            children[row.superUID] << i;
-    }
-    QSet<QString> placed;
-    placed.insert(superUID);
-    std::function<void(ProjectItem*, const QString&)> load = [&](ProjectItem* node, const QString& uid) {
-        const QList<int> list = children.value(uid);
-        for (int i : list) {
-            const ProjectRow& row = rows.at(i);
-            if (placed.contains(row.uid))
-                continue;
-            placed.insert(row.uid);
-            ProjectItem* child = appendRow(QStringList() << row.name << QStringLiteral("P") << row.uid
-                                                         << countText(counts, countsOk, row.uid) << row.fields,
-                                           node);
-            if (descend)
-                load(child, row.uid);
-        }
-    };
-    load(parent, superUID);
-}
-
-void buildContextBranch(ProjectItem* parent, const QString& superUID, bool descend,
-                        const QList<ContextRow>& rows, const QHash<QString, qint64>& counts, bool countsOk)
-{
-    const QString topKey = QStringLiteral("0");
-    QHash<QString, QList<int>> children;
-    for (int i = 0; i < rows.size(); ++i) {
-        const ContextRow& row = rows.at(i);
-        if (!row.deleted)
-            children[isTopLevelContextParent(row.superUID) ? topKey : row.superUID] << i;
-    }
-    const QString start = isTopLevelContextParent(superUID) ? topKey : superUID;
-    QSet<QString> placed;
-    placed.insert(start);
-    const QString none = QStringLiteral("-1");
-    std::function<void(ProjectItem*, const QString&)> load = [&](ProjectItem* node, const QString& uid) {
-        const QList<int> list = children.value(uid);
-        for (int i : list) {
-            const ContextRow& row = rows.at(i);
-            if (placed.contains(row.uid))
-                continue;
-            placed.insert(row.uid);
-            ProjectItem* child = appendRow(QStringList() << row.subject << QStringLiteral("C") << row.uid
-                                                         << countText(counts, countsOk, row.uid) << none << none
-                                                         << none << none << none << none,
-                                           node);
-            if (descend)
-                load(child, row.uid);
-        }
-    };
-    load(parent, start);
-}
-
-QStringList fixedRow(const QString& name, const QString& type, const QString& uid, const QString& count)
-{
-    const QString zero = QStringLiteral("0");
-    return QStringList() << name << type << uid << count << zero << zero << zero << zero << zero << zero;
-}
-
-} // namespace
 
 void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* parent, QString superUID,
                                               QString selectedProjectUID, QString noDescentUID,
@@ -368,39 +90,29 @@ void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* pare
     m_selectedProjectUID = selectedProjectUID;
     m_noDescentUID = noDescentUID;
 
-    // Four statements for the whole tree, however many rows it has.
-    bool rowsOk = false;
-    const QList<ProjectRow> projects = readProjectRows(db, &rowsOk);
-    const QSet<QString> hidden = hiddenProjects(projects, protectionLevel);
-    const QList<ContextRow> contexts = readContextRows(db);
-    bool projectCountsOk = false;
-    const QHash<QString, qint64> projectCounts = groupedProjectCounts(db, protectionLevel, &projectCountsOk);
-    bool contextCountsOk = false;
-    const QHash<QString, qint64> contextCounts =
-        groupedContextCounts(db, protectionLevel, hidden, QString(), &contextCountsOk);
+    // A few statements for the whole tree, however many rows it has.
+    ProjectTreeLoader loader(KySqlRunner(db), protectionLevel);
+    loader.readContexts();
 
     const QString none = QStringLiteral("-1");
     const QString header = QStringLiteral("I");
-    ProjectItem* focus = appendRow(fixedRow(QStringLiteral("FOCUS"), header, QString(KyListIds::Focus), none), parent);
-    m_inboxItem = appendRow(fixedRow(QStringLiteral("Inbox"), QStringLiteral("F"), kInbox,
-                                     countText(projectCounts, projectCountsOk, kInbox)),
-                            focus);
     const QString review = QStringLiteral("R");
-    appendRow(fixedRow(QStringLiteral("Project Dashboard"), review, QString(KyListIds::ProjectDashboard), none), focus);
-    appendRow(fixedRow(QStringLiteral("Review Next Steps"), review, QString(KyListIds::ReviewNextSteps), none), focus);
-    appendRow(fixedRow(QStringLiteral("Review Flagged"), review, QString(KyListIds::ReviewFlagged), none), focus);
-    appendRow(fixedRow(QStringLiteral("Review Everything"), review, QString(KyListIds::ReviewEverything), none), focus);
+    ProjectItem* focus = appendFixedRow(QStringLiteral("FOCUS"), header, QString(KyListIds::Focus), none, parent);
+    m_inboxItem = appendFixedRow(QStringLiteral("Inbox"), QStringLiteral("F"), kInbox, loader.projectCountText(kInbox),
+                                 focus);
+    appendFixedRow(QStringLiteral("Project Dashboard"), review, QString(KyListIds::ProjectDashboard), none, focus);
+    appendFixedRow(QStringLiteral("Review Next Steps"), review, QString(KyListIds::ReviewNextSteps), none, focus);
+    appendFixedRow(QStringLiteral("Review Flagged"), review, QString(KyListIds::ReviewFlagged), none, focus);
+    appendFixedRow(QStringLiteral("Review Everything"), review, QString(KyListIds::ReviewEverything), none, focus);
 
-    m_projectsHeader = appendRow(fixedRow(QStringLiteral("PROJECTS"), header, kProjectsHeader, none), parent);
-    if (rowsOk)
-        buildProjectBranch(m_projectsHeader, superUID, noDescentUID.isEmpty(), projects, hidden, projectCounts,
-                           projectCountsOk);
-    m_contextsHeader = appendRow(fixedRow(QStringLiteral("CONTEXTS"), header, kContextsHeader, none), parent);
-    buildContextBranch(m_contextsHeader, superUID, noDescentUID.isEmpty(), contexts, contextCounts, contextCountsOk);
+    m_projectsHeader = appendFixedRow(QStringLiteral("PROJECTS"), header, kProjectsHeader, none, parent);
+    loader.appendProjects(m_projectsHeader, superUID, noDescentUID.isEmpty());
+    m_contextsHeader = appendFixedRow(QStringLiteral("CONTEXTS"), header, kContextsHeader, none, parent);
+    loader.appendContexts(m_contextsHeader, superUID, noDescentUID.isEmpty());
 
-    ProjectItem* archive = appendRow(fixedRow(QStringLiteral("ARCHIVE"), header, QString(KyListIds::Archive), none), parent);
-    appendRow(fixedRow(QStringLiteral("COMPLETED"), QStringLiteral("F"), kCompleted, none), archive);
-    appendRow(fixedRow(QStringLiteral("TRASH"), QStringLiteral("F"), kTrash, none), archive);
+    ProjectItem* archive = appendFixedRow(QStringLiteral("ARCHIVE"), header, QString(KyListIds::Archive), none, parent);
+    appendFixedRow(QStringLiteral("COMPLETED"), QStringLiteral("F"), kCompleted, none, archive);
+    appendFixedRow(QStringLiteral("TRASH"), QStringLiteral("F"), kTrash, none, archive);
 
     kyDebug() << "TreeModel::setupModelDataFromDatabase done.";
     emit projectListDidReload();
@@ -411,14 +123,9 @@ void ProjectModel::setupModelDataForProjectsFromDatabase(QSqlDatabase db, Projec
                                                          int protectionLevel)
 {
     kyDebug() << "ProjectModel::setupModelDataForProjectsFromDatabase" << superUID << selectedProjectUID;
-    bool rowsOk = false;
-    const QList<ProjectRow> projects = readProjectRows(db, &rowsOk);
-    if (!rowsOk)
-        return;
-    bool countsOk = false;
-    const QHash<QString, qint64> counts = groupedProjectCounts(db, protectionLevel, &countsOk);
-    buildProjectBranch(parent, superUID, noDescentUID.isEmpty(), projects, hiddenProjects(projects, protectionLevel),
-                       counts, countsOk);
+    ProjectTreeLoader loader(KySqlRunner(db), protectionLevel);
+    loader.readProjects();
+    loader.appendProjects(parent, superUID, noDescentUID.isEmpty());
 }
 
 void ProjectModel::setupModelDataForContextsFromDatabase(QSqlDatabase db, ProjectItem* parent, QString superUID,
@@ -426,13 +133,9 @@ void ProjectModel::setupModelDataForContextsFromDatabase(QSqlDatabase db, Projec
                                                          int protectionLevel)
 {
     kyDebug() << "ProjectModel::setupModelDataForContextsFromDatabase" << superUID << selectedProjectUID;
-    bool rowsOk = false;
-    const QList<ProjectRow> projects = readProjectRows(db, &rowsOk);
-    const QList<ContextRow> contexts = readContextRows(db);
-    bool countsOk = false;
-    const QHash<QString, qint64> counts =
-        groupedContextCounts(db, protectionLevel, hiddenProjects(projects, protectionLevel), QString(), &countsOk);
-    buildContextBranch(parent, superUID, noDescentUID.isEmpty(), contexts, counts, countsOk && rowsOk);
+    ProjectTreeLoader loader(KySqlRunner(db), protectionLevel);
+    loader.readContexts();
+    loader.appendContexts(parent, superUID, noDescentUID.isEmpty());
 }
 
 // A branch reload replaces every row below the header; views are told by a
@@ -441,12 +144,9 @@ void ProjectModel::reloadBranch(ProjectItem* header, bool projects)
 {
     kyDebug() << (projects ? "reloadProjects" : "reloadContexts");
     beginResetModel();
-    QList<ProjectItem*> old;
-    while (header->childCount() > 0) {
-        ProjectItem* child = header->child(0);
-        header->removeChild(child);
-        old << child;
-    }
+    QList<KyTreeNode*> old;
+    while (header->childCount() > 0)
+        old << header->takeChild(0);
     if (projects)
         setupModelDataForProjectsFromDatabase(m_db, header, m_superUID, m_selectedProjectUID, m_noDescentUID,
                                               m_protectionLevel);
@@ -477,13 +177,17 @@ void ProjectModel::reloadIndex(const QModelIndex& index)
 
 void ProjectModel::printModel(ProjectItem* node, int depth)
 {
-    if (!node)
+    if (!node || !KyDebug::globallyEnabled())
         return;
     if (depth == 0)
         kyDebug() << "ProjectModel::printModel()";
-    kyDebug() << QString(depth, QLatin1Char('+')) + node->data(0).toString();
-    for (int i = 0; i < node->childCount(); ++i)
-        printModel(node->child(i), depth + 1);
+    QList<QPair<KyTreeNode*, int>> stack { { node, depth } };
+    while (!stack.isEmpty()) {
+        const auto [current, level] = stack.takeLast();
+        kyDebug() << QString(level, QLatin1Char('+')) + current->data(ProjectItem::NameColumn).toString();
+        for (int i = current->childCount() - 1; i >= 0; --i)
+            stack.append({ current->childNode(i), level + 1 });
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -584,8 +288,8 @@ QVariant ProjectModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return node->data(index.column());
     case Qt::DecorationRole:
-        return decorationFor(node->data(1).toString(), node->data(2).toString(), node->data(4).toString(),
-                             node->data(5).toString());
+        return decorationFor(node->text(ProjectItem::TypeColumn), node->text(ProjectItem::UidColumn),
+                             node->text(ProjectItem::CategoryColumn), node->text(ProjectItem::FlaggedColumn));
     case Qt::FontRole: {
         QFont font(QStringLiteral("Lucida Grande"), 12, topLevel ? QFont::Black : QFont::Normal, false);
         return font;
@@ -611,17 +315,14 @@ QModelIndex ProjectModel::parseIndexForUID(ProjectItem* node, const QString& uid
 {
     if (!node || uid.isEmpty())
         return QModelIndex();
-    for (int i = 0; i < node->childCount(); ++i) {
-        ProjectItem* child = node->child(i);
-        if (child->data(2).toString() == uid)
-            return createIndex(i, 0, child);
-        if (child->childCount() > 0) {
-            const QModelIndex found = parseIndexForUID(child, uid);
-            if (found.isValid())
-                return found;
-        }
-    }
-    return QModelIndex();
+    QModelIndex found;
+    node->forEachDescendant([&](KyTreeNode* child) {
+        if (child->data(ProjectItem::UidColumn).toString() != uid)
+            return true;
+        found = indexForNode(child);
+        return false;
+    });
+    return found;
 }
 
 QModelIndexList ProjectModel::indexListForRunstatus(ProjectItem* node, int runstatus) const
@@ -629,13 +330,11 @@ QModelIndexList ProjectModel::indexListForRunstatus(ProjectItem* node, int runst
     QModelIndexList list;
     if (!node)
         return list;
-    for (int i = 0; i < node->childCount(); ++i) {
-        ProjectItem* child = node->child(i);
-        if (child->data(7).toString().toInt() == runstatus)
-            list << createIndex(i, 0, child);
-        if (child->childCount() > 0)
-            list << indexListForRunstatus(child, runstatus);
-    }
+    node->forEachDescendant([&](KyTreeNode* child) {
+        if (child->data(ProjectItem::RunstatusColumn).toString().toInt() == runstatus)
+            list << indexForNode(child);
+        return true;
+    });
     return list;
 }
 
@@ -664,72 +363,25 @@ int ProjectModel::getColumnFromFieldName(const QString& fieldName)
 // ---------------------------------------------------------------------------
 // Open-task counts
 
-namespace {
-
-QSqlDatabase masterDatabase()
-{
-    return QSqlDatabase::database(QStringLiteral("MASTER"), false);
-}
-
-// Walks up from a project; true when it or an ancestor lies above the level.
-bool projectHidden(QSqlDatabase db, const QString& projectUID, int level)
-{
-    if (level == 99)
-        return false;
-    QSet<QString> visited;
-    QString uid = projectUID;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select super_uid, protectionlevel from nuprojects where uid=?"));
-    while (!uid.isEmpty() && !visited.contains(uid)) {
-        visited.insert(uid);
-        query.addBindValue(uid);
-        if (!run(query, "ProjectModel: project protection") || !query.next())
-            return false;
-        if (hiddenAtLevel(projectLevel(query.value(1)), level))
-            return true;
-        uid = text(query.value(0));
-        query.finish();
-    }
-    return false;
-}
-
-QString projectCount(QSqlDatabase db, const QString& projectUID, int level)
-{
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select count(*) from nuitems nu where nu.nuprojects_uid=? and ")
-                  + QLatin1String(kOpenTaskClause));
-    query.addBindValue(projectUID);
-    query.addBindValue(level);
-    if (!run(query, "ProjectModel::countItemsForProject"))
-        return QString();
-    QString result;
-    while (query.next())
-        result = query.value(0).toString();
-    if (!result.isEmpty() && result != QLatin1String("0") && projectHidden(db, projectUID, level))
-        return QStringLiteral("0");
-    return result;
-}
-
-QString contextCount(QSqlDatabase db, const QString& contextUID, int level)
-{
-    bool rowsOk = false;
-    const QList<ProjectRow> projects = readProjectRows(db, &rowsOk);
-    bool ok = false;
-    const QHash<QString, qint64> counts =
-        groupedContextCounts(db, level, hiddenProjects(projects, level), contextUID, &ok);
-    return countText(counts, ok && rowsOk, contextUID);
-}
-
-} // namespace
-
 QString ProjectModel::countItemsForProject(const QString& projectUID, int protectionLevel)
 {
-    return projectCount(masterDatabase(), projectUID, protectionLevel);
+    return ProjectCounts(KySqlRunner()).projectCount(projectUID, protectionLevel);
 }
 
 QString ProjectModel::countItemsForContext(const QString& contextUID, int protectionLevel)
 {
-    return contextCount(masterDatabase(), contextUID, protectionLevel);
+    return ProjectCounts(KySqlRunner()).contextCount(contextUID, protectionLevel);
+}
+
+void ProjectModel::setCount(ProjectItem* node, const QString& count, bool announce)
+{
+    if (node->text(ProjectItem::CountColumn) == count)
+        return;
+    node->setData(ProjectItem::CountColumn, count);
+    if (announce) {
+        const QModelIndex changed = indexForNode(node, ProjectItem::CountColumn);
+        emit dataChanged(changed, changed);
+    }
 }
 
 void ProjectModel::updateCountForIndex(const QModelIndex& index)
@@ -737,11 +389,12 @@ void ProjectModel::updateCountForIndex(const QModelIndex& index)
     if (!index.isValid())
         return;
     ProjectItem* node = itemForIndex(index);
-    const QString uid = node->data(2).toString();
-    const QString type = node->data(1).toString();
-    const QString count = (type == QLatin1String("C")) ? contextCount(m_db, uid, m_protectionLevel)
-                                                       : projectCount(m_db, uid, m_protectionLevel);
-    node->setData(3, count);
+    const QString uid = node->text(ProjectItem::UidColumn);
+    const ProjectCounts counts(runner());
+    const QString count = node->text(ProjectItem::TypeColumn) == QLatin1String("C")
+        ? counts.contextCount(uid, m_protectionLevel)
+        : counts.projectCount(uid, m_protectionLevel);
+    node->setData(ProjectItem::CountColumn, count);
     emit dataChanged(index, index);
 }
 
@@ -750,47 +403,17 @@ void ProjectModel::updateCountForIndex(const QModelIndex& index)
 void ProjectModel::writeCounts(ProjectItem* node, const QHash<QString, QString>& projectCounts,
                                const QHash<QString, QString>& contextCounts, bool announce)
 {
-    for (int i = 0; i < node->childCount(); ++i) {
-        ProjectItem* child = node->child(i);
-        kyDebug() << "Recounting: " << child->data(0).toString();
-        const QString type = child->data(1).toString();
-        const QString uid = child->data(2).toString();
+    node->forEachDescendant([&](KyTreeNode* each) {
+        auto* child = static_cast<ProjectItem*>(each);
+        kyDebug() << "Recounting: " << child->text(ProjectItem::NameColumn);
+        const QString type = child->text(ProjectItem::TypeColumn);
+        const QString uid = child->text(ProjectItem::UidColumn);
         const QHash<QString, QString>& counts = (type == QLatin1String("C")) ? contextCounts : projectCounts;
-        const bool counted = (type == QLatin1String("C") || type == QLatin1String("P")) && counts.contains(uid);
-        const QString count = counts.value(uid);
-        if (counted && child->data(3).toString() != count) {
-            child->setData(3, count);
-            if (announce) {
-                const QModelIndex changed = createIndex(i, 3, child);
-                emit dataChanged(changed, changed);
-            }
-        }
-        if (child->childCount() > 0)
-            writeCounts(child, projectCounts, contextCounts, announce);
-    }
+        if ((type == QLatin1String("C") || type == QLatin1String("P")) && counts.contains(uid))
+            setCount(child, counts.value(uid), announce);
+        return true;
+    });
 }
-
-namespace {
-
-QHash<QString, QString> asTexts(const QHash<QString, qint64>& counts, bool ok, const QStringList& uids)
-{
-    QHash<QString, QString> texts;
-    for (const QString& uid : uids)
-        texts.insert(uid, countText(counts, ok, uid));
-    return texts;
-}
-
-void collectUIDs(ProjectItem* node, const QString& type, QStringList* uids)
-{
-    for (int i = 0; i < node->childCount(); ++i) {
-        ProjectItem* child = node->child(i);
-        if (child->data(1).toString() == type)
-            *uids << child->data(2).toString();
-        collectUIDs(child, type, uids);
-    }
-}
-
-} // namespace
 
 void ProjectModel::parseIndexAndRecountItems(ProjectItem* node)
 {
@@ -798,22 +421,30 @@ void ProjectModel::parseIndexAndRecountItems(ProjectItem* node)
         return;
     QStringList projectUIDs;
     QStringList contextUIDs;
-    collectUIDs(node, QStringLiteral("P"), &projectUIDs);
-    collectUIDs(node, QStringLiteral("C"), &contextUIDs);
+    node->forEachDescendant([&](KyTreeNode* child) {
+        const QString type = child->data(ProjectItem::TypeColumn).toString();
+        if (type == QLatin1String("P"))
+            projectUIDs << child->data(ProjectItem::UidColumn).toString();
+        else if (type == QLatin1String("C"))
+            contextUIDs << child->data(ProjectItem::UidColumn).toString();
+        return true;
+    });
+    const ProjectCounts counts(runner());
     QHash<QString, QString> projectTexts;
     QHash<QString, QString> contextTexts;
     if (!projectUIDs.isEmpty()) {
         bool ok = false;
-        const QHash<QString, qint64> counts = groupedProjectCounts(m_db, m_protectionLevel, &ok);
-        projectTexts = asTexts(counts, ok, projectUIDs);
+        const QHash<QString, qint64> perProject = counts.perProject(m_protectionLevel, &ok);
+        for (const QString& uid : std::as_const(projectUIDs))
+            projectTexts.insert(uid, ProjectCounts::countText(perProject, ok, uid));
     }
     if (!contextUIDs.isEmpty()) {
-        bool rowsOk = false;
-        const QList<ProjectRow> projects = readProjectRows(m_db, &rowsOk);
+        bool hiddenOk = false;
+        const QSet<QString> hidden = counts.hiddenProjects(m_protectionLevel, &hiddenOk);
         bool ok = false;
-        const QHash<QString, qint64> counts =
-            groupedContextCounts(m_db, m_protectionLevel, hiddenProjects(projects, m_protectionLevel), QString(), &ok);
-        contextTexts = asTexts(counts, ok && rowsOk, contextUIDs);
+        const QHash<QString, qint64> perContext = counts.perContext(m_protectionLevel, hidden, QString(), &ok);
+        for (const QString& uid : std::as_const(contextUIDs))
+            contextTexts.insert(uid, ProjectCounts::countText(perContext, ok && hiddenOk, uid));
     }
     writeCounts(node, projectTexts, contextTexts, true);
 }
@@ -842,55 +473,18 @@ void ProjectModel::setAuthenticationLevel(int level, bool flag)
     else
         recountItemsForAllProjects();
     recountItemsForAllContexts();
-    if (m_inboxItem) {
-        const QString count = projectCount(m_db, kInbox, m_protectionLevel);
-        if (count != m_inboxItem->data(3).toString()) {
-            m_inboxItem->setData(3, count);
-            const QModelIndex inbox = indexForNode(m_inboxItem, 3);
-            emit dataChanged(inbox, inbox);
-        }
-    }
+    if (m_inboxItem)
+        setCount(m_inboxItem, ProjectCounts(runner()).projectCount(kInbox, m_protectionLevel), true);
 }
-
-namespace {
-
-// Tasks shown by a list of the given body at the level, as the task lists read them.
-QStringList taskUIDs(QSqlDatabase db, const QString& where, int level, bool* ok = nullptr)
-{
-    QStringList uids;
-    if (ok)
-        *ok = false;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select nu.uid from nuitems nu where (") + where
-                  + QStringLiteral(") and (nu.protectionlevel is null or nu.protectionlevel <= ?"
-                                   " or cast(nu.protectionlevel as varchar(20)) = '')"));
-    query.addBindValue(level);
-    if (!run(query, "ProjectModel: task list"))
-        return uids;
-    while (query.next())
-        uids << text(query.value(0));
-    if (ok)
-        *ok = true;
-    return uids;
-}
-
-} // namespace
-
-namespace {
-// What the Completed and Trash lists show.
-const char* const kCompletedList = "nu.completed_dt is not null and (nu.deleted_flag=0 or nu.deleted_flag is null)";
-const char* const kTrashList = "nu.super_uid='GLOBAL DELETED' or nu.deleted_flag=1";
-} // namespace
 
 QStringList ProjectModel::itemsCompleted()
 {
-    return taskUIDs(m_db, QLatin1String(kCompletedList), m_protectionLevel);
+    return ProjectTrash(runner(), m_protectionLevel).completedTasks();
 }
 
 QStringList ProjectModel::itemsInTrash()
 {
-    return taskUIDs(m_db, QLatin1String(kTrashList), m_protectionLevel);
+    return ProjectTrash(runner(), m_protectionLevel).trashedTasks();
 }
 
 // ---------------------------------------------------------------------------
@@ -898,38 +492,26 @@ QStringList ProjectModel::itemsInTrash()
 
 QString ProjectModel::escapeString(const QString& text)
 {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return KyHelper::dbescapeString(text);
 }
 
 QString ProjectModel::createNewUID()
 {
-    const QString uid = KyHelper::createNewUID();
+    const QString uid = runner().newUniqueUid(kProjectsTable);
     kyDebug() << "createNewUID:" << uid;
     return uid;
 }
 
 void ProjectModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)
 {
-    KyDBHelper::writeChangeLog(m_db, changeType, tableName, uid);
+    if (!uid.isEmpty())
+        runner().logChange(changeType, tableName, uid);
 }
 
 bool ProjectModel::runCommand(const QString& sql, const QVariantList& values)
 {
     kyDebug() << "void ProjectModel::runCommand(QString sql): " << sql;
-    QSqlQuery query(m_db);
-    if (!query.prepare(sql)) {
-        kyDebug() << query.lastError();
-        return false;
-    }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return run(query, "ProjectModel::runCommand");
-}
-
-bool ProjectModel::exec(QSqlQuery& query, const char* what) const
-{
-    return run(query, what);
+    return runner().run(sql, values);
 }
 
 // ---------------------------------------------------------------------------
@@ -950,8 +532,8 @@ bool ProjectModel::settleParent(const QModelIndex& index, bool asSibling, const 
         *parentNode = asSibling ? node->parent() : node;
         if (!*parentNode || *parentNode == m_rootItem)
             return false; // beside a header row
-        *parentUID = (*parentNode)->data(2).toString();
-        *type = (*parentNode)->data(1).toString();
+        *parentUID = (*parentNode)->text(ProjectItem::UidColumn);
+        *type = (*parentNode)->text(ProjectItem::TypeColumn);
     }
     if (*parentUID == kProjectsHeader)
         *type = QStringLiteral("P");
@@ -959,35 +541,23 @@ bool ProjectModel::settleParent(const QModelIndex& index, bool asSibling, const 
         *type = QStringLiteral("C");
     if (parentUID->startsWith(KyListIds::InternalPrefix))
         parentUID->clear();
+    const QString parentType = (*parentNode)->text(ProjectItem::TypeColumn);
     if (*type == QLatin1String("P"))
-        return *parentNode == m_projectsHeader || (*parentNode)->data(1).toString() == QLatin1String("P");
+        return *parentNode == m_projectsHeader || parentType == QLatin1String("P");
     if (*type == QLatin1String("C"))
-        return *parentNode == m_contextsHeader || (*parentNode)->data(1).toString() == QLatin1String("C");
+        return *parentNode == m_contextsHeader || parentType == QLatin1String("C");
     return false;
 }
 
 QString ProjectModel::insertRow(ProjectItem* parentNode, const QString& parentUID, const QString& type,
                                 const QString& name)
 {
-    const bool project = type == QLatin1String("P");
-    const QString uid = createNewUID();
-    QSqlQuery query(m_db);
-    query.prepare(project ? QStringLiteral("insert into nuprojects (uid, name, super_uid) values (?, ?, ?)")
-                          : QStringLiteral("insert into nucontexts (uid, subject, super_uid) values (?, ?, ?)"));
-    query.addBindValue(uid);
-    query.addBindValue(name);
-    query.addBindValue(parentUID.isEmpty() ? nullText() : QVariant(parentUID));
-    if (!exec(query, "ProjectModel: new row"))
+    const QString uid = ProjectWriter(runner()).insertRow(type, name, parentUID);
+    if (uid.isEmpty())
         return QString();
-
-    const int row = parentNode->childCount();
-    beginInsertRows(indexForNode(parentNode), row, row);
     const QString zero = QStringLiteral("0");
-    appendRow(QStringList() << name << type << uid << zero << zero << zero << zero << zero << zero << zero,
-              parentNode);
-    endInsertRows();
-    addChangeOnTableForUID(QStringLiteral("INSERT"),
-                           project ? QStringLiteral("nuprojects") : QStringLiteral("nucontexts"), uid);
+    appendNode(parentNode, new ProjectItem(ProjectTreeLoader::rowValues(name, type, uid,
+                                                                        { zero, zero, zero, zero, zero, zero, zero })));
     return uid;
 }
 
@@ -1030,7 +600,7 @@ namespace {
 // tree's own and never reach the database.
 bool isEditableProjectColumn(int column)
 {
-    return column == 0 || (column >= 4 && column < kColumns);
+    return column == ProjectItem::NameColumn || (column >= ProjectItem::CategoryColumn && column < kColumns);
 }
 
 } // namespace
@@ -1041,140 +611,50 @@ bool ProjectModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!index.isValid())
         return false;
     ProjectItem* node = itemForIndex(index);
-    const QString uid = node->data(2).toString();
-    const QString type = node->data(1).toString();
+    const QString uid = node->text(ProjectItem::UidColumn);
+    const QString type = node->text(ProjectItem::TypeColumn);
     const QString newText = value.toString();
     kyDebug() << "ProjectModel::setData" << index.column();
 
-    QSqlQuery query(m_db);
+    ProjectWriter writer(runner());
     int column = index.column();
-    QString table;
     if (type == QLatin1String("P")) {
-        if (!isEditableProjectColumn(column))
+        if (!isEditableProjectColumn(column) || !writer.writeProjectField(uid, getFieldNameFromColumn(column), newText))
             return false;
-        const QString field = getFieldNameFromColumn(column);
-        if (!KySchema::isColumn(QStringLiteral("nuprojects"), field))
-            return false;
-        table = QStringLiteral("nuprojects");
-        query.prepare(QStringLiteral("update nuprojects set ") + field + QStringLiteral("=? where uid=?"));
-        if (column == 0) {
-            query.addBindValue(newText);
-        } else {
-            // Integer fields: empty text clears the value, anything but a number is refused.
-            bool ok = true;
-            const int number = newText.trimmed().toInt(&ok);
-            if (newText.trimmed().isEmpty())
-                query.addBindValue(QVariant(QMetaType(QMetaType::Int)));
-            else if (ok)
-                query.addBindValue(number);
-            else
-                return false;
-        }
     } else if (type == QLatin1String("C")) {
         // A context row has only its subject to edit.
-        table = QStringLiteral("nucontexts");
-        column = 0;
-        query.prepare(QStringLiteral("update nucontexts set subject=? where uid=?"));
-        query.addBindValue(newText);
+        column = ProjectItem::NameColumn;
+        if (!writer.renameContext(uid, newText))
+            return false;
     } else {
         return false;
     }
-    query.addBindValue(uid);
-    if (!exec(query, "ProjectModel::setData") || query.numRowsAffected() <= 0)
-        return false;
 
     node->setData(column, newText);
-    addChangeOnTableForUID(QStringLiteral("UPDATE"), table, uid);
     const QModelIndex changed = index.sibling(index.row(), column);
     emit dataChanged(changed, changed);
-    if (column != 0)
+    if (column != ProjectItem::NameColumn)
         emit dataChanged(index.sibling(index.row(), 0), index.sibling(index.row(), kColumns - 1));
     return true;
 }
 
-bool ProjectModel::isSuperOf(const char* table, const QString& candidateUID, const QString& uid)
-{
-    if (candidateUID == uid)
-        return true;
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("select super_uid from ") + QLatin1String(table) + QStringLiteral(" where uid=?"));
-    QSet<QString> visited;
-    QString current = uid;
-    while (!current.isEmpty() && !visited.contains(current)) {
-        visited.insert(current);
-        query.addBindValue(current);
-        if (!exec(query, "ProjectModel: ancestry"))
-            return false;
-        QString parentUID;
-        bool found = false;
-        while (query.next()) {
-            parentUID = text(query.value(0));
-            found = true;
-        }
-        query.finish();
-        if (!found)
-            return false;
-        if (parentUID == candidateUID)
-            return true;
-        current = parentUID;
-    }
-    return false;
-}
-
 bool ProjectModel::isProjectUIDSuperOfProjectUID(const QString& candidateUID, const QString& projectUID)
 {
-    return isSuperOf("nuprojects", candidateUID, projectUID);
+    return ProjectLookups(runner()).isSuperOf(kProjectsTable, candidateUID, projectUID);
 }
 
 bool ProjectModel::isContextUIDSuperOfContextUID(const QString& candidateUID, const QString& contextUID)
 {
-    return isSuperOf("nucontexts", candidateUID, contextUID);
+    return ProjectLookups(runner()).isSuperOf(kContextsTable, candidateUID, contextUID);
 }
 
-namespace {
-
-// True when a row of that uid exists and is not deleted.
-bool liveRowExists(QSqlDatabase db, const char* table, const QString& uid)
+// Moves a project or context under another of its kind, or to the top level
+// (the header's uid). Both uids may come from a drag, so both are looked up,
+// and a move that would close a cycle is refused.
+bool ProjectModel::moveUnder(const QString& table, const QString& header, const QString& uid,
+                             const QString& targetUID)
 {
-    if (uid.isEmpty())
-        return false;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select deleted_flag from ") + QLatin1String(table) + QStringLiteral(" where uid=?"));
-    query.addBindValue(uid);
-    if (!run(query, "ProjectModel: lookup"))
-        return false;
-    while (query.next()) {
-        if (notDeleted(query.value(0)))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-// Moves a project or context under another of its kind, or to the top level.
-// Both uids may come from a drag, so both are looked up, and a move that
-// would close a cycle is refused.
-bool ProjectModel::moveUnder(const char* table, const QString& header, const QString& uid, const QString& targetUID)
-{
-    kyDebug() << "ProjectModel: move" << table << uid << targetUID;
-    if (uid == targetUID || uid.startsWith(KyListIds::GlobalPrefix) || !liveRowExists(m_db, table, uid))
-        return false;
-    const bool toTop = targetUID == header;
-    if (!toTop) {
-        if (targetUID.startsWith(KyListIds::GlobalPrefix) || !liveRowExists(m_db, table, targetUID))
-            return false;
-        if (isSuperOf(table, uid, targetUID))
-            return false;
-    }
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("update ") + QLatin1String(table) + QStringLiteral(" set super_uid=? where uid=?"));
-    query.addBindValue(toTop ? nullText() : QVariant(targetUID));
-    query.addBindValue(uid);
-    if (!exec(query, "ProjectModel: move") || query.numRowsAffected() <= 0)
-        return false;
-    addChangeOnTableForUID(QStringLiteral("UPDATE"), QLatin1String(table), uid);
-    return true;
+    return ProjectWriter(runner()).moveBelow(table, uid, targetUID == header ? QString() : targetUID);
 }
 
 bool ProjectModel::moveNuProjectToNuProject(const QModelIndex& index, QString text, QString projectUID,
@@ -1182,7 +662,7 @@ bool ProjectModel::moveNuProjectToNuProject(const QModelIndex& index, QString te
 {
     Q_UNUSED(index);
     Q_UNUSED(text);
-    if (!moveUnder("nuprojects", kProjectsHeader, projectUID, targetUID))
+    if (!moveUnder(kProjectsTable, kProjectsHeader, projectUID, targetUID))
         return false;
     reloadProjects();
     return true;
@@ -1194,7 +674,7 @@ bool ProjectModel::moveNuContextToNuContext(const QModelIndex& index, QString te
     Q_UNUSED(index);
     Q_UNUSED(text);
     printModel(m_rootItem, 0);
-    if (!moveUnder("nucontexts", kContextsHeader, contextUID, targetUID))
+    if (!moveUnder(kContextsTable, kContextsHeader, contextUID, targetUID))
         return false;
     reloadContexts();
     return true;
@@ -1202,112 +682,32 @@ bool ProjectModel::moveNuContextToNuContext(const QModelIndex& index, QString te
 
 QString ProjectModel::getProjectUIDForActionUID(const QString& actionUID)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("select nuprojects_uid from nuitems where uid=?"));
-    query.addBindValue(actionUID);
-    QString result;
-    if (exec(query, "ProjectModel::getProjectUIDForActionUID")) {
-        while (query.next())
-            result = text(query.value(0));
-    }
-    return result;
+    return ProjectLookups(runner()).projectUidForTask(actionUID);
 }
 
 QString ProjectModel::getContextsForUID(const QString& projectUID, const QString& role)
 {
-    QSqlQuery query(m_db);
-    QString sql = QStringLiteral("select cs.subject from nucontexts cs, nuprojectcontext ic"
-                                 " where cs.uid = ic.contextuid and ");
-    sql += role.isEmpty() ? QStringLiteral("(ic.type = '' or ic.type is null)") : QStringLiteral("ic.type = ?");
-    sql += QStringLiteral(" and ic.projectuid=? order by cs.subject");
-    query.prepare(sql);
-    if (!role.isEmpty())
-        query.addBindValue(role);
-    query.addBindValue(projectUID);
-    QStringList subjects;
-    if (exec(query, "ProjectModel::getContextsForUID")) {
-        while (query.next())
-            subjects << text(query.value(0));
-    }
-    return subjects.join(QStringLiteral(", "));
+    return ProjectLookups(runner()).contextSubjectsForProject(projectUID, role);
 }
 
 QString ProjectModel::getProjectNameForProjectUID(const QString& projectUID)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("select name from nuprojects where uid=?"));
-    query.addBindValue(projectUID);
-    QStringList names;
-    if (exec(query, "ProjectModel::getProjectNameForProjectUID")) {
-        while (query.next())
-            names << text(query.value(0));
-    }
-    return names.join(QStringLiteral(", "));
+    return ProjectLookups(runner()).projectName(projectUID);
 }
 
 QStringList ProjectModel::getTasksUIDListForProjectUID(const QString& projectUID)
 {
-    QStringList list;
-    QSet<QString> visited;
-    visited.insert(projectUID);
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("select uid from nuitems where nuprojects_uid=?"));
-    std::function<void(const QString&)> walk = [&](const QString& owner) {
-        query.addBindValue(owner);
-        if (!exec(query, "ProjectModel::getTasksUIDListForProjectUID"))
-            return;
-        QStringList found;
-        while (query.next())
-            found << text(query.value(0));
-        query.finish();
-        for (const QString& uid : std::as_const(found)) {
-            if (uid.isEmpty() || visited.contains(uid))
-                continue;
-            visited.insert(uid);
-            list << uid;
-            walk(uid);
-        }
-    };
-    walk(projectUID);
-    return list;
-}
-
-QStringList ProjectModel::descendantUIDs(const char* table, const QString& uid)
-{
-    QStringList list;
-    QSet<QString> visited;
-    visited.insert(uid);
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("select uid from ") + QLatin1String(table) + QStringLiteral(" where super_uid=?"));
-    std::function<void(const QString&)> walk = [&](const QString& parentUID) {
-        query.addBindValue(parentUID);
-        if (!exec(query, "ProjectModel: descendants"))
-            return;
-        QStringList found;
-        while (query.next())
-            found << text(query.value(0));
-        query.finish();
-        for (const QString& child : std::as_const(found)) {
-            if (child.isEmpty() || visited.contains(child))
-                continue;
-            visited.insert(child);
-            list << child;
-            walk(child);
-        }
-    };
-    if (!uid.isEmpty())
-        walk(uid);
-    return list;
+    return ProjectLookups(runner()).taskUidsForProject(projectUID);
 }
 
 QStringList ProjectModel::getSubprojectUIDListForProjectUID(const QString& projectUID)
 {
-    return descendantUIDs("nuprojects", projectUID);
+    return ProjectLookups(runner()).descendants(kProjectsTable, projectUID);
 }
 
 QStringList ProjectModel::getSubcontextUIDListForContextUID(const QString& contextUID)
 {
-    return descendantUIDs("nucontexts", contextUID);
+    return ProjectLookups(runner()).descendants(kContextsTable, contextUID);
 }
 
 // ---------------------------------------------------------------------------
@@ -1317,29 +717,13 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex& parent)
 {
     if (!parent.isValid() || count < 1)
         return false;
-    ProjectItem* parentNode = itemForIndex(parent);
-    ProjectItem* node = parentNode->child(row);
+    ProjectItem* node = itemForIndex(parent)->child(row);
     if (!node)
         return false;
-    const QString uid = node->data(2).toString();
-    const QString type = node->data(1).toString();
-    const char* table = nullptr;
-    if (type == QLatin1String("P"))
-        table = "nuprojects";
-    else if (type == QLatin1String("C"))
-        table = "nucontexts";
-    else
+    const QString table = tableForType(node->text(ProjectItem::TypeColumn));
+    if (table.isEmpty() || !ProjectWriter(runner()).markDeleted(table, node->text(ProjectItem::UidColumn)))
         return false;
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("update ") + QLatin1String(table) + QStringLiteral(" set deleted_flag=1 where uid=?"));
-    query.addBindValue(uid);
-    if (!exec(query, "ProjectModel::removeRows") || query.numRowsAffected() <= 0)
-        return false;
-    beginRemoveRows(parent, row, row);
-    parentNode->removeChild(node);
-    endRemoveRows();
-    delete node;
-    addChangeOnTableForUID(QStringLiteral("UPDATE"), QLatin1String(table), uid);
+    deleteNode(node);
     return true;
 }
 
@@ -1348,216 +732,42 @@ bool ProjectModel::removeRowFromView(int row, const QModelIndex& parent)
     // The four header rows hold the branches the model works on; they stay.
     if (!parent.isValid())
         return false;
-    ProjectItem* parentNode = itemForIndex(parent);
-    ProjectItem* node = parentNode->child(row);
+    ProjectItem* node = itemForIndex(parent)->child(row);
     if (!node)
         return false;
     if (node == m_inboxItem)
         m_inboxItem = nullptr;
-    beginRemoveRows(parent, row, row);
-    parentNode->removeChild(node);
-    endRemoveRows();
-    delete node;
-    return true;
-}
-
-bool ProjectModel::markDeleted(const char* table, const QString& uid)
-{
-    if (uid.isEmpty())
-        return false;
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("update ") + QLatin1String(table) + QStringLiteral(" set deleted_flag=1 where uid=?"));
-    query.addBindValue(uid);
-    if (!exec(query, "ProjectModel: mark deleted") || query.numRowsAffected() <= 0)
-        return false;
-    addChangeOnTableForUID(QStringLiteral("UPDATE"), QLatin1String(table), uid);
+    deleteNode(node);
     return true;
 }
 
 bool ProjectModel::checkAndMarkProjectAsDeleted(const QString& projectUID)
 {
-    if (projectUID.startsWith(KyListIds::GlobalPrefix))
-        return false;
-    return markDeleted("nuprojects", projectUID);
+    return ProjectWriter(runner()).markDeleted(kProjectsTable, projectUID);
 }
 
 bool ProjectModel::checkAndMarkContextAsDeleted(const QString& contextUID)
 {
-    return markDeleted("nucontexts", contextUID);
+    return ProjectWriter(runner()).markDeleted(kContextsTable, contextUID);
 }
 
-// Removes every task and project assignment of a context, all or nothing.
 bool ProjectModel::removeContextAssignmentsForContextUID(const QString& contextUID)
 {
-    if (contextUID.isEmpty())
-        return false;
-    Transaction transaction(m_db);
-    QList<QPair<QString, QString>> logged;
-    const char* const tables[] = { "nuitemcontext", "nuprojectcontext" };
-    for (const char* table : tables) {
-        const QString name = QLatin1String(table);
-        QSqlQuery select(m_db);
-        select.prepare(QStringLiteral("select uid from ") + name + QStringLiteral(" where contextuid=?"));
-        select.addBindValue(contextUID);
-        if (!exec(select, "ProjectModel: context links"))
-            return false;
-        QStringList links;
-        while (select.next())
-            links << text(select.value(0));
-        QSqlQuery remove(m_db);
-        remove.prepare(QStringLiteral("delete from ") + name + QStringLiteral(" where uid=? and contextuid=?"));
-        for (const QString& link : std::as_const(links)) {
-            if (link.isEmpty())
-                continue;
-            remove.addBindValue(link);
-            remove.addBindValue(contextUID);
-            if (!exec(remove, "ProjectModel: remove context link"))
-                return false;
-            if (remove.numRowsAffected() > 0)
-                logged << qMakePair(name, link);
-        }
-        // Links without a uid of their own cannot be logged but must go as well.
-        QSqlQuery rest(m_db);
-        rest.prepare(QStringLiteral("delete from ") + name
-                     + QStringLiteral(" where contextuid=? and (uid is null or uid='')"));
-        rest.addBindValue(contextUID);
-        if (!exec(rest, "ProjectModel: remove context links"))
-            return false;
-    }
-    for (const auto& entry : std::as_const(logged))
-        addChangeOnTableForUID(QStringLiteral("DELETE"), entry.first, entry.second);
-    return transaction.commit();
+    return ProjectWriter(runner()).removeContextAssignments(contextUID);
 }
 
 bool ProjectModel::moveAllCompletedToTrash()
 {
-    bool listed = false;
-    const QStringList uids = taskUIDs(m_db, QLatin1String(kCompletedList), m_protectionLevel, &listed);
-    if (!listed)
-        return false;
-    Transaction transaction(m_db);
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("update nuitems set deleted_flag=1 where uid=?"));
-    QStringList moved;
-    for (const QString& uid : uids) {
-        kyDebug() << "Moving Node to Trash:" << uid;
-        if (uid.isEmpty())
-            continue;
-        query.addBindValue(uid);
-        if (!exec(query, "ProjectModel::moveAllCompletedToTrash"))
-            return false;
-        if (query.numRowsAffected() > 0)
-            moved << uid;
-    }
-    for (const QString& uid : std::as_const(moved))
-        addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
-    return transaction.commit();
+    return ProjectTrash(runner(), m_protectionLevel).moveAllCompletedToTrash();
 }
 
-// Removes for good every task the Trash list shows, with its sub-tasks at any
-// depth, their context links, attachments and predecessor links: all or
-// nothing. Then the file is compacted.
 bool ProjectModel::emptyTrash()
 {
-    bool listed = false;
-    const QStringList shown = taskUIDs(m_db, QLatin1String(kTrashList), m_protectionLevel, &listed);
-    if (!listed)
-        return false;
-    QStringList doomed;
-    QSet<QString> seen;
-    if (!shown.isEmpty()) {
-        QHash<QString, QStringList> children;
-        QSqlQuery tree(m_db);
-        tree.setForwardOnly(true);
-        tree.prepare(QStringLiteral("select uid, super_uid from nuitems where super_uid is not null"));
-        if (!exec(tree, "ProjectModel::emptyTrash"))
-            return false;
-        while (tree.next())
-            children[text(tree.value(1))] << text(tree.value(0));
-        QStringList pending = shown;
-        while (!pending.isEmpty()) {
-            const QString uid = pending.takeFirst();
-            if (uid.isEmpty() || seen.contains(uid))
-                continue;
-            seen.insert(uid);
-            doomed << uid;
-            pending << children.value(uid);
-        }
-    }
-
-    {
-        Transaction transaction(m_db);
-        const QStringList statements = {
-            QStringLiteral("delete from nuitemcontext where itemuid=?"),
-            QStringLiteral("delete from nuattachments where itemuid=?"),
-            QStringLiteral("delete from nuitempredecessors where itemuid=? or predecessoruid=?"),
-            QStringLiteral("delete from nuitems where uid=?"),
-        };
-        QList<QSqlQuery> queries;
-        for (const QString& sql : statements) {
-            QSqlQuery query(m_db);
-            query.prepare(sql);
-            queries << query;
-        }
-        QStringList removed;
-        for (const QString& uid : std::as_const(doomed)) {
-            kyDebug() << "Deleting Node:" << uid;
-            for (int i = 0; i < queries.size(); ++i) {
-                QSqlQuery& query = queries[i];
-                query.addBindValue(uid);
-                if (i == 2)
-                    query.addBindValue(uid);
-                if (!exec(query, "ProjectModel::emptyTrash"))
-                    return false;
-            }
-            if (queries.last().numRowsAffected() > 0)
-                removed << uid;
-        }
-        for (const QString& uid : std::as_const(removed))
-            addChangeOnTableForUID(QStringLiteral("DELETE"), QStringLiteral("nuitems"), uid);
-        if (!transaction.commit())
-            return false;
-    }
-    QSqlQuery vacuum(m_db);
-    if (!vacuum.exec(QStringLiteral("vacuum")))
-        kyDebug() << vacuum.lastError();
-    return true;
+    return ProjectTrash(runner(), m_protectionLevel).emptyTrash();
 }
 
 bool ProjectModel::moveNuItemToNuProject(const QString& itemUID, const QString& targetUID, bool clearParent,
                                          bool restore)
 {
-    if (itemUID.isEmpty())
-        return false;
-    QString sql;
-    QVariantList values;
-    const QString parentClause = clearParent ? QStringLiteral(", super_uid = null") : QString();
-    if (targetUID == kTrash) {
-        sql = QStringLiteral("update nuitems set deleted_flag=1") + parentClause;
-    } else if (targetUID == kCompleted) {
-        sql = QStringLiteral("update nuitems set completed_dt=?") + parentClause;
-        values << KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
-    } else {
-        if (targetUID != kInbox && (targetUID.startsWith(KyListIds::GlobalPrefix)
-                                    || !liveRowExists(m_db, "nuprojects", targetUID)))
-            return false;
-        sql = QStringLiteral("update nuitems set nuprojects_uid=?")
-            + (restore ? QStringLiteral(", deleted_flag=null, completed_dt=null") : QString()) + parentClause;
-        values << targetUID;
-    }
-    sql += QStringLiteral(" where uid=?");
-    values << itemUID;
-    QSqlQuery query(m_db);
-    query.prepare(sql);
-    for (const QVariant& value : std::as_const(values))
-        query.addBindValue(value);
-    kyDebug() << "ProjectModel::moveNuItemToNuProject" << itemUID << targetUID;
-    if (!query.exec()) {
-        kyDebug() << "DB:" << query.lastError();
-        return false;
-    }
-    if (query.numRowsAffected() <= 0)
-        return false;
-    addChangeOnTableForUID(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), itemUID);
-    return true;
+    return ProjectWriter(runner()).moveTask(itemUID, targetUID, clearParent, restore);
 }

@@ -6,15 +6,21 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class KySqlRunner;
 class ProjectItem;
-class QSqlQuery;
 
 // The library tree: the fixed lists under their header rows, every project
 // and every context, each row with its open-task count. It is also the write
 // path for projects and contexts.
+//
+// The tree lives here; the work behind it is done by ProjectTreeLoader
+// (reading), ProjectCounts (open-task counts), ProjectWriter (creation, edits,
+// moves, deletion), ProjectLookups (ancestry and names) and ProjectTrash (the
+// trash commands), all on the model's connection through KySqlRunner.
 class ProjectModel : public KyTreeModel
 {
     Q_OBJECT
@@ -105,18 +111,16 @@ public slots:
 
 private:
     ProjectItem* itemForIndex(const QModelIndex& index) const;
+    KySqlRunner runner() const;
     bool settleParent(const QModelIndex& index, bool asSibling, const QString& givenType,
                       ProjectItem** parentNode, QString* parentUID, QString* type) const;
     QString insertRow(ProjectItem* parentNode, const QString& parentUID, const QString& type,
                       const QString& name);
-    bool exec(QSqlQuery& query, const char* what) const;
     void reloadBranch(ProjectItem* header, bool projects);
     void writeCounts(ProjectItem* node, const QHash<QString, QString>& projectCounts,
                      const QHash<QString, QString>& contextCounts, bool announce);
-    bool isSuperOf(const char* table, const QString& candidateUID, const QString& uid);
-    QStringList descendantUIDs(const char* table, const QString& uid);
-    bool moveUnder(const char* table, const QString& header, const QString& uid, const QString& targetUID);
-    bool markDeleted(const char* table, const QString& uid);
+    bool moveUnder(const QString& table, const QString& header, const QString& uid, const QString& targetUID);
+    void setCount(ProjectItem* node, const QString& count, bool announce);
 
     QSqlDatabase m_db;
     QString m_superUID;

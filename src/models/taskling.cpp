@@ -1,71 +1,294 @@
 #include "models/taskling.h"
 
+#include "models/actionmodel.h"
+
+#include <algorithm>
+
+namespace {
+
+const QVariant& nullTextVariant()
+{
+    static const QVariant value(QMetaType::fromType<QString>());
+    return value;
+}
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// Stored dates: "yyyy-MM-dd HH:mm:ss +hhmm" or the 19 characters without the offset.
+// The digits are kept as one decimal number, the sign and the short form as two bits.
+constexpr int kDateDigitPositions[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 21, 22, 23, 24};
+constexpr char kDateSeparators[] = "dddd-dd-dd dd:dd:dd sdddd";
+constexpr qint64 kNegativeOffset = qint64(1) << 60;
+constexpr qint64 kShortForm = qint64(1) << 61;
+
+} // namespace
+
+Taskling::SlotInfo Taskling::slotOf(int column)
+{
+    switch (column) {
+    case ActionModel::ColName: return {Slot::Text, 0};
+    case ActionModel::ColUid: return {Slot::Text, 1};
+    case ActionModel::ColProjectUid: return {Slot::Text, 2};
+    case ActionModel::ColComment: return {Slot::Text, 3};
+    case ActionModel::ColSuperUid: return {Slot::Text, 4};
+    case ActionModel::ColStartDt: return {Slot::Date, 0};
+    case ActionModel::ColEndDt: return {Slot::Date, 1};
+    case ActionModel::ColCompletedDt: return {Slot::Date, 2};
+    case ActionModel::ColReviewDt: return {Slot::Date, 3};
+    case ActionModel::ColPriority: return {Slot::Number, 0};
+    case ActionModel::ColFlagged: return {Slot::Number, 1};
+    case ActionModel::ColCategory: return {Slot::Number, 2};
+    case ActionModel::ColTaskType: return {Slot::Number, 3};
+    case ActionModel::ColDeletedFlag: return {Slot::Number, 4};
+    case ActionModel::ColProtectionLevel: return {Slot::Number, 5};
+    case ActionModel::ColProgressPercent: return {Slot::Number, 6};
+    default: return {Slot::Other, 0};
+    }
+}
+
+bool Taskling::packDate(const QString& text, qint64* packed)
+{
+    const int length = text.size();
+    if (length != 25 && length != 19)
+        return false;
+    qint64 digits = 0;
+    qint64 flags = length == 19 ? kShortForm : 0;
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        const char expected = kDateSeparators[i];
+        if (expected == 'd') {
+            if (!isDigit(c))
+                return false;
+            digits = digits * 10 + (c.unicode() - '0');
+        } else if (expected == 's') {
+            if (c == QLatin1Char('-'))
+                flags |= kNegativeOffset;
+            else if (c != QLatin1Char('+'))
+                return false;
+        } else if (c != QLatin1Char(expected)) {
+            return false;
+        }
+    }
+    if (length == 19)
+        digits *= 10000;
+    *packed = digits | flags;
+    return true;
+}
+
+QString Taskling::unpackDate(qint64 packed)
+{
+    const bool shortForm = packed & kShortForm;
+    const bool negative = packed & kNegativeOffset;
+    qint64 digits = packed & ~(kShortForm | kNegativeOffset);
+    QString text(shortForm ? 19 : 25, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < (shortForm ? 19 : 25); ++i)
+        out[i] = QLatin1Char(kDateSeparators[i] == 's' ? (negative ? '-' : '+') : kDateSeparators[i]);
+    for (int i = int(std::size(kDateDigitPositions)) - 1; i >= 0; --i) {
+        const int position = kDateDigitPositions[i];
+        if (position < text.size())
+            out[position] = QLatin1Char(char('0' + digits % 10));
+        digits /= 10;
+    }
+    return text;
+}
+
+// Only the text QString::number gives back for the same value.
+bool Taskling::packNumber(const QString& text, qint16* number)
+{
+    const int length = text.size();
+    if (length == 0 || length > 6)
+        return false;
+    int i = text.at(0) == QLatin1Char('-') ? 1 : 0;
+    if (i == length || (text.at(i) == QLatin1Char('0') && (length > i + 1 || i == 1)))
+        return false;
+    qint64 value = 0;
+    for (; i < length; ++i) {
+        if (!isDigit(text.at(i)))
+            return false;
+        value = value * 10 + (text.at(i).unicode() - '0');
+    }
+    if (text.at(0) == QLatin1Char('-'))
+        value = -value;
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return false;
+    *number = qint16(value);
+    return true;
+}
+
 Taskling::Taskling(const QList<QVariant>& values, Taskling* parent)
-    : m_values(values), m_parent(parent)
+    : KyTreeNode(parent), m_columnCount(int(values.size()))
+{
+    for (int column = 0; column < m_columnCount; ++column)
+        setData(column, values.at(column));
+}
+
+Taskling::Taskling(int columnCount, Taskling* parent)
+    : KyTreeNode(parent), m_columnCount(columnCount)
 {
 }
 
-Taskling::~Taskling()
-{
-    qDeleteAll(m_children);
-}
-
-void Taskling::appendChild(Taskling* child)
-{
-    m_children.append(child);
-}
-
-bool Taskling::removeChild(Taskling* child)
-{
-    return m_children.removeOne(child);
-}
-
-void Taskling::clearChildren()
-{
-    const QList<Taskling*> children = m_children;
-    m_children.clear();
-    qDeleteAll(children);
-}
-
-Taskling* Taskling::child(int row) const
-{
-    if (row < 0 || row >= m_children.size())
-        return nullptr;
-    return m_children.at(row);
-}
-
-int Taskling::childCount() const
-{
-    return m_children.size();
-}
+Taskling::~Taskling() = default;
 
 int Taskling::columnCount() const
 {
-    return m_values.size();
+    return m_columnCount;
+}
+
+const QVariant* Taskling::otherValue(int column) const
+{
+    if (!m_others || (column < 32 && !((m_other >> column) & 1u)))
+        return nullptr;
+    for (const auto& entry : *m_others) {
+        if (entry.first == column)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+void Taskling::markSet(int column, bool set)
+{
+    if (column >= 32)
+        return;
+    if (set)
+        m_set |= 1u << column;
+    else
+        m_set &= ~(1u << column);
+}
+
+void Taskling::clearColumn(int column)
+{
+    if (m_others) {
+        auto& others = *m_others;
+        others.erase(std::remove_if(others.begin(), others.end(),
+                                    [column](const auto& e) { return e.first == column; }),
+                     others.end());
+        if (others.empty())
+            m_others.reset();
+        if (column < 32)
+            m_other &= ~(1u << column);
+    }
+    const SlotInfo slot = slotOf(column);
+    if (slot.kind == Slot::Text)
+        m_texts[slot.index] = QString();
+    markSet(column, false);
+}
+
+void Taskling::setOther(int column, const QVariant& value)
+{
+    if (!m_others)
+        m_others = std::make_unique<std::vector<std::pair<int, QVariant>>>();
+    m_others->emplace_back(column, value);
+    if (column < 32)
+        m_other |= 1u << column;
 }
 
 QVariant Taskling::data(int column) const
 {
-    if (column < 0 || column >= m_values.size())
+    if (column < 0 || column >= m_columnCount)
         return QVariant();
-    return m_values.at(column);
+    if (const QVariant* other = otherValue(column))
+        return *other;
+    const SlotInfo slot = slotOf(column);
+    switch (slot.kind) {
+    case Slot::Text:
+        return m_texts[slot.index].isNull() ? nullTextVariant() : QVariant(m_texts[slot.index]);
+    case Slot::Number:
+        return isSet(column) ? QVariant(QString::number(m_numbers[slot.index])) : nullTextVariant();
+    case Slot::Date:
+        return isSet(column) ? QVariant(unpackDate(m_dates[slot.index])) : nullTextVariant();
+    case Slot::Other:
+        break;
+    }
+    return nullTextVariant();
 }
 
-void Taskling::setData(int column, const QVariant& value)
+QString Taskling::text(int column) const
 {
-    if (column < 0 || column >= m_values.size())
+    if (column < 0 || column >= m_columnCount)
+        return QString();
+    if (const QVariant* other = otherValue(column))
+        return other->toString();
+    const SlotInfo slot = slotOf(column);
+    switch (slot.kind) {
+    case Slot::Text:
+        return m_texts[slot.index];
+    case Slot::Number:
+        return isSet(column) ? QString::number(m_numbers[slot.index]) : QString();
+    case Slot::Date:
+        return isSet(column) ? unpackDate(m_dates[slot.index]) : QString();
+    case Slot::Other:
+        break;
+    }
+    return QString();
+}
+
+bool Taskling::setData(int column, const QVariant& value)
+{
+    if (column < 0 || column >= m_columnCount)
+        return false;
+    if (value.metaType().id() == QMetaType::QString) {
+        setText(column, value.toString());
+    } else {
+        clearColumn(column);
+        setOther(column, value);
+    }
+    return true;
+}
+
+void Taskling::setText(int column, const QString& text)
+{
+    if (column < 0 || column >= m_columnCount)
         return;
-    m_values[column] = value;
+    clearColumn(column);
+    if (text.isNull())
+        return;
+    const SlotInfo slot = slotOf(column);
+    switch (slot.kind) {
+    case Slot::Text:
+        m_texts[slot.index] = text;
+        return;
+    case Slot::Number:
+        if (column < 32 && packNumber(text, &m_numbers[slot.index])) {
+            markSet(column, true);
+            return;
+        }
+        break;
+    case Slot::Date:
+        if (column < 32 && packDate(text, &m_dates[slot.index])) {
+            markSet(column, true);
+            return;
+        }
+        break;
+    case Slot::Other:
+        break;
+    }
+    setOther(column, QVariant(text));
 }
 
-int Taskling::row() const
+void Taskling::setFromDatabase(int column, const QVariant& value)
 {
-    if (!m_parent)
-        return 0;
-    return m_parent->m_children.indexOf(const_cast<Taskling*>(this));
-}
-
-Taskling* Taskling::parent() const
-{
-    return m_parent;
+    if (value.isNull()) {
+        setText(column, QString());
+        return;
+    }
+    const SlotInfo slot = slotOf(column);
+    const int type = value.metaType().id();
+    if (slot.kind == Slot::Number && column < 32
+        && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
+            || type == QMetaType::ULongLong)) {
+        const qint64 number = value.toLongLong();
+        if (number >= std::numeric_limits<qint16>::min()
+            && number <= std::numeric_limits<qint16>::max()
+            && (type != QMetaType::ULongLong || value.toULongLong() <= quint64(std::numeric_limits<qint16>::max()))) {
+            clearColumn(column);
+            m_numbers[slot.index] = qint16(number);
+            markSet(column, true);
+            return;
+        }
+    }
+    setText(column, value.toString());
 }

@@ -1,36 +1,74 @@
 #ifndef TASKLING_H
 #define TASKLING_H
 
+#include "models/kytreenode.h"
+
 #include <QList>
+#include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 // One node of the task tree: its column values, its children (owned) and its parent.
-class Taskling
+//
+// A loaded list holds many thousands of these, so the values are kept by kind rather
+// than as one variant per column: the frequent texts as strings (shared where equal),
+// numbers as integers and stored dates packed into one integer each. data() hands back
+// the very text that was stored. Anything that does not fit its column's kind (another
+// type, a date in another form, a number with leading zeros, an invalid variant) is
+// kept as given, in a small list of its own.
+class Taskling : public KyTreeNode
 {
 public:
     Taskling(const QList<QVariant>& values, Taskling* parent = nullptr);
-    ~Taskling();
+    // An empty task row of columnCount null texts; the loader fills it.
+    explicit Taskling(int columnCount, Taskling* parent = nullptr);
+    ~Taskling() override;
 
-    Taskling(const Taskling&) = delete;
-    Taskling& operator=(const Taskling&) = delete;
+    void appendChild(Taskling* child) { KyTreeNode::appendChild(child); }
+    bool removeChild(Taskling* child) { return KyTreeNode::removeChild(child); }
+    using KyTreeNode::clearChildren;
+    using KyTreeNode::childCount;
+    using KyTreeNode::row;
 
-    void appendChild(Taskling* child);
-    bool removeChild(Taskling* child);
-    // Deletes every child and its subtree.
-    void clearChildren();
+    Taskling* child(int row) const { return static_cast<Taskling*>(childNode(row)); }
+    Taskling* parent() const { return static_cast<Taskling*>(parentNode()); }
+    int columnCount() const override;
+    QVariant data(int column) const override;
+    // Replaces the value of an existing column; false for a column the row does not hold.
+    bool setData(int column, const QVariant& value) override;
 
-    Taskling* child(int row) const;
-    int childCount() const;
-    int columnCount() const;
-    QVariant data(int column) const;
-    void setData(int column, const QVariant& value);
-    int row() const;
-    Taskling* parent() const;
+    // The value of a column as text (a null text for NULL), without a variant.
+    QString text(int column) const;
+    // Stores a database value of a column as its text would read (null for NULL).
+    void setFromDatabase(int column, const QVariant& value);
+    // Stores a text; a null text is NULL.
+    void setText(int column, const QString& text);
 
 private:
-    QList<Taskling*> m_children;
-    QList<QVariant> m_values;
-    Taskling* m_parent;
+    enum class Slot : quint8 { Text, Number, Date, Other };
+    struct SlotInfo { Slot kind; quint8 index; };
+    static SlotInfo slotOf(int column);
+    static bool packDate(const QString& text, qint64* packed);
+    static QString unpackDate(qint64 packed);
+    static bool packNumber(const QString& text, qint16* number);
+
+    void clearColumn(int column);
+    const QVariant* otherValue(int column) const;
+    void setOther(int column, const QVariant& value);
+    bool isSet(int column) const { return column < 32 && (m_set >> column) & 1u; }
+    void markSet(int column, bool set);
+
+    // Ordered so that the node fits the smallest allocation it can.
+    quint32 m_set = 0;          // number and date columns that hold a value
+    QString m_texts[5];
+    qint64 m_dates[4] = {};
+    qint16 m_numbers[7] = {};   // flags, levels, priorities and percentages are small
+    quint32 m_other = 0;        // columns whose value lives in m_others
+    int m_columnCount = 0;
+    std::unique_ptr<std::vector<std::pair<int, QVariant>>> m_others;
 };
 
 #endif // TASKLING_H

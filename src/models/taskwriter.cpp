@@ -233,45 +233,9 @@ bool TaskWriter::hasUndeletedSubtasks(const QString& uid) const
 
 QStringList TaskWriter::descendants(const QString& uid) const
 {
-    QStringList result;
-    if (uid.isEmpty())
-        return result;
-    // Every (task, parent) pair below the task in one statement: the union drops
-    // rows met before, so a stored cycle ends the recursion. Unlike the shared
-    // breadth-first walk this keeps the stored order of siblings and lists each
-    // task right before its own descendants, as the callers go through them.
-    KySqlRows rows = KySqlRunner(m_db).select(
-        QStringLiteral("with recursive below(id, uid, super_uid) as ("
-                       " select id, uid, super_uid from nuitems where super_uid=? and uid <> ''"
-                       " union"
-                       " select n.id, n.uid, n.super_uid from nuitems n, below b"
-                       " where n.super_uid=b.uid and n.uid <> '')"
-                       " select id, uid, super_uid from below order by id"),
-        { uid });
-    QHash<QString, QStringList> children;   // parent -> children in stored order
-    while (rows.next())
-        children[rows.value(2).toString()] << rows.value(1).toString();
-
-    // Depth first, each task followed by its own descendants; the visited set
-    // keeps a cycle from listing a task twice or the task itself at all.
-    QSet<QString> visited = { uid };
-    QStringList pending;
-    const QStringList top = children.value(uid);
-    for (auto it = top.crbegin(); it != top.crend(); ++it)
-        pending << *it;
-    while (!pending.isEmpty()) {
-        const QString current = pending.takeLast();
-        if (visited.contains(current))
-            continue;
-        visited.insert(current);
-        result << current;
-        const QStringList below = children.value(current);
-        for (auto it = below.crbegin(); it != below.crend(); ++it) {
-            if (!visited.contains(*it))
-                pending << *it;
-        }
-    }
-    return result;
+    // Depth first, each task followed by its own descendants, siblings in stored
+    // order; the shared walk ends at a stored cycle and never lists the task itself.
+    return KyDescendantWalk(kTable, KySqlRunner(m_db)).descendantsDepthFirst(uid);
 }
 
 bool TaskWriter::setParent(const QString& parentUID, const QString& uid)

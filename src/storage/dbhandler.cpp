@@ -1,4 +1,5 @@
 #include "dbhandler.h"
+#include "kyhelper.h"
 
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
@@ -105,9 +106,7 @@ QString DBHandler::defaultPathForDatabaseFile(bool createFolder)
 
 QString DBHandler::escapeString(const QString& text)
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
-    return escaped;
+    return KyHelper::dbescapeString(text);
 }
 
 bool DBHandler::createAndOpenMasterDBConnection()

@@ -15,15 +15,18 @@ constexpr int kRootsPerStatement = 400;
 
 } // namespace
 
-KyDescendantWalk::KyDescendantWalk(const QString& tableName, const KySqlRunner& runner)
-    : m_table(tableName), m_runner(runner), m_walkable(isWalkable(tableName))
+KyDescendantWalk::KyDescendantWalk(const QString& tableName, const KySqlRunner& runner,
+                                   const QString& parentColumn)
+    : m_table(tableName), m_parentColumn(parentColumn), m_runner(runner),
+      m_walkable(isWalkable(tableName, parentColumn))
 {
 }
 
-bool KyDescendantWalk::isWalkable(const QString& tableName)
+bool KyDescendantWalk::isWalkable(const QString& tableName, const QString& parentColumn)
 {
-    return KySchema::isColumn(tableName, QStringLiteral("uid"))
-        && KySchema::isColumn(tableName, QStringLiteral("super_uid"));
+    return KySchema::isColumn(tableName, QStringLiteral("id"))
+        && KySchema::isColumn(tableName, QStringLiteral("uid")) && parentColumn != QLatin1String("uid")
+        && KySchema::isColumn(tableName, parentColumn);
 }
 
 QStringList KyDescendantWalk::descendants(const QString& rootUid, bool* ok) const
@@ -47,9 +50,86 @@ QStringList KyDescendantWalk::descendants(const QStringList& rootUids, bool* ok)
         }
     }
 
-    // Every (uid, parent) link below the roots, gathered by the database. An
-    // empty uid leads nowhere: it would otherwise pick up every top-level row.
     QHash<QString, QStringList> children;
+    if (!gatherLinks(roots, &children))
+        return QStringList();
+
+    // Depth first from the roots with an explicit stack. A row is marked when
+    // it is taken, so a link that closes a cycle or repeats a uid is dropped.
+    for (auto it = children.begin(); it != children.end(); ++it)
+        std::sort(it->begin(), it->end());
+    struct Entry
+    {
+        QString uid;
+        bool root;
+    };
+    QList<Entry> stack;
+    for (qsizetype r = roots.size() - 1; r >= 0; --r)
+        stack.append(Entry { roots.at(r), true });
+    QStringList result;
+    while (!stack.isEmpty()) {
+        const Entry entry = stack.takeLast();
+        if (!entry.root) {
+            if (visited.contains(entry.uid))
+                continue;
+            visited.insert(entry.uid);
+            result << entry.uid;
+        }
+        const auto it = children.constFind(entry.uid);
+        if (it == children.constEnd())
+            continue;
+        for (qsizetype i = it->size() - 1; i >= 0; --i) {
+            if (!visited.contains(it->at(i)))
+                stack.append(Entry { it->at(i), false });
+        }
+    }
+    if (ok)
+        *ok = true;
+    return result;
+}
+
+QStringList KyDescendantWalk::descendantsDepthFirst(const QString& rootUid, bool* ok) const
+{
+    if (ok)
+        *ok = false;
+    if (!m_walkable || rootUid.isEmpty())
+        return QStringList();
+    QHash<QString, QStringList> children;
+    if (!gatherLinks({rootUid}, &children))
+        return QStringList();
+
+    // An explicit stack instead of recursion; the visited set drops the links
+    // that close a cycle and duplicate uids.
+    QStringList result;
+    QSet<QString> visited{rootUid};
+    QStringList stack{rootUid};
+    while (!stack.isEmpty()) {
+        const QString parent = stack.takeLast();
+        if (parent != rootUid)
+            result << parent;
+        auto it = children.find(parent);
+        if (it == children.end())
+            continue;
+        const QStringList kids = *it;
+        children.erase(it);
+        for (auto kid = kids.crbegin(); kid != kids.crend(); ++kid) {
+            if (visited.contains(*kid))
+                continue;
+            visited.insert(*kid);
+            stack << *kid;
+        }
+    }
+    if (ok)
+        *ok = true;
+    return result;
+}
+
+bool KyDescendantWalk::gatherLinks(const QStringList& roots,
+                                   QHash<QString, QStringList>* children) const
+{
+    // Every (uid, parent) link below the roots, gathered by the database, in the
+    // order the rows were stored. An empty uid leads nowhere: it would otherwise
+    // pick up every top-level row.
     for (int start = 0; start < roots.size(); start += kRootsPerStatement) {
         const QStringList chunk = roots.mid(start, kRootsPerStatement);
         QVariantList values;
@@ -59,51 +139,26 @@ QStringList KyDescendantWalk::descendants(const QStringList& rootUids, bool* ok)
             marks << QStringLiteral("?");
         }
         const QString sql =
-            QStringLiteral("with recursive walk(uid, super_uid) as ("
-                           " select uid, super_uid from %1 where super_uid in (%2)"
+            QStringLiteral("with recursive walk(id, uid, parent) as ("
+                           " select id, uid, %3 from %1 where %3 in (%2)"
                            " union"
-                           " select t.uid, t.super_uid from %1 t join walk w on t.super_uid = w.uid"
+                           " select t.id, t.uid, t.%3 from %1 t join walk w on t.%3 = w.uid"
                            " where w.uid <> '')"
-                           " select uid, super_uid from walk")
-                .arg(m_table, marks.join(QLatin1Char(',')));
+                           " select uid, parent from walk order by id")
+                .arg(m_table, marks.join(QLatin1Char(',')), m_parentColumn);
         KySqlRows rows = m_runner.select(sql, values);
         if (!rows.ok()) {
             kyDebug() << "KyDescendantWalk" << m_table << rows.errorText();
-            return QStringList();
+            return false;
         }
         while (rows.next()) {
             const QString uid = rows.value(0).toString();
             if (!uid.isEmpty())
-                children[rows.value(1).toString()] << uid;
+                (*children)[rows.value(1).toString()] << uid;
         }
     }
 
-    // Breadth first from the roots; the visited set drops the links that
-    // close a cycle and duplicate uids.
-    QStringList result;
-    QStringList level = roots;
-    while (!level.isEmpty()) {
-        QStringList next;
-        for (const QString& parent : std::as_const(level)) {
-            auto it = children.find(parent);
-            if (it == children.end())
-                continue;
-            QStringList kids = *it;
-            children.erase(it);
-            std::sort(kids.begin(), kids.end());
-            for (const QString& kid : std::as_const(kids)) {
-                if (visited.contains(kid))
-                    continue;
-                visited.insert(kid);
-                result << kid;
-                next << kid;
-            }
-        }
-        level.swap(next);
-    }
-    if (ok)
-        *ok = true;
-    return result;
+    return true;
 }
 
 bool KyDescendantWalk::isBelow(const QString& candidateUid, const QString& uid, bool* ok) const

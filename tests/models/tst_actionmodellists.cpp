@@ -136,24 +136,24 @@ QList<ListCase> listCases()
     const QDateTime none;
     return {
         // project lists, tree and flat, every sort order
-        {"project tree, flagged", "P1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "B,I,A[C[D]],Q", 0},
-        {"project tree, open", "P1", 0, "", none, none, 7, 1, 0, "", "", 0, 5, "B,I,A[C]", 0},
+        {"project tree, flagged", "P1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "B,J[K],I,A[C[D]],Q", 0},
+        {"project tree, open", "P1", 0, "", none, none, 7, 1, 0, "", "", 0, 5, "B,J[K],I,A[C]", 0},
         {"project tree, completed", "P1", 0, "", none, none, 7, 2, 0, "", "", 0, 5, "Q", 0},
         {"project flat, flagged", "P1", 0, "", none, none, 7, 0, 1, "", "", 0, 5, "B,J,C,I,A,K,Q,D", 0},
         {"project flat, prioritized", "P1", 0, "", none, none, 7, 0, 1, "", "", 1, 5, "B,C,I,A,J,K,Q,D", 0},
         {"project flat, most recent", "P1", 0, "", none, none, 7, 0, 1, "", "", 2, 5, "K,J,I,C,B,A,Q,D", 0},
-        {"project tree, most recent", "P1", 0, "", none, none, 7, 0, 0, "", "", 2, 5, "I,B,A[C[D]],Q", 0},
+        {"project tree, most recent", "P1", 0, "", none, none, 7, 0, 0, "", "", 2, 5, "J[K],I,B,A[C[D]],Q", 0},
         {"project flat, due next", "P1", 0, "", none, none, 7, 0, 1, "", "", 3, 5, "I,C,A,B,J,K,Q,D", 0},
-        {"project tree, due next", "P1", 0, "", none, none, 7, 0, 0, "", "", 3, 5, "I,A[C[D]],B,Q", 0},
+        {"project tree, due next", "P1", 0, "", none, none, 7, 0, 0, "", "", 3, 5, "I,A[C[D]],B,J[K],Q", 0},
         {"project flat, alphabetically", "P1", 0, "", none, none, 7, 0, 1, "", "", 4, 5, "A,B,C,I,J,K,Q,D", 0},
-        {"project tree, alphabetically", "P1", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "A[C[D]],B,I,Q", 0},
-        {"project tree, no order", "P1", 0, "", none, none, 7, 0, 0, "", "", 5, 5, "A[C[D]],B,I,Q", 4},
+        {"project tree, alphabetically", "P1", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "A[C[D]],B,I,J[K],Q", 0},
+        {"project tree, no order", "P1", 0, "", none, none, 7, 0, 0, "", "", 5, 5, "A[C[D]],B,I,J[K],Q", 4},
         {"project, empty completed text is open", "P2", 0, "", none, none, 2, 1, 0, "", "", 0, 5, "G", 0},
         {"project, protection hides", "P2", 0, "", none, none, 7, 1, 0, "", "", 4, 2, "N,M,L,R,U,V,W,X,Y,Z,G", 0},
         {"project, protection shows", "P2", 0, "", none, none, 7, 1, 1, "", "", 4, 3, "N,M,F,H,L,R,S,U,V,W,X,Y,Z,G", 0},
         {"project, type filter", "P1", 0, "", none, none, 6, 0, 1, "", "", 4, 5, "B,D", 0},
         {"project, context scope", "P1", 0, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
-        {"project, without context", "P1", 0, "", none, none, 7, 0, 0, "", "INTERNAL DISPLAY NONE", 0, 5, "I,Q", 0},
+        {"project, without context", "P1", 0, "", none, none, 7, 0, 0, "", "INTERNAL DISPLAY NONE", 0, 5, "J[K],I,Q", 0},
         {"inbox is a project", "GLOBAL INBOX", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
         {"quote in project uid", "P'1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
         // review lists
@@ -334,8 +334,11 @@ private slots:
         QCOMPARE(d.parent().data(Qt::DisplayRole).toString(), QStringLiteral("Charlie"));
         QCOMPARE(d.parent().parent(), model.indexForUID("A"));
         QVERIFY(!model.indexForUID("nobody").isValid());
-        // tasks in a cycle of parents are in no tree, but the list loads
-        QVERIFY(!model.indexForUID("J").isValid());
+        // J and K name each other as parent: the lower uid, J, stands at the top, K below it
+        const QModelIndex j = model.indexForUID("J");
+        QVERIFY(j.isValid());
+        QVERIFY(!j.parent().isValid());
+        QCOMPARE(model.indexForUID("K").parent(), j);
     }
 };
 

@@ -154,11 +154,14 @@ private slots:
         ProjectModel model(tdb.db(), QString(), QString(), 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QModelIndex projects = header(model, 1);
+        // The stored cycle X <-> Y shows once, cut above its lowest uid (pX).
         QCOMPARE(ModelTreeText::print(model, { 0 }, projects), ModelTreeText::block(R"(
             Alpha
               Alpha child
                 Alpha grandchild
             Beta
+            Cycle X
+              Cycle Y
             First by order
         )"));
         const QModelIndex alpha = model.index(0, 0, projects);
@@ -181,7 +184,6 @@ private slots:
         QCOMPARE(model.index(0, 3, home).data().toString(), QStringLiteral("0"));
 
         QVERIFY(!model.indexForUID(QStringLiteral("pSecret")).isValid());
-        QVERIFY(!model.indexForUID(QStringLiteral("pX")).isValid());
         QVERIFY(!model.indexForUID(QStringLiteral("pOrphan")).isValid());
         QVERIFY(!model.indexForUID(QStringLiteral("pDelChild")).isValid());
         QVERIFY(!model.indexForUID(QStringLiteral("cGoneChild")).isValid());
@@ -190,7 +192,7 @@ private slots:
         QSignalSpy reloads(&model, &ProjectModel::projectListDidReload);
         model.setAuthenticationLevel(3, false);
         QCOMPARE(reloads.count(), 1);
-        QCOMPARE(childTexts(model, projects), QStringList({ "Alpha", "Beta", "Secret", "First by order" }));
+        QCOMPARE(childTexts(model, projects), QStringList({ "Alpha", "Beta", "Cycle X", "Secret", "First by order" }));
         QCOMPARE(model.index(0, 3, projects).data().toString(), QStringLiteral("3"));
         const QModelIndex secret = model.indexForUID(QStringLiteral("pSecret"));
         QCOMPARE(secret.sibling(secret.row(), 3).data().toString(), QStringLiteral("1"));
@@ -533,7 +535,7 @@ private slots:
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "UPDATE nuprojects b", "UPDATE nuprojects c", "UPDATE nucontexts cc",
                                             "UPDATE nucontexts ca" }));
 
-        // A cycle stored by a sync partner neither hangs a walk nor loads.
+        // A cycle stored by a sync partner hangs no walk and loads once, cut above its lowest uid.
         MERIVON_FIXTURE(tdb.db(), R"(
             project X  uid=x parent=y
               project Y  uid=y
@@ -542,7 +544,8 @@ private slots:
         QVERIFY(model.isProjectUIDSuperOfProjectUID(QStringLiteral("y"), QStringLiteral("x")));
         QCOMPARE(model.getSubprojectUIDListForProjectUID(QStringLiteral("x")), QStringList({ "y" }));
         model.reloadProjects();
-        QVERIFY(!model.indexForUID(QStringLiteral("x")).isValid());
+        QCOMPARE(model.parent(model.indexForUID(QStringLiteral("x"))), header(model, 1));
+        QCOMPARE(childTexts(model, model.indexForUID(QStringLiteral("x"))), QStringList({ "Y" }));
     }
 
     void listsAndLookups_data() { TestDatabase::addDriverColumn(); }
@@ -656,29 +659,33 @@ private slots:
         shown.sort();
         QCOMPARE(shown, QStringList({ "deletedSub", "top", "trashed" }));
         QVERIFY(model.emptyTrash());
+        // The open sub-task of the trashed task stays, now at the top level of its project.
         QCOMPARE(TestSql::column(tdb.db(), QStringLiteral("select uid from nuitems order by uid")),
-                 QStringList({ "keep", "secret" }));
-        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext")).toInt(), 1);
-        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select uid from nuattachments")).toString(), QStringLiteral("a2"));
+                 QStringList({ "child", "grandchild", "keep", "secret" }));
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nuitems where uid='child'")).isNull());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select super_uid from nuitems where uid='grandchild'")).toString(),
+                 QStringLiteral("child"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext")).toInt(), 2);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuattachments")).toInt(), 2);
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select uid from nuitempredecessors")).toString(), QStringLiteral("r3"));
         QStringList log = TestSql::changeLog(tdb.db());
         log.sort();
-        QCOMPARE(log, QStringList({ "DELETE nuitems child", "DELETE nuitems deletedSub", "DELETE nuitems grandchild",
-                                    "DELETE nuitems top", "DELETE nuitems trashed" }));
+        QCOMPARE(log, QStringList({ "DELETE nuitems deletedSub", "DELETE nuitems top", "DELETE nuitems trashed",
+                                    "UPDATE nuitems child" }));
 
         // An empty Trash writes nothing.
         QVERIFY(model.emptyTrash());
-        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 5);
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 4);
 
         // A refused delete leaves every row of the Trash in place.
         model.setAuthenticationLevel(99);
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid) values ('l9', 'secret', 'c')")));
         QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nuitems")));
         QVERIFY(!model.emptyTrash());
-        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems")).toInt(), 2);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems")).toInt(), 4);
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext where uid='l9'")).toInt(), 1);
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitempredecessors")).toInt(), 1);
-        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 5);
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 4);
     }
 
     void movesTasks_data() { TestDatabase::addDriverColumn(); }

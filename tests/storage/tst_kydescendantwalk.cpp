@@ -47,8 +47,8 @@ private slots:
         }
     }
 
-    // Parents before children, each once, siblings in uid order, the root not
-    // listed; rows elsewhere in the table stay out.
+    // Depth first, each row once, siblings in uid order, the root not listed;
+    // rows elsewhere in the table stay out.
     void walksEachTable()
     {
         QFETCH(QString, table);
@@ -58,7 +58,7 @@ private slots:
         QVERIFY(walk.isWalkable());
         bool ok = false;
         QCOMPARE(walk.descendants(QStringLiteral("r"), &ok),
-                 QStringList({ "a", "b", "a1", "a2", "b1", "a11" }));
+                 QStringList({ "a", "a1", "a11", "a2", "b", "b1" }));
         QVERIFY(ok);
         QCOMPARE(walk.descendants(QStringLiteral("a1"), &ok), QStringList({ "a11" }));
         QCOMPARE(walk.descendants(QStringLiteral("a11"), &ok), QStringList());
@@ -128,6 +128,31 @@ private slots:
         QCOMPARE(walk.descendants(QStringLiteral("n0"), &ok), expected);
         QVERIFY(ok);
         QCOMPARE(walk.descendants(QStringLiteral("n%1").arg(depth - 1), &ok).size(), depth);
+    }
+
+    void walksByAnotherParentColumn_data()
+    {
+        TestDatabase::addDriverColumn();
+    }
+
+    // Tasks hang below a project by nuprojects_uid; a task that names another
+    // task there hangs below that task.
+    void walksByAnotherParentColumn()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        for (const QStringList& row : { QStringList { "t2", "p" }, QStringList { "t1", "p" }, QStringList { "t3", "t1" },
+                                        QStringList { "x", "q" } })
+            QVERIFY(TestSql::exec(master(), QStringLiteral("insert into nuitems (uid, nuprojects_uid, super_uid) values (?, ?, 'p')"),
+                                  { row.at(0), row.at(1) }));
+        KyDescendantWalk walk(QStringLiteral("nuitems"), KySqlRunner(), QStringLiteral("nuprojects_uid"));
+        QVERIFY(walk.isWalkable());
+        bool ok = false;
+        QCOMPARE(walk.descendants(QStringLiteral("p"), &ok), QStringList({ "t1", "t3", "t2" }));
+        QVERIFY(ok);
+        QVERIFY(!KyDescendantWalk::isWalkable(QStringLiteral("nuitems"), QStringLiteral("uid")));
+        QVERIFY(!KyDescendantWalk::isWalkable(QStringLiteral("nuitems"), QStringLiteral("nothere")));
     }
 
     void refusesTablesWithoutParentLinks_data()

@@ -1,0 +1,188 @@
+#include "projectcounts.h"
+
+#include "models/kytreelinks.h"
+#include "storage/kydebug.h"
+
+#include <QStringList>
+#include <climits>
+
+namespace {
+
+// Open tasks: neither deleted nor completed, at or below the unlocked level.
+// An empty level text (possible in SQLite) counts as unprotected.
+const char* const kOpenTaskClause =
+    "(nu.deleted_flag=0 or nu.deleted_flag is null) and nu.completed_dt is null"
+    " and (nu.protectionlevel is null or nu.protectionlevel <= ?"
+    " or cast(nu.protectionlevel as varchar(20)) = '')";
+
+// Up to this many hidden projects are left out by the statement itself;
+// beyond that the rows come per project and are filtered here.
+constexpr int kHiddenInStatement = 500;
+
+constexpr int kUniversalLevel = 99;
+
+QString text(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+ProjectCounts::ProjectCounts(const KySqlRunner& runner)
+    : m_runner(runner)
+{
+}
+
+int ProjectCounts::projectLevel(const QVariant& value)
+{
+    const QString t = text(value).trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const int level = t.toInt(&ok);
+    return ok ? level : INT_MAX;
+}
+
+bool ProjectCounts::isHiddenAt(int projectLevelValue, int unlockedLevel)
+{
+    return unlockedLevel != kUniversalLevel && projectLevelValue > unlockedLevel;
+}
+
+QString ProjectCounts::countText(const QHash<QString, qint64>& counts, bool ok, const QString& uid)
+{
+    return ok ? QString::number(counts.value(uid, 0)) : QString();
+}
+
+QHash<QString, qint64> ProjectCounts::perProject(int level, bool* ok) const
+{
+    QHash<QString, qint64> counts;
+    KySqlRows rows = m_runner.select(QStringLiteral("select nu.nuprojects_uid, count(*) from nuitems nu where ")
+                                         + QLatin1String(kOpenTaskClause)
+                                         + QStringLiteral(" group by nu.nuprojects_uid"),
+                                     { level });
+    *ok = rows.ok();
+    while (rows.next())
+        counts[text(rows.value(0))] += rows.value(1).toLongLong();
+    return counts;
+}
+
+QHash<QString, qint64> ProjectCounts::perContext(int level, const QSet<QString>& hidden,
+                                                 const QString& onlyContext, bool* ok) const
+{
+    const bool excludeInStatement = hidden.size() <= kHiddenInStatement;
+    QString sql = QStringLiteral("select ac.contextuid, ")
+        + (excludeInStatement ? QStringLiteral("''") : QStringLiteral("nu.nuprojects_uid"))
+        + QStringLiteral(", count(distinct nu.id) from nuitemcontext ac, nuitems nu where ac.itemuid=nu.uid and ")
+        + QLatin1String(kOpenTaskClause);
+    QVariantList values { level };
+    if (!onlyContext.isNull()) {
+        sql += QStringLiteral(" and ac.contextuid=?");
+        values << onlyContext;
+    }
+    if (excludeInStatement && !hidden.isEmpty()) {
+        QStringList marks;
+        for (const QString& uid : hidden) {
+            marks << QStringLiteral("?");
+            values << uid;
+        }
+        sql += QStringLiteral(" and (nu.nuprojects_uid is null or nu.nuprojects_uid not in (")
+            + marks.join(QLatin1Char(',')) + QStringLiteral("))");
+    }
+    sql += excludeInStatement ? QStringLiteral(" group by ac.contextuid")
+                              : QStringLiteral(" group by ac.contextuid, nu.nuprojects_uid");
+    QHash<QString, qint64> counts;
+    KySqlRows rows = m_runner.select(sql, values);
+    *ok = rows.ok();
+    while (rows.next()) {
+        if (!excludeInStatement && hidden.contains(text(rows.value(1))))
+            continue;
+        counts[text(rows.value(0))] += rows.value(2).toLongLong();
+    }
+    return counts;
+}
+
+QSet<QString> ProjectCounts::hiddenProjects(const KyTreeLinks& links, const QHash<QString, int>& levelOf,
+                                            int level)
+{
+    QSet<QString> hidden;
+    if (level == kUniversalLevel)
+        return hidden;
+    QStringList pending;
+    for (auto it = levelOf.cbegin(); it != levelOf.cend(); ++it) {
+        if (isHiddenAt(it.value(), level))
+            pending << it.key();
+    }
+    if (pending.isEmpty())
+        return hidden;
+    QHash<QString, QStringList> children;
+    for (int row = 0; row < links.rowCount(); ++row)
+        children[links.parentUid(row)] << links.uid(row);
+    while (!pending.isEmpty()) {
+        const QString uid = pending.takeLast();
+        if (hidden.contains(uid))
+            continue;
+        hidden.insert(uid);
+        pending << children.value(uid);
+    }
+    return hidden;
+}
+
+QSet<QString> ProjectCounts::hiddenProjects(int level, bool* ok) const
+{
+    *ok = true;
+    if (level == kUniversalLevel)
+        return QSet<QString>();
+    KySqlRows rows = m_runner.select(QStringLiteral("select uid, super_uid, protectionlevel from nuprojects"));
+    *ok = rows.ok();
+    KyTreeLinks links;
+    QHash<QString, int> levelOf;
+    while (rows.next()) {
+        const QString uid = text(rows.value(0));
+        if (links.addRow(uid, text(rows.value(1))) >= 0 && !levelOf.contains(uid))
+            levelOf.insert(uid, projectLevel(rows.value(2)));
+    }
+    return hiddenProjects(links, levelOf, level);
+}
+
+// Walks up from a project; true when it or a project above it lies above the level.
+bool ProjectCounts::isProjectHidden(const QString& projectUid, int level) const
+{
+    if (level == kUniversalLevel)
+        return false;
+    QSet<QString> visited;
+    QString uid = projectUid;
+    while (!uid.isEmpty() && !visited.contains(uid)) {
+        visited.insert(uid);
+        KySqlRows rows =
+            m_runner.select(QStringLiteral("select super_uid, protectionlevel from nuprojects where uid=?"), { uid });
+        if (!rows.next())
+            return false;
+        if (isHiddenAt(projectLevel(rows.value(1)), level))
+            return true;
+        uid = text(rows.value(0));
+    }
+    return false;
+}
+
+QString ProjectCounts::projectCount(const QString& projectUid, int level) const
+{
+    bool ok = false;
+    const QVariant count = m_runner.value(QStringLiteral("select count(*) from nuitems nu where nu.nuprojects_uid=? and ")
+                                              + QLatin1String(kOpenTaskClause),
+                                          { projectUid, level }, &ok);
+    if (!ok)
+        return QString();
+    const QString result = count.isValid() ? count.toString() : QString();
+    if (!result.isEmpty() && result != QLatin1String("0") && isProjectHidden(projectUid, level))
+        return QStringLiteral("0");
+    return result;
+}
+
+QString ProjectCounts::contextCount(const QString& contextUid, int level) const
+{
+    bool hiddenOk = false;
+    const QSet<QString> hidden = hiddenProjects(level, &hiddenOk);
+    bool ok = false;
+    const QHash<QString, qint64> counts = perContext(level, hidden, contextUid, &ok);
+    return countText(counts, ok && hiddenOk, contextUid);
+}

@@ -1,0 +1,134 @@
+#include "projecttrash.h"
+
+#include "storage/kydebug.h"
+#include "storage/kylistids.h"
+
+#include <QSet>
+
+namespace {
+
+// What the Completed and Trash lists show.
+const char* const kCompletedList = "nu.completed_dt is not null and (nu.deleted_flag=0 or nu.deleted_flag is null)";
+const char* const kTrashList = "nu.super_uid=? or nu.deleted_flag=1";
+
+// Uids per statement when a command asks about many tasks at once.
+constexpr int kUidsPerStatement = 400;
+
+} // namespace
+
+ProjectTrash::ProjectTrash(const KySqlRunner& runner, int protectionLevel)
+    : m_runner(runner), m_level(protectionLevel)
+{
+}
+
+QStringList ProjectTrash::listed(const QString& where, QVariantList values, bool* ok) const
+{
+    bool read = false;
+    QStringList uids;
+    values << m_level;
+    const QVariantList found =
+        m_runner.column(QStringLiteral("select nu.uid from nuitems nu where (") + where
+                            + QStringLiteral(") and (nu.protectionlevel is null or nu.protectionlevel <= ?"
+                                             " or cast(nu.protectionlevel as varchar(20)) = '')"),
+                        values, &read);
+    for (const QVariant& value : found)
+        uids << value.toString();
+    if (ok)
+        *ok = read;
+    return read ? uids : QStringList();
+}
+
+QStringList ProjectTrash::completedTasks(bool* ok) const
+{
+    return listed(QLatin1String(kCompletedList), {}, ok);
+}
+
+QStringList ProjectTrash::trashedTasks(bool* ok) const
+{
+    return listed(QLatin1String(kTrashList), { QString(KyListIds::Deleted) }, ok);
+}
+
+bool ProjectTrash::moveAllCompletedToTrash()
+{
+    return m_runner.transaction([&] {
+        bool ok = false;
+        const QStringList uids = completedTasks(&ok);
+        if (!ok)
+            return false;
+        for (const QString& uid : uids) {
+            kyDebug() << "Moving Node to Trash:" << uid;
+            if (uid.isEmpty())
+                continue;
+            if (!m_runner.writeIfAny(QStringLiteral("update nuitems set deleted_flag=1 where uid=?"), { uid },
+                                     QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool ProjectTrash::emptyTrash()
+{
+    const bool ok = m_runner.transaction([&] {
+        bool listedOk = false;
+        const QStringList shown = trashedTasks(&listedOk);
+        if (!listedOk)
+            return false;
+        QStringList doomed;
+        QSet<QString> doomedSet;
+        for (const QString& uid : shown) {
+            if (!uid.isEmpty() && !doomedSet.contains(uid)) {
+                doomedSet.insert(uid);
+                doomed << uid;
+            }
+        }
+
+        // Sub-tasks of removed tasks that stay lose their parent link.
+        QStringList released;
+        for (int start = 0; start < doomed.size(); start += kUidsPerStatement) {
+            const QStringList chunk = doomed.mid(start, kUidsPerStatement);
+            QStringList marks;
+            QVariantList values;
+            for (const QString& uid : chunk) {
+                marks << QStringLiteral("?");
+                values << uid;
+            }
+            bool read = false;
+            const QVariantList children = m_runner.column(
+                QStringLiteral("select uid from nuitems where super_uid in (%1)").arg(marks.join(QLatin1Char(','))),
+                values, &read);
+            if (!read)
+                return false;
+            for (const QVariant& child : children) {
+                const QString uid = child.toString();
+                if (!uid.isEmpty() && !doomedSet.contains(uid))
+                    released << uid;
+            }
+        }
+        for (const QString& uid : std::as_const(released)) {
+            if (!m_runner.write(QStringLiteral("update nuitems set super_uid=null where uid=?"), { uid },
+                                QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid))
+                return false;
+        }
+
+        for (const QString& uid : std::as_const(doomed)) {
+            kyDebug() << "Deleting Node:" << uid;
+            if (!m_runner.run(QStringLiteral("delete from nuitemcontext where itemuid=?"), { uid })
+                || !m_runner.run(QStringLiteral("delete from nuattachments where itemuid=?"), { uid })
+                || !m_runner.run(QStringLiteral("delete from nuitempredecessors where itemuid=? or predecessoruid=?"),
+                                 { uid, uid })
+                || !m_runner.write(QStringLiteral("delete from nuitems where uid=?"), { uid }, QStringLiteral("DELETE"),
+                                   QStringLiteral("nuitems"), uid))
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    // Compacting is housekeeping: a failure is only traced, never announced,
+    // and it must run outside any transaction.
+    KySqlRows vacuum = m_runner.select(QStringLiteral("vacuum"));
+    if (!vacuum.ok())
+        kyDebug() << "ProjectTrash: vacuum" << vacuum.errorText();
+    return true;
+}

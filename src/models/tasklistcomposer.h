@@ -1,0 +1,46 @@
+#ifndef TASKLISTCOMPOSER_H
+#define TASKLISTCOMPOSER_H
+
+#include "models/tasklistparams.h"
+#include "models/taskliststatement.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Turns list parameters into the statements that read a task list: the rows,
+// their count, and the repeating-task candidates of a review window. Composes
+// fixed clause text only; every value is bound. Runs nothing and keeps no state.
+class TaskListComposer
+{
+public:
+    // The rows of the list (or their number). params.parentUID selects the sub-tasks
+    // of that task in a project tree or the Trash.
+    static TaskListStatement listStatement(const TaskListParams& params, bool count = false);
+    // Repeating tasks that may occur in the window. A sort order (0 to 4) orders them
+    // as the list; any other value leaves them in the database's order.
+    static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
+                                             int completedFilter, int protectionLevel,
+                                             int sortOrder = -1);
+    // (uid, super_uid) of the given tasks and of every task above them: used to follow
+    // a parent chain through rows a list does not show.
+    static TaskListStatement parentLinksStatement(const QStringList& uids);
+
+    // The 25 task columns in the order the row statements select them (uid, name,
+    // type, then the columns from nuprojects_uid on), each with the prefix, a blank at the end.
+    static QString rowSelectList(const QString& prefix = QString());
+    // Where a task column (ActionModel::Column) sits in a row statement.
+    static int statementPosition(int column);
+    // A search statement selects the long text "task" after the 25 columns.
+    static constexpr int SearchTaskPosition = 25;
+    // The positions of the searched columns in a search statement.
+    static const QList<int>& searchPositions();
+
+    // The coarse pattern the database filters a search with; the caller decides in full.
+    static QString searchPattern(const QString& searchText);
+    // UTC as "yyyy-MM-dd HH:mm:ss +0000".
+    static QString storedDateText(const QDateTime& dateTime);
+    // Most values bound in one statement (inside every driver's limit).
+    static constexpr int MaxBoundValues = 500;
+};
+
+#endif // TASKLISTCOMPOSER_H

@@ -1,0 +1,49 @@
+#ifndef TASKLISTLOADER_H
+#define TASKLISTLOADER_H
+
+#include "models/tasklistparams.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QVariant>
+
+class KySqlRows;
+class Taskling;
+
+// Reads a task list into Taskling nodes and counts the open tasks of a list. Every
+// statement comes from TaskListComposer and runs through KySqlRunner; a statement
+// that fails leaves the list (or the count) empty. A project list shown as a tree is
+// read with one statement and nested in memory, without recursion.
+class TaskListLoader
+{
+public:
+    explicit TaskListLoader(const QSqlDatabase& db);
+
+    // Appends the list's rows below parentNode, then, for Review Next Steps with a
+    // window start, the repeating tasks that occur in the window and are not below
+    // treeRoot yet.
+    void load(const TaskListParams& params, Taskling* parentNode, Taskling* treeRoot) const;
+    // The open tasks the list shows, counted as the date bar and the badge count them.
+    int count(const TaskListParams& params) const;
+
+    // Does the list nest sub-tasks under their parents?
+    static bool nestsSubtasks(const TaskListParams& params);
+    // The 25 column values of the row the rows stand on: texts, null for NULL.
+    static QList<QVariant> valuesFromRow(const KySqlRows& rows);
+    // A new node (not yet appended) with the values of that row.
+    static Taskling* nodeFromRow(const KySqlRows& rows, Taskling* parent);
+
+private:
+    void loadTree(const TaskListParams& params, Taskling* parentNode) const;
+    void loadRows(const TaskListParams& params, Taskling* parentNode) const;
+    void addRepeatingTasks(const TaskListParams& params, Taskling* parentNode,
+                           Taskling* treeRoot) const;
+    static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
+    static bool repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
+                                     const QDateTime& windowEnd);
+
+    QSqlDatabase m_db;
+};
+
+#endif // TASKLISTLOADER_H

@@ -1,0 +1,425 @@
+// TEST_TIMEOUT: 300
+#include "fixturetree.h"
+#include "modeltreetext.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "models/actionmodel.h"
+#include "models/tasklistcomposer.h"
+#include "models/tasklistparams.h"
+#include "models/taskling.h"
+#include "models/tasktreebuilder.h"
+#include "storage/kyschema.h"
+#include "storage/kysqlrunner.h"
+
+#include <QAbstractItemModelTester>
+
+namespace {
+
+TaskListParams projectList(const QString& project, int completedFilter = TaskListParams::AllTasks)
+{
+    TaskListParams p;
+    p.listUID = project;
+    p.completedFilter = static_cast<TaskListParams::CompletedFilter>(completedFilter);
+    p.sortOrder = TaskListParams::SortAlphabetically;
+    return p;
+}
+
+QString uidTree(const ActionModel& model)
+{
+    return ModelTreeText::print(model, {ActionModel::ColUid});
+}
+
+// Every row of the model, walked with an explicit stack; the deepest level seen.
+QStringList allUids(const ActionModel& model, int* deepest = nullptr)
+{
+    QStringList uids;
+    QList<QPair<QModelIndex, int>> stack{{QModelIndex(), 0}};
+    int maxDepth = 0;
+    while (!stack.isEmpty()) {
+        const auto [parent, depth] = stack.takeLast();
+        maxDepth = qMax(maxDepth, depth);
+        for (int row = model.rowCount(parent) - 1; row >= 0; --row) {
+            const QModelIndex child = model.index(row, 0, parent);
+            uids << model.index(row, ActionModel::ColUid, parent).data().toString();
+            stack.append({child, depth + 1});
+        }
+    }
+    if (deepest)
+        *deepest = maxDepth;
+    return uids;
+}
+
+// A chain of count tasks in project P, c00000 at the top (or closing a cycle), each
+// next one below the previous.
+bool writeChain(QSqlDatabase db, int count, bool closed)
+{
+    if (!db.transaction())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QVariant parent = i > 0 ? QVariant(QStringLiteral("c%1").arg(i - 1, 5, 10, QLatin1Char('0')))
+                              : closed ? QVariant(QStringLiteral("c%1").arg(count - 1, 5, 10, QLatin1Char('0')))
+                                       : TestSql::nullText();
+        if (!TestSql::exec(db, "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged) "
+                               "values (?, ?, 'P', ?, 1, 0)",
+                           {QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("n%1").arg(i),
+                            parent})) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+} // namespace
+
+class TestTaskListLoading : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    // A stored cycle of parents: its member with the lowest uid stands at the top,
+    // every row shows exactly once.
+    void cyclesShowOnce_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("completedFilter");
+        QTest::addColumn<QString>("expected");
+        const QStringList drivers = TestDatabase::drivers();
+        for (const QString& driver : drivers) {
+            const QByteArray d = driver.toUtf8();
+            QTest::newRow(d + ": six in a ring, one hanging below") << driver << QString(R"(
+                project P
+                  task t4  parent=t3
+                  task t2  parent=t1
+                  task t6  parent=t5
+                  task t1  parent=t6
+                  task t5  parent=t4
+                  task t3  parent=t2
+                  task x  parent=t4
+                  task a
+            )") << int(TaskListParams::AllTasks) << ModelTreeText::block(R"(
+                a
+                t1
+                  t2
+                    t3
+                      t4
+                        t5
+                          t6
+                        x
+            )");
+            QTest::newRow(d + ": its own parent") << driver << QString(R"(
+                project P
+                  task s  parent=s
+                    task s1
+            )") << int(TaskListParams::AllTasks) << ModelTreeText::block(R"(
+                s
+                  s1
+            )");
+            QTest::newRow(d + ": two rings, lowest uid wins in each") << driver << QString(R"(
+                project P
+                  task m  parent=k
+                  task k  parent=m
+                  task z  parent=y
+                  task y  parent=z
+            )") << int(TaskListParams::AllTasks) << ModelTreeText::block(R"(
+                k
+                  m
+                y
+                  z
+            )");
+            // The ring runs through a completed task the list does not show.
+            QTest::newRow(d + ": ring through a hidden row") << driver << QString(R"(
+                project P
+                  task j  parent=k
+                  task k  parent=j completed
+                  task q  parent=r
+                  task r  completed
+                  task q2  parent=q
+            )") << int(TaskListParams::OpenTasks) << ModelTreeText::block(R"(
+                j
+            )");
+            QTest::newRow(d + ": ring through three hidden rows") << driver << QString(R"(
+                project P
+                  task m  parent=l completed
+                  task l  parent=k completed
+                  task k  parent=j completed
+                  task j  parent=m
+                    task j1
+            )") << int(TaskListParams::OpenTasks) << ModelTreeText::block(R"(
+                j
+                  j1
+            )");
+            // The lowest member of the ring is the hidden one: the others keep their parent.
+            QTest::newRow(d + ": hidden lowest member") << driver << QString(R"(
+                project P
+                  task b  parent=a
+                  task a  parent=b completed
+            )") << int(TaskListParams::OpenTasks) << QString();
+        }
+    }
+    void cyclesShowOnce()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, completedFilter);
+        QFETCH(QString, expected);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), fixture);
+        ActionModel model(tdb.db(), projectList("P", completedFilter));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(uidTree(model), expected);
+        const QStringList uids = allUids(model);
+        QCOMPARE(QSet<QString>(uids.begin(), uids.end()).size(), uids.size());
+        model.reloadItems();
+        QCOMPARE(uidTree(model), expected);
+    }
+
+    // The builder alone: a cycle through rows it does not hold is looked up once per uid.
+    void builderAsksOnlyForRowsOffTheList()
+    {
+        QStringList asked;
+        const QHash<QString, QString> stored = {{"h1", "h2"}, {"h2", "v"}};
+        const auto lookup = [&](const QStringList& uids) {
+            asked << uids;
+            QHash<QString, QString> found;
+            for (const QString& uid : uids) {
+                if (stored.contains(uid))
+                    found.insert(uid, stored.value(uid));
+            }
+            return found;
+        };
+        // v -> h1 -> h2 -> v is a ring whose lowest uid, h1, is off the list: v keeps its
+        // parent and stays hidden, and w below it; o is below a row nobody has.
+        const QList<int> placement = TaskTreeBuilder::place({"v", "w", "o", "top"}, {"h1", "v", "gone", ""},
+                                                            QString(), lookup);
+        QCOMPARE(placement, QList<int>({TaskTreeBuilder::Hidden, TaskTreeBuilder::Hidden,
+                                        TaskTreeBuilder::Hidden, TaskTreeBuilder::Top}));
+        QCOMPARE(asked, QStringList({"h1", "gone", "h2"}));
+
+        asked.clear();
+        // Nothing off the list is asked for when every row reaches the top.
+        QCOMPARE(TaskTreeBuilder::place({"a", "b"}, {"", "a"}, QString(), lookup),
+                 QList<int>({TaskTreeBuilder::Top, 0}));
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(TaskTreeBuilder::cycleHeads({{"b", "c"}, {"c", "a"}, {"a", "b"}, {"d", "a"}}, {"d"}),
+                 QSet<QString>({"a"}));
+    }
+
+    // A chain thousands deep loads, walks, answers its sub-task list and is torn down
+    // without recursion; closed into a ring it still shows every row once.
+    void deepChains_data() { TestDatabase::addDriverColumn(); }
+    void deepChains()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        const int depth = 4000;
+        QVERIFY(writeChain(tdb.db(), depth, false));
+        {
+            auto* model = new ActionModel(tdb.db(), projectList("P"));
+            int deepest = 0;
+            const QStringList uids = allUids(*model, &deepest);
+            QCOMPARE(uids.size(), depth);
+            QCOMPARE(deepest, depth);
+            QCOMPARE(model->rowCount(), 1);
+            const QStringList below = model->getSubtasksUIDListForTaskUID("c00000");
+            QCOMPARE(below.size(), depth - 1);
+            QCOMPARE(below.first(), QStringLiteral("c00001"));
+            QCOMPARE(below.last(), QStringLiteral("c%1").arg(depth - 1, 5, 10, QLatin1Char('0')));
+            QModelIndex last = model->indexForUID(below.last());
+            QVERIFY(last.isValid());
+            int levels = 0;
+            for (QModelIndex up = last; up.isValid(); up = up.parent())
+                ++levels;
+            QCOMPARE(levels, depth);
+            delete model;
+        }
+        QVERIFY(TestSql::exec(tdb.db(), "update nuitems set super_uid=? where uid='c00000'",
+                              {QStringLiteral("c%1").arg(depth - 1, 5, 10, QLatin1Char('0'))}));
+        ActionModel ring(tdb.db(), projectList("P"));
+        int deepest = 0;
+        QCOMPARE(allUids(ring, &deepest).size(), depth);
+        QCOMPARE(deepest, depth);
+        QCOMPARE(ring.index(0, ActionModel::ColUid).data().toString(), QStringLiteral("c00000"));
+        // The walk below a ring member ends, without the member itself.
+        QCOMPARE(ring.getSubtasksUIDListForTaskUID("c00010").size(), depth - 1);
+    }
+
+    // Rows below hidden parents cost one statement per 500 such parents, however high
+    // the hidden chain above them.
+    void hiddenParentsAreLookedUpInBatches_data() { TestDatabase::addDriverColumn(); }
+    void hiddenParentsAreLookedUpInBatches()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(db.transaction());
+        const QString insert = QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, super_uid, "
+                                              "completed_dt, priority, flagged) values (?, ?, 'P', ?, ?, 1, 0)");
+        const QString done = QStringLiteral("2026-01-01 10:00:00 +0000");
+        QVERIFY(TestSql::exec(db, insert, {"g0", "g0", TestSql::nullText(), done}));
+        QVERIFY(TestSql::exec(db, insert, {"g1", "g1", "g0", done}));
+        for (int i = 0; i < 600; ++i) {
+            const QString parent = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+            QVERIFY(TestSql::exec(db, insert, {parent, parent, "g1", done}));
+            QVERIFY(TestSql::exec(db, insert, {"o" + parent, "o" + parent, parent, TestSql::nullText()}));
+        }
+        QVERIFY(TestSql::exec(db, insert, {"top", "top", TestSql::nullText(), TestSql::nullText()}));
+        QVERIFY(db.commit());
+
+        const quint64 before = KySqlRunner::statementCount();
+        ActionModel model(db, projectList("P", TaskListParams::OpenTasks));
+        QCOMPARE(KySqlRunner::statementCount() - before, quint64(3));
+        QCOMPARE(allUids(model), QStringList({"top"}));
+    }
+
+    // Sub-tasks depth first, each followed by its own, siblings as they were stored;
+    // deleted ones too.
+    void subtaskWalkOrder_data() { TestDatabase::addDriverColumn(); }
+    void subtaskWalkOrder()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), R"(
+            project P
+              task T
+                task Z
+                  task Z1  deleted
+                task B
+                  task B2
+                    task B1
+              task U
+        )");
+        ActionModel model(tdb.db(), projectList("P"));
+        QCOMPARE(model.getSubtasksUIDListForTaskUID("T"), QStringList({"Z", "Z1", "B", "B2", "B1"}));
+        QVERIFY(model.getSubtasksUIDListForTaskUID("U").isEmpty());
+        QVERIFY(model.getSubtasksUIDListForTaskUID(QString()).isEmpty());
+    }
+
+    // Values held by kind read back exactly as they were stored, whatever their form.
+    void nodeValuesReadBackUnchanged_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("value");
+        const QVariant nullText(QMetaType::fromType<QString>());
+        const struct { const char* name; int column; QVariant value; } rows[] = {
+            {"date", ActionModel::ColReviewDt, QStringLiteral("2026-03-25 09:00:00 +0000")},
+            {"date, local offset", ActionModel::ColStartDt, QStringLiteral("2011-06-08 14:30:00 +0200")},
+            {"date, negative offset", ActionModel::ColEndDt, QStringLiteral("2011-06-08 14:30:00 -0930")},
+            {"date without offset", ActionModel::ColCompletedDt, QStringLiteral("2011-06-08 14:30:00")},
+            {"date, other form", ActionModel::ColReviewDt, QStringLiteral("2011-6-8 14:30")},
+            {"date, letters", ActionModel::ColReviewDt, QStringLiteral("2011-06-08 14:30:00 +00x0")},
+            {"date, empty", ActionModel::ColCompletedDt, QStringLiteral("")},
+            {"date, null", ActionModel::ColCompletedDt, nullText},
+            {"number", ActionModel::ColPriority, QStringLiteral("3")},
+            {"number, negative", ActionModel::ColCategory, QStringLiteral("-7")},
+            {"number, zero", ActionModel::ColFlagged, QStringLiteral("0")},
+            {"number, leading zero", ActionModel::ColPriority, QStringLiteral("03")},
+            {"number, minus zero", ActionModel::ColPriority, QStringLiteral("-0")},
+            {"number, plus", ActionModel::ColPriority, QStringLiteral("+3")},
+            {"number, too large", ActionModel::ColProgressPercent, QStringLiteral("2147483648")},
+            {"number, largest", ActionModel::ColProgressPercent, QStringLiteral("2147483647")},
+            {"number, small largest", ActionModel::ColCategory, QStringLiteral("32767")},
+            {"number, small smallest", ActionModel::ColCategory, QStringLiteral("-32768")},
+            {"number, beyond small", ActionModel::ColCategory, QStringLiteral("32768")},
+            {"number, fraction", ActionModel::ColProgressPercent, QStringLiteral("2.5")},
+            {"number, empty", ActionModel::ColProtectionLevel, QStringLiteral("")},
+            {"number as int", ActionModel::ColPriority, QVariant(5)},
+            {"text", ActionModel::ColName, QStringLiteral("Müller's list")},
+            {"text, empty", ActionModel::ColComment, QStringLiteral("")},
+            {"text, null", ActionModel::ColComment, nullText},
+            {"rare text", ActionModel::ColLocation, QStringLiteral("Straße")},
+            {"rare text, null", ActionModel::ColRepeat, nullText},
+            {"date-time value", ActionModel::ColReviewDt, QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4)))},
+            {"invalid", ActionModel::ColProgressPercent, QVariant()},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << row.column << row.value;
+    }
+    void nodeValuesReadBackUnchanged()
+    {
+        QFETCH(int, column);
+        QFETCH(QVariant, value);
+        QList<QVariant> values;
+        for (int c = 0; c < ActionModel::TaskColumnCount; ++c)
+            values << QVariant(QMetaType::fromType<QString>());
+        values[column] = value;
+        Taskling node(values);
+        QCOMPARE(node.data(column), value);
+        QCOMPARE(node.data(column).metaType(), value.metaType());
+        QCOMPARE(node.data(column).isNull(), value.isNull());
+        // Replacing it leaves no trace of the earlier value.
+        node.setData(column, QStringLiteral("9"));
+        QCOMPARE(node.data(column), QVariant(QStringLiteral("9")));
+        node.setData(column, value);
+        QCOMPARE(node.data(column), value);
+        QCOMPARE(node.data(column).isNull(), value.isNull());
+        for (int c = 0; c < ActionModel::TaskColumnCount; ++c) {
+            if (c != column)
+                QVERIFY(node.data(c).isNull());
+        }
+    }
+
+    // Loaded values are the database's texts, also where a text column holds an
+    // odd form (SQLite keeps text in an integer column as it was written).
+    void loadedValuesAreTheStoredTexts_data() { TestDatabase::addDriverColumn(); }
+    void loadedValuesAreTheStoredTexts()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(TestSql::exec(tdb.db(),
+                              "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, "
+                              "start_dt, repeat, comment, category) values ('u', 'n', 'P', 3, 1, "
+                              "'2026-03-25 09:00:00 +0000', '2026-03-25 09:00', 'd01', '', -2)"));
+        if (tdb.driver() == QLatin1String("sqlite"))
+            QVERIFY(TestSql::exec(tdb.db(), "update nuitems set progresspercent='7 %' where uid='u'"));
+        ActionModel model(tdb.db(), projectList("P"));
+        QCOMPARE(model.rowCount(), 1);
+        auto cell = [&](int column) { return model.index(0, column).data(); };
+        QCOMPARE(cell(ActionModel::ColPriority), QVariant(QStringLiteral("3")));
+        QCOMPARE(cell(ActionModel::ColFlagged), QVariant(QStringLiteral("1")));
+        QCOMPARE(cell(ActionModel::ColCategory), QVariant(QStringLiteral("-2")));
+        QCOMPARE(cell(ActionModel::ColReviewDt), QVariant(QStringLiteral("2026-03-25 09:00:00 +0000")));
+        QCOMPARE(cell(ActionModel::ColStartDt), QVariant(QStringLiteral("2026-03-25 09:00")));
+        QCOMPARE(cell(ActionModel::ColRepeat), QVariant(QStringLiteral("d01")));
+        QCOMPARE(cell(ActionModel::ColComment), QVariant(QStringLiteral("")));
+        QVERIFY(!cell(ActionModel::ColComment).isNull());
+        QVERIFY(cell(ActionModel::ColDuration).isNull());
+        QCOMPARE(cell(ActionModel::ColDuration).metaType(), QMetaType::fromType<QString>());
+        if (tdb.driver() == QLatin1String("sqlite"))
+            QCOMPARE(cell(ActionModel::ColProgressPercent), QVariant(QStringLiteral("7 %")));
+        else
+            QVERIFY(cell(ActionModel::ColProgressPercent).isNull());
+    }
+
+    // Only fixed clause text is composed: ids, scopes and search texts are bound.
+    void statementsBindEveryValue()
+    {
+        const QString hostile = QStringLiteral("P' or '1'='1");
+        TaskListParams p = projectList(hostile);
+        p.projectScope = hostile + "scope";
+        p.contextScope = hostile + "context";
+        p.parentUID = hostile + "parent";
+        for (int kind : {0, 1, 2}) {
+            p.kind = static_cast<TaskListParams::Kind>(kind);
+            for (const QString& search : {QString(), hostile}) {
+                p.searchText = search;
+                for (bool count : {false, true}) {
+                    const TaskListStatement st = TaskListComposer::listStatement(p, count);
+                    QVERIFY2(!st.sql.contains(QLatin1String("'1'")), qPrintable(st.sql));
+                    QCOMPARE(st.sql.count(QLatin1Char('?')), st.values.size());
+                }
+            }
+        }
+        const TaskListStatement links = TaskListComposer::parentLinksStatement({hostile, "b"});
+        QVERIFY(!links.sql.contains(QLatin1String("'1'")));
+        QCOMPARE(links.values, QVariantList({hostile, "b"}));
+        QCOMPARE(TaskListComposer::rowSelectList().split(", ").size(), int(ActionModel::TaskColumnCount));
+        // The one list of task fields: every one a column of the schema's task table.
+        for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+            QVERIFY(KySchema::isColumn("nuitems", ActionModel::getFieldNameFromColumn(column)));
+        QVERIFY(TaskListComposer::rowSelectList().startsWith("uid, name, type, nuprojects_uid, priority"));
+    }
+};
+
+MERIVON_TEST_MAIN(TestTaskListLoading)
+#include "tst_tasklistloading.moc"
