@@ -14,13 +14,13 @@
 #include "testenvironment.h"
 
 #include <QFile>
-#include <QHash>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 

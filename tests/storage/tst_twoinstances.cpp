@@ -9,8 +9,8 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
-#include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
