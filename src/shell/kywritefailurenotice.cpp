@@ -1,7 +1,7 @@
 #include "kywritefailurenotice.h"
 
 #include "storage/kydberrornotifier.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "storage/kyglobal.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 
 #include <QApplication>
 #include <QFont>

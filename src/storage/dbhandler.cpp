@@ -4,7 +4,6 @@
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
 #include "kydebug.h"
-#include "kymessagebox.h"
 #include "kylistids.h"
 #include "kyschema.h"
 #include "kyschemacheck.h"
@@ -432,8 +431,7 @@ bool DBHandler::resetAllTables(QSqlDatabase db)
     return ok;
 }
 
-bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID,
-                                     QWidget* confirmDialogAttachedTo)
+bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID)
 {
     kyDebug() << "DBHandler::resetSyncWithPartner" << syncPartnerUID;
     m_lastErrorText.clear();
@@ -444,25 +442,10 @@ bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString& syncPartner
     kyDebug() << query.lastError();
     if (!ok)
         fail(sqlErrorText(query.lastError()));
-
-    if (confirmDialogAttachedTo) {
-        KyMessageBox box(confirmDialogAttachedTo);
-        box.setConfirmButton(QStringLiteral("Close"));
-        if (ok) {
-            box.setText(QStringLiteral("Application Sync Reset Completed"));
-            box.setInformativeText(QStringLiteral(
-                "Your Application's sync status has been successfully reset. Please keep in mind that the "
-                "next sync with this Application will re-transfer all data to the Cloud."));
-        } else {
-            box.setText(QStringLiteral("Application Sync Reset Failed"));
-            box.setInformativeText(QStringLiteral(
-                "There has been an error resetting your Application's Cloud sync data. "
-                "Please check your provided credentials."));
-        }
-        box.exec();
-    }
     return ok;
 }
+
+// The overload that reports in a message box is defined in widgets/kysyncresetnotice.cpp.
 
 bool DBHandler::storeDatabasePassword(const QString& password, QString* errorText)
 {

@@ -31,7 +31,10 @@ public:
 
     // Empties every table and puts the fixed projects back (one transaction).
     bool resetAllTables(QSqlDatabase db);
-    // Forgets one sync partner; with a window, reports the outcome in a message box.
+    // Forgets one sync partner; false with lastErrorText() when the delete failed.
+    bool resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID);
+    // The same; with a window, also reports the outcome in a message box there
+    // (defined in the widgets layer, so that storage needs no Widgets).
     bool resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID,
                               QWidget* confirmDialogAttachedTo);
 

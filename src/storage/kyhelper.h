@@ -1,7 +1,6 @@
 #ifndef KYHELPER_H
 #define KYHELPER_H
 
-#include <QColor>
 #include <QDateTime>
 #include <QObject>
 #include <QRect>
@@ -9,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class QFont;
 class QPainter;
 
 // Shared static helpers: identifiers, escaping, pills, protection levels,
@@ -34,14 +34,11 @@ public:
 
     // ---- pills, protection levels, context tokens ----
 
-    // Context pills: s is the scale (1 on screen, 4 in print). drawPill leaves the
-    // painter's pen, brush and font changed; callers save and restore around a row.
-    static QSize drawPill(QPainter* painter, class QFont font, QRect rect, QString roleLetter,
+    // Painting forwards to KyPaintHelper (widgets layer, which also defines them).
+    static QSize drawPill(QPainter* painter, QFont font, QRect rect, QString roleLetter,
                           QString name, bool highlighted, bool selected, int scale = 1);
-    static QSize pillSizeHint(class QFont font, QRect rect, QString roleLetter, QString name,
+    static QSize pillSizeHint(QFont font, QRect rect, QString roleLetter, QString name,
                               int scale = 1);
-
-    // The grey gradient ground with its dark bottom line under the bars above the task list.
     static void drawBarGround(QPainter* painter, QRect rect);
 
     // Translated name of a protection level; anything but 1 to 5 is "Unclassified".

@@ -1,7 +1,7 @@
 #include "widgets/kyscopebar.h"
 
 #include "widgets/kyfontfallback.h"
-#include "storage/kyhelper.h"
+#include "widgets/kypainthelper.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -316,7 +316,7 @@ void KyScopeBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
 
-    KyHelper::drawBarGround(&painter, rect());
+    KyPaintHelper::drawBarGround(&painter, rect());
 
     layoutIfNeeded();
     drawLabel(&painter, m_selectionLabel, m_labelRect, 0);

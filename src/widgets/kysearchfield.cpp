@@ -1,6 +1,6 @@
 #include "widgets/kysearchfield.h"
 
-#include "storage/kyhelper.h"
+#include "widgets/kypainthelper.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -36,7 +36,7 @@ void KySearchField::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         painter.setRenderHints(FieldHints);
-        KyHelper::drawBarGround(&painter, rect());
+        KyPaintHelper::drawBarGround(&painter, rect());
     }
 
     QLineEdit::paintEvent(event);

@@ -10,6 +10,7 @@
 #include "models/actionmodel.h"
 #include "storage/kydebug.h"
 #include "storage/kyhelper.h"
+#include "widgets/kypainthelper.h"
 
 namespace {
 
@@ -391,7 +392,7 @@ void NuActionDetailsViewDelegate::paintFullContextBar(QPainter* painter, QRect r
         if (token.size() < 3)
             continue;
         const QRect pillRect(x, rect.top(), rect.width(), rect.height());
-        x += KyHelper::drawPill(painter, font, pillRect, token.at(1), token.at(2), selected, false, 1).width() + 4;
+        x += KyPaintHelper::drawPill(painter, font, pillRect, token.at(1), token.at(2), selected, false, 1).width() + 4;
     }
     painter->restore();
 }

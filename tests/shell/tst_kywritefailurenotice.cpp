@@ -6,7 +6,7 @@
 #include "shell/kywritefailurenotice.h"
 #include "shell/mainwindow.h"
 #include "storage/kydberrornotifier.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 
 #include <QAbstractItemModelTester>
 #include <QPushButton>

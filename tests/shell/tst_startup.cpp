@@ -11,12 +11,13 @@
 #include "shell/kytransparentsplash.h"
 #include "shell/mainwindow.h"
 #include "shell/merivonstartup.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QQmlFile>
 #include <QSettings>
 #include <QToolButton>
 
@@ -107,6 +108,22 @@ private slots:
         QTest::newRow("back") << QStringLiteral(":/Pictomill Desktop/FirstRunWelcomeButtonPrevPage.png") << QSize(80, 80);
         QTest::newRow("hint") << QStringLiteral(":icons2/IntroClickHere.png") << QSize(400, 200);
         QTest::newRow("wheel") << QStringLiteral(":/Pictomill Desktop/build/StatusbarButtonWheelMenu.png") << QSize(26, 16);
+        // Named by the models' roles as qrc URLs, which panels resolve the same way.
+        const struct
+        {
+            const char* url;
+            int side;
+        } modelPictures[] = {
+            { "qrc:Pictomill Desktop/build/ItemCheckboxWhiteChecked16.png", 16 },
+            { "qrc:Pictomill Desktop/build/ItemCheckboxWhiteUnchecked16.png", 16 },
+            { "qrc:Pictomill Desktop/build/InspectorIconPictureMemo32.png", 32 },
+            { "qrc:Pictomill Desktop/build/InspectorIconVoiceMemo32.png", 32 },
+            { "qrc:Pictomill Desktop/build/InspectorIconWebLink32.png", 32 },
+            { "qrc:Pictomill Desktop/build/InspectorIconPaperClip32.png", 32 },
+        };
+        for (const auto& picture : modelPictures)
+            QTest::newRow(picture.url) << QQmlFile::urlToLocalFileOrQrc(QUrl(QString::fromUtf8(picture.url)))
+                                       << QSize(picture.side, picture.side);
     }
     void namedPicturesLoad()
     {

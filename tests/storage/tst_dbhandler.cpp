@@ -3,7 +3,7 @@
 #include "testsql.h"
 
 #include "storage/dbhandler.h"
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 #include "storage/kyschema.h"
 #include "storage/preferencesdbhandlerlocal.h"
 

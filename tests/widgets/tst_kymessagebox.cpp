@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "storage/kymessagebox.h"
+#include "widgets/kymessagebox.h"
 #include "testenvironment.h"
 
 namespace {

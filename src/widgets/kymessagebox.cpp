@@ -1,4 +1,4 @@
-#include "kymessagebox.h"
+#include "widgets/kymessagebox.h"
 
 #include <QFont>
 #include <QHBoxLayout>
