@@ -3,6 +3,7 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
 #include "output/kyprintmanager.h"
@@ -10,10 +11,12 @@
 #include "output/kytutorialmanager.h"
 #include "platform/kyappbadge.h"
 #include "platform/kyosxsupport.h"
+#include "preferences/cloudpage.h"
 #include "preferences/kyauthenticatedialog.h"
 #include "preferences/preferencesdialog.h"
 #include "shell/kyaboutdialog.h"
 #include "shell/kyclickhereoverlay.h"
+#include "shell/kydroptargetwindow.h"
 #include "shell/kywritefailurenotice.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
@@ -23,12 +26,14 @@
 #include "sync/kycloudsynccontroller.h"
 #include "sync/kyupdatemanager.h"
 #include "sync/nubonjourbrowser.h"
+#include "sync/nubonjourregistrar.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "widgets/kysearchfield.h"
 #include "storage/kylistids.h"
 
+#include <QHostInfo>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -125,7 +130,7 @@ MainWindow::MainWindow(QWidget* parent)
     readSettings();
 
     // Writes the database refused are shown, not only logged.
-    new KyWriteFailureNotice(this);
+    m_writeFailureNotice = new KyWriteFailureNotice(this);
 
     {
         QSettings settings;
@@ -135,6 +140,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     registerBonjourService();
     setNextDaybreakTimer();
+
+    m_dropFrame = new KyDropTargetWindow(nullptr);
+    m_dropFrame->setMainWidget(this);
+    connect(m_dropFrame, &KyDropTargetWindow::newItemDropped, this, &MainWindow::addNewDropItem);
 
     setItemSorting(-1);
     loadProjectDashboardMenuFromSettings();
@@ -187,6 +196,7 @@ MainWindow::~MainWindow()
 {
     removeEventFilter(this);
     delete m_preferences;
+    delete m_dropFrame;
     delete m_printManager;
     delete m_helpViewer;
     delete m_importManager;
@@ -1081,12 +1091,12 @@ void MainWindow::updateMenuProject()
     const QModelIndex current = m_projectDock->currentIndex();
     QString flagged, category, status, runStatus;
     bool isProject = false;
-    if (current.isValid() && current.siblingAtColumn(1).data().toString() == QLatin1String("P")) {
+    if (current.isValid() && current.siblingAtColumn(ProjectItem::TypeColumn).data().toString() == QLatin1String("P")) {
         isProject = true;
-        flagged = current.siblingAtColumn(5).data().toString();
-        category = current.siblingAtColumn(4).data().toString();
-        status = current.siblingAtColumn(6).data().toString();
-        runStatus = current.siblingAtColumn(7).data().toString();
+        flagged = current.siblingAtColumn(ProjectItem::FlaggedColumn).data().toString();
+        category = current.siblingAtColumn(ProjectItem::CategoryColumn).data().toString();
+        status = current.siblingAtColumn(ProjectItem::StatusColumn).data().toString();
+        runStatus = current.siblingAtColumn(ProjectItem::RunstatusColumn).data().toString();
     }
     const QList<QAction*> entries = { flagFolderAct, typeProjectAct, typeFolderAct, typeMeetingAct,
                                       statusGreenAct, statusYellowAct, statusRedAct, statusActiveAct,
@@ -1248,7 +1258,7 @@ void MainWindow::duplicate()
     const QModelIndex current = taskTree()->currentIndex();
     if (!current.isValid())
         return;
-    const QString uid = current.siblingAtColumn(2).data(Qt::DisplayRole).toString();
+    const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
     if (ActionModel* model = m_actionDock->actionModel())
         model->appendRowAsSiblingUsingTemplate(1, QModelIndex(), uid);
     itemCountInCurrentListChanged(uid);
@@ -1317,8 +1327,8 @@ void MainWindow::projectSelectionChanged(QModelIndex qmi, QString uid)
 {
     if (!qmi.isValid() || !qmi.model())
         return;
-    const QString type = qmi.siblingAtColumn(1).data().toString();
-    const QString rowUID = qmi.siblingAtColumn(2).data().toString();
+    const QString type = qmi.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
+    const QString rowUID = qmi.siblingAtColumn(ProjectItem::UidColumn).data().toString();
     taskTree()->prepareModelChange();
     m_actionDock->resetSearch(false);
     const bool context = type == QLatin1String("C");
@@ -1359,8 +1369,8 @@ void MainWindow::itemCountInCurrentListChanged(QString updatedTasklingUID)
     const QModelIndex current = m_projectDock->currentIndex();
     QString currentUID;
     if (library && current.isValid() && current.row() >= 0 && current.column() >= 0) {
-        currentUID = current.siblingAtColumn(2).data().toString();
-        const QString type = current.siblingAtColumn(1).data().toString();
+        currentUID = current.siblingAtColumn(ProjectItem::UidColumn).data().toString();
+        const QString type = current.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
         if (type == QLatin1String("P"))
             library->updateCountForIndex(current);
         else if (type == QLatin1String("F") && currentUID == KyListIds::Inbox)
@@ -1446,7 +1456,7 @@ void MainWindow::updateAppBadge()
     if (kind == 3) {
         if (ProjectModel* library = libraryModel()) {
             const QModelIndex focus = library->index(0, 0, QModelIndex());
-            const QModelIndex inboxCount = library->index(0, 3, focus);
+            const QModelIndex inboxCount = library->index(0, ProjectItem::CountColumn, focus);
             m_appBadge->setBadgeNumber(inboxCount.data().toInt());
         }
     }
@@ -1500,6 +1510,8 @@ void MainWindow::preferences(int preselect)
                 &MainWindow::databasePreferencesChanged);
         connect(m_preferences, &PreferencesDialog::reviewSettingsChanged, this, &MainWindow::reviewSettingsChanged);
         connect(m_preferences, &PreferencesDialog::iconSettingsChanged, this, &MainWindow::updateAppBadge);
+        connect(m_preferences, &PreferencesDialog::dropFrameSettingsChanged, m_dropFrame,
+                &KyDropTargetWindow::reloadSettings);
         connect(m_preferences, &PreferencesDialog::resetAllTablesRequested, this, &MainWindow::resetAllTablesRequested);
         connect(m_preferences, &PreferencesDialog::resetSyncWithPartnerRequested, this,
                 &MainWindow::resetSyncWithPartnerRequested);
@@ -1508,6 +1520,7 @@ void MainWindow::preferences(int preselect)
         connect(m_preferences, &PreferencesDialog::syncNowWithCloudRequested, m_cloudSyncController,
                 &KyCloudSyncController::requestSyncWithCloud);
         m_preferences->setMasterWidget(this);
+        m_preferences->cloudPage()->setCloudSyncController(m_cloudSyncController);
     }
     m_preferences->selectPage(preselect);
     m_preferences->show();
@@ -1748,34 +1761,49 @@ void MainWindow::showTutorial()
 
 void MainWindow::registerBonjourService()
 {
+    kyDebug() << "MainWindow::registerBonjourService()";
     // One sync server and one announcement serve the whole process.
     if (s_serviceWindow)
         return;
     s_serviceWindow = this;
     m_ownsProcessServices = true;
-    m_syncServer.startServer(QSqlDatabase::database(kMaster));
+    if (!m_syncServer.startServer(QSqlDatabase::database(kMaster))) {
+        kyDebug() << "Bonjour Server startup failed. Bailing out.";
+        return;
+    }
+    kyDebug() << "Bonjour Server started on Port" << m_syncServer.serverPort();
     connect(&m_syncServer, &SyncServer::newConnection, this, &MainWindow::newSyncConnection);
     connect(&m_syncServer, &SyncServer::closeConnection, this, &MainWindow::closeSyncConnection);
+
+    auto* registrar = new NuBonjourRegistrar(this);
+    registrar->registerService(NuBonjourRecord(tr("Merivon:Mac %1").arg(QHostInfo::localHostName()),
+                                               SyncServer::serviceType(), QString()),
+                               m_syncServer.serverPort());
+    kyDebug() << "Bonjour service announced.";
+
     m_bonjourBrowser = new NuBonjourBrowser(this);
     connect(m_bonjourBrowser, &NuBonjourBrowser::currentBonjourRecordsChanged, this,
             &MainWindow::updateBonjourBrowserRecords);
     m_bonjourBrowser->browseForServiceType(SyncServer::serviceType());
+    kyDebug() << "Bonjour browser created.";
 }
 
 void MainWindow::newSyncConnection()
 {
-    kyDebug() << "MainWindow::newSyncConnection()";
+    kyDebug() << "Network Connection to SyncServer opened.";
 }
 
 void MainWindow::closeSyncConnection()
 {
-    kyDebug() << "MainWindow::closeSyncConnection()";
+    kyDebug() << "Network Connection to SyncServer closing.";
     reloadAfterSync();
 }
 
 void MainWindow::updateBonjourBrowserRecords(const QList<NuBonjourRecord>& list)
 {
     kyDebug() << "Bonjour records changed.";
-    for (const NuBonjourRecord& record : list)
-        kyDebug() << record.serviceName << record.registeredType << record.replyDomain;
+    for (const NuBonjourRecord& record : list) {
+        kyDebug() << "Found Service Announcement:";
+        kyDebug() << QStringLiteral("\"%1\"/\"%2\"/\"%3\"").arg(record.serviceName, record.serviceType, record.replyDomain);
+    }
 }

@@ -15,12 +15,14 @@
 class KyAppBadge;
 class KyClickHereOverlay;
 class KyCloudSyncController;
+class KyDropTargetWindow;
 class KyHelpViewer;
 class KyImportManager;
 class KyOSXSupport;
 class KyPrintManager;
 class KyTutorialManager;
 class KyUpdateManager;
+class KyWriteFailureNotice;
 class NuActionDockWidget;
 class NuActionTreeWidget;
 class NuBonjourBrowser;
@@ -58,6 +60,7 @@ public:
     KyClickHereOverlay* firstRunOverlay() const { return m_firstRunOverlay; }
     bool firstRunOverlayActive() const { return m_showFirstRunOverlay; }
     PreferencesDialog* preferencesDialog() const { return m_preferences; }
+    KyDropTargetWindow* dropFrame() const { return m_dropFrame; }
     KyAppBadge* appBadge() const { return m_appBadge; }
     KyOSXSupport* osxSupport() const { return m_osxSupport; }
     KyCloudSyncController* cloudSyncController() const { return m_cloudSyncController; }
@@ -65,6 +68,8 @@ public:
     KyTutorialManager* tutorialManager() const { return m_tutorialManager; }
     KyPrintManager* printManager() const { return m_printManager; }
     KyHelpViewer* helpViewer() const { return m_helpViewer; }
+    // Shows the writes the database refused.
+    KyWriteFailureNotice* writeFailureNotice() const { return m_writeFailureNotice; }
     SyncServer* syncServer() { return &m_syncServer; }
     NuBonjourBrowser* bonjourBrowser() const { return m_bonjourBrowser; }
     QTimer* dayBreakTimer() const { return m_dayBreakTimer; }
@@ -342,11 +347,13 @@ private:
     QList<QPointer<UndoRedoObject>> m_redoStack;
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
+    KyWriteFailureNotice* m_writeFailureNotice = nullptr;
     KyImportManager* m_importManager = nullptr;
     KyTutorialManager* m_tutorialManager = nullptr;
     QStringList m_temporaryFiles;
 
     PreferencesDialog* m_preferences = nullptr;
+    KyDropTargetWindow* m_dropFrame = nullptr;
     KyAppBadge* m_appBadge = nullptr;
     KyOSXSupport* m_osxSupport = nullptr;
     NuProjectDockWidget* m_projectDock = nullptr;

@@ -7,13 +7,18 @@
 #include <QObject>
 #include <QString>
 
-// Browses the local network for sync peers. Not built yet: it browses nothing
-// and never reports a record.
+#include <dns_sd.h>
+
+class QSocketNotifier;
+
+// Browses the local network for services of one type and reports the current
+// list after each burst of changes.
 class NuBonjourBrowser : public QObject
 {
     Q_OBJECT
 public:
     explicit NuBonjourBrowser(QObject* parent = nullptr);
+    ~NuBonjourBrowser() override;
 
     void browseForServiceType(const QString& serviceType);
     QList<NuBonjourRecord> currentRecords() const { return m_records; }
@@ -23,9 +28,21 @@ signals:
     void currentBonjourRecordsChanged(const QList<NuBonjourRecord>& list);
     void error(int err);
 
+private slots:
+    void bonjourSocketReadyRead();
+
 private:
+    static void DNSSD_API bonjourBrowseReply(DNSServiceRef, DNSServiceFlags flags, quint32, DNSServiceErrorType errorCode,
+                                             const char* serviceName, const char* regType, const char* replyDomain,
+                                             void* context);
+    friend class NuBonjourBrowserTestAccess;
+    // One browse reply, as dns_sd hands it over.
+    void handleReply(DNSServiceFlags flags, DNSServiceErrorType errorCode, const NuBonjourRecord& record);
+
     QString m_serviceType;
     QList<NuBonjourRecord> m_records;
+    DNSServiceRef m_ref = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 #endif // NUBONJOURBROWSER_H

@@ -5,24 +5,26 @@
 #include <QMetaType>
 #include <QString>
 
-// One service found by the service browser.
+// One announced service: instance name, service type and domain (empty for
+// the default domain). Equal when all three texts are equal.
 class NuBonjourRecord
 {
 public:
     NuBonjourRecord() = default;
     NuBonjourRecord(const QString& name, const QString& regType, const QString& domain)
-        : serviceName(name), registeredType(regType), replyDomain(domain)
+        : serviceName(name), serviceType(regType), replyDomain(domain)
     {
     }
 
     bool operator==(const NuBonjourRecord& other) const
     {
-        return serviceName == other.serviceName && registeredType == other.registeredType
+        return serviceName == other.serviceName && serviceType == other.serviceType
             && replyDomain == other.replyDomain;
     }
+    bool operator!=(const NuBonjourRecord& other) const { return !(*this == other); }
 
     QString serviceName;
-    QString registeredType;
+    QString serviceType;
     QString replyDomain;
 };
 

@@ -1,0 +1,155 @@
+#include "sync/kysyncapplier.h"
+
+#include "storage/kydebug.h"
+#include "storage/kyschema.h"
+#include "storage/kysqlrunner.h"
+#include "sync/kysyncdocument.h"
+
+#include <QMetaType>
+
+KySyncApplier::KySyncApplier(const QSqlDatabase& db)
+    : m_db(db)
+{
+}
+
+KySyncApplier::Outcome KySyncApplier::apply(const KySyncDocumentContent& document)
+{
+    m_errorText.clear();
+    m_skipped = 0;
+    if (!document.wellFormed) {
+        m_errorText = QStringLiteral("Not a sync document: %1 (line %2, column %3).")
+                          .arg(document.errorText)
+                          .arg(document.errorLine)
+                          .arg(document.errorColumn);
+        return NotSyncDocument;
+    }
+    if (!document.isSyncDocument()) {
+        m_errorText = QStringLiteral("Not a sync document: the root element is not SYNC.");
+        return NotSyncDocument;
+    }
+    const bool decode = document.version == QLatin1String("1.1");
+
+    KySqlRunner runner(m_db);
+    const bool ok = runner.transaction([&] {
+        for (const KySyncDocumentContent::TableBlock& block : document.blocks) {
+            const QString table = KySyncDocument::tableForElementName(block.elementName);
+            if (table.isEmpty()) {
+                kyDebug() << "KySyncApplier: passing over the element" << block.elementName;
+                continue;
+            }
+            const bool done = block.kind == KySyncDocumentContent::InsertUpdate
+                ? applyUpdates(block, table, decode)
+                : applyDeletes(block, table);
+            if (!done)
+                return false;
+        }
+        return true;
+    });
+    if (!ok) {
+        if (m_errorText.isEmpty())
+            m_errorText = runner.lastErrorText();
+        if (m_errorText.isEmpty())
+            m_errorText = QStringLiteral("The database refused the received changes.");
+        return Failed;
+    }
+    return Applied;
+}
+
+bool KySyncApplier::applyUpdates(const KySyncDocumentContent::TableBlock& block, const QString& table,
+                                 bool decode)
+{
+    KySqlRunner runner(m_db);
+    const QString uidColumn = QStringLiteral("uid");
+    const QString idColumn = QStringLiteral("id");
+    const QString existsSql = QStringLiteral("select uid from %1 where uid = ?").arg(table);
+
+    for (const KySyncDocumentContent::Record& record : block.records) {
+        if (!record.has(uidColumn))
+            continue;
+        bool usable = true;
+        for (const auto& attribute : record.attributes) {
+            if (!KySchema::isColumn(table, attribute.first)) {
+                usable = false;
+                break;
+            }
+        }
+        if (!usable) {
+            ++m_skipped;
+            kyDebug() << "KySyncApplier: a record names a column that" << table << "does not have";
+            continue;
+        }
+
+        const QString rawUid = record.value(uidColumn);
+        const QString uid = decode ? KySyncDocument::decodeValue(rawUid) : rawUid;
+
+        QStringList columns;
+        QVariantList values;
+        for (const auto& attribute : record.attributes) {
+            if (attribute.first == idColumn || attribute.first == uidColumn)
+                continue;
+            const QString text = decode ? KySyncDocument::decodeValue(attribute.second) : attribute.second;
+            columns << attribute.first;
+            if (text.isEmpty() && KySyncDocument::isNullRuleColumn(attribute.first))
+                values << QVariant(QMetaType(QMetaType::QString));
+            else if (attribute.first == QLatin1String("attachment"))
+                values << text.toUtf8();   // stored as the bytes of its Base64 text
+            else
+                values << text;
+        }
+
+        bool found = false;
+        {
+            KySqlRows rows = runner.select(existsSql, { uid });
+            if (!rows.ok()) {
+                m_errorText = rows.errorText();
+                return false;
+            }
+            while (rows.next()) {
+                if (rows.value(0).toString() == uid)
+                    found = true;
+            }
+        }
+
+        bool ok = true;
+        if (found) {
+            if (columns.isEmpty())
+                continue;
+            QStringList assignments;
+            for (const QString& column : columns)
+                assignments << column + QStringLiteral(" = ?");
+            values << uid;
+            ok = runner.run(QStringLiteral("update %1 set %2 where uid = ?")
+                                .arg(table, assignments.join(QStringLiteral(", "))),
+                            values);
+        } else {
+            columns.prepend(uidColumn);
+            values.prepend(uid);
+            QStringList marks;
+            for (int i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            ok = runner.run(QStringLiteral("insert into %1 (%2) values (%3)")
+                                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                            values);
+        }
+        if (!ok) {
+            m_errorText = runner.lastErrorText();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KySyncApplier::applyDeletes(const KySyncDocumentContent::TableBlock& block, const QString& table)
+{
+    KySqlRunner runner(m_db);
+    const QString sql = QStringLiteral("delete from %1 where uid = ?").arg(table);
+    for (const KySyncDocumentContent::Record& record : block.records) {
+        if (!record.has(QStringLiteral("uid")))
+            continue;
+        if (!runner.run(sql, { record.value(QStringLiteral("uid")) })) {
+            m_errorText = runner.lastErrorText();
+            return false;
+        }
+    }
+    return true;
+}

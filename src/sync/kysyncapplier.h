@@ -1,0 +1,37 @@
+#ifndef KYSYNCAPPLIER_H
+#define KYSYNCAPPLIER_H
+
+#include "sync/kysyncdocumentcontent.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Writes a received sync document into the database in one transaction: all of
+// its rows or none. Table and column names are taken only when they are the
+// schema's own (exact letter case); id and uid are never overwritten; every
+// value is bound. Received rows write no change-log rows.
+class KySyncApplier
+{
+public:
+    enum Outcome { Applied, NotSyncDocument, Failed };
+
+    explicit KySyncApplier(const QSqlDatabase& db);
+
+    Outcome apply(const KySyncDocumentContent& document);
+
+    // Why the last apply did not succeed, fit for the partner and the log.
+    QString errorText() const { return m_errorText; }
+    // Records passed over because of a name that is not the schema's.
+    int skippedRecords() const { return m_skipped; }
+
+private:
+    bool applyUpdates(const KySyncDocumentContent::TableBlock& block, const QString& table, bool decode);
+    bool applyDeletes(const KySyncDocumentContent::TableBlock& block, const QString& table);
+
+    QSqlDatabase m_db;
+    QString m_errorText;
+    int m_skipped = 0;
+};
+
+#endif // KYSYNCAPPLIER_H

@@ -1,0 +1,77 @@
+#ifndef KYSYNCCONNECTION_H
+#define KYSYNCCONNECTION_H
+
+#include "sync/kysynclinereader.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QTimer>
+
+class KySyncPairing;
+class QTcpSocket;
+
+// One WiFi sync exchange on one connection: reads the peer's lines as they
+// arrive, answers them, and keeps the exchange's own state (partner name,
+// attachments still to send, the pushed document). Never waits for the peer:
+// a peer that stays silent longer than the idle time is cut off.
+class KySyncConnection : public QObject
+{
+    Q_OBJECT
+public:
+    KySyncConnection(QTcpSocket* socket, const QSqlDatabase& db, KySyncPairing* pairing, int idleMs,
+                     QObject* parent = nullptr);
+    ~KySyncConnection() override;
+
+    QString syncPartnerName() const { return m_partner; }
+    QHostAddress peerAddress() const { return m_peer; }
+
+    // Longest command line, and longest pushed document (also any one line of it).
+    static constexpr qsizetype maxCommandLine = 4 * 1024;
+    static constexpr qsizetype maxDocumentSize = 96 * 1024 * 1024;
+
+signals:
+    // The peer ended its exchange with "-PUSH ATTACHMENTS".
+    void exchangeCompleted();
+    void finished();
+
+public slots:
+    void readFortune();
+    void displayError(QAbstractSocket::SocketError socketError);
+
+private:
+    void processLines();
+    void handleLine(const QByteArray& line);
+    void pairingDecided(QObject* connection, bool allowed);
+    bool handleGetSync(const QByteArray& line);
+    bool requirePaired(const char* command);
+    bool applyReceived();
+    void send(const QByteArray& data);
+    void refuse(const QString& why);
+    void fail(const QString& why);
+    void close();
+
+    QTcpSocket* m_socket;
+    QSqlDatabase m_db;
+    KySyncPairing* m_pairing;
+    QHostAddress m_peer;
+    QTimer m_idle;
+    KySyncLineReader m_reader;
+    QList<QByteArray> m_held;       // lines waiting for the user's pairing decision
+    bool m_waitingForDecision = false;
+    bool m_receiving = false;
+    bool m_closing = false;
+    QByteArray m_receiveBuffer;
+    QString m_partner;
+    bool m_paired = false;
+    bool m_failed = false;
+    QStringList m_attachments;
+    QDateTime m_selectedAt;
+};
+
+#endif // KYSYNCCONNECTION_H

@@ -1,0 +1,59 @@
+#ifndef KYSYNCPAIRING_H
+#define KYSYNCPAIRING_H
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QMessageBox;
+class NuAlertViewer;
+
+// Pairing of a new WiFi sync partner. The code comes from the system's secure
+// random source and is shown in the alert window; the user then allows or
+// refuses the device. An allowed pairing is used up by the first sync request
+// of the same connection, or of the next connection from the same address
+// within a few minutes.
+class KySyncPairing : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { NotRequested, AwaitingDecision, Allowed, Refused };
+
+    KySyncPairing(NuAlertViewer* alert, QObject* parent = nullptr);
+    ~KySyncPairing() override;
+
+    // A new pairing for the connection: returns the code, 0 to 9998.
+    int requestPairing(QObject* connection, const QHostAddress& peer);
+    State stateFor(QObject* connection, const QHostAddress& peer) const;
+    // Uses up the allowed pairing that stateFor found.
+    void takeAllowance(QObject* connection, const QHostAddress& peer);
+    // A pairing is complete: the code is no longer shown.
+    void hideAlert();
+
+    // How long an allowed pairing waits for the device to come back.
+    static int allowanceSeconds() { return 300; }
+
+signals:
+    void decided(QObject* connection, bool allowed);
+
+private:
+    struct Request
+    {
+        QPointer<QObject> connection;
+        QHostAddress peer;
+        int code = 0;
+        QPointer<QMessageBox> box;
+        State state = AwaitingDecision;
+        QElapsedTimer since;
+    };
+    void decide(QMessageBox* box, bool allowed);
+    int findFor(QObject* connection, const QHostAddress& peer) const;
+    void dropExpired();
+
+    QPointer<NuAlertViewer> m_alert;
+    QList<Request> m_requests;
+};
+
+#endif // KYSYNCPAIRING_H

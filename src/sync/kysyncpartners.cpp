@@ -1,0 +1,59 @@
+#include "sync/kysyncpartners.h"
+
+#include "storage/kysqlrunner.h"
+#include "sync/kysyncdocument.h"
+#include "sync/kysyncdocumentwriter.h"
+
+KySyncPartners::KySyncPartners(const QSqlDatabase& db)
+    : m_db(db)
+{
+}
+
+QString KySyncPartners::storedText(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
+}
+
+QDateTime KySyncPartners::lastSyncWithPartner(const QString& partner) const
+{
+    return KySyncDocumentWriter(m_db, KySyncDocument::WifiVersion).lastSyncWithPartner(partner);
+}
+
+bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTime& syncTime)
+{
+    KySqlRunner runner(m_db);
+    const QString text = storedText(syncTime);
+    return runner.transaction([&] {
+        if (runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = 'YES'"),
+                          { partner })) {
+            return runner.run(QStringLiteral("update nusync set lastsync = ? where syncpartner = ? "
+                                             "and success = 'YES'"),
+                              { text, partner });
+        }
+        return runner.run(QStringLiteral("insert into nusync (syncpartner, lastsync, success) values (?, ?, 'YES')"),
+                          { partner, text });
+    });
+}
+
+bool KySyncPartners::isPaired(const QString& partner) const
+{
+    if (partner.isEmpty())
+        return false;
+    KySqlRunner runner(m_db);
+    return runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = 'PAIRED'"),
+                         { partner });
+}
+
+bool KySyncPartners::storePairing(const QString& partner)
+{
+    if (partner.isEmpty())
+        return false;
+    KySqlRunner runner(m_db);
+    return runner.transaction([&] {
+        if (runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = 'PAIRED'"),
+                          { partner }))
+            return true;
+        return runner.run(QStringLiteral("insert into nusync (syncpartner, success) values (?, 'PAIRED')"),
+                          { partner });
+    });
+}

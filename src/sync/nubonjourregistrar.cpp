@@ -1,0 +1,80 @@
+#include "sync/nubonjourregistrar.h"
+
+#include <QSocketNotifier>
+#include <QtEndian>
+
+NuBonjourRegistrar::NuBonjourRegistrar(QObject* parent)
+    : QObject(parent)
+{
+}
+
+NuBonjourRegistrar::~NuBonjourRegistrar()
+{
+    if (m_ref)
+        DNSServiceRefDeallocate(m_ref);
+}
+
+void NuBonjourRegistrar::registerService(const NuBonjourRecord& record, quint16 port)
+{
+    if (m_ref) {
+        qWarning("Already registered a service");
+        return;
+    }
+    m_requested = record;
+    m_port = port;
+    sendRegistration();
+}
+
+bool NuBonjourRegistrar::sendRegistration()
+{
+    const QByteArray type = m_requested.serviceType.toUtf8();
+    const QByteArray domain = m_requested.replyDomain.toUtf8();
+    DNSServiceErrorType err = kDNSServiceErr_NoError;
+    // Avahi refuses a name that another program on this machine announces at
+    // once, instead of choosing another one; the next name is tried then.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString serviceName = attempt == 1
+            ? m_requested.serviceName
+            : QStringLiteral("%1 #%2").arg(m_requested.serviceName).arg(attempt);
+        const QByteArray name = serviceName.toUtf8();
+        err = DNSServiceRegister(&m_ref, 0, 0, name.constData(), type.constData(),
+                                 m_requested.replyDomain.isEmpty() ? nullptr : domain.constData(), nullptr,
+                                 qToBigEndian(m_port), 0, nullptr, bonjourRegisterService, this);
+        if (err != kDNSServiceErr_NameConflict)
+            break;
+        m_ref = nullptr;
+    }
+    if (err != kDNSServiceErr_NoError) {
+        m_ref = nullptr;
+        emit error(err);
+        return false;
+    }
+    const int socket = DNSServiceRefSockFD(m_ref);
+    if (socket == -1) {
+        emit error(kDNSServiceErr_Invalid);
+        return false;
+    }
+    m_notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &NuBonjourRegistrar::bonjourSocketReadyRead);
+    return true;
+}
+
+void NuBonjourRegistrar::bonjourSocketReadyRead()
+{
+    const DNSServiceErrorType err = DNSServiceProcessResult(m_ref);
+    if (err != kDNSServiceErr_NoError)
+        emit error(err);
+}
+
+void NuBonjourRegistrar::bonjourRegisterService(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType errorCode,
+                                                const char* name, const char* regType, const char* domain,
+                                                void* context)
+{
+    auto* self = static_cast<NuBonjourRegistrar*>(context);
+    if (errorCode != kDNSServiceErr_NoError) {
+        emit self->error(errorCode);
+        return;
+    }
+    self->m_record = NuBonjourRecord(QString::fromUtf8(name), QString::fromUtf8(regType), QString::fromUtf8(domain));
+    emit self->serviceRegistered(self->m_record);
+}

@@ -1,0 +1,85 @@
+#include "testdatabase.h"
+#include "avahibrowse.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "library/nuprojectdockwidget.h"
+#include "models/projectmodel.h"
+#include "shell/mainwindow.h"
+#include "sync/kysyncpartners.h"
+#include "sync/nubonjourbrowser.h"
+#include "sync/nubonjourregistrar.h"
+#include "sync/syncserver.h"
+
+#include <QHostInfo>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTest>
+
+class TestSyncMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void theEndOfAnExchangeReloadsTheLibrary()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(KySyncPartners(tdb.db()).storePairing(QStringLiteral("PHONE")));
+        MainWindow window;
+        QVERIFY(window.syncServer()->isListening());
+        QVERIFY(window.bonjourBrowser());
+        auto* dock = window.findChild<NuProjectDockWidget*>();
+        QVERIFY(dock);
+        ProjectModel* before = dock->projectModel();
+        QVERIFY(before);
+        QVERIFY(before->match(before->index(0, 0), Qt::DisplayRole, QStringLiteral("From the phone"), 1,
+                              Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+
+        // The window announces its server and its own browser sees it; so does avahi-browse.
+        // Other programs on the bus may announce the same name at once: dns_sd then adds " #2".
+        const QString name = QStringLiteral("Merivon:Mac %1").arg(QHostInfo::localHostName());
+        auto* registrar = window.findChild<NuBonjourRegistrar*>();
+        QVERIFY(registrar);
+        QTRY_VERIFY_WITH_TIMEOUT(!registrar->registeredRecord().serviceName.isEmpty(), 20000);
+        const QString registered = registrar->registeredRecord().serviceName;
+        QVERIFY2(registered == name || registered.startsWith(name + QStringLiteral(" #")), qPrintable(registered));
+        QTRY_VERIFY_WITH_TIMEOUT(window.bonjourBrowser()->currentRecords().contains(
+                                     NuBonjourRecord(registered, SyncServer::serviceType() + QLatin1Char('.'), QStringLiteral("local."))),
+                                 20000);
+        QList<AvahiBrowse::Service> services;
+        QString why;
+        QVERIFY2(AvahiBrowse::resolved(SyncServer::serviceType(), &services, &why), qPrintable(why));
+        bool seen = false;
+        for (const AvahiBrowse::Service& service : services) {
+            if (service.name == registered && service.type == SyncServer::serviceType() && service.port == int(window.syncServer()->serverPort()))
+                seen = true;
+        }
+        QVERIFY2(seen, qPrintable(why));
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, window.syncServer()->serverPort());
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray reply;
+        socket.write("+GET SYNC PHONE\n");
+        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuprojects>\n"
+                     "   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" deleted_flag=\"0\" category=\"0\" "
+                     "runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n");
+        reply.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("-REQUEST ATTACHMENTS\n"), 10000);
+        socket.write("+GET ATTACHMENTS\n");
+        reply.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("+PUSH ATTACHMENTS\n"), 10000);
+        socket.write("-PUSH ATTACHMENTS\n");
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+
+        // The library is built anew from the database, with the received project in it.
+        QTRY_VERIFY(!dock->projectModel()->match(dock->projectModel()->index(0, 0), Qt::DisplayRole,
+                                                 QStringLiteral("From the phone"), 1,
+                                                 Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    }
+};
+
+MERIVON_TEST_MAIN(TestSyncMainWindow)
+#include "tst_syncmainwindow.moc"
