@@ -45,8 +45,10 @@ TaskRowDecorations::TaskRowDecorations(const QSqlDatabase& db)
 
 void TaskRowDecorations::clear()
 {
+    m_contexts.clear();
+    m_contextIndex.clear();
     m_tokens.clear();
-    m_attachments.clear();
+    m_entries.clear();
     m_projectNames.clear();
 }
 
@@ -59,15 +61,41 @@ bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& pr
 bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& projectUIDs)
 {
     // Each task read anew starts empty, so links or attachments removed since are gone.
-    for (const QString& uid : taskUIDs) {
-        m_tokens.remove(uid);
-        m_attachments.remove(uid);
+    // Its old tokens stay unused in the pool until the next load.
+    if (!m_entries.isEmpty()) {
+        for (const QString& uid : taskUIDs)
+            m_entries.remove(uid);
     }
     const QList<TaskListStatement> reads = statements(m_db, taskUIDs, projectUIDs);
-    bool ok = readTokens(reads.at(0));
-    ok = readAttachmentCounts(reads.at(1)) && ok;
+    Entries read;
+    bool ok = readTokens(reads.at(0), &read);
+    ok = readAttachmentCounts(reads.at(1), &read) && ok;
     ok = readProjectNames(projectUIDs, reads.at(2)) && ok;
+    // Keyed by the caller's texts, which the rows of the list already hold.
+    if (!read.isEmpty()) {
+        m_entries.reserve(m_entries.size() + read.size());
+        for (const QString& uid : taskUIDs) {
+            const auto found = read.constFind(uid);
+            if (found != read.constEnd())
+                m_entries.insert(uid, found.value());
+        }
+    }
     return ok;
+}
+
+qint32 TaskRowDecorations::contextIndex(const QString& uid, const QString& name)
+{
+    // Rows come ordered by role and name, so the same context mostly follows itself.
+    if (!m_contexts.isEmpty() && m_contexts.constLast().uid == uid && m_contexts.constLast().name == name)
+        return qint32(m_contexts.size() - 1);
+    const auto found = m_contextIndex.constFind(uid);
+    if (found != m_contextIndex.constEnd() && m_contexts.at(found.value()).name == name)
+        return found.value();
+    // A context renamed since the last read gets a new entry; older tokens keep what they read.
+    m_contexts.append(Context { uid, name });
+    const qint32 index = qint32(m_contexts.size() - 1);
+    m_contextIndex.insert(uid, index);
+    return index;
 }
 
 QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs)
@@ -112,27 +140,34 @@ QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, 
     return result;
 }
 
-bool TaskRowDecorations::readTokens(const TaskListStatement& statement)
+bool TaskRowDecorations::readTokens(const TaskListStatement& statement, Entries* read)
 {
     if (statement.isEmpty())
         return true;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next()) {
         // A fixed-width column may hand back the plain letter as a blank.
-        m_tokens[rows.value(0).toString()] << QStringList { rows.value(1).toString(),
-                                                            rows.value(2).toString().trimmed(),
-                                                            rows.value(3).toString() };
+        const QString role = rows.value(2).toString().trimmed();
+        const qint32 token = qint32(m_tokens.size());
+        m_tokens.append(Token { contextIndex(rows.value(1).toString(), rows.value(3).toString()), -1,
+                                role.isEmpty() ? QChar() : role.at(0) });
+        Entry& entry = (*read)[rows.value(0).toString()];
+        if (entry.lastToken < 0)
+            entry.firstToken = token;
+        else
+            m_tokens[entry.lastToken].next = token;
+        entry.lastToken = token;
     }
     return rows.ok();
 }
 
-bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement)
+bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement, Entries* read)
 {
     if (statement.isEmpty())
         return true;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next())
-        m_attachments.insert(rows.value(0).toString(), rows.value(1).toInt());
+        (*read)[rows.value(0).toString()].attachments = rows.value(1).toInt();
     return rows.ok();
 }
 
@@ -158,12 +193,22 @@ bool TaskRowDecorations::hasProject(const QString& projectUID) const
 
 QList<QStringList> TaskRowDecorations::contextTokens(const QString& taskUID) const
 {
-    return m_tokens.value(taskUID);
+    QList<QStringList> tokens;
+    const auto found = m_entries.constFind(taskUID);
+    if (found == m_entries.constEnd())
+        return tokens;
+    for (qint32 at = found->firstToken; at >= 0; at = m_tokens.at(at).next) {
+        const Token& token = m_tokens.at(at);
+        const Context& context = m_contexts.at(token.context);
+        tokens << QStringList { context.uid, token.role.isNull() ? QString() : QString(token.role), context.name };
+    }
+    return tokens;
 }
 
 int TaskRowDecorations::attachmentCount(const QString& taskUID) const
 {
-    return m_attachments.value(taskUID, 0);
+    const auto found = m_entries.constFind(taskUID);
+    return found == m_entries.constEnd() ? 0 : found->attachments;
 }
 
 QString TaskRowDecorations::projectName(const QString& projectUID) const
