@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <vector>
+
 namespace {
 
 // The uids without empties and repeats.
@@ -66,20 +68,11 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
         for (const QString& uid : taskUIDs)
             m_entries.remove(uid);
     }
-    const QList<TaskListStatement> reads = statements(m_db, taskUIDs, projectUIDs);
-    Entries read;
-    bool ok = readTokens(reads.at(0), &read);
-    ok = readAttachmentCounts(reads.at(1), &read) && ok;
+    const QStringList tasks = distinctUIDs(taskUIDs);
+    const QList<TaskListStatement> reads = statementsFor(m_db, tasks, projectUIDs);
+    bool ok = readTokens(reads.at(0), tasks);
+    ok = readAttachmentCounts(reads.at(1)) && ok;
     ok = readProjectNames(projectUIDs, reads.at(2)) && ok;
-    // Keyed by the caller's texts, which the rows of the list already hold.
-    if (!read.isEmpty()) {
-        m_entries.reserve(m_entries.size() + read.size());
-        for (const QString& uid : taskUIDs) {
-            const auto found = read.constFind(uid);
-            if (found != read.constEnd())
-                m_entries.insert(uid, found.value());
-        }
-    }
     return ok;
 }
 
@@ -111,17 +104,28 @@ QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs
 QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, const QStringList& taskUIDs,
                                                         const QStringList& projectUIDs)
 {
+    return statementsFor(db, distinctUIDs(taskUIDs), projectUIDs);
+}
+
+QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& db, const QStringList& tasks,
+                                                           const QStringList& projectUIDs)
+{
     const KySqlRunner runner(db);
     QList<TaskListStatement> result;
-    const QStringList tasks = distinctUIDs(taskUIDs);
     if (!tasks.isEmpty()) {
+        // A token row names its task by its place in the bound list, so the reader
+        // finds the task's own uid text without looking it up.
+        const QString positions = runner.isPostgres()
+            ? QStringLiteral("json_array_elements_text(cast(? as json)) with ordinality as j(value, n)")
+            : QStringLiteral("json_each(?) j");
+        const QString position = runner.isPostgres() ? QStringLiteral("j.n - 1") : QStringLiteral("j.key");
         result << TaskListStatement {
-            QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nucontexts cs, nuitemcontext ic "
-                           "where cs.uid = ic.contextuid "
+            QStringLiteral("select ") + position + QStringLiteral(", cs.uid, ic.type, cs.subject from ")
+                + positions + QStringLiteral(", nuitemcontext ic, nucontexts cs "
+                           "where ic.itemuid = j.value and cs.uid = ic.contextuid "
                            "and (ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
                            "or ic.type = 'C' or ic.type = 'I') "
-                           "and ic.itemuid in ")
-                + uidSet(runner) + QStringLiteral(" order by ic.type desc nulls last, cs.subject"),
+                           "order by ic.type desc nulls last, cs.subject"),
             bound(tasks) };
         result << TaskListStatement {
             QStringLiteral("select itemuid, count(*) from nuattachments where itemuid in ")
@@ -140,34 +144,44 @@ QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, 
     return result;
 }
 
-bool TaskRowDecorations::readTokens(const TaskListStatement& statement, Entries* read)
+bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QStringList& tasks)
 {
     if (statement.isEmpty())
         return true;
+    // The chains are built per place in the list; only tasks with a token get an entry.
+    std::vector<Entry> read(size_t(tasks.size()));
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next()) {
+        bool valid = false;
+        const qint64 place = rows.value(0).toLongLong(&valid);
+        if (!valid || place < 0 || place >= tasks.size())
+            continue;
         // A fixed-width column may hand back the plain letter as a blank.
         const QString role = rows.value(2).toString().trimmed();
         const qint32 token = qint32(m_tokens.size());
         m_tokens.append(Token { contextIndex(rows.value(1).toString(), rows.value(3).toString()), -1,
                                 role.isEmpty() ? QChar() : role.at(0) });
-        Entry& entry = (*read)[rows.value(0).toString()];
+        Entry& entry = read[size_t(place)];
         if (entry.lastToken < 0)
             entry.firstToken = token;
         else
             m_tokens[entry.lastToken].next = token;
         entry.lastToken = token;
     }
+    for (size_t place = 0; place < read.size(); ++place) {
+        if (read[place].firstToken >= 0)
+            m_entries.insert(tasks.at(qsizetype(place)), read[place]);
+    }
     return rows.ok();
 }
 
-bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement, Entries* read)
+bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement)
 {
     if (statement.isEmpty())
         return true;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next())
-        (*read)[rows.value(0).toString()].attachments = rows.value(1).toInt();
+        m_entries[rows.value(0).toString()].attachments = rows.value(1).toInt();
     return rows.ok();
 }
 

@@ -48,15 +48,18 @@ private:
     // A list holds tens of thousands of tasks but few contexts: each context's uid
     // and name are held once, a token is a context index and a role letter, and
     // a task's tokens are chained in the order read. Only tasks with a token or an
-    // attachment have an entry, keyed by the caller's own uid text (shared, not copied).
+    // attachment have an entry, keyed by the caller's own uid text where it has tokens
+    // (shared, not copied).
     struct Context { QString uid; QString name; };
     struct Token { qint32 context; qint32 next; QChar role; };
     struct Entry { qint32 firstToken = -1; qint32 lastToken = -1; qint32 attachments = 0; };
     using Entries = QHash<QString, Entry>;
 
     static QStringList storedProjectUIDs(const QStringList& projectUIDs);
-    bool readTokens(const TaskListStatement& statement, Entries* read);
-    bool readAttachmentCounts(const TaskListStatement& statement, Entries* read);
+    static QList<TaskListStatement> statementsFor(const QSqlDatabase& db, const QStringList& distinctTasks,
+                                                  const QStringList& projectUIDs);
+    bool readTokens(const TaskListStatement& statement, const QStringList& tasks);
+    bool readAttachmentCounts(const TaskListStatement& statement);
     bool readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement);
     qint32 contextIndex(const QString& uid, const QString& name);
 
