@@ -15,7 +15,9 @@ namespace {
 QStringList distinctUIDs(const QStringList& uids)
 {
     QStringList result;
+    result.reserve(uids.size());
     QSet<QString> seen;
+    seen.reserve(uids.size());
     for (const QString& uid : uids) {
         if (uid.isEmpty() || seen.contains(uid))
             continue;
@@ -113,6 +115,7 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
     const KySqlRunner runner(db);
     QList<TaskListStatement> result;
     if (!tasks.isEmpty()) {
+        const QVariantList boundTasks = bound(tasks);
         // A token row names its task by its place in the bound list, so the reader
         // finds the task's own uid text without looking it up.
         const QString positions = runner.isPostgres()
@@ -126,11 +129,11 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
                            "and (ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
                            "or ic.type = 'C' or ic.type = 'I') "
                            "order by ic.type desc nulls last, cs.subject"),
-            bound(tasks) };
+            boundTasks };
         result << TaskListStatement {
             QStringLiteral("select itemuid, count(*) from nuattachments where itemuid in ")
                 + uidSet(runner) + QStringLiteral(" group by itemuid"),
-            bound(tasks) };
+            boundTasks };
     } else {
         result << TaskListStatement() << TaskListStatement();
     }
