@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,7 +60,9 @@ void TaskRowDecorations::clear()
 bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs)
 {
     clear();
-    return add(taskUIDs, projectUIDs);
+    const bool ok = add(taskUIDs, projectUIDs);
+    m_tokens.squeeze();
+    return ok;
 }
 
 bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& projectUIDs)
@@ -152,7 +155,7 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
     if (statement.isEmpty())
         return true;
     // The chains are built per place in the list; only tasks with a token get an entry.
-    std::vector<Entry> read(size_t(tasks.size()));
+    std::vector<std::pair<qint32, qint32>> read(size_t(tasks.size()), { -1, -1 });   // first, last
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next()) {
         bool valid = false;
@@ -164,16 +167,16 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
         const qint32 token = qint32(m_tokens.size());
         m_tokens.append(Token { contextIndex(rows.value(1).toString(), rows.value(3).toString()), -1,
                                 role.isEmpty() ? QChar() : role.at(0) });
-        Entry& entry = read[size_t(place)];
-        if (entry.lastToken < 0)
-            entry.firstToken = token;
+        auto& chain = read[size_t(place)];
+        if (chain.second < 0)
+            chain.first = token;
         else
-            m_tokens[entry.lastToken].next = token;
-        entry.lastToken = token;
+            m_tokens[chain.second].next = token;
+        chain.second = token;
     }
     for (size_t place = 0; place < read.size(); ++place) {
-        if (read[place].firstToken >= 0)
-            m_entries.insert(tasks.at(qsizetype(place)), read[place]);
+        if (read[place].first >= 0)
+            m_entries.insert(tasks.at(qsizetype(place)), Entry { read[place].first, 0 });
     }
     return rows.ok();
 }

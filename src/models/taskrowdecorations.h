@@ -52,7 +52,7 @@ private:
     // (shared, not copied).
     struct Context { QString uid; QString name; };
     struct Token { qint32 context; qint32 next; QChar role; };
-    struct Entry { qint32 firstToken = -1; qint32 lastToken = -1; qint32 attachments = 0; };
+    struct Entry { qint32 firstToken = -1; qint32 attachments = 0; };
     using Entries = QHash<QString, Entry>;
 
     static QStringList storedProjectUIDs(const QStringList& projectUIDs);
