@@ -10,10 +10,12 @@
 #include "output/kytutorialmanager.h"
 #include "platform/kyappbadge.h"
 #include "platform/kyosxsupport.h"
+#include "preferences/cloudpage.h"
 #include "preferences/kyauthenticatedialog.h"
 #include "preferences/preferencesdialog.h"
 #include "shell/kyaboutdialog.h"
 #include "shell/kyclickhereoverlay.h"
+#include "shell/kydroptargetwindow.h"
 #include "shell/kywritefailurenotice.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
@@ -138,6 +140,10 @@ MainWindow::MainWindow(QWidget* parent)
     registerBonjourService();
     setNextDaybreakTimer();
 
+    m_dropFrame = new KyDropTargetWindow(nullptr);
+    m_dropFrame->setMainWidget(this);
+    connect(m_dropFrame, &KyDropTargetWindow::newItemDropped, this, &MainWindow::addNewDropItem);
+
     setItemSorting(-1);
     loadProjectDashboardMenuFromSettings();
     connect(m_actionDock->projectDashboard(), &NuProjectDashboardWidget::projectDashboardSettingsChanged, this,
@@ -189,6 +195,7 @@ MainWindow::~MainWindow()
 {
     removeEventFilter(this);
     delete m_preferences;
+    delete m_dropFrame;
     delete m_printManager;
     delete m_helpViewer;
     delete m_importManager;
@@ -1502,6 +1509,8 @@ void MainWindow::preferences(int preselect)
                 &MainWindow::databasePreferencesChanged);
         connect(m_preferences, &PreferencesDialog::reviewSettingsChanged, this, &MainWindow::reviewSettingsChanged);
         connect(m_preferences, &PreferencesDialog::iconSettingsChanged, this, &MainWindow::updateAppBadge);
+        connect(m_preferences, &PreferencesDialog::dropFrameSettingsChanged, m_dropFrame,
+                &KyDropTargetWindow::reloadSettings);
         connect(m_preferences, &PreferencesDialog::resetAllTablesRequested, this, &MainWindow::resetAllTablesRequested);
         connect(m_preferences, &PreferencesDialog::resetSyncWithPartnerRequested, this,
                 &MainWindow::resetSyncWithPartnerRequested);
@@ -1510,6 +1519,7 @@ void MainWindow::preferences(int preselect)
         connect(m_preferences, &PreferencesDialog::syncNowWithCloudRequested, m_cloudSyncController,
                 &KyCloudSyncController::requestSyncWithCloud);
         m_preferences->setMasterWidget(this);
+        m_preferences->cloudPage()->setCloudSyncController(m_cloudSyncController);
     }
     m_preferences->selectPage(preselect);
     m_preferences->show();

@@ -15,6 +15,7 @@
 class KyAppBadge;
 class KyClickHereOverlay;
 class KyCloudSyncController;
+class KyDropTargetWindow;
 class KyHelpViewer;
 class KyImportManager;
 class KyOSXSupport;
@@ -58,6 +59,7 @@ public:
     KyClickHereOverlay* firstRunOverlay() const { return m_firstRunOverlay; }
     bool firstRunOverlayActive() const { return m_showFirstRunOverlay; }
     PreferencesDialog* preferencesDialog() const { return m_preferences; }
+    KyDropTargetWindow* dropFrame() const { return m_dropFrame; }
     KyAppBadge* appBadge() const { return m_appBadge; }
     KyOSXSupport* osxSupport() const { return m_osxSupport; }
     KyCloudSyncController* cloudSyncController() const { return m_cloudSyncController; }
@@ -347,6 +349,7 @@ private:
     QStringList m_temporaryFiles;
 
     PreferencesDialog* m_preferences = nullptr;
+    KyDropTargetWindow* m_dropFrame = nullptr;
     KyAppBadge* m_appBadge = nullptr;
     KyOSXSupport* m_osxSupport = nullptr;
     NuProjectDockWidget* m_projectDock = nullptr;

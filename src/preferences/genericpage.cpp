@@ -1,0 +1,235 @@
+#include "preferences/genericpage.h"
+
+#include "storage/kydebug.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkProxyFactory>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace {
+// A group box whose grid has right-aligned labels in a 170-pixel column and the
+// controls, stretched, beside them.
+QGridLayout* groupGrid(QGroupBox* box)
+{
+    auto* outer = new QVBoxLayout(box);
+    auto* grid = new QGridLayout;
+    grid->setColumnMinimumWidth(0, 170);
+    grid->setColumnStretch(1, 100);
+    outer->addLayout(grid);
+    return grid;
+}
+
+// The stored entry, or the default when the store holds no entry of the box.
+int storedIndex(const QString& key, int fallback, int count)
+{
+    bool ok = false;
+    const int index = QSettings().value(key, fallback).toInt(&ok);
+    return ok && index >= 0 && index < count ? index : fallback;
+}
+
+QComboBox* comboBox(QWidget* parent, const QStringList& entries, const QString& key, int fallback)
+{
+    auto* box = new QComboBox(parent);
+    box->addItems(entries);
+    box->setCurrentIndex(storedIndex(key, fallback, box->count()));
+    return box;
+}
+}
+
+GenericPage::GenericPage(QWidget* parent)
+    : QWidget(parent)
+{
+    QSettings settings;
+    auto addRow = [this](QGridLayout* grid, int row, const QString& label, QWidget* control) {
+        auto* text = new QLabel(label, this);
+        text->setBuddy(control);
+        grid->addWidget(text, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(control, row, 1);
+    };
+
+    // Item List. Each combo is set before it is connected, so building the
+    // page writes and emits nothing.
+    auto* itemList = new QGroupBox(tr("Item List"), this);
+    QGridLayout* itemGrid = groupGrid(itemList);
+    QComboBox* sortBox = comboBox(this,
+        { tr("Flagged"), tr("Prioritized"), tr("Most Recent Entries"), tr("Due Next"), tr("Alphabetically") },
+        QStringLiteral("itemSortOrder"), 0);
+    sortBox->setObjectName(QStringLiteral("itemSortOrder"));
+    connect(sortBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateItemSortOrderSelection);
+    addRow(itemGrid, 0, tr("Sort Order:"), sortBox);
+
+    QComboBox* scheduleBox = comboBox(this, { tr("Off"), tr("On (fixed time)"), tr("On (time popup selection)") },
+                                      QStringLiteral("rescheduleReview"), 2);
+    scheduleBox->setObjectName(QStringLiteral("rescheduleReview"));
+    connect(scheduleBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateRescheduleReview);
+    addRow(itemGrid, 1, tr("Schedule Next Review Bar:"), scheduleBox);
+
+    QStringList hours;
+    for (int hour = 0; hour < 24; ++hour) {
+        const int shown = hour % 12 == 0 ? 12 : hour % 12;
+        hours << QStringLiteral("%1 %2").arg(shown, 2, 10, QLatin1Char('0'))
+                     .arg(hour < 12 ? tr("AM") : tr("PM"));
+    }
+    QStringList minutes;
+    for (int minute = 0; minute < 60; minute += 5)
+        minutes << QStringLiteral("%1").arg(minute, 2, 10, QLatin1Char('0'));
+    m_hourBox = new QComboBox(this);
+    m_hourBox->setObjectName(QStringLiteral("rescheduleToHour"));
+    m_hourBox->addItems(hours);
+    m_minuteBox = new QComboBox(this);
+    m_minuteBox->setObjectName(QStringLiteral("rescheduleToMinute"));
+    m_minuteBox->addItems(minutes);
+    const bool fixedTime = scheduleBox->currentIndex() == 1;
+    m_hourBox->setEnabled(fixedTime);
+    m_minuteBox->setEnabled(fixedTime);
+    m_hourBox->setCurrentIndex(storedIndex(QStringLiteral("rescheduleToHour"), 10, m_hourBox->count()));
+    m_minuteBox->setCurrentIndex(storedIndex(QStringLiteral("rescheduleToMinute"), 0, m_minuteBox->count()));
+    connect(m_hourBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateRescheduleToHour);
+    connect(m_minuteBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateRescheduleToMinute);
+    auto* timeRow = new QWidget(this);
+    auto* timeLayout = new QHBoxLayout(timeRow);
+    timeLayout->setContentsMargins(0, 0, 0, 0);
+    timeLayout->addWidget(m_hourBox);
+    timeLayout->addWidget(m_minuteBox);
+    timeLayout->addStretch();
+    auto* timeLabel = new QLabel(tr("Next Review at:"), this);
+    timeLabel->setBuddy(m_hourBox);
+    itemGrid->addWidget(timeLabel, 2, 0, Qt::AlignRight | Qt::AlignVCenter);
+    itemGrid->addWidget(timeRow, 2, 1);
+
+    // Review Next Steps.
+    auto* review = new QGroupBox(tr("Review Next Steps"), this);
+    QComboBox* dateBarBox = comboBox(this, { tr("Off"), tr("Short (2 days)"), tr("Long (6 days)") },
+                                     QStringLiteral("reviewTimeSelection"), 2);
+    dateBarBox->setObjectName(QStringLiteral("reviewTimeSelection"));
+    connect(dateBarBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateReviewTimeSelection);
+    addRow(groupGrid(review), 0, tr("Date Selection Bar:"), dateBarBox);
+
+    // Launcher badge.
+    auto* badge = new QGroupBox(tr("Dock Icon"), this);
+    QComboBox* badgeBox = comboBox(this,
+        { tr("None"), tr("Next Review Today"), tr("Next Review Overdue"), tr("Items in Inbox") },
+        QStringLiteral("appIconBadge"), 1);
+    badgeBox->setObjectName(QStringLiteral("appIconBadge"));
+    connect(badgeBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDockIconBadgeSelection);
+    addRow(groupGrid(badge), 0, tr("Dock Icon:"), badgeBox);
+
+    // Drop frame.
+    auto* dropFrame = new QGroupBox(tr("Drop Frame"), this);
+    QGridLayout* dropGrid = groupGrid(dropFrame);
+    QComboBox* positionBox = comboBox(this, { tr("Show Left"), tr("Show Right"), tr("Don't show") },
+                                      QStringLiteral("dropFramePosition"), 0);
+    positionBox->setObjectName(QStringLiteral("dropFramePosition"));
+    connect(positionBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDropFramePosition);
+    addRow(dropGrid, 0, tr("Show Drop Frame:"), positionBox);
+    const QStringList laterHours = { tr("+1 hour"), tr("+2 hours"), tr("+3 hours"), tr("+4 hours") };
+    QComboBox* todayBox = comboBox(this, QStringList{ tr("Immediately") } + laterHours,
+                                   QStringLiteral("dropFrameTimeOffsetToday"), 0);
+    todayBox->setObjectName(QStringLiteral("dropFrameTimeOffsetToday"));
+    connect(todayBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDropFrameTimeOffsetToday);
+    addRow(dropGrid, 1, tr("Time for Review Today:"), todayBox);
+    QComboBox* tomorrowBox = comboBox(this, QStringList{ tr("Time of drop") } + laterHours,
+                                      QStringLiteral("dropFrameTimeOffsetTomorrow"), 0);
+    tomorrowBox->setObjectName(QStringLiteral("dropFrameTimeOffsetTomorrow"));
+    connect(tomorrowBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDropFrameTimeOffsetTomorrow);
+    addRow(dropGrid, 2, tr("Time for Review Tomorrow:"), tomorrowBox);
+
+    // Network access.
+    auto* network = new QGroupBox(tr("Network Access"), this);
+    auto* proxyBox = new QCheckBox(tr("Use system wide Proxy Server"), this);
+    proxyBox->setObjectName(QStringLiteral("networkUseSystemProxy"));
+    proxyBox->setChecked(settings.value(QStringLiteral("networkUseSystemProxy"), 0).toInt() != 0);
+    connect(proxyBox, &QCheckBox::stateChanged, this, &GenericPage::updateProxySelection);
+    addRow(groupGrid(network), 0, tr("Proxy Server:"), proxyBox);
+
+    auto* layout = new QVBoxLayout(this);
+    for (QGroupBox* group : { itemList, review, badge, dropFrame, network })
+        layout->addWidget(group);
+    layout->addStretch();
+}
+
+void GenericPage::storeIndex(const QString& key, int index)
+{
+    QSettings settings;
+    settings.setValue(key, index);
+    settings.sync();
+}
+
+void GenericPage::updateItemSortOrderSelection(int index)
+{
+    kyDebug() << "updateItemSortOrderSelection:" << index;
+    storeIndex(QStringLiteral("itemSortOrder"), index);
+    emit reviewSettingsChanged();
+}
+
+void GenericPage::updateRescheduleReview(int index)
+{
+    kyDebug() << "updateRescheduleReview:" << index;
+    storeIndex(QStringLiteral("rescheduleReview"), index);
+    emit reviewSettingsChanged();
+    m_hourBox->setEnabled(index == 1);
+    m_minuteBox->setEnabled(index == 1);
+}
+
+void GenericPage::updateRescheduleToHour(int index)
+{
+    kyDebug() << "updateRescheduleToHour:" << index;
+    storeIndex(QStringLiteral("rescheduleToHour"), index);
+    emit reviewSettingsChanged();
+}
+
+void GenericPage::updateRescheduleToMinute(int index)
+{
+    kyDebug() << "updateRescheduleToMinute:" << index;
+    storeIndex(QStringLiteral("rescheduleToMinute"), index);
+    emit reviewSettingsChanged();
+}
+
+void GenericPage::updateReviewTimeSelection(int index)
+{
+    kyDebug() << "updateReviewTimeSelection:" << index;
+    storeIndex(QStringLiteral("reviewTimeSelection"), index);
+    emit reviewSettingsChanged();
+}
+
+void GenericPage::updateDockIconBadgeSelection(int index)
+{
+    kyDebug() << "updateDockIconBadgeSelection:" << index;
+    storeIndex(QStringLiteral("appIconBadge"), index);
+    emit iconSettingsChanged();
+}
+
+void GenericPage::updateDropFramePosition(int index)
+{
+    kyDebug() << "updateDropFramePosition:" << index;
+    storeIndex(QStringLiteral("dropFramePosition"), index);
+    emit dropFrameSettingsChanged();
+}
+
+void GenericPage::updateDropFrameTimeOffsetToday(int index)
+{
+    kyDebug() << "updateDropFrameTimeOffsetToday:" << index;
+    storeIndex(QStringLiteral("dropFrameTimeOffsetToday"), index);
+    emit dropFrameSettingsChanged();
+}
+
+void GenericPage::updateDropFrameTimeOffsetTomorrow(int index)
+{
+    kyDebug() << "updateDropFrameTimeOffsetTomorrow:" << index;
+    storeIndex(QStringLiteral("dropFrameTimeOffsetTomorrow"), index);
+    emit dropFrameSettingsChanged();
+}
+
+void GenericPage::updateProxySelection(int index)
+{
+    kyDebug() << "updateProxySelection:" << index;
+    const bool useSystemProxy = index != 0;
+    QNetworkProxyFactory::setUseSystemConfiguration(useSystemProxy);
+    storeIndex(QStringLiteral("networkUseSystemProxy"), useSystemProxy ? 1 : 0);
+}
