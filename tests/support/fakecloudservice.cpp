@@ -58,6 +58,16 @@ FakeCloudService::FakeCloudService(QObject* parent)
     });
 }
 
+FakeCloudService::~FakeCloudService()
+{
+    // The sockets must not call back into members that are already gone.
+    m_server.close();
+    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>()) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
 bool FakeCloudService::start()
 {
     if (m_server.isListening())

@@ -33,6 +33,7 @@ public:
     };
 
     explicit FakeCloudService(QObject* parent = nullptr);
+    ~FakeCloudService() override;
 
     bool start();            // listens on a free port of 127.0.0.1
     void stop();             // closes the port: requests are refused
