@@ -1,6 +1,7 @@
 #include "library/nuprojectdockwidget.h"
 
 #include "library/nuprojecttreewidget.h"
+#include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -52,7 +53,7 @@ QString NuProjectDockWidget::currentIndexUID() const
     const QModelIndex current = m_tree->currentIndex();
     if (!current.isValid())
         return QString();
-    return current.siblingAtColumn(2).data().toString();
+    return current.siblingAtColumn(ProjectItem::UidColumn).data().toString();
 }
 
 void NuProjectDockWidget::dbConnectionDidChange()
@@ -80,8 +81,8 @@ void NuProjectDockWidget::projectListDidReload()
         pending.append(m_model->index(row, 0, QModelIndex()));
     while (!pending.isEmpty()) {
         const QModelIndex index = pending.takeFirst();
-        const QString type = index.siblingAtColumn(1).data().toString();
-        const QString runStatus = index.siblingAtColumn(7).data().toString();
+        const QString type = index.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
+        const QString runStatus = index.siblingAtColumn(ProjectItem::RunstatusColumn).data().toString();
         if (type == QLatin1String("P") && !runStatus.isEmpty() && runStatus != QLatin1String("0"))
             m_tree->collapse(index);
         for (int row = 0; row < m_model->rowCount(index); ++row)

@@ -1,12 +1,10 @@
 #include "library/nuprojecttreewidget.h"
 
+#include "models/projectitem.h"
 #include "widgets/kystyleditemdelegate.h"
 
 #include <QKeyEvent>
 
-namespace {
-enum LibraryColumn { ColType = 1, ColCategory = 4, ColFlagged = 5, ColStatus = 6, ColRunStatus = 7 };
-}
 
 NuProjectTreeWidget::NuProjectTreeWidget(QWidget* parent)
     : QTreeView(parent)
@@ -32,10 +30,10 @@ void NuProjectTreeWidget::setSelectedProjectColumn(int column, const QString& va
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !model())
         return;
-    if (current.siblingAtColumn(ColType).data().toString() != QLatin1String("P"))
+    if (current.siblingAtColumn(ProjectItem::TypeColumn).data().toString() != QLatin1String("P"))
         return;
     const QModelIndex target = current.siblingAtColumn(column);
-    const QModelIndex before = current.siblingAtColumn(0);
+    const QModelIndex before = current.siblingAtColumn(ProjectItem::NameColumn);
     if (model()->setData(target, value, Qt::EditRole))
         emit projectStatusChanged(before, before);
 }
@@ -45,20 +43,20 @@ void NuProjectTreeWidget::setSelectedFolderTypeToggleFlagging()
     const QModelIndex current = currentIndex();
     if (!current.isValid())
         return;
-    const bool flagged = current.siblingAtColumn(ColFlagged).data().toString() == QLatin1String("1");
-    setSelectedProjectColumn(ColFlagged, flagged ? QStringLiteral("0") : QStringLiteral("1"));
+    const bool flagged = current.siblingAtColumn(ProjectItem::FlaggedColumn).data().toString() == QLatin1String("1");
+    setSelectedProjectColumn(ProjectItem::FlaggedColumn, flagged ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
-void NuProjectTreeWidget::setSelectedFolderTypeProject() { setSelectedProjectColumn(ColCategory, QStringLiteral("0")); }
-void NuProjectTreeWidget::setSelectedFolderTypeFolder() { setSelectedProjectColumn(ColCategory, QStringLiteral("1")); }
-void NuProjectTreeWidget::setSelectedFolderTypeMeeting() { setSelectedProjectColumn(ColCategory, QStringLiteral("2")); }
-void NuProjectTreeWidget::setSelectedFolderStatusGreen() { setSelectedProjectColumn(ColStatus, QStringLiteral("0")); }
-void NuProjectTreeWidget::setSelectedFolderStatusYellow() { setSelectedProjectColumn(ColStatus, QStringLiteral("1")); }
-void NuProjectTreeWidget::setSelectedFolderStatusRed() { setSelectedProjectColumn(ColStatus, QStringLiteral("2")); }
-void NuProjectTreeWidget::setSelectedFolderStatusActive() { setSelectedProjectColumn(ColRunStatus, QStringLiteral("0")); }
-void NuProjectTreeWidget::setSelectedFolderStatusOnHold() { setSelectedProjectColumn(ColRunStatus, QStringLiteral("1")); }
-void NuProjectTreeWidget::setSelectedFolderStatusCancelled() { setSelectedProjectColumn(ColRunStatus, QStringLiteral("2")); }
-void NuProjectTreeWidget::setSelectedFolderStatusCompleted() { setSelectedProjectColumn(ColRunStatus, QStringLiteral("3")); }
+void NuProjectTreeWidget::setSelectedFolderTypeProject() { setSelectedProjectColumn(ProjectItem::CategoryColumn, QStringLiteral("0")); }
+void NuProjectTreeWidget::setSelectedFolderTypeFolder() { setSelectedProjectColumn(ProjectItem::CategoryColumn, QStringLiteral("1")); }
+void NuProjectTreeWidget::setSelectedFolderTypeMeeting() { setSelectedProjectColumn(ProjectItem::CategoryColumn, QStringLiteral("2")); }
+void NuProjectTreeWidget::setSelectedFolderStatusGreen() { setSelectedProjectColumn(ProjectItem::StatusColumn, QStringLiteral("0")); }
+void NuProjectTreeWidget::setSelectedFolderStatusYellow() { setSelectedProjectColumn(ProjectItem::StatusColumn, QStringLiteral("1")); }
+void NuProjectTreeWidget::setSelectedFolderStatusRed() { setSelectedProjectColumn(ProjectItem::StatusColumn, QStringLiteral("2")); }
+void NuProjectTreeWidget::setSelectedFolderStatusActive() { setSelectedProjectColumn(ProjectItem::RunstatusColumn, QStringLiteral("0")); }
+void NuProjectTreeWidget::setSelectedFolderStatusOnHold() { setSelectedProjectColumn(ProjectItem::RunstatusColumn, QStringLiteral("1")); }
+void NuProjectTreeWidget::setSelectedFolderStatusCancelled() { setSelectedProjectColumn(ProjectItem::RunstatusColumn, QStringLiteral("2")); }
+void NuProjectTreeWidget::setSelectedFolderStatusCompleted() { setSelectedProjectColumn(ProjectItem::RunstatusColumn, QStringLiteral("3")); }
 
 void NuProjectTreeWidget::keyPressEvent(QKeyEvent* event)
 {

@@ -3,6 +3,7 @@
 #include "models/tasklistcomposer.h"
 #include "models/tasklistloader.h"
 #include "models/taskling.h"
+#include "models/taskrowdecorations.h"
 #include "storage/kyclock.h"
 #include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
@@ -40,6 +41,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     m_params.parentUID.clear();
     m_rootItem = new Taskling(headerValues(), nullptr);
     setRootNode(m_rootItem);
+    connectRowDecorations();
     reloadItems();
 }
 
@@ -128,6 +130,8 @@ QVariant ActionModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
+    if (role >= ContextTokensRole && role <= ProjectNameRole)
+        return rowDecoration(index, role);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     return nodeForIndex(index)->data(index.column());
@@ -710,22 +714,29 @@ void ActionModel::reloadProjectNameForIndexFromDatabase(const QModelIndex& index
 
 bool ActionModel::addContextToUID(QString contextUID, QString taskUID, QString role)
 {
-    return contextLinks().add(contextUID, taskUID, role);
+    if (!contextLinks().add(contextUID, taskUID, role))
+        return false;
+    refreshRowDecorations(taskUID);
+    return true;
 }
 
 bool ActionModel::removeContextFromUID(QString contextUID, QString taskUID, QString role)
 {
-    return contextLinks().remove(contextUID, taskUID, role);
+    const bool ok = contextLinks().remove(contextUID, taskUID, role);
+    refreshRowDecorations(taskUID);
+    return ok;
 }
 
 void ActionModel::transferTemplateContextsToItemUID(QString templateUID, QString newUID, QString role)
 {
     contextLinks().addFromTemplate(templateUID, newUID, role);
+    refreshRowDecorations(newUID);
 }
 
 void ActionModel::transferDefaultContextsToItemUID(QString projectUID, QString taskUID)
 {
     contextLinks().addProjectDefaults(projectUID, taskUID);
+    refreshRowDecorations(taskUID);
 }
 
 QStringList ActionModel::getContextUIDListForActionUID(QString taskUID, QString role)
@@ -828,7 +839,10 @@ QString ActionModel::attachmentErrorText() const
 
 bool ActionModel::addAttachmentToUID(QString link, QString taskUID)
 {
-    return attachments().store(link, taskUID) == TaskAttachmentStore::Result::Stored;
+    const bool stored = attachments().store(link, taskUID) == TaskAttachmentStore::Result::Stored;
+    if (stored)
+        refreshRowDecorations(taskUID);
+    return stored;
 }
 
 int ActionModel::getAttachmentCountForUID(QString taskUID)
@@ -873,7 +887,125 @@ QString ActionModel::saveAttachmentToTempForUID(QString attachmentUID)
 
 bool ActionModel::removeAttachment(QString attachmentUID)
 {
-    return attachments().remove(attachmentUID);
+    const QString owner = TaskRowDecorations::attachmentOwner(m_writeDb, attachmentUID);
+    const bool ok = attachments().remove(attachmentUID);
+    refreshRowDecorations(owner);
+    return ok;
 }
 
 // ---- end creation, changes, contexts and attachments ----
+
+
+// ---- row decorations ----
+
+// The decorations follow the rows: read for the whole list after a (re)load, for
+// new rows as they arrive, and for a project name a changed row needs.
+void ActionModel::connectRowDecorations()
+{
+    m_rowDecorations = std::make_unique<TaskRowDecorations>(m_loadDb);
+    connect(this, &QAbstractItemModel::modelReset, this, &ActionModel::loadRowDecorations);
+    connect(this, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                Taskling* parentNode = nodeForIndex(parent);
+                QList<Taskling*> nodes;
+                for (int row = first; row <= last; ++row) {
+                    if (Taskling* node = parentNode->child(row))
+                        nodes << node;
+                }
+                addRowDecorations(nodes);
+            });
+    connect(this, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                if (!topLeft.isValid() || topLeft.column() > ColProjectUid || bottomRight.column() < ColProjectUid)
+                    return;
+                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole))
+                    return;
+                QStringList missing;
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                    const QString project = index(row, ColProjectUid, topLeft.parent()).data().toString();
+                    if (!m_rowDecorations->hasProject(project))
+                        missing << project;
+                }
+                if (!missing.isEmpty())
+                    m_rowDecorations->add(QStringList(), missing);
+            });
+}
+
+QVariant ActionModel::rowDecoration(const QModelIndex& index, int role) const
+{
+    const Taskling* node = nodeForIndex(index);
+    switch (role) {
+    case ContextTokensRole:
+        return QVariant::fromValue(m_rowDecorations->contextTokens(node->data(ColUid).toString()));
+    case AttachmentCountRole:
+        return m_rowDecorations->attachmentCount(node->data(ColUid).toString());
+    case ProjectNameRole:
+        return m_rowDecorations->projectName(node->data(ColProjectUid).toString());
+    default:
+        return QVariant();
+    }
+}
+
+void ActionModel::loadRowDecorations()
+{
+    m_rowDecorations->load(itemsUIDListForModel(m_rootItem), projectsUIDListForModel(m_rootItem));
+}
+
+void ActionModel::addRowDecorations(const QList<Taskling*>& nodes)
+{
+    QStringList tasks;
+    QStringList projects;
+    for (Taskling* node : nodes) {
+        const QStringList nodeTasks = QStringList(node->data(ColUid).toString()) + itemsUIDListForModel(node);
+        const QStringList nodeProjects = QStringList(node->data(ColProjectUid).toString())
+            + projectsUIDListForModel(node);
+        tasks << nodeTasks;
+        for (const QString& project : nodeProjects) {
+            if (!m_rowDecorations->hasProject(project))
+                projects << project;
+        }
+    }
+    tasks.removeAll(QString());
+    if (!tasks.isEmpty() || !projects.isEmpty())
+        m_rowDecorations->add(tasks, projects);
+}
+
+QList<Taskling*> ActionModel::nodesWithUID(const QString& taskUID) const
+{
+    QList<Taskling*> found;
+    QList<Taskling*> stack { m_rootItem };
+    while (!stack.isEmpty()) {
+        Taskling* node = stack.takeLast();
+        for (int i = 0; i < node->childCount(); ++i) {
+            Taskling* child = node->child(i);
+            if (child->data(ColUid).toString() == taskUID)
+                found << child;
+            stack << child;
+        }
+    }
+    return found;
+}
+
+void ActionModel::refreshRowDecorations(const QString& taskUID)
+{
+    if (taskUID.isEmpty())
+        return;
+    // A task that is not in this list has nothing to refresh and costs no statement.
+    const QList<Taskling*> nodes = nodesWithUID(taskUID);
+    if (nodes.isEmpty())
+        return;
+    QStringList projects;
+    for (Taskling* node : nodes) {
+        const QString project = node->data(ColProjectUid).toString();
+        if (!m_rowDecorations->hasProject(project))
+            projects << project;
+    }
+    m_rowDecorations->add(QStringList(taskUID), projects);
+    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole };
+    for (Taskling* node : nodes) {
+        const QModelIndex first = indexForNode(node);
+        emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1), roles);
+    }
+}
+
+// ---- end row decorations ----

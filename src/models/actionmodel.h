@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 #include "models/tasklistparams.h"
 #include "models/taskliststatement.h"
 
@@ -22,6 +24,7 @@
 class Taskling;
 class DataObject;
 class KySqlRows;
+class TaskRowDecorations;
 
 // The tree model of one task list.
 class ActionModel : public KyTreeModel
@@ -235,6 +238,29 @@ private:
 
 public:
     // ---- end creation, changes, contexts and attachments ----
+
+
+    // ---- row decorations ----
+    // What a row paints beside its columns; every column of the row answers them.
+    enum RowRole {
+        ContextTokensRole = Qt::UserRole + 1, // QList<QStringList>: context uid, role letter, name
+        AttachmentCountRole,                  // int
+        ProjectNameRole                       // QString: the name of the task's project or list
+    };
+    // Reads the decorations of one task of the list again (its links or attachments changed).
+    void refreshRowDecorations(const QString& taskUID);
+
+private:
+    void connectRowDecorations();
+    QVariant rowDecoration(const QModelIndex& index, int role) const;
+    void loadRowDecorations();
+    void addRowDecorations(const QList<Taskling*>& nodes);
+    QList<Taskling*> nodesWithUID(const QString& taskUID) const;
+
+    std::unique_ptr<TaskRowDecorations> m_rowDecorations;
+
+public:
+    // ---- end row decorations ----
 };
 
 #endif // ACTIONMODEL_H

@@ -1,5 +1,44 @@
 #include "output/kyimportmanager.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <cmath>
+
+#include "output/kycsvexportreader.h"
+#include "output/kycsvrecordreader.h"
+#include "output/kyvcardreader.h"
+#include "storage/kyclock.h"
+#include "storage/kyhelper.h"
+#include "storage/kyalert.h"
+#include "storage/kysqlrunner.h"
+
+namespace {
+
+// Largest export file read; far beyond any real task list.
+const qint64 kMaxFileSize = 256 * 1024 * 1024;
+// Values named in the message about what an import left out.
+const int kSkippedShown = 8;
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+QString nowStored()
+{
+    return KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+} // namespace
+
 KyImportManager::KyImportManager(QObject* parent)
     : QObject(parent)
 {
@@ -7,4 +46,236 @@ KyImportManager::KyImportManager(QObject* parent)
 
 void KyImportManager::startImport()
 {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString csvFilter = tr("Comma Separated Values (*.csv)");
+    const QString path = QFileDialog::getOpenFileName(nullptr, tr("Import"), folder,
+                                                      csvFilter + QStringLiteral(";;")
+                                                          + tr("Outline Files of MyLifeOrganized (*.mlo)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        tell(tr("This file cannot be imported"),
+             tr("Merivon imports the comma-separated export (.csv) of OmniFocus: eleven columns whose first line "
+                "begins with Task ID, Type, Task, Project and Context. Export your tasks in that form and "
+                "import the .csv file."));
+        return;
+    }
+    processCSVFile(path);
+}
+
+QStringList KyImportManager::processCSVRecord(QString* text, int* position)
+{
+    if (!text || !position)
+        return QStringList();
+    qsizetype at = *position;
+    const QStringList fields = KyCsvRecordReader::readRecord(*text, &at);
+    *position = int(at);
+    return fields;
+}
+
+float KyImportManager::round(float value, int places)
+{
+    const float factor = std::pow(10.0f, float(places));
+    return std::floor(value * factor + 0.5f) / factor;
+}
+
+QString KyImportManager::storedDate(const QString& written, const QString& what, const QString& task)
+{
+    if (written.isEmpty())
+        return QString();
+    QString error;
+    if (written.size() == 25 && KyHelper::sqlDateToQDateTime(written, &error).isValid())
+        return written;   // already in the stored form
+    const QString stored = KyHelper::localeDateToSQLDate(written, &error);
+    if (stored.isEmpty())
+        m_skipped << tr("%1 of \"%2\": \"%3\"").arg(what, task, written);
+    return stored;
+}
+
+bool KyImportManager::processCSVFile(QString path)
+{
+    m_errorText.clear();
+    m_skipped.clear();
+    const QString fileName = QFileInfo(path).fileName();
+
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        m_errorText = tr("\"%1\" could not be opened: %2").arg(fileName, file.errorString());
+        tell(tr("The file could not be read"), m_errorText);
+        return false;
+    }
+    if (file.size() > kMaxFileSize) {
+        m_errorText = tr("\"%1\" is too large to be a task export.").arg(fileName);
+        tell(tr("The file could not be read"), m_errorText);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+
+    KyCsvExportReader reader;
+    if (!reader.read(text)) {
+        m_errorText = tr("\"%1\" is not the export Merivon reads. Merivon imports the comma-separated export of "
+                         "OmniFocus: eleven columns whose first line begins with the names Task ID, Type, Task, "
+                         "Project and Context.")
+                          .arg(fileName);
+        tell(tr("This file cannot be imported"), m_errorText);
+        return false;
+    }
+
+    // What goes into the database, prepared before the transaction starts.
+    struct TaskRow
+    {
+        QString start;
+        QString due;
+        QString completed;
+        QString duration;
+    };
+    QList<TaskRow> prepared;
+    static const QRegularExpression bareMinutes(QStringLiteral("^\\d+$"));
+    for (const KyCsvExportReader::Task& task : reader.tasks()) {
+        TaskRow row;
+        row.start = storedDate(task.start, tr("Start date"), task.name);
+        row.due = storedDate(task.due, tr("Due date"), task.name);
+        row.completed = storedDate(task.completed, tr("Completion date"), task.name);
+        if (!task.duration.isEmpty()) {
+            // The export counts in minutes unless the value names its unit.
+            const QString written = bareMinutes.match(task.duration).hasMatch()
+                                        ? task.duration + QLatin1Char('m')
+                                        : task.duration;
+            QString error;
+            const QString duration = KyHelper::durationStringFromReadableString(written, &error);
+            const QStringList parts = duration.split(QLatin1Char(':'));
+            if (duration.isEmpty() || parts.size() != 3) {
+                m_skipped << tr("%1 of \"%2\": \"%3\"").arg(tr("Duration"), task.name, task.duration);
+            } else {
+                const qint64 minutes = parts.at(2).toLongLong();
+                row.duration = QStringLiteral("%1:%2:%3")
+                                   .arg(parts.at(0))
+                                   .arg(parts.at(1).toLongLong() + minutes / 60)
+                                   .arg(minutes % 60);
+            }
+        }
+        prepared << row;
+    }
+
+    const QString importName = QStringLiteral("CSV Import - ") + fileName;
+    KySqlRunner runner;
+    const bool written = runner.transaction([&]() -> bool {
+        const QString rootProject = runner.newUniqueUid(QStringLiteral("nuprojects"));
+        if (!runner.write(QStringLiteral("insert into nuprojects (uid, name) values (?, ?)"),
+                          { rootProject, importName }, QStringLiteral("INSERT"), QStringLiteral("nuprojects"),
+                          rootProject))
+            return false;
+        QHash<QString, QString> projectUIDs;
+        for (const QString& name : reader.projectNames()) {
+            const QString uid = runner.newUniqueUid(QStringLiteral("nuprojects"));
+            if (!runner.write(QStringLiteral("insert into nuprojects (uid, name, super_uid) values (?, ?, ?)"),
+                              { uid, name, rootProject }, QStringLiteral("INSERT"), QStringLiteral("nuprojects"),
+                              uid))
+                return false;
+            projectUIDs.insert(name, uid);
+        }
+
+        const QString rootContext = runner.newUniqueUid(QStringLiteral("nucontexts"));
+        if (!runner.write(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
+                          { rootContext, importName }, QStringLiteral("INSERT"), QStringLiteral("nucontexts"),
+                          rootContext))
+            return false;
+        QHash<QString, QString> contextUIDs;
+        for (const QString& name : reader.contextNames()) {
+            const QString uid = runner.newUniqueUid(QStringLiteral("nucontexts"));
+            if (!runner.write(QStringLiteral("insert into nucontexts (uid, subject, super_uid) values (?, ?, ?)"),
+                              { uid, name, rootContext }, QStringLiteral("INSERT"), QStringLiteral("nucontexts"),
+                              uid))
+                return false;
+            contextUIDs.insert(name, uid);
+        }
+
+        const QString created = nowStored();
+        QStringList taskUIDs;
+        const QList<KyCsvExportReader::Task>& tasks = reader.tasks();
+        for (int i = 0; i < tasks.size(); ++i) {
+            const KyCsvExportReader::Task& task = tasks.at(i);
+            const TaskRow& row = prepared.at(i);
+            const QString uid = runner.newUniqueUid(QStringLiteral("nuitems"));
+            const QString project = task.project.isEmpty() ? rootProject : projectUIDs.value(task.project);
+            const QString parent = task.parent >= 0 ? taskUIDs.value(task.parent) : QString();
+            if (!runner.write(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, task_type, created_dt, "
+                                             "super_uid, start_dt, end_dt, completed_dt, flagged, comment, duration) "
+                                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              { uid, project, task.name, 0, created, textOrNull(parent), textOrNull(row.start),
+                                textOrNull(row.due), textOrNull(row.completed), task.flagged ? 1 : 0,
+                                textOrNull(task.note), textOrNull(row.duration) },
+                              QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid))
+                return false;
+            taskUIDs << uid;
+
+            if (!task.context.isEmpty()) {
+                const QString link = runner.newUniqueUid(QStringLiteral("nuitemcontext"));
+                if (!runner.write(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid) "
+                                                 "values (?, ?, ?)"),
+                                  { link, uid, contextUIDs.value(task.context) }, QStringLiteral("INSERT"),
+                                  QStringLiteral("nuitemcontext"), link))
+                    return false;
+            }
+        }
+        return true;
+    });
+
+    if (!written) {
+        m_errorText = tr("The database refused the import, so nothing was imported: %1")
+                          .arg(runner.lastErrorText());
+        tell(tr("The import failed"), m_errorText);
+        return false;
+    }
+    emit importCompleted();
+
+    if (!m_skipped.isEmpty()) {
+        QStringList shown = m_skipped.mid(0, kSkippedShown);
+        if (m_skipped.size() > kSkippedShown)
+            shown << tr("and %n more", nullptr, int(m_skipped.size() - kSkippedShown));
+        tell(tr("Some values could not be read"),
+             tr("The tasks were imported, but these values could not be read and were left empty:\n%1")
+                 .arg(shown.join(QLatin1Char('\n'))));
+    }
+    return true;
+}
+
+bool KyImportManager::addVCFDropAtContextUID(QString vcard, QString parentContextUID)
+{
+    m_errorText.clear();
+    const QList<KyVCardReader::Card> cards = KyVCardReader::readCards(vcard);
+    if (cards.isEmpty()) {
+        m_errorText = tr("The dropped text holds no address card with a name, e-mail address, telephone number, "
+                         "organisation or address.");
+        return false;
+    }
+    KySqlRunner runner;
+    const bool written = runner.transaction([&]() -> bool {
+        for (const KyVCardReader::Card& raw : cards) {
+            const KyVCardReader::Card card = raw.trimmed();
+            const QString uid = runner.newUniqueUid(QStringLiteral("nucontexts"));
+            if (!runner.write(QStringLiteral("insert into nucontexts (uid, subject, adr_acronym, adr_email, adr_phone, "
+                                             "adr_company, location_street, location_city, location_zip, "
+                                             "location_country, super_uid) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              { uid, card.name, card.name, card.email, card.phone, card.organisation, card.street,
+                                card.city, card.postalCode, card.country, textOrNull(parentContextUID) },
+                              QStringLiteral("INSERT"), QStringLiteral("nucontexts"), uid))
+                return false;
+        }
+        return true;
+    });
+    if (!written) {
+        m_errorText = tr("The address card could not be stored: %1").arg(runner.lastErrorText());
+        return false;
+    }
+    return true;
+}
+
+void KyImportManager::tell(const QString& title, const QString& text)
+{
+    KyAlert::show(QApplication::activeWindow(), title, text, tr("Close"));
 }

@@ -2,19 +2,53 @@
 #define KYIMPORTMANAGER_H
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
-// Import of another task manager's export. Not built yet: it imports nothing.
+class QWidget;
+
+// Brings data of other programs into the database: another task manager's
+// comma-separated export (a root project and context named after the file,
+// a project and a context per distinct name, the tasks nested by their outline
+// numbers) and dropped address cards (a context per card). Each import runs in
+// one transaction and logs every row it writes, so sync partners receive it.
 class KyImportManager : public QObject
 {
     Q_OBJECT
 public:
     explicit KyImportManager(QObject* parent = nullptr);
 
+    // Imports one export file. False, after telling the user why, when the file
+    // cannot be read, is not the expected export, or the database refused it;
+    // then nothing is written.
+    bool processCSVFile(QString path);
+    // The fields of the record at *position; moves *position past it.
+    QStringList processCSVRecord(QString* text, int* position);
+    // value rounded half up to the given decimal places.
+    static float round(float value, int places);
+
+    // One context per address card in vcard (under parentContextUID when not
+    // empty). False when the text holds no card or the database refused one;
+    // then nothing is written.
+    bool addVCFDropAtContextUID(QString vcard, QString parentContextUID);
+
+    // Why the last import or card drop failed; empty after success.
+    QString errorText() const { return m_errorText; }
+    // Values of the last import that could not be read and were left out.
+    QStringList skippedValues() const { return m_skipped; }
+
 public slots:
     void startImport();
 
 signals:
     void importCompleted();
+
+private:
+    void tell(const QString& title, const QString& text);
+    QString storedDate(const QString& written, const QString& what, const QString& task);
+
+    QString m_errorText;
+    QStringList m_skipped;
 };
 
 #endif // KYIMPORTMANAGER_H

@@ -3,6 +3,7 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
 #include "output/kyprintmanager.h"
@@ -129,7 +130,7 @@ MainWindow::MainWindow(QWidget* parent)
     readSettings();
 
     // Writes the database refused are shown, not only logged.
-    new KyWriteFailureNotice(this);
+    m_writeFailureNotice = new KyWriteFailureNotice(this);
 
     {
         QSettings settings;
@@ -1090,12 +1091,12 @@ void MainWindow::updateMenuProject()
     const QModelIndex current = m_projectDock->currentIndex();
     QString flagged, category, status, runStatus;
     bool isProject = false;
-    if (current.isValid() && current.siblingAtColumn(1).data().toString() == QLatin1String("P")) {
+    if (current.isValid() && current.siblingAtColumn(ProjectItem::TypeColumn).data().toString() == QLatin1String("P")) {
         isProject = true;
-        flagged = current.siblingAtColumn(5).data().toString();
-        category = current.siblingAtColumn(4).data().toString();
-        status = current.siblingAtColumn(6).data().toString();
-        runStatus = current.siblingAtColumn(7).data().toString();
+        flagged = current.siblingAtColumn(ProjectItem::FlaggedColumn).data().toString();
+        category = current.siblingAtColumn(ProjectItem::CategoryColumn).data().toString();
+        status = current.siblingAtColumn(ProjectItem::StatusColumn).data().toString();
+        runStatus = current.siblingAtColumn(ProjectItem::RunstatusColumn).data().toString();
     }
     const QList<QAction*> entries = { flagFolderAct, typeProjectAct, typeFolderAct, typeMeetingAct,
                                       statusGreenAct, statusYellowAct, statusRedAct, statusActiveAct,
@@ -1257,7 +1258,7 @@ void MainWindow::duplicate()
     const QModelIndex current = taskTree()->currentIndex();
     if (!current.isValid())
         return;
-    const QString uid = current.siblingAtColumn(2).data(Qt::DisplayRole).toString();
+    const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
     if (ActionModel* model = m_actionDock->actionModel())
         model->appendRowAsSiblingUsingTemplate(1, QModelIndex(), uid);
     itemCountInCurrentListChanged(uid);
@@ -1326,8 +1327,8 @@ void MainWindow::projectSelectionChanged(QModelIndex qmi, QString uid)
 {
     if (!qmi.isValid() || !qmi.model())
         return;
-    const QString type = qmi.siblingAtColumn(1).data().toString();
-    const QString rowUID = qmi.siblingAtColumn(2).data().toString();
+    const QString type = qmi.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
+    const QString rowUID = qmi.siblingAtColumn(ProjectItem::UidColumn).data().toString();
     taskTree()->prepareModelChange();
     m_actionDock->resetSearch(false);
     const bool context = type == QLatin1String("C");
@@ -1368,8 +1369,8 @@ void MainWindow::itemCountInCurrentListChanged(QString updatedTasklingUID)
     const QModelIndex current = m_projectDock->currentIndex();
     QString currentUID;
     if (library && current.isValid() && current.row() >= 0 && current.column() >= 0) {
-        currentUID = current.siblingAtColumn(2).data().toString();
-        const QString type = current.siblingAtColumn(1).data().toString();
+        currentUID = current.siblingAtColumn(ProjectItem::UidColumn).data().toString();
+        const QString type = current.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
         if (type == QLatin1String("P"))
             library->updateCountForIndex(current);
         else if (type == QLatin1String("F") && currentUID == KyListIds::Inbox)
@@ -1455,7 +1456,7 @@ void MainWindow::updateAppBadge()
     if (kind == 3) {
         if (ProjectModel* library = libraryModel()) {
             const QModelIndex focus = library->index(0, 0, QModelIndex());
-            const QModelIndex inboxCount = library->index(0, 3, focus);
+            const QModelIndex inboxCount = library->index(0, ProjectItem::CountColumn, focus);
             m_appBadge->setBadgeNumber(inboxCount.data().toInt());
         }
     }

@@ -22,6 +22,7 @@ class KyOSXSupport;
 class KyPrintManager;
 class KyTutorialManager;
 class KyUpdateManager;
+class KyWriteFailureNotice;
 class NuActionDockWidget;
 class NuActionTreeWidget;
 class NuBonjourBrowser;
@@ -67,6 +68,8 @@ public:
     KyTutorialManager* tutorialManager() const { return m_tutorialManager; }
     KyPrintManager* printManager() const { return m_printManager; }
     KyHelpViewer* helpViewer() const { return m_helpViewer; }
+    // Shows the writes the database refused.
+    KyWriteFailureNotice* writeFailureNotice() const { return m_writeFailureNotice; }
     SyncServer* syncServer() { return &m_syncServer; }
     NuBonjourBrowser* bonjourBrowser() const { return m_bonjourBrowser; }
     QTimer* dayBreakTimer() const { return m_dayBreakTimer; }
@@ -344,6 +347,7 @@ private:
     QList<QPointer<UndoRedoObject>> m_redoStack;
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
+    KyWriteFailureNotice* m_writeFailureNotice = nullptr;
     KyImportManager* m_importManager = nullptr;
     KyTutorialManager* m_tutorialManager = nullptr;
     QStringList m_temporaryFiles;

@@ -63,7 +63,7 @@ void NuActionDockWidget::createActionBar()
 
 void NuActionDockWidget::addNewItem(int taskType)
 {
-    if (!m_model || m_listUID.isEmpty() || m_listUID == kDashboard)
+    if (!m_model || m_params.listUID.isEmpty() || m_params.listUID == kDashboard)
         return;
     m_tree->prepareModelChange();
     const QString uid = m_model->appendRowAsSibling(1, QModelIndex(), taskType, QStringLiteral("untitled"),
@@ -94,11 +94,11 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
 {
     Q_UNUSED(flag);
     Q_UNUSED(sort);
-    m_listUID = identifier;
-    m_loadFlag = loadFlag;
-    m_aidFilter = aidFilter;
-    m_windowFrom = QDateTime();
-    m_windowTo = QDateTime();
+    m_params.listUID = identifier;
+    m_params.kind = static_cast<TaskListParams::Kind>(loadFlag);
+    m_params.aidFilter = aidFilter;
+    m_params.windowStart = QDateTime();
+    m_params.windowEnd = QDateTime();
     m_tree->setCurrentProjectUID(identifier);
     m_stack->setCurrentWidget(identifier == kDashboard ? static_cast<QWidget*>(m_dashboard)
                                                        : static_cast<QWidget*>(m_tree));
@@ -112,9 +112,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool recount)
     m_tree->prepareModelChange();
     ActionModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();
-    m_model = new ActionModel(m_db, m_listUID, m_loadFlag, m_search, m_windowFrom, m_windowTo, m_aidFilter,
-                              m_completedFilter, m_structure, m_projectScope, m_contextScope, m_sort,
-                              m_authenticationLevel, nullptr);
+    m_model = new ActionModel(m_db, m_params, nullptr);
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
         m_tree->setColumnHidden(column, true);
@@ -132,31 +130,31 @@ void NuActionDockWidget::resetSearch(bool reload)
         const QSignalBlocker quiet(m_searchField);
         m_searchField->setText(QString());
     }
-    m_search.clear();
+    m_params.searchText.clear();
     if (reload)
         reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::startSearch()
 {
-    if (m_searchField->text() == m_search)
+    if (m_searchField->text() == m_params.searchText)
         return;
-    m_search = m_searchField->text();
+    m_params.searchText = m_searchField->text();
     reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)
 {
-    m_authenticationLevel = level;
+    m_params.protectionLevel = level;
     if (reload)
         reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::setItemSorting(int sort)
 {
-    if (sort == m_sort)
+    if (sort == m_params.sortOrder)
         return;
-    m_sort = sort;
+    m_params.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
     reloadWithFilterApplied(false);
 }
 
@@ -168,19 +166,20 @@ void NuActionDockWidget::setRescheduleDisplayBarType(int type)
 
 void NuActionDockWidget::updateAIDByMenuSelection(bool actions, bool information, bool decisions)
 {
-    m_aidFilter = (actions ? 1 : 0) | (information ? 2 : 0) | (decisions ? 4 : 0);
+    m_params.aidFilter = (actions ? TaskListParams::Actions : 0) | (information ? TaskListParams::Information : 0)
+        | (decisions ? TaskListParams::Decisions : 0);
     reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::updateCompletedByMenuSelection(bool showCompleted)
 {
-    m_completedFilter = showCompleted ? 3 : 1;
+    m_params.completedFilter = static_cast<TaskListParams::CompletedFilter>(showCompleted ? 3 : 1);
     reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
 {
-    m_structure = showStructure ? 0 : 1;
+    m_params.structure = showStructure ? TaskListParams::Tree : TaskListParams::Flat;
     reloadWithFilterApplied(true);
 }
 
@@ -222,8 +221,8 @@ void NuActionDockWidget::moveDropItemToDateSegment(QDropEvent* event, int segmen
 
 void NuActionDockWidget::updateMenuStatus()
 {
-    const bool dashboard = m_listUID == kDashboard;
-    const bool archive = m_listUID == kCompleted || m_listUID == kDeleted;
+    const bool dashboard = m_params.listUID == kDashboard;
+    const bool archive = m_params.listUID == kCompleted || m_params.listUID == kDeleted;
     const bool completedEnabled = !dashboard && !archive;
     const bool structureEnabled = !dashboard;
     const bool shareEnabled = !dashboard;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "models/tasklistparams.h"
+
 class ActionModel;
 class NuActionTreeWidget;
 class NuProjectDashboardWidget;
@@ -28,15 +30,17 @@ public:
     ActionModel* actionModel() const { return m_model; }
     NuProjectDashboardWidget* projectDashboard() const { return m_dashboard; }
     KySearchField* searchField() const { return m_searchField; }
-    QString searchText() const { return m_search; }
+    QString searchText() const { return m_params.searchText; }
 
-    QString currentListUID() const { return m_listUID; }
-    int currentLoadFlag() const { return m_loadFlag; }
-    int itemSorting() const { return m_sort; }
-    int aidFilter() const { return m_aidFilter; }
-    int completedFilter() const { return m_completedFilter; }
-    int taskStructure() const { return m_structure; }
-    int authenticationLevel() const { return m_authenticationLevel; }
+    // What the shown list is: the parameters its task model was made from.
+    const TaskListParams& listParams() const { return m_params; }
+    QString currentListUID() const { return m_params.listUID; }
+    int currentLoadFlag() const { return m_params.kind; }
+    int itemSorting() const { return m_params.sortOrder; }
+    int aidFilter() const { return m_params.aidFilter; }
+    int completedFilter() const { return m_params.completedFilter; }
+    int taskStructure() const { return m_params.structure; }
+    int authenticationLevel() const { return m_params.protectionLevel; }
 
     int rescheduleDisplayBarType() const { return m_rescheduleBarType; }
     bool showCompletedMenuEnabled() const { return m_showCompletedMenuEnabled; }
@@ -100,18 +104,7 @@ private:
     KySearchField* m_searchField = nullptr;
     ActionModel* m_model = nullptr;
 
-    QString m_listUID;
-    int m_loadFlag = 0;
-    QString m_search;
-    QDateTime m_windowFrom;
-    QDateTime m_windowTo;
-    int m_aidFilter = 7;
-    int m_completedFilter = 1;
-    int m_structure = 0;
-    QString m_projectScope;
-    QString m_contextScope;
-    int m_sort = 0;
-    int m_authenticationLevel = 0;
+    TaskListParams m_params;
     int m_rescheduleBarType = 0;
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;

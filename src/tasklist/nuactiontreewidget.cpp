@@ -1,5 +1,6 @@
 #include "tasklist/nuactiontreewidget.h"
 
+#include "models/actionmodel.h"
 #include "storage/undoredoobject.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
@@ -89,7 +90,7 @@ void NuActionTreeWidget::editorUpdateCalculations()
 
 void NuActionTreeWidget::currentListNeedsRecount()
 {
-    emit itemCountInListChanged(currentIndex().siblingAtColumn(2).data().toString());
+    emit itemCountInListChanged(currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString());
 }
 
 void NuActionTreeWidget::setItemCountForContextUIDChanged(QString contextUID)

@@ -4,14 +4,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "models/projectitem.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include "widgets/kytaglabel.h"
 
 namespace {
-// Library model columns read by painting and renaming.
-enum Column { ColType = 1, ColUID = 2, ColCount = 3, ColStatus = 6, ColRunStatus = 7 };
-
 const QColor kBadgeBlue(156, 169, 199);
 
 int intAt(const QModelIndex& index, int col)
@@ -89,9 +87,9 @@ void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
 
-    const int count = intAt(index, ColCount);
-    const int status = intAt(index, ColStatus);
-    const int runStatus = intAt(index, ColRunStatus);
+    const int count = intAt(index, ProjectItem::CountColumn);
+    const int status = intAt(index, ProjectItem::StatusColumn);
+    const int runStatus = intAt(index, ProjectItem::RunstatusColumn);
 
     if (count > 0 || status > 0) {
         const QPixmap badge = countBadge(count, status, option);
@@ -117,7 +115,7 @@ QWidget* KyStyledItemDelegate::createEditor(QWidget* parent, const QStyleOptionV
 {
     if (!index.isValid() || !index.model())
         return nullptr;
-    const QString type = index.sibling(index.row(), ColType).data(Qt::DisplayRole).toString();
+    const QString type = index.sibling(index.row(), ProjectItem::TypeColumn).data(Qt::DisplayRole).toString();
     if (type != QLatin1String("P") && type != QLatin1String("C"))
         return nullptr;
     auto* editor = new QLineEdit(parent);

@@ -14,25 +14,7 @@
 
 namespace {
 
-// Task model columns read by painting.
-enum Column {
-    ColName = 0,
-    ColUID = 2,
-    ColProject = 3,
-    ColPriority = 4,
-    ColCompleted = 7,
-    ColFlagged = 8,
-    ColTaskType = 10,
-    ColComment = 14,
-    ColReview = 15
-};
-
 const char* const kLines = "\nxxx";
-
-ActionModel* actionModelOf(const QModelIndex& index)
-{
-    return qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
-}
 
 QVariant column(const QModelIndex& index, int col)
 {
@@ -141,29 +123,33 @@ QString NuActionDetailsViewDelegate::reviewDateText(const QString& storedDate)
     return KyHelper::sqlDateToLocaleDate(storedDate);
 }
 
+// A row's decorations come with the model's rows; painting reads them as roles and runs no statement.
 QList<QStringList> NuActionDetailsViewDelegate::contextTokensForTask(const QModelIndex& index,
                                                                      const QString& taskUID) const
 {
-    ActionModel* model = actionModelOf(index);
-    return model ? model->getContextRACIUIDListForActionUID(taskUID) : QList<QStringList>();
+    Q_UNUSED(taskUID);
+    return index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>();
 }
 
 int NuActionDetailsViewDelegate::attachmentCountForTask(const QModelIndex& index, const QString& taskUID) const
 {
-    ActionModel* model = actionModelOf(index);
-    return model ? model->getAttachmentCountForUID(taskUID) : 0;
+    Q_UNUSED(taskUID);
+    return index.data(ActionModel::AttachmentCountRole).toInt();
 }
 
 QString NuActionDetailsViewDelegate::projectNameForProject(const QModelIndex& index, const QString& projectUID) const
 {
-    ActionModel* model = actionModelOf(index);
-    return model ? model->getProjectNameForProjectUID(projectUID) : QString();
+    Q_UNUSED(projectUID);
+    return index.data(ActionModel::ProjectNameRole).toString();
 }
 
+// The views lay their rows out again once painting is over; the model is left alone.
 void NuActionDetailsViewDelegate::relayoutModel(const QModelIndex& index) const
 {
-    if (ActionModel* model = actionModelOf(index))
-        model->reload();
+    auto* self = const_cast<NuActionDetailsViewDelegate*>(this);
+    const QPersistentModelIndex row(index);
+    QMetaObject::invokeMethod(
+        self, [self, row]() { emit self->sizeHintChanged(row); }, Qt::QueuedConnection);
 }
 
 QSize NuActionDetailsViewDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -177,7 +163,7 @@ QSize NuActionDetailsViewDelegate::sizeHint(const QStyleOptionViewItem& option, 
     }
     double height = 42;
     if (isExpandedRow(index)) {
-        const QString text = column(index, ColComment).toString() + QLatin1String(kLines);
+        const QString text = column(index, ActionModel::ColComment).toString() + QLatin1String(kLines);
         const QFontMetrics metrics(m_commentFont);
         const QRect measured = metrics.boundingRect(QRect(0, 0, int(width - 5 - 180 - 38 - 8), 380),
                                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
@@ -214,10 +200,10 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
     const double TW = compact ? RR - TL - 8 : PX - TL - 8;
     const double S = compact ? T + 19 : Y0 + 17;
 
-    const QString name = column(index, ColName).toString();
-    const QString uid = column(index, ColUID).toString();
-    const QString comment = column(index, ColComment).toString();
-    const bool completed = !column(index, ColCompleted).toString().isEmpty();
+    const QString name = column(index, ActionModel::ColName).toString();
+    const QString uid = column(index, ActionModel::ColUid).toString();
+    const QString comment = column(index, ActionModel::ColComment).toString();
+    const bool completed = !column(index, ActionModel::ColCompletedDt).toString().isEmpty();
 
     // The comment box of an expanded row, capped so the row stays within its maximum height.
     const QRectF commentBox(TL + 2, S + 15, qRound(TW), 380);
@@ -277,13 +263,13 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
               completed ? QStringLiteral(":icons2/ActionCheckboxOn.png") : QStringLiteral(":icons2/ActionCheckboxOff.png"));
     static const char* const kDots[] = { ":icons/PriorityDotsLow.png", ":icons/PriorityDotsNormal.png",
                                          ":icons/PriorityDotsMedium.png", ":icons/PriorityDotsHigh.png" };
-    const int priority = column(index, ColPriority).toInt();
+    const int priority = column(index, ActionModel::ColPriority).toInt();
     if (priority >= 0 && priority <= 3)
         drawImage(painter, QRectF(X0 + 7, S + 4, 16, 16), QLatin1String(kDots[priority]));
     if (expanded) {
         static const char* const kTypes[] = { ":icons2/aid-box-action.png", ":icons2/aid-box-information.png",
                                               ":icons2/aid-box-decision.png" };
-        const int type = column(index, ColTaskType).toInt();
+        const int type = column(index, ActionModel::ColTaskType).toInt();
         if (type >= 0 && type <= 2)
             drawImage(painter, QRectF(X0 + 3, CB - 4, 24, 24), QLatin1String(kTypes[type]));
     }
@@ -353,13 +339,13 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
     painter->setFont(m_projectFont);
     if (!compact) {
         drawImage(painter, QRectF(PX, Y0 + 2, 14, 14), QStringLiteral(":icons2/NuDelegate/PreviewFolderMono14px.png"));
-        const QString project = projectNameForProject(index, column(index, ColProject).toString());
+        const QString project = projectNameForProject(index, column(index, ActionModel::ColProjectUid).toString());
         painter->drawText(QRectF(PX + 17, Y0 + 3, 128, 14), Qt::AlignLeft,
                           QFontMetrics(m_projectFont).elidedText(project, Qt::ElideRight, 128));
         if (!expanded) {
             drawImage(painter, QRectF(PX - 1, S + 1, 15, 14), QStringLiteral(":icons2/NuDelegate/PreviewClockMono14px.png"));
             painter->drawText(QRectF(PX + 17, S + 2, 154, 14), Qt::AlignLeft,
-                              reviewDateText(column(index, ColReview).toString()));
+                              reviewDateText(column(index, ActionModel::ColReviewDt).toString()));
         } else {
             drawImage(painter, QRectF(PX, S + 1, 14, 14),
                       QStringLiteral(":icons2/NuDelegate/PreviewAttachmentIconMono14px.png"));
@@ -369,7 +355,7 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
             }
         }
     }
-    const QPixmap flag(column(index, ColFlagged).toInt() != 0
+    const QPixmap flag(column(index, ActionModel::ColFlagged).toInt() != 0
                            ? QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")
                            : QStringLiteral(":icons2/NuDelegate/PreviewFlagOff22px.png"));
     if (!flag.isNull())

@@ -49,10 +49,11 @@ public:
     static QFont rowFont(const QString& family, int size, int weight = QFont::Normal);
 
 protected:
-    // What a row needs from the task model besides its columns.
+    // What a row needs from the task model besides its columns: the model's row roles.
     virtual QList<QStringList> contextTokensForTask(const QModelIndex& index, const QString& taskUID) const;
     virtual int attachmentCountForTask(const QModelIndex& index, const QString& taskUID) const;
     virtual QString projectNameForProject(const QModelIndex& index, const QString& projectUID) const;
+    // A newly selected row: the views lay their rows out again (deferred, outside painting).
     virtual void relayoutModel(const QModelIndex& index) const;
 
 private:

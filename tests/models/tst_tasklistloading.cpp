@@ -9,6 +9,7 @@
 #include "models/tasklistcomposer.h"
 #include "models/tasklistparams.h"
 #include "models/taskling.h"
+#include "models/taskrowdecorations.h"
 #include "models/tasktreebuilder.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
@@ -268,9 +269,15 @@ private slots:
         QVERIFY(TestSql::exec(db, insert, {"top", "top", TestSql::nullText(), TestSql::nullText()}));
         QVERIFY(db.commit());
 
-        const quint64 before = KySqlRunner::statementCount();
+        // What the shown row paints beside its columns is read afterwards, a fixed few statements.
+        quint64 before = KySqlRunner::statementCount();
+        TaskRowDecorations decorations(db);
+        QVERIFY(decorations.load({"top"}, {"P"}));
+        const quint64 decorationStatements = KySqlRunner::statementCount() - before;
+
+        before = KySqlRunner::statementCount();
         ActionModel model(db, projectList("P", TaskListParams::OpenTasks));
-        QCOMPARE(KySqlRunner::statementCount() - before, quint64(3));
+        QCOMPARE(KySqlRunner::statementCount() - before, quint64(3) + decorationStatements);
         QCOMPARE(allUids(model), QStringList({"top"}));
     }
 

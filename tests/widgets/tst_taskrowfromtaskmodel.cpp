@@ -41,7 +41,9 @@ private slots:
             context Bench  uid=C2 deleted_flag=0
         )");
 
-        ActionModel model(db, QStringLiteral("P1"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 0, 0);
+        TaskListParams params;
+        params.listUID = QStringLiteral("P1");
+        ActionModel model(db, params);
         QCOMPARE(model.rowCount(), 1);
         const QModelIndex row = model.index(0, 0);
         Probe delegate;
@@ -53,8 +55,10 @@ private slots:
         QCOMPARE(delegate.attachmentCountForTask(row, QStringLiteral("T1")), 1);
         QCOMPARE(delegate.projectNameForProject(row, QStringLiteral("P1")), QStringLiteral("Garden"));
 
-        // Painting a newly selected row makes the model lay its rows out again, once.
+        // Painting a newly selected row has the views lay their rows out again, once, after
+        // painting; the model itself is not reloaded.
         QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy relayouts(&delegate, &QAbstractItemDelegate::sizeHintChanged);
         QImage image(600, 42, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
@@ -64,7 +68,10 @@ private slots:
         delegate.paint(&painter, option, row);
         delegate.paint(&painter, option, row);
         painter.end();
-        QCOMPARE(layouts.size(), 1);
+        QCOMPARE(relayouts.size(), 0); // never from inside paint
+        QTRY_COMPARE(relayouts.size(), 1);
+        QCOMPARE(relayouts.at(0).at(0).value<QModelIndex>(), row);
+        QCOMPARE(layouts.size(), 0);
     }
 };
 

@@ -1,0 +1,59 @@
+#ifndef TASKROWDECORATIONS_H
+#define TASKROWDECORATIONS_H
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "models/taskliststatement.h"
+
+// What a task row shows beside its own fields: its context tokens (context
+// uid, role letter, context name), its number of attachments and the name of
+// its project. Read for a whole list at once, one statement per kind, so that
+// painting a row needs no statement at all.
+class TaskRowDecorations
+{
+public:
+    explicit TaskRowDecorations(const QSqlDatabase& db);
+
+    // Forgets everything held, then reads the decorations of these tasks and
+    // the names of these projects. False when a statement failed.
+    bool load(const QStringList& taskUIDs, const QStringList& projectUIDs);
+    // Reads these tasks and projects as well, keeping what is held for others
+    // (rows added to a list, one task whose links or attachments changed).
+    bool add(const QStringList& taskUIDs, const QStringList& projectUIDs);
+    void clear();
+
+    bool hasProject(const QString& projectUID) const;
+
+    // Ordered by role letter descending (R, I, C, A, then plain links), then by name.
+    QList<QStringList> contextTokens(const QString& taskUID) const;
+    int attachmentCount(const QString& taskUID) const;
+    // The display name of a list or project uid; the review lists have fixed names.
+    QString projectName(const QString& projectUID) const;
+
+    // The three statements a load runs, in order: context tokens, attachment
+    // counts, project names (an empty statement where there is nothing to read).
+    static QList<TaskListStatement> statements(const QSqlDatabase& db, const QStringList& taskUIDs,
+                                               const QStringList& projectUIDs);
+
+    // The fixed name of a review list, empty text for any other uid.
+    static QString reviewListName(const QString& uid);
+    // The task an attachment belongs to, read before the attachment is removed.
+    static QString attachmentOwner(const QSqlDatabase& db, const QString& attachmentUID);
+
+private:
+    static QStringList storedProjectUIDs(const QStringList& projectUIDs);
+    bool readTokens(const TaskListStatement& statement);
+    bool readAttachmentCounts(const TaskListStatement& statement);
+    bool readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement);
+
+    QSqlDatabase m_db;
+    QHash<QString, QList<QStringList>> m_tokens;
+    QHash<QString, int> m_attachments;
+    QHash<QString, QString> m_projectNames;
+};
+
+#endif // TASKROWDECORATIONS_H

@@ -1,0 +1,317 @@
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+
+#include "models/actionmodel.h"
+#include "models/taskrowdecorations.h"
+#include "storage/kylistids.h"
+#include "storage/kysqlrunner.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+namespace {
+
+using Tokens = QList<QStringList>;
+
+const QString kEverything = KyListIds::ReviewEverything;
+
+ActionModel* openList(QSqlDatabase db, const QString& listUID,
+                      TaskListParams::Structure structure = TaskListParams::Flat)
+{
+    TaskListParams params;
+    params.listUID = listUID;
+    params.completedFilter = TaskListParams::AllTasks;
+    params.structure = structure;
+    params.sortOrder = TaskListParams::SortAlphabetically;
+    return new ActionModel(db, params);
+}
+
+bool addProject(QSqlDatabase db, const QString& uid, const QString& name)
+{
+    return TestSql::exec(db, "insert into nuprojects (uid, name) values (?, ?)", { uid, name });
+}
+
+bool addTask(QSqlDatabase db, const QString& uid, const QString& project, const QString& name,
+             const QString& superUID = QString())
+{
+    return TestSql::exec(db,
+                         "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, task_type, deleted_flag, "
+                         "super_uid) values (?, ?, ?, ?, ?, ?, ?, ?)",
+                         { uid, project, name, 1, 0, 0, 0, superUID.isEmpty() ? TestSql::nullText() : superUID });
+}
+
+bool addContext(QSqlDatabase db, const QString& uid, const QString& subject)
+{
+    return TestSql::exec(db, "insert into nucontexts (uid, subject, deleted_flag) values (?, ?, ?)", { uid, subject, 0 });
+}
+
+bool link(QSqlDatabase db, const QString& uid, const QString& task, const QString& context, const QVariant& type)
+{
+    return TestSql::exec(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)",
+                         { uid, task, context, type });
+}
+
+bool attach(QSqlDatabase db, const QString& uid, const QString& task)
+{
+    return TestSql::exec(db, "insert into nuattachments (uid, itemuid, link, att_type) values (?, ?, ?, ?)",
+                         { uid, task, QStringLiteral("https://example.org/") + uid, QStringLiteral("URL") });
+}
+
+QModelIndex rowOf(const ActionModel& model, const QString& uid)
+{
+    return model.indexForUID(uid);
+}
+
+Tokens tokensOf(const ActionModel& model, const QString& uid)
+{
+    return rowOf(model, uid).data(ActionModel::ContextTokensRole).value<Tokens>();
+}
+
+// Garden holds T1 (four contexts in three roles, a plain one, a NULL-typed one and
+// one in a letter that is no role, two attachments) and T3 (one context in two
+// roles, one attachment); Kitchen holds T2 (nothing linked).
+bool buildFixture(QSqlDatabase db)
+{
+    return addProject(db, "P1", "Garden") && addProject(db, "P2", "Kitchen")
+        && addTask(db, "T1", "P1", "Cut the hedge") && addTask(db, "T2", "P2", "Descale the kettle")
+        && addTask(db, "T3", "P1", "Plant bulbs") && addContext(db, "C1", "Anna")
+        && addContext(db, "C2", "Bench") && addContext(db, "C3", "Car") && addContext(db, "C4", "Desk")
+        && addContext(db, "C5", "Errand") && link(db, "L1", "T1", "C2", "")
+        && link(db, "L2", "T1", "C1", "R") && link(db, "L3", "T1", "C3", "C")
+        && link(db, "L4", "T1", "C4", TestSql::nullText()) && link(db, "L5", "T1", "C5", "X")
+        && link(db, "L6", "T3", "C1", "R") && link(db, "L7", "T3", "C1", "A") && attach(db, "A1", "T1")
+        && attach(db, "A2", "T1") && attach(db, "A3", "T3");
+}
+
+} // namespace
+
+class TestTaskRowRoles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rolesCarryWhatARowPaints_data() { TestDatabase::addDriverColumn(); }
+    void rolesCarryWhatARowPaints()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+
+        std::unique_ptr<ActionModel> model(openList(db, kEverything));
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->rowCount(), 3);
+
+        // Role letters first (R, then C), then plain links (empty, then NULL); the "X" link is no role.
+        QCOMPARE(tokensOf(*model, "T1"), Tokens({ { "C1", "R", "Anna" }, { "C3", "C", "Car" },
+                                                   { "C2", "", "Bench" }, { "C4", "", "Desk" } }));
+        QCOMPARE(tokensOf(*model, "T2"), Tokens());
+        QCOMPARE(tokensOf(*model, "T3"), Tokens({ { "C1", "R", "Anna" }, { "C1", "A", "Anna" } }));
+
+        const QList<QPair<QString, int>> counts { { "T1", 2 }, { "T2", 0 }, { "T3", 1 } };
+        for (const auto& count : counts)
+            QCOMPARE(rowOf(*model, count.first).data(ActionModel::AttachmentCountRole).toInt(), count.second);
+        QCOMPARE(rowOf(*model, "T1").data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Garden"));
+        QCOMPARE(rowOf(*model, "T2").data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Kitchen"));
+
+        // Every column of a row answers, and the roles agree with the model's own per-task reads.
+        for (const QString& uid : { "T1", "T2", "T3" }) {
+            const QModelIndex row = rowOf(*model, uid);
+            const QModelIndex comment = row.siblingAtColumn(ActionModel::ColComment);
+            QCOMPARE(comment.data(ActionModel::ContextTokensRole).value<Tokens>(),
+                     model->getContextRACIUIDListForActionUID(uid));
+            QCOMPARE(comment.data(ActionModel::AttachmentCountRole).toInt(), model->getAttachmentCountForUID(uid));
+            QCOMPARE(comment.data(ActionModel::ProjectNameRole).toString(),
+                     model->getProjectNameForProjectUID(row.siblingAtColumn(ActionModel::ColProjectUid).data().toString()));
+        }
+    }
+
+    void subTasksAreDecoratedToo_data() { TestDatabase::addDriverColumn(); }
+    void subTasksAreDecoratedToo()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        QVERIFY(addTask(db, "T4", "P1", "Sharpen shears", "T1"));
+        QVERIFY(link(db, "L8", "T4", "C2", ""));
+
+        std::unique_ptr<ActionModel> model(openList(db, "P1", TaskListParams::Tree));
+        const QModelIndex child = rowOf(*model, "T4");
+        QVERIFY(child.parent().isValid());
+        QCOMPARE(child.data(ActionModel::ContextTokensRole).value<Tokens>(), Tokens({ { "C2", "", "Bench" } }));
+        QCOMPARE(child.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Garden"));
+    }
+
+    // Loading decorates the whole list with the same few statements, however long it is.
+    void statementsDoNotGrowWithTheList_data() { TestDatabase::addDriverColumn(); }
+    void statementsDoNotGrowWithTheList()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        QVERIFY(addProject(db, "P3", "Shed"));
+        for (int i = 0; i < 40; ++i) {
+            const QString uid = QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(addTask(db, uid, "P3", uid));
+            QVERIFY(link(db, "LS" + uid, uid, "C1", ""));
+            QVERIFY(attach(db, "AS" + uid, uid));
+        }
+        quint64 before = KySqlRunner::statementCount();
+        std::unique_ptr<ActionModel> small(openList(db, "P2"));
+        const quint64 forOne = KySqlRunner::statementCount() - before;
+        QCOMPARE(small->rowCount(), 1);
+
+        before = KySqlRunner::statementCount();
+        std::unique_ptr<ActionModel> large(openList(db, "P3"));
+        const quint64 forForty = KySqlRunner::statementCount() - before;
+        QCOMPARE(large->rowCount(), 40);
+        QCOMPARE(forForty, forOne);
+        QCOMPARE(rowOf(*large, "S39").data(ActionModel::AttachmentCountRole).toInt(), 1);
+        QCOMPARE(tokensOf(*large, "S00"), Tokens({ { "C1", "", "Anna" } }));
+
+        // Reading the roles runs nothing.
+        before = KySqlRunner::statementCount();
+        for (int row = 0; row < large->rowCount(); ++row) {
+            const QModelIndex index = large->index(row, 0);
+            index.data(ActionModel::ContextTokensRole);
+            index.data(ActionModel::AttachmentCountRole);
+            index.data(ActionModel::ProjectNameRole);
+        }
+        QCOMPARE(KySqlRunner::statementCount(), before);
+    }
+
+    // Links and attachments written through the model show in the row at once.
+    void writesRefreshTheirRow_data() { TestDatabase::addDriverColumn(); }
+    void writesRefreshTheirRow()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        std::unique_ptr<ActionModel> model(openList(db, kEverything));
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+
+        QVERIFY(model->addContextToUID("C3", "T2", "I"));
+        QCOMPARE(tokensOf(*model, "T2"), Tokens({ { "C3", "I", "Car" } }));
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(changed.last().at(0).value<QModelIndex>(), rowOf(*model, "T2"));
+        QVERIFY(changed.last().at(2).value<QList<int>>().contains(ActionModel::ContextTokensRole));
+
+        QVERIFY(model->addContextToUID("C2", "T2", ""));
+        QCOMPARE(tokensOf(*model, "T2"), Tokens({ { "C3", "I", "Car" }, { "C2", "", "Bench" } }));
+        QVERIFY(model->removeContextFromUID("C3", "T2", "I"));
+        QCOMPARE(tokensOf(*model, "T2"), Tokens({ { "C2", "", "Bench" } }));
+        QVERIFY(model->removeContextFromUID("C2", "T2", ""));
+        QCOMPARE(tokensOf(*model, "T2"), Tokens());
+
+        QVERIFY(model->addAttachmentToUID("https://example.org/manual", "T2"));
+        QCOMPARE(rowOf(*model, "T2").data(ActionModel::AttachmentCountRole).toInt(), 1);
+        QVERIFY(model->removeAttachment("A1"));
+        QCOMPARE(rowOf(*model, "T1").data(ActionModel::AttachmentCountRole).toInt(), 1);
+        QVERIFY(model->removeAttachment("A2"));
+        QCOMPARE(rowOf(*model, "T1").data(ActionModel::AttachmentCountRole).toInt(), 0);
+        // The other rows keep theirs.
+        QCOMPARE(rowOf(*model, "T3").data(ActionModel::AttachmentCountRole).toInt(), 1);
+        QCOMPARE(tokensOf(*model, "T3"), Tokens({ { "C1", "R", "Anna" }, { "C1", "A", "Anna" } }));
+
+        // A task outside the list costs no read.
+        QVERIFY(addTask(db, "T9", "P2", "Elsewhere"));
+        std::unique_ptr<ActionModel> kitchen(openList(db, "P2"));
+        const quint64 before = KySqlRunner::statementCount();
+        kitchen->refreshRowDecorations("T1");
+        QCOMPARE(KySqlRunner::statementCount(), before);
+    }
+
+    // A new row arrives with what it was created with: its project's default contexts and its link.
+    void newRowsAreDecorated_data() { TestDatabase::addDriverColumn(); }
+    void newRowsAreDecorated()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        QVERIFY(TestSql::exec(db, "insert into nuprojectcontext (projectuid, contextuid, type) values (?, ?, ?)",
+                              { "P3", "C2", "" }));
+        QVERIFY(addProject(db, "P3", "Shed"));
+        std::unique_ptr<ActionModel> model(openList(db, kEverything));
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QString uid = model->appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("Oil the hinges"),
+                                                      QStringLiteral("https://example.org/hinges"), QString(),
+                                                      QStringLiteral("P3"), true);
+        QVERIFY(!uid.isEmpty());
+        const QModelIndex row = rowOf(*model, uid);
+        QVERIFY(row.isValid());
+        QCOMPARE(row.data(ActionModel::ContextTokensRole).value<Tokens>(), Tokens({ { "C2", "", "Bench" } }));
+        QCOMPARE(row.data(ActionModel::AttachmentCountRole).toInt(), 1);
+        QCOMPARE(row.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Shed"));
+    }
+
+    // A row moved to a project the list has not seen yet shows that project's name.
+    void changedProjectShowsItsName_data() { TestDatabase::addDriverColumn(); }
+    void changedProjectShowsItsName()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        QVERIFY(addProject(db, "P3", "Shed"));
+        std::unique_ptr<ActionModel> model(openList(db, "P2"));
+        const QModelIndex row = rowOf(*model, "T2");
+        QCOMPARE(row.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Kitchen"));
+        QVERIFY(model->setData(row.siblingAtColumn(ActionModel::ColProjectUid), QStringLiteral("P3")));
+        QCOMPARE(rowOf(*model, "T2").data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Shed"));
+    }
+
+    // The uids go to the database as one value, so no driver limit on bound values applies.
+    void longListsTakeOneStatementPerKind_data() { TestDatabase::addDriverColumn(); }
+    void longListsTakeOneStatementPerKind()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(buildFixture(tdb.db()));
+        QStringList tasks;
+        for (int i = 0; i < 70000; ++i)
+            tasks << QStringLiteral("absent-%1").arg(i);
+        tasks << "T1" << "T3" << "T1";
+        TaskRowDecorations decorations(tdb.db());
+        const quint64 before = KySqlRunner::statementCount();
+        QVERIFY(decorations.load(tasks, { "P1", "P2", "P1" }));
+        QCOMPARE(KySqlRunner::statementCount() - before, quint64(3));
+        QCOMPARE(decorations.attachmentCount("T1"), 2);
+        QCOMPARE(decorations.contextTokens("T3"), Tokens({ { "C1", "R", "Anna" }, { "C1", "A", "Anna" } }));
+        QCOMPARE(decorations.contextTokens("absent-5"), Tokens());
+        QCOMPARE(decorations.projectName("P2"), QStringLiteral("Kitchen"));
+
+        // Reading one task again keeps the others.
+        QVERIFY(link(tdb.db(), "L9", "T1", "C2", "I"));
+        QVERIFY(decorations.add({ "T3" }, {}));
+        QCOMPARE(decorations.attachmentCount("T1"), 2);
+        QCOMPARE(decorations.contextTokens("T1").size(), 4);
+        QVERIFY(decorations.add({ "T1" }, {}));
+        QCOMPARE(decorations.contextTokens("T1").size(), 5);
+    }
+
+    void projectNames_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("project") << "P1" << "Garden";
+        QTest::newRow("review list") << "INTERNAL REVIEW TODAY" << "Today";
+        QTest::newRow("review list without a fixed name") << "INTERNAL REVIEW NEXT STEPS" << "";
+        QTest::newRow("no such project") << "P404" << "";
+        QTest::newRow("inbox") << "GLOBAL INBOX" << "*inbox*";
+    }
+    void projectNames()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, name);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(buildFixture(tdb.db()));
+        TaskRowDecorations decorations(tdb.db());
+        QVERIFY(decorations.load(QStringList(), { uid }));
+        QVERIFY(decorations.hasProject(uid));
+        if (name == QLatin1String("*inbox*"))
+            name = TestSql::value(tdb.db(), "select name from nuprojects where uid=?", { uid }).toString();
+        QCOMPARE(decorations.projectName(uid), name);
+    }
+};
+
+MERIVON_TEST_MAIN(TestTaskRowRoles)
+#include "tst_taskrowroles.moc"

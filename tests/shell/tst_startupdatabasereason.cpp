@@ -1,0 +1,125 @@
+#include "testenvironment.h"
+#include "testmounts.h"
+#include "testsql.h"
+
+#include "shell/merivonstartup.h"
+#include "storage/dbhandler.h"
+#include "widgets/kymessagebox.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QSqlDatabase>
+
+// When the database cannot be opened (no database at all, or another program's),
+// the sheet the user sees at start names why and which file, and leaves the file as it was.
+class TestStartupDatabaseReason : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void fileThatIsNoDatabaseIsNamedWithItsReason_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("foreignTable"); // made as an SQLite database with this table instead
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text file") << QByteArray("groceries: milk, eggs\n") << QString() << "not an SQLite database";
+        QTest::newRow("binary file") << QByteArray(2048, '\x5a') << QString() << "not an SQLite database";
+        QTest::newRow("another program's database")
+            << QByteArray() << "create table notes (id integer primary key, body text)"
+            << "another program's database";
+    }
+    void fileThatIsNoDatabaseIsNamedWithItsReason()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, foreignTable);
+        QFETCH(QString, reason);
+        const QString path = TestEnvironment::instance()->makeFolder(QString::fromLatin1(QTest::currentDataTag()))
+            + QStringLiteral("/tasks.mvl");
+        if (foreignTable.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        } else {
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                other.setDatabaseName(path);
+                QVERIFY(other.open());
+                QVERIFY(TestSql::exec(other, foreignTable));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            content = file.readAll();
+            QVERIFY(content.startsWith("SQLite format 3"));
+        }
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+            settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
+            settings.sync();
+        }
+        QWidget window;
+        window.show();
+        QVERIFY(!MerivonStartup::reopenDatabase(&window));
+        KyMessageBox* box = window.findChild<KyMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->text(), QStringLiteral("The database could not be opened"));
+        QVERIFY2(box->informativeText().contains(reason), qPrintable(box->informativeText()));
+        QVERIFY2(box->informativeText().contains(path), qPrintable(box->informativeText()));
+        box->accept();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+
+    // A Merivon database the program may not write to is refused at start with that reason.
+    void readOnlyDatabaseIsNamedWithItsReason()
+    {
+        QVERIFY2(TestMounts::available(), qPrintable(TestMounts::unavailableReason()));
+        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("readonly"))
+            + QStringLiteral("/tasks.mvl");
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+            settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
+            settings.sync();
+        }
+        QWidget window;
+        window.show();
+        QVERIFY(MerivonStartup::reopenDatabase(&window));
+        QVERIFY(!window.findChild<KyMessageBox*>());
+        QSqlDatabase::database(DBHandler::masterConnectionName(), false).close();
+
+        QString error;
+        QVERIFY2(TestMounts::bindReadOnly(path, &error), qPrintable(error));
+        const auto undo = qScopeGuard([&] {
+            QString ignored;
+            TestMounts::unmount(path, &ignored);
+        });
+        QVERIFY(!MerivonStartup::reopenDatabase(&window));
+        KyMessageBox* box = window.findChild<KyMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QVERIFY2(box->informativeText().contains(QStringLiteral("read-only")), qPrintable(box->informativeText()));
+        QVERIFY2(box->informativeText().contains(path), qPrintable(box->informativeText()));
+        box->accept();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TestMounts::enterPrivateNamespace();
+    TestEnvironment merivonTestEnv;
+    QApplication app(argc, argv);
+    TestEnvironment::applyApplicationNames();
+    TestStartupDatabaseReason tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_startupdatabasereason.moc"
