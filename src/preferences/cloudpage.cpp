@@ -30,6 +30,7 @@ QLabel* smallLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(QFont(QStringLiteral("Helvetica"), 10, QFont::Normal));
+    label->setWordWrap(true);   // error texts from the network can be long
     return label;
 }
 

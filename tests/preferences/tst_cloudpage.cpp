@@ -1,3 +1,5 @@
+// The cloud token is one item of the shared test keyring.
+// TEST_LOCKS: keyring
 #include "dialogdriver.h"
 #include "fakecloudservice.h"
 #include "testdatabase.h"

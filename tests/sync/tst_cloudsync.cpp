@@ -1,3 +1,5 @@
+// The cloud token is one item of the shared test keyring.
+// TEST_LOCKS: keyring
 #include "fakecloudservice.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
