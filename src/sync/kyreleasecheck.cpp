@@ -19,8 +19,8 @@ void KyReleaseCheck::parse(const QString& text, QString* release, QString* beta)
 {
     release->clear();
     beta->clear();
-    static const QRegularExpression piece(QStringLiteral("<(release|beta)=([^<>]*)>"));
-    auto it = piece.globalMatch(text);
+    static const QRegularExpression tagPattern(QStringLiteral("<(release|beta)=([^<>]*)>"));
+    auto it = tagPattern.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         (match.captured(1) == QLatin1String("release") ? *release : *beta) = match.captured(2).trimmed();

@@ -145,7 +145,7 @@ private slots:
         QTest::newRow("older") << "<release=0.9.9>" << "0.9.9" << "" << false;
         QTest::newRow("two digits") << "<release=1.10.0>" << "1.10.0" << "" << true;
         QTest::newRow("short form") << "<release=2.0>" << "2.0" << "" << true;
-        QTest::newRow("later piece wins") << "<release=0.1.0><release=1.0.1>" << "1.0.1" << "" << true;
+        QTest::newRow("later tag wins") << "<release=0.1.0><release=1.0.1>" << "1.0.1" << "" << true;
         QTest::newRow("no release") << "<beta=9.9.9>" << "" << "9.9.9" << false;
         QTest::newRow("not a number") << "<release=1.0.x>" << "1.0.x" << "" << false;
     }
