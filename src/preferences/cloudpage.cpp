@@ -1,25 +1,584 @@
 #include "preferences/cloudpage.h"
 
+#include "storage/kycredentialstore.h"
+#include "storage/kydebug.h"
+#include "sync/kycloudservice.h"
+#include "sync/kycloudsynccontroller.h"
+#include "widgets/kymessagebox.h"
 
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
+
+namespace {
+
+const char kGrey[] = "color: rgb(100,100,100)";
+
+QLabel* smallLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(QFont(QStringLiteral("Helvetica"), 10, QFont::Normal));
+    label->setWordWrap(true);   // error texts from the network can be long
+    return label;
+}
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent, int width = 0)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (width > 0)
+        b->setFixedWidth(width);
+    return b;
+}
+
+} // namespace
 
 CloudPage::CloudPage(QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* notice = new QLabel(tr("Synchronizing with the cloud is not available in this version."), this);
-    notice->setWordWrap(true);
-    layout->addWidget(notice);
-    layout->addStretch();
+
+    // Account set-up.
+    auto* setup = new QGroupBox(tr("Cloud Sync Account Setup"), this);
+    auto* setupGrid = new QGridLayout;
+    setupGrid->setColumnMinimumWidth(0, 100);
+    setupGrid->setColumnStretch(1, 100);
+    setupGrid->setColumnMinimumWidth(2, 22);
+    m_email = new QLineEdit(QSettings().value(KyCloudService::emailKey()).toString(), setup);
+    m_email->setObjectName(QStringLiteral("cloudEmail"));
+    m_password = new QLineEdit(setup);
+    m_password->setObjectName(QStringLiteral("cloudPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    auto* wheel = new QPushButton(setup);
+    wheel->setFlat(true);
+    wheel->setFixedSize(22, 22);
+    wheel->setIcon(QIcon(QStringLiteral(":/Pictomill Desktop/build/StatusbarButtonWheel.png")));
+    m_status = smallLabel(QString(), setup);
+    m_status->setObjectName(QStringLiteral("cloudStatus"));
+    setupGrid->addWidget(new QLabel(tr("Email:"), setup), 0, 0, Qt::AlignRight);
+    setupGrid->addWidget(m_email, 0, 1);
+    setupGrid->addWidget(wheel, 0, 2, Qt::AlignRight);
+    setupGrid->addWidget(new QLabel(tr("Password:"), setup), 1, 0, Qt::AlignRight);
+    setupGrid->addWidget(m_password, 1, 1);
+    setupGrid->addWidget(m_status, 2, 1);
+    auto* accountRow = new QHBoxLayout;
+    auto* info = button(tr("Info..."), "cloudInfo", setup);
+    auto* signUp = button(tr("Instant Sign Up"), "cloudSignUp", setup);
+    auto* login = button(tr("Login"), "cloudLogin", setup);
+    auto* forgot = button(tr("Forgot..."), "cloudForgot", setup);
+    accountRow->addStretch(1);
+    accountRow->addWidget(info);
+    accountRow->addSpacing(12);
+    accountRow->addWidget(signUp);
+    accountRow->addSpacing(12);
+    accountRow->addWidget(login);
+    accountRow->addSpacing(12);
+    accountRow->addWidget(forgot);
+    accountRow->addStretch(1);
+    setupGrid->addLayout(accountRow, 3, 1);
+    auto* setupLayout = new QVBoxLayout(setup);
+    setupLayout->addLayout(setupGrid);
+    layout->addWidget(setup);
+
+    // Synchronize.
+    auto* sync = new QGroupBox(tr("Synchronize"), this);
+    auto* syncGrid = new QGridLayout;
+    syncGrid->setColumnMinimumWidth(0, 100);
+    syncGrid->setColumnStretch(1, 100);
+    m_autoSync = new QComboBox(sync);
+    m_autoSync->setObjectName(QStringLiteral("cloudAutoSync"));
+    m_autoSync->addItem(tr("Manually"));
+    m_autoSync->addItem(tr("Auto-Sync on Startup"));
+    m_autoSync->setCurrentIndex(QSettings().value(QStringLiteral("cloudAutoSyncType"), 0).toInt());
+    auto* autoRow = new QHBoxLayout;
+    autoRow->addWidget(m_autoSync);
+    autoRow->addStretch(1);
+    m_lastSync = smallLabel(QString(), sync);
+    m_lastSync->setObjectName(QStringLiteral("cloudLastSync"));
+    m_syncNow = button(tr("Synchronize now"), "cloudSyncNow", sync, 175);
+    m_progress = new QProgressBar(sync);
+    m_progress->setObjectName(QStringLiteral("cloudProgress"));
+    m_progress->setRange(0, 100);
+    m_progress->setFixedWidth(160);
+    m_progress->hide();
+    auto* runRow = new QHBoxLayout;
+    runRow->addWidget(m_syncNow);
+    runRow->addSpacing(21);
+    runRow->addWidget(m_progress);
+    runRow->addStretch(1);
+    syncGrid->addWidget(new QLabel(tr("Sync with Cloud:"), sync), 0, 0, Qt::AlignRight);
+    syncGrid->addLayout(autoRow, 0, 1);
+    syncGrid->addWidget(m_lastSync, 1, 1);
+    syncGrid->addLayout(runRow, 2, 1);
+    auto* syncLayout = new QVBoxLayout(sync);
+    syncLayout->addLayout(syncGrid);
+    layout->addWidget(sync);
+
+    // Manage cloud access.
+    auto* manage = new QGroupBox(tr("Manage Cloud Access"), this);
+    auto* manageGrid = new QGridLayout;
+    manageGrid->setColumnMinimumWidth(0, 185);
+    manageGrid->setColumnStretch(1, 100);
+    m_logout = button(tr("Logout from Cloud"), "cloudLogout", manage, 175);
+    m_manageAccount = button(tr("Manage Cloud Account"), "cloudManageAccount", manage, 175);
+    manageGrid->addWidget(m_logout, 0, 0, Qt::AlignRight);
+    manageGrid->addWidget(new QLabel(tr("This will stop background cloud sync and manual\ncloud sync until you login again."), manage), 0, 1);
+    manageGrid->addWidget(m_manageAccount, 1, 0, Qt::AlignRight);
+    manageGrid->addWidget(new QLabel(tr("Change your password, delete data stored in the Cloud\nor close your account (Opens Web Page)"), manage), 1, 1);
+    auto* manageLayout = new QVBoxLayout(manage);
+    manageLayout->addLayout(manageGrid);
+    layout->addWidget(manage);
+
+    // Re-sync.
+    auto* resync = new QGroupBox(tr("Re-Sync with Cloud"), this);
+    auto* resyncRow = new QHBoxLayout(resync);
+    resyncRow->addStretch(10);
+    m_resyncButtons << button(tr("Pull Everything"), "cloudPullEverything", resync, 130)
+                    << button(tr("Replace Local"), "cloudReplaceLocal", resync, 130)
+                    << button(tr("Push Modified"), "cloudPushModified", resync, 130)
+                    << button(tr("Replace Cloud"), "cloudReplaceCloud", resync, 130);
+    for (QPushButton* b : std::as_const(m_resyncButtons))
+        resyncRow->addWidget(b);
+    resyncRow->addStretch(10);
+    layout->addWidget(resync);
+    layout->addStretch(1);
+
+    connect(wheel, &QPushButton::clicked, this, &CloudPage::advancedSettingsPressed);
+    connect(info, &QPushButton::clicked, this, &CloudPage::infoPressed);
+    connect(signUp, &QPushButton::clicked, this, &CloudPage::signUpPressed);
+    connect(login, &QPushButton::clicked, this, &CloudPage::logInPressed);
+    connect(forgot, &QPushButton::clicked, this, &CloudPage::forgotPressed);
+    connect(m_autoSync, &QComboBox::currentIndexChanged, this, &CloudPage::updateCloudAutoSync);
+    connect(m_syncNow, &QPushButton::clicked, this, &CloudPage::syncNowPressed);
+    connect(m_logout, &QPushButton::clicked, this, &CloudPage::logoutPressed);
+    connect(m_manageAccount, &QPushButton::clicked, this, &CloudPage::manageAccountPressed);
+    connect(m_resyncButtons.at(0), &QPushButton::clicked, this, &CloudPage::cloudPullEverythingPressed);
+    connect(m_resyncButtons.at(1), &QPushButton::clicked, this, &CloudPage::cloudReplaceEverythingOnLocalDevicePressed);
+    connect(m_resyncButtons.at(2), &QPushButton::clicked, this, &CloudPage::cloudPushModifiedPressed);
+    connect(m_resyncButtons.at(3), &QPushButton::clicked, this, &CloudPage::cloudReplaceEverythingInCloudPressed);
+
+    verifyLastSyncLabel();
+    verifySettings();
 }
 
 void CloudPage::setCloudSyncController(KyCloudSyncController* controller)
 {
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
+    if (!m_controller)
+        return;
+    connect(m_controller, &KyCloudSyncController::cloudSyncStarted, this, &CloudPage::cloudSyncStarted);
+    connect(m_controller, &KyCloudSyncController::cloudSyncStatusUpdate, this, &CloudPage::cloudSyncStatusUpdate);
+    connect(m_controller, &KyCloudSyncController::cloudSyncFailed, this, &CloudPage::cloudSyncFailed);
+    connect(m_controller, &KyCloudSyncController::cloudSyncCompleted, this, &CloudPage::cloudSyncCompleted);
+    if (m_controller->isSyncInProgress()) {
+        m_progress->setValue(m_controller->syncProgress());
+        m_progress->show();
+    } else {
+        m_progress->hide();
+    }
 }
 
 KyCloudSyncController* CloudPage::cloudSyncController() const
 {
     return m_controller;
+}
+
+QString CloudPage::storedToken(QString* errorText) const
+{
+    QString token;
+    KyCredentialStore::readSecret(KyCloudService::tokenKey(), &token, errorText);
+    return token;
+}
+
+void CloudPage::showStatus(const QString& text, bool error)
+{
+    m_status->setText(text);
+    m_status->setStyleSheet(error ? QStringLiteral("color: red") : QString::fromLatin1(kGrey));
+}
+
+void CloudPage::verifySettings()
+{
+    const QString email = QSettings().value(KyCloudService::emailKey()).toString();
+    QString storeError;
+    const QString token = storedToken(&storeError);
+    const bool loggedIn = token.size() > 10 && email.size() > 6;
+    m_autoSync->setEnabled(loggedIn);
+    m_syncNow->setEnabled(loggedIn);
+    m_logout->setEnabled(loggedIn);
+    for (QPushButton* b : std::as_const(m_resyncButtons))
+        b->setEnabled(loggedIn);
+    if (!storeError.isEmpty())
+        showStatus(tr("The credential store cannot be reached: %1").arg(storeError), true);
+    else
+        showStatus(loggedIn ? email + tr(" logged in.") : tr("Enter Email and Password to Login or Sign Up."), false);
+}
+
+void CloudPage::verifyLastSyncLabel()
+{
+    m_lastSync->setText(tr("Last Sync with Cloud: ")
+                        + QSettings().value(QStringLiteral("lastCloudSync"), QStringLiteral("Never")).toString());
+    m_lastSync->setStyleSheet(QString::fromLatin1(kGrey));
+}
+
+bool CloudPage::credentialsValid()
+{
+    if (m_email->text().size() >= 6 && m_password->text().size() >= 6)
+        return true;
+    kyDebug() << "Credentials not valid.";
+    showStatus(QStringLiteral("Enter valid email address and a password with at least 6 characters."), true);
+    return false;
+}
+
+QNetworkAccessManager* CloudPage::newManager(void (CloudPage::*slot)(QNetworkReply*))
+{
+    auto* manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, slot);
+    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+    return manager;
+}
+
+void CloudPage::signUpPressed()
+{
+    if (!credentialsValid())
+        return;
+    KyCloudService::post(newManager(&CloudPage::replySignUpRequestFinished), QStringLiteral("/cloud/createuser.php"),
+                         { { QStringLiteral("EMAIL"), m_email->text() },
+                           { QStringLiteral("PASSWORD"), m_password->text() } });
+}
+
+void CloudPage::replySignUpRequestFinished(QNetworkReply* pReply)
+{
+    pReply->deleteLater();
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    if (!reply.ok()) {
+        showStatus(reply.errorText, true);
+        return;
+    }
+    if (KyCloudService::hasTag(reply.text, QStringLiteral("<success>"))) {
+        logInPressed();
+        return;
+    }
+    kyDebug() << "Sign Up declined by remote.";
+    showStatus(QStringLiteral("Error signing up. Please check your credentials."), true);
+}
+
+void CloudPage::logInPressed()
+{
+    if (!credentialsValid())
+        return;
+    m_pendingEmail = m_email->text();
+    KyCloudService::post(newManager(&CloudPage::replyLoginRequestFinished), QStringLiteral("/cloud/loginuser.php"),
+                         { { QStringLiteral("EMAIL"), m_email->text() },
+                           { QStringLiteral("PASSWORD"), m_password->text() } });
+}
+
+void CloudPage::replyLoginRequestFinished(QNetworkReply* pReply)
+{
+    pReply->deleteLater();
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    if (!reply.ok()) {
+        showStatus(reply.errorText, true);
+        return;
+    }
+    if (KyCloudService::hasTag(reply.text, QStringLiteral("<token="))) {
+        QString storeError;
+        if (!KyCredentialStore::writeSecret(KyCloudService::tokenKey(), KyCloudService::tagValue(reply.text),
+                                            &storeError)) {
+            showStatus(tr("Logged in, but the credential store could not keep the token: %1").arg(storeError), true);
+            return;
+        }
+        QSettings settings;
+        settings.setValue(KyCloudService::emailKey(), m_pendingEmail);
+        settings.sync();
+        m_password->clear();
+        verifySettings();
+    } else if (KyCloudService::hasTag(reply.text, QStringLiteral("<error="))) {
+        kyDebug() << "Login refused with the code" << KyCloudService::tagValue(reply.text);
+        showStatus(tr("Login failed. Please verify your login credentials."), true);
+    } else {
+        showStatus(tr("The cloud service sent an answer that could not be read."), true);
+    }
+}
+
+int CloudPage::ask(const QString& title, const QString& text, const QString& confirm)
+{
+    KyMessageBox box(this);
+    box.setText(title);
+    box.setInformativeText(text);
+    box.setConfirmButton(confirm);
+    box.setCancelButton(QStringLiteral("Cancel"));
+    const int result = box.exec();
+    kyDebug() << "DIALOG RETURN VALUE: " << result;
+    return result;
+}
+
+void CloudPage::inform(const QString& title, const QString& text)
+{
+    KyMessageBox box(this);
+    box.setText(title);
+    box.setInformativeText(text);
+    box.setConfirmButton(QStringLiteral("Close"));
+    box.exec();
+}
+
+void CloudPage::logoutPressed()
+{
+    if (ask(QStringLiteral("Logout from Cloud"),
+            QStringLiteral("This will stop background Cloud sync and manual Cloud sync until you login again."),
+            QStringLiteral("Logout")) != KyMessageBox::Confirmed)
+        return;
+    kyDebug() << "LOGGING OUT FROM CLOUD";
+    if (storedToken().size() < 10) {
+        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        return;
+    }
+    QString storeError;
+    if (!KyCredentialStore::deleteSecret(KyCloudService::tokenKey(), &storeError)) {
+        showStatus(tr("The token could not be removed from the credential store: %1").arg(storeError), true);
+        return;
+    }
+    verifySettings();
+}
+
+void CloudPage::infoPressed()
+{
+    QDesktopServices::openUrl(QUrl(supportPage()));
+}
+
+void CloudPage::forgotPressed()
+{
+    QUrl url(passwordResetPage());
+    if (m_email->text().size() >= 6)
+        url.setQuery(QUrlQuery({ { QStringLiteral("EMAIL"), m_email->text() } }));
+    QDesktopServices::openUrl(url);
+}
+
+void CloudPage::manageAccountPressed()
+{
+    QUrl url(accountPage() + QLatin1Char('/'));
+    if (m_email->text().size() >= 6)
+        url.setQuery(QUrlQuery({ { QStringLiteral("EMAIL"), m_email->text() } }));
+    QDesktopServices::openUrl(url);
+}
+
+void CloudPage::advancedSettingsPressed()
+{
+    kyDebug() << "CloudPage::advancedSettingsPressed";
+}
+
+void CloudPage::updateCloudAutoSync(int index)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("cloudAutoSyncType"), index);
+    settings.sync();
+}
+
+void CloudPage::syncNowPressed()
+{
+    emit syncNowWithCloudRequested();
+}
+
+void CloudPage::cloudSyncStarted()
+{
+    m_progress->setValue(0);
+    m_progress->show();
+}
+
+void CloudPage::cloudSyncStatusUpdate(int progress)
+{
+    kyDebug() << "CloudPage: progress" << progress;
+    m_progress->setValue(m_controller ? m_controller->syncProgress() : progress);
+    m_progress->show();
+}
+
+void CloudPage::cloudSyncFailed(int errorCode)
+{
+    m_progress->hide();
+    QString why = KyCloudSyncController::failureText(errorCode);
+    if (why.isEmpty() && m_controller)
+        why = m_controller->lastErrorText();
+    m_lastSync->setText(tr("Cloud Sync Error: ") + why);
+    m_lastSync->setStyleSheet(QStringLiteral("color: red"));
+}
+
+void CloudPage::cloudSyncCompleted()
+{
+    m_progress->hide();
+    verifyLastSyncLabel();
+}
+
+// Re-sync operations.
+
+void CloudPage::sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*))
+{
+    kyDebug() << "RESETTING DEVICE";
+    const QString token = storedToken();
+    if (token.size() < 10) {
+        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        return;
+    }
+    const QString device = KyCloudService::installationId();
+    if (device.size() < 10) {
+        kyDebug() << "SYNC ERROR: NO UUID FOUND.";
+        return;
+    }
+    KyCloudService::Pairs form { { QStringLiteral("TOKEN"), token }, { QStringLiteral("DEVICE"), device } };
+    if (wipe)
+        form << qMakePair(QStringLiteral("WIPE"), QStringLiteral("YES"));
+    KyCloudService::post(newManager(slot), QStringLiteral("/cloud/resetsync.php"), form);
+}
+
+bool CloudPage::resetSucceeded(QNetworkReply* pReply, const QString& successText)
+{
+    pReply->deleteLater();
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    kyDebug() << "NETWORK RESET DEVICE REPLY:" << reply.text.left(200);
+    if (reply.ok() && KyCloudService::hasTag(reply.text, QStringLiteral("<status=")))
+        return true;
+    QString text = QStringLiteral("There has been an error resetting your Application's Cloud sync data. Please "
+                                  "check your provided credentials.");
+    if (!reply.ok())
+        text = reply.errorText + QStringLiteral("\n\nNothing has been changed.");
+    inform(QStringLiteral("Application Sync Reset Failed"), text);
+    Q_UNUSED(successText);
+    return false;
+}
+
+namespace {
+const char kPullText[] = "Your Application's sync status has been successfully reset. Please keep in mind that the "
+                         "next sync with this Application will re-transfer all data from the Cloud.";
+const char kPushText[] = "Your Application's sync status has been successfully reset. Please keep in mind that the "
+                         "next sync with this Application will re-transfer all data to the Cloud.";
+} // namespace
+
+void CloudPage::cloudPullEverythingPressed()
+{
+    kyDebug() << "CloudPage::cloudPullEverythingPressed";
+    if (ask(QStringLiteral("Re-Sync with Cloud: Pull Everything"),
+            QStringLiteral("This will cause all data to be re-transmitted from the Cloud to your device. \n\nData on "
+                           "your device and in the Cloud will be replaced with data from the Cloud. Data on your "
+                           "device and not in the Cloud will not be deleted. \n\nThis cannot be undone. Are you sure "
+                           "you want to do this?"),
+            QStringLiteral("Pull Everything")) != KyMessageBox::Confirmed)
+        return;
+    sendReset(false, &CloudPage::replyCloudPullEverythingRequestFinished);
+}
+
+void CloudPage::replyCloudPullEverythingRequestFinished(QNetworkReply* pReply)
+{
+    if (resetSucceeded(pReply, QString::fromLatin1(kPullText)))
+        inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPullText));
+}
+
+void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()
+{
+    kyDebug() << "CloudPage::cloudReplaceEverythingOnLocalDevicePressed";
+    if (ask(QStringLiteral("Re-Sync with Cloud: Replace Local"),
+            QStringLiteral("This will cause all data on your device to be deleted and replaced with the data stored "
+                           "in the Cloud. \n\nThis action cannot be undone. Are you sure you want to do this?"),
+            QStringLiteral("Replace Local")) != KyMessageBox::Confirmed)
+        return;
+    sendReset(false, &CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished);
+}
+
+void CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply* pReply)
+{
+    if (!resetSucceeded(pReply, QString::fromLatin1(kPullText)))
+        return;
+    emit resetAllTablesRequested();
+    inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPullText));
+}
+
+void CloudPage::cloudPushModifiedPressed()
+{
+    kyDebug() << "CloudPage::cloudPushModifiedPressed";
+    if (ask(QStringLiteral("Re-Sync with Cloud: Push Modified"),
+            QStringLiteral("This will cause all data that has been created or modified on your device to be "
+                           "re-transmitted to the Cloud.\n\nData on your device and in the Cloud will be replaced in "
+                           "the Cloud with the version stored on your device and pushed on to all other devices. Data "
+                           "from the Cloud that has not been modified on your device will remain unmodified on your "
+                           "device. \n\nThis action cannot be undone. Are you sure you want to do this?"),
+            QStringLiteral("Push Modified")) != KyMessageBox::Confirmed)
+        return;
+    kyDebug() << "RESETTING DEVICE";
+    if (QSettings().value(KyCloudService::emailKey()).toString().size() < 6) {
+        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        return;
+    }
+    emit resetSyncWithPartnerRequested(KyCloudService::partnerName(), this);
+}
+
+void CloudPage::cloudReplaceEverythingInCloudPressed()
+{
+    kyDebug() << "CloudPage::cloudReplaceEverythingInCloudPressed";
+    if (ask(QStringLiteral("Re-Sync with Cloud: Replace Cloud"),
+            QStringLiteral("This will cause all data from the cloud to be deleted and replaced with the data stored "
+                           "on this device. \n\nThe data will be pushed from the cloud to all other devices syncing "
+                           "with this account (existing items will be overwritten). Items created on other devices, "
+                           "that have not been synced to this device, are not modified. \n\nThis action cannot be "
+                           "undone. Are you sure you want to do this?"),
+            QStringLiteral("Replace Cloud")) != KyMessageBox::Confirmed)
+        return;
+    sendReset(true, &CloudPage::replyCloudReplaceEverythingInCloudRequestFinished);
+}
+
+void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply* pReply)
+{
+    if (!resetSucceeded(pReply, QString::fromLatin1(kPushText)))
+        return;
+    inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPushText));
+    emit fullPushSyncWithCloudRequested();
+}
+
+void CloudPage::deleteAccountPressed()
+{
+    if (ask(QStringLiteral("Delete Cloud Account"),
+            QStringLiteral("This will cause all Merivon data on the Cloud to be removed immediately. This action "
+                           "cannot be undone."),
+            QStringLiteral("Delete Account")) != KyMessageBox::Confirmed)
+        return;
+    kyDebug() << "DELETING CLOUD ACCOUNT";
+    const QString token = storedToken();
+    if (token.size() < 10) {
+        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        return;
+    }
+    KyCloudService::post(newManager(&CloudPage::deleteAccountDeviceRequestFinished),
+                         QStringLiteral("/cloud/deleteuserconfirm.php"), { { QStringLiteral("TOKEN"), token } });
+}
+
+void CloudPage::deleteAccountDeviceRequestFinished(QNetworkReply* pReply)
+{
+    pReply->deleteLater();
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    kyDebug() << "NETWORK DELETE ACCOUNT REPLY:" << reply.text.left(200);
+    if (!reply.ok() || !KyCloudService::hasTag(reply.text, QStringLiteral("<status="))) {
+        inform(QStringLiteral("Account deletion Failed"),
+               reply.ok() ? QStringLiteral("There has been an error deleting your account. Please check your "
+                                           "provided credentials.")
+                          : reply.errorText);
+        return;
+    }
+    m_email->clear();
+    m_password->clear();
+    KyCredentialStore::deleteSecret(KyCloudService::tokenKey());
+    verifySettings();
+    inform(QStringLiteral("Account Deleted"),
+           QStringLiteral("Your Merivon Cloud account has been deleted and all data stored in the Cloud has been "
+                          "removed. This does not affect your local installation. Whenever you want to use the "
+                          "Merivon Cloud again, just repeat the Sign Up steps."));
 }

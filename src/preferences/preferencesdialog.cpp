@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,6 +117,8 @@ PreferencesDialog::PreferencesDialog(QWidget* parent, Qt::WindowFlags flags)
     layout->addSpacing(12);
     // At least 500 pixels wide, and never narrower than the widest page needs.
     layout->addStrut(500);
+    // The bar takes its place now, so the first size of the window leaves room for it.
+    layout->setMenuBar(m_toolBar->toolBar());
 
     setWindowTitle(tr("Preferences"));
     auto* minimize = new QShortcut(QKeySequence(QStringLiteral("Ctrl+M")), this);

@@ -1,14 +1,115 @@
 #include "preferences/updatepage.h"
 
+#include "storage/kydebug.h"
+#include "sync/kyreleasecheck.h"
+#include "widgets/kymessagebox.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
 #include <QVBoxLayout>
 
 UpdatePage::UpdatePage(QWidget* parent)
     : QWidget(parent)
 {
+    auto* group = new QGroupBox(tr("Auto Update"), this);
+    auto* grid = new QGridLayout;
+    auto* frequency = new QComboBox(group);
+    frequency->setObjectName(QStringLiteral("updateFrequency"));
+    frequency->addItems({ tr("Manually"), tr("Daily"), tr("Weekly"), tr("Monthly") });
+    frequency->setCurrentIndex(QSettings().value(QStringLiteral("updateCheckFrequency"), 1).toInt());
+    connect(frequency, &QComboBox::currentIndexChanged, this, &UpdatePage::changeAutoupdateCheckFrequencySelection);
+    m_lastCheck = new QLabel(tr("Last check for Updates: "), group);
+    m_lastCheck->setObjectName(QStringLiteral("updateLastCheck"));
+    m_lastCheck->setFont(QFont(QStringLiteral("Helvetica"), 10, QFont::Normal));
+    m_lastCheck->setWordWrap(true);
+    auto* check = new QPushButton(tr("Check for Update..."), group);
+    check->setObjectName(QStringLiteral("updateCheckNow"));
+    connect(check, &QPushButton::clicked, this, &UpdatePage::checkForUpdatePressed);
+    auto* row = new QHBoxLayout;
+    row->addWidget(check);
+    row->addStretch(1);
+    grid->addWidget(new QLabel(tr("Check for updates:"), group), 0, 0, Qt::AlignRight);
+    grid->addWidget(frequency, 0, 1);
+    grid->addWidget(m_lastCheck, 1, 1);
+    grid->addLayout(row, 2, 1);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addLayout(grid);
     auto* layout = new QVBoxLayout(this);
-    auto* notice = new QLabel(tr("Checking for new releases is not available in this version."), this);
-    notice->setWordWrap(true);
-    layout->addWidget(notice);
-    layout->addStretch();
+    layout->addWidget(group);
+    layout->addStretch(1);
+    verifyLastCheckLabel();
+}
+
+void UpdatePage::verifyLastCheckLabel()
+{
+    m_lastCheck->setText(tr("Last check for Updates: ")
+                         + QSettings().value(QStringLiteral("lastUpdateCheck"), QStringLiteral("Never")).toString());
+}
+
+void UpdatePage::changeAutoupdateCheckFrequencySelection(int index)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("updateCheckFrequency"), index);
+    settings.sync();
+    kyDebug() << "changeAutoupdateCheckFrequencySelection:" << index;
+}
+
+void UpdatePage::checkForUpdatePressed()
+{
+    m_manager = new QNetworkAccessManager(this);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &UpdatePage::replyCheckForUpdateRequestFinished);
+    connect(m_manager, &QNetworkAccessManager::finished, m_manager, &QObject::deleteLater);
+    KyReleaseCheck::send(m_manager);
+}
+
+void UpdatePage::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
+{
+    pReply->deleteLater();
+    const KyReleaseCheck::Outcome outcome = KyReleaseCheck::read(pReply);
+    if (!outcome.valid) {
+        kyDebug() << "No valid version information received.";
+        m_lastCheck->setText(QStringLiteral("No valid version information received. Please check your network "
+                                            "connection.")
+                             + (outcome.errorText.isEmpty() ? QString() : QLatin1Char(' ') + outcome.errorText));
+        return;
+    }
+    KyMessageBox box(this);
+    box.setWindowTitle(tr("Merivon Update Check"));
+    if (outcome.newer) {
+        box.setText(QStringLiteral("Newer release available"));
+        box.setInformativeText(QStringLiteral("You are using release %1. The current release available is %2.<br><br>"
+                                              "Click 'Download' to download the current release using your web "
+                                              "browser. For more information on changes introduced with the new "
+                                              "release, click 'Info'.")
+                                   .arg(QCoreApplication::applicationVersion(), outcome.release.toHtmlEscaped()));
+        box.setConfirmButton(QStringLiteral("Download"));
+        box.setInfoButton(QStringLiteral("Info"));
+        box.setCancelButton(QStringLiteral("Close"));
+    } else {
+        box.setText(QStringLiteral("Latest release installed"));
+        box.setInformativeText(QStringLiteral("You are already using the latest release of Merivon. There is no "
+                                              "update available."));
+        box.setConfirmButton(QStringLiteral("Close"));
+    }
+    const int result = box.exec();
+    kyDebug() << "DIALOG RETURN VALUE: " << result;
+    if (outcome.newer && result == KyMessageBox::Confirmed) {
+        kyDebug() << "DOWNLOAD UPGRADE";
+        QDesktopServices::openUrl(QUrl(KyReleaseCheck::downloadPage()));
+    } else if (outcome.newer && result == KyMessageBox::InfoRequested) {
+        kyDebug() << "SHOW UPGRADE INFO";
+        QDesktopServices::openUrl(QUrl(KyReleaseCheck::downloadPage() + QStringLiteral("?INFO")));
+    }
+    KyReleaseCheck::storeCheckTime();
+    verifyLastCheckLabel();
 }

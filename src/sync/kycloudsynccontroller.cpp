@@ -1,18 +1,441 @@
 #include "sync/kycloudsynccontroller.h"
 
+#include "storage/kyclock.h"
+#include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
+#include "storage/kysqlrunner.h"
+#include "sync/kycloudservice.h"
+#include "sync/kysyncapplier.h"
+#include "sync/kysyncdocument.h"
+#include "sync/kysyncdocumentreader.h"
+#include "sync/kysyncdocumentwriter.h"
+#include "sync/kysyncpartners.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSqlDatabase>
+
+namespace {
+
+const char kRunProperty[] = "merivonCloudRun";
+const char kPhaseProperty[] = "merivonCloudPhase";
+
+QSqlDatabase masterDatabase()
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"), false);
+    if (db.isValid() && !db.isOpen())
+        db.open();
+    return db;
+}
+
+} // namespace
 
 KyCloudSyncController::KyCloudSyncController(QObject* parent)
     : QObject(parent)
 {
 }
 
+KyCloudSyncController::~KyCloudSyncController() = default;
+
+const QStringList& KyCloudSyncController::syncedTables()
+{
+    static const QStringList tables {
+        QStringLiteral("nucontexts"),       QStringLiteral("nuprojects"),         QStringLiteral("nuitems"),
+        QStringLiteral("nuprojectcontext"), QStringLiteral("nuitemcontext"),      QStringLiteral("nuitempredecessors"),
+        QStringLiteral("nuitemprogress"),   QStringLiteral("nuattachments"),
+    };
+    return tables;
+}
+
+QString KyCloudSyncController::failureText(int errorCode)
+{
+    switch (errorCode) {
+    case NotLoggedIn:
+        return tr("User not logged in.");
+    case TokenInvalid:
+        return tr("Token invalid. Logout and Login again.");
+    default:
+        return QString();
+    }
+}
+
 void KyCloudSyncController::requestSyncWithCloud()
 {
-    kyDebug() << "KyCloudSyncController::requestSyncWithCloud: cloud sync is not available.";
+    if (m_inProgress) {
+        kyDebug() << "KyCloudSyncController: a cloud sync is already under way.";
+        return;
+    }
+    m_syncMode = 1;
+    startSyncWithCloud();
 }
 
 void KyCloudSyncController::requestFullPushSyncWithCloud()
 {
-    kyDebug() << "KyCloudSyncController::requestFullPushSyncWithCloud: cloud sync is not available.";
+    if (m_inProgress) {
+        kyDebug() << "KyCloudSyncController: a cloud sync is already under way.";
+        return;
+    }
+    m_syncMode = 0;
+    startSyncWithCloud();
+}
+
+void KyCloudSyncController::startSyncWithCloud()
+{
+    m_errorText.clear();
+    m_token.clear();
+    QString storeError;
+    if (KyCredentialStore::readSecret(KyCloudService::tokenKey(), &m_token, &storeError) == KyCredentialStore::Failed) {
+        fail(LocalFailure, tr("The credential store could not be read: %1").arg(storeError));
+        return;
+    }
+    if (m_token.size() <= 9) {
+        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        fail(NotLoggedIn);
+        return;
+    }
+    ++m_run;
+    m_inProgress = true;
+    m_progress = 0;
+    emit cloudSyncStarted();
+
+    m_engine = std::make_unique<KySyncDocumentWriter>(masterDatabase(), KySyncDocument::CloudVersion);
+    setProgress(5);
+
+    m_downloadedDocuments.clear();
+    m_serverAttachments.clear();
+    m_downloadsOut = 0;
+    m_phase = ConfirmingToken;
+    KyCloudService::post(newManager(&KyCloudSyncController::replyOnConfirmTokenFinished),
+                         QStringLiteral("/cloud/gettokenconfirmation.php"),
+                         { { QStringLiteral("TOKEN"), m_token } });
+}
+
+QNetworkAccessManager* KyCloudSyncController::newManager(void (KyCloudSyncController::*slot)(QNetworkReply*))
+{
+    auto* manager = new QNetworkAccessManager(this);
+    manager->setProperty(kRunProperty, m_run);
+    manager->setProperty(kPhaseProperty, int(m_phase));
+    connect(manager, &QNetworkAccessManager::finished, this, slot);
+    return manager;
+}
+
+bool KyCloudSyncController::takeReply(QNetworkReply* reply, Phase phase)
+{
+    reply->deleteLater();
+    QNetworkAccessManager* manager = reply->manager();
+    const bool current = m_inProgress && m_phase == phase && manager
+        && manager->property(kRunProperty).toULongLong() == m_run
+        && manager->property(kPhaseProperty).toInt() == int(phase);
+    if (manager)
+        manager->deleteLater();
+    return current;
+}
+
+void KyCloudSyncController::setProgress(float progress)
+{
+    m_progress = progress;
+    emit cloudSyncStatusUpdate(static_cast<int>(m_progress));
+}
+
+void KyCloudSyncController::fail(int errorCode, const QString& text)
+{
+    m_inProgress = false;
+    m_phase = Idle;
+    m_engine.reset();
+    m_downloadedDocuments.clear();
+    m_errorText = text.isEmpty() ? failureText(errorCode) : text;
+    kyDebug() << "CLOUD SYNC FAILED:" << errorCode << m_errorText;
+    emit cloudSyncFailed(errorCode);
+}
+
+bool KyCloudSyncController::readInstallationId()
+{
+    m_deviceId = KyCloudService::installationId();
+    if (m_deviceId.size() <= 9) {
+        kyDebug() << "SYNC ERROR: NO UUID FOUND.";
+        fail(LocalFailure, tr("This installation has no id; start the program once more."));
+        return false;
+    }
+    return true;
+}
+
+void KyCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply* pReply)
+{
+    if (!takeReply(pReply, ConfirmingToken))
+        return;
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    if (!reply.ok()) {
+        fail(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed, reply.errorText);
+        return;
+    }
+    if (!KyCloudService::hasTag(reply.text, QStringLiteral("<success>"))) {
+        fail(TokenInvalid);
+        return;
+    }
+    setProgress(10);
+    if (m_syncMode == 0) {
+        sendUpdatesFromLocalTables();
+        return;
+    }
+    if (!readInstallationId())
+        return;
+    m_phase = Downloading;
+    for (const QString& table : syncedTables())
+        getUpdatesForTableUsingToken(table);
+}
+
+void KyCloudSyncController::getUpdatesForTableUsingToken(const QString& table)
+{
+    KyCloudService::post(newManager(&KyCloudSyncController::replyOnGetUpdatesForTableFinished),
+                         QStringLiteral("/cloud/getupdatelist.php"),
+                         { { QStringLiteral("TOKEN"), m_token },
+                           { QStringLiteral("TABLE"), table },
+                           { QStringLiteral("DEVICE"), m_deviceId } });
+    ++m_downloadsOut;
+}
+
+void KyCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply* pReply)
+{
+    if (!takeReply(pReply, Downloading))
+        return;
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    if (!reply.ok()) {
+        fail(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed, reply.errorText);
+        return;
+    }
+    if (!KySyncDocumentReader::read(reply.text).isSyncDocument()) {
+        fail(ServiceFailed, tr("The cloud service sent changes that could not be read."));
+        return;
+    }
+    m_downloadedDocuments << reply.text;
+    setProgress(m_progress + 2);
+    if (m_downloadedDocuments.size() == m_downloadsOut) {
+        kyDebug() << "NETWORK REPLY FINISHED. STARTING TRANSMISSION OF LOCAL CHANGES.";
+        sendUpdatesFromLocalTables();
+    }
+}
+
+void KyCloudSyncController::sendUpdatesFromLocalTables()
+{
+    if (!m_inProgress || !m_engine)
+        return;
+    if (!readInstallationId())
+        return;
+    if (QSettings().value(KyCloudService::emailKey()).toString().size() < 6) {
+        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        fail(NotLoggedIn);
+        return;
+    }
+    const QString partner = m_syncMode == 1 ? KyCloudService::partnerName()
+                                            : KySyncDocumentWriter::fullSyncRequestName();
+    // Changes made from here on carry a later time and go with the next run.
+    m_selectedAt = KyClock::currentDateTimeUtc();
+    const QString document = m_engine->getChangesForSyncPartner(partner, false);
+    kyDebug() << "NETWORK POST OF LOCAL CHANGES:" << document.size() << "characters";
+    setProgress(40);
+    m_phase = Uploading;
+    KyCloudService::post(newManager(&KyCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished),
+                         QStringLiteral("/cloud/postupdatelist.php"),
+                         { { QStringLiteral("TOKEN"), m_token },
+                           { QStringLiteral("xml"), document },
+                           { QStringLiteral("device"), m_deviceId } });
+}
+
+bool KyCloudSyncController::applyDownloadedDocuments()
+{
+    QSqlDatabase db = masterDatabase();
+    QString why;
+    KySqlRunner runner(db);
+    const bool ok = runner.transaction([&] {
+        for (const QString& text : std::as_const(m_downloadedDocuments)) {
+            const KySyncDocumentContent content = KySyncDocumentReader::read(text);
+            KySyncApplier applier(db);
+            if (applier.apply(content) != KySyncApplier::Applied) {
+                why = applier.errorText();
+                return false;
+            }
+            m_serverAttachments << content.attachmentUids;
+        }
+        return true;
+    });
+    m_downloadedDocuments.clear();
+    if (!ok) {
+        m_serverAttachments.clear();
+        fail(LocalFailure, tr("The changes from the cloud could not be stored: %1")
+                               .arg(why.isEmpty() ? runner.lastErrorText() : why));
+    }
+    return ok;
+}
+
+void KyCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkReply* pReply)
+{
+    if (!takeReply(pReply, Uploading))
+        return;
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    if (!reply.ok()) {
+        // What was downloaded is kept; the local changes go again next time.
+        const int code = reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed;
+        const QString text = tr("The local changes could not be sent. %1").arg(reply.errorText);
+        if (applyDownloadedDocuments())
+            fail(code, text);
+        return;
+    }
+    setProgress(50);
+    kyDebug() << "NETWORK REPLY ON REMOTE UPDATE REQUEST:" << reply.text.left(200);
+    if (!applyDownloadedDocuments())
+        return;
+    setProgress(60);
+
+    const QString partner = KyCloudService::partnerName();
+    m_pullList = m_serverAttachments;
+    m_pushList = m_engine->getAttachmentListForSyncPartner(partner);
+    kyDebug() << "CLOUD _serverSideAttachmentList: " << m_pullList;
+    kyDebug() << "LOCAL _clientSideAttachmentList: " << m_pushList;
+    setProgress(65);
+    const QStringList server = m_pullList;
+    const QStringList local = m_pushList;
+    for (const QString& uid : server) {
+        if (!uid.isEmpty())
+            m_pushList.removeAll(uid);
+    }
+    for (const QString& uid : local) {
+        if (!uid.isEmpty())
+            m_pullList.removeAll(uid);
+    }
+    kyDebug() << "GOT TO SYNC (PUSH):" << m_pushList;
+    kyDebug() << "GOT TO SYNC (PULL):" << m_pullList;
+    const int transfers = m_pushList.size() + m_pullList.size();
+    if (transfers > 0)
+        m_attachmentStep = (100 - m_progress) / transfers;
+    if (!m_pushList.isEmpty())
+        pushAttachments();
+    else if (!m_pullList.isEmpty())
+        pullAttachments();
+    else
+        finishCloudSyncAndCleanUp();
+}
+
+void KyCloudSyncController::pushAttachments()
+{
+    m_phase = Pushing;
+    m_pushPosition = 0;
+    pushNextAttachment();
+}
+
+void KyCloudSyncController::pushNextAttachment()
+{
+    if (m_pushPosition < m_pushList.size())
+        pushAttachmentForUID(m_pushList.at(m_pushPosition++));
+}
+
+void KyCloudSyncController::pushAttachmentForUID(const QString& uid)
+{
+    const QString document = m_engine->getChangedAttachment(uid, false);
+    // The stored text is the Base64 of the file; it travels as the Base64 of that text.
+    KySqlRunner runner(masterDatabase());
+    bool found = false;
+    const QVariant stored = runner.value(QStringLiteral("select attachment from nuattachments where uid = ?"),
+                                         { uid }, &found);
+    const QByteArray storedBytes = stored.typeId() == QMetaType::QByteArray ? stored.toByteArray()
+                                                                            : stored.toString().toUtf8();
+    KyCloudService::post(newManager(&KyCloudSyncController::replyOnPushAttachmentForUIDFinished),
+                         QStringLiteral("/cloud/postlargeupdatelist.php"),
+                         { { QStringLiteral("TOKEN"), m_token },
+                           { QStringLiteral("device"), m_deviceId },
+                           { QStringLiteral("xml"), document },
+                           { QStringLiteral("attachment"), QString::fromLatin1(storedBytes.toBase64()) } });
+    kyDebug() << "POSTED XML (2000):" << document.left(2000);
+}
+
+void KyCloudSyncController::replyOnPushAttachmentForUIDFinished(QNetworkReply* pReply)
+{
+    if (!takeReply(pReply, Pushing))
+        return;
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    if (!reply.ok()) {
+        fail(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed,
+             tr("An attachment could not be sent. %1").arg(reply.errorText));
+        return;
+    }
+    kyDebug() << "NETWORK REPLY ON PUSH ATTACHMENT REQUEST - SIZE: " << reply.text.size();
+    setProgress(m_progress + m_attachmentStep);
+    if (m_pushPosition >= m_pushList.size()) {
+        kyDebug() << "NETWORK PUSH ATTACHMENTS FINISHED. STARTING PULLING OF REMOTE CHANGES.";
+        if (m_pullList.isEmpty())
+            finishCloudSyncAndCleanUp();
+        else
+            pullAttachments();
+    } else {
+        pushNextAttachment();
+    }
+}
+
+void KyCloudSyncController::pullAttachments()
+{
+    m_phase = Pulling;
+    m_pullPosition = 0;
+    pullNextAttachment();
+}
+
+void KyCloudSyncController::pullNextAttachment()
+{
+    if (m_pullPosition < m_pullList.size())
+        pullAttachmentForUID(m_pullList.at(m_pullPosition++));
+}
+
+void KyCloudSyncController::pullAttachmentForUID(const QString& uid)
+{
+    QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnPullAttachmentForUIDFinished);
+    manager->setObjectName(uid);
+    KyCloudService::post(manager, QStringLiteral("/cloud/getattachment.php"),
+                         { { QStringLiteral("TOKEN"), m_token },
+                           { QStringLiteral("uid"), KySyncDocument::encodeValue(uid) },
+                           { QStringLiteral("device"), m_deviceId } });
+}
+
+void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* pReply)
+{
+    if (!takeReply(pReply, Pulling))
+        return;
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    if (!reply.ok()) {
+        fail(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed,
+             tr("An attachment could not be fetched. %1").arg(reply.errorText));
+        return;
+    }
+    kyDebug() << ">>>>>>>>>>> FOR PULL ATTACHMENT URL: " << pReply->url().adjusted(QUrl::RemoveQuery).toString()
+              << " FOR UID:" << (pReply->manager() ? pReply->manager()->objectName() : QString());
+    setProgress(m_progress + m_attachmentStep);
+    const KySyncDocumentContent content = KySyncDocumentReader::read(reply.text);
+    KySyncApplier applier(masterDatabase());
+    if (applier.apply(content) != KySyncApplier::Applied) {
+        fail(content.isSyncDocument() ? LocalFailure : ServiceFailed,
+             tr("An attachment from the cloud could not be stored: %1").arg(applier.errorText()));
+        return;
+    }
+    if (m_pullPosition >= m_pullList.size()) {
+        kyDebug() << "NETWORK PULL ATTACHMENTS FINISHED. CLEANING UP.";
+        finishCloudSyncAndCleanUp();
+    } else {
+        pullNextAttachment();
+    }
+}
+
+void KyCloudSyncController::finishCloudSyncAndCleanUp()
+{
+    if (!KySyncPartners(masterDatabase()).commitSyncWithPartner(KyCloudService::partnerName(), m_selectedAt)) {
+        fail(LocalFailure, tr("The time of this sync could not be recorded; the next sync sends the changes again."));
+        return;
+    }
+    m_inProgress = false;
+    m_phase = Idle;
+    m_engine.reset();
+    const QString text = KyClock::currentDateTime().toString(Qt::TextDate);
+    QSettings settings;
+    settings.setValue(QStringLiteral("lastCloudSync"), text);
+    settings.setValue(QStringLiteral("lastCloudSyncDate"), KyClock::currentDate());
+    settings.sync();
+    kyDebug() << "SETTING LAST CLOUD SYNC TO:" << text;
+    emit cloudSyncCompleted();
 }

@@ -1,10 +1,105 @@
 #include "sync/kyupdatemanager.h"
 
+#include "storage/kyclock.h"
+#include "storage/kydebug.h"
+#include "sync/kyreleasecheck.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
+
 KyUpdateManager::KyUpdateManager(QObject* parent)
     : QObject(parent)
 {
 }
 
+QDate KyUpdateManager::nextCheckDate()
+{
+    QSettings settings;
+    const int interval = settings.value(QStringLiteral("updateCheckFrequency"), 1).toInt();
+    if (interval == 0)
+        return QDate();
+    const QDate last = settings.value(QStringLiteral("lastUpdateCheckDate")).toDate();
+    if (!last.isValid())
+        return KyClock::currentDate();
+    switch (interval) {
+    case 1:
+        return last.addDays(1);
+    case 2:
+        return last.addDays(7);
+    case 3:
+        return last.addMonths(1);   // clamped to the end of a shorter month
+    default:
+        return KyClock::currentDate();
+    }
+}
+
 void KyUpdateManager::autocheckForUpdates()
 {
+    const QDate due = nextCheckDate();
+    if (!due.isValid())
+        return;
+    m_userInitiated = false;
+    if (KyClock::currentDate() < due)
+        return;
+    checkForUpdate();
+}
+
+void KyUpdateManager::checkForUpdate()
+{
+    m_manager = new QNetworkAccessManager(this);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &KyUpdateManager::replyCheckForUpdateRequestFinished);
+    KyReleaseCheck::send(m_manager);
+}
+
+void KyUpdateManager::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
+{
+    pReply->deleteLater();
+    if (pReply->manager())
+        pReply->manager()->deleteLater();
+    const KyReleaseCheck::Outcome outcome = KyReleaseCheck::read(pReply);
+    if (!outcome.valid) {
+        kyDebug() << "No valid version information received." << outcome.errorText;
+        emit checkFinished(false, false);
+        return;
+    }
+    KyReleaseCheck::storeCheckTime();
+    emit checkFinished(true, outcome.newer);
+    if (!outcome.newer && !m_userInitiated)
+        return;
+
+    QMessageBox box;
+    box.setObjectName(QStringLiteral("updateOutcomeBox"));
+    box.setWindowTitle(tr("Merivon Update Check"));
+    QPushButton* download = nullptr;
+    QPushButton* info = nullptr;
+    if (outcome.newer) {
+        box.setText(QStringLiteral("Newer release available"));
+        box.setInformativeText(QStringLiteral("You are using release %1. The current release available is %2.<br><br>"
+                                              "Click 'Download' to download the current release using your web "
+                                              "browser. For more information on changes introduced with the new "
+                                              "release, click 'Info'.")
+                                   .arg(QCoreApplication::applicationVersion(), outcome.release.toHtmlEscaped()));
+        download = box.addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
+        info = box.addButton(QStringLiteral("Info"), QMessageBox::HelpRole);
+        box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+    } else {
+        box.setText(QStringLiteral("Latest release installed"));
+        box.setInformativeText(QStringLiteral("You are already using the latest release of Merivon. There is no "
+                                              "update available."));
+        box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+    }
+    box.exec();
+    if (download && box.clickedButton() == download) {
+        kyDebug() << "DOWNLOAD UPGRADE";
+        QDesktopServices::openUrl(QUrl(KyReleaseCheck::downloadPage()));
+    } else if (info && box.clickedButton() == info) {
+        kyDebug() << "SHOW UPGRADE INFO";
+        QDesktopServices::openUrl(QUrl(KyReleaseCheck::downloadPage() + QStringLiteral("?INFO")));
+    }
 }

@@ -1,0 +1,71 @@
+#include "sync/kyreleasecheck.h"
+
+#include "storage/kyclock.h"
+#include "storage/kydebug.h"
+#include "sync/kycloudservice.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QVersionNumber>
+
+QNetworkReply* KyReleaseCheck::send(QNetworkAccessManager* manager)
+{
+    return KyCloudService::get(manager, QStringLiteral("/cloud/check/latestversion.php"),
+                               { { QStringLiteral("PLATFORM"), QStringLiteral("MAC") } });
+}
+
+void KyReleaseCheck::parse(const QString& text, QString* release, QString* beta)
+{
+    release->clear();
+    beta->clear();
+    static const QRegularExpression tagPattern(QStringLiteral("<(release|beta)=([^<>]*)>"));
+    auto it = tagPattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        (match.captured(1) == QLatin1String("release") ? *release : *beta) = match.captured(2).trimmed();
+    }
+}
+
+bool KyReleaseCheck::isNewer(const QString& release, const QString& own)
+{
+    qsizetype suffix = 0;
+    const QVersionNumber theirs = QVersionNumber::fromString(release, &suffix);
+    if (theirs.isNull() || suffix != release.size())
+        return false;
+    return theirs > QVersionNumber::fromString(own);
+}
+
+KyReleaseCheck::Outcome KyReleaseCheck::read(QNetworkReply* reply)
+{
+    Outcome outcome;
+    const KyCloudService::Reply answer = KyCloudService::read(reply);
+    kyDebug() << "NETWORK CHECK FOR UPDATE REPLY:" << answer.text.left(200);
+    if (!answer.ok()) {
+        outcome.errorText = answer.errorText;
+        return outcome;
+    }
+    parse(answer.text, &outcome.release, &outcome.beta);
+    if (outcome.release.isEmpty()) {
+        outcome.errorText = QStringLiteral("No valid version information received.");
+        return outcome;
+    }
+    outcome.valid = true;
+    kyDebug() << "Retrieved Release Version:" << outcome.release << "Retrieved Beta Version:" << outcome.beta;
+    outcome.newer = isNewer(outcome.release, QCoreApplication::applicationVersion());
+    kyDebug() << "CHECKED FOR NEWER RELEASE: "
+              << (outcome.newer ? QStringLiteral("FOUND NEW RELEASE ") + outcome.release
+                                : QStringLiteral("LATEST RELEASE INSTALLED."));
+    return outcome;
+}
+
+QString KyReleaseCheck::storeCheckTime()
+{
+    const QString text = KyClock::currentDateTime().toString(Qt::TextDate);
+    QSettings settings;
+    settings.setValue(QStringLiteral("lastUpdateCheck"), text);
+    settings.setValue(QStringLiteral("lastUpdateCheckDate"), KyClock::currentDate());
+    settings.sync();
+    kyDebug() << "SETTING LAST UPDATE CHECK TO:" << text;
+    return text;
+}
