@@ -1,4 +1,4 @@
-// TEST_LOCK: keyring
+// TEST_LOCKS: keyring
 #include "testenvironment.h"
 #include "testsql.h"
 
