@@ -7,6 +7,7 @@
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
 #include "output/kyprintmanager.h"
+#include "output/kysendmessage.h"
 #include "panels/kyhelpviewer.h"
 #include "output/kytutorialmanager.h"
 #include "platform/kyappbadge.h"
@@ -17,6 +18,7 @@
 #include "shell/kyaboutdialog.h"
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kydroptargetwindow.h"
+#include "shell/kywindowcloser.h"
 #include "shell/kywritefailurenotice.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
@@ -39,6 +41,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QWindow>
 #include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
@@ -92,6 +95,7 @@ MainWindow::MainWindow(QWidget* parent)
         m_showFirstRunOverlay = !settings.contains(QStringLiteral("firstRunDialogDisabled"));
     }
 
+    KyWindowCloser::instance();
     m_appBadge = new KyAppBadge(nullptr);
     m_osxSupport = new KyOSXSupport(nullptr);
     m_osxSupport->enableFullScreenSupport(this);
@@ -463,6 +467,9 @@ void MainWindow::createMenuActions()
     duplicateAct = makeAction(this, tr("&Duplicate"), QKeySequence(tr("Ctrl+Shift++")),
                               QStringLiteral(":/icons2/crystal_clear/png/16x16/actions/document-new.png"), QString(),
                               tr("Duplicate selected item"));
+    // On layouts where "+" needs Shift (US), Ctrl+Shift++ arrives as Ctrl++ and adds
+    // a task instead, so Duplicate gets a second keystroke that every layout delivers.
+    duplicateAct->setShortcuts({ duplicateAct->shortcut(), QKeySequence(tr("Ctrl+Alt+D")) });
     deselectAct = makeAction(this, tr("&Deselect"), QKeySequence(tr("Ctrl+D")),
                              QStringLiteral(":/icons2/crystal/png/16x16/actions/edit-clear.png"), QString(),
                              tr("Deselect the current selection"));
@@ -1496,7 +1503,33 @@ void MainWindow::viewChangeProjectDashboardFlagged() {}
 void MainWindow::viewChangeProjectDashboardSomeday() {}
 void MainWindow::viewChangeProjectDashboardEverything() {}
 void MainWindow::toggleProjectDashboard() {}
-void MainWindow::loadProjectDashboardMenuFromSettings() {}
+void MainWindow::loadProjectDashboardMenuFromSettings()
+{
+    const QList<QPair<QAction*, QLatin1String>> tiles = {
+        { dashboardInboxAct, KyListIds::Inbox },           { dashboardOverdueAct, KyListIds::ReviewOverdue },
+        { dashboardTodayAct, KyListIds::ReviewToday },     { dashboardThisWeekAct, KyListIds::ReviewThisWeek },
+        { dashboardFlaggedAct, KyListIds::ReviewFlagged }, { dashboardSomedayAct, KyListIds::ReviewSomeday },
+        { dashboardEverythingAct, KyListIds::ReviewEverything },
+    };
+    for (const auto& tile : tiles)
+        tile.first->setChecked(false);
+    QSettings settings;
+    QStringList stored;
+    if (settings.contains(QStringLiteral("projectDashboardTileCount"))) {
+        const int count = settings.beginReadArray(QStringLiteral("projectDashboardTiles"));
+        for (int i = 0; i < count; ++i) {
+            settings.setArrayIndex(i);
+            stored << settings.value(QStringLiteral("dashboardTile")).toString();
+        }
+        settings.endArray();
+    } else {
+        stored = QStringList{ KyListIds::Inbox, KyListIds::ReviewOverdue, KyListIds::ReviewToday,
+                              KyListIds::ReviewThisWeek };
+    }
+    for (const auto& tile : tiles)
+        if (stored.contains(tile.second, Qt::CaseSensitive))
+            tile.first->setChecked(true);
+}
 
 // ---------------------------------------------------------------------------
 // Database, reset, sync and protection hooks
@@ -1520,6 +1553,10 @@ void MainWindow::preferences(int preselect)
         connect(m_preferences, &PreferencesDialog::syncNowWithCloudRequested, m_cloudSyncController,
                 &KyCloudSyncController::requestSyncWithCloud);
         m_preferences->setMasterWidget(this);
+        // Kept above this window, so it stays the front window while the menu is used.
+        m_preferences->winId();
+        if (QWindow* handle = m_preferences->windowHandle())
+            handle->setTransientParent(windowHandle());
         m_preferences->cloudPage()->setCloudSyncController(m_cloudSyncController);
     }
     m_preferences->selectPage(preselect);
@@ -1610,8 +1647,11 @@ void MainWindow::about()
 
 void MainWindow::closeActiveWindow()
 {
+    // A menu click makes the main window active, but a window kept above it
+    // (the preferences) is still the one in front.
     if (QWidget* active = QApplication::activeWindow())
-        active->close();
+        if (QWidget* front = KyWindowCloser::instance()->frontWindow(active))
+            front->close();
 }
 
 void MainWindow::togglePropsWindow()
@@ -1670,12 +1710,21 @@ void MainWindow::showKeyboardShortcuts()
 
 void MainWindow::openEmailToContactUs()
 {
-    // Mail composition is not built yet.
+    KySendMessage message;
+    message.addRecipient(QStringLiteral("support@calverin.example"));
+    message.addSubject(tr("Merivon for Windows Support Request"));
+    message.addTextBody(tr("Hi Merivon Support Team,\n\nI have some questions/comments about Merivon:\n\n"));
+    message.sendMessage();
 }
 
 void MainWindow::openEmailToRecommendUs()
 {
-    // Mail composition is not built yet.
+    KySendMessage message;
+    message.addSubject(tr("Your Invitation to Merivon!"));
+    message.addTextBody(tr("\nCheck out this new tool I found - it is easy to use and really helps you Merivon "
+                           "your stuff! \nAnd it's available for iPhone, iPad, Windows and Mac!\n\n\nGet it from ")
+                        + QStringLiteral("https://calverin.example/merivon"));
+    message.sendMessage();
 }
 
 void MainWindow::showOnlineSupportSystem()
