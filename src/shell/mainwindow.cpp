@@ -17,6 +17,7 @@
 #include "preferences/preferencesdialog.h"
 #include "shell/kyaboutdialog.h"
 #include "shell/kyclickhereoverlay.h"
+#include "shell/kydaybreak.h"
 #include "shell/kydroptargetwindow.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kywritefailurenotice.h"
@@ -1471,9 +1472,9 @@ void MainWindow::updateAppBadge()
 
 void MainWindow::setNextDaybreakTimer()
 {
-    QDateTime target = KyClock::currentDateTime().addDays(1);
-    target.setTime(QTime(0, 0, 0, 0));
-    const qint64 interval = qMax<qint64>(1, KyClock::currentDateTime().msecsTo(target));
+    // Midnight may not exist on the day the clocks go forward; the day then
+    // begins at the first local time that does.
+    const qint64 interval = KyDayBreak::msecsToNextMidnight(KyClock::currentDateTime());
     m_dayBreakTimer = new QTimer(this);
     connect(m_dayBreakTimer, &QTimer::timeout, this, &MainWindow::dayBreakUpdate);
     m_dayBreakTimer->start(int(qMin<qint64>(interval, std::numeric_limits<int>::max())));
