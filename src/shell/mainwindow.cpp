@@ -19,6 +19,7 @@
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kydaybreak.h"
 #include "shell/kydroptargetwindow.h"
+#include "shell/nudesktopinfoviewer.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kywritefailurenotice.h"
 #include "shell/merivonstartup.h"
@@ -1758,8 +1759,68 @@ void MainWindow::showWheelMenu()
 
 void MainWindow::addNewDropItem(QDropEvent* event, QString uid)
 {
-    Q_UNUSED(event);
-    Q_UNUSED(uid);
+    if (!event)
+        return;
+    const QString target = uid.isEmpty() ? QString(KyListIds::Inbox) : uid;
+    const bool today = target == KyListIds::ReviewToday;
+    const bool tomorrow = target == KyListIds::ReviewTomorrow;
+    QSettings settings;
+    // The review time the two review areas give: now plus the chosen hours, a day later for tomorrow.
+    const auto reviewTime = [&]() {
+        QDateTime when = KyClock::currentDateTime();
+        if (today)
+            when = when.addSecs(3600LL * settings.value(QStringLiteral("dropFrameTimeOffsetToday"), 0).toInt());
+        else if (tomorrow)
+            when = when.addSecs(3600LL * settings.value(QStringLiteral("dropFrameTimeOffsetTomorrow"), 0).toInt())
+                       .addDays(1);
+        return when;
+    };
+    const QMimeData* mime = event->mimeData();
+    if (mime && mime->hasFormat(QStringLiteral("tessaflume/nuitems_id"))) {
+        QByteArray payload = mime->data(QStringLiteral("tessaflume/nuitems_id"));
+        const int end = payload.indexOf('\0');
+        if (end >= 0)
+            payload.truncate(end);
+        const QString taskUID = QString::fromLatin1(payload);
+        bool moved = false;
+        // The review areas name lists, not projects: the task keeps its project and
+        // gets the area's review time. A uid that names no task changes nothing.
+        if (today || tomorrow) {
+            ActionModel* model = m_actionDock->actionModel();
+            moved = model && !taskUID.isEmpty() && model->setReviewDateForUID(reviewTime(), taskUID);
+            if (moved) {
+                m_actionDock->dayBreakUpdate(true);
+                updateAppBadge();
+            }
+        } else if (ProjectModel* library = libraryModel()) {
+            moved = library->moveNuItemToNuProject(taskUID, target, true, false);
+        }
+        if (moved) {
+            event->setDropAction(Qt::MoveAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    if (!mime || !mime->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QString reviewDate;
+    QString place = tr("Inbox");
+    if (today || tomorrow) {
+        reviewDate = reviewTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+        place = today ? tr("Inbox for review today") : tr("Inbox for review tomorrow");
+    }
+    m_actionDock->addURLsDroppedOnProject(event, QString(KyListIds::Inbox), reviewDate, QString());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    auto* notice = new NuDesktopInfoViewer(nullptr, tr("Info Panel"));
+    notice->showToFade(tr("URL added to ") + place);
+    if (today || tomorrow)
+        m_actionDock->dayBreakUpdate(true);
+    disableFirstRun();
 }
 
 // ---------------------------------------------------------------------------
