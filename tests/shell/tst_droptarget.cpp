@@ -10,9 +10,12 @@
 #include "shell/kyrotatedlabel.h"
 #include "shell/mainwindow.h"
 #include "shell/nudesktopinfoviewer.h"
+#include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "tasklist/nuactiondockwidget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLayout>
 #include <QMimeData>
 #include <QScreen>
@@ -298,12 +301,17 @@ private slots:
         mime.setUrls({ QUrl(QStringLiteral("https://example.org/a")), QUrl(QStringLiteral("https://example.org/b")) });
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         event.setAccepted(false);
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
         if (target.isEmpty())
             window.addNewDropItem(&event);
         else
             window.addNewDropItem(&event, target);
         QVERIFY(event.isAccepted());
         QCOMPARE(event.dropAction(), Qt::CopyAction);
+        // The Inbox on show lists the two new tasks.
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where "
+                                                         "nuprojects_uid='GLOBAL INBOX'")).toInt(), 2);
+        QTRY_COMPARE(window.actionDock()->actionModel()->rowCount(), 2);
         const QList<NuDesktopInfoViewer*> shown = notices();
         QCOMPARE(shown.size(), 1); // one notice for several links
         QCOMPARE(shown.first()->text(), notice);
@@ -314,6 +322,54 @@ private slots:
         QTest::qWait(NuDesktopInfoViewer::showMSecs - 300);
         QVERIFY(gone && gone->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!gone, 2000); // hidden and released
+    }
+
+    void linkDropFilesInboxTasks_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("reviewDays"); // -1: no review date
+        QTest::newRow("inbox") << "GLOBAL INBOX" << -1;
+        QTest::newRow("today") << "INTERNAL REVIEW TODAY" << 0;
+        QTest::newRow("tomorrow") << "INTERNAL REVIEW TOMORROW" << 1;
+    }
+
+    void linkDropFilesInboxTasks()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, reviewDays);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), R"(
+            project Work  uid=pWork
+        )");
+        const QDateTime now(QDate(2026, 3, 28), QTime(22, 40));
+        KyClock::setFixedDateTime(now);
+        MainWindow window;
+        window.goToProject(QStringLiteral("pWork"));
+        const QString hostile = QStringLiteral("https://example.org/x');delete from nuitems;--");
+        const QString file = TestEnvironment::instance()->makeFolder(QStringLiteral("drops")) + QStringLiteral("/note.txt");
+        QFile(file).open(QIODevice::WriteOnly);
+        QMimeData mime;
+        mime.setUrls({ QUrl(hostile), QUrl::fromLocalFile(file) });
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        window.addNewDropItem(&event, target);
+        QVERIFY(event.isAccepted());
+        const QList<QVariantList> rows = TestSql::rows(
+            tdb.db(), QStringLiteral("select name, url, review_dt from nuitems where nuprojects_uid='GLOBAL INBOX' "
+                                     "order by id"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).at(1).toString(), QUrl(hostile).toString());
+        QCOMPARE(rows.at(0).at(0).toString(), QUrl(hostile).toString());
+        QCOMPARE(rows.at(1).at(1).toString(), QUrl::fromLocalFile(file).toString());
+        for (const QVariantList& row : rows) {
+            if (reviewDays < 0)
+                QVERIFY(row.at(2).toString().isEmpty());
+            else
+                QCOMPARE(row.at(2).toString(), stored(now.addDays(reviewDays)));
+        }
+        // Each link is also recorded once as its task's attachment (file links through the store's checks).
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuattachments")).toInt(), 2);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuprojects where uid='pWork'")).toInt(),
+                 1);
     }
 
     void noticeKeepsItsTextForAnEmptyMessage()
