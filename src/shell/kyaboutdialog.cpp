@@ -33,6 +33,16 @@ KyAboutDialog::KyAboutDialog(QWidget* parent)
     m_webLabel->setFont(kyFallbackFont(QStringLiteral("Lucida Grande"), 11));
     connect(m_webLabel, &QLabel::linkActivated, this, &KyAboutDialog::showWebSite);
 
+    // The texts wrap within the artwork's width, so the box is never wider
+    // than the picture (a wider box leaves a bare strip beside it).
+    const int pictureWidth = m_pictureLabel->pixmap().width();
+    if (pictureWidth > 42) {
+        for (QLabel* label : { m_rightsLabel, m_webLabel }) {
+            label->setWordWrap(true);
+            label->setFixedWidth(pictureWidth - 42);
+        }
+    }
+
     auto* textColumn = new QVBoxLayout;
     textColumn->addWidget(m_rightsLabel);
     textColumn->addSpacing(8);

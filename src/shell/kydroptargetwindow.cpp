@@ -1,27 +1,246 @@
 #include "shell/kydroptargetwindow.h"
 
+#include "shell/kydropframe.h"
+#include "shell/kyrotatedlabel.h"
 #include "storage/kydebug.h"
+#include "storage/kylistids.h"
 
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QScreen>
 #include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kTaskFormat = "tessaflume/nuitems_id";
+const char* const kProjectFormat = "tessaflume/nuprojects_uid";
+const char* const kContextFormat = "tessaflume/nucontexts_uid";
+
+const char* const kLeftStyle =
+    "QFrame { background:transparent; } QLabel { background: QLinearGradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 "
+    "#222222, stop: 1 #666666); color: white; font-weight: bold; font-size: 15px; border-top-right-radius:8px; "
+    "border-bottom-right-radius:8px; solid white;  }";
+const char* const kRightStyle =
+    "QFrame { background:transparent; } QLabel { background: QLinearGradient(x1: 1, y1: 0, x2: 0, y2: 0, stop: 0 "
+    "#222222, stop: 1 #666666); color: white; font-weight: bold; font-size: 15px; border-top-left-radius:8px; "
+    "border-bottom-left-radius:8px; solid white;  }";
+
+bool within(int y, const QWidget* area)
+{
+    return area && y >= area->y() && y <= area->y() + area->height();
+}
+
+} // namespace
 
 KyDropTargetWindow::KyDropTargetWindow(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent)
 {
+    m_mainRow = new QHBoxLayout(this);
+    m_mainRow->setContentsMargins(0, 0, 0, 0);
+    m_mainRow->setSpacing(0);
     reloadSettings();
+    m_collapseTimer = new QTimer(this);
+    m_collapseTimer->setInterval(50);
+    m_collapseTimer->setSingleShot(true);
+    connect(m_collapseTimer, &QTimer::timeout, this, &KyDropTargetWindow::slideOut);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_MouseTracking);
+    setAcceptDrops(true);
+    slideOut();
+    if (m_position == 0 || m_position == 1)
+        show();
 }
 
 void KyDropTargetWindow::setMainWidget(QWidget* widget)
 {
     m_mainWidget = widget;
+    if (m_caption)
+        m_caption->setMainWidget(widget);
 }
 
 void KyDropTargetWindow::reloadSettings()
 {
-    m_position = QSettings().value(QStringLiteral("dropFramePosition"), 0).toInt();
-    kyDebug() << "KyDropTargetWindow::reloadSettings" << m_position;
     hide();
+    bool ok = false;
+    m_position = QSettings().value(QStringLiteral("dropFramePosition"), 0).toInt(&ok);
+    if (!ok)
+        m_position = 0;
+    kyDebug() << "KyDropTargetWindow::reloadSettings" << m_position;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int right = screen ? screen->geometry().right() : 1023;
+    if (m_position == 0) {
+        m_expandedRect = QRect(0, 40, 200, 120);
+        m_collapsedRect = QRect(0, 40, 20, 120);
+    } else if (m_position == 1) {
+        m_expandedRect = QRect(right - 199, 40, 200, 120);
+        m_collapsedRect = QRect(right - 19, 40, 20, 120);
+    }
+    if (m_position == 0 || m_position == 1) {
+        m_expandedSize = QSize(200, 120);
+        m_collapsedSize = QSize(20, 120);
+    }
+    setGeometry(m_collapsedRect);
+
+    // Rebuild the tab and the areas.
+    if (m_captionColumn) {
+        m_mainRow->removeItem(m_captionColumn);
+        delete m_captionColumn;
+        m_captionColumn = nullptr;
+    }
+    if (m_areasRow) {
+        m_mainRow->removeItem(m_areasRow);
+        delete m_areasRow; // deletes the areas column with it
+        m_areasRow = nullptr;
+    }
+    delete m_caption;
+    delete m_inboxArea;
+    delete m_todayArea;
+    delete m_tomorrowArea;
+
+    m_caption = new KyRotatedLabel(this);
+    m_caption->setText(QStringLiteral("Merivon"));
+    if (m_position == 0)
+        m_caption->setRotation(90);
+    else if (m_position == 1)
+        m_caption->setRotation(270);
+    m_caption->setMainWidget(m_mainWidget);
+    m_captionColumn = new QVBoxLayout;
+    m_captionColumn->setContentsMargins(0, 0, 0, 0);
+    m_captionColumn->setSpacing(0);
+    m_captionColumn->addWidget(m_caption);
+
+    m_inboxArea = new KyDropFrame(tr("Inbox"), QIcon(QStringLiteral(":icons/QuickEntryInboxIconGray22.png")), this);
+    const QIcon review(QStringLiteral(":icons2/ListReviewByDateMono22px.png"));
+    m_todayArea = new KyDropFrame(tr("Review Today"), review, this);
+    m_tomorrowArea = new KyDropFrame(tr("Review Tomorrow"), review, this);
+    auto* areasColumn = new QVBoxLayout;
+    areasColumn->addWidget(m_inboxArea);
+    areasColumn->addWidget(m_todayArea);
+    areasColumn->addWidget(m_tomorrowArea);
+    m_areasRow = new QHBoxLayout;
+    m_areasRow->addLayout(areasColumn);
+
+    if (m_position == 0) {
+        m_mainRow->addLayout(m_areasRow);
+        m_mainRow->addLayout(m_captionColumn);
+        setStyleSheet(QLatin1String(kLeftStyle));
+    } else if (m_position == 1) {
+        m_mainRow->addLayout(m_captionColumn);
+        m_mainRow->addLayout(m_areasRow);
+        setStyleSheet(QLatin1String(kRightStyle));
+    }
+    if (m_position != 0 && m_position != 1) {
+        // Not shown: the parts exist but stay out of the layout.
+        m_caption->hide();
+        m_inboxArea->hide();
+        m_todayArea->hide();
+        m_tomorrowArea->hide();
+        return;
+    }
+    slideOut();
+    show();
 }
 
 void KyDropTargetWindow::slideOut()
 {
+    m_expanded = false;
+    for (QWidget* area : { static_cast<QWidget*>(m_inboxArea), static_cast<QWidget*>(m_todayArea),
+                           static_cast<QWidget*>(m_tomorrowArea) })
+        if (area)
+            area->hide();
+    if (m_collapsedSize.isValid()) {
+        setFixedSize(m_collapsedSize);
+        setGeometry(m_collapsedRect);
+    }
+}
+
+void KyDropTargetWindow::setSliderExpanded(bool expanded)
+{
+    composeAndSetLayout(expanded);
+}
+
+void KyDropTargetWindow::composeAndSetLayout(bool expanded)
+{
+    if (!expanded) {
+        m_collapseTimer->start();
+        return;
+    }
+    m_collapseTimer->stop();
+    if (!m_expandedSize.isValid())
+        return;
+    m_expanded = true;
+    setFixedSize(m_expandedSize);
+    setGeometry(m_expandedRect);
+    m_inboxArea->show();
+    m_todayArea->show();
+    m_tomorrowArea->show();
+}
+
+void KyDropTargetWindow::checkEvent(QDropEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    if (mime && (mime->hasFormat(QLatin1String(kTaskFormat)) || mime->hasFormat(QLatin1String(kProjectFormat)))) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else if (mime && mime->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else if (mime && mime->hasFormat(QLatin1String(kContextFormat))) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
+}
+
+bool KyDropTargetWindow::event(QEvent* event)
+{
+    return QWidget::event(event);
+}
+
+void KyDropTargetWindow::enterEvent(QEnterEvent* event)
+{
+    Q_UNUSED(event);
+    composeAndSetLayout(true);
+}
+
+void KyDropTargetWindow::leaveEvent(QEvent* event)
+{
+    Q_UNUSED(event);
+    composeAndSetLayout(false);
+}
+
+void KyDropTargetWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    checkEvent(event);
+    composeAndSetLayout(true);
+}
+
+void KyDropTargetWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    checkEvent(event);
+}
+
+void KyDropTargetWindow::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    Q_UNUSED(event);
+    composeAndSetLayout(false);
+}
+
+void KyDropTargetWindow::dropEvent(QDropEvent* event)
+{
+    QString target = QString(KyListIds::Inbox);
+    const int y = int(event->position().y());
+    if (within(y, m_todayArea))
+        target = QString(KyListIds::ReviewToday);
+    if (within(y, m_tomorrowArea))
+        target = QString(KyListIds::ReviewTomorrow);
+    emit newItemDropped(event, target);
+    composeAndSetLayout(false);
 }

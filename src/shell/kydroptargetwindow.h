@@ -2,13 +2,20 @@
 #define KYDROPTARGETWINDOW_H
 
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
+class KyDropFrame;
+class KyRotatedLabel;
 class QDropEvent;
+class QHBoxLayout;
+class QTimer;
+class QVBoxLayout;
 
-// The drop frame at the screen edge. Not built yet: it follows its position
-// setting but never shows, so nothing can be dropped on it.
+// The drop frame at the screen edge: a narrow tab that widens to three drop
+// areas (Inbox, Review Today, Review Tomorrow) under the pointer or a drag.
 class KyDropTargetWindow : public QWidget
 {
     Q_OBJECT
@@ -19,6 +26,19 @@ public:
     // The setting dropFramePosition as last read: 0 left, 1 right, 2 not shown.
     int position() const { return m_position; }
 
+    void setSliderExpanded(bool expanded);
+    void composeAndSetLayout(bool expanded);
+    void checkEvent(QDropEvent* event);
+
+    bool isExpanded() const { return m_expanded; }
+    QRect expandedRect() const { return m_expandedRect; }
+    QRect collapsedRect() const { return m_collapsedRect; }
+    KyRotatedLabel* captionTab() const { return m_caption; }
+    KyDropFrame* inboxArea() const { return m_inboxArea; }
+    KyDropFrame* reviewTodayArea() const { return m_todayArea; }
+    KyDropFrame* reviewTomorrowArea() const { return m_tomorrowArea; }
+    QTimer* collapseTimer() const { return m_collapseTimer; }
+
 public slots:
     void reloadSettings();
     void slideOut();
@@ -26,9 +46,31 @@ public slots:
 signals:
     void newItemDropped(QDropEvent* event, QString targetUID);
 
+protected:
+    bool event(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     QPointer<QWidget> m_mainWidget;
     int m_position = 0;
+    bool m_expanded = false;
+    QRect m_expandedRect;
+    QSize m_expandedSize{ -1, -1 };
+    QRect m_collapsedRect;
+    QSize m_collapsedSize{ -1, -1 };
+    QHBoxLayout* m_mainRow = nullptr;
+    QVBoxLayout* m_captionColumn = nullptr;
+    QHBoxLayout* m_areasRow = nullptr;
+    KyRotatedLabel* m_caption = nullptr;
+    KyDropFrame* m_inboxArea = nullptr;
+    KyDropFrame* m_todayArea = nullptr;
+    KyDropFrame* m_tomorrowArea = nullptr;
+    QTimer* m_collapseTimer = nullptr;
 };
 
 #endif // KYDROPTARGETWINDOW_H

@@ -81,7 +81,9 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
         QToolButton* button = createActionButton(tr(entry.text));
         button->setGeometry(550, entry.y, 230, 22);
         connect(button, &QToolButton::clicked, this, entry.slot);
-        m_sideBar << button << createBrowserIcon(760, entry.y + 3);
+        QLabel* icon = createBrowserIcon(760, entry.y + 3);
+        fitToText(button, icon);
+        m_sideBar << button << icon;
     }
 
     // Setup page.
@@ -95,6 +97,7 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
     startTutorial->setGeometry(120, 365, 280, 30);
     connect(startTutorial, &QToolButton::clicked, this, &KyFirstRunWelcomeWindow::setupShowTutorialButtonPressed);
     QLabel* startTutorialIcon = createBrowserIcon(380, 372);
+    fitToText(startTutorial, startTutorialIcon);
     QToolButton* import = createActionButton(tr("Import"));
     import->setGeometry(120, 410, 280, 30);
     connect(import, &QToolButton::clicked, this, &KyFirstRunWelcomeWindow::setupImportButtonPressed);
@@ -108,6 +111,7 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
     cloudManual->setGeometry(120, 335, 280, 30);
     connect(cloudManual, &QToolButton::clicked, this, &KyFirstRunWelcomeWindow::syncCloudTutorialButtonPressed);
     QLabel* cloudManualIcon = createBrowserIcon(380, 342);
+    fitToText(cloudManual, cloudManualIcon);
     QToolButton* cloudSetup = createActionButton(tr("Setup Merivon Cloud Sync"));
     cloudSetup->setGeometry(120, 365, 280, 30);
     connect(cloudSetup, &QToolButton::clicked, this, &KyFirstRunWelcomeWindow::syncCloudSetupButtonPressed);
@@ -115,6 +119,7 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
     wifiManual->setGeometry(120, 410, 280, 30);
     connect(wifiManual, &QToolButton::clicked, this, &KyFirstRunWelcomeWindow::syncWifiTutorialButtonPressed);
     QLabel* wifiManualIcon = createBrowserIcon(380, 417);
+    fitToText(wifiManual, wifiManualIcon);
     m_syncPage << syncBack << cloudManual << cloudManualIcon << cloudSetup << wifiManual << wifiManualIcon;
 
     for (QWidget* widget : std::as_const(m_setupPage))
@@ -140,6 +145,17 @@ QPushButton* KyFirstRunWelcomeWindow::createPageButton(const QString& picture)
     button->setIconSize(QSize(80, 80));
     button->setStyleSheet(QLatin1String(kPageButtonStyle));
     return button;
+}
+
+void KyFirstRunWelcomeWindow::fitToText(QToolButton* button, QLabel* icon)
+{
+    // Long titles would be cut short and run under the browser icon: the button
+    // takes the width its text needs and the icon moves past the text.
+    const int needed = button->sizeHint().width();
+    if (button->width() < needed)
+        button->resize(needed, button->height());
+    if (icon && icon->x() < button->x() + needed)
+        icon->move(button->x() + needed + 2, icon->y());
 }
 
 QLabel* KyFirstRunWelcomeWindow::createBrowserIcon(int x, int y)

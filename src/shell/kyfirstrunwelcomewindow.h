@@ -62,6 +62,7 @@ public slots:
 
 private:
     QPushButton* createPageButton(const QString& picture);
+    void fitToText(QToolButton* button, QLabel* icon);
     QLabel* createBrowserIcon(int x, int y);
     void openWebPage(const QString& page);
 

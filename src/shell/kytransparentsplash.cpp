@@ -2,7 +2,11 @@
 
 #include "widgets/kyfontfallback.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -21,8 +25,10 @@ void KyTransparentSplash::showMessage(const QString& message, int alignment, con
     m_message = message;
     m_alignment = alignment;
     m_color = color;
-    // The event loop is not running yet, so paint now.
+    // The event loop is not running yet: paint now and let the window system
+    // take the picture, or nothing reaches the screen before the splash goes.
     repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QRect KyTransparentSplash::placement(const QSize& splash, const QSize& screen)
@@ -45,6 +51,20 @@ void KyTransparentSplash::show()
         screenSize = screen->geometry().size();
     setGeometry(placement(size, screenSize));
     QLabel::show();
+    waitUntilExposed();
+}
+
+void KyTransparentSplash::waitUntilExposed()
+{
+    // Painting before the window is mapped and exposed is thrown away.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void KyTransparentSplash::paintEvent(QPaintEvent* event)

@@ -29,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void waitUntilExposed();
+
     QString m_message;
     QColor m_color = Qt::white;
     int m_alignment = 0;

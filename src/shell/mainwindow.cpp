@@ -7,6 +7,7 @@
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
 #include "output/kyprintmanager.h"
+#include "output/kysendmessage.h"
 #include "panels/kyhelpviewer.h"
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
@@ -19,7 +20,10 @@
 #include "preferences/preferencesdialog.h"
 #include "shell/kyaboutdialog.h"
 #include "shell/kyclickhereoverlay.h"
+#include "shell/kydaybreak.h"
 #include "shell/kydroptargetwindow.h"
+#include "shell/nudesktopinfoviewer.h"
+#include "shell/kywindowcloser.h"
 #include "shell/kywritefailurenotice.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
@@ -42,6 +46,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QWindow>
 #include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
@@ -95,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent)
         m_showFirstRunOverlay = !settings.contains(QStringLiteral("firstRunDialogDisabled"));
     }
 
+    KyWindowCloser::instance();
     m_appBadge = new KyAppBadge(nullptr);
     m_osxSupport = new KyOSXSupport(nullptr);
     m_osxSupport->enableFullScreenSupport(this);
@@ -501,6 +507,9 @@ void MainWindow::createMenuActions()
     duplicateAct = makeAction(this, tr("&Duplicate"), QKeySequence(tr("Ctrl+Shift++")),
                               QStringLiteral(":/icons2/crystal_clear/png/16x16/actions/document-new.png"), QString(),
                               tr("Duplicate selected item"));
+    // On layouts where "+" needs Shift (US), Ctrl+Shift++ arrives as Ctrl++ and adds
+    // a task instead, so Duplicate gets a second keystroke that every layout delivers.
+    duplicateAct->setShortcuts({ duplicateAct->shortcut(), QKeySequence(tr("Ctrl+Alt+D")) });
     deselectAct = makeAction(this, tr("&Deselect"), QKeySequence(tr("Ctrl+D")),
                              QStringLiteral(":/icons2/crystal/png/16x16/actions/edit-clear.png"), QString(),
                              tr("Deselect the current selection"));
@@ -1508,9 +1517,9 @@ void MainWindow::updateAppBadge()
 
 void MainWindow::setNextDaybreakTimer()
 {
-    QDateTime target = KyClock::currentDateTime().addDays(1);
-    target.setTime(QTime(0, 0, 0, 0));
-    const qint64 interval = qMax<qint64>(1, KyClock::currentDateTime().msecsTo(target));
+    // Midnight may not exist on the day the clocks go forward; the day then
+    // begins at the first local time that does.
+    const qint64 interval = KyDayBreak::msecsToNextMidnight(KyClock::currentDateTime());
     m_dayBreakTimer = new QTimer(this);
     connect(m_dayBreakTimer, &QTimer::timeout, this, &MainWindow::dayBreakUpdate);
     m_dayBreakTimer->start(int(qMin<qint64>(interval, std::numeric_limits<int>::max())));
@@ -1540,7 +1549,33 @@ void MainWindow::viewChangeProjectDashboardFlagged() {}
 void MainWindow::viewChangeProjectDashboardSomeday() {}
 void MainWindow::viewChangeProjectDashboardEverything() {}
 void MainWindow::toggleProjectDashboard() {}
-void MainWindow::loadProjectDashboardMenuFromSettings() {}
+void MainWindow::loadProjectDashboardMenuFromSettings()
+{
+    const QList<QPair<QAction*, QLatin1String>> tiles = {
+        { dashboardInboxAct, KyListIds::Inbox },           { dashboardOverdueAct, KyListIds::ReviewOverdue },
+        { dashboardTodayAct, KyListIds::ReviewToday },     { dashboardThisWeekAct, KyListIds::ReviewThisWeek },
+        { dashboardFlaggedAct, KyListIds::ReviewFlagged }, { dashboardSomedayAct, KyListIds::ReviewSomeday },
+        { dashboardEverythingAct, KyListIds::ReviewEverything },
+    };
+    for (const auto& tile : tiles)
+        tile.first->setChecked(false);
+    QSettings settings;
+    QStringList stored;
+    if (settings.contains(QStringLiteral("projectDashboardTileCount"))) {
+        const int count = settings.beginReadArray(QStringLiteral("projectDashboardTiles"));
+        for (int i = 0; i < count; ++i) {
+            settings.setArrayIndex(i);
+            stored << settings.value(QStringLiteral("dashboardTile")).toString();
+        }
+        settings.endArray();
+    } else {
+        stored = QStringList{ KyListIds::Inbox, KyListIds::ReviewOverdue, KyListIds::ReviewToday,
+                              KyListIds::ReviewThisWeek };
+    }
+    for (const auto& tile : tiles)
+        if (stored.contains(tile.second, Qt::CaseSensitive))
+            tile.first->setChecked(true);
+}
 
 // ---------------------------------------------------------------------------
 // Database, reset, sync and protection hooks
@@ -1564,6 +1599,10 @@ void MainWindow::preferences(int preselect)
         connect(m_preferences, &PreferencesDialog::syncNowWithCloudRequested, m_cloudSyncController,
                 &KyCloudSyncController::requestSyncWithCloud);
         m_preferences->setMasterWidget(this);
+        // Kept above this window, so it stays the front window while the menu is used.
+        m_preferences->winId();
+        if (QWindow* handle = m_preferences->windowHandle())
+            handle->setTransientParent(windowHandle());
         m_preferences->cloudPage()->setCloudSyncController(m_cloudSyncController);
     }
     m_preferences->selectPage(preselect);
@@ -1658,8 +1697,11 @@ void MainWindow::about()
 
 void MainWindow::closeActiveWindow()
 {
+    // A menu click makes the main window active, but a window kept above it
+    // (the preferences) is still the one in front.
     if (QWidget* active = QApplication::activeWindow())
-        active->close();
+        if (QWidget* front = KyWindowCloser::instance()->frontWindow(active))
+            front->close();
 }
 
 void MainWindow::togglePropsWindow()
@@ -1724,12 +1766,21 @@ void MainWindow::showKeyboardShortcuts()
 
 void MainWindow::openEmailToContactUs()
 {
-    // Mail composition is not built yet.
+    KySendMessage message;
+    message.addRecipient(QStringLiteral("support@calverin.example"));
+    message.addSubject(tr("Merivon for Windows Support Request"));
+    message.addTextBody(tr("Hi Merivon Support Team,\n\nI have some questions/comments about Merivon:\n\n"));
+    message.sendMessage();
 }
 
 void MainWindow::openEmailToRecommendUs()
 {
-    // Mail composition is not built yet.
+    KySendMessage message;
+    message.addSubject(tr("Your Invitation to Merivon!"));
+    message.addTextBody(tr("\nCheck out this new tool I found - it is easy to use and really helps you Merivon "
+                           "your stuff! \nAnd it's available for iPhone, iPad, Windows and Mac!\n\n\nGet it from ")
+                        + QStringLiteral("https://calverin.example/merivon"));
+    message.sendMessage();
 }
 
 void MainWindow::showOnlineSupportSystem()
@@ -1762,8 +1813,68 @@ void MainWindow::showWheelMenu()
 
 void MainWindow::addNewDropItem(QDropEvent* event, QString uid)
 {
-    Q_UNUSED(event);
-    Q_UNUSED(uid);
+    if (!event)
+        return;
+    const QString target = uid.isEmpty() ? QString(KyListIds::Inbox) : uid;
+    const bool today = target == KyListIds::ReviewToday;
+    const bool tomorrow = target == KyListIds::ReviewTomorrow;
+    QSettings settings;
+    // The review time the two review areas give: now plus the chosen hours, a day later for tomorrow.
+    const auto reviewTime = [&]() {
+        QDateTime when = KyClock::currentDateTime();
+        if (today)
+            when = when.addSecs(3600LL * settings.value(QStringLiteral("dropFrameTimeOffsetToday"), 0).toInt());
+        else if (tomorrow)
+            when = when.addSecs(3600LL * settings.value(QStringLiteral("dropFrameTimeOffsetTomorrow"), 0).toInt())
+                       .addDays(1);
+        return when;
+    };
+    const QMimeData* mime = event->mimeData();
+    if (mime && mime->hasFormat(QStringLiteral("tessaflume/nuitems_id"))) {
+        QByteArray payload = mime->data(QStringLiteral("tessaflume/nuitems_id"));
+        const int end = payload.indexOf('\0');
+        if (end >= 0)
+            payload.truncate(end);
+        const QString taskUID = QString::fromLatin1(payload);
+        bool moved = false;
+        // The review areas name lists, not projects: the task keeps its project and
+        // gets the area's review time. A uid that names no task changes nothing.
+        if (today || tomorrow) {
+            ActionModel* model = m_actionDock->actionModel();
+            moved = model && !taskUID.isEmpty() && model->setReviewDateForUID(reviewTime(), taskUID);
+            if (moved) {
+                m_actionDock->dayBreakUpdate(true);
+                updateAppBadge();
+            }
+        } else if (ProjectModel* library = libraryModel()) {
+            moved = library->moveNuItemToNuProject(taskUID, target, true, false);
+        }
+        if (moved) {
+            event->setDropAction(Qt::MoveAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    if (!mime || !mime->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QString reviewDate;
+    QString place = tr("Inbox");
+    if (today || tomorrow) {
+        reviewDate = reviewTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+        place = today ? tr("Inbox for review today") : tr("Inbox for review tomorrow");
+    }
+    m_actionDock->addURLsDroppedOnProject(event, QString(KyListIds::Inbox), reviewDate, QString());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    auto* notice = new NuDesktopInfoViewer(nullptr, tr("Info Panel"));
+    notice->showToFade(tr("URL added to ") + place);
+    if (today || tomorrow)
+        m_actionDock->dayBreakUpdate(true);
+    disableFirstRun();
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@ inline constexpr QLatin1String ReviewFlagged("INTERNAL REVIEW FLAGGED");
 inline constexpr QLatin1String ReviewEverything("INTERNAL REVIEW EVERYTHING");
 inline constexpr QLatin1String ReviewOverdue("INTERNAL REVIEW OVERDUE");
 inline constexpr QLatin1String ReviewToday("INTERNAL REVIEW TODAY");
+inline constexpr QLatin1String ReviewTomorrow("INTERNAL REVIEW TOMORROW");
 inline constexpr QLatin1String ReviewThisWeek("INTERNAL REVIEW THIS WEEK");
 inline constexpr QLatin1String ReviewSomeday("INTERNAL REVIEW SOMEDAY");
 

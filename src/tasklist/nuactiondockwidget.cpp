@@ -7,6 +7,10 @@
 #include "storage/kylistids.h"
 
 #include <QDropEvent>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTreeView>
+#include <QUrl>
 #include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -201,11 +205,59 @@ void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
 void NuActionDockWidget::addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate,
                                                  QString contextUID)
 {
-    Q_UNUSED(projectUID);
-    Q_UNUSED(reviewDate);
-    Q_UNUSED(contextUID);
-    if (event)
+    if (!event)
+        return;
+    const QMimeData* mime = event->mimeData();
+    if (!mime || !mime->hasUrls()) {
+        event->setDropAction(Qt::CopyAction);
         event->ignore();
+        return;
+    }
+    // Pieces of a text: split at each line break and at most one non-word
+    // character after it; empty pieces drop out.
+    static const QRegularExpression lineBreak(QStringLiteral("\\n\\W?"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+    const auto pieces = [](const QString& text) {
+        QStringList result;
+        for (const QString& piece : text.split(lineBreak))
+            if (!piece.isEmpty())
+                result << piece;
+        return result;
+    };
+    const QStringList textPieces = mime->hasText() ? pieces(mime->text()) : QStringList();
+    ActionModel* model = actionModel();
+    QTreeView* tree = m_tree;
+    const QModelIndex current = tree ? tree->currentIndex() : QModelIndex();
+    bool shownListChanged = false;
+    for (const QUrl& url : mime->urls()) {
+        // The link is only stored as the task's link text, always as a bound value.
+        for (const QString& piece : pieces(url.toString())) {
+            const QString title = textPieces.isEmpty() ? piece : textPieces.first();
+            if (!model)
+                continue;
+            if (projectUID == m_params.listUID) {
+                const int type = model->defaultTaskTypeForProjectUID(projectUID).toInt();
+                model->appendRowAsSibling(1, QModelIndex(), type, title, piece, reviewDate, projectUID, true);
+                shownListChanged = true;
+            } else {
+                const QString uid = model->appendRowToCollection(projectUID, title, piece, reviewDate);
+                emit itemCountForContextUIDChanged(projectUID);
+                if (!uid.isEmpty() && !contextUID.isEmpty()) {
+                    model->addContextToUID(contextUID, uid, QString());
+                    emit itemCountForContextUIDChanged(contextUID);
+                }
+            }
+        }
+    }
+    if (shownListChanged && tree) {
+        tree->setCurrentIndex(current);
+        emit itemSelectionChanged(current);
+        tree->viewport()->update();
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit itemCountInListChanged(QString());
+    emit deactivateFirstRun();
 }
 
 void NuActionDockWidget::updateDateSegment(int segment)

@@ -173,10 +173,10 @@ private slots:
         row("&View", 20, "&Show Structure", QKeySequence("Ctrl+Shift+T"), "Shows subtasks as structure (indented)", true, 1);
         row("&View", 22, "&Enter Full Screen...", QKeySequence("Ctrl+Shift+F"), "Show Merivon in Full Screen Mode", false, -1);
 
-        row("&View/&Project Dashboard Defaults", 0, "&Inbox", none, "Toggle Inbox Display in Project Dashboard", false, 0);
-        row("&View/&Project Dashboard Defaults", 1, "&Overdue", none, "Toggle Display of Overdue List in Project Dashboard", false, 0);
-        row("&View/&Project Dashboard Defaults", 2, "&Today", none, "Toggle Display of Today List in Project Dashboard", false, 0);
-        row("&View/&Project Dashboard Defaults", 3, "&This Week", none, "Toggle Display of This Week List in Project Dashboard", false, 0);
+        row("&View/&Project Dashboard Defaults", 0, "&Inbox", none, "Toggle Inbox Display in Project Dashboard", false, 1);
+        row("&View/&Project Dashboard Defaults", 1, "&Overdue", none, "Toggle Display of Overdue List in Project Dashboard", false, 1);
+        row("&View/&Project Dashboard Defaults", 2, "&Today", none, "Toggle Display of Today List in Project Dashboard", false, 1);
+        row("&View/&Project Dashboard Defaults", 3, "&This Week", none, "Toggle Display of This Week List in Project Dashboard", false, 1);
         row("&View/&Project Dashboard Defaults", 4, "&Flagged", none, "Toggle Display of Flagged List in Project Dashboard", false, 0);
         row("&View/&Project Dashboard Defaults", 5, "&Someday", none, "Toggle Display of Someday List in Project Dashboard", false, 0);
         row("&View/&Project Dashboard Defaults", 6, "&Everything", none, "Toggle Display of Everything List in Project Dashboard", false, 0);
@@ -266,8 +266,9 @@ private slots:
         QCOMPARE(shape(window.viewMenu).last(), QStringLiteral("&Enter Full Screen..."));
         QCOMPARE(shape(window.itemMenu).first(), QStringLiteral("-"));
         QCOMPARE(shape(window.helpMenu).at(4), QStringLiteral("&Tutorial"));
-        // Only "Send Item By Email..." starts disabled; only "&Show Structure" starts checked
-        // apart from "Show Library", which follows the settings.
+        // Only "Send Item By Email..." starts disabled; "&Show Structure", the sort order and
+        // the four default dashboard tiles start checked, apart from "Show Library", which
+        // follows the settings.
         int checkedCount = 0;
         for (QAction* action : window.findChildren<QAction*>()) {
             if (action->isChecked() && action != window.showLibraryAct)
@@ -276,7 +277,7 @@ private slots:
         QCOMPARE(window.sendItemAct->isEnabled(), false);
         // The stored sort order (0) is applied at start and checks "&Flagged".
         QVERIFY(window.sortFlaggedAct->isChecked());
-        QCOMPARE(checkedCount, 2);
+        QCOMPARE(checkedCount, 6);
         QVERIFY(window.minimizeShortcut);
         QCOMPARE(window.minimizeShortcut->key(), QKeySequence("Ctrl+M"));
         QCOMPARE(window.minimizeShortcut->context(), Qt::WindowShortcut);

@@ -1,0 +1,218 @@
+// Window-level commands of the main window: Close Window with other windows of
+// ours in front, the Duplicate keystroke and the dashboard tile check marks.
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "preferences/preferencesdialog.h"
+#include "shell/kyaboutdialog.h"
+#include "shell/kyfirstrunwelcomewindow.h"
+#include "shell/mainwindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+#include <QApplication>
+#include <QSettings>
+#include <QSignalSpy>
+
+class TestWindowCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void finishFirstRun()
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
+        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+    }
+
+    static void activate(QWidget* window)
+    {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        finishFirstRun();
+    }
+
+    void closeWindowFromTheMenuClosesThePreferencesInFront()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        activate(&window);
+        window.preferences();
+        PreferencesDialog* preferences = window.preferencesDialog();
+        QVERIFY(preferences);
+        QVERIFY(QTest::qWaitForWindowActive(preferences));
+        // Reaching the menu bar makes the main window active again.
+        activate(&window);
+        window.closeWindowAct->trigger();
+        QTRY_VERIFY(!preferences->isVisible());
+        QVERIFY(window.isVisible());
+        // Nothing else in front now: the main window itself closes.
+        window.closeWindowAct->trigger();
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+    void closeWindowKeyWorksInEveryWindowOfOurs()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        activate(&window);
+        window.preferences();
+        PreferencesDialog* preferences = window.preferencesDialog();
+        activate(preferences);
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : preferences;
+        QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!preferences->isVisible());
+        QVERIFY(window.isVisible());
+
+        auto* about = new KyAboutDialog(nullptr);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<KyAboutDialog> watched(about);
+        activate(about);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : about, Qt::Key_W,
+                        Qt::ControlModifier);
+        QTRY_VERIFY(!watched || !watched->isVisible());
+        QVERIFY(window.isVisible());
+
+        // In the main window the key is its own menu command.
+        activate(&window);
+        QSignalSpy closeCommand(window.closeWindowAct, &QAction::triggered);
+        QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(closeCommand.count(), 1);
+        QTRY_VERIFY(!window.isVisible());
+    }
+
+    void duplicateHasAKeystrokeOfItsOwn()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        activate(&window);
+        QSignalSpy duplicate(window.duplicateAct, &QAction::triggered);
+        QSignalSpy addTask(window.addTaskAct, &QAction::triggered);
+        window.duplicateAct->setEnabled(true);
+        QCOMPARE(window.duplicateAct->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift++")));
+        // What a US keyboard delivers for Ctrl+Shift and the "+" key.
+        QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(addTask.count(), 1);
+        QCOMPARE(duplicate.count(), 0);
+        window.duplicateAct->setEnabled(true);
+        QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(duplicate.count(), 1);
+        QCOMPARE(addTask.count(), 1);
+        window.close();
+    }
+
+    void dashboardMenuFollowsTheStoredTiles_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QList<bool>>("checked");
+        QTest::newRow("nothing stored: the four default tiles")
+            << QVariant() << QList<bool>{ true, true, true, true, false, false, false };
+        QTest::newRow("empty list") << QVariant(QStringList()) << QList<bool>(7, false);
+        QTest::newRow("project uid and two fixed lists")
+            << QVariant(QStringList{ "some project uid", "INTERNAL REVIEW FLAGGED", "INTERNAL REVIEW EVERYTHING" })
+            << QList<bool>{ false, false, false, false, true, false, true };
+        QTest::newRow("exact identifiers only")
+            << QVariant(QStringList{ "global inbox", "INTERNAL REVIEW SOMEDAY" })
+            << QList<bool>{ false, false, false, false, false, true, false };
+    }
+
+    void dashboardMenuFollowsTheStoredTiles()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QList<bool>, checked);
+        if (stored.isValid()) {
+            const QStringList tiles = stored.toStringList();
+            QSettings settings;
+            settings.beginWriteArray(QStringLiteral("projectDashboardTiles"), int(tiles.size()));
+            for (int i = 0; i < tiles.size(); ++i) {
+                settings.setArrayIndex(i);
+                settings.setValue(QStringLiteral("dashboardTile"), tiles.at(i));
+            }
+            settings.endArray();
+            settings.setValue(QStringLiteral("projectDashboardTileCount"), int(tiles.size()));
+        }
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        const QList<QAction*> actions = { window.dashboardInboxAct,   window.dashboardOverdueAct,
+                                          window.dashboardTodayAct,   window.dashboardThisWeekAct,
+                                          window.dashboardFlaggedAct, window.dashboardSomedayAct,
+                                          window.dashboardEverythingAct };
+        for (int i = 0; i < actions.size(); ++i)
+            QVERIFY2(actions.at(i)->isCheckable() && actions.at(i)->isChecked() == checked.at(i),
+                     qPrintable(actions.at(i)->text()));
+        // A later change of the list is followed on request.
+        {
+            QSettings settings;
+            settings.beginWriteArray(QStringLiteral("projectDashboardTiles"), 0);
+            settings.endArray();
+            settings.setValue(QStringLiteral("projectDashboardTileCount"), 0);
+        }
+        window.loadProjectDashboardMenuFromSettings();
+        for (QAction* action : actions)
+            QVERIFY(!action->isChecked());
+    }
+    void aboutBoxIsAsWideAsItsPicture()
+    {
+        KyAboutDialog about(nullptr);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QLabel* picture = nullptr;
+        for (QLabel* label : about.findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                picture = label;
+        QVERIFY(picture);
+        QCOMPARE(picture->pixmap().width(), 449);
+        QCOMPARE(about.width(), picture->pixmap().width());
+        // The texts are all there, wrapped inside the box.
+        for (QLabel* label : about.findChildren<QLabel*>()) {
+            if (label->text().contains(QStringLiteral("Copyright")) || label == about.webLabel()) {
+                QVERIFY(label->geometry().right() < about.width());
+                QVERIFY(label->height() >= label->heightForWidth(label->width()));
+            }
+        }
+    }
+
+    void welcomeLinkButtonsShowTheirWholeTitle()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        KyFirstRunWelcomeWindow welcome(&window);
+        QList<QToolButton*> buttons;
+        QList<QLabel*> icons;
+        for (QWidget* widget : welcome.syncPageWidgets()) {
+            if (auto* button = qobject_cast<QToolButton*>(widget))
+                buttons << button;
+            else if (auto* label = qobject_cast<QLabel*>(widget))
+                icons << label;
+        }
+        QCOMPARE(buttons.size(), 3);
+        QCOMPARE(icons.size(), 2);
+        QStringList titles;
+        for (QToolButton* button : welcome.findChildren<QToolButton*>()) {
+            titles << button->text();
+            // Wide enough for the whole title: nothing is cut short.
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+            const QRect text(button->x(), button->y(), button->sizeHint().width(), button->height());
+            for (QLabel* icon : welcome.findChildren<QLabel*>()) {
+                if (icon->size() == QSize(16, 16))
+                    QVERIFY2(!icon->geometry().intersects(text), qPrintable(button->text()));
+            }
+        }
+        QVERIFY(titles.contains(QStringLiteral("Open Merivon Cloud Sync Manual")));
+        QVERIFY(titles.contains(QStringLiteral("Open Merivon WiFi Sync Manual")));
+    }
+};
+
+MERIVON_TEST_MAIN(TestWindowCommands)
+#include "tst_windowcommands.moc"
