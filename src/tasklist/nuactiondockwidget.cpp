@@ -10,6 +10,7 @@
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydatesegmentfiller.h"
+#include "widgets/kyfontfallback.h"
 #include "widgets/kyscopebar.h"
 #include "widgets/kysegmentcontrol.h"
 #include "widgets/kytaglabel.h"
@@ -195,13 +196,21 @@ NuActionDockWidget::~NuActionDockWidget()
 QHBoxLayout* NuActionDockWidget::createActionBar()
 {
     auto* bar = new QHBoxLayout;
+    // One continuous dark bar: the blank buttons fill the gaps between the groups.
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
     auto blank = [bar](bool expanding) {
         auto* button = new KyActionBarButton(0, QString(), QPixmap(), nullptr);
         button->setSizePolicy(expanding ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
         bar->addWidget(button);
     };
-    auto labelled = [bar](const QString& label, const char* picture) {
+    // Wide enough for the longest label the button takes, so that no label is cut.
+    const QFontMetrics labelMetrics(kyFallbackPixelFont(QStringLiteral("Helvetica"), 10, QFont::Light));
+    auto labelled = [bar, &labelMetrics](const QString& label, const char* picture,
+                                         const QString& otherLabel = QString()) {
         auto* button = new KyActionBarButton(1, label, QPixmap(QString::fromLatin1(picture)), nullptr);
+        const int text = qMax(labelMetrics.horizontalAdvance(label), labelMetrics.horizontalAdvance(otherLabel));
+        button->setMinimumWidth(qMax(button->minimumSizeHint().width(), text + 12));
         bar->addWidget(button);
         return button;
     };
@@ -209,9 +218,9 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
     connect(labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png"), &KyActionBarButton::triggered, this,
             &NuActionDockWidget::addNewItemAsDefault);
     blank(true);
-    m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png");
+    m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png", tr("Hide Completed"));
     connect(m_completedButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewCompleted);
-    m_structureButton = labelled(tr("Hide Structure"), ":icons2/actionBarIconStructureOff21px.png");
+    m_structureButton = labelled(tr("Hide Structure"), ":icons2/actionBarIconStructureOff21px.png", tr("Show Structure"));
     connect(m_structureButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewTaskStructure);
     m_authorizeButton = labelled(tr("Authorize"), ":icons2/actionBarIconLockL0_21px.png");
     connect(m_authorizeButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::requestViewAuthentication);

@@ -201,7 +201,7 @@ void KyActionBarButton::paintEvent(QPaintEvent* event)
 
     if (!m_label.isEmpty()) {
         const int bottom = area.bottom();
-        painter.setFont(kyFallbackFont(QStringLiteral("Helvetica"), 9, QFont::Light));
+        painter.setFont(kyFallbackPixelFont(QStringLiteral("Helvetica"), 10, QFont::Light));
         painter.setPen(Qt::black);
         painter.drawText(QRect(QPoint(area.left(), bottom - 17), QPoint(area.right(), bottom - 6)), Qt::AlignHCenter,
                          m_label);
