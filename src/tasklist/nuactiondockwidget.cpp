@@ -528,8 +528,8 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
     if (setting == 0) {
         m_dateBarWidget->hide();
     } else {
-        layoutDateSegments(setting);
         m_dateBarWidget->setVisible(filterByDay);
+        layoutDateSegments(setting);
     }
 
     const QString& list = m_params.listUID;
@@ -609,7 +609,8 @@ void NuActionDockWidget::layoutDateSegments(int setting)
 void NuActionDockWidget::refreshDateSegmentBadges()
 {
     const int count = m_dateSegmentControl->count();
-    if (count == 0 || !m_model)
+    // A hidden bar's badges are counted when it is shown again.
+    if (count == 0 || !m_model || m_dateBarWidget->isHidden())
         return;
     const ReviewSegmentWindows::Layout layout = count == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
     KyTagLabel tagLabel;
