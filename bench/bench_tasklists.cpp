@@ -4,6 +4,7 @@
 //   bench_tasklists [task counts...] [--deep N]
 // --deep N also loads a project whose tasks form one chain N deep.
 #include "models/actionmodel.h"
+#include "models/taskrowdecorations.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
 
@@ -13,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -155,25 +157,42 @@ bool buildFixture(QSqlDatabase db, int taskCount)
     return db.commit();
 }
 
-// The plain read: the same statements, every value of every row read once.
+// The plain read: the same statements, every value of every row read once. The
+// uids of the rows read feed the row decorations' statements, which a model load
+// runs as well.
 qint64 plainRead(QSqlDatabase db, const QList<ActionModel::TaskListStatement>& statements, int* rows)
 {
     *rows = 0;
     qint64 sink = 0;
-    for (const ActionModel::TaskListStatement& st : statements) {
+    QStringList taskUIDs;
+    QStringList projectUIDs;
+    // Decorations for the list statement's rows only: the model reads them for
+    // the repeating tasks it keeps as well, so the plain side does no more work.
+    const auto read = [&](const ActionModel::TaskListStatement& st, bool listRows, bool collect) {
+        if (st.isEmpty())
+            return;
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.prepare(st.sql);
         for (const QVariant& v : st.values)
             q.addBindValue(v);
         q.exec();
-        const int columns = ActionModel::TaskColumnCount;
+        const int columns = q.record().count();
         while (q.next()) {
-            ++*rows;
+            if (listRows)
+                ++*rows;
+            if (collect) {
+                taskUIDs << q.value(ActionModel::ColUid).toString();
+                projectUIDs << q.value(ActionModel::ColProjectUid).toString();
+            }
             for (int c = 0; c < columns; ++c)
                 sink += q.value(c).toString().size();
         }
-    }
+    };
+    for (int i = 0; i < statements.size(); ++i)
+        read(statements.at(i), true, i == 0);
+    for (const ActionModel::TaskListStatement& st : TaskRowDecorations::statements(db, taskUIDs, projectUIDs))
+        read(st, false, false);
     return sink;
 }
 

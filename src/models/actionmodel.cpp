@@ -256,7 +256,8 @@ QString ActionModel::escapeString(QString text)
 
 QString ActionModel::createNewUID()
 {
-    const QString uid = KyHelper::createNewUID();
+    // Another instance or an earlier run may have stored this instant's id already.
+    const QString uid = KySqlRunner(m_writeDb).newUniqueUid(QStringLiteral("nuitems"));
     kyDebug() << "createNewUID:" << uid;
     return uid;
 }

@@ -63,26 +63,60 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
         m_tokens.remove(uid);
         m_attachments.remove(uid);
     }
-    bool ok = readTokens(taskUIDs);
-    ok = readAttachmentCounts(taskUIDs) && ok;
-    ok = readProjectNames(projectUIDs) && ok;
+    const QList<TaskListStatement> reads = statements(m_db, taskUIDs, projectUIDs);
+    bool ok = readTokens(reads.at(0));
+    ok = readAttachmentCounts(reads.at(1)) && ok;
+    ok = readProjectNames(projectUIDs, reads.at(2)) && ok;
     return ok;
 }
 
-bool TaskRowDecorations::readTokens(const QStringList& taskUIDs)
+QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs)
 {
-    const QStringList uids = distinctUIDs(taskUIDs);
-    if (uids.isEmpty())
+    QStringList stored;
+    for (const QString& uid : distinctUIDs(projectUIDs)) {
+        if (reviewListName(uid).isEmpty())
+            stored << uid;
+    }
+    return stored;
+}
+
+QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, const QStringList& taskUIDs,
+                                                        const QStringList& projectUIDs)
+{
+    const KySqlRunner runner(db);
+    QList<TaskListStatement> result;
+    const QStringList tasks = distinctUIDs(taskUIDs);
+    if (!tasks.isEmpty()) {
+        result << TaskListStatement {
+            QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nucontexts cs, nuitemcontext ic "
+                           "where cs.uid = ic.contextuid "
+                           "and (ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
+                           "or ic.type = 'C' or ic.type = 'I') "
+                           "and ic.itemuid in ")
+                + uidSet(runner) + QStringLiteral(" order by ic.type desc nulls last, cs.subject"),
+            bound(tasks) };
+        result << TaskListStatement {
+            QStringLiteral("select itemuid, count(*) from nuattachments where itemuid in ")
+                + uidSet(runner) + QStringLiteral(" group by itemuid"),
+            bound(tasks) };
+    } else {
+        result << TaskListStatement() << TaskListStatement();
+    }
+    const QStringList stored = storedProjectUIDs(projectUIDs);
+    if (!stored.isEmpty()) {
+        result << TaskListStatement {
+            QStringLiteral("select uid, name from nuprojects where uid in ") + uidSet(runner), bound(stored) };
+    } else {
+        result << TaskListStatement();
+    }
+    return result;
+}
+
+bool TaskRowDecorations::readTokens(const TaskListStatement& statement)
+{
+    if (statement.isEmpty())
         return true;
-    KySqlRunner runner(m_db);
-    KySqlRows rows = runner.select(
-        QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nucontexts cs, nuitemcontext ic "
-                       "where cs.uid = ic.contextuid "
-                       "and (ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
-                       "or ic.type = 'C' or ic.type = 'I') "
-                       "and ic.itemuid in ")
-            + uidSet(runner) + QStringLiteral(" order by ic.type desc nulls last, cs.subject"),
-        bound(uids));
+    KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next()) {
         // A fixed-width column may hand back the plain letter as a blank.
         m_tokens[rows.value(0).toString()] << QStringList { rows.value(1).toString(),
@@ -92,38 +126,26 @@ bool TaskRowDecorations::readTokens(const QStringList& taskUIDs)
     return rows.ok();
 }
 
-bool TaskRowDecorations::readAttachmentCounts(const QStringList& taskUIDs)
+bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement)
 {
-    const QStringList uids = distinctUIDs(taskUIDs);
-    if (uids.isEmpty())
+    if (statement.isEmpty())
         return true;
-    KySqlRunner runner(m_db);
-    KySqlRows rows = runner.select(QStringLiteral("select itemuid, count(*) from nuattachments where itemuid in ")
-                                       + uidSet(runner) + QStringLiteral(" group by itemuid"),
-                                   bound(uids));
+    KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next())
         m_attachments.insert(rows.value(0).toString(), rows.value(1).toInt());
     return rows.ok();
 }
 
-bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs)
+bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement)
 {
-    QStringList stored;
+    // A project that no row holds (any more) reads as empty text.
     for (const QString& uid : distinctUIDs(projectUIDs)) {
         const QString fixed = reviewListName(uid);
-        if (!fixed.isEmpty()) {
-            m_projectNames.insert(uid, fixed);
-        } else {
-            // A project that no row holds (any more) reads as empty text.
-            m_projectNames.insert(uid, QString());
-            stored << uid;
-        }
+        m_projectNames.insert(uid, fixed);
     }
-    if (stored.isEmpty())
+    if (statement.isEmpty())
         return true;
-    KySqlRunner runner(m_db);
-    KySqlRows rows = runner.select(QStringLiteral("select uid, name from nuprojects where uid in ") + uidSet(runner),
-                                   bound(stored));
+    KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next())
         m_projectNames.insert(rows.value(0).toString(), rows.value(1).toString());
     return rows.ok();

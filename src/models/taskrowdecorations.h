@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "models/taskliststatement.h"
+
 // What a task row shows beside its own fields: its context tokens (context
 // uid, role letter, context name), its number of attachments and the name of
 // its project. Read for a whole list at once, one statement per kind, so that
@@ -32,15 +34,21 @@ public:
     // The display name of a list or project uid; the review lists have fixed names.
     QString projectName(const QString& projectUID) const;
 
+    // The three statements a load runs, in order: context tokens, attachment
+    // counts, project names (an empty statement where there is nothing to read).
+    static QList<TaskListStatement> statements(const QSqlDatabase& db, const QStringList& taskUIDs,
+                                               const QStringList& projectUIDs);
+
     // The fixed name of a review list, empty text for any other uid.
     static QString reviewListName(const QString& uid);
     // The task an attachment belongs to, read before the attachment is removed.
     static QString attachmentOwner(const QSqlDatabase& db, const QString& attachmentUID);
 
 private:
-    bool readTokens(const QStringList& taskUIDs);
-    bool readAttachmentCounts(const QStringList& taskUIDs);
-    bool readProjectNames(const QStringList& projectUIDs);
+    static QStringList storedProjectUIDs(const QStringList& projectUIDs);
+    bool readTokens(const TaskListStatement& statement);
+    bool readAttachmentCounts(const TaskListStatement& statement);
+    bool readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement);
 
     QSqlDatabase m_db;
     QHash<QString, QList<QStringList>> m_tokens;

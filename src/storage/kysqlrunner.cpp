@@ -383,6 +383,16 @@ QString KySqlRunner::uniqueUid(const QString& tableName, bool withMilliseconds)
     if (!KySchema::isTable(tableName) || !KySchema::isColumn(tableName, QStringLiteral("uid")))
         return QString();
     const QString sql = QStringLiteral("select 1 from %1 where uid=?").arg(tableName);
+    // A PostgreSQL transaction takes no lock at its start, so two programs could
+    // both find an id free and both insert it: the check waits for the other
+    // program's transaction to end (and then sees its row).
+    if (isPostgres() && inTransaction()) {
+        bool locked = false;
+        value(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"),
+              { QStringLiteral("merivon uid ") + tableName }, &locked);
+        if (!locked)
+            return QString();
+    }
     // Another program (or an earlier run of this one) may have issued the same
     // text: each call moves on past the instants already handed out here.
     for (;;) {

@@ -1,3 +1,4 @@
+// TEST_LOCK: keyring
 #include "testenvironment.h"
 #include "testdatabase.h"
 

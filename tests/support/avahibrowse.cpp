@@ -32,9 +32,12 @@ bool AvahiBrowse::resolved(const QString& type, QList<Service>* services, QStrin
         *why = QStringLiteral("avahi-browse (package avahi-utils) is missing");
         return false;
     }
-    if (!browse.waitForFinished(30000)) {
-        *why = QStringLiteral("avahi-browse did not finish");
-        return false;
+    // A service that another test withdraws while avahi-browse resolves it can
+    // keep the browser waiting: what it printed by then still counts.
+    const bool finished = browse.waitForFinished(15000);
+    if (!finished) {
+        browse.kill();
+        browse.waitForFinished(5000);
     }
     const QString listing = QString::fromUtf8(browse.readAllStandardOutput());
     // =;interface;protocol;name;type;domain;host;address;port;txt
@@ -43,7 +46,11 @@ bool AvahiBrowse::resolved(const QString& type, QList<Service>* services, QStrin
         if (f.size() >= 9 && f.at(0) == QLatin1String("="))
             services->append({ unescaped(f.at(3)), f.at(4), f.at(8).toInt() });
     }
-    if (services->isEmpty())
-        *why = QStringLiteral("avahi-browse found nothing: ") + listing + QString::fromUtf8(browse.readAllStandardError());
+    if (services->isEmpty()) {
+        *why = (finished ? QStringLiteral("avahi-browse found nothing: ")
+                         : QStringLiteral("avahi-browse did not finish and found nothing: "))
+            + listing + QString::fromUtf8(browse.readAllStandardError());
+        return finished;
+    }
     return true;
 }

@@ -1,3 +1,4 @@
+// TEST_LOCK: xvfb_screen
 // A real X window on the test display (Xvfb): the main window shows Review Next
 // Steps in its task pane; the screen is grabbed and each bar is checked.
 #include "fixturetree.h"
