@@ -113,6 +113,7 @@ qint64 timeUntilPainted(NuActionDockWidget& pane, const std::function<void()>& a
     QElapsedTimer t;
     t.start();
     action();
+    QCoreApplication::processEvents();
     pane.actionTreeWidget()->viewport()->repaint();
     QCoreApplication::processEvents();
     return t.nsecsElapsed();

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QHBoxLayout>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +61,11 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_searchField = new KySearchField(nullptr);
     m_searchField->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(0);
+    connect(m_searchTimer, &QTimer::timeout, this, &NuActionDockWidget::startSearch);
+    m_searchField->installEventFilter(this);
     connect(m_searchField, &QLineEdit::returnPressed, this, &NuActionDockWidget::startSearch);
     connect(m_searchField, &QLineEdit::textChanged, this, &NuActionDockWidget::startSearch);
     connect(m_searchField, &KySearchField::clearClicked, this, [this]() { resetSearch(true); });
@@ -359,8 +365,27 @@ void NuActionDockWidget::resetSearch(bool reload)
         reloadWithFilterApplied(true);
 }
 
+bool NuActionDockWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_searchField) {
+        if (event->type() == QEvent::KeyPress)
+            m_keyInSearchField = true;
+        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)
+            m_keyInSearchField = false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void NuActionDockWidget::startSearch()
 {
+    // A keystroke's search waits until the keys queued behind it are in the field,
+    // so that a search made stale by the next key is never run.
+    if (m_keyInSearchField && sender() != m_searchTimer) {
+        m_keyInSearchField = false;
+        m_searchTimer->start();
+        return;
+    }
+    m_searchTimer->stop();
     if (m_searchField->text() == m_params.searchText)
         return;
     m_params.searchText = m_searchField->text();

@@ -20,6 +20,7 @@ class NuProjectDashboardWidget;
 class QDropEvent;
 class KySearchField;
 class QStackedWidget;
+class QTimer;
 
 // The task list pane: the tasks of the selected list, rebuilt as a new task model
 // on every change, with the bars that list needs above and below it (date bar,
@@ -135,6 +136,7 @@ signals:
 private:
     void addNewItem(int taskType);
     void updateToggleButtons();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void layoutDateSegments(int setting);
     QWidget* createTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
 
@@ -163,6 +165,9 @@ private:
     KyActionBarButton* m_shareButton = nullptr;
 
     TaskListParams m_params;
+    // Typed text is searched once the keys already waiting have been handled.
+    QTimer* m_searchTimer = nullptr;
+    bool m_keyInSearchField = false;
     int m_rescheduleBarType = 0;
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;

@@ -383,6 +383,37 @@ private slots:
         QCOMPARE(pane.actionTreeWidget()->emptyListTitle(), QString());
     }
 
+    void keysQueuedBehindAKeystrokeAreSearchedOnce()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("INTERNAL REVIEW EVERYTHING", true, 0, 0, 0);
+        // What one search of a one-row result costs.
+        qint64 before = KySqlRunner::statementCount();
+        pane.searchField()->setText(QStringLiteral("late"));
+        const qint64 oneSearch = KySqlRunner::statementCount() - before;
+        QVERIFY(oneSearch > 0);
+        pane.resetSearch(true);
+
+        // Five keys arrive together: only the text after the last one is searched.
+        before = KySqlRunner::statementCount();
+        for (const QChar key : QStringLiteral("night")) {
+            QCoreApplication::postEvent(pane.searchField(),
+                                        new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(key)));
+            QCoreApplication::postEvent(pane.searchField(),
+                                        new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(key)));
+        }
+        QTRY_COMPARE(pane.searchText(), QStringLiteral("night"));
+        QCOMPARE(KySqlRunner::statementCount() - before, oneSearch);
+        QCOMPARE(shownNames(pane), QStringList({ "Late night" }));
+
+        // A key typed alone is searched as soon as it is handled.
+        QTest::keyClick(pane.searchField(), Qt::Key_Backspace);
+        QTRY_COMPARE(pane.searchText(), QStringLiteral("nigh"));
+        QCOMPARE(shownNames(pane), QStringList({ "Late night" }));
+    }
+
     void windowsOfTheSegments_data()
     {
         QTest::addColumn<QDateTime>("now");
