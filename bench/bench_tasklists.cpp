@@ -4,6 +4,7 @@
 //   bench_tasklists [task counts...] [--deep N]
 // --deep N also loads a project whose tasks form one chain N deep.
 #include "models/actionmodel.h"
+#include "models/tasklistcomposer.h"
 #include "models/taskrowdecorations.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
@@ -182,8 +183,9 @@ qint64 plainRead(QSqlDatabase db, const QList<ActionModel::TaskListStatement>& s
             if (listRows)
                 ++*rows;
             if (collect) {
-                taskUIDs << q.value(ActionModel::ColUid).toString();
-                projectUIDs << q.value(ActionModel::ColProjectUid).toString();
+                // The statement orders its columns its own way.
+                taskUIDs << q.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
+                projectUIDs << q.value(TaskListComposer::statementPosition(ActionModel::ColProjectUid)).toString();
             }
             for (int c = 0; c < columns; ++c)
                 sink += q.value(c).toString().size();

@@ -937,36 +937,66 @@ QVariant ActionModel::rowDecoration(const QModelIndex& index, int role) const
     const Taskling* node = nodeForIndex(index);
     switch (role) {
     case ContextTokensRole:
-        return QVariant::fromValue(m_rowDecorations->contextTokens(node->data(ColUid).toString()));
+        return QVariant::fromValue(m_rowDecorations->contextTokens(node->text(ColUid)));
     case AttachmentCountRole:
-        return m_rowDecorations->attachmentCount(node->data(ColUid).toString());
+        return m_rowDecorations->attachmentCount(node->text(ColUid));
     case ProjectNameRole:
-        return m_rowDecorations->projectName(node->data(ColProjectUid).toString());
+        return m_rowDecorations->projectName(node->text(ColProjectUid));
     default:
         return QVariant();
     }
 }
 
+namespace {
+// The task uids of the nodes and all below them, and their project uids (a run of
+// equal ones once), in one walk; the texts are the nodes' own, shared.
+void collectRowUIDs(const QList<Taskling*>& nodes, QStringList* tasks, QStringList* projects)
+{
+    QList<Taskling*> stack;
+    stack.reserve(64);
+    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
+        stack << nodes.at(i);
+    while (!stack.isEmpty()) {
+        Taskling* current = stack.takeLast();
+        const QString uid = current->text(ActionModel::ColUid);
+        if (!uid.isEmpty())
+            tasks->append(uid);
+        const QString project = current->text(ActionModel::ColProjectUid);
+        if (!project.isEmpty() && (projects->isEmpty() || projects->constLast() != project))
+            projects->append(project);
+        for (int i = current->childCount() - 1; i >= 0; --i)
+            stack << current->child(i);
+    }
+}
+
+QList<Taskling*> childrenOf(Taskling* node)
+{
+    QList<Taskling*> children;
+    children.reserve(node->childCount());
+    for (int i = 0; i < node->childCount(); ++i)
+        children << node->child(i);
+    return children;
+}
+} // namespace
+
 void ActionModel::loadRowDecorations()
 {
-    m_rowDecorations->load(itemsUIDListForModel(m_rootItem), projectsUIDListForModel(m_rootItem));
+    QStringList tasks;
+    QStringList projects;
+    collectRowUIDs(childrenOf(m_rootItem), &tasks, &projects);
+    m_rowDecorations->load(tasks, projects);
 }
 
 void ActionModel::addRowDecorations(const QList<Taskling*>& nodes)
 {
     QStringList tasks;
+    QStringList nodeProjects;
+    collectRowUIDs(nodes, &tasks, &nodeProjects);
     QStringList projects;
-    for (Taskling* node : nodes) {
-        const QStringList nodeTasks = QStringList(node->data(ColUid).toString()) + itemsUIDListForModel(node);
-        const QStringList nodeProjects = QStringList(node->data(ColProjectUid).toString())
-            + projectsUIDListForModel(node);
-        tasks << nodeTasks;
-        for (const QString& project : nodeProjects) {
-            if (!m_rowDecorations->hasProject(project))
-                projects << project;
-        }
+    for (const QString& project : std::as_const(nodeProjects)) {
+        if (!m_rowDecorations->hasProject(project))
+            projects << project;
     }
-    tasks.removeAll(QString());
     if (!tasks.isEmpty() || !projects.isEmpty())
         m_rowDecorations->add(tasks, projects);
 }

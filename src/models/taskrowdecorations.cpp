@@ -7,13 +7,18 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The uids without empties and repeats.
 QStringList distinctUIDs(const QStringList& uids)
 {
     QStringList result;
+    result.reserve(uids.size());
     QSet<QString> seen;
+    seen.reserve(uids.size());
     for (const QString& uid : uids) {
         if (uid.isEmpty() || seen.contains(uid))
             continue;
@@ -45,29 +50,50 @@ TaskRowDecorations::TaskRowDecorations(const QSqlDatabase& db)
 
 void TaskRowDecorations::clear()
 {
+    m_contexts.clear();
+    m_contextIndex.clear();
     m_tokens.clear();
-    m_attachments.clear();
+    m_entries.clear();
     m_projectNames.clear();
 }
 
 bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs)
 {
     clear();
-    return add(taskUIDs, projectUIDs);
+    const bool ok = add(taskUIDs, projectUIDs);
+    m_tokens.squeeze();
+    return ok;
 }
 
 bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& projectUIDs)
 {
     // Each task read anew starts empty, so links or attachments removed since are gone.
-    for (const QString& uid : taskUIDs) {
-        m_tokens.remove(uid);
-        m_attachments.remove(uid);
+    // Its old tokens stay unused in the pool until the next load.
+    if (!m_entries.isEmpty()) {
+        for (const QString& uid : taskUIDs)
+            m_entries.remove(uid);
     }
-    const QList<TaskListStatement> reads = statements(m_db, taskUIDs, projectUIDs);
-    bool ok = readTokens(reads.at(0));
+    const QStringList tasks = distinctUIDs(taskUIDs);
+    const QList<TaskListStatement> reads = statementsFor(m_db, tasks, projectUIDs);
+    bool ok = readTokens(reads.at(0), tasks);
     ok = readAttachmentCounts(reads.at(1)) && ok;
     ok = readProjectNames(projectUIDs, reads.at(2)) && ok;
     return ok;
+}
+
+qint32 TaskRowDecorations::contextIndex(const QString& uid, const QString& name)
+{
+    // Rows come ordered by role and name, so the same context mostly follows itself.
+    if (!m_contexts.isEmpty() && m_contexts.constLast().uid == uid && m_contexts.constLast().name == name)
+        return qint32(m_contexts.size() - 1);
+    const auto found = m_contextIndex.constFind(uid);
+    if (found != m_contextIndex.constEnd() && m_contexts.at(found.value()).name == name)
+        return found.value();
+    // A context renamed since the last read gets a new entry; older tokens keep what they read.
+    m_contexts.append(Context { uid, name });
+    const qint32 index = qint32(m_contexts.size() - 1);
+    m_contextIndex.insert(uid, index);
+    return index;
 }
 
 QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs)
@@ -83,22 +109,34 @@ QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs
 QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, const QStringList& taskUIDs,
                                                         const QStringList& projectUIDs)
 {
+    return statementsFor(db, distinctUIDs(taskUIDs), projectUIDs);
+}
+
+QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& db, const QStringList& tasks,
+                                                           const QStringList& projectUIDs)
+{
     const KySqlRunner runner(db);
     QList<TaskListStatement> result;
-    const QStringList tasks = distinctUIDs(taskUIDs);
     if (!tasks.isEmpty()) {
+        const QVariantList boundTasks = bound(tasks);
+        // A token row names its task by its place in the bound list, so the reader
+        // finds the task's own uid text without looking it up.
+        const QString positions = runner.isPostgres()
+            ? QStringLiteral("json_array_elements_text(cast(? as json)) with ordinality as j(value, n)")
+            : QStringLiteral("json_each(?) j");
+        const QString position = runner.isPostgres() ? QStringLiteral("j.n - 1") : QStringLiteral("j.key");
         result << TaskListStatement {
-            QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nucontexts cs, nuitemcontext ic "
-                           "where cs.uid = ic.contextuid "
+            QStringLiteral("select ") + position + QStringLiteral(", cs.uid, ic.type, cs.subject from ")
+                + positions + QStringLiteral(", nuitemcontext ic, nucontexts cs "
+                           "where ic.itemuid = j.value and cs.uid = ic.contextuid "
                            "and (ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
                            "or ic.type = 'C' or ic.type = 'I') "
-                           "and ic.itemuid in ")
-                + uidSet(runner) + QStringLiteral(" order by ic.type desc nulls last, cs.subject"),
-            bound(tasks) };
+                           "order by ic.type desc nulls last, cs.subject"),
+            boundTasks };
         result << TaskListStatement {
             QStringLiteral("select itemuid, count(*) from nuattachments where itemuid in ")
                 + uidSet(runner) + QStringLiteral(" group by itemuid"),
-            bound(tasks) };
+            boundTasks };
     } else {
         result << TaskListStatement() << TaskListStatement();
     }
@@ -112,16 +150,33 @@ QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, 
     return result;
 }
 
-bool TaskRowDecorations::readTokens(const TaskListStatement& statement)
+bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QStringList& tasks)
 {
     if (statement.isEmpty())
         return true;
+    // The chains are built per place in the list; only tasks with a token get an entry.
+    std::vector<std::pair<qint32, qint32>> read(size_t(tasks.size()), { -1, -1 });   // first, last
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next()) {
+        bool valid = false;
+        const qint64 place = rows.value(0).toLongLong(&valid);
+        if (!valid || place < 0 || place >= tasks.size())
+            continue;
         // A fixed-width column may hand back the plain letter as a blank.
-        m_tokens[rows.value(0).toString()] << QStringList { rows.value(1).toString(),
-                                                            rows.value(2).toString().trimmed(),
-                                                            rows.value(3).toString() };
+        const QString role = rows.value(2).toString().trimmed();
+        const qint32 token = qint32(m_tokens.size());
+        m_tokens.append(Token { contextIndex(rows.value(1).toString(), rows.value(3).toString()), -1,
+                                role.isEmpty() ? QChar() : role.at(0) });
+        auto& chain = read[size_t(place)];
+        if (chain.second < 0)
+            chain.first = token;
+        else
+            m_tokens[chain.second].next = token;
+        chain.second = token;
+    }
+    for (size_t place = 0; place < read.size(); ++place) {
+        if (read[place].first >= 0)
+            m_entries.insert(tasks.at(qsizetype(place)), Entry { read[place].first, 0 });
     }
     return rows.ok();
 }
@@ -132,7 +187,7 @@ bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement
         return true;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next())
-        m_attachments.insert(rows.value(0).toString(), rows.value(1).toInt());
+        m_entries[rows.value(0).toString()].attachments = rows.value(1).toInt();
     return rows.ok();
 }
 
@@ -158,12 +213,22 @@ bool TaskRowDecorations::hasProject(const QString& projectUID) const
 
 QList<QStringList> TaskRowDecorations::contextTokens(const QString& taskUID) const
 {
-    return m_tokens.value(taskUID);
+    QList<QStringList> tokens;
+    const auto found = m_entries.constFind(taskUID);
+    if (found == m_entries.constEnd())
+        return tokens;
+    for (qint32 at = found->firstToken; at >= 0; at = m_tokens.at(at).next) {
+        const Token& token = m_tokens.at(at);
+        const Context& context = m_contexts.at(token.context);
+        tokens << QStringList { context.uid, token.role.isNull() ? QString() : QString(token.role), context.name };
+    }
+    return tokens;
 }
 
 int TaskRowDecorations::attachmentCount(const QString& taskUID) const
 {
-    return m_attachments.value(taskUID, 0);
+    const auto found = m_entries.constFind(taskUID);
+    return found == m_entries.constEnd() ? 0 : found->attachments;
 }
 
 QString TaskRowDecorations::projectName(const QString& projectUID) const

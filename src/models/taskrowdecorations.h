@@ -45,14 +45,29 @@ public:
     static QString attachmentOwner(const QSqlDatabase& db, const QString& attachmentUID);
 
 private:
+    // A list holds tens of thousands of tasks but few contexts: each context's uid
+    // and name are held once, a token is a context index and a role letter, and
+    // a task's tokens are chained in the order read. Only tasks with a token or an
+    // attachment have an entry, keyed by the caller's own uid text where it has tokens
+    // (shared, not copied).
+    struct Context { QString uid; QString name; };
+    struct Token { qint32 context; qint32 next; QChar role; };
+    struct Entry { qint32 firstToken = -1; qint32 attachments = 0; };
+    using Entries = QHash<QString, Entry>;
+
     static QStringList storedProjectUIDs(const QStringList& projectUIDs);
-    bool readTokens(const TaskListStatement& statement);
+    static QList<TaskListStatement> statementsFor(const QSqlDatabase& db, const QStringList& distinctTasks,
+                                                  const QStringList& projectUIDs);
+    bool readTokens(const TaskListStatement& statement, const QStringList& tasks);
     bool readAttachmentCounts(const TaskListStatement& statement);
     bool readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement);
+    qint32 contextIndex(const QString& uid, const QString& name);
 
     QSqlDatabase m_db;
-    QHash<QString, QList<QStringList>> m_tokens;
-    QHash<QString, int> m_attachments;
+    QList<Context> m_contexts;
+    QHash<QString, qint32> m_contextIndex;
+    QList<Token> m_tokens;
+    Entries m_entries;
     QHash<QString, QString> m_projectNames;
 };
 

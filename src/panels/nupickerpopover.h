@@ -33,7 +33,7 @@ public:
 
     QQuickWidget* view() const { return m_view; }
     // Sets one property of the panel's root context.
-    void setPanelProperty(const QString& name, const QVariant& value);
+    virtual void setPanelProperty(const QString& name, const QVariant& value);
     // Calls a root method of the panel without arguments; nothing when the panel lacks it.
     bool invokePanelMethod(const char* method);
 

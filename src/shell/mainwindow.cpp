@@ -8,6 +8,9 @@
 #include "output/kyimportmanager.h"
 #include "output/kyprintmanager.h"
 #include "panels/kyhelpviewer.h"
+#include "panels/nuattachmentspreview.h"
+#include "panels/nucollectiondetailsinspector.h"
+#include "shell/kyattachmentopener.h"
 #include "output/kytutorialmanager.h"
 #include "platform/kyappbadge.h"
 #include "platform/kyosxsupport.h"
@@ -104,9 +107,15 @@ MainWindow::MainWindow(QWidget* parent)
     m_menuBar->setNativeMenuBar(false);
     setMenuBar(m_menuBar);
 
+    m_attachmentsPreview = new NuAttachmentsPreview(this);
+    m_attachmentsPreview->setMasterWidget(this);
+    m_inspector = new NuCollectionDetailsInspector(this);
+    m_inspector->setMasterWidget(this);
+
     m_projectDock = new NuProjectDockWidget(masterConnection(), nullptr);
     m_actionDock = new NuActionDockWidget(masterConnection(), nullptr);
     m_projectDock->setActionTreeWidget(m_actionDock->actionTreeWidget());
+    m_inspector->setModel(libraryModel());
 
     libraryTree()->setAttribute(Qt::WA_MacShowFocusRect, false);
     taskTree()->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -326,13 +335,40 @@ void MainWindow::quit()
 
 bool MainWindow::eventFilter(QObject* object, QEvent* event)
 {
-    if (event->type() == QEvent::NonClientAreaMouseButtonPress && object == this) {
-        // Pickers are windows of their own; they must not stay behind when the window moves.
-        QAbstractItemDelegate* delegate = taskTree()->itemDelegate();
-        if (delegate && delegate->metaObject()->indexOfMethod("closeAllPickers()") >= 0)
-            QMetaObject::invokeMethod(delegate, "closeAllPickers");
+    if (object != this)
+        return false;
+    // Pickers are windows of their own; they must not stay behind when the window moves.
+    // Under X11 presses on the title bar never reach the program, so a move, and the
+    // window losing activation to anything but a picker, close them too.
+    switch (event->type()) {
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::Move:
+        closeTaskPickers();
+        break;
+    case QEvent::WindowDeactivate:
+        QTimer::singleShot(0, this, [this] {
+            QWidget* active = QApplication::activeWindow();
+            if (isActiveWindow() || (active && active->inherits("NuPickerPopOver")))
+                return;
+            closeTaskPickers();
+        });
+        break;
+    default:
+        break;
     }
     return false;
+}
+
+void MainWindow::closeTaskPickers()
+{
+    QAbstractItemDelegate* delegate = taskTree()->itemDelegate();
+    if (delegate && delegate->metaObject()->indexOfMethod("closeAllPickers()") >= 0)
+        QMetaObject::invokeMethod(delegate, "closeAllPickers");
+}
+
+void MainWindow::libraryModelReplaced()
+{
+    m_inspector->setModel(libraryModel());
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -354,6 +390,8 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     writeSettings();
+    m_attachmentsPreview->close();
+    m_inspector->close();
     if (m_preferences)
         m_preferences->close();
     for (const QString& path : std::as_const(m_temporaryFiles)) {
@@ -876,6 +914,11 @@ void MainWindow::createUIConnections()
     NuProjectTreeWidget* library = libraryTree();
     NuActionTreeWidget* tasks = taskTree();
 
+    connect(m_attachmentsPreview, &NuAttachmentsPreview::openViewerForAttachment, this,
+            &MainWindow::openViewerForAttachment);
+    connect(m_attachmentsPreview, &NuAttachmentsPreview::attachmentsChangedForUID, this,
+            &MainWindow::attachmentsChangedForUID);
+    connect(m_inspector, &NuCollectionDetailsInspector::projectStatusChanged, this, &MainWindow::projectDataChanged);
     connect(m_projectDock, &NuProjectDockWidget::undoableActionTriggered, this, &MainWindow::gotNewUndoObject);
     connect(library, &NuProjectTreeWidget::clicked, this, qOverload<QModelIndex>(&MainWindow::projectSelectionChanged));
     connect(library, &NuProjectTreeWidget::activated, this, qOverload<QModelIndex>(&MainWindow::projectSelectionChanged));
@@ -1338,6 +1381,7 @@ void MainWindow::projectSelectionChanged(QModelIndex qmi, QString uid)
     const QString identifier = uid.isEmpty() ? rowUID : uid;
     m_actionDock->reloadItemsBySelection(identifier, true, context ? 1 : 0, 0, 0);
     setItemSorting(-1);
+    m_inspector->loadItemFromIndex(qmi);
     itemSelectionChanged(QModelIndex());
     const bool dashboard = identifier == kDashboardUID;
     for (QAction* action : { dashboardInboxAct, dashboardOverdueAct, dashboardTodayAct, dashboardThisWeekAct,
@@ -1353,13 +1397,13 @@ void MainWindow::projectDataChanged(QModelIndex qmi, QModelIndex old)
 
 void MainWindow::itemSelectionChanged(QModelIndex qmi)
 {
-    Q_UNUSED(qmi);
+    m_attachmentsPreview->loadItemFromIndex(qmi);
     updateMenuEdit();
 }
 
 void MainWindow::itemSelectionChanged(QString itemuid)
 {
-    Q_UNUSED(itemuid);
+    m_attachmentsPreview->loadItemFromUID(itemuid);
     updateMenuEdit();
 }
 
@@ -1542,6 +1586,7 @@ void MainWindow::showInbox()
 void MainWindow::reloadAfterSync()
 {
     m_projectDock->dbConnectionDidChange();
+    libraryModelReplaced();
     m_actionDock->setAuthenticationLevel(0, false);
     showInbox();
 }
@@ -1550,6 +1595,8 @@ void MainWindow::databasePreferencesChanged()
 {
     MerivonStartup::reopenDatabase(this);
     m_projectDock->dbConnectionDidChange();
+    libraryModelReplaced();
+    m_attachmentsPreview->dbConnectionDidChange();
     showInbox();
 }
 
@@ -1558,6 +1605,7 @@ void MainWindow::resetAllTablesRequested()
     DBHandler handler;
     handler.resetAllTables(QSqlDatabase::database(kMaster));
     m_projectDock->dbConnectionDidChange();
+    libraryModelReplaced();
     showInbox();
 }
 
@@ -1593,8 +1641,8 @@ void MainWindow::openViewerForAttachment(QString uid)
     const QString path = model->saveAttachmentToTempForUID(uid);
     if (path.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     m_temporaryFiles.append(path);
+    KyAttachmentOpener::open(this, path);
 }
 
 // ---------------------------------------------------------------------------
@@ -1616,12 +1664,18 @@ void MainWindow::closeActiveWindow()
 
 void MainWindow::togglePropsWindow()
 {
-    // The attachment preview is not built yet.
+    if (m_attachmentsPreview->isVisible())
+        m_attachmentsPreview->hide();
+    else
+        m_attachmentsPreview->show();
 }
 
 void MainWindow::toggleCollectionDetailsEditor()
 {
-    // The project and context inspector is not built yet.
+    if (m_inspector->isVisible())
+        m_inspector->hide();
+    else
+        m_inspector->show();
 }
 
 void MainWindow::import()

@@ -24,6 +24,8 @@ class KyTutorialManager;
 class KyUpdateManager;
 class KyWriteFailureNotice;
 class NuActionDockWidget;
+class NuAttachmentsPreview;
+class NuCollectionDetailsInspector;
 class NuActionTreeWidget;
 class NuBonjourBrowser;
 class NuProjectDockWidget;
@@ -57,6 +59,8 @@ public:
     NuProjectDockWidget* projectDock() const { return m_projectDock; }
     QDockWidget* projectDockWidget() const { return m_projectDockWidget; }
     NuActionDockWidget* actionDock() const { return m_actionDock; }
+    NuAttachmentsPreview* attachmentsPreview() const { return m_attachmentsPreview; }
+    NuCollectionDetailsInspector* inspector() const { return m_inspector; }
     KyClickHereOverlay* firstRunOverlay() const { return m_firstRunOverlay; }
     bool firstRunOverlayActive() const { return m_showFirstRunOverlay; }
     PreferencesDialog* preferencesDialog() const { return m_preferences; }
@@ -210,6 +214,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Every holder of the library model takes the one the library dock holds now.
+    void libraryModelReplaced();
+    // Hides the task editor's pickers (they are windows of their own).
+    void closeTaskPickers();
     void createDockWindows();
     void createStatusBar();
     void readSettings();
@@ -351,6 +359,8 @@ private:
     KyImportManager* m_importManager = nullptr;
     KyTutorialManager* m_tutorialManager = nullptr;
     QStringList m_temporaryFiles;
+    NuAttachmentsPreview* m_attachmentsPreview = nullptr;
+    NuCollectionDetailsInspector* m_inspector = nullptr;
 
     PreferencesDialog* m_preferences = nullptr;
     KyDropTargetWindow* m_dropFrame = nullptr;

@@ -4,6 +4,7 @@
 #include "models/projectmodel.h"
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
+#include "panels/nuprotectionlevelinspector.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
@@ -24,6 +25,31 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setItemDelegate(m_delegate);
     m_delegate->setDelegateViewMode(0);
     m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
+
+    connect(m_delegate, &NuActionDetailsViewDelegate::itemCountForContextUIDChanged, this,
+            &NuActionTreeWidget::setItemCountForContextUIDChanged);
+    connect(m_delegate, &NuActionDetailsViewDelegate::contextModelInvalidated, this,
+            &NuActionTreeWidget::setContextModelInvalidated);
+    connect(m_delegate, &NuActionDetailsViewDelegate::scopeBarNeedsReloadForContexts, this,
+            &NuActionTreeWidget::scopeBarReloadForContexts);
+    connect(m_delegate, &NuActionDetailsViewDelegate::updateCalculationsRequested, this,
+            &NuActionTreeWidget::editorUpdateCalculations);
+    connect(m_delegate, &NuActionDetailsViewDelegate::updateSaveStateRequested, this,
+            &NuActionTreeWidget::editorUpdateSaveState);
+    connect(m_delegate->protectionLevelPicker(), &NuProtectionLevelInspector::protectionLevelChanged, this,
+            &NuActionTreeWidget::currentListNeedsRecount);
+}
+
+void NuActionTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QList<int>& roles)
+{
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    QWidget* editor = openEditor();
+    const QModelIndex edited = m_delegate->editedRow();
+    if (!editor || !edited.isValid() || topLeft.parent() != edited.parent())
+        return;
+    if (edited.row() >= topLeft.row() && edited.row() <= bottomRight.row() && topLeft.column() <= 0)
+        m_delegate->setEditorData(editor, edited.siblingAtColumn(0));
 }
 
 NuActionTreeWidget::~NuActionTreeWidget()
@@ -130,6 +156,10 @@ QWidget* NuActionTreeWidget::openEditor() const
     QWidget* widget = QApplication::focusWidget();
     while (widget && widget->parentWidget() != viewport())
         widget = widget->parentWidget();
+    // Without keyboard focus in the view (another window is active), the in-place editor
+    // is still the view's open editor.
+    if (!widget)
+        widget = viewport()->findChild<QWidget*>(QStringLiteral("editorframe"), Qt::FindDirectChildrenOnly);
     return widget;
 }
 
@@ -173,6 +203,7 @@ void NuActionTreeWidget::editorUpdateSaveState()
 
 void NuActionTreeWidget::editorUpdateCalculations()
 {
+    m_delegate->updateCalculations(openEditor());
 }
 
 void NuActionTreeWidget::currentListNeedsRecount()

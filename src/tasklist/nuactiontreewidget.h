@@ -61,6 +61,9 @@ signals:
     void escapePressed();
 
 protected:
+    // An open editor whose row changed underneath (the context picker wrote) loads it again.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

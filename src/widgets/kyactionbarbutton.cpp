@@ -3,7 +3,10 @@
 #include "panels/nupickerpopover.h"
 #include "widgets/kyfontfallback.h"
 
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -40,13 +43,34 @@ void KyActionBarButton::setPixmap(const QPixmap& pixmap)
     m_pixmap = pixmap;
 }
 
+QFont KyActionBarButton::labelFont()
+{
+    return kyFallbackFont(QStringLiteral("Helvetica"), 9, QFont::Light);
+}
+
+bool KyActionBarButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (!m_label.isEmpty() && QFontMetrics(labelFont(), this).horizontalAdvance(m_label) > width() - 4)
+            QToolTip::showText(help->globalPos(), m_label, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 QSize KyActionBarButton::minimumSizeHint() const
 {
     switch (m_type) {
     case 0:
         return QSize(32, 58);
-    case 1:
-        return QSize(m_label.length() > 10 ? 75 : 58, 58);
+    case 1: {
+        // At least the label's width in the font it is painted in, at this screen's resolution.
+        const int textWidth = QFontMetrics(labelFont(), const_cast<KyActionBarButton*>(this)).horizontalAdvance(m_label);
+        return QSize(qMax(m_label.length() > 10 ? 75 : 58, textWidth + 8), 58);
+    }
     case 2:
         return QSize(12, 12);
     default:
@@ -200,13 +224,17 @@ void KyActionBarButton::paintEvent(QPaintEvent* event)
     }
 
     if (!m_label.isEmpty()) {
-        const int bottom = area.bottom();
-        painter.setFont(kyFallbackPixelFont(QStringLiteral("Helvetica"), 10, QFont::Light));
+        // The label sits on the button's own bottom edge (not the repainted area's); a button
+        // squeezed below its size elides it and shows it whole as a tool tip.
+        const QFont font = labelFont();
+        const QFontMetrics metrics(font, this);
+        const QString shown = metrics.elidedText(m_label, Qt::ElideRight, width() - 4);
+        const int bottom = height() - 1;
+        const int lineHeight = metrics.height();
+        painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QRect(QPoint(area.left(), bottom - 17), QPoint(area.right(), bottom - 6)), Qt::AlignHCenter,
-                         m_label);
+        painter.drawText(QRect(0, bottom - 6 - lineHeight + 1, width(), lineHeight), Qt::AlignHCenter, shown);
         painter.setPen(isEnabled() ? QColor(Qt::white) : QColor(Qt::gray));
-        painter.drawText(QRect(QPoint(area.left(), bottom - 18), QPoint(area.right(), bottom - 7)), Qt::AlignHCenter,
-                         m_label);
+        painter.drawText(QRect(0, bottom - 7 - lineHeight + 1, width(), lineHeight), Qt::AlignHCenter, shown);
     }
 }

@@ -30,6 +30,8 @@ public:
     QPixmap pixmap() const { return m_pixmap; }
 
     QSize minimumSizeHint() const override;
+    // The font the label is painted in.
+    static QFont labelFont();
 
     // Where a picker of `pickerSize` goes for a button `buttonHeight` high whose
     // bottom row has its middle at the global point `anchor`, on `screen`:
@@ -45,6 +47,7 @@ signals:
     void closeAllPickers();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

@@ -88,15 +88,23 @@ QSize KyDateSegmentControl::segmentSizeHint(int index) const
     if (!validIndex(index))
         return QSize();
     const KySegmentInfo& info = segment(index);
+    // Measured in the font the number is painted in (larger beside a badge), at this
+    // screen's resolution.
+    auto* self = const_cast<KyDateSegmentControl*>(this);
     QSize size(24, 42);
     if (!info.text.isEmpty())
-        size = QFontMetrics(numberFont(42)).size(Qt::TextSingleLine, info.text);
+        size = QFontMetrics(numberFont(info.icon.isNull() ? 42 : 44), self).size(Qt::TextSingleLine, info.text);
     if (!info.icon.isNull()) {
+        const QSize badge = info.icon.actualSize(QSize(28, 14), QIcon::Normal, QIcon::Off);
         const int iconHeight = info.icon.actualSize(iconSize(), QIcon::Normal, QIcon::Off).height();
-        size = QSize(size.width() + 16, qMax(size.height(), iconHeight));
-    }
-    if (!info.tag.isEmpty() && !info.text.isEmpty())
+        // The number starts 20 pixels in; the badge sits 3 pixels from the right edge.
+        if (info.text.isEmpty())
+            size = QSize(size.width() + 16, qMax(size.height(), iconHeight));
+        else
+            size = QSize(20 + size.width() + 2 + badge.width() + 3, qMax(size.height(), iconHeight));
+    } else if (!info.tag.isEmpty() && !info.text.isEmpty()) {
         size.rwidth() += 25;
+    }
     size.rheight() += 20;
     return size;
 }
@@ -159,7 +167,9 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
     if (segment->icon.isNull()) {
         painter->setPen(Qt::white);
         painter->setFont(numberFont(42));
-        painter->drawText(rect, Qt::AlignCenter, segment->text);
+        // Centred in the room right of the upward tag, so the two never overlap.
+        const QRect numberRect = segment->tag.isEmpty() ? rect : rect.adjusted(22, 0, 0, 0);
+        painter->drawText(numberRect, Qt::AlignCenter, segment->text);
     } else {
         painter->setFont(numberFont(44));
         painter->setPen(Qt::black);

@@ -17,12 +17,30 @@ const QPainter::RenderHints FieldHints =
 KySearchField::KySearchField(QWidget* parent)
     : QLineEdit(parent)
 {
-    setStyleSheet(QStringLiteral(
-        "QLineEdit:!edit-focus, QLineEdit:!focus {border-width: 2px; border-style: solid; border-radius: 11px; "
-        "padding-left: 18px; padding-right: 26px; border-color:lightgray; margin: 1px;} "
-        "QLineEdit:edit-focus, QLineEdit:focus {border-width: 2px; border-style: solid; border-radius: 11px; "
-        "padding-left: 18px; padding-right: 26px; border-color:rgb(90, 145, 228); margin: 1px;}"));
+    updateCornerRadius();
     setMouseTracking(true);
+}
+
+void KySearchField::updateCornerRadius()
+{
+    // Fully round ends: half the border box (the field less its 1-pixel margin). A radius
+    // larger than that is dropped by the style sheet engine, which then draws square corners.
+    const int radius = qBound(0, (height() - 2) / 2, 11);
+    if (radius == m_radius)
+        return;
+    m_radius = radius;
+    const QString r = QString::number(radius);
+    setStyleSheet(QStringLiteral(
+        "QLineEdit:!edit-focus, QLineEdit:!focus {border-width: 2px; border-style: solid; border-radius: %1px; "
+        "padding-left: 18px; padding-right: 26px; border-color:lightgray; margin: 1px;} "
+        "QLineEdit:edit-focus, QLineEdit:focus {border-width: 2px; border-style: solid; border-radius: %1px; "
+        "padding-left: 18px; padding-right: 26px; border-color:rgb(90, 145, 228); margin: 1px;}").arg(r));
+}
+
+void KySearchField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    updateCornerRadius();
 }
 
 QSize KySearchField::minimumSizeHint() const

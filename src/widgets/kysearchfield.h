@@ -20,6 +20,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateCornerRadius();
+    int m_radius = -1;
 };
 
 #endif // KYSEARCHFIELD_H

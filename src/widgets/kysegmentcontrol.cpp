@@ -47,12 +47,19 @@ void KySegmentControl::initStyleOption(int index, QStyleOption* option) const
     segmentOption->icon = segment(index).icon;
 }
 
+QFont KySegmentControl::segmentFont(bool withIcon)
+{
+    return kyFallbackFont(QStringLiteral("Lucida Grande"), 11, withIcon ? QFont::Bold : QFont::Normal);
+}
+
 QSize KySegmentControl::segmentSizeHint(int index) const
 {
     if (!validIndex(index))
         return QSize();
     const KySegmentInfo& info = segment(index);
-    const QSize textSize = fontMetrics().size(Qt::TextSingleLine, info.text);
+    // Measured in the font the segment is painted in, at this screen's resolution.
+    const QFontMetrics metrics(segmentFont(!info.icon.isNull()), const_cast<KySegmentControl*>(this));
+    const QSize textSize = metrics.size(Qt::TextSingleLine, info.text);
     if (info.icon.isNull())
         return QSize(textSize.width() + 20, textSize.height() + 5);
     const int iconHeight = info.icon.actualSize(iconSize(), QIcon::Normal, QIcon::Off).height();
@@ -142,12 +149,14 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
     painter->setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing
                             | QPainter::TextAntialiasing);
 
+    // A bar squeezed below its size elides the label; the full text is the segment's tool tip.
+    const QFont font = segmentFont(!segment->icon.isNull());
+    const QString shown = QFontMetrics(font, painter->device()).elidedText(segment->text, Qt::ElideRight, width - 4);
+    painter->setFont(font);
     if (segment->icon.isNull()) {
-        painter->setFont(kyFallbackFont(QStringLiteral("Lucida Grande"), 11, QFont::Normal));
-        painter->drawText(rect, Qt::AlignCenter, segment->text);
+        painter->drawText(rect, Qt::AlignCenter, shown);
     } else {
-        painter->setFont(kyFallbackFont(QStringLiteral("Lucida Grande"), 11, QFont::Bold));
-        painter->drawText(rect.adjusted(0, 4, 0, -4), Qt::AlignHCenter | Qt::AlignTop, segment->text);
+        painter->drawText(rect.adjusted(0, 4, 0, -4), Qt::AlignHCenter | Qt::AlignTop, shown);
         const QPixmap iconPixmap = segment->icon.pixmap(QSize(30, 12), QIcon::Normal, QIcon::Off);
         const QRect target(int(std::trunc(left + width / 2.0 - 15)), int(std::trunc(height / 2.0 + 2)), 30, 12);
         painter->drawPixmap(target, iconPixmap);
@@ -159,6 +168,15 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
         focusOption.rect = rect.adjusted(2, 2, -2, -2);
         widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focusOption, painter, widget);
     }
+}
+
+bool KySegmentControl::isSegmentTextElided(int index) const
+{
+    if (!validIndex(index))
+        return false;
+    const KySegmentInfo& info = segment(index);
+    const QFontMetrics metrics(segmentFont(!info.icon.isNull()), const_cast<KySegmentControl*>(this));
+    return metrics.horizontalAdvance(info.text) > segmentRect(index).width() - 4;
 }
 
 void KySegmentControl::segmentPressed(int index)

@@ -34,6 +34,9 @@ public:
     void setSegmentSelected(int index, bool selected);
     void initStyleOption(int index, QStyleOption* option) const;
     QSize segmentSizeHint(int index) const override;
+    // The font a segment's label is painted in (bold beside an icon).
+    static QFont segmentFont(bool withIcon);
+    bool isSegmentTextElided(int index) const override;
 
     // Draws one segment as described by a SegmentStyleOption.
     static void drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget);

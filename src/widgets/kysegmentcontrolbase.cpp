@@ -1,5 +1,8 @@
 #include "widgets/kysegmentcontrolbase.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -43,10 +46,14 @@ void KySegmentControlBase::layoutSegments() const
 {
     if (!m_layoutDirty)
         return;
+    // Every segment spans the bar's full height, so a shorter one leaves no unpainted notch.
+    int height = 0;
+    for (int i = 0; i < m_segments.size(); ++i)
+        height = qMax(height, segmentSizeHint(i).height());
     int x = 0;
     for (int i = 0; i < m_segments.size(); ++i) {
         const QSize size = segmentSizeHint(i);
-        m_segments[i].rect = QRect(QPoint(x, 0), size);
+        m_segments[i].rect = QRect(QPoint(x, 0), QSize(size.width(), height));
         x += size.width();
     }
     m_layoutDirty = false;
@@ -290,7 +297,30 @@ void KySegmentControlBase::segmentPressed(int)
 
 bool KySegmentControlBase::event(QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        // A segment's own tool tip, else its full label when the bar had to elide it.
+        auto* help = static_cast<QHelpEvent*>(event);
+        layoutSegments();
+        const int index = segmentAt(help->pos());
+        QString tip;
+        if (validIndex(index)) {
+            tip = m_segments.at(index).toolTip;
+            if (tip.isEmpty() && isSegmentTextElided(index))
+                tip = m_segments.at(index).text;
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this, m_segments.at(index).rect);
+        event->accept();
+        return true;
+    }
     return QWidget::event(event);
+}
+
+bool KySegmentControlBase::isSegmentTextElided(int) const
+{
+    return false;
 }
 
 void KySegmentControlBase::mousePressEvent(QMouseEvent* event)

@@ -71,6 +71,8 @@ public:
     int segmentAt(const QPoint& pos) const;
 
     virtual QSize segmentSizeHint(int index) const = 0;
+    // Whether the segment's label had to be elided to its rectangle.
+    virtual bool isSegmentTextElided(int index) const;
     QSize sizeHint() const override;
 
 signals:

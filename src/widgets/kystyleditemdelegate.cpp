@@ -1,6 +1,10 @@
 #include "kystyleditemdelegate.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -11,6 +15,8 @@
 
 namespace {
 const QColor kBadgeBlue(156, 169, 199);
+const QColor kSelectedFocusText(0x3f, 0x64, 0xa4);
+const QColor kSelectedText(110, 110, 110);
 
 int intAt(const QModelIndex& index, int col)
 {
@@ -43,8 +49,9 @@ QPixmap KyStyledItemDelegate::countBadge(int count, int status, const QStyleOpti
         m_tagLabel->setBaseColor(kBadgeBlue, kBadgeBlue, kBadgeBlue);
         m_tagLabel->setLabelColor(Qt::white);
     } else {
+        // A white badge on the selection band: the number takes the band's own dark shade.
         m_tagLabel->setBaseColor(Qt::white, Qt::white, Qt::white);
-        m_tagLabel->setLabelColor((option.state & QStyle::State_Active) ? kBadgeBlue : QColor(170, 170, 170));
+        m_tagLabel->setLabelColor((option.state & QStyle::State_Active) ? kSelectedFocusText : kSelectedText);
     }
     return m_tagLabel->composeNumberTag(count, status);
 }
@@ -77,8 +84,14 @@ void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->restore();
     }
 
+    const int count = intAt(index, ProjectItem::CountColumn);
+    const int status = intAt(index, ProjectItem::StatusColumn);
+    const int runStatus = intAt(index, ProjectItem::RunstatusColumn);
+    const QPixmap badge = (count > 0 || status > 0) ? countBadge(count, status, option) : QPixmap();
+
     // The style's own selection panel would cover the band; the texts keep their selected colours.
-    QStyleOptionViewItem itemOption(option);
+    // The name ends before the badge and is elided there.
+    QStyleOptionViewItem itemOption = textOption(option, index, badge.isNull() ? 0 : badge.width());
     itemOption.palette.setBrush(QPalette::All, QPalette::Highlight, Qt::transparent);
     QStyledItemDelegate::paint(painter, itemOption, index);
 
@@ -87,12 +100,7 @@ void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
 
-    const int count = intAt(index, ProjectItem::CountColumn);
-    const int status = intAt(index, ProjectItem::StatusColumn);
-    const int runStatus = intAt(index, ProjectItem::RunstatusColumn);
-
-    if (count > 0 || status > 0) {
-        const QPixmap badge = countBadge(count, status, option);
+    {
         if (!badge.isNull()) {
             const int x = r.right() - 3 - badge.width();
             const int y = r.top() + (r.bottom() - r.top() + 1) / 2 - badge.height() / 2;
@@ -108,6 +116,47 @@ void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->drawPixmap(QRect(r.left() + 14, r.top() + 11, 10, 10), mark);
     }
     painter->restore();
+}
+
+QStyleOptionViewItem KyStyledItemDelegate::textOption(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                                      int badgeWidth) const
+{
+    QStyleOptionViewItem itemOption(option);
+    itemOption.textElideMode = Qt::ElideRight;
+    if (badgeWidth > 0)
+        itemOption.rect.setRight(option.rect.right() - 3 - badgeWidth - 2);
+    Q_UNUSED(index);
+    return itemOption;
+}
+
+bool KyStyledItemDelegate::isNameElided(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int count = intAt(index, ProjectItem::CountColumn);
+    const int status = intAt(index, ProjectItem::StatusColumn);
+    const int badgeWidth = (count > 0 || status > 0) ? m_tagLabel->badgeRectForNumber(count).right() + 1 : 0;
+    QStyleOptionViewItem itemOption = textOption(option, index, badgeWidth);
+    initStyleOption(&itemOption, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &itemOption, widget);
+    // The style keeps a small margin on each side of the text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const int available = textRect.width() - 2 * margin;
+    return QFontMetrics(itemOption.font).horizontalAdvance(itemOption.text) > available;
+}
+
+bool KyStyledItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+        // A name cut short by the row's width shows whole as a tool tip.
+        if (isNameElided(option, index)) {
+            QToolTip::showText(event->globalPos(), index.sibling(index.row(), 0).data(Qt::DisplayRole).toString(),
+                               view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QWidget* KyStyledItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

@@ -20,6 +20,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // Whether the row's name is cut short (elided) in the room the badge leaves it.
+    bool isNameElided(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void setMasterFocus(bool focus);
     bool masterFocus() const { return m_masterFocus; }
 
@@ -30,6 +34,7 @@ public slots:
 
 private:
     QPixmap countBadge(int count, int status, const QStyleOptionViewItem& option) const;
+    QStyleOptionViewItem textOption(const QStyleOptionViewItem& option, const QModelIndex& index, int badgeWidth) const;
 
     KyTagLabel* m_tagLabel;
     bool m_masterFocus;

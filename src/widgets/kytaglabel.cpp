@@ -2,6 +2,7 @@
 
 #include "widgets/kyfontfallback.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,13 +50,30 @@ QRect KyTagLabel::labelRectForCurrentStyle() const
     return QRect(4, 0, 30, 14);
 }
 
+QFont KyTagLabel::labelFont() const
+{
+    return m_font;
+}
+
+QRect KyTagLabel::badgeRectForNumber(int number) const
+{
+    // The style's rectangle, widened to the number's text in the font it is painted in,
+    // at the screen's resolution. Digits sit within the style's height.
+    QRect rect = labelRectForCurrentStyle();
+    const QFontMetrics metrics(m_font, const_cast<KyTagLabel*>(this));
+    const int textWidth = metrics.horizontalAdvance(QString::number(number)) + 8;
+    if (textWidth > rect.width())
+        rect.setWidth(textWidth);
+    return rect;
+}
+
 QPixmap KyTagLabel::composeNumberTag(int number, int marker) const
 {
-    const QRect rect = labelRectForCurrentStyle();
+    const QRect rect = badgeRectForNumber(number);
     QPixmap pixmap(rect.right() + 1, rect.bottom() + 1);
     pixmap.fill(Qt::transparent);
 
-    const qreal radius = m_labelStyle == 2 ? 7 : 5;
+    const qreal radius = qMin<qreal>(m_labelStyle == 2 ? 7 : 5, rect.height() / 2.0);
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
 
@@ -84,7 +102,12 @@ QPixmap KyTagLabel::composeNumberTag(int number, int marker) const
 
     painter.setPen(m_labelColor);
     painter.setFont(m_font);
-    painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, QString::number(number));
+    // Centred on the digits' own outline: the line height of a Linux font is taller than the badge.
+    const QString text = QString::number(number);
+    const QRect ink = QFontMetrics(m_font, const_cast<KyTagLabel*>(this)).tightBoundingRect(text);
+    const int baseline = rect.top() + (rect.height() - ink.height()) / 2 - ink.top();
+    const int x = rect.left() + (rect.width() - ink.width()) / 2 - ink.left();
+    painter.drawText(QPoint(x, baseline), text);
     painter.end();
     return pixmap;
 }

@@ -19,6 +19,9 @@ public:
     void setLabelColor(const QColor& colour);
     void setLabelStyle(int style);
     QRect labelRectForCurrentStyle() const;
+    // The style's rectangle widened (and heightened) so the number's text fits whole.
+    QRect badgeRectForNumber(int number) const;
+    QFont labelFont() const;
     // marker 1 adds a yellow dot, any larger value a red one.
     QPixmap composeNumberTag(int number, int marker) const;
 

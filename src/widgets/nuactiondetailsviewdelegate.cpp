@@ -1,6 +1,7 @@
 #include "nuactiondetailsviewdelegate.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,6 +9,10 @@
 #include <QTextOption>
 
 #include "models/actionmodel.h"
+#include "panels/nucalendarinspector.h"
+#include "panels/nuprotectionlevelinspector.h"
+#include "panels/nurepeatinspector.h"
+#include "widgets/nutaskeditor.h"
 #include "storage/kydebug.h"
 #include "storage/kyhelper.h"
 #include "widgets/kypainthelper.h"
@@ -48,7 +53,17 @@ NuActionDetailsViewDelegate::NuActionDetailsViewDelegate(QObject* parent)
     , m_projectFont(rowFont(QStringLiteral("Helvetica Neue"), 10))
     , m_optionWidthFallback(0)
     , m_viewMode(0)
+    , m_calendarPicker(new NuCalendarInspector(nullptr))
+    , m_protectionLevelPicker(new NuProtectionLevelInspector(nullptr))
+    , m_repeatPicker(new NuRepeatInspector(nullptr))
 {
+}
+
+NuActionDetailsViewDelegate::~NuActionDetailsViewDelegate()
+{
+    delete m_calendarPicker;
+    delete m_protectionLevelPicker;
+    delete m_repeatPicker;
 }
 
 QFont NuActionDetailsViewDelegate::namedFont(const QString& family, int pointSize, int weight)
@@ -102,8 +117,12 @@ void NuActionDetailsViewDelegate::setState(int state)
 {
     if (state != Idle)
         return;
+    const QModelIndex edited = m_editedRow;
     m_selectedRow = QPersistentModelIndex();
     m_editedRow = QPersistentModelIndex();
+    // The row that was drawn expanded goes back to its own height.
+    if (edited.isValid())
+        emit sizeHintChanged(edited);
 }
 
 bool NuActionDetailsViewDelegate::sameRow(const QModelIndex& a, const QModelIndex& b)
@@ -385,32 +404,67 @@ void NuActionDetailsViewDelegate::paintFullContextBar(QPainter* painter, QRect r
 
 bool NuActionDetailsViewDelegate::eventFilter(QObject* object, QEvent* event)
 {
-    return QStyledItemDelegate::eventFilter(object, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        static const QStringList fields{ QStringLiteral("titleLineEdit"),   QStringLiteral("contextLineEdit"),
+                                         QStringLiteral("commentTextEdit"), QStringLiteral("dateLineEdit"),
+                                         QStringLiteral("durationLineEdit"), QStringLiteral("locationLineEdit"),
+                                         QStringLiteral("progressLineEdit") };
+        const QObject* parent = object->parent();
+        if (fields.contains(object->objectName())
+            || (parent && parent->objectName() == QLatin1String("commentTextEdit")))
+            closeAllPickers();
+    }
+    if (object->objectName() == QLatin1String("editorframe"))
+        return QStyledItemDelegate::eventFilter(object, event);
+    return false;
 }
 
 QWidget* NuActionDetailsViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                                    const QModelIndex& index) const
 {
+    Q_UNUSED(option);
     m_editedRow = QPersistentModelIndex(index);
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* self = const_cast<NuActionDetailsViewDelegate*>(this);
+    QWidget* editor = NuTaskEditor::build(parent, self);
+    // The edited row is drawn expanded: the view lays it out again at its new height, so the
+    // editor and the card never reach into the next row.
+    emit self->sizeHintChanged(index);
+    return editor;
 }
 
 void NuActionDetailsViewDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     m_editedRow = QPersistentModelIndex(index);
-    QStyledItemDelegate::setEditorData(editor, index);
+    NuTaskEditor::load(editor, index, const_cast<NuActionDetailsViewDelegate*>(this));
 }
 
 void NuActionDetailsViewDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                                const QModelIndex& index) const
 {
-    QStyledItemDelegate::setModelData(editor, model, index);
+    const NuTaskEditor::Saved saved = NuTaskEditor::save(editor, model, index);
+    auto* self = const_cast<NuActionDetailsViewDelegate*>(this);
+    if (saved.newContext) {
+        emit self->contextModelInvalidated();
+        emit self->scopeBarNeedsReloadForContexts();
+        return;
+    }
+    for (const QString& uid : saved.added)
+        emit self->itemCountForContextUIDChanged(uid);
+    for (const QString& uid : saved.removed)
+        emit self->itemCountForContextUIDChanged(uid);
+    if (!saved.added.isEmpty() || !saved.removed.isEmpty())
+        emit self->scopeBarNeedsReloadForContexts();
 }
 
 void NuActionDetailsViewDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                                        const QModelIndex& index) const
 {
-    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    NuTaskEditor::layout(editor, option.rect, index, m_commentFont, m_maximumRowHeight);
+}
+
+void NuActionDetailsViewDelegate::updateCalculations(QWidget* editor) const
+{
+    NuTaskEditor::updateCalculations(editor);
 }
 
 bool NuActionDetailsViewDelegate::editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&,
@@ -418,4 +472,37 @@ bool NuActionDetailsViewDelegate::editorEvent(QEvent*, QAbstractItemModel*, cons
 {
     // The view hit-tests checkbox, priority dots and type box itself.
     return false;
+}
+
+void NuActionDetailsViewDelegate::setItemCountForContextUIDChanged(QString contextUID)
+{
+    emit itemCountForContextUIDChanged(contextUID);
+}
+
+void NuActionDetailsViewDelegate::updateRepeatString(QString)
+{
+    emit updateCalculationsRequested();
+}
+
+void NuActionDetailsViewDelegate::contextPickerTriggered(NuPickerPopOver*)
+{
+    emit updateSaveStateRequested();
+}
+
+void NuActionDetailsViewDelegate::commitAndCloseEditor()
+{
+    m_calendarPicker->hide();
+    auto* editor = qobject_cast<QWidget*>(sender());
+    if (!editor)
+        return;
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void NuActionDetailsViewDelegate::closeAllPickers()
+{
+    m_calendarPicker->hide();
+    m_protectionLevelPicker->hide();
+    m_repeatPicker->hide();
+    emit closeContextPickers();
 }

@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+class NuCalendarInspector;
+class NuPickerPopOver;
+class NuProtectionLevelInspector;
+class NuRepeatInspector;
+
 // Paints every task row of the task tree as a card and sizes it; the row that
 // is edited in place is drawn expanded.
 class NuActionDetailsViewDelegate : public QStyledItemDelegate
@@ -16,6 +21,7 @@ public:
     enum State { Idle = 0 };
 
     explicit NuActionDetailsViewDelegate(QObject* parent = nullptr);
+    ~NuActionDetailsViewDelegate() override;
 
     bool eventFilter(QObject* object, QEvent* event) override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -26,6 +32,12 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+
+    // Refreshes the repeat and level summaries of an editor from its hidden fields.
+    void updateCalculations(QWidget* editor) const;
+    NuCalendarInspector* calendarPicker() const { return m_calendarPicker; }
+    NuProtectionLevelInspector* protectionLevelPicker() const { return m_protectionLevelPicker; }
+    NuRepeatInspector* repeatPicker() const { return m_repeatPicker; }
 
     void setMasterFocus(bool focus);
     bool masterFocus() const { return m_masterFocus; }
@@ -47,6 +59,21 @@ public:
     // The same for the row's own drawing, whose geometry counts one point as one pixel
     // (the 72 dpi of the platform the layout was drawn for).
     static QFont rowFont(const QString& family, int size, int weight = QFont::Normal);
+
+signals:
+    void contextModelInvalidated();
+    void scopeBarNeedsReloadForContexts();
+    void itemCountForContextUIDChanged(QString contextUID);
+    void closeContextPickers();
+    void updateCalculationsRequested();
+    void updateSaveStateRequested();
+
+public slots:
+    void setItemCountForContextUIDChanged(QString contextUID);
+    void updateRepeatString(QString text);
+    void contextPickerTriggered(NuPickerPopOver* picker);
+    void commitAndCloseEditor();
+    void closeAllPickers();
 
 protected:
     // What a row needs from the task model besides its columns: the model's row roles.
@@ -71,6 +98,9 @@ private:
     mutable QPersistentModelIndex m_selectedRow;
     mutable QPersistentModelIndex m_editedRow;
     int m_viewMode;
+    NuCalendarInspector* m_calendarPicker;
+    NuProtectionLevelInspector* m_protectionLevelPicker;
+    NuRepeatInspector* m_repeatPicker;
 };
 
 #endif // NUACTIONDETAILSVIEWDELEGATE_H

@@ -92,7 +92,33 @@ void TestKyActionBarButton::sizes()
     QFETCH(QSize, expected);
 
     KyActionBarButton button(type, label, pixmapSize.isValid() ? solid(pixmapSize, Qt::red) : QPixmap());
+    if (type == 1) {
+        // Never narrower than the label in the font it is painted in.
+        const int textWidth = QFontMetrics(KyActionBarButton::labelFont(), &button).horizontalAdvance(label);
+        expected.setWidth(qMax(expected.width(), textWidth + 8));
+    }
     QCOMPARE(button.minimumSizeHint(), expected);
+
+    if (type == 1) {
+        // Painted at that size, the white label keeps clear of both edges: nothing is cut.
+        button.resize(button.minimumSizeHint());
+        QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button.render(&image);
+        auto whiteColumns = [&](int from, int to) {
+            int n = 0;
+            for (int x = from; x <= to; ++x)
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 150 && c.green() > 150 && c.blue() > 150)
+                        ++n;
+                }
+            return n;
+        };
+        QCOMPARE(whiteColumns(0, 1), 0);
+        QCOMPARE(whiteColumns(image.width() - 2, image.width() - 1), 0);
+        QVERIFY(whiteColumns(2, image.width() - 3) > 10);
+    }
 }
 
 void TestKyActionBarButton::construction()

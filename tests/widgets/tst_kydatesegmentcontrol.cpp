@@ -89,7 +89,26 @@ private slots:
     void paintsSegments();
     void numberPlacement();
     void fillerContinuesTheBand();
+    void everySegmentFillsTheBarsHeight();
 };
+
+void TestKyDateSegmentControl::everySegmentFillsTheBarsHeight()
+{
+    // Segments without a number are shorter by themselves; they still span the bar, so the
+    // band beside a number segment has no unpainted notch.
+    DateBar bar;
+    const int height = bar.control.sizeHint().height();
+    QVERIFY(bar.control.segmentSizeHint(0).height() < height);
+    QImage image(bar.control.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar.control.render(&image);
+    for (int i = 0; i < bar.control.count(); ++i) {
+        const QRect rect = bar.control.segmentRect(i);
+        QCOMPARE(rect.height(), height);
+        const QPoint low(rect.center().x(), height - 10);
+        QVERIFY2(image.pixelColor(low).alpha() == 255, qPrintable(QStringLiteral("segment %1 leaves a notch").arg(i)));
+    }
+}
 
 void TestKyDateSegmentControl::construction()
 {
@@ -138,10 +157,15 @@ void TestKyDateSegmentControl::segmentSize()
         control.setSegmentIcon(0, badge(Qt::red, badgeSize));
 
     if (!expected.isValid()) {
-        expected = QFontMetrics(kyFallbackFont(QStringLiteral("Helvetica Neue"), 42)).size(Qt::TextSingleLine, text);
+        // Measured in the painted font: 42 pt, or 44 pt beside a badge, whose number starts
+        // 20 pixels in and ends before the badge.
+        const int points = badgeSize.isValid() ? 44 : 42;
+        expected = QFontMetrics(kyFallbackFont(QStringLiteral("Helvetica Neue"), points), &control)
+                       .size(Qt::TextSingleLine, text);
         if (badgeSize.isValid())
-            expected = QSize(expected.width() + 16, qMax(expected.height(), badgeSize.height()));
-        if (!tag.isEmpty())
+            expected = QSize(20 + expected.width() + 2 + badgeSize.width() + 3,
+                             qMax(expected.height(), badgeSize.height()));
+        else if (!tag.isEmpty())
             expected.rwidth() += 25;
         expected.rheight() += 20;
     }

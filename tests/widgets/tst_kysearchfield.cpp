@@ -36,6 +36,21 @@ void TestKySearchField::construction()
     QVERIFY(field.hasMouseTracking());
     QCOMPARE(field.minimumSizeHint(), QSize(140, 21));
     QVERIFY(field.styleSheet().contains(QStringLiteral("border-radius: 11px")));
+    // In the 22-pixel field of the task pane the ends stay round: the radius fits the
+    // 20-pixel border box, so the corner inside the margin carries no frame.
+    field.resize(200, 22);
+    QImage image(field.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    field.render(&image);
+    QVERIFY(field.styleSheet().contains(QStringLiteral("border-radius: 10px")));
+    const QColor frame(QStringLiteral("lightgray"));
+    auto isFrame = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return qAbs(c.red() - frame.red()) < 12 && qAbs(c.green() - frame.green()) < 12
+            && qAbs(c.blue() - frame.blue()) < 12;
+    };
+    QVERIFY2(!isFrame(1, 1) && !isFrame(2, 1), "square corner");
+    QVERIFY2(isFrame(100, 1) || isFrame(100, 2), qPrintable(image.pixelColor(100, 1).name() + image.pixelColor(100, 2).name()));
     QVERIFY(!QPixmap(QStringLiteral(":icons/06-magnifying-glass.png")).isNull());
     QVERIFY(!QPixmap(QStringLiteral(":icons2/SearchFieldClearButton15px.png")).isNull());
 }

@@ -110,7 +110,9 @@ void TestKySegmentControl::segmentSize()
     if (iconPixmapSize.isValid())
         control.setSegmentIcon(0, solidIcon(iconPixmapSize, Qt::red));
 
-    const QSize textSize = control.fontMetrics().size(Qt::TextSingleLine, text);
+    // Measured in the font the label is painted in, not the widget's own.
+    const QFont painted = KySegmentControl::segmentFont(iconPixmapSize.isValid());
+    const QSize textSize = QFontMetrics(painted, &control).size(Qt::TextSingleLine, text);
     QSize expected(textSize.width() + 20, textSize.height() + 5);
     if (iconPixmapSize.isValid())
         expected.setHeight(qMax(textSize.height(), iconPixmapSize.height()) + 20);

@@ -8,6 +8,7 @@
 
 #include "testenvironment.h"
 #include "widgets/kystyleditemdelegate.h"
+#include "widgets/kytaglabel.h"
 
 namespace {
 enum { ColName = 0, ColType = 1, ColUID = 2, ColCount = 3, ColStatus = 6, ColRunStatus = 7, ColumnCount = 10 };
@@ -221,6 +222,51 @@ private slots:
             else
                 QVERIFY2(neutral > 3 && bluish == 0, qPrintable(QStringLiteral("%1 %2").arg(bluish).arg(neutral)));
         }
+    }
+
+    void largeCountsAndLongNamesStayReadable()
+    {
+        // A four-digit count of a red project: the badge grows to the number, which no dot covers,
+        // and a name too long for the room left of the badge is elided, its full text a tool tip.
+        const QString longName = QStringLiteral("Quarterly planning of the regional offices and their budgets");
+        const QModelIndex index = addRow(QStringLiteral("P"), longName, QStringLiteral("6624"), QStringLiteral("2"));
+        KyStyledItemDelegate delegate;
+        const QRect badgeRect = delegate.tagLabel()->badgeRectForNumber(6624);
+        const int digits = QFontMetrics(delegate.tagLabel()->labelFont(), delegate.tagLabel())
+                               .horizontalAdvance(QStringLiteral("6624"));
+        QVERIFY2(badgeRect.width() >= digits + 8, qPrintable(QString::number(badgeRect.width())));
+
+        const QImage image = paintRow(delegate, index, QStyle::State_Enabled);
+        const int left = kCell.right() - 3 - (badgeRect.right() + 1);
+        const int top = kCell.top() + kCell.height() / 2 - 7;
+        // White digits inside the badge, none within two pixels of either of its ends or over the dot.
+        auto white = [&](int x0, int x1) {
+            int n = 0;
+            for (int y = top; y < top + 14; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const QColor c = QColor::fromRgba(image.pixel(x, y));
+                    if (c.red() > 200 && c.green() > 200 && c.blue() > 215)
+                        ++n;
+                }
+            return n;
+        };
+        QVERIFY(white(left + badgeRect.left() + 2, left + badgeRect.right() - 2) > 15);
+        QCOMPARE(white(left, left + badgeRect.left() + 1), 0);
+        QCOMPARE(white(left + badgeRect.right() - 1, left + badgeRect.right()), 0);
+        QVERIFY(close(image.pixel(left + 1, top + 7), QColor(198, 45, 55), 12));
+
+        // The name ends before the badge: nothing dark is painted in the gap beside it.
+        int dark = 0;
+        for (int y = 0; y < kCell.height(); ++y)
+            for (int x = left - 4; x < left; ++x)
+                if (qAlpha(image.pixel(x, y)) > 100 && QColor::fromRgba(image.pixel(x, y)).value() < 120)
+                    ++dark;
+        QCOMPARE(dark, 0);
+        QStyleOptionViewItem option;
+        option.rect = kCell;
+        QVERIFY(delegate.isNameElided(option, index));
+        const QModelIndex shortName = addRow(QStringLiteral("P"), QStringLiteral("Home"), QStringLiteral("6624"));
+        QVERIFY(!delegate.isNameElided(option, shortName));
     }
 
     void runStatusMark_data()

@@ -140,11 +140,23 @@ void TestKyTagLabel::numberIsDrawnAndClipped()
     QCOMPARE(countPixels(image, rect, whiteish), 0);
     QVERIFY(countPixels(image, rect, [](const QColor& c) { return c.red() > 180 && c.blue() < 100; }) > 3);
 
-    // A number too wide is cut at the rounded edge: the corners stay transparent.
+    // A number too wide for the style's badge widens it to the text in the painted font;
+    // the corners stay rounded and no digit touches either end.
+    label.setLabelColor(Qt::white);
+    const QString wide = QStringLiteral("-12345678");
     image = label.composeNumberTag(-12345678, 0).toImage();
+    const int textWidth = QFontMetrics(label.labelFont(), &label).horizontalAdvance(wide);
+    QVERIFY2(image.width() >= textWidth + 8, qPrintable(QStringLiteral("%1 < %2").arg(image.width()).arg(textWidth)));
+    QCOMPARE(image.height(), 14);
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
-    QCOMPARE(image.pixelColor(27, 0).alpha(), 0);
-    QCOMPARE(image.size(), QSize(28, 14));
+    QCOMPARE(image.pixelColor(image.width() - 1, 0).alpha(), 0);
+    QCOMPARE(countPixels(image, QRect(0, 0, 3, 14), whiteish), 0);
+    QCOMPARE(countPixels(image, QRect(image.width() - 3, 0, 3, 14), whiteish), 0);
+    QVERIFY(countPixels(image, image.rect(), whiteish) > 20);
+    // Four digits of a large list stay whole: the badge grows past the style's 28 pixels.
+    const QImage four = label.composeNumberTag(6624, 0).toImage();
+    QVERIFY(four.width() >= QFontMetrics(label.labelFont(), &label).horizontalAdvance(QStringLiteral("6624")) + 8);
+    QCOMPARE(countPixels(four, QRect(four.width() - 3, 0, 3, 14), whiteish), 0);
 }
 
 void TestKyTagLabel::pixmapsAreIndependent()

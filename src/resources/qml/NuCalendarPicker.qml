@@ -138,9 +138,9 @@ Item {
                         objectName: "quick" + index
                         width: 62
                         height: 22
-                        leftPadding: 2
-                        rightPadding: 2
-                        font.pixelSize: 11
+                        leftPadding: 0
+                        rightPadding: 0
+                        font.pixelSize: 10
                         text: modelData.label
                         onClicked: root.pick(modelData.days < 0 ? null : root.daysFromToday(modelData.days))
                     }

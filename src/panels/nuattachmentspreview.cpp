@@ -1,0 +1,235 @@
+#include "panels/nuattachmentspreview.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "models/actionmodel.h"
+#include "panels/nupanelhost.h"
+#include "storage/dbhandler.h"
+#include "storage/kydebug.h"
+#include "storage/kyglobal.h"
+
+namespace {
+const char* const kGeometryKey = "AttachmentsPreviewWindow/geometry";
+}
+
+NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
+    : QWidget(parent)
+    , m_view(nullptr)
+    , m_startX(0)
+    , m_startY(0)
+    , m_taskModel(newTaskModel())
+{
+    m_view = NuPanelHost::createView();
+    QString base = applicationDirPath();
+    if (base.isEmpty())
+        base = QCoreApplication::applicationDirPath();
+    m_view->engine()->addImportPath(base + QStringLiteral("/../PlugIns"));
+    m_view->engine()->addImportPath(base + QStringLiteral("/../PlugIns/QML"));
+    kyDebug() << "NuAttachmentsPreview import paths:" << m_view->engine()->importPathList();
+
+    setPanelProperty(QStringLiteral("qtInputURL"), QString());
+    setPanelProperty(QStringLiteral("qtInputTitle"), QStringLiteral("untitled"));
+    setPanelProperty(QStringLiteral("qtWindowGotFocus"), QStringLiteral("0"));
+    setPanelProperty(QStringLiteral("QtWindow"), QVariant::fromValue<QObject*>(window()));
+    setPanelProperty(QStringLiteral("QtHandler"), QVariant::fromValue<QObject*>(this));
+    setPanelProperty(QStringLiteral("qtPlatformID"), QStringLiteral("MAC"));
+    setPanelProperty(QStringLiteral("attachmentModel"), QString());
+
+    auto* layout = new QVBoxLayout();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    setLayout(layout);
+
+    NuPanelHost::loadPanel(m_view, QStringLiteral("NuAttachmentsPreview.qml"));
+    NuPanelHost::makeTransparent(this, m_view);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+
+    QSettings settings;
+    if (settings.contains(QLatin1String(kGeometryKey))) {
+        restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
+    } else {
+        const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QSize screenSize = shown ? shown->size() : QSize(1280, 800);
+        const int w = qMax(screenSize.width() / 3, 680);
+        const int h = qMax(screenSize.height() / 3, 400);
+        const int x = screenSize.width() / 2 - w / 2;
+        const int y = qMax(screenSize.height() / 2 - h / 2 - 40, 40);
+        setGeometry(x, y, w, h);
+    }
+}
+
+NuAttachmentsPreview::~NuAttachmentsPreview()
+{
+    qDeleteAll(m_records);
+}
+
+ActionModel* NuAttachmentsPreview::newTaskModel()
+{
+    return new ActionModel(QSqlDatabase::database(DBHandler::masterConnectionName(), false), QString(), 0, QString(),
+                           QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 0, 0);
+}
+
+void NuAttachmentsPreview::setPanelProperty(const QString& name, const QVariant& value)
+{
+    m_view->rootContext()->setContextProperty(name, value);
+}
+
+void NuAttachmentsPreview::setMasterWidget(QWidget* widget)
+{
+    m_masterWidget = widget;
+}
+
+void NuAttachmentsPreview::loadItemFromUID(QString uid)
+{
+    m_taskUID = uid;
+    if (isVisible())
+        displayItemFromUID(m_taskUID);
+}
+
+void NuAttachmentsPreview::loadItemFromIndex(QModelIndex index)
+{
+    m_taskUID = index.isValid() ? index.sibling(index.row(), 2).data(Qt::DisplayRole).toString() : QString();
+    if (isVisible())
+        displayItemFromUID(m_taskUID);
+}
+
+void NuAttachmentsPreview::displayItemFromUID(QString uid)
+{
+    setPanelProperty(QStringLiteral("qtInputURL"), QString());
+    setPanelProperty(QStringLiteral("qtInputTitle"), QStringLiteral("untitled"));
+    if (!uid.isEmpty()) {
+        setPanelProperty(QStringLiteral("qtInputTitle"), m_taskModel->getItemNameForItemUID(uid));
+        publishAttachments(m_taskModel->getAttachmentNameListForUID(uid));
+    } else {
+        setPanelProperty(QStringLiteral("qtInputTitle"), tr("No item selected"));
+        publishAttachments({});
+    }
+    removeTemporaryFiles();
+}
+
+void NuAttachmentsPreview::publishAttachments(const QList<QObject*>& records)
+{
+    // The records of the previous list go once the panel holds the new one.
+    const QList<QObject*> previous = m_records;
+    m_records = records;
+    setPanelProperty(QStringLiteral("attachmentModel"), QVariant::fromValue(records));
+    for (QObject* record : previous)
+        record->deleteLater();
+}
+
+void NuAttachmentsPreview::removeTemporaryFiles()
+{
+    for (const QString& path : std::as_const(m_temporaryFiles))
+        QFile::remove(path);
+}
+
+void NuAttachmentsPreview::dbConnectionDidChange()
+{
+    m_taskModel.reset(newTaskModel());
+}
+
+void NuAttachmentsPreview::Resize(QSize) {}
+
+void NuAttachmentsPreview::ReviewDataChanged() {}
+
+void NuAttachmentsPreview::CloseButtonClicked()
+{
+    hide();
+}
+
+void NuAttachmentsPreview::startResizeTrigger(int x, int y)
+{
+    startMoveTrigger(x, y);
+}
+
+void NuAttachmentsPreview::startMoveTrigger(int x, int y)
+{
+    m_startX = x;
+    m_startY = y;
+    m_startWindowPos = pos();
+    m_startWindowSize = size();
+    m_startCursor = QCursor::pos();
+}
+
+// The pointer's travel is measured on the screen from the press: the panel's own
+// coordinates move with the window, and a step that arrives before the window has
+// followed the previous one would otherwise be counted twice.
+void NuAttachmentsPreview::resizeTrigger(int x, int y)
+{
+    if (x == m_startX && y == m_startY)
+        return;
+    const QPoint travel = QCursor::pos() - m_startCursor;
+    resize(m_startWindowSize + QSize(travel.x(), travel.y()));
+}
+
+void NuAttachmentsPreview::moveTrigger(int x, int y)
+{
+    if (x == m_startX && y == m_startY)
+        return;
+    move(m_startWindowPos + (QCursor::pos() - m_startCursor));
+}
+
+void NuAttachmentsPreview::openExternalViewerForAttachment(QString uid)
+{
+    emit openViewerForAttachment(uid);
+}
+
+QVariant NuAttachmentsPreview::attachmentTempFileForUID(QString uid)
+{
+    const QString path = m_taskModel->saveAttachmentToTempForUID(uid);
+    if (path.isEmpty())
+        return QString();
+    m_temporaryFiles.append(path);
+    return QString(QStringLiteral("file://") + path);
+}
+
+void NuAttachmentsPreview::removeAttachment(QString uid)
+{
+    m_taskModel->removeAttachment(uid);
+    displayItemFromUID(m_taskUID);
+    emit attachmentsChangedForUID(m_taskUID);
+}
+
+void NuAttachmentsPreview::hide()
+{
+    NuPanelHost::invokeRootMethod(m_view, "resetBrowserOnHide");
+    QWidget::setVisible(false);
+    if (m_masterWidget)
+        m_masterWidget->activateWindow();
+}
+
+void NuAttachmentsPreview::show()
+{
+    displayItemFromUID(m_taskUID);
+    QWidget::setVisible(true);
+}
+
+void NuAttachmentsPreview::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange)
+        setPanelProperty(QStringLiteral("qtWindowGotFocus"), isActiveWindow() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void NuAttachmentsPreview::closeEvent(QCloseEvent* event)
+{
+    fputs("NuAttachmentsPreview::closeEvent(QCloseEvent *event)", stderr);
+    QSettings settings;
+    settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    fputs("Settings saved.\n", stderr);
+    event->accept();
+    removeTemporaryFiles();
+}

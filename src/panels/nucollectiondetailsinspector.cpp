@@ -1,0 +1,406 @@
+#include "panels/nucollectiondetailsinspector.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "models/contextmodel.h"
+#include "models/projectmodel.h"
+#include "panels/nupanelhost.h"
+#include "storage/dbhandler.h"
+#include "storage/kydebug.h"
+#include "storage/kyhelper.h"
+#include "storage/kyschema.h"
+#include "storage/kysqlrows.h"
+#include "storage/kysqlrunner.h"
+
+namespace {
+const char* const kGeometryKey = "CollectionDetailsInspector/geometry";
+const QString kProjects = QStringLiteral("nuprojects");
+const QString kContexts = QStringLiteral("nucontexts");
+
+const char* const kProjectProperties[] = { "qtInputTitle",           "qtInputFolderType",
+                                           "qtInputFolderFlagged",   "qtInputTrafficLight",
+                                           "qtInputDTSActivity",     "qtInputDTSStart",
+                                           "qtInputDTSStartSQLDate", "qtInputDTSDue",
+                                           "qtInputDTSDueSQLDate",   "qtInputDefaultItemPriority",
+                                           "qtInputDefaultItemType", "qtInputDefaultItemSecurity" };
+
+// Context properties and the columns they show.
+const char* const kContextProperties[][2] = {
+    { "qtInputTitle", "subject" },           { "qtInputContactName", "adr_acronym" },
+    { "qtInputContactEmail", "adr_email" },  { "qtInputContactPhone", "adr_phone" },
+    { "qtInputContactOrganization", "adr_company" }, { "qtInputContactDivision", "adr_division" },
+    { "qtInputLocationName", "location_name" },       { "qtInputLocationStreet", "location_street" },
+    { "qtInputLocationCity", "location_city" },       { "qtInputLocationZIP", "location_zip" },
+    { "qtInputLocationCountry", "location_country" }
+};
+
+QString textOrZero(const QVariant& value)
+{
+    return value.isNull() ? QStringLiteral("0") : value.toString();
+}
+} // namespace
+
+NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
+    : QWidget(parent)
+    , m_view(nullptr)
+    , m_pressX(0)
+    , m_pressY(0)
+    , m_loading(false)
+    , m_panelWired(false)
+{
+    m_view = NuPanelHost::createView();
+    setProperty(QStringLiteral("QtWindow"), QVariant::fromValue<QObject*>(window()));
+    setProperty(QStringLiteral("QtHandler"), QVariant::fromValue<QObject*>(this));
+    setProperty(QStringLiteral("contextModel"), QString());
+    setProperty(QStringLiteral("qtInputTitle"), QStringLiteral("untitled"));
+    setProperty(QStringLiteral("qtWindowGotFocus"), QStringLiteral("0"));
+    setProperty(QStringLiteral("qtPlatformID"), QStringLiteral("MAC"));
+    setProperty(QStringLiteral("qtItemType"), QString());
+    setProperty(QStringLiteral("qtItemUID"), QString());
+    for (int i = 1; i < 11; ++i)
+        setProperty(QString::fromLatin1(kProjectProperties[i]), QString());
+    setProperty(QStringLiteral("qtInputDefaultItemSecurity"), 0);
+    for (const char* name : { "qtInputDefaultContext", "qtInputRACIResponsible", "qtInputRACIAccountible",
+                              "qtInputRACIConsulted", "qtInputRACIInformed" })
+        setProperty(QString::fromLatin1(name), QString());
+    for (int i = 1; i < 11; ++i)
+        setProperty(QString::fromLatin1(kContextProperties[i][0]), QString());
+
+    auto* layout = new QVBoxLayout();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    setLayout(layout);
+
+    NuPanelHost::loadPanel(m_view, QStringLiteral("NuCollectionDetailsInspector.qml"));
+    NuPanelHost::makeTransparent(this, m_view);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+
+    QSettings settings;
+    if (settings.contains(QLatin1String(kGeometryKey)))
+        restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
+    else
+        move(20, 80);
+}
+
+NuCollectionDetailsInspector::~NuCollectionDetailsInspector() = default;
+
+const QStringList& NuCollectionDetailsInspector::editableProjectFields()
+{
+    static const QStringList fields{ QStringLiteral("name"),          QStringLiteral("category"),
+                                     QStringLiteral("flagged"),       QStringLiteral("status"),
+                                     QStringLiteral("runstatus"),     QStringLiteral("start_dt"),
+                                     QStringLiteral("end_dt"),        QStringLiteral("task_priority"),
+                                     QStringLiteral("task_type"),     QStringLiteral("protectionlevel") };
+    return fields;
+}
+
+const QStringList& NuCollectionDetailsInspector::editableContextFields()
+{
+    static const QStringList fields = [] {
+        QStringList list;
+        for (const auto& pair : kContextProperties)
+            list << QString::fromLatin1(pair[1]);
+        return list;
+    }();
+    return fields;
+}
+
+void NuCollectionDetailsInspector::setProperty(const QString& name, const QVariant& value)
+{
+    m_view->rootContext()->setContextProperty(name, value);
+}
+
+QVariant NuCollectionDetailsInspector::panelProperty(const QString& name) const
+{
+    return m_view->rootContext()->contextProperty(name);
+}
+
+void NuCollectionDetailsInspector::setModel(ProjectModel* model)
+{
+    if (m_model == model)
+        return;
+    // Rows of the old model mean nothing in the new one: look the shown row up again by uid.
+    const QString selectedUID = m_selectedRow.isValid() ? m_selectedRow.sibling(m_selectedRow.row(), 2).data().toString() : QString();
+    m_model = model;
+    m_selectedRow = QPersistentModelIndex();
+    m_displayedRow = QPersistentModelIndex();
+    m_displayedUID.clear();
+    if (model && !selectedUID.isEmpty())
+        m_selectedRow = QPersistentModelIndex(model->indexForUID(selectedUID));
+    if (isVisible())
+        displayItemFromIndex(m_selectedRow);
+}
+
+ProjectModel* NuCollectionDetailsInspector::model() const
+{
+    return m_model;
+}
+
+void NuCollectionDetailsInspector::setMasterWidget(QWidget* widget)
+{
+    m_masterWidget = widget;
+}
+
+void NuCollectionDetailsInspector::loadItemFromIndex(QModelIndex index)
+{
+    m_selectedRow = QPersistentModelIndex(index);
+    if (isVisible())
+        displayItemFromIndex(index);
+}
+
+void NuCollectionDetailsInspector::show()
+{
+    resize(560, 435);
+    QWidget::setVisible(true);
+    QQuickItem* root = m_view->rootObject();
+    if (!m_panelWired && root) {
+        connect(this, SIGNAL(itemTypeChanged()), root, SLOT(updatePanelSelection()));
+        connect(this, SIGNAL(activateFirstInputOnPanel()), root, SLOT(activateFirstInputOnPanel()));
+        connect(this, SIGNAL(loadItemStarting()), root, SLOT(loadItemStarting()));
+        connect(root, SIGNAL(contextAssignmentChanged()), this, SLOT(contextAssignmentChanged()));
+        m_panelWired = true;
+    }
+    displayItemFromIndex(m_selectedRow);
+}
+
+void NuCollectionDetailsInspector::hide()
+{
+    QWidget::setVisible(false);
+    if (m_masterWidget)
+        m_masterWidget->activateWindow();
+}
+
+void NuCollectionDetailsInspector::CloseButtonClicked()
+{
+    hide();
+}
+
+void NuCollectionDetailsInspector::displayItemFromIndex(QModelIndex index)
+{
+    m_loading = true;
+    emit loadItemStarting();
+    const QString letter = index.isValid() ? index.siblingAtColumn(1).data().toString() : QString();
+    const QString uid = index.isValid() ? index.siblingAtColumn(2).data().toString() : QString();
+    m_itemType = letter;
+    setProperty(QStringLiteral("qtItemType"), letter);
+    setProperty(QStringLiteral("qtItemUID"), uid);
+    emit itemTypeChanged();
+
+    m_displayedRow = QPersistentModelIndex();
+    m_displayedUID.clear();
+    bool shown = false;
+    if (letter == QLatin1String("P"))
+        shown = displayProject(uid);
+    else if (letter == QLatin1String("C"))
+        shown = displayContext(uid);
+    if (shown) {
+        m_displayedRow = QPersistentModelIndex(index);
+        m_displayedUID = uid;
+        if (letter == QLatin1String("P"))
+            setContextModelNeedsRefreshWithType(QString());
+    }
+    m_loading = false;
+    emit activateFirstInputOnPanel();
+}
+
+bool NuCollectionDetailsInspector::displayProject(const QString& uid)
+{
+    KySqlRunner runner;
+    KySqlRows rows = runner.select(
+        QStringLiteral("select name, category, flagged, status, runstatus, start_dt, end_dt, task_priority, "
+                       "task_type, protectionlevel from nuprojects where uid=?"),
+        { uid });
+    if (!rows.next())
+        return false;
+    for (const char* name : kProjectProperties)
+        setProperty(QString::fromLatin1(name), QStringLiteral(" "));
+    const QString start = rows.value(5).toString();
+    const QString end = rows.value(6).toString();
+    setProperty(QStringLiteral("qtInputTitle"), rows.value(0).toString());
+    setProperty(QStringLiteral("qtInputFolderType"), textOrZero(rows.value(1)));
+    setProperty(QStringLiteral("qtInputFolderFlagged"), rows.value(2).toString());
+    setProperty(QStringLiteral("qtInputTrafficLight"), textOrZero(rows.value(3)));
+    setProperty(QStringLiteral("qtInputDTSActivity"), rows.value(4).toString());
+    setProperty(QStringLiteral("qtInputDTSStart"), KyHelper::sqlDateToLocaleDate(start));
+    setProperty(QStringLiteral("qtInputDTSStartSQLDate"), KyHelper::sqlDateToLocaleAdjustedDate(start));
+    setProperty(QStringLiteral("qtInputDTSDue"), KyHelper::sqlDateToLocaleDate(end));
+    setProperty(QStringLiteral("qtInputDTSDueSQLDate"), KyHelper::sqlDateToLocaleAdjustedDate(end));
+    setProperty(QStringLiteral("qtInputDefaultItemPriority"), textOrZero(rows.value(7)));
+    setProperty(QStringLiteral("qtInputDefaultItemType"), textOrZero(rows.value(8)));
+    setProperty(QStringLiteral("qtInputDefaultItemSecurity"), rows.value(9).isNull() ? 0 : rows.value(9).toInt());
+    setRoleProperties(uid);
+    return true;
+}
+
+bool NuCollectionDetailsInspector::displayContext(const QString& uid)
+{
+    QStringList columns;
+    for (const auto& pair : kContextProperties)
+        columns << QString::fromLatin1(pair[1]);
+    KySqlRunner runner;
+    KySqlRows rows = runner.select(QStringLiteral("select %1 from nucontexts where uid=?").arg(columns.join(QLatin1String(", "))),
+                                   { uid });
+    if (!rows.next())
+        return false;
+    for (const auto& pair : kContextProperties)
+        setProperty(QString::fromLatin1(pair[0]), QStringLiteral(" "));
+    for (int i = 0; i < columns.size(); ++i)
+        setProperty(QString::fromLatin1(kContextProperties[i][0]), rows.value(i).toString());
+    return true;
+}
+
+void NuCollectionDetailsInspector::setRoleProperties(const QString& uid)
+{
+    ProjectModel* library = m_model;
+    if (!library)
+        return;
+    setProperty(QStringLiteral("qtInputDefaultContext"), library->getContextsForUID(uid, QString()));
+    setProperty(QStringLiteral("qtInputRACIResponsible"), library->getContextsForUID(uid, QStringLiteral("R")));
+    setProperty(QStringLiteral("qtInputRACIAccountible"), library->getContextsForUID(uid, QStringLiteral("A")));
+    setProperty(QStringLiteral("qtInputRACIConsulted"), library->getContextsForUID(uid, QStringLiteral("C")));
+    setProperty(QStringLiteral("qtInputRACIInformed"), library->getContextsForUID(uid, QStringLiteral("I")));
+}
+
+void NuCollectionDetailsInspector::ReviewDataChangedForField(QString fieldid, QString value)
+{
+    const bool project = m_itemType == QLatin1String("P");
+    const bool context = m_itemType == QLatin1String("C");
+    if (m_loading || !m_displayedRow.isValid() || m_displayedUID.isEmpty() || (!project && !context))
+        return;
+    const QString table = project ? kProjects : kContexts;
+    // Only the fields the panel edits, each a checked column of its table.
+    const QStringList& allowed = project ? editableProjectFields() : editableContextFields();
+    if (!allowed.contains(fieldid) || !KySchema::isColumn(table, fieldid))
+        return;
+    if (!KySqlRunner::isStorableText(value))
+        return;
+
+    // A field the library shows goes through the library model, which writes the row and its
+    // change-log entry and repaints the tree; any other through the runner.
+    int column = ProjectModel::getColumnFromFieldName(fieldid);
+    if (context)
+        column = fieldid == QLatin1String("subject") ? 0 : -1;
+    bool written = false;
+    if (column >= 0 && m_model && m_displayedRow.model() == m_model.data()) {
+        written = m_model->setData(m_displayedRow.sibling(m_displayedRow.row(), column), value, Qt::EditRole);
+    } else {
+        KySqlRunner runner;
+        const QVariant bound = value.isEmpty() && (fieldid.endsWith(QLatin1String("_dt")))
+            ? QVariant(QMetaType::fromType<QString>()) : QVariant(value);
+        written = runner.write(QStringLiteral("update %1 set %2=? where uid=?").arg(table, fieldid),
+                               { bound, m_displayedUID }, QStringLiteral("UPDATE"), table, m_displayedUID);
+    }
+    // A refused write was announced by the runner; the panel keeps the stored value.
+    if (!written) {
+        displayItemFromIndex(m_displayedRow);
+        return;
+    }
+    if (project) {
+        echoProjectField(fieldid, value);
+        emit projectStatusChanged(m_displayedRow, m_displayedRow);
+    }
+}
+
+void NuCollectionDetailsInspector::echoProjectField(const QString& fieldid, const QString& value)
+{
+    if (fieldid == QLatin1String("category"))
+        setProperty(QStringLiteral("qtInputFolderType"), value);
+    else if (fieldid == QLatin1String("flagged"))
+        setProperty(QStringLiteral("qtInputFolderFlagged"), value);
+    else if (fieldid == QLatin1String("status"))
+        setProperty(QStringLiteral("qtInputTrafficLight"), value);
+    else if (fieldid == QLatin1String("runstatus"))
+        setProperty(QStringLiteral("qtInputDTSActivity"), value);
+    else if (fieldid == QLatin1String("task_priority"))
+        setProperty(QStringLiteral("qtInputDefaultItemPriority"), value);
+    else if (fieldid == QLatin1String("task_type"))
+        setProperty(QStringLiteral("qtInputDefaultItemType"), value);
+    else if (fieldid == QLatin1String("protectionlevel"))
+        setProperty(QStringLiteral("qtInputDefaultItemSecurity"), value);
+    else if (fieldid == QLatin1String("start_dt")) {
+        setProperty(QStringLiteral("qtInputDTSStart"), KyHelper::sqlDateToLocaleDate(value));
+        setProperty(QStringLiteral("qtInputDTSStartSQLDate"), KyHelper::sqlDateToLocaleAdjustedDate(value));
+    } else if (fieldid == QLatin1String("end_dt")) {
+        setProperty(QStringLiteral("qtInputDTSDue"), KyHelper::sqlDateToLocaleDate(value));
+        setProperty(QStringLiteral("qtInputDTSDueSQLDate"), KyHelper::sqlDateToLocaleAdjustedDate(value));
+    }
+}
+
+void NuCollectionDetailsInspector::ReviewDataChanged()
+{
+    kyDebug() << "NuCollectionDetailsInspector::ReviewDataChanged";
+}
+
+void NuCollectionDetailsInspector::setContextModelNeedsRefreshWithType(QString contextType)
+{
+    const QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), false);
+    auto* model = new ContextModel(db, m_displayedUID, contextType, this, ContextModel::ProjectContexts);
+    QPointer<ContextModel> previous = m_contextModel;
+    m_contextModel = model;
+    setProperty(QStringLiteral("contextModel"), QVariant::fromValue<QObject*>(model));
+    model->setNeedsRefresh();
+    if (previous)
+        previous->deleteLater();
+}
+
+void NuCollectionDetailsInspector::contextAssignmentChanged()
+{
+    if (!m_displayedUID.isEmpty())
+        setRoleProperties(m_displayedUID);
+}
+
+void NuCollectionDetailsInspector::setEditorWindowTitle(QString title)
+{
+    kyDebug() << "setEditorWindowTitle" << panelProperty(QStringLiteral("qtInputTitle")).toString();
+    setProperty(QStringLiteral("qtInputTitle"), title);
+}
+
+void NuCollectionDetailsInspector::startMoveTrigger(int x, int y)
+{
+    m_pressX = x;
+    m_pressY = y;
+}
+
+void NuCollectionDetailsInspector::moveTrigger(int x, int y)
+{
+    const int dx = x - m_pressX;
+    const int dy = y - m_pressY;
+    if (dx == 0 && dy == 0)
+        return;
+    move(pos() + QPoint(dx, dy));
+}
+
+void NuCollectionDetailsInspector::Resize(QSize size)
+{
+    kyDebug() << "NuCollectionDetailsInspector::Resize" << size;
+}
+
+void NuCollectionDetailsInspector::closeEvent(QCloseEvent* event)
+{
+    QSettings settings;
+    settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    fputs("Settings saved.\n", stderr);
+    event->accept();
+}
+
+void NuCollectionDetailsInspector::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        setProperty(QStringLiteral("qtWindowGotFocus"), isActiveWindow() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+ContextModel* NuCollectionDetailsInspector::contextModel() const
+{
+    return m_contextModel.data();
+}

@@ -1,0 +1,383 @@
+#include "widgets/nutaskeditor.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTextEdit>
+
+#include "models/actionmodel.h"
+#include "panels/nucalendarinspector.h"
+#include "panels/nuprotectionlevelinspector.h"
+#include "panels/nurepeatinspector.h"
+#include "storage/kyhelper.h"
+#include "widgets/kyactionbarbutton.h"
+#include "widgets/kytokenizedlineedit.h"
+#include "widgets/nuactiondetailsviewdelegate.h"
+
+namespace {
+enum Column {
+    ColName = 0, ColUID = 2, ColStart = 5, ColDue = 6, ColComment = 14, ColReview = 15, ColLocation = 17,
+    ColRepeat = 20, ColDuration = 21, ColLevel = 23, ColProgress = 24
+};
+const QString kHover = QStringLiteral("#f0f0f0");
+
+QString column(const QModelIndex& index, int col)
+{
+    return index.sibling(index.row(), col).data(Qt::DisplayRole).toString();
+}
+
+template <class T>
+T* child(QWidget* editor, const char* name)
+{
+    return editor->findChild<T*>(QLatin1String(name));
+}
+
+QLineEdit* lineEdit(QFrame* frame, const char* name, const QFont& font, const QString& placeholder,
+                    const QString& sheet, bool visible = true)
+{
+    auto* edit = new QLineEdit(frame);
+    edit->setObjectName(QLatin1String(name));
+    edit->setVisible(visible);
+    if (!visible)
+        return edit;
+    edit->setFont(font);
+    edit->setPlaceholderText(placeholder);
+    edit->setFrame(false);
+    edit->setTextMargins(0, 0, 0, 0);
+    edit->setContentsMargins(0, 0, 0, 0);
+    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    edit->setStyleSheet(sheet);
+    return edit;
+}
+
+KyActionBarButton* button(QFrame* frame, const char* name, int type, const char* image)
+{
+    auto* b = new KyActionBarButton(type, QString(), QPixmap(QLatin1String(image)), frame);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+int wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+} // namespace
+
+QString NuTaskEditor::dateText(const QString& storedDate)
+{
+    return NuCalendarInspector::editorDateText(storedDate);
+}
+
+QString NuTaskEditor::levelText(int level)
+{
+    return QStringLiteral("L%1: %2").arg(level).arg(KyHelper::descriptionForSecurityLevel(level));
+}
+
+QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delegate)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("editorframe"));
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setLineWidth(0);
+    QPalette palette = frame->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        palette.setColor(group, QPalette::Window, Qt::transparent);
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    frame->setPalette(palette);
+
+    const QString sheetA = QStringLiteral("QLineEdit {margin: -1px; margin-bottom: 0px;} QLineEdit:hover {background:")
+        + kHover + QStringLiteral(";}");
+    const QString sheetD = QStringLiteral("QLineEdit {margin: -1px; border-left: 2px solid lightgray; border-right: 2px "
+                                          "solid lightgray;} QLineEdit:hover {background:")
+        + kHover + QStringLiteral("; border-left: 2px solid darkgray; border-right: 2px solid darkgray;}");
+    const QString sheetL = QStringLiteral("QLineEdit {margin: -1px; } QLineEdit:hover {background:") + kHover
+        + QStringLiteral("; }");
+
+    auto* title = lineEdit(frame, "titleLineEdit", NuActionDetailsViewDelegate::fontForArea(1), QObject::tr("Title"), sheetA);
+    title->setPalette(palette);
+    auto* contexts = new KyTokenizedLineEdit(frame);
+    contexts->setObjectName(QStringLiteral("contextLineEdit"));
+    contexts->setFont(NuActionDetailsViewDelegate::fontForArea(3));
+    contexts->setPlaceholderText(QObject::tr("Contexts"));
+    contexts->setFrame(false);
+    contexts->setTextMargins(0, 0, 0, 0);
+    contexts->setContentsMargins(1, 0, 0, 0);
+    contexts->setStyleSheet(sheetA);
+    contexts->setAttribute(Qt::WA_MacShowFocusRect, false);
+
+    auto* comment = new QTextEdit(frame);
+    comment->setObjectName(QStringLiteral("commentTextEdit"));
+    comment->setFont(NuActionDetailsViewDelegate::fontForArea(4));
+    comment->setFrameStyle(QFrame::NoFrame | QFrame::Plain);
+    comment->setTabChangesFocus(true);
+    comment->setAcceptRichText(false);
+    comment->setStyleSheet(QStringLiteral(
+        "QTextEdit {margin: 0px; border-width: 0px; padding-top: -5px; padding-left: -3px; background: "
+        "rgba(255,255,235,255); border-right: 2px solid rgb(255,255,204); border-top: 1px solid rgb(255,255,204); } "
+        "QTextEdit:hover, QTextEdit:focus {background: rgb(255,255,204);}"));
+
+    const QFont project = NuActionDetailsViewDelegate::fontForArea(2);
+    auto* review = lineEdit(frame, "dateLineEdit", project, QObject::tr("Next Review Date"), sheetD);
+    auto* start = lineEdit(frame, "dateLineEdit2", project, QString(), QString(), false);
+    auto* due = lineEdit(frame, "dateLineEdit3", project, QString(), QString(), false);
+    auto* calendar = button(frame, "dateLineCalendarButton", 2, ":icons2/NuDelegate/PreviewIconCalendarButton12px.png");
+    auto* clearDate = button(frame, "dateLineClearButton", 2, ":icons2/NuDelegate/PreviewIconCloseButton12px.png");
+    auto* duration = lineEdit(frame, "durationLineEdit", project, QObject::tr("Duration (h)"), sheetD);
+    auto* clearDuration = button(frame, "durationLineClearButton", 2, ":icons2/NuDelegate/PreviewIconCloseButton12px.png");
+    auto* repeat = lineEdit(frame, "repeatEdit", project, QString(), QString(), false);
+    auto* repeatButton = button(frame, "repeatPopUpButton", 3, ":icons2/NuDelegate/PreviewRepeatButton16px.png");
+    auto* repeatLabel = new QLabel(frame);
+    repeatLabel->setObjectName(QStringLiteral("repeatHRLabel"));
+    repeatLabel->setFont(NuActionDetailsViewDelegate::fontForArea(5));
+    repeatLabel->setStyleSheet(QStringLiteral("color: black;"));
+    auto* level = lineEdit(frame, "protectionLevelEdit", project, QString(), QString(), false);
+    auto* levelButton = button(frame, "protectionLevelPopUpButton", 3, ":icons2/NuDelegate/PreviewLockButton16px.png");
+    auto* levelLabel = new QLabel(frame);
+    levelLabel->setObjectName(QStringLiteral("protectionLevelHRLabel"));
+    levelLabel->setFont(NuActionDetailsViewDelegate::fontForArea(5));
+    levelLabel->setStyleSheet(QStringLiteral("color: black;"));
+    auto* location = lineEdit(frame, "locationLineEdit", NuActionDetailsViewDelegate::fontForArea(2),
+                              QObject::tr("Location"), sheetL);
+    auto* progress = lineEdit(frame, "progressLineEdit", NuActionDetailsViewDelegate::fontForArea(2),
+                              QObject::tr("% Completed"), sheetL);
+
+    QObject::connect(contexts, &KyTokenizedLineEdit::itemCountForContextUIDChanged, delegate,
+                     &NuActionDetailsViewDelegate::setItemCountForContextUIDChanged);
+    QObject::connect(contexts, &KyTokenizedLineEdit::closeAllPickers, delegate,
+                     &NuActionDetailsViewDelegate::closeAllPickers);
+    QObject::connect(contexts, &KyTokenizedLineEdit::pickerTriggered, delegate,
+                     &NuActionDetailsViewDelegate::contextPickerTriggered);
+    QObject::connect(delegate, &NuActionDetailsViewDelegate::closeContextPickers, contexts,
+                     &KyTokenizedLineEdit::closePicker);
+    for (QLineEdit* hidden : { start, due, repeat, level })
+        QObject::connect(hidden, &QLineEdit::textChanged, delegate, &NuActionDetailsViewDelegate::updateRepeatString);
+    for (KyActionBarButton* b : { calendar, clearDate, clearDuration, repeatButton, levelButton })
+        QObject::connect(b, &KyActionBarButton::closeAllPickers, delegate, &NuActionDetailsViewDelegate::closeAllPickers);
+
+    delegate->calendarPicker()->setAssociatedLineEdit(review, start, due);
+    delegate->repeatPicker()->setAssociatedLineEdit(repeat);
+    delegate->protectionLevelPicker()->setAssociatedLineEdit(level);
+    calendar->setPickerWidget(delegate->calendarPicker());
+    repeatButton->setPickerWidget(delegate->repeatPicker());
+    levelButton->setPickerWidget(delegate->protectionLevelPicker());
+    for (NuPickerPopOver* picker : { static_cast<NuPickerPopOver*>(delegate->calendarPicker()),
+                                     static_cast<NuPickerPopOver*>(delegate->repeatPicker()),
+                                     static_cast<NuPickerPopOver*>(delegate->protectionLevelPicker()) })
+        picker->setMasterWidget(frame->window());
+    clearDate->setAssociatedLineEdit(review);
+    clearDuration->setAssociatedLineEdit(duration);
+
+    for (QWidget* field : std::initializer_list<QWidget*>{ title, contexts, review, duration, location, progress,
+                                                          comment->viewport() })
+        field->installEventFilter(delegate);
+    title->setFocus(Qt::OtherFocusReason);
+    return frame;
+}
+
+void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex& index, const QFont& commentFont,
+                          double maximumRowHeight)
+{
+    const double W = rect.width();
+    const QString comment = column(index, ColComment) + QStringLiteral("\nxxx");
+    const QRect measured = QFontMetrics(commentFont, editor)
+                               .boundingRect(QRect(40, 35, qRound(W - 194), 380),
+                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, comment);
+    const double CB = 35 + qMin(double(measured.height()), maximumRowHeight - 55);
+    const int t = int(CB + 1);
+    const int u = int(CB + 2);
+    const int s = int(W - 189);
+    editor->setGeometry(rect);
+    auto place = [&](const char* name, int x, int y, int w, int h) {
+        if (QWidget* w0 = child<QWidget>(editor, name))
+            w0->setGeometry(x, y, w, h);
+    };
+    place("titleLineEdit", 39, 5, s, 15);
+    place("contextLineEdit", 38, 22, s, 13);
+    if (auto* contexts = child<KyTokenizedLineEdit>(editor, "contextLineEdit"))
+        contexts->updateLayout();
+    place("commentTextEdit", 39, 37, s, int(CB - 37));
+    place("dateLineEdit", 55, t, 125, 16);
+    place("dateLineCalendarButton", 151, t, 14, 15);
+    place("dateLineClearButton", 165, t, 14, 15);
+    place("durationLineEdit", 185, t, 69, 16);
+    place("durationLineClearButton", 239, t, 14, 15);
+    place("repeatPopUpButton", 259, t, 20, 16);
+    place("repeatHRLabel", 282, u, int(W - 439), 14);
+    place("locationLineEdit", int(W - 132), 36, 126, 13);
+    place("progressLineEdit", int(W - 132), 49, 126, 13);
+    place("protectionLevelPopUpButton", int(W - 151), t, 18, 16);
+    place("protectionLevelHRLabel", int(W - 131), u, 154, 14);
+
+    // The whole title is selected for typing over when the editor opens; a later relayout
+    // (a resize, a row added elsewhere) leaves the user's typing and focus alone.
+    if (!editor->property("laidOut").toBool()) {
+        editor->setProperty("laidOut", true);
+        if (auto* title = child<QLineEdit>(editor, "titleLineEdit")) {
+            title->selectAll();
+            title->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetailsViewDelegate* delegate)
+{
+    const QString uid = column(index, ColUID);
+    auto* model = qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
+    if (auto* title = child<QLineEdit>(editor, "titleLineEdit")) {
+        title->setText(column(index, ColName));
+        // Opened for typing over: the whole title is selected once, when the task first loads.
+        if (!editor->property("loaded").toBool())
+            title->selectAll();
+    }
+    editor->setProperty("loaded", true);
+    if (auto* contexts = child<KyTokenizedLineEdit>(editor, "contextLineEdit")) {
+        contexts->setTaskReference(index, uid);
+        contexts->setModel(model);
+        contexts->setTokenList(model ? model->getContextRACIUIDListForActionUID(uid) : QList<QStringList>());
+    }
+    if (auto* comment = child<QTextEdit>(editor, "commentTextEdit"))
+        comment->setPlainText(column(index, ColComment));
+    if (auto* review = child<QLineEdit>(editor, "dateLineEdit"))
+        review->setText(dateText(column(index, ColReview)));
+    if (auto* start = child<QLineEdit>(editor, "dateLineEdit2"))
+        start->setText(column(index, ColStart));
+    if (auto* due = child<QLineEdit>(editor, "dateLineEdit3"))
+        due->setText(column(index, ColDue));
+    delegate->calendarPicker()->setSelectedDates(index, column(index, ColReview), column(index, ColStart),
+                                                 column(index, ColDue));
+    if (auto* duration = child<QLineEdit>(editor, "durationLineEdit"))
+        duration->setText(KyHelper::readableStringFromDurationString(column(index, ColDuration), true));
+    if (auto* repeat = child<QLineEdit>(editor, "repeatEdit"))
+        repeat->setText(column(index, ColRepeat));
+    delegate->repeatPicker()->setSelectedRepeatString(index, column(index, ColRepeat));
+    if (auto* label = child<QLabel>(editor, "repeatHRLabel"))
+        label->setText(KyHelper::readableStringFromRepeatInfo(column(index, ColStart), column(index, ColRepeat),
+                                                              column(index, ColDue)));
+    const int level = wholeNumber(column(index, ColLevel));
+    if (auto* edit = child<QLineEdit>(editor, "protectionLevelEdit"))
+        edit->setText(QString::number(level));
+    delegate->protectionLevelPicker()->setSelectedProtectionLevel(index, level);
+    if (auto* label = child<QLabel>(editor, "protectionLevelHRLabel"))
+        label->setText(levelText(level));
+    if (auto* location = child<QLineEdit>(editor, "locationLineEdit"))
+        location->setText(column(index, ColLocation));
+    const int progress = wholeNumber(column(index, ColProgress));
+    if (auto* edit = child<QLineEdit>(editor, "progressLineEdit"))
+        edit->setText(progress > 0 ? QString::number(progress) : QString());
+}
+
+NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index)
+{
+    Saved saved;
+    auto* title = child<QLineEdit>(editor, "titleLineEdit");
+    auto* contexts = child<KyTokenizedLineEdit>(editor, "contextLineEdit");
+    auto* comment = child<QTextEdit>(editor, "commentTextEdit");
+    auto* review = child<QLineEdit>(editor, "dateLineEdit");
+    auto* start = child<QLineEdit>(editor, "dateLineEdit2");
+    auto* due = child<QLineEdit>(editor, "dateLineEdit3");
+    auto* duration = child<QLineEdit>(editor, "durationLineEdit");
+    auto* level = child<QLineEdit>(editor, "protectionLevelEdit");
+    auto* repeat = child<QLineEdit>(editor, "repeatEdit");
+    auto* location = child<QLineEdit>(editor, "locationLineEdit");
+    auto* progress = child<QLineEdit>(editor, "progressLineEdit");
+    if (!model || !index.isValid() || !title || !contexts || !comment || !review || !start || !due || !duration
+        || !level || !repeat || !location || !progress)
+        return saved;
+
+    const QString uid = column(index, ColUID);
+    auto write = [&](int col, const QVariant& value) {
+        model->setData(index.sibling(index.row(), col), value, Qt::EditRole);
+        ++saved.columnsWritten;
+    };
+    // Read every field before the first write: a write may repaint and reload the row.
+    const QString titleText = title->text();
+    const QString commentText = comment->toPlainText();
+    const QString reviewText = review->text();
+    const QString startText = start->text();
+    const QString dueText = due->text();
+    const QString durationText = duration->text();
+    const int levelValue = wholeNumber(level->text());
+    const QString repeatText = repeat->text();
+    const QString locationText = location->text();
+    const int progressValue = wholeNumber(progress->text());
+    QList<QStringList> fieldTokens = contexts->tokenList();
+    const bool newContext = contexts->hasNewTokenCreated();
+
+    const QString storedReview = column(index, ColReview);
+    const QString storedDuration = column(index, ColDuration);
+    const QString storedStart = column(index, ColStart);
+    const QString storedDue = column(index, ColDue);
+    const int storedLevel = wholeNumber(column(index, ColLevel));
+    const QString storedRepeat = column(index, ColRepeat);
+    const QString storedLocation = column(index, ColLocation);
+    const int storedProgress = wholeNumber(column(index, ColProgress));
+    const QString storedTitle = column(index, ColName);
+    const QString storedComment = column(index, ColComment);
+
+    if (titleText != storedTitle)
+        write(ColName, titleText);
+    if (commentText != storedComment)
+        write(ColComment, commentText);
+    if (reviewText != dateText(storedReview))
+        write(ColReview, KyHelper::localeDateToSQLDate(reviewText));
+    if (startText != storedStart)
+        write(ColStart, startText);
+    if (dueText != storedDue)
+        write(ColDue, dueText);
+    if (durationText != KyHelper::readableStringFromDurationString(storedDuration, true))
+        write(ColDuration, KyHelper::durationStringFromReadableString(durationText));
+    if (levelValue != storedLevel)
+        write(ColLevel, levelValue);
+    if (repeatText != storedRepeat)
+        write(ColRepeat, repeatText);
+    if (locationText != storedLocation)
+        write(ColLocation, locationText);
+    if (progressValue != storedProgress)
+        write(ColProgress, progressValue);
+
+    auto* tasks = qobject_cast<ActionModel*>(model);
+    if (!tasks)
+        return saved;
+    QList<QStringList> stored = tasks->getContextRACIUIDListForActionUID(uid);
+    for (int i = stored.size() - 1; i >= 0; --i) {
+        const int found = KyHelper::contextTokenListContainsEntryAt(fieldTokens, stored.at(i));
+        if (found >= 0) {
+            stored.removeAt(i);
+            fieldTokens.removeAt(found);
+        }
+    }
+    for (const QStringList& entry : std::as_const(fieldTokens)) {
+        tasks->addContextToUID(entry.value(0), uid, QString());
+        saved.added << entry.value(0);
+    }
+    for (const QStringList& entry : std::as_const(stored)) {
+        tasks->removeContextFromUID(entry.value(0), uid, entry.value(1));
+        saved.removed << entry.value(0);
+    }
+    saved.newContext = newContext;
+    return saved;
+}
+
+void NuTaskEditor::updateCalculations(QWidget* editor)
+{
+    if (!editor)
+        return;
+    auto* start = child<QLineEdit>(editor, "dateLineEdit2");
+    auto* due = child<QLineEdit>(editor, "dateLineEdit3");
+    auto* repeat = child<QLineEdit>(editor, "repeatEdit");
+    auto* repeatLabel = child<QLabel>(editor, "repeatHRLabel");
+    if (start && due && repeat && repeatLabel)
+        repeatLabel->setText(KyHelper::readableStringFromRepeatInfo(start->text(), repeat->text(), due->text()));
+    auto* level = child<QLineEdit>(editor, "protectionLevelEdit");
+    auto* levelLabel = child<QLabel>(editor, "protectionLevelHRLabel");
+    if (level && levelLabel)
+        levelLabel->setText(levelText(wholeNumber(level->text())));
+}

@@ -1,0 +1,147 @@
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSignalSpy>
+
+#include "fixturetree.h"
+#include "../models/modelundertest.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "models/contextmodel.h"
+#include "panels/nucontextinspector.h"
+
+namespace {
+QVariant panelProperty(NuPickerPopOver& picker, const char* name)
+{
+    return picker.view()->rootContext()->contextProperty(QString::fromLatin1(name));
+}
+
+// Row of a context in the picker's model, by uid.
+int rowOf(ContextModel* model, const QString& uid)
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(ContextModel::UidRole).toString() == uid)
+            return row;
+    return -1;
+}
+} // namespace
+
+class TestNuContextInspector : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void construction()
+    {
+        NuContextInspector picker;
+        QCOMPARE(picker.view()->status(), QQuickWidget::Ready);
+        QCOMPARE(picker.size(), QSize(250, 386));
+        QCOMPARE(panelProperty(picker, "contextModel").toString(), QString());
+        QCOMPARE(panelProperty(picker, "qtInputContextType").toString(), QString());
+        QCOMPARE(panelProperty(picker, "qtPickerDirection").toInt(), 2);
+        QVERIFY(!picker.contextModel());
+    }
+
+    void rolesAndToggles_data() { TestDatabase::addDriverColumn(); }
+    void rolesAndToggles()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, R"(
+            task Call Anna  uid=T project='GLOBAL INBOX'
+              link cHome
+              link cOffice  role=R
+            context Home  uid=cHome
+            context Office  uid=cOffice
+            context Phone  uid=cPhone
+        )");
+        ModelUnderTest tasks(db, QStringLiteral("GLOBAL INBOX"));
+        const QModelIndex row = tasks->indexForUID(QStringLiteral("T"));
+        QVERIFY(row.isValid());
+
+        NuContextInspector picker;
+        picker.setModel(tasks.model.get());
+
+        // The R button: the panel learns the role, and the model marks the R assignments only.
+        picker.setSelectedTaskForContextType(row, QStringLiteral("T"), QStringLiteral("R"));
+        QCOMPARE(panelProperty(picker, "qtInputContextType").toString(), QStringLiteral("R"));
+        QCOMPARE(picker.view()->rootObject()->property("role").toString(), QStringLiteral("R"));
+        ContextModel* roleModel = picker.contextModel();
+        QVERIFY(roleModel);
+        QCOMPARE(panelProperty(picker, "contextModel").value<QObject*>(), roleModel);
+        QCOMPARE(roleModel->index(rowOf(roleModel, "cOffice"), 0).data(ContextModel::IsSelectedRole).toInt(), 1);
+        QCOMPARE(roleModel->index(rowOf(roleModel, "cHome"), 0).data(ContextModel::IsSelectedRole).toInt(), 0);
+
+        // The Context button: plain assignments, a new model object each time.
+        picker.setSelectedTaskForContextType(row, QStringLiteral("T"), QString());
+        ContextModel* plain = picker.contextModel();
+        QVERIFY(plain && plain != roleModel);
+        QCOMPARE(panelProperty(picker, "qtInputContextType").toString(), QString());
+        QCOMPARE(plain->index(rowOf(plain, "cHome"), 0).data(ContextModel::IsSelectedRole).toInt(), 1);
+        QCOMPARE(plain->index(rowOf(plain, "cOffice"), 0).data(ContextModel::IsSelectedRole).toInt(), 0);
+        picker.setSelectedTaskForContextType(row, QStringLiteral("T"), QString());
+        QVERIFY(picker.contextModel() != plain);
+
+        // A click on Phone in the panel: the link is in the database when the picker hears of it,
+        // the task's row is reported changed and the context's count once.
+        TestSql::clearChangeLog(db);
+        QSignalSpy counted(&picker, &NuContextInspector::itemCountForContextUIDChanged);
+        QSignalSpy rowChanged(tasks.model.get(), &QAbstractItemModel::dataChanged);
+        bool linkedWhenReported = false;
+        connect(&picker, &NuContextInspector::itemCountForContextUIDChanged, this, [&] {
+            linkedWhenReported
+                = TestSql::value(db, "select count(*) from nuitemcontext where itemuid='T' and contextuid='cPhone'")
+                      .toInt()
+                == 1;
+        });
+        const int phone = rowOf(picker.contextModel(), "cPhone");
+        QVERIFY(QMetaObject::invokeMethod(picker.view()->rootObject(), "toggle", Q_ARG(QVariant, phone),
+                                          Q_ARG(QVariant, QStringLiteral("cPhone"))));
+        QVERIFY(linkedWhenReported);
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(counted.first().first().toString(), QStringLiteral("cPhone"));
+        QCOMPARE(rowChanged.count(), 1);
+        QCOMPARE(rowChanged.first().first().toModelIndex().row(), row.row());
+        QCOMPARE(TestSql::value(db, "select type from nuitemcontext where contextuid='cPhone'").toString(), QString());
+        QCOMPARE(TestSql::changeLog(db).size(), 1);
+
+        // Toggled again: the link is gone.
+        picker.setSelectedTaskForContextType(row, QStringLiteral("T"), QString());
+        QVERIFY(QMetaObject::invokeMethod(picker.view()->rootObject(), "toggle",
+                                          Q_ARG(QVariant, rowOf(picker.contextModel(), "cPhone")),
+                                          Q_ARG(QVariant, QStringLiteral("cPhone"))));
+        QCOMPARE(TestSql::value(db, "select count(*) from nuitemcontext where contextuid='cPhone'").toInt(), 0);
+    }
+
+    void aReplacedTaskModelIsNotTouched_data() { TestDatabase::addDriverColumn(); }
+    void aReplacedTaskModelIsNotTouched()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), R"(
+            task Call Anna  uid=T project='GLOBAL INBOX'
+            context Home  uid=cHome
+        )");
+        NuContextInspector picker;
+        QSignalSpy counted(&picker, &NuContextInspector::itemCountForContextUIDChanged);
+        {
+            ModelUnderTest tasks(tdb.db(), QStringLiteral("GLOBAL INBOX"));
+            picker.setModel(tasks.model.get());
+            picker.setSelectedTaskForContextType(tasks->indexForUID("T"), QStringLiteral("T"), QStringLiteral("A"));
+        }
+        // The task list was rebuilt and its old model is gone: the change is still reported.
+        QVERIFY(!picker.model());
+        picker.contextAssignmentChanged(QStringLiteral("cHome"));
+        QCOMPARE(counted.count(), 1);
+        // Without a task model at all the same holds.
+        NuContextInspector bare;
+        QSignalSpy bareCount(&bare, &NuContextInspector::itemCountForContextUIDChanged);
+        bare.contextAssignmentChanged(QStringLiteral("cHome"));
+        QCOMPARE(bareCount.count(), 1);
+    }
+};
+
+MERIVON_TEST_MAIN(TestNuContextInspector)
+#include "tst_nucontextinspector.moc"

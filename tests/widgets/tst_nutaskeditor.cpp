@@ -1,0 +1,283 @@
+// TEST_ZONES: UTC Asia/Kolkata
+// The in-place task editor of the task rows, in a real task view over a task model.
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+#include "../models/modelundertest.h"
+
+#include "models/contextmodel.h"
+#include "panels/nucalendarinspector.h"
+#include "panels/nucontextinspector.h"
+#include "panels/nuprotectionlevelinspector.h"
+#include "panels/nurepeatinspector.h"
+#include "storage/kyhelper.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kyactionbarbutton.h"
+#include "widgets/kytokenizedlineedit.h"
+#include "widgets/nuactiondetailsviewdelegate.h"
+#include "widgets/nutaskeditor.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTextEdit>
+
+namespace {
+const char* const kFixture = R"(
+    task Call the printer  uid=T project='GLOBAL INBOX' review=2026-12-14T10:30 level=1 progresspercent=0
+      link cHome
+      link cBob  role=R
+    task Second task  uid=T2 project='GLOBAL INBOX'
+    context Home  uid=cHome
+    context Bob  uid=cBob
+    context Office  uid=cOffice
+)";
+
+struct EditorView
+{
+    NuActionTreeWidget view;
+    ModelUnderTest tasks;
+    NuActionDetailsViewDelegate* delegate = nullptr;
+    QWidget* editor = nullptr;
+
+    explicit EditorView(QSqlDatabase db)
+        : tasks(db, QStringLiteral("GLOBAL INBOX"))
+    {
+        view.setModel(tasks.model.get());
+        view.resize(900, 500);
+        view.show();
+        delegate = qobject_cast<NuActionDetailsViewDelegate*>(view.itemDelegate());
+    }
+    QModelIndex row(const char* uid) const { return tasks->indexForUID(QString::fromLatin1(uid)); }
+    bool open(const QModelIndex& index)
+    {
+        view.setCurrentIndex(index);
+        view.edit(index);
+        editor = view.indexWidget(index);
+        if (!editor)
+            editor = view.viewport()->findChild<QFrame*>(QStringLiteral("editorframe"));
+        return editor != nullptr;
+    }
+    template <class T>
+    T* field(const char* name) const
+    {
+        return editor->findChild<T*>(QString::fromLatin1(name));
+    }
+    void save(const QModelIndex& index) { delegate->setModelData(editor, tasks.model.get(), index); }
+};
+} // namespace
+
+class TestNuTaskEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void everyFieldIsEditedAndSaved_data() { TestDatabase::addDriverColumn(); }
+    void everyFieldIsEditedAndSaved()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, kFixture);
+        EditorView e(db);
+        const QModelIndex index = e.row("T");
+        QVERIFY(index.isValid());
+        QVERIFY(e.open(index));
+
+        // Loaded: every field shows the stored task.
+        auto* title = e.field<QLineEdit>("titleLineEdit");
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Call the printer"));
+        QCOMPARE(title->selectedText(), QStringLiteral("Call the printer"));
+        auto* contexts = e.field<KyTokenizedLineEdit>("contextLineEdit");
+        QCOMPARE(contexts->tokenList().size(), 2);
+        auto* review = e.field<QLineEdit>("dateLineEdit");
+        QCOMPARE(review->text(), NuCalendarInspector::editorDateText(QStringLiteral("2026-12-14 10:30:00 +0000")));
+        QCOMPARE(e.field<QLabel>("protectionLevelHRLabel")->text(), NuTaskEditor::levelText(1));
+        QCOMPARE(e.field<QLineEdit>("progressLineEdit")->text(), QString());
+
+        // Opening and leaving without a change writes nothing.
+        TestSql::clearChangeLog(db);
+        e.save(index);
+        QCOMPARE(TestSql::changeLog(db), QStringList());
+
+        // Every field, through its own control.
+        title->setText(QStringLiteral("Call the printer about the quote"));
+        e.field<QTextEdit>("commentTextEdit")->setPlainText(QStringLiteral("Ask for the 'discount'."));
+        review->setText(NuCalendarInspector::editorDateText(QStringLiteral("2027-01-15 12:00:00 +0000")));
+        e.delegate->calendarPicker()->startDateSelected(QStringLiteral("2027-01-10 00:00:00 +0000"));
+        e.delegate->calendarPicker()->dueDateSelected(QStringLiteral("2027-01-20 00:00:00 +0000"));
+        const QString duration = KyHelper::readableStringFromDurationString(QStringLiteral("0:2:30"), true);
+        e.field<QLineEdit>("durationLineEdit")->setText(duration);
+        e.delegate->protectionLevelPicker()->protectionLevelSelected(3);
+        e.view.editorUpdateCalculations();
+        QCOMPARE(e.field<QLabel>("protectionLevelHRLabel")->text(), NuTaskEditor::levelText(3));
+        e.delegate->repeatPicker()->repeatStringUpdated(QStringLiteral("d03"));
+        QCOMPARE(e.field<QLabel>("repeatHRLabel")->text(),
+                 KyHelper::readableStringFromRepeatInfo("2027-01-10 00:00:00 +0000", "d03", "2027-01-20 00:00:00 +0000"));
+        e.field<QLineEdit>("locationLineEdit")->setText(QStringLiteral("Print shop"));
+        e.field<QLineEdit>("progressLineEdit")->setText(QStringLiteral("40"));
+        // Contexts: Bob's R pill removed, Office added.
+        QList<QStringList> tokens = contexts->tokenList();
+        tokens.removeAt(KyHelper::contextTokenListContainsEntryAt(tokens, { "cBob", "R" }));
+        tokens.append({ "cOffice", "", "Office" });
+        contexts->setTokenList(tokens);
+
+        TestSql::clearChangeLog(db);
+        QSignalSpy counts(e.delegate, &NuActionDetailsViewDelegate::itemCountForContextUIDChanged);
+        QSignalSpy scope(e.delegate, &NuActionDetailsViewDelegate::scopeBarNeedsReloadForContexts);
+        e.save(index);
+        const QVariantList stored = TestSql::row(
+            db, "select name, comment, review_dt, start_dt, end_dt, protectionlevel, repeat, location, progresspercent "
+                "from nuitems where uid='T'");
+        QCOMPARE(stored.value(0).toString(), QStringLiteral("Call the printer about the quote"));
+        QCOMPARE(stored.value(1).toString(), QStringLiteral("Ask for the 'discount'."));
+        QVERIFY2(stored.value(2).toString().startsWith(QStringLiteral("2027-01-1")), qPrintable(stored.value(2).toString()));
+        QCOMPARE(NuCalendarInspector::editorDateText(stored.value(2).toString()), review->text());
+        QCOMPARE(stored.value(3).toString(), QStringLiteral("2027-01-10 00:00:00 +0000"));
+        QCOMPARE(stored.value(4).toString(), QStringLiteral("2027-01-20 00:00:00 +0000"));
+        QCOMPARE(stored.value(5).toInt(), 3);
+        QCOMPARE(stored.value(6).toString(), QStringLiteral("d03"));
+        QCOMPARE(stored.value(7).toString(), QStringLiteral("Print shop"));
+        QCOMPARE(stored.value(8).toInt(), 40);
+        QCOMPARE(KyHelper::readableStringFromDurationString(index.siblingAtColumn(21).data().toString(), true), duration);
+        QCOMPARE(TestSql::column(db, "select contextuid from nuitemcontext where itemuid='T' order by contextuid"),
+                 QStringList({ "cHome", "cOffice" }));
+        QCOMPARE(counts.count(), 2);
+        QCOMPARE(counts.at(0).first().toString(), QStringLiteral("cOffice"));
+        QCOMPARE(counts.at(1).first().toString(), QStringLiteral("cBob"));
+        QCOMPARE(scope.count(), 1);
+        // One update per changed column plus the two link rows.
+        QCOMPARE(TestSql::changeLog(db).size(), 10 + 2);
+    }
+
+    void theEditedRowIsLaidOutExpanded()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        EditorView e(tdb.db());
+        const QModelIndex first = e.tasks->index(0, 0);
+        const QModelIndex second = e.tasks->index(1, 0);
+        QCOMPARE(e.view.visualRect(first).height(), 42);
+        QVERIFY(e.open(first));
+        QTRY_VERIFY(e.view.visualRect(first).height() > 42);
+        // The editor, and the date line at its bottom, stay above the next row.
+        QTRY_VERIFY2(e.view.visualRect(second).top() > e.view.visualRect(first).bottom(),
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(e.view.visualRect(first).top()).arg(e.view.visualRect(first).bottom()).arg(e.view.visualRect(second).top())));
+        QWidget* dateLine = e.field<QWidget>("dateLineEdit");
+        QVERIFY(e.editor->geometry().bottom() <= e.view.visualRect(second).top());
+        QVERIFY(dateLine->mapTo(e.view.viewport(), QPoint(0, dateLine->height())).y()
+                <= e.view.visualRect(second).top());
+        // Closed again, the row returns to its own height.
+        emit e.delegate->closeEditor(e.editor, QAbstractItemDelegate::NoHint);
+        QTRY_COMPARE(e.view.visualRect(first).height(), 42);
+    }
+
+    void aRelayoutLeavesTheUsersTypingAlone()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        EditorView e(tdb.db());
+        const QModelIndex index = e.row("T");
+        QVERIFY(e.open(index));
+        auto* title = e.field<QLineEdit>("titleLineEdit");
+        auto* location = e.field<QLineEdit>("locationLineEdit");
+        title->setText(QStringLiteral("Typed title"));
+        location->setFocus();
+        location->setText(QStringLiteral("Typed place"));
+        QStyleOptionViewItem option;
+        option.rect = e.view.visualRect(index);
+        e.delegate->updateEditorGeometry(e.editor, option, index);
+        e.view.resize(820, 500);
+        QCoreApplication::processEvents();
+        QCOMPARE(title->text(), QStringLiteral("Typed title"));
+        QCOMPARE(location->text(), QStringLiteral("Typed place"));
+        QVERIFY(!title->hasSelectedText());
+    }
+
+    void typedDatesKeepTheirYearAndOffset()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, "task Old task  uid=T project='GLOBAL INBOX' review=1999-06-08T12:00");
+        EditorView e(db);
+        const QModelIndex index = e.row("T");
+        QVERIFY(e.open(index));
+        auto* review = e.field<QLineEdit>("dateLineEdit");
+        QVERIFY2(review->text().contains(QStringLiteral("1999")), qPrintable(review->text()));
+        review->setText(NuCalendarInspector::editorDateText(QStringLiteral("1999-06-09 12:00:00 +0000")));
+        e.save(index);
+        const QString stored = TestSql::value(db, "select review_dt from nuitems where uid='T'").toString();
+        QVERIFY2(stored.startsWith(QStringLiteral("1999-06-09 00:00:00")), qPrintable(stored));
+        // Local midnight with the zone's whole offset, minutes included.
+        const QDateTime midnight(QDate(1999, 6, 9), QTime(0, 0));
+        const int offset = midnight.offsetFromUtc() / 60;
+        const QString expected = QStringLiteral("%1%2%3")
+                                     .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                     .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
+                                     .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
+        QCOMPARE(stored.right(5), expected);
+    }
+
+    void pickerButtonsAndClicksClosePickers()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        EditorView e(tdb.db());
+        QVERIFY(e.open(e.row("T")));
+        auto* calendarButton = e.field<KyActionBarButton>("dateLineCalendarButton");
+        QTest::mouseClick(calendarButton, Qt::LeftButton);
+        QVERIFY(e.delegate->calendarPicker()->isVisible());
+        // The lock button: the date picker hides, the level picker opens.
+        QTest::mouseClick(e.field<KyActionBarButton>("protectionLevelPopUpButton"), Qt::LeftButton);
+        QVERIFY(!e.delegate->calendarPicker()->isVisible());
+        QVERIFY(e.delegate->protectionLevelPicker()->isVisible());
+        // A press into the comment's text closes it.
+        QTest::mousePress(e.field<QTextEdit>("commentTextEdit")->viewport(), Qt::LeftButton);
+        QVERIFY(!e.delegate->protectionLevelPicker()->isVisible());
+        // The clear button empties the date field.
+        QTest::mouseClick(e.field<KyActionBarButton>("dateLineClearButton"), Qt::LeftButton);
+        QCOMPARE(e.field<QLineEdit>("dateLineEdit")->text(), QString());
+    }
+
+    void contextPickerSavesFirstAndReloadsAfter()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, kFixture);
+        EditorView e(db);
+        const QModelIndex index = e.row("T");
+        QVERIFY(e.open(index));
+        auto* title = e.field<QLineEdit>("titleLineEdit");
+        title->setText(QStringLiteral("Typed before the picker"));
+        auto* contexts = e.field<KyTokenizedLineEdit>("contextLineEdit");
+        // The A button: the typing is saved first, then the picker is preset for role A.
+        title->setFocus();
+        QTest::mouseClick(contexts->roleButton(2), Qt::LeftButton);
+        QCOMPARE(TestSql::value(db, "select name from nuitems where uid='T'").toString(),
+                 QStringLiteral("Typed before the picker"));
+        NuContextInspector* picker = contexts->picker();
+        QCOMPARE(picker->contextType(), QStringLiteral("A"));
+        QVERIFY(picker->isVisible());
+        // A toggle in the picker: the assignment is stored and the open editor shows its pill.
+        ContextModel* model = picker->contextModel();
+        int office = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data(ContextModel::UidRole).toString() == QLatin1String("cOffice"))
+                office = r;
+        QVERIFY(office >= 0);
+        model->switchSelectionOnItem(office);
+        picker->contextAssignmentChanged(QStringLiteral("cOffice"));
+        QCOMPARE(TestSql::value(db, "select type from nuitemcontext where contextuid='cOffice'").toString(),
+                 QStringLiteral("A"));
+        QVERIFY(KyHelper::contextTokenListContainsEntryAt(contexts->tokenList(), { "cOffice", "A" }) >= 0);
+        // Saving again keeps it.
+        e.save(index);
+        QCOMPARE(TestSql::value(db, "select count(*) from nuitemcontext where contextuid='cOffice'").toInt(), 1);
+    }
+};
+
+MERIVON_TEST_MAIN(TestNuTaskEditor)
+#include "tst_nutaskeditor.moc"
