@@ -211,7 +211,7 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
         bar->addWidget(button);
     };
     // Wide enough for the longest label the button takes, so that no label is cut.
-    const QFontMetrics labelMetrics(kyFallbackPixelFont(QStringLiteral("Helvetica"), 10, QFont::Light));
+    const QFontMetrics labelMetrics(KyActionBarButton::labelFont());
     auto labelled = [bar, &labelMetrics](const QString& label, const char* picture,
                                          const QString& otherLabel = QString()) {
         auto* button = new KyActionBarButton(1, label, QPixmap(QString::fromLatin1(picture)), nullptr);
