@@ -78,9 +78,9 @@ QString completedClause(int completedFilter, const QString& p)
     return QString();
 }
 
-QDateTime todayAt(int hour, int minute)
+QDateTime todayAt(int hour, int minute, int second = 0)
 {
-    return QDateTime(KyClock::currentDate(), QTime(hour, minute));
+    return QDateTime(KyClock::currentDate(), QTime(hour, minute, second));
 }
 
 } // namespace
@@ -267,12 +267,13 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
         bodyValues << storedDateText(todayAt(0, 0));
     } else if (listUID == KyListIds::ReviewToday || listUID == KyListIds::ReviewThisWeek) {
         QDateTime from = todayAt(0, 0);
-        QDateTime to = todayAt(23, 59);
+        // Up to the day's last second: stored dates have whole seconds.
+        QDateTime to = todayAt(23, 59, 59);
         if (listUID == KyListIds::ReviewThisWeek) {
             const QDate today = KyClock::currentDate();
             const int weekday = today.dayOfWeek();
             from = QDateTime(today.addDays(-weekday), QTime(0, 0));
-            to = QDateTime(today.addDays(7 - weekday), QTime(23, 59));
+            to = QDateTime(today.addDays(7 - weekday), QTime(23, 59, 59));
         }
         body += QStringLiteral("from nuitems where") + notDeleted + completed
               + QStringLiteral("and review_dt >= ? and review_dt <= ?");

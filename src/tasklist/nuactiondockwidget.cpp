@@ -4,7 +4,16 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "widgets/kysearchfield.h"
+#include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "tasklist/reviewsegmentwindows.h"
+#include "widgets/kyactionbarbutton.h"
+#include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kydatesegmentfiller.h"
+#include "widgets/kyfontfallback.h"
+#include "widgets/kyscopebar.h"
+#include "widgets/kysegmentcontrol.h"
+#include "widgets/kytaglabel.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -12,8 +21,11 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QSettings>
 #include <QHBoxLayout>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,33 +38,163 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     : QWidget(parent)
     , m_db(db)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    m_params.aidFilter = 0;
+    m_stack = new QStackedWidget(this);
+    m_tree = new NuActionTreeWidget(m_stack);
+    {
+        QSettings settings;
+        m_rescheduleBarType = settings.value(QStringLiteral("rescheduleReview"), 2).toInt();
+    }
+    connect(m_tree, &NuActionTreeWidget::itemListNeedsReload, this,
+            qOverload<>(&NuActionDockWidget::reloadWithFilterApplied));
+    // Counts shown in the date bar follow every change of the list's data.
+    connect(m_tree, &NuActionTreeWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
+    connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
+    connect(this, &NuActionDockWidget::itemDateChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
+    m_tree->setStyleSheet(QStringLiteral(
+        "QTreeView {background: rgb(128,132,143); selection-background-color: rgba(0,0,0,0)} "
+        "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings, "
+        "QTreeView::branch {border-image: none; image: none;}"));
 
-    // The bar above the list holds the search field at its right.
+    // Scope row: the scope bar and the search field side by side.
+    m_scopeRow = new QWidget(this);
+    m_scopeBar = new KyScopeBar(m_scopeRow);
+    m_scopeBar->setSelectionLabel(tr("Scope:"));
+    m_scopeBar->addSelectionSegment(tr("Projects"), QString(KyListIds::Projects));
+    m_scopeBar->addSelectionSegment(tr("Contexts"), QString(KyListIds::Contexts));
     m_searchField = new KySearchField(nullptr);
     m_searchField->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_searchField->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(0);
+    connect(m_searchTimer, &QTimer::timeout, this, &NuActionDockWidget::startSearch);
+    m_searchField->installEventFilter(this);
     connect(m_searchField, &QLineEdit::returnPressed, this, &NuActionDockWidget::startSearch);
     connect(m_searchField, &QLineEdit::textChanged, this, &NuActionDockWidget::startSearch);
     connect(m_searchField, &KySearchField::clearClicked, this, [this]() { resetSearch(true); });
-    auto* bar = new QWidget(this);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(6, 4, 6, 4);
-    barLayout->addStretch(1);
-    barLayout->addWidget(m_searchField);
-    layout->addWidget(bar);
+    auto* scopeLayout = new QHBoxLayout(m_scopeRow);
+    scopeLayout->setContentsMargins(0, 0, 0, 0);
+    scopeLayout->setSpacing(0);
+    scopeLayout->addWidget(m_scopeBar, 1);
+    scopeLayout->addWidget(m_searchField);
 
-    m_stack = new QStackedWidget(this);
-    m_tree = new NuActionTreeWidget(m_stack);
+    // Bars, top to bottom after the list.
+    m_dateFilterBar = createDateFilterBar();
+    m_dateBarWidget = new QWidget(this);
+    m_dateBarWidget->setLayout(m_dateFilterBar);
+
+    m_rescheduleBar = new QWidget(this);
+    {
+        auto* column = new QVBoxLayout(m_rescheduleBar);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addSpacing(5);
+        m_rescheduleSegmentControl = new KySegmentControl(nullptr);
+        m_rescheduleSegmentControl->setCount(8);
+        m_rescheduleSegmentControl->setSelectionBehavior(KySegmentControlBase::SelectOne);
+        m_rescheduleSegmentControl->setIconSize(QSize(30, 10));
+        const QDate today = KyClock::currentDate();
+        const QStringList texts = { tr("Today"), tr("Tomorrow"), getWeekdayAsString(today.addDays(2)),
+                                    getWeekdayAsString(today.addDays(3)), tr("By Days"), tr("By Weeks"),
+                                    tr("By Months"), tr("Someday") };
+        for (int i = 0; i < texts.size(); ++i)
+            m_rescheduleSegmentControl->setSegmentText(i, texts.at(i));
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(m_rescheduleSegmentControl, 0);
+        row->addStretch(1);
+        column->addLayout(row);
+        auto* caption = new QLabel(tr("Schedule Next Review"), m_rescheduleBar);
+        QFont font(QStringLiteral("Helvetica"), 9, QFont::Light);
+        caption->setFont(font);
+        caption->setAlignment(Qt::AlignHCenter);
+        column->addWidget(caption);
+        column->addSpacing(4);
+    }
+    m_trashBar = createTwoSegmentBar(&m_trashSegmentControl, tr("Restore Item"), tr("Empty Trash"));
+    connect(m_trashSegmentControl, &KySegmentControlBase::segmentSelected, this,
+            &NuActionDockWidget::clickedReviewTrashSegment);
+    m_completedBar = createTwoSegmentBar(&m_completedSegmentControl, tr("Archive completed"),
+                                         tr("Trash all completed items"));
+    connect(m_completedSegmentControl, &KySegmentControlBase::segmentSelected, this,
+            &NuActionDockWidget::clickedReviewCompletedSegment);
+    m_actionBar = createActionBar();
+    m_actionBarWidget = new QWidget(this);
+    m_actionBarWidget->setLayout(m_actionBar);
+
     m_dashboard = new NuProjectDashboardWidget(m_stack);
     m_stack->addWidget(m_tree);
     m_stack->addWidget(m_dashboard);
-    layout->addWidget(m_stack);
+
+    // The bars do not set the pane's least width: a narrow window cuts them off
+    // at the right instead of growing past the screen.
+    for (QWidget* bar : { m_dateBarWidget, m_scopeRow, m_rescheduleBar, m_trashBar, m_completedBar,
+                          m_actionBarWidget })
+        bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_dateBarWidget);
+    layout->addWidget(m_scopeRow);
+    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_rescheduleBar);
+    layout->addWidget(m_trashBar);
+    layout->addWidget(m_completedBar);
+    layout->addWidget(m_actionBarWidget);
 
     // The first model: an empty list until a library row is selected.
     reloadWithFilterApplied(false);
+    composeAndSetLayout(false);
+}
+
+QWidget* NuActionDockWidget::createTwoSegmentBar(KySegmentControl** control, const QString& first,
+                                                 const QString& second)
+{
+    auto* bar = new QWidget(this);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(5);
+    *control = new KySegmentControl(nullptr);
+    (*control)->setCount(2);
+    (*control)->setSelectionBehavior(KySegmentControlBase::SelectOne);
+    (*control)->setIconSize(QSize(30, 10));
+    (*control)->setSegmentText(0, first);
+    (*control)->setSegmentText(1, second);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(*control, 0);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addSpacing(7);
+    return bar;
+}
+
+QHBoxLayout* NuActionDockWidget::createDateFilterBar()
+{
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    m_dateSegmentControl = new KyDateSegmentControl(nullptr);
+    m_dateSegmentControl->setSelectionBehavior(KySegmentControlBase::SelectOne);
+    m_dateSegmentControl->setIconSize(QSize(30, 10));
+    // The fillers carry the bar's ground to both edges of the pane.
+    bar->addWidget(new KyDateSegmentFiller(nullptr), 1);
+    bar->addWidget(m_dateSegmentControl, 0);
+    bar->addWidget(new KyDateSegmentFiller(nullptr), 1);
+    connect(m_dateSegmentControl, &KySegmentControlBase::segmentSelected, this, &NuActionDockWidget::updateDateSegment);
+    connect(m_dateSegmentControl, &KyDateSegmentControl::updateSelectedSegment, this,
+            &NuActionDockWidget::updateDateSegment);
+    connect(m_dateSegmentControl, &KyDateSegmentControl::itemDroppedOnSegment, this,
+            &NuActionDockWidget::moveDropItemToDateSegment);
+    return bar;
+}
+
+QWidget* NuActionDockWidget::currentPage() const
+{
+    return m_stack->currentWidget();
 }
 
 NuActionDockWidget::~NuActionDockWidget()
@@ -61,8 +203,47 @@ NuActionDockWidget::~NuActionDockWidget()
     delete m_model;
 }
 
-void NuActionDockWidget::createActionBar()
+QHBoxLayout* NuActionDockWidget::createActionBar()
 {
+    auto* bar = new QHBoxLayout;
+    // One continuous dark bar: the blank buttons fill the gaps between the groups.
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    auto blank = [bar](bool expanding) {
+        auto* button = new KyActionBarButton(0, QString(), QPixmap(), nullptr);
+        button->setSizePolicy(expanding ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+        bar->addWidget(button);
+    };
+    // Wide enough for the longest label the button takes, so that no label is cut.
+    const QFontMetrics labelMetrics(KyActionBarButton::labelFont());
+    auto labelled = [bar, &labelMetrics](const QString& label, const char* picture,
+                                         const QString& otherLabel = QString()) {
+        auto* button = new KyActionBarButton(1, label, QPixmap(QString::fromLatin1(picture)), nullptr);
+        const int text = qMax(labelMetrics.horizontalAdvance(label), labelMetrics.horizontalAdvance(otherLabel));
+        button->setMinimumWidth(qMax(button->minimumSizeHint().width(), text + 12));
+        bar->addWidget(button);
+        return button;
+    };
+    blank(false);
+    connect(labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png"), &KyActionBarButton::triggered, this,
+            &NuActionDockWidget::addNewItemAsDefault);
+    blank(true);
+    m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png", tr("Hide Completed"));
+    connect(m_completedButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewCompleted);
+    m_structureButton = labelled(tr("Hide Structure"), ":icons2/actionBarIconStructureOff21px.png", tr("Show Structure"));
+    connect(m_structureButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewTaskStructure);
+    m_authorizeButton = labelled(tr("Authorize"), ":icons2/actionBarIconLockL0_21px.png");
+    connect(m_authorizeButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::requestViewAuthentication);
+    blank(true);
+    m_shareButton = labelled(tr("Share"), ":icons2/actionBarIconShare21px.png");
+    connect(m_shareButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::shareTriggered);
+    connect(labelled(tr("Delete"), ":icons2/actionBarIconDelete21px.png"), &KyActionBarButton::triggered, m_tree,
+            &NuActionTreeWidget::delSelectedItem);
+    blank(false);
+    connect(labelled(tr("Preview"), ":icons2/actionBarIconPreview21px.png"), &KyActionBarButton::triggered, this,
+            &NuActionDockWidget::previewTriggered);
+    blank(false);
+    return bar;
 }
 
 void NuActionDockWidget::addNewItem(int taskType)
@@ -97,16 +278,42 @@ void NuActionDockWidget::exportCurrentList() {}
 void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)
 {
     Q_UNUSED(flag);
-    Q_UNUSED(sort);
     m_params.listUID = identifier;
-    m_params.kind = static_cast<TaskListParams::Kind>(loadFlag);
-    m_params.aidFilter = aidFilter;
+    m_tree->setCurrentProjectUID(identifier, loadFlag);
     m_params.windowStart = QDateTime();
     m_params.windowEnd = QDateTime();
-    m_tree->setCurrentProjectUID(identifier);
-    m_stack->setCurrentWidget(identifier == kDashboard ? static_cast<QWidget*>(m_dashboard)
-                                                       : static_cast<QWidget*>(m_tree));
-    updateMenuStatus();
+    for (int i = 0; i < m_dateSegmentControl->count(); ++i)
+        m_dateSegmentControl->setSegmentSelected(i, false, false);
+    m_params.aidFilter = aidFilter;
+    m_params.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
+    m_params.kind = static_cast<TaskListParams::Kind>(loadFlag);
+
+    QSettings settings;
+    const bool shortLayout = settings.value(QStringLiteral("reviewTimeSelection"), 2).toInt() == 1;
+    int segment = -1;
+    if (identifier == KyListIds::ReviewNextSteps)
+        segment = shortLayout ? 4 : 6;
+    else if (identifier == KyListIds::ReviewOverdue)
+        segment = 3;
+    else if (identifier == KyListIds::ReviewToday)
+        segment = shortLayout ? 5 : 6;
+    else if (identifier == KyListIds::ReviewThisWeek)
+        segment = 2;
+    else if (identifier == KyListIds::ReviewSomeday)
+        segment = shortLayout ? 7 : 11;
+
+    if (segment >= 0) {
+        composeAndSetLayout(true);
+        if (segment < m_dateSegmentControl->count())
+            m_dateSegmentControl->setSegmentSelected(segment, true, true);
+        else
+            reloadWithFilterApplied(true);
+        // The aliases are Review Next Steps with a chosen segment.
+        m_params.listUID = QString(KyListIds::ReviewNextSteps);
+        m_tree->setCurrentProjectUID(m_params.listUID, loadFlag);
+        return;
+    }
+    composeAndSetLayout(false);
     reloadWithFilterApplied(true);
 }
 
@@ -117,15 +324,38 @@ void NuActionDockWidget::reloadWithFilterApplied(bool recount)
     ActionModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();
     m_model = new ActionModel(m_db, m_params, nullptr);
+    m_tree->setCurrentProjectUID(m_params.listUID, m_params.kind);
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
         m_tree->setColumnHidden(column, true);
     m_tree->expandAll();
+    m_tree->selectionModel()->clear();
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit itemSelectionChanged(current); });
-    // The view does not release the selection model of the model it drops.
-    delete oldSelection;
-    delete old;
+    // Whoever asked for the reload may still hold indexes of the old model.
+    if (oldSelection)
+        oldSelection->deleteLater();
+    if (old)
+        old->deleteLater();
+    updateToggleButtons();
+}
+
+void NuActionDockWidget::updateToggleButtons()
+{
+    if (!m_completedButton)
+        return;
+    const bool showsCompleted = (int(m_params.completedFilter) & 2) != 0;
+    m_completedButton->setLabel(showsCompleted ? tr("Hide Completed") : tr("Show Completed"));
+    m_completedButton->setPixmap(QPixmap(showsCompleted ? QStringLiteral(":icons2/actionBarIconCheckboxOff21px.png")
+                                                        : QStringLiteral(":icons2/actionBarIconCheckboxOn21px.png")));
+    const bool flat = m_params.structure != TaskListParams::Tree;
+    m_structureButton->setLabel(flat ? tr("Show Structure") : tr("Hide Structure"));
+    m_structureButton->setPixmap(QPixmap(flat ? QStringLiteral(":icons2/actionBarIconStructureOn21px.png")
+                                              : QStringLiteral(":icons2/actionBarIconStructureOff21px.png")));
+    m_completedButton->setEnabled(m_showCompletedMenuEnabled);
+    m_structureButton->setEnabled(m_showTaskStructureMenuEnabled);
+    m_completedButton->update();
+    m_structureButton->update();
 }
 
 void NuActionDockWidget::resetSearch(bool reload)
@@ -139,8 +369,27 @@ void NuActionDockWidget::resetSearch(bool reload)
         reloadWithFilterApplied(true);
 }
 
+bool NuActionDockWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_searchField) {
+        if (event->type() == QEvent::KeyPress)
+            m_keyInSearchField = true;
+        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)
+            m_keyInSearchField = false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void NuActionDockWidget::startSearch()
 {
+    // A keystroke's search waits until the keys queued behind it are in the field,
+    // so that a search made stale by the next key is never run.
+    if (m_keyInSearchField && sender() != m_searchTimer) {
+        m_keyInSearchField = false;
+        m_searchTimer->start();
+        return;
+    }
+    m_searchTimer->stop();
     if (m_searchField->text() == m_params.searchText)
         return;
     m_params.searchText = m_searchField->text();
@@ -150,8 +399,43 @@ void NuActionDockWidget::startSearch()
 void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)
 {
     m_params.protectionLevel = level;
+    if ((level >= 0 && level <= 5) || level == 99)
+        m_authorizeButton->setPixmap(QPixmap(QStringLiteral(":icons2/actionBarIconLockL%1_21px.png").arg(level)));
     if (reload)
         reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::requestViewAuthentication()
+{
+    emit requestAuthenticationTriggered();
+}
+
+void NuActionDockWidget::toggleViewCompleted()
+{
+    emit toggleCompletedTriggered();
+}
+
+void NuActionDockWidget::toggleViewTaskStructure()
+{
+    emit toggleTaskStructureTriggered();
+}
+
+void NuActionDockWidget::clickedReviewTrashSegment(int segment)
+{
+    if (!m_trashSegmentControl->isSegmentSelected(segment))
+        return;
+    m_trashSegmentControl->setSegmentSelected(segment, false);
+    if (segment == 1)
+        emit emptyTrash();
+}
+
+void NuActionDockWidget::clickedReviewCompletedSegment(int segment)
+{
+    if (!m_completedSegmentControl->isSegmentSelected(segment))
+        return;
+    m_completedSegmentControl->setSegmentSelected(segment, false);
+    if (segment == 1)
+        emit moveAllCompletedToTrash();
 }
 
 void NuActionDockWidget::setItemSorting(int sort)
@@ -263,6 +547,49 @@ void NuActionDockWidget::addURLsDroppedOnProject(QDropEvent* event, QString proj
 void NuActionDockWidget::updateDateSegment(int segment)
 {
     Q_UNUSED(segment);
+    const int selected = m_dateSegmentControl->selectedSegment();
+    m_params.windowStart = startDTSForSegment(selected);
+    m_params.windowEnd = endDTSForSegment(selected);
+    reloadWithFilterApplied(true);
+}
+
+QDateTime NuActionDockWidget::startDTSForSegment(int segment) const
+{
+    return ReviewSegmentWindows::windowStart(ReviewSegmentWindows::currentLayout(), segment,
+                                             KyClock::currentDateTime());
+}
+
+QDateTime NuActionDockWidget::endDTSForSegment(int segment) const
+{
+    return ReviewSegmentWindows::windowEnd(ReviewSegmentWindows::currentLayout(), segment,
+                                           KyClock::currentDateTime());
+}
+
+QDateTime NuActionDockWidget::getDateTimeForFilterSegment(int segment) const
+{
+    QSettings settings;
+    return ReviewSegmentWindows::segmentDate(settings.value(QStringLiteral("reviewTimeSelection"), 2).toInt(),
+                                             segment, KyClock::currentDateTime());
+}
+
+QString NuActionDockWidget::getWeekdayAsShortString(QDate date) const
+{
+    static const char* const names[] = { QT_TR_NOOP("MON"), QT_TR_NOOP("TUE"), QT_TR_NOOP("WED"),
+                                         QT_TR_NOOP("THU"), QT_TR_NOOP("FRI"), QT_TR_NOOP("SAT"),
+                                         QT_TR_NOOP("SUN") };
+    if (!date.isValid())
+        return QString();
+    return tr(names[date.dayOfWeek() - 1]);
+}
+
+QString NuActionDockWidget::getWeekdayAsString(QDate date) const
+{
+    static const char* const names[] = { QT_TR_NOOP("Monday"), QT_TR_NOOP("Tuesday"), QT_TR_NOOP("Wednesday"),
+                                         QT_TR_NOOP("Thursday"), QT_TR_NOOP("Friday"), QT_TR_NOOP("Saturday"),
+                                         QT_TR_NOOP("Sunday") };
+    if (!date.isValid())
+        return QString();
+    return tr(names[date.dayOfWeek() - 1]);
 }
 
 void NuActionDockWidget::moveDropItemToDateSegment(QDropEvent* event, int segment)
@@ -271,23 +598,111 @@ void NuActionDockWidget::moveDropItemToDateSegment(QDropEvent* event, int segmen
     Q_UNUSED(segment);
 }
 
-void NuActionDockWidget::updateMenuStatus()
+void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
 {
-    const bool dashboard = m_params.listUID == kDashboard;
-    const bool archive = m_params.listUID == kCompleted || m_params.listUID == kDeleted;
-    const bool completedEnabled = !dashboard && !archive;
-    const bool structureEnabled = !dashboard;
-    const bool shareEnabled = !dashboard;
-    if (completedEnabled != m_showCompletedMenuEnabled) {
-        m_showCompletedMenuEnabled = completedEnabled;
-        emit filterCompletedMenuStatusChanged();
+    QSettings settings;
+    const int setting = settings.value(QStringLiteral("reviewTimeSelection"), 2).toInt();
+    if (setting == 0) {
+        m_dateBarWidget->hide();
+    } else {
+        m_dateBarWidget->setVisible(filterByDay);
+        layoutDateSegments(setting);
     }
-    if (structureEnabled != m_showTaskStructureMenuEnabled) {
-        m_showTaskStructureMenuEnabled = structureEnabled;
-        emit filterTaskStructureMenuStatusChanged();
+
+    const QString& list = m_params.listUID;
+    if (list == kCompleted || list == kDeleted) {
+        const bool completed = list == kCompleted;
+        m_scopeRow->show();
+        m_rescheduleBar->hide();
+        m_completedBar->setVisible(completed);
+        m_trashBar->setVisible(!completed);
+        m_showCompletedMenuEnabled = false;
+        m_showTaskStructureMenuEnabled = false;
+        m_shareMenuEnabled = true;
+        m_stack->setCurrentWidget(m_tree);
+    } else if (list == kDashboard) {
+        m_scopeRow->hide();
+        m_rescheduleBar->hide();
+        m_completedBar->hide();
+        m_trashBar->hide();
+        m_showCompletedMenuEnabled = false;
+        m_showTaskStructureMenuEnabled = false;
+        m_shareMenuEnabled = false;
+        m_stack->setCurrentWidget(m_dashboard);
+    } else {
+        m_scopeRow->show();
+        m_rescheduleBar->setVisible(m_rescheduleBarType != 0);
+        m_completedBar->hide();
+        m_trashBar->hide();
+        m_showCompletedMenuEnabled = true;
+        m_shareMenuEnabled = true;
+        const bool reviewList = list == KyListIds::ReviewNextSteps || list == KyListIds::ReviewFlagged
+            || list == KyListIds::ReviewEverything;
+        m_showTaskStructureMenuEnabled = !reviewList && m_params.kind == TaskListParams::ProjectList;
+        m_stack->setCurrentWidget(m_tree);
     }
-    if (shareEnabled != m_shareMenuEnabled) {
-        m_shareMenuEnabled = shareEnabled;
-        emit filterShareMenuStatusChanged();
+    emit filterCompletedMenuStatusChanged();
+    emit filterTaskStructureMenuStatusChanged();
+    emit filterShareMenuStatusChanged();
+    m_completedButton->setEnabled(m_showCompletedMenuEnabled);
+    m_structureButton->setEnabled(m_showTaskStructureMenuEnabled);
+    m_shareButton->setEnabled(m_shareMenuEnabled);
+}
+
+void NuActionDockWidget::layoutDateSegments(int setting)
+{
+    const ReviewSegmentWindows::Layout layout = ReviewSegmentWindows::layoutForSetting(setting);
+    const bool isShort = layout == ReviewSegmentWindows::Short;
+    const int count = ReviewSegmentWindows::segmentCount(layout);
+    m_dateSegmentControl->setCount(count);
+    const QDate today = KyClock::currentDate();
+    const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    for (int index = 0; index < count; ++index) {
+        m_dateSegmentControl->setSegmentIcon(index, QIcon());
+        const int segment = ReviewSegmentWindows::longIndex(layout, index);
+        QString text;
+        QString tag;
+        switch (segment) {
+        case 0: tag = tr("Everything"); break;
+        case 1: text = twoDigits(today.month()); tag = tr("Month"); break;
+        case 2: text = twoDigits(today.weekNumber()); tag = tr("Week"); break;
+        case 3: tag = tr("Overdue"); break;
+        case 4: tag = tr("Upcoming"); break;
+        case 6: text = twoDigits(today.day()); tag = QStringLiteral("Today"); break;
+        case 11: tag = tr("Someday"); break;
+        default: {
+            const QDate day = today.addDays(ReviewSegmentWindows::dayOffset(segment));
+            text = twoDigits(day.day());
+            tag = getWeekdayAsShortString(day);
+        }
+        }
+        m_dateSegmentControl->setSegmentText(index, text);
+        m_dateSegmentControl->setSegmentTag(index, tag);
+    }
+    m_dateSegmentControl->setTodaySegment(isShort ? 5 : 6);
+    refreshDateSegmentBadges();
+}
+
+void NuActionDockWidget::refreshDateSegmentBadges()
+{
+    const int count = m_dateSegmentControl->count();
+    // A hidden bar's badges are counted when it is shown again.
+    if (count == 0 || !m_model || m_dateBarWidget->isHidden())
+        return;
+    const ReviewSegmentWindows::Layout layout = count == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
+    KyTagLabel tagLabel;
+    tagLabel.setLabelStyle(2);
+    const QDateTime now = KyClock::currentDateTime();
+    for (int index = 0; index < count; ++index) {
+        const int segment = ReviewSegmentWindows::longIndex(layout, index);
+        const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);
+        if (!badge)
+            continue;
+        const int tasks = m_model->getCountForModel(QString(), QString(KyListIds::ReviewNextSteps), m_params.kind, 0,
+                                                    m_params.searchText,
+                                                    ReviewSegmentWindows::windowStart(layout, index, now),
+                                                    ReviewSegmentWindows::windowEnd(layout, index, now),
+                                                    TaskListParams::AllTypes, TaskListParams::OpenTasks);
+        m_dateSegmentControl->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
     }
 }

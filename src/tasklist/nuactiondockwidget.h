@@ -10,15 +10,21 @@
 #include "models/tasklistparams.h"
 
 class ActionModel;
+class KyActionBarButton;
+class KyDateSegmentControl;
+class KyScopeBar;
+class KySegmentControl;
 class NuActionTreeWidget;
+class QHBoxLayout;
 class NuProjectDashboardWidget;
 class QDropEvent;
 class KySearchField;
 class QStackedWidget;
+class QTimer;
 
-// The task list pane. This version shows the tasks of the selected list, rebuilt
-// as a new task model on every change, and adds tasks; bars, search, mail and
-// drops are not built yet.
+// The task list pane: the tasks of the selected list, rebuilt as a new task model
+// on every change, with the bars that list needs above and below it (date bar,
+// scope row with the search field, reschedule, trash and completed bars, action bar).
 class NuActionDockWidget : public QWidget
 {
     Q_OBJECT
@@ -47,7 +53,33 @@ public:
     bool showTaskStructureMenuEnabled() const { return m_showTaskStructureMenuEnabled; }
     bool shareMenuEnabled() const { return m_shareMenuEnabled; }
 
-    void createActionBar();
+    QHBoxLayout* createActionBar();
+    QHBoxLayout* createDateFilterBar();
+    // Shows the bars the current list needs; the date bar only with filterByDay.
+    void composeAndSetLayout(bool filterByDay);
+
+    // The review window of a date segment and the date a task gets under it.
+    QDateTime startDTSForSegment(int segment) const;
+    QDateTime endDTSForSegment(int segment) const;
+    QDateTime getDateTimeForFilterSegment(int segment) const;
+    QString getWeekdayAsShortString(QDate date) const;
+    QString getWeekdayAsString(QDate date) const;
+
+    KyDateSegmentControl* dateSegmentControl() const { return m_dateSegmentControl; }
+    QWidget* dateFilterBarWidget() const { return m_dateBarWidget; }
+    KyScopeBar* scopeBar() const { return m_scopeBar; }
+    QWidget* scopeRow() const { return m_scopeRow; }
+    QWidget* rescheduleBar() const { return m_rescheduleBar; }
+    QWidget* trashBar() const { return m_trashBar; }
+    QWidget* completedBar() const { return m_completedBar; }
+    QWidget* actionBarWidget() const { return m_actionBarWidget; }
+    KyActionBarButton* completedButton() const { return m_completedButton; }
+    KyActionBarButton* structureButton() const { return m_structureButton; }
+    KyActionBarButton* authorizeButton() const { return m_authorizeButton; }
+    KyActionBarButton* shareButton() const { return m_shareButton; }
+    QWidget* currentPage() const;
+    QDateTime windowStart() const { return m_params.windowStart; }
+    QDateTime windowEnd() const { return m_params.windowEnd; }
 
 public slots:
     void addNewItemAsDefault();
@@ -59,6 +91,14 @@ public slots:
     void exportCurrentList();
     void reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort);
     void reloadWithFilterApplied(bool recount);
+    void reloadWithFilterApplied() { reloadWithFilterApplied(true); }
+    void requestViewAuthentication();
+    void toggleViewCompleted();
+    void toggleViewTaskStructure();
+    void clickedReviewTrashSegment(int segment);
+    void clickedReviewCompletedSegment(int segment);
+    // Counts the date bar's badges again (after the list's data changed).
+    void refreshDateSegmentBadges();
     void resetSearch(bool reload = false);
     void startSearch();
     void setAuthenticationLevel(int level, bool reload);
@@ -95,7 +135,10 @@ signals:
 
 private:
     void addNewItem(int taskType);
-    void updateMenuStatus();
+    void updateToggleButtons();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void layoutDateSegments(int setting);
+    QWidget* createTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
 
     QSqlDatabase m_db;
     QStackedWidget* m_stack = nullptr;
@@ -103,8 +146,28 @@ private:
     NuProjectDashboardWidget* m_dashboard = nullptr;
     KySearchField* m_searchField = nullptr;
     ActionModel* m_model = nullptr;
+    KyScopeBar* m_scopeBar = nullptr;
+    QWidget* m_scopeRow = nullptr;
+    QHBoxLayout* m_dateFilterBar = nullptr;
+    QWidget* m_dateBarWidget = nullptr;
+    KyDateSegmentControl* m_dateSegmentControl = nullptr;
+    QWidget* m_rescheduleBar = nullptr;
+    KySegmentControl* m_rescheduleSegmentControl = nullptr;
+    QWidget* m_trashBar = nullptr;
+    KySegmentControl* m_trashSegmentControl = nullptr;
+    QWidget* m_completedBar = nullptr;
+    KySegmentControl* m_completedSegmentControl = nullptr;
+    QHBoxLayout* m_actionBar = nullptr;
+    QWidget* m_actionBarWidget = nullptr;
+    KyActionBarButton* m_completedButton = nullptr;
+    KyActionBarButton* m_structureButton = nullptr;
+    KyActionBarButton* m_authorizeButton = nullptr;
+    KyActionBarButton* m_shareButton = nullptr;
 
     TaskListParams m_params;
+    // Typed text is searched once the keys already waiting have been handled.
+    QTimer* m_searchTimer = nullptr;
+    bool m_keyInSearchField = false;
     int m_rescheduleBarType = 0;
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;

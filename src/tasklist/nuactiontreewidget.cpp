@@ -1,12 +1,15 @@
 #include "tasklist/nuactiontreewidget.h"
 
 #include "models/actionmodel.h"
+#include "models/projectmodel.h"
+#include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "panels/nuprotectionlevelinspector.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 
 NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     : QTreeView(parent)
@@ -55,11 +58,95 @@ NuActionTreeWidget::~NuActionTreeWidget()
     delete m_delegate;
 }
 
-void NuActionTreeWidget::setCurrentProjectUID(const QString& uid)
+void NuActionTreeWidget::setCurrentProjectUID(const QString& uid, int loadFlag)
 {
-    if (uid != m_currentProjectUID)
-        m_delegate->setState(0);
+    m_delegate->setState(0);
     m_currentProjectUID = uid;
+    m_currentProjectLoadFlag = loadFlag;
+    refreshEmptyListNotice();
+}
+
+void NuActionTreeWidget::setModel(QAbstractItemModel* newModel)
+{
+    if (QAbstractItemModel* old = model())
+        disconnect(old, nullptr, this, nullptr);
+    QTreeView::setModel(newModel);
+    if (newModel) {
+        for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
+            connect(newModel, signal, this, &NuActionTreeWidget::refreshEmptyListNotice);
+        connect(newModel, &QAbstractItemModel::modelReset, this, &NuActionTreeWidget::refreshEmptyListNotice);
+    }
+    refreshEmptyListNotice();
+}
+
+void NuActionTreeWidget::refreshEmptyListNotice()
+{
+    m_noticeTitle.clear();
+    m_noticeText.clear();
+    auto* tasks = qobject_cast<ActionModel*>(model());
+    if (!tasks || tasks->rowCount(QModelIndex()) > 0)
+        return;
+    const QString search = tasks->searchString();
+    if (!search.isEmpty()) {
+        m_noticeTitle = tr("No search results");
+        m_noticeText = tr("There are no items containing '") + search
+            + tr("'.\n\nHint: You can use % as placeholder for any string in your search.");
+    } else if (m_currentProjectUID == KyListIds::ReviewNextSteps) {
+        m_noticeTitle = tr("No review items");
+        m_noticeText = tr("There are no more items for review with your current review selection.\n\n"
+                          "Click 'Add Task' to create new entries.");
+    } else if (ProjectModel::countItemsForProject(m_currentProjectUID, 0).toInt() < 1) {
+        m_noticeTitle = tr("Empty List");
+        m_noticeText = tr("This list contains no entries.\n\nTo add entries click on 'Add Task'.");
+    } else {
+        m_noticeTitle = tr("All items filtered");
+        m_noticeText = tr("This list contains items that are not shown due to your filter settings.\n\n"
+                          "To show these items check View > Filter.");
+    }
+    viewport()->update();
+}
+
+void NuActionTreeWidget::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (m_noticeTitle.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
+    QFont titleFont(QStringLiteral("Helvetica"));
+    titleFont.setPixelSize(18);
+    titleFont.setWeight(QFont::Normal);
+    QFont textFont(QStringLiteral("Helvetica"));
+    textFont.setPixelSize(13);
+    textFont.setWeight(QFont::Light);
+    // The plate grows with its text, so that no line is cut off.
+    const int tw = 380 - 100;
+    const int needed = QFontMetrics(textFont).boundingRect(QRect(0, 0, tw, 10000), Qt::TextWordWrap,
+                                                           m_noticeText).height();
+    const QSize panel(380, qMax(180, 66 + needed + 20));
+    const int th = panel.height() - 66 - 10;
+    const int w = viewport()->width();
+    const int h = viewport()->height();
+    const qreal x = (w - 1) / 2 - panel.width() / 2;
+    const qreal y = qMax<qreal>(10, ((h - 1) / 2 - h / 6) - panel.height() / 2);
+    // The panel: a dark rounded plate with a check mark disc.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 44, 52, 200));
+    painter.drawRoundedRect(QRectF(x, y, panel.width(), panel.height()), 12, 12);
+    painter.setBrush(QColor(255, 255, 255, 60));
+    painter.drawEllipse(QRectF(x + 15, y + 30, 50, 50));
+    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({ QPointF(x + 27, y + 56), QPointF(x + 37, y + 66), QPointF(x + 54, y + 44) }));
+    painter.setFont(titleFont);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(int(x + 80), int(y + 46)), m_noticeTitle);
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(int(x + 80), int(y + 45)), m_noticeTitle);
+    painter.setFont(textFont);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(int(x + 80), int(y + 66), tw, th), Qt::TextWordWrap | Qt::AlignLeft, m_noticeText);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(int(x + 80), int(y + 65), tw, th), Qt::TextWordWrap | Qt::AlignLeft, m_noticeText);
 }
 
 QWidget* NuActionTreeWidget::openEditor() const

@@ -9,8 +9,8 @@
 class NuActionDetailsViewDelegate;
 class UndoRedoObject;
 
-// The task list view. This version shows the task rows of the current list; the
-// in-place editor, drag and drop and the row commands are not built yet.
+// The task list view: the task rows of the current list, painted by the task row
+// delegate, and a notice over an empty list.
 class NuActionTreeWidget : public QTreeView
 {
     Q_OBJECT
@@ -21,7 +21,13 @@ public:
     NuActionDetailsViewDelegate* actionDelegate() const { return m_delegate; }
 
     QString currentProjectUID() const { return m_currentProjectUID; }
-    void setCurrentProjectUID(const QString& uid);
+    int currentProjectLoadFlag() const { return m_currentProjectLoadFlag; }
+    void setCurrentProjectUID(const QString& uid, int loadFlag = 0);
+    void setModel(QAbstractItemModel* model) override;
+
+    // The notice painted over an empty list; empty texts while the list has rows.
+    QString emptyListTitle() const { return m_noticeTitle; }
+    QString emptyListText() const { return m_noticeText; }
 
     void delSelectedItem();
     void deselectCurrentIndex();
@@ -35,6 +41,9 @@ public slots:
     void setItemCountForContextUIDChanged(QString contextUID);
     void setContextModelInvalidated();
     void scopeBarReloadForContexts();
+    // Decides the empty-list notice again; runs when the list or its rows change,
+    // never while painting.
+    void refreshEmptyListNotice();
 
 signals:
     void undoableActionTriggered(UndoRedoObject* undoObject);
@@ -47,6 +56,7 @@ signals:
     void newItemAsInformation();
     void newItemAsDecision();
     void itemEditorClosed();
+    void itemListNeedsReload();
     void goToProjectRequested(QString uid);
     void escapePressed();
 
@@ -59,11 +69,15 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* openEditor() const;
 
     QString m_currentProjectUID;
+    int m_currentProjectLoadFlag = 0;
+    QString m_noticeTitle;
+    QString m_noticeText;
     NuActionDetailsViewDelegate* m_delegate = nullptr;
 };
 

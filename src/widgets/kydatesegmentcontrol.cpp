@@ -183,6 +183,9 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
     const bool hasText = !segment->text.isEmpty();
     QFont tagFont = kyFallbackFont(QStringLiteral("Helvetica Neue"), hasText ? 14 : 12, QFont::Light);
     tagFont.setStyleStrategy(QFont::ForceOutline);
+    // A long word along a short edge gets a smaller font rather than losing letters.
+    while (tagFont.pointSize() > 6 && QFontMetrics(tagFont).horizontalAdvance(segment->tag) > height - 4)
+        tagFont.setPointSize(tagFont.pointSize() - 1);
     painter->setFont(tagFont);
     painter->translate(hasText ? left + 2 : left + 4, height - 2);
     painter->rotate(270);

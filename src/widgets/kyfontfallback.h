@@ -14,4 +14,13 @@ inline QFont kyFallbackFont(const QString& family, int pointSize, QFont::Weight 
     return font;
 }
 
+// The same with the size in pixels: the Mac sizes are pixels there, and the large
+// figures of the date bar must keep that size on any screen resolution.
+inline QFont kyFallbackPixelFont(const QString& family, int pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = kyFallbackFont(family, 12, weight);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 #endif // KYFONTFALLBACK_H

@@ -166,7 +166,8 @@ QList<ListCase> listCases()
         {"flagged", "INTERNAL REVIEW FLAGGED", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "B,H,J", 0},
         {"someday", "INTERNAL REVIEW SOMEDAY", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "N,M,F,T,S,U,W,D", 0},
         {"overdue", "INTERNAL REVIEW OVERDUE", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "I,C,V", 0},
-        {"today", "INTERNAL REVIEW TODAY", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "V,A,H,R", 0},
+        // X, reviewed at 23:59:30, is still today
+        {"today", "INTERNAL REVIEW TODAY", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "V,A,H,R,X", 0},
         {"this week", "INTERNAL REVIEW THIS WEEK", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "C,V,A,H,R,X,B,J,K,Y", 0},
         {"completed", "GLOBAL COMPLETED", 0, "", none, none, 7, 1, 0, "", "", 4, 5, "D,Q,G", 0},
         {"trash", "GLOBAL DELETED", 0, "", none, none, 7, 0, 0, "", "", 2, 5, "O,E", 0},

@@ -15,6 +15,7 @@
 #include "shell/mainwindow.h"
 #include "sync/nubonjourbrowser.h"
 #include "tasklist/nuactiondockwidget.h"
+#include "widgets/kydatesegmentcontrol.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kysearchfield.h"
 
@@ -494,8 +495,10 @@ private slots:
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("INTERNAL PROJECT DASHBOARD"));
         QVERIFY(window.dashboardInboxAct->isEnabled());
 
+        // Today is Review Next Steps with its Today segment chosen.
         window.goToReviewNextStepsToday();
-        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("INTERNAL REVIEW TODAY"));
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+        QCOMPARE(window.actionDock()->dateSegmentControl()->selectedSegment(), 6);
         QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
 
         // Menu shortcuts reach the same commands.

@@ -1,3 +1,4 @@
+// TEST_LOCKS: xvfb_screen
 // A real X window on the test display (Xvfb): the main window is shown, grabbed
 // from the screen and its painted parts are checked region by region.
 #include "fixturetree.h"

@@ -1,3 +1,4 @@
+// TEST_LOCKS: xvfb_screen
 // The panels on a real X display (Xvfb): the in-place editor, the inspector, the
 // attachments preview and a picker are shown, the screen is grabbed and saved, and
 // their regions are checked; the bars' texts are whole.

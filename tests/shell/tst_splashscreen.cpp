@@ -1,3 +1,4 @@
+// TEST_LOCKS: xvfb_screen
 // The start-up splash on a real X display (Xvfb): what the window system shows
 // of it, grabbed from the screen while no event loop runs, as during start-up.
 #include "testenvironment.h"

@@ -1,0 +1,114 @@
+#include "tasklist/reviewsegmentwindows.h"
+
+#include <QSettings>
+
+namespace {
+enum LongSegment { Everything = 0, Month = 1, Week = 2, Overdue = 3, Upcoming = 4, Yesterday = 5,
+                   Today = 6, Tomorrow = 7, LastDay = 10, Someday = 11 };
+
+QDateTime dayStart(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
+QDateTime dayEnd(const QDate& day) { return QDateTime(day, QTime(23, 59, 59)); }
+} // namespace
+
+ReviewSegmentWindows::Layout ReviewSegmentWindows::layoutForSetting(int setting)
+{
+    if (setting == 0)
+        return NoBar;
+    return setting == 1 ? Short : Long;
+}
+
+ReviewSegmentWindows::Layout ReviewSegmentWindows::currentLayout()
+{
+    QSettings settings;
+    return layoutForSetting(settings.value(QStringLiteral("reviewTimeSelection"), 2).toInt());
+}
+
+int ReviewSegmentWindows::segmentCount(Layout layout)
+{
+    return layout == Short ? 8 : 12;
+}
+
+int ReviewSegmentWindows::todaySegment(Layout layout)
+{
+    return layout == Short ? 5 : 6;
+}
+
+int ReviewSegmentWindows::longIndex(Layout layout, int index)
+{
+    if (index < 0)
+        return -1;
+    if (layout == Short) {
+        static const int map[] = { Everything, Month, Week, Overdue, Upcoming, Today, Tomorrow, Someday };
+        return index < 8 ? map[index] : -1;
+    }
+    return index < 12 ? index : -1;
+}
+
+int ReviewSegmentWindows::dayOffset(int index)
+{
+    return index - Today;
+}
+
+QDateTime ReviewSegmentWindows::windowStart(Layout layout, int index, const QDateTime& now)
+{
+    const QDate today = now.date();
+    const int segment = longIndex(layout == NoBar ? Long : layout, index);
+    switch (segment) {
+    case Month:
+        return dayStart(QDate(today.year(), today.month(), 1));
+    case Week:
+        return dayStart(today.addDays(-today.dayOfWeek()));
+    case Upcoming:
+        return dayStart(today);
+    case Someday:
+        return QDateTime(today, QTime(23, 59)).addMonths(1);
+    default:
+        if (segment >= Yesterday && segment <= LastDay)
+            return dayStart(today.addDays(dayOffset(segment)));
+        return QDateTime();
+    }
+}
+
+QDateTime ReviewSegmentWindows::windowEnd(Layout layout, int index, const QDateTime& now)
+{
+    const QDate today = now.date();
+    const int segment = longIndex(layout == NoBar ? Long : layout, index);
+    switch (segment) {
+    case Month:
+        return dayEnd(today.addDays(today.daysInMonth() - today.day()));
+    case Week:
+        return dayEnd(today.addDays(7 - today.dayOfWeek()));
+    case Overdue:
+        return dayStart(today);
+    case Upcoming:
+        return dayStart(QDate(4000, 12, 31));
+    case Someday:
+        return dayStart(QDate(9999, 12, 31));
+    default:
+        if (segment >= Yesterday && segment <= LastDay)
+            return dayEnd(today.addDays(dayOffset(segment)));
+        return QDateTime();
+    }
+}
+
+QDateTime ReviewSegmentWindows::segmentDate(int setting, int index, const QDateTime& now)
+{
+    if (setting == 0)
+        return now;
+    const QDate today = now.date();
+    const int segment = longIndex(layoutForSetting(setting), index);
+    switch (segment) {
+    case Month:
+        return QDateTime(QDate(today.year(), today.month(), 1), now.time());
+    case Week:
+        return QDateTime(today.addDays(1 - today.dayOfWeek()), now.time());
+    case Overdue:
+        return now.addDays(-1);
+    case Upcoming:
+        return now.addDays(5);
+    default:
+        if (segment >= Yesterday && segment <= LastDay)
+            return now.addDays(dayOffset(segment));
+        return QDateTime();
+    }
+}

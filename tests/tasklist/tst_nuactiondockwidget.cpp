@@ -1,0 +1,477 @@
+// TEST_ZONES: Europe/Berlin
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "models/actionmodel.h"
+#include "storage/kyclock.h"
+#include "storage/kylistids.h"
+#include "storage/kysqlrunner.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/reviewsegmentwindows.h"
+#include "widgets/kyactionbarbutton.h"
+#include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kysearchfield.h"
+#include "widgets/kytaglabel.h"
+
+#include <QSettings>
+#include <QStackedWidget>
+
+namespace {
+// Wednesday 16 December 2026, 10:00 in Berlin (09:00 UTC).
+const QDateTime kNow(QDate(2026, 12, 16), QTime(10, 0));
+
+const char* const kFixture = R"(
+project Home  uid=pH
+  task Call Anna  review=2026-12-16T09:00
+  task Late night  review=2026-12-16T22:59:30
+  task Next morning  review=2026-12-16T23:00
+  task Old task  review=2026-12-01T08:00
+  task Far task  review=2027-03-01T08:00
+  task Undated
+  task Secret plan  review=2026-12-16T10:00 level=3
+  task Done already  review=2026-12-16T10:00 completed
+project Empty  uid=pEmpty
+project Decided  uid=pDecided
+  task Only action  type=0
+)";
+
+void collect(const QAbstractItemModel* model, const QModelIndex& parent, QStringList* out)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, ActionModel::ColName, parent);
+        *out << index.data().toString();
+        collect(model, model->index(row, 0, parent), out);
+    }
+}
+
+QStringList shownNames(NuActionDockWidget& pane)
+{
+    QStringList names;
+    collect(pane.actionTreeWidget()->model(), QModelIndex(), &names);
+    names.sort();
+    return names;
+}
+
+QImage iconImage(const QIcon& icon)
+{
+    const QList<QSize> sizes = icon.availableSizes();
+    return sizes.isEmpty() ? QImage() : icon.pixmap(sizes.first()).toImage();
+}
+} // namespace
+
+class TestNuActionDockWidget : public QObject
+{
+    Q_OBJECT
+
+    void setReviewTimeSelection(int value)
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("reviewTimeSelection"), value);
+        settings.sync();
+    }
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        KyClock::setFixedDateTime(kNow);
+    }
+    void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
+
+    void everyListShowsItsBars_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<bool>("dateBar");
+        QTest::addColumn<bool>("scopeRow");
+        QTest::addColumn<bool>("reschedule");
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("dashboard");
+        QTest::addColumn<QString>("flags"); // completed, structure, share
+
+        QTest::newRow("inbox") << "GLOBAL INBOX" << 0 << false << true << true << false << false << false << "111";
+        QTest::newRow("project") << "pH" << 0 << false << true << true << false << false << false << "111";
+        QTest::newRow("context") << "cX" << 1 << false << true << true << false << false << false << "101";
+        QTest::newRow("next steps") << "INTERNAL REVIEW NEXT STEPS" << 0 << true << true << true << false << false
+                                    << false << "101";
+        QTest::newRow("overdue") << "INTERNAL REVIEW OVERDUE" << 0 << true << true << true << false << false << false
+                                 << "111";
+        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << 0 << false << true << true << false << false << false
+                                 << "101";
+        QTest::newRow("everything") << "INTERNAL REVIEW EVERYTHING" << 0 << false << true << true << false << false
+                                    << false << "101";
+        QTest::newRow("dashboard") << "INTERNAL PROJECT DASHBOARD" << 0 << false << false << false << false << false
+                                   << true << "000";
+        QTest::newRow("completed") << "GLOBAL COMPLETED" << 0 << false << true << false << false << true << false
+                                   << "001";
+        QTest::newRow("trash") << "GLOBAL DELETED" << 0 << false << true << false << true << false << false << "001";
+    }
+
+    void everyListShowsItsBars()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, loadFlag);
+        QFETCH(bool, dateBar);
+        QFETCH(bool, scopeRow);
+        QFETCH(bool, reschedule);
+        QFETCH(bool, trash);
+        QFETCH(bool, completed);
+        QFETCH(bool, dashboard);
+        QFETCH(QString, flags);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        NuActionDockWidget pane(tdb.db());
+        // Start from another list so that every bar has to move.
+        pane.reloadItemsBySelection(dashboard ? "GLOBAL DELETED" : "INTERNAL PROJECT DASHBOARD", true, 0, 0, 0);
+        QSignalSpy share(&pane, &NuActionDockWidget::filterShareMenuStatusChanged);
+        pane.reloadItemsBySelection(list, true, loadFlag, 0, 0);
+
+        QCOMPARE(!pane.dateFilterBarWidget()->isHidden(), dateBar);
+        QCOMPARE(!pane.scopeRow()->isHidden(), scopeRow);
+        QCOMPARE(!pane.rescheduleBar()->isHidden(), reschedule);
+        QCOMPARE(!pane.trashBar()->isHidden(), trash);
+        QCOMPARE(!pane.completedBar()->isHidden(), completed);
+        QVERIFY(!pane.actionBarWidget()->isHidden());
+        QCOMPARE(pane.currentPage() == static_cast<QWidget*>(pane.projectDashboard()), dashboard);
+        const QString shown = QString::number(pane.showCompletedMenuEnabled())
+            + QString::number(pane.showTaskStructureMenuEnabled()) + QString::number(pane.shareMenuEnabled());
+        QCOMPARE(shown, flags);
+        QCOMPARE(pane.completedButton()->isEnabled(), flags.at(0) == '1');
+        QCOMPARE(pane.structureButton()->isEnabled(), flags.at(1) == '1');
+        QCOMPARE(pane.shareButton()->isEnabled(), flags.at(2) == '1');
+        QCOMPARE(share.count(), 1);
+    }
+
+    void rescheduleBarFollowsItsSetting()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        NuActionDockWidget pane(tdb.db());
+        pane.setRescheduleDisplayBarType(0);
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        QVERIFY(pane.rescheduleBar()->isHidden());
+        pane.setRescheduleDisplayBarType(1);
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        QVERIFY(!pane.rescheduleBar()->isHidden());
+    }
+
+    void reviewNextStepsShowsItsDateBar_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QList<int>>("badges"); // -1: no badge
+        QTest::addColumn<QStringList>("rows");
+
+        // Week 51; yesterday Tuesday 15th; Today holds the task of the day's last minute.
+        QTest::newRow("long") << 2
+                              << QStringList({ "", "12", "51", "", "", "15", "16", "17", "18", "19", "20", "" })
+                              << QStringList({ "Everything", "Month", "Week", "Overdue", "Upcoming", "TUE", "Today",
+                                               "THU", "FRI", "SAT", "SUN", "Someday" })
+                              << 6 << QList<int>({ -1, 4, 3, -1, -1, 0, 2, 1, 0, 0, 0, -1 })
+                              << QStringList({ "Call Anna", "Late night" });
+        QTest::newRow("short") << 1 << QStringList({ "", "12", "51", "", "", "16", "17", "" })
+                               << QStringList({ "Everything", "Month", "Week", "Overdue", "Upcoming", "Today", "THU",
+                                                "Someday" })
+                               << 4 << QList<int>({ -1, 4, 3, -1, -1, 2, 1, -1 })
+                               << QStringList({ "Call Anna", "Far task", "Late night", "Next morning" });
+    }
+
+    void reviewNextStepsShowsItsDateBar()
+    {
+        QFETCH(int, setting);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, tags);
+        QFETCH(int, selected);
+        QFETCH(QList<int>, badges);
+        QFETCH(QStringList, rows);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        setReviewTimeSelection(setting);
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+
+        KyDateSegmentControl* bar = pane.dateSegmentControl();
+        QCOMPARE(bar->count(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            QCOMPARE(bar->segmentText(i), texts.at(i));
+            QCOMPARE(bar->segmentTag(i), tags.at(i));
+        }
+        QCOMPARE(bar->todaySegment(), setting == 1 ? 5 : 6);
+        QCOMPARE(bar->selectedSegment(), selected);
+        QVERIFY(bar->isSegmentSelected(selected));
+        KyTagLabel label;
+        label.setLabelStyle(2);
+        for (int i = 0; i < badges.size(); ++i) {
+            const QImage shown = iconImage(bar->segmentIcon(i));
+            if (badges.at(i) < 0)
+                QVERIFY2(shown.isNull(), qPrintable(QString::number(i)));
+            else
+                QVERIFY2(shown == label.composeNumberTag(badges.at(i), 0).toImage(),
+                         qPrintable(QStringLiteral("badge of segment %1").arg(i)));
+        }
+        QCOMPARE(shownNames(pane), rows);
+        QCOMPARE(pane.currentListUID(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+    }
+
+    void segmentsNarrowTheList_data()
+    {
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("everything") << 0 << QStringList({ "Call Anna", "Far task", "Late night", "Next morning",
+                                                          "Old task", "Only action", "Undated" });
+        QTest::newRow("overdue") << 3 << QStringList({ "Old task" });
+        QTest::newRow("tomorrow") << 7 << QStringList({ "Next morning" });
+        QTest::newRow("yesterday") << 5 << QStringList();
+        QTest::newRow("someday holds undated tasks") << 11 << QStringList({ "Far task", "Only action", "Undated" });
+        QTest::newRow("month") << 1 << QStringList({ "Call Anna", "Late night", "Next morning", "Old task" });
+    }
+
+    void segmentsNarrowTheList()
+    {
+        QFETCH(int, segment);
+        QFETCH(QStringList, rows);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        pane.dateSegmentControl()->setSegmentSelected(segment, true, true);
+        QCOMPARE(pane.dateSegmentControl()->selectedSegment(), segment);
+        QCOMPARE(shownNames(pane), rows);
+        // A list switch forgets the window.
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QVERIFY(!pane.windowStart().isValid() && !pane.windowEnd().isValid());
+        QVERIFY(!pane.dateSegmentControl()->isSegmentSelected(segment));
+    }
+
+    void aliasesOpenReviewNextStepsAtTheirSegment_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("someday long") << "INTERNAL REVIEW SOMEDAY" << 2 << 11 << QStringList({ "Only action", "Undated" });
+        QTest::newRow("someday short") << "INTERNAL REVIEW SOMEDAY" << 1 << 7 << QStringList({ "Only action", "Undated" });
+        QTest::newRow("today short") << "INTERNAL REVIEW TODAY" << 1 << 5
+                                     << QStringList({ "Call Anna", "Late night" });
+        QTest::newRow("overdue") << "INTERNAL REVIEW OVERDUE" << 2 << 3 << QStringList({ "Old task" });
+    }
+
+    void aliasesOpenReviewNextStepsAtTheirSegment()
+    {
+        QFETCH(QString, alias);
+        QFETCH(int, setting);
+        QFETCH(int, segment);
+        QFETCH(QStringList, rows);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        setReviewTimeSelection(setting);
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection(alias, true, 0, 0, 0);
+        QCOMPARE(pane.dateSegmentControl()->selectedSegment(), segment);
+        QCOMPARE(pane.currentListUID(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+        QCOMPARE(shownNames(pane), rows);
+        // The next reload is Review Next Steps with the segment's window.
+        pane.reloadWithFilterApplied(true);
+        QCOMPARE(pane.actionModel()->listParams().listUID, QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+        QVERIFY(pane.actionModel()->listParams().windowEnd.isValid());
+    }
+
+    void withoutDateBarReviewNextStepsHasNoWindow()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        setReviewTimeSelection(0);
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        QVERIFY(pane.dateFilterBarWidget()->isHidden());
+        QCOMPARE(pane.dateSegmentControl()->count(), 0);
+        QCOMPARE(shownNames(pane).size(), 7);
+    }
+
+    void tasksAboveTheUnlockedLevelAreHidden()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        QVERIFY(!shownNames(pane).contains("Secret plan"));
+        pane.setAuthenticationLevel(3, true);
+        QCOMPARE(shownNames(pane), QStringList({ "Call Anna", "Late night", "Secret plan" }));
+        pane.setAuthenticationLevel(2, true);
+        QVERIFY(!shownNames(pane).contains("Secret plan"));
+        // An unknown level is kept and keeps the lock picture.
+        const QImage lock = pane.authorizeButton()->pixmap().toImage();
+        pane.setAuthenticationLevel(7, true);
+        QCOMPARE(pane.authenticationLevel(), 7);
+        QCOMPARE(pane.authorizeButton()->pixmap().toImage(), lock);
+    }
+
+    void badgesFollowDataChangesNotPaints()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        pane.resize(900, 600);
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        KyTagLabel label;
+        label.setLabelStyle(2);
+        const qint64 before = KySqlRunner::statementCount();
+        pane.grab();
+        pane.grab();
+        QCOMPARE(KySqlRunner::statementCount(), before);
+
+        QVERIFY(TestSql::exec(tdb.db(),
+                              "insert into nuitems (uid, nuprojects_uid, name, review_dt, deleted_flag) "
+                              "values (?, ?, ?, ?, 0)",
+                              { "T9", "pH", "Another today", "2026-12-16 12:00:00 +0000" }));
+        QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(2, 0).toImage());
+        emit pane.itemCountInListChanged(QString());
+        QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(3, 0).toImage());
+    }
+
+    void emptyListNotice_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("aid");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("empty project") << "pEmpty" << 0 << "" << "Empty List";
+        QTest::newRow("filtered project") << "pDecided" << 4 << "" << "All items filtered";
+        QTest::newRow("unknown list") << "pNowhere" << 0 << "" << "Empty List";
+        QTest::newRow("search") << "pH" << 0 << "zebra" << "No search results";
+        QTest::newRow("rows shown") << "pDecided" << 0 << "" << "";
+    }
+
+    void emptyListNotice()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, aid);
+        QFETCH(QString, search);
+        QFETCH(QString, title);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        pane.resize(900, 600);
+        pane.reloadItemsBySelection(list, true, 0, aid, 0);
+        if (!search.isEmpty())
+            pane.searchField()->setText(search);
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
+        QCOMPARE(tree->emptyListTitle(), title);
+        if (!search.isEmpty())
+            QVERIFY(tree->emptyListText().contains("'" + search + "'"));
+        // Painting the notice asks the database nothing.
+        const qint64 before = KySqlRunner::statementCount();
+        const QImage painted = pane.grab().toImage();
+        QCOMPARE(KySqlRunner::statementCount(), before);
+        QVERIFY(!painted.isNull());
+    }
+
+    void emptyReviewListSaysNoReviewItems()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        pane.dateSegmentControl()->setSegmentSelected(5, true, true); // yesterday: nothing
+        QCOMPARE(pane.actionTreeWidget()->emptyListTitle(), QStringLiteral("No review items"));
+        pane.dateSegmentControl()->setSegmentSelected(6, true, true);
+        QCOMPARE(pane.actionTreeWidget()->emptyListTitle(), QString());
+    }
+
+    void keysQueuedBehindAKeystrokeAreSearchedOnce()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("INTERNAL REVIEW EVERYTHING", true, 0, 0, 0);
+        // What one search of a one-row result costs.
+        qint64 before = KySqlRunner::statementCount();
+        pane.searchField()->setText(QStringLiteral("late"));
+        const qint64 oneSearch = KySqlRunner::statementCount() - before;
+        QVERIFY(oneSearch > 0);
+        pane.resetSearch(true);
+
+        // Five keys arrive together: only the text after the last one is searched.
+        before = KySqlRunner::statementCount();
+        for (const QChar key : QStringLiteral("night")) {
+            QCoreApplication::postEvent(pane.searchField(),
+                                        new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(key)));
+            QCoreApplication::postEvent(pane.searchField(),
+                                        new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(key)));
+        }
+        QTRY_COMPARE(pane.searchText(), QStringLiteral("night"));
+        QCOMPARE(KySqlRunner::statementCount() - before, oneSearch);
+        QCOMPARE(shownNames(pane), QStringList({ "Late night" }));
+
+        // A key typed alone is searched as soon as it is handled.
+        QTest::keyClick(pane.searchField(), Qt::Key_Backspace);
+        QTRY_COMPARE(pane.searchText(), QStringLiteral("nigh"));
+        QCOMPARE(shownNames(pane), QStringList({ "Late night" }));
+    }
+
+    void windowsOfTheSegments_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        const auto at = [](int y, int m, int d, int h, int min, int s = 0) {
+            return QDateTime(QDate(y, m, d), QTime(h, min, s));
+        };
+        const QDateTime none;
+        QTest::newRow("week on a Sunday") << at(2026, 12, 20, 9, 0) << 2 << 2 << at(2026, 12, 13, 0, 0)
+                                          << at(2026, 12, 20, 23, 59, 59);
+        QTest::newRow("week on a Monday") << at(2026, 12, 14, 9, 0) << 2 << 2 << at(2026, 12, 13, 0, 0)
+                                          << at(2026, 12, 20, 23, 59, 59);
+        QTest::newRow("someday on 31 January") << at(2027, 1, 31, 9, 0) << 2 << 11 << at(2027, 2, 28, 23, 59)
+                                               << at(9999, 12, 31, 0, 0);
+        QTest::newRow("today runs to its last second") << kNow << 2 << 6 << at(2026, 12, 16, 0, 0)
+                                                       << at(2026, 12, 16, 23, 59, 59);
+        QTest::newRow("short tomorrow") << kNow << 1 << 6 << at(2026, 12, 17, 0, 0) << at(2026, 12, 17, 23, 59, 59);
+        QTest::newRow("month") << kNow << 2 << 1 << at(2026, 12, 1, 0, 0) << at(2026, 12, 31, 23, 59, 59);
+        QTest::newRow("overdue") << kNow << 2 << 3 << none << at(2026, 12, 16, 0, 0);
+        QTest::newRow("upcoming") << kNow << 2 << 4 << at(2026, 12, 16, 0, 0) << at(4000, 12, 31, 0, 0);
+        QTest::newRow("everything") << kNow << 2 << 0 << none << none;
+        QTest::newRow("outside short") << kNow << 1 << 9 << none << none;
+        QTest::newRow("negative") << kNow << 2 << -1 << none << none;
+    }
+
+    void windowsOfTheSegments()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(int, layout);
+        QFETCH(int, segment);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        const auto l = ReviewSegmentWindows::Layout(layout);
+        QCOMPARE(ReviewSegmentWindows::windowStart(l, segment, now), start);
+        QCOMPARE(ReviewSegmentWindows::windowEnd(l, segment, now), end);
+    }
+
+    void segmentDates()
+    {
+        const QDateTime now = kNow;
+        QCOMPARE(ReviewSegmentWindows::segmentDate(0, 11, now), now);
+        QCOMPARE(ReviewSegmentWindows::segmentDate(2, 0, now), QDateTime());
+        QCOMPARE(ReviewSegmentWindows::segmentDate(1, 7, now), QDateTime());
+        QCOMPARE(ReviewSegmentWindows::segmentDate(2, 2, now), QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+        QCOMPARE(ReviewSegmentWindows::segmentDate(2, 4, now), now.addDays(5));
+        QCOMPARE(ReviewSegmentWindows::segmentDate(2, 10, now), now.addDays(4));
+        QCOMPARE(ReviewSegmentWindows::segmentDate(1, 6, now), now.addDays(1));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        NuActionDockWidget pane(tdb.db());
+        QCOMPARE(pane.getDateTimeForFilterSegment(5), now.addDays(-1));
+        QCOMPARE(pane.getWeekdayAsShortString(QDate(2026, 12, 20)), QStringLiteral("SUN"));
+        QCOMPARE(pane.getWeekdayAsString(QDate(2026, 12, 14)), QStringLiteral("Monday"));
+        QCOMPARE(pane.getWeekdayAsString(QDate()), QString());
+    }
+};
+
+MERIVON_TEST_MAIN(TestNuActionDockWidget)
+#include "tst_nuactiondockwidget.moc"
