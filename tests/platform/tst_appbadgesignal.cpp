@@ -23,6 +23,9 @@ public:
 public slots:
     void update(const QDBusMessage& message)
     {
+        // Other tests' windows signal on the same session bus: only ours count.
+        if (message.service() != QDBusConnection::sessionBus().baseService())
+            return;
         const QList<QVariant> args = message.arguments();
         if (args.size() != 2)
             return;
