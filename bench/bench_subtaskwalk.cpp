@@ -110,8 +110,7 @@ void runDepth(int depth)
             << ", target at most 10\n";
     }
     out.flush();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+    BenchSupport::closeFixtureDatabase(db);
 }
 
 } // namespace

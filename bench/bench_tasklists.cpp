@@ -276,8 +276,7 @@ void runSize(int taskCount)
     }
     measureMemory(db, taskCount);
     out.flush();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+    closeFixtureDatabase(db);
 }
 
 // One project whose tasks form a single chain: the load, a walk down the whole
@@ -318,8 +317,7 @@ void runDeep(int depth)
                           "%5 sub-tasks listed in %6 ms, teardown %7 ms\n")
                .arg(depth).arg(load).arg(levels).arg(walk).arg(below).arg(subtasks).arg(teardown);
     out.flush();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+    closeFixtureDatabase(db);
 }
 
 } // namespace

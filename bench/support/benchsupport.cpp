@@ -40,6 +40,12 @@ QSqlDatabase openFixtureDatabase(const QString& path, QTextStream& out)
     return QSqlDatabase::database(QStringLiteral("MASTER"));
 }
 
+void closeFixtureDatabase(QSqlDatabase& db)
+{
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+}
+
 QString stored(const QDateTime& dt)
 {
     return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));

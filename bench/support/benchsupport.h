@@ -15,6 +15,9 @@ namespace BenchSupport {
 // uses; on failure says so on out and returns an invalid connection.
 QSqlDatabase openFixtureDatabase(const QString& path, QTextStream& out);
 
+// Lets go of db and removes the MASTER connection, so the next fixture can open one.
+void closeFixtureDatabase(QSqlDatabase& db);
+
 // A date and time as the database stores it.
 QString stored(const QDateTime& dt);
 
