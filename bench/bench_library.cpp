@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -18,38 +17,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <dlfcn.h>
-#include <sqlite3.h>
 
+#include "benchsupport.h"
 #include "models/contextmodel.h"
 #include "models/projectmodel.h"
 #include "storage/dbhandler.h"
 
 namespace {
 
-// Every statement SQLite starts on the connection, counted through its trace hook
-// (looked up at run time in the library the Qt driver already loaded).
-qint64 s_statements = 0;
-
-int countStatement(unsigned, void*, void*, void*)
-{
-    ++s_statements;
-    return 0;
-}
-
-bool installStatementCounter(QSqlDatabase db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
-    using TraceFn = int (*)(sqlite3*, unsigned, int (*)(unsigned, void*, void*, void*), void*);
-    void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (!library)
-        return false;
-    auto trace = reinterpret_cast<TraceFn>(dlsym(library, "sqlite3_trace_v2"));
-    return trace && trace(connection, SQLITE_TRACE_STMT, countStatement, nullptr) == SQLITE_OK;
-}
+using namespace BenchSupport;
 
 // Record identifiers as the program makes them: creation time in UTC, then the
 // host; rows made one after the other get rising identifiers.
@@ -326,22 +302,22 @@ bool measure(const QString& file, int projects, int contexts, int tasks, int run
             timer.start();
             groupedCountQuery(db);
             const double queryMs = timer.nsecsElapsed() / 1e6;
-            s_statements = 0;
+            resetStatementCount();
             timer.restart();
             {
                 ProjectModel model(db, QString(), QString(), 0);
                 const qint64 elapsed = timer.nsecsElapsed();
-                figures->projectStatements = s_statements;
+                figures->projectStatements = statementCount();
                 figures->projectRows = countRows(model, QModelIndex());
                 if (run > 0)
                     projectTimes << elapsed / 1e6;
             }
-            s_statements = 0;
+            resetStatementCount();
             timer.restart();
             {
                 ContextModel model(db, taskUID, QString(), nullptr, ContextModel::ItemContexts);
                 const qint64 elapsed = timer.nsecsElapsed();
-                figures->contextStatements = s_statements;
+                figures->contextStatements = statementCount();
                 figures->contextRows = model.rowCount();
                 if (run > 0)
                     contextTimes << elapsed / 1e6;

@@ -2,6 +2,7 @@
 // of 100,000 tasks: a list switch to Review Everything with the view's layout and
 // first paint, and a five-letter search typed into the pane's search field.
 //   bench_pane [task count]
+#include "benchsupport.h"
 #include "models/actionmodel.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
@@ -24,15 +25,9 @@
 
 namespace {
 
+using namespace BenchSupport;
+
 QTextStream out(stdout);
-
-QString stored(const QDateTime& dt)
-{
-    return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
-}
-
-const char* const kWords[] = {"budget", "review", "call", "plan", "draft", "order", "invoice",
-                              "meeting", "report", "design", "Müller", "follow-up"};
 
 // One project for every 100 tasks, 30% completed, 5% deleted, review dates within
 // 60 days either side of today, one task in ten without one.
@@ -43,14 +38,8 @@ bool buildFixture(QSqlDatabase db, int taskCount)
     const int projects = qMax(1, taskCount / 100);
     if (!db.transaction())
         return false;
-    QSqlQuery project(db);
-    project.prepare(QStringLiteral("insert into nuprojects (uid, name, deleted_flag) values (?, ?, 0)"));
-    for (int p = 0; p < projects; ++p) {
-        project.addBindValue(QStringLiteral("project-%1").arg(p));
-        project.addBindValue(QStringLiteral("Project %1").arg(p));
-        if (!project.exec())
-            return false;
-    }
+    if (!insertProjects(db, projects))
+        return false;
     QSqlQuery task(db);
     task.prepare(QStringLiteral(
         "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, completed_dt, deleted_flag, "
@@ -61,8 +50,8 @@ bool buildFixture(QSqlDatabase db, int taskCount)
         task.addBindValue(QStringLiteral("task-%1").arg(i, 7, 10, QLatin1Char('0')));
         task.addBindValue(QStringLiteral("project-%1").arg(rng.bounded(projects)));
         task.addBindValue(QStringLiteral("Task %1 %2 %3").arg(i)
-                              .arg(QString::fromUtf8(kWords[rng.bounded(12)]))
-                              .arg(QString::fromUtf8(kWords[rng.bounded(12)])));
+                              .arg(fixtureWord(rng))
+                              .arg(fixtureWord(rng)));
         task.addBindValue(int(rng.bounded(4)));
         task.addBindValue(rng.bounded(10) == 0 ? 1 : 0);
         task.addBindValue(rng.bounded(100) < 30 ? QVariant(stored(review.addDays(-1))) : nullText);
@@ -135,15 +124,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int taskCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.sqlite"));
-    {
-        DBHandler handler;
-        if (!handler.openSQLiteDatabase(QStringLiteral("MASTER"), path)) {
-            out << "cannot open " << path << ": " << handler.lastErrorText() << Qt::endl;
-            return 1;
-        }
-    }
-    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+    QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("bench.sqlite")), out);
+    if (!db.isValid())
+        return 1;
     if (!buildFixture(db, taskCount)) {
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return 1;

@@ -2,6 +2,7 @@
 // task move uses it) on chains of sub-tasks against a plain read of the same
 // rows, on an SQLite fixture database with as many unrelated tasks beside it.
 //   bench_subtaskwalk [chain depths...]
+#include "benchsupport.h"
 #include "models/actionmodel.h"
 #include "storage/dbhandler.h"
 #include "storage/kysqlrunner.h"
@@ -59,15 +60,9 @@ int plainRead(QSqlDatabase db)
 void runDepth(int depth)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.sqlite"));
-    {
-        DBHandler handler;
-        if (!handler.openSQLiteDatabase(QStringLiteral("MASTER"), path)) {
-            out << "cannot open " << path << ": " << handler.lastErrorText() << Qt::endl;
-            return;
-        }
-    }
-    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+    QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("bench.sqlite")), out);
+    if (!db.isValid())
+        return;
     if (!buildFixture(db, depth)) {
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return;
@@ -115,8 +110,7 @@ void runDepth(int depth)
             << ", target at most 10\n";
     }
     out.flush();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+    BenchSupport::closeFixtureDatabase(db);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // measures the heap a loaded task takes.
 //   bench_tasklists [task counts...] [--deep N]
 // --deep N also loads a project whose tasks form one chain N deep.
+#include "benchsupport.h"
 #include "models/actionmodel.h"
 #include "models/tasklistcomposer.h"
 #include "models/taskrowdecorations.h"
@@ -12,57 +13,22 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <dlfcn.h>
 #include <malloc.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
 
 namespace {
 
+using namespace BenchSupport;
+
 QTextStream out(stdout);
-
-// Statement counting through SQLite's own trace hook on the driver's handle.
-// The library is the one Qt's SQLite driver has already loaded.
-using TraceFn = int (*)(sqlite3*, unsigned, int (*)(unsigned, void*, void*, void*), void*);
-qint64 g_statements = 0;
-
-int traceCallback(unsigned, void*, void*, void*)
-{
-    ++g_statements;
-    return 0;
-}
-
-bool installStatementCounter(QSqlDatabase db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
-    void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (!lib || !raw)
-        return false;
-    auto trace = reinterpret_cast<TraceFn>(dlsym(lib, "sqlite3_trace_v2"));
-    if (!trace)
-        return false;
-    return trace(raw, SQLITE_TRACE_STMT, traceCallback, nullptr) == SQLITE_OK;
-}
-
-QString stored(const QDateTime& dt)
-{
-    return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
-}
-
-const char* const kWords[] = {"budget", "review", "call", "plan", "draft", "order", "invoice",
-                              "meeting", "report", "design", "Müller", "follow-up"};
 
 // One project for every 100 tasks (the first one ten times as large), a fifth of the
 // tasks below another task up to three levels deep, 5% repeating, 30% completed,
@@ -76,14 +42,8 @@ bool buildFixture(QSqlDatabase db, int taskCount)
 
     if (!db.transaction())
         return false;
-    QSqlQuery project(db);
-    project.prepare(QStringLiteral("insert into nuprojects (uid, name, deleted_flag) values (?, ?, 0)"));
-    for (int p = 0; p < projects; ++p) {
-        project.addBindValue(QStringLiteral("project-%1").arg(p));
-        project.addBindValue(QStringLiteral("Project %1").arg(p));
-        if (!project.exec())
-            return false;
-    }
+    if (!insertProjects(db, projects))
+        return false;
     QSqlQuery context(db);
     context.prepare(QStringLiteral("insert into nucontexts (uid, subject, deleted_flag) values (?, ?, 0)"));
     for (int c = 0; c < 50; ++c) {
@@ -128,8 +88,8 @@ bool buildFixture(QSqlDatabase db, int taskCount)
         task.addBindValue(uid);
         task.addBindValue(QStringLiteral("project-%1").arg(p));
         task.addBindValue(QStringLiteral("Task %1 %2 %3").arg(i)
-                              .arg(QString::fromUtf8(kWords[rng.bounded(12)]))
-                              .arg(QString::fromUtf8(kWords[rng.bounded(12)])));
+                              .arg(fixtureWord(rng))
+                              .arg(fixtureWord(rng)));
         task.addBindValue(int(rng.bounded(4)));
         task.addBindValue(rng.bounded(10) == 0 ? 1 : 0);
         task.addBindValue(completed ? QVariant(stored(review.addDays(-1))) : nullText);
@@ -247,15 +207,9 @@ void measureMemory(QSqlDatabase db, int taskCount)
 void runSize(int taskCount)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.sqlite"));
-    {
-        DBHandler handler;
-        if (!handler.openSQLiteDatabase(QStringLiteral("MASTER"), path)) {
-            out << "cannot open " << path << ": " << handler.lastErrorText() << Qt::endl;
-            return;
-        }
-    }
-    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+    QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("bench.sqlite")), out);
+    if (!db.isValid())
+        return;
     QElapsedTimer build;
     build.start();
     if (!buildFixture(db, taskCount)) {
@@ -286,12 +240,12 @@ void runSize(int taskCount)
         int plainRows = 0;
         for (int run = 0; run < 5; ++run) {
             QElapsedTimer t;
-            g_statements = 0;
+            resetStatementCount();
             t.start();
             ActionModel model(db, s.list, 0, s.search, s.start, s.end, 7, s.completed, s.structure,
                               QString(), QString(), 0, 5);
             bestModel = qMin(bestModel, t.nsecsElapsed());
-            statements = g_statements;
+            statements = statementCount();
             modelRows = countRows(model);
 
             // The same statements: the list (a project tree is read flat in one statement),
@@ -322,8 +276,7 @@ void runSize(int taskCount)
     }
     measureMemory(db, taskCount);
     out.flush();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+    closeFixtureDatabase(db);
 }
 
 // One project whose tasks form a single chain: the load, a walk down the whole
@@ -331,15 +284,9 @@ void runSize(int taskCount)
 void runDeep(int depth)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("deep.sqlite"));
-    {
-        DBHandler handler;
-        if (!handler.openSQLiteDatabase(QStringLiteral("MASTER"), path)) {
-            out << "cannot open " << path << ": " << handler.lastErrorText() << Qt::endl;
-            return;
-        }
-    }
-    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+    QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("deep.sqlite")), out);
+    if (!db.isValid())
+        return;
     db.transaction();
     QSqlQuery task(db);
     task.prepare(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged) "
@@ -370,8 +317,7 @@ void runDeep(int depth)
                           "%5 sub-tasks listed in %6 ms, teardown %7 ms\n")
                .arg(depth).arg(load).arg(levels).arg(walk).arg(below).arg(subtasks).arg(teardown);
     out.flush();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+    closeFixtureDatabase(db);
 }
 
 } // namespace

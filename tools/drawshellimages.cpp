@@ -13,6 +13,8 @@
 #include <QRadialGradient>
 #include <functional>
 
+#include "drawsupport.h"
+
 namespace {
 QString g_root;
 const QColor kInk(70, 76, 88);
@@ -31,26 +33,16 @@ QFont font(int pixelSize, bool bold = false, bool italic = false)
 
 void draw(const QString& path, int w, int h, const std::function<void(QPainter&, qreal, qreal)>& paint)
 {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = DrawSupport::transparentImage(w, h);
     {
         QPainter p(&image);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         paint(p, w, h);
     }
-    const QString file = g_root + QLatin1Char('/') + path;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!image.save(file, "PNG"))
-        qFatal("cannot write %s", qPrintable(file));
+    DrawSupport::savePng(image, g_root + QLatin1Char('/') + path);
 }
 
-QPen pen(const QColor& c, qreal width)
-{
-    QPen p(c, width);
-    p.setCapStyle(Qt::RoundCap);
-    p.setJoinStyle(Qt::RoundJoin);
-    return p;
-}
+using DrawSupport::roundPen;
 
 // Small monochrome symbols, drawn on a unit box of side s.
 void folder(QPainter& p, qreal s, const QColor& c)
@@ -63,14 +55,14 @@ void folder(QPainter& p, qreal s, const QColor& c)
     path.lineTo(s * 0.92, s * 0.82);
     path.lineTo(s * 0.08, s * 0.82);
     path.closeSubpath();
-    p.setPen(pen(c, qMax(1.0, s / 14)));
+    p.setPen(roundPen(c, qMax(1.0, s / 14)));
     p.setBrush(QColor(c.red(), c.green(), c.blue(), 60));
     p.drawPath(path);
 }
 
 void plus(QPainter& p, qreal s, const QColor& c, qreal width)
 {
-    p.setPen(pen(c, width));
+    p.setPen(roundPen(c, width));
     p.drawLine(QPointF(s * 0.5, s * 0.25), QPointF(s * 0.5, s * 0.75));
     p.drawLine(QPointF(s * 0.25, s * 0.5), QPointF(s * 0.75, s * 0.5));
 }
@@ -87,14 +79,14 @@ void circleLetter(QPainter& p, qreal s, const QColor& fill, const QString& lette
 
 void page(QPainter& p, qreal s, const QColor& c, qreal x = 0.2, qreal y = 0.1)
 {
-    p.setPen(pen(c, qMax(1.0, s / 16)));
+    p.setPen(roundPen(c, qMax(1.0, s / 16)));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(s * x, s * y, s * 0.6, s * 0.8));
 }
 
 void envelope(QPainter& p, qreal s, const QColor& c)
 {
-    p.setPen(pen(c, qMax(1.0, s / 16)));
+    p.setPen(roundPen(c, qMax(1.0, s / 16)));
     p.setBrush(Qt::white);
     const QRectF r(s * 0.1, s * 0.25, s * 0.8, s * 0.55);
     p.drawRect(r);
@@ -104,7 +96,7 @@ void envelope(QPainter& p, qreal s, const QColor& c)
 
 void cylinder(QPainter& p, qreal s, const QColor& c)
 {
-    p.setPen(pen(c, qMax(1.0, s / 16)));
+    p.setPen(roundPen(c, qMax(1.0, s / 16)));
     p.setBrush(QColor(220, 228, 240));
     const QRectF body(s * 0.2, s * 0.2, s * 0.45, s * 0.65);
     p.drawRect(body.adjusted(0, s * 0.06, 0, -s * 0.06));
@@ -114,7 +106,7 @@ void cylinder(QPainter& p, qreal s, const QColor& c)
 
 void arrow(QPainter& p, QPointF from, QPointF to, const QColor& c, qreal width)
 {
-    p.setPen(pen(c, width));
+    p.setPen(roundPen(c, width));
     p.drawLine(from, to);
     QLineF line(to, from);
     QLineF a = line;
@@ -129,7 +121,7 @@ void arrow(QPainter& p, QPointF from, QPointF to, const QColor& c, qreal width)
 
 void flag(QPainter& p, qreal s, const QColor& c)
 {
-    p.setPen(pen(kInk, qMax(1.0, s / 14)));
+    p.setPen(roundPen(kInk, qMax(1.0, s / 14)));
     p.drawLine(QPointF(s * 0.25, s * 0.1), QPointF(s * 0.25, s * 0.9));
     QPainterPath path;
     path.moveTo(s * 0.27, s * 0.14);
@@ -145,7 +137,7 @@ void flag(QPainter& p, qreal s, const QColor& c)
 
 void check(QPainter& p, qreal s, const QColor& c, qreal width)
 {
-    p.setPen(pen(c, width));
+    p.setPen(roundPen(c, width));
     QPainterPath path;
     path.moveTo(s * 0.22, s * 0.52);
     path.lineTo(s * 0.42, s * 0.72);
@@ -267,7 +259,7 @@ int main(int argc, char** argv)
                                     "or through Merivon Cloud Sync.")));
     auto pageButton = [](bool next) {
         return [next](QPainter& p, qreal w, qreal h) {
-            p.setPen(pen(QColor(255, 255, 255, 230), 4));
+            p.setPen(roundPen(QColor(255, 255, 255, 230), 4));
             p.setBrush(QColor(255, 255, 255, 40));
             p.drawEllipse(QRectF(4, 4, w - 8, h - 8));
             const qreal y = h / 2;
@@ -290,7 +282,7 @@ int main(int argc, char** argv)
         p.drawPath(path);
     });
     draw("Pictomill Desktop/OpenInBrowserIcon16px.png", 16, 16, [](QPainter& p, qreal w, qreal) {
-        p.setPen(pen(Qt::white, 1.4));
+        p.setPen(roundPen(Qt::white, 1.4));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(2, 4, 10, 10));
         arrow(p, QPointF(7, 9), QPointF(14, 2), Qt::white, 1.4);
@@ -307,7 +299,7 @@ int main(int argc, char** argv)
         tail.lineTo(160, 118);
         tail.closeSubpath();
         bubble = bubble.united(tail);
-        p.setPen(pen(QColor(255, 255, 255, 230), 3));
+        p.setPen(roundPen(QColor(255, 255, 255, 230), 3));
         p.setBrush(QColor(40, 86, 170, 225));
         p.drawPath(bubble);
         p.setPen(Qt::white);
@@ -333,7 +325,7 @@ int main(int argc, char** argv)
         eye.moveTo(s * 0.06, s * 0.5);
         eye.quadTo(s * 0.5, s * 0.08, s * 0.94, s * 0.5);
         eye.quadTo(s * 0.5, s * 0.92, s * 0.06, s * 0.5);
-        p.setPen(pen(kInk, 2));
+        p.setPen(roundPen(kInk, 2));
         p.setBrush(Qt::white);
         p.drawPath(eye);
         p.setBrush(kInk);
@@ -341,13 +333,13 @@ int main(int argc, char** argv)
     });
     draw("Pictomill Desktop/DocumentPrintPageSetup32px.png", 32, 32, [](QPainter& p, qreal s, qreal) {
         page(p, s, kInk);
-        p.setPen(pen(kBlue, 1.5));
+        p.setPen(roundPen(kBlue, 1.5));
         for (int i = 0; i < 4; ++i)
             p.drawLine(QPointF(s * 0.3, s * (0.28 + i * 0.14)), QPointF(s * 0.7, s * (0.28 + i * 0.14)));
     });
     draw("icons2/crystal/png/32x32/actions/document-print.png", 32, 32, [](QPainter& p, qreal s, qreal) {
         page(p, s, kInk, 0.25, 0.06);
-        p.setPen(pen(kInk, 2));
+        p.setPen(roundPen(kInk, 2));
         p.setBrush(QColor(200, 205, 215));
         p.drawRoundedRect(QRectF(s * 0.08, s * 0.4, s * 0.84, s * 0.36), 3, 3);
         p.setBrush(Qt::white);
@@ -368,19 +360,19 @@ int main(int argc, char** argv)
     draw("icons2/crystal/png/32x32/actions/mail-post_to.png", 32, 32,
          [](QPainter& p, qreal s, qreal) { envelope(p, s, kInk); });
     draw("res/smallUndo.png", 16, 16, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 1.6));
+        p.setPen(roundPen(kInk, 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(s * 0.2, s * 0.25, s * 0.65, s * 0.6), 180 * 16, -200 * 16);
         arrow(p, QPointF(s * 0.2, s * 0.45), QPointF(s * 0.2, s * 0.56), kInk, 1.6);
     });
     draw("res/smallRedo.png", 16, 16, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 1.6));
+        p.setPen(roundPen(kInk, 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(s * 0.15, s * 0.25, s * 0.65, s * 0.6), 0, 200 * 16);
         arrow(p, QPointF(s * 0.8, s * 0.45), QPointF(s * 0.8, s * 0.56), kInk, 1.6);
     });
     draw("icons2/crystal_clear/png/16x16/actions/edit-cut.png", 16, 16, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 1.4));
+        p.setPen(roundPen(kInk, 1.4));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(s * 0.1, s * 0.62, s * 0.3, s * 0.3));
         p.drawEllipse(QRectF(s * 0.6, s * 0.62, s * 0.3, s * 0.3));
@@ -392,7 +384,7 @@ int main(int argc, char** argv)
         page(p, s, kInk, 0.32, 0.16);
     });
     draw("icons2/crystal_clear/png/32x32/actions/edit-paste.png", 32, 32, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 2));
+        p.setPen(roundPen(kInk, 2));
         p.setBrush(QColor(200, 160, 110));
         p.drawRoundedRect(QRectF(s * 0.15, s * 0.12, s * 0.7, s * 0.82), 3, 3);
         p.setBrush(QColor(160, 165, 175));
@@ -405,7 +397,7 @@ int main(int argc, char** argv)
         plus(p, s, QColor(60, 150, 80), 1.8);
     });
     draw("icons2/crystal/png/16x16/actions/edit-clear.png", 16, 16, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 1.2));
+        p.setPen(roundPen(kInk, 1.2));
         p.setBrush(QColor(230, 120, 140));
         QPolygonF eraser;
         eraser << QPointF(s * 0.15, s * 0.65) << QPointF(s * 0.55, s * 0.2) << QPointF(s * 0.85, s * 0.45)
@@ -413,36 +405,36 @@ int main(int argc, char** argv)
         p.drawPolygon(eraser);
     });
     draw("icons2/crystal_clear/png/16x16/actions/edit-delete.png", 16, 16, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(QColor(200, 40, 40), 2.4));
+        p.setPen(roundPen(QColor(200, 40, 40), 2.4));
         p.drawLine(QPointF(s * 0.22, s * 0.22), QPointF(s * 0.78, s * 0.78));
         p.drawLine(QPointF(s * 0.78, s * 0.22), QPointF(s * 0.22, s * 0.78));
     });
     draw("icons2/ProjectDockToggle32px.png", 32, 32, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 2));
+        p.setPen(roundPen(kInk, 2));
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(s * 0.08, s * 0.18, s * 0.84, s * 0.64), 3, 3);
         p.setBrush(QColor(190, 200, 220));
         p.drawRect(QRectF(s * 0.08, s * 0.18, s * 0.3, s * 0.64));
     });
     draw("icons2/ActionCheckboxOn32px.png", 32, 32, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 2));
+        p.setPen(roundPen(kInk, 2));
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(s * 0.14, s * 0.14, s * 0.72, s * 0.72), 4, 4);
         check(p, s, kBlue, 3.2);
     });
     draw("icons2/ActionStructureOn32px.png", 32, 32, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 2.4));
+        p.setPen(roundPen(kInk, 2.4));
         p.drawLine(QPointF(s * 0.12, s * 0.22), QPointF(s * 0.88, s * 0.22));
         p.drawLine(QPointF(s * 0.32, s * 0.5), QPointF(s * 0.88, s * 0.5));
         p.drawLine(QPointF(s * 0.32, s * 0.78), QPointF(s * 0.88, s * 0.78));
-        p.setPen(pen(kBlue, 1.6));
+        p.setPen(roundPen(kBlue, 1.6));
         p.drawLine(QPointF(s * 0.18, s * 0.3), QPointF(s * 0.18, s * 0.78));
     });
     draw("icons2/ActionFlagOnSmall32px.png", 32, 32,
          [](QPainter& p, qreal s, qreal) { flag(p, s, QColor(215, 50, 40)); });
     draw("icons2/FolderIconMonoProject22.png", 22, 22, [](QPainter& p, qreal s, qreal) {
         folder(p, s, kInk);
-        p.setPen(pen(kInk, 1.4));
+        p.setPen(roundPen(kInk, 1.4));
         p.drawLine(QPointF(s * 0.35, s * 0.58), QPointF(s * 0.65, s * 0.58));
     });
     draw("icons2/FolderIconMonoFolder32px.png", 32, 32, [](QPainter& p, qreal s, qreal) { folder(p, s, kInk); });
@@ -451,19 +443,19 @@ int main(int argc, char** argv)
     draw("Pictomill Desktop/build/StatusbarButtonAdd.png", 16, 16,
          [](QPainter& p, qreal s, qreal) { plus(p, s * 1.25, kInk, 2.0); });
     draw("Pictomill Desktop/build/StatusbarButtonDel.png", 16, 16, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 2.0));
+        p.setPen(roundPen(kInk, 2.0));
         p.drawLine(QPointF(s * 0.2, s * 0.55), QPointF(s * 0.8, s * 0.55));
     });
     draw("Pictomill Desktop/build/StatusbarButtonWheelMenu.png", 26, 16, [](QPainter& p, qreal, qreal h) {
         p.save();
         p.translate(8, 8);
-        p.setPen(pen(kInk, 2.2));
+        p.setPen(roundPen(kInk, 2.2));
         for (int i = 0; i < 8; ++i) {
             p.drawLine(QPointF(0, 4.2), QPointF(0, 6.6));
             p.rotate(45);
         }
         p.setBrush(Qt::NoBrush);
-        p.setPen(pen(kInk, 1.8));
+        p.setPen(roundPen(kInk, 1.8));
         p.drawEllipse(QPointF(0, 0), 3.6, 3.6);
         p.restore();
         QPolygonF triangle;
@@ -473,7 +465,7 @@ int main(int argc, char** argv)
         p.drawPolygon(triangle);
     });
     draw("Pictomill Desktop/build/StatusbarButtonInspector.png", 16, 16, [](QPainter& p, qreal s, qreal) {
-        p.setPen(pen(kInk, 1.5));
+        p.setPen(roundPen(kInk, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
         p.setFont(font(int(s * 0.6), true));

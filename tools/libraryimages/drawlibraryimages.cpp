@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <functional>
 
+#include "../drawsupport.h"
+
 namespace {
 QString g_root;
 const QColor kMono(110, 116, 128);
@@ -17,20 +19,17 @@ const QColor kFlag(214, 64, 52);
 
 void draw(const QString& path, int size, const std::function<void(QPainter&)>& fn)
 {
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    QImage img = DrawSupport::transparentImage(size, size);
     QPainter p(&img);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     fn(p);
     p.end();
-    const QString file = g_root + QLatin1Char('/') + path;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    img.save(file, "PNG");
+    DrawSupport::savePng(img, g_root + QLatin1Char('/') + path);
 }
 
 QPen pen(const QColor& c, qreal w = 1.6)
 {
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return DrawSupport::roundPen(c, w);
 }
 
 void folder(QPainter& p, const QColor& c)

@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <functional>
 
+#include "../drawsupport.h"
+
 namespace {
 QString g_root;
 const QColor kWhite(255, 255, 255);
@@ -21,34 +23,24 @@ const QColor kPaper(250, 250, 252);
 
 void draw(const QString& name, int size, const std::function<void(QPainter&)>& fn)
 {
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    QImage img = DrawSupport::transparentImage(size, size);
     QPainter p(&img);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     fn(p);
     p.end();
-    const QString file = g_root + QStringLiteral("/Pictomill Desktop/build/") + name;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!img.save(file, "PNG"))
-        qFatal("cannot write %s", qPrintable(file));
+    DrawSupport::savePng(img, g_root + QStringLiteral("/Pictomill Desktop/build/") + name);
 }
 
-QPen pen(const QColor& c, qreal width)
-{
-    QPen p(c, width);
-    p.setCapStyle(Qt::RoundCap);
-    p.setJoinStyle(Qt::RoundJoin);
-    return p;
-}
+using DrawSupport::roundPen;
 
 // White on the selection's blue: a rounded box, ticked or empty.
 void checkbox(QPainter& p, bool checked)
 {
-    p.setPen(pen(kWhite, 1.3));
+    p.setPen(roundPen(kWhite, 1.3));
     p.setBrush(QColor(255, 255, 255, checked ? 70 : 30));
     p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2.5, 2.5);
     if (checked) {
-        p.setPen(pen(kWhite, 1.9));
+        p.setPen(roundPen(kWhite, 1.9));
         p.setBrush(Qt::NoBrush);
         QPainterPath tick;
         tick.moveTo(5, 8.2);
@@ -61,7 +53,7 @@ void checkbox(QPainter& p, bool checked)
 // A framed landscape: the picture memo.
 void pictureMemo(QPainter& p)
 {
-    p.setPen(pen(kInk, 1.6));
+    p.setPen(roundPen(kInk, 1.6));
     p.setBrush(kPaper);
     p.drawRoundedRect(QRectF(3, 6, 26, 20), 2.5, 2.5);
     p.setPen(Qt::NoPen);
@@ -81,7 +73,7 @@ void pictureMemo(QPainter& p)
 // A microphone on its stand: the voice memo.
 void voiceMemo(QPainter& p)
 {
-    p.setPen(pen(kInk, 1.6));
+    p.setPen(roundPen(kInk, 1.6));
     p.setBrush(kBlue);
     p.drawRoundedRect(QRectF(12, 3, 8, 15), 4, 4);
     p.setBrush(Qt::NoBrush);
@@ -97,10 +89,10 @@ void voiceMemo(QPainter& p)
 void webLink(QPainter& p)
 {
     const QPointF c(16, 16);
-    p.setPen(pen(kInk, 1.6));
+    p.setPen(roundPen(kInk, 1.6));
     p.setBrush(kPaper);
     p.drawEllipse(c, 12, 12);
-    p.setPen(pen(kBlue, 1.3));
+    p.setPen(roundPen(kBlue, 1.3));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, 5, 12);
     p.drawLine(QPointF(16, 4), QPointF(16, 28));
@@ -115,7 +107,7 @@ void paperClip(QPainter& p)
     p.translate(16, 16);
     p.rotate(35);
     p.translate(-16, -16);
-    p.setPen(pen(kInk, 1.9));
+    p.setPen(roundPen(kInk, 1.9));
     p.setBrush(Qt::NoBrush);
     QPainterPath clip;
     clip.moveTo(19, 11);

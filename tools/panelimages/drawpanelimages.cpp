@@ -9,20 +9,19 @@
 #include <QPainterPath>
 #include <functional>
 
+#include "../drawsupport.h"
+
 namespace {
 QString g_root;
 
 void draw(const QString& path, int w, int h, const std::function<void(QPainter&)>& fn)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    QImage img = DrawSupport::transparentImage(w, h);
     QPainter p(&img);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     fn(p);
     p.end();
-    const QString file = g_root + QLatin1Char('/') + path;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    img.save(file, "PNG");
+    DrawSupport::savePng(img, g_root + QLatin1Char('/') + path);
 }
 
 void checkbox(QPainter& p, bool on)

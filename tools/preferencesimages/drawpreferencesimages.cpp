@@ -12,6 +12,8 @@
 #include <QtMath>
 #include <functional>
 
+#include "../drawsupport.h"
+
 namespace {
 QString g_root;
 const QColor kInk(58, 64, 78);
@@ -21,8 +23,7 @@ const QColor kLight(120, 164, 232);
 void draw(const QString& name, const std::function<void(QPainter&)>& paint)
 {
     // Drawn at 4x and scaled down, so the 32-pixel picture stays crisp.
-    QImage big(128, 128, QImage::Format_ARGB32_Premultiplied);
-    big.fill(Qt::transparent);
+    QImage big = DrawSupport::transparentImage(128, 128);
     {
         QPainter p(&big);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -30,10 +31,7 @@ void draw(const QString& name, const std::function<void(QPainter&)>& paint)
         paint(p);
     }
     const QImage image = big.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QString file = g_root + QStringLiteral("/Pictomill Desktop/build/") + name;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!image.save(file, "PNG"))
-        qFatal("cannot write %s", qPrintable(file));
+    DrawSupport::savePng(image, g_root + QStringLiteral("/Pictomill Desktop/build/") + name);
 }
 
 QBrush fill(qreal top, qreal bottom)
@@ -46,10 +44,7 @@ QBrush fill(qreal top, qreal bottom)
 
 QPen outline(qreal width = 1.6)
 {
-    QPen p(kInk, width);
-    p.setJoinStyle(Qt::RoundJoin);
-    p.setCapStyle(Qt::RoundCap);
-    return p;
+    return DrawSupport::roundPen(kInk, width);
 }
 
 void gear(QPainter& p)
