@@ -47,12 +47,12 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
 
 namespace {
 
-TaskListParams paramsOf(QString listUID, int kind, QString searchText, QDateTime windowStart,
-                        QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
-                        QString projectScope, QString contextScope, int sortOrder,
-                        int protectionLevel)
+// The loose int/QString arguments of the public operations, written into one parameter set.
+void applyFilter(TaskListParams& p, const QString& listUID, int kind, const QString& searchText,
+                 const QDateTime& windowStart, const QDateTime& windowEnd, int aidFilter,
+                 int completedFilter, int structure, const QString& projectScope,
+                 const QString& contextScope, int protectionLevel)
 {
-    TaskListParams p;
     p.listUID = listUID;
     p.kind = static_cast<TaskListParams::Kind>(kind);
     p.searchText = searchText;
@@ -63,8 +63,18 @@ TaskListParams paramsOf(QString listUID, int kind, QString searchText, QDateTime
     p.structure = static_cast<TaskListParams::Structure>(structure);
     p.projectScope = projectScope;
     p.contextScope = contextScope;
-    p.sortOrder = static_cast<TaskListParams::SortOrder>(sortOrder);
     p.protectionLevel = protectionLevel;
+}
+
+TaskListParams paramsOf(QString listUID, int kind, QString searchText, QDateTime windowStart,
+                        QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
+                        QString projectScope, QString contextScope, int sortOrder,
+                        int protectionLevel)
+{
+    TaskListParams p;
+    applyFilter(p, listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
+                structure, projectScope, contextScope, protectionLevel);
+    p.sortOrder = static_cast<TaskListParams::SortOrder>(sortOrder);
     return p;
 }
 
@@ -301,17 +311,8 @@ TaskListParams ActionModel::paramsFor(QString parentUID, QString listUID, int ki
 {
     TaskListParams p = m_params;
     p.parentUID = parentUID;
-    p.listUID = listUID;
-    p.kind = static_cast<TaskListParams::Kind>(kind);
-    p.searchText = searchText;
-    p.windowStart = windowStart;
-    p.windowEnd = windowEnd;
-    p.aidFilter = aidFilter;
-    p.completedFilter = static_cast<TaskListParams::CompletedFilter>(completedFilter);
-    p.structure = static_cast<TaskListParams::Structure>(structure);
-    p.projectScope = projectScope;
-    p.contextScope = contextScope;
-    p.protectionLevel = protectionLevel;
+    applyFilter(p, listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
+                structure, projectScope, contextScope, protectionLevel);
     return p;
 }
 
