@@ -5,6 +5,7 @@
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "xvfbscreen.h"
 #include "testsql.h"
 
 #include "library/nuprojectdockwidget.h"
@@ -22,7 +23,6 @@
 #include "widgets/kysegmentcontrol.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
-#include <QDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QScreen>
@@ -33,48 +33,14 @@ class TestPanelScreens : public QObject
     Q_OBJECT
 
 private:
-    static int paintedPixels(const QImage& image, const QRect& area)
-    {
-        QHash<QRgb, int> histogram;
-        const QRect clipped = area.intersected(image.rect());
-        for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-            for (int x = clipped.left(); x <= clipped.right(); ++x)
-                ++histogram[image.pixel(x, y)];
-        QRgb background = 0;
-        int most = -1;
-        for (auto it = histogram.cbegin(); it != histogram.cend(); ++it)
-            if (it.value() > most) {
-                most = it.value();
-                background = it.key();
-            }
-        int painted = 0;
-        for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-            for (int x = clipped.left(); x <= clipped.right(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                if (qAbs(qRed(p) - qRed(background)) + qAbs(qGreen(p) - qGreen(background))
-                        + qAbs(qBlue(p) - qBlue(background))
-                    > 90)
-                    ++painted;
-            }
-        return painted;
-    }
-
     static QImage grab(QWidget* window, const QString& name)
     {
         QCoreApplication::processEvents();
         QTest::qWait(300);
-        const QImage shot = window->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-        QDir().mkpath(folder);
-        const QString path = QDir(folder).absoluteFilePath(name);
-        shot.save(path);
+        const QImage shot = XvfbScreen::grabScreen(window);
+        const QString path = XvfbScreen::saveScreenshot(shot, name);
         qInfo("Screenshot: %s", qPrintable(path));
         return shot;
-    }
-
-    static QRect onScreen(QWidget* widget)
-    {
-        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     }
 
     // Every bar control the window shows has room for its texts.
@@ -140,10 +106,10 @@ private slots:
         QTRY_VERIFY(delegate->calendarPicker()->isVisible());
 
         QImage shot = grab(&window, QStringLiteral("editor.png"));
-        QVERIFY2(paintedPixels(shot, onScreen(title)) > 40, "the title field is blank");
-        QVERIFY2(paintedPixels(shot, onScreen(editor->findChild<QWidget*>(QStringLiteral("contextLineEdit")))) > 20,
+        QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::onScreen(title)) > 40, "the title field is blank");
+        QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::onScreen(editor->findChild<QWidget*>(QStringLiteral("contextLineEdit")))) > 20,
                  "the context pills are missing");
-        QVERIFY2(paintedPixels(shot, onScreen(delegate->calendarPicker())) > 500, "the date picker is blank");
+        QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::onScreen(delegate->calendarPicker())) > 500, "the date picker is blank");
         delegate->closeAllPickers();
 
         // The inspector on the long project, the preview on the task.
@@ -156,8 +122,8 @@ private slots:
         window.attachmentsPreview()->setGeometry(60, 380, 680, 400);
         QTRY_VERIFY(window.inspector()->isVisible());
         shot = grab(&window, QStringLiteral("panels.png"));
-        QVERIFY2(paintedPixels(shot, onScreen(window.inspector())) > 2000, "the inspector is blank");
-        QVERIFY2(paintedPixels(shot, onScreen(window.attachmentsPreview())) > 2000, "the preview is blank");
+        QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::onScreen(window.inspector())) > 2000, "the inspector is blank");
+        QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::onScreen(window.attachmentsPreview())) > 2000, "the preview is blank");
         checkTextsWhole(window);
         window.toggleCollectionDetailsEditor();
         window.togglePropsWindow();
@@ -173,22 +139,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    const QByteArray display = qgetenv("MERIVON_TEST_XDISPLAY");
-    if (display.isEmpty()) {
-        fprintf(stderr, "FAIL: MERIVON_TEST_XDISPLAY is not set: this test needs the Xvfb display that "
-                        "scripts/test starts.\n");
-        return 1;
-    }
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TestEnvironment merivonTestEnv;
-    QApplication app(argc, argv);
-    TestEnvironment::applyApplicationNames();
-    TestPanelScreens tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+MERIVON_XVFB_TEST_MAIN(TestPanelScreens)
 
 #include "tst_panelscreens.moc"

@@ -2,6 +2,7 @@
 // The start-up splash on a real X display (Xvfb): what the window system shows
 // of it, grabbed from the screen while no event loop runs, as during start-up.
 #include "testenvironment.h"
+#include "xvfbscreen.h"
 
 #include "shell/kytransparentsplash.h"
 
@@ -85,22 +86,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    const QByteArray display = qgetenv("MERIVON_TEST_XDISPLAY");
-    if (display.isEmpty()) {
-        fprintf(stderr, "FAIL: MERIVON_TEST_XDISPLAY is not set: this test needs the Xvfb display that "
-                        "scripts/test starts.\n");
-        return 1;
-    }
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TestEnvironment merivonTestEnv;
-    QApplication app(argc, argv);
-    TestEnvironment::applyApplicationNames();
-    TestSplashScreen tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+MERIVON_XVFB_TEST_MAIN(TestSplashScreen)
 
 #include "tst_splashscreen.moc"

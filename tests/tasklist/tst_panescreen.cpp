@@ -4,6 +4,7 @@
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "xvfbscreen.h"
 
 #include "shell/mainwindow.h"
 #include "storage/kyclock.h"
@@ -11,46 +12,12 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kydatesegmentcontrol.h"
 
-#include <QDir>
 #include <QScreen>
 #include <QSettings>
 
 class TestPaneScreen : public QObject
 {
     Q_OBJECT
-
-    // How many pixels of the area differ clearly from its most common colour.
-    static int paintedPixels(const QImage& image, const QRect& area)
-    {
-        QHash<QRgb, int> histogram;
-        const QRect clipped = area.intersected(image.rect());
-        for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-            for (int x = clipped.left(); x <= clipped.right(); ++x)
-                ++histogram[image.pixel(x, y)];
-        QRgb background = 0;
-        int most = -1;
-        for (auto it = histogram.cbegin(); it != histogram.cend(); ++it) {
-            if (it.value() > most) {
-                most = it.value();
-                background = it.key();
-            }
-        }
-        int painted = 0;
-        for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-            for (int x = clipped.left(); x <= clipped.right(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                const int d = qAbs(qRed(p) - qRed(background)) + qAbs(qGreen(p) - qGreen(background))
-                    + qAbs(qBlue(p) - qBlue(background));
-                if (d > 90)
-                    ++painted;
-            }
-        return painted;
-    }
-
-    static QRect inWindow(QWidget* widget, const QRect& rect, QWidget* window)
-    {
-        return QRect(widget->mapTo(window, rect.topLeft()), rect.size());
-    }
 
 private slots:
     void initTestCase()
@@ -82,24 +49,22 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(pane->actionTreeWidget()->model()->rowCount(QModelIndex()), 2);
 
-        const QImage shot = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = XvfbScreen::grabWindow(&window);
         QVERIFY(!shot.isNull());
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-        QDir().mkpath(folder);
-        const QString path = QDir(folder).absoluteFilePath(QStringLiteral("pane-review-next-steps.png"));
-        QVERIFY(shot.save(path));
+        const QString path = XvfbScreen::saveScreenshot(shot, QStringLiteral("pane-review-next-steps.png"));
+        QVERIFY(!path.isEmpty());
         qInfo("Review Next Steps screenshot: %s", qPrintable(path));
 
         KyDateSegmentControl* dates = pane->dateSegmentControl();
         QVERIFY(dates->isVisible());
-        const QRect paneArea = inWindow(pane, pane->rect(), &window);
+        const QRect paneArea = XvfbScreen::inWindow(pane, pane->rect(), &window);
         int whole = 0;
         for (int i = 0; i < dates->count(); ++i) {
-            const QRect rect = inWindow(dates, dates->segmentRect(i), &window);
+            const QRect rect = XvfbScreen::inWindow(dates, dates->segmentRect(i), &window);
             if (!paneArea.contains(rect))
                 continue;
             ++whole;
-            QVERIFY2(paintedPixels(shot, rect) > 30, qPrintable(QStringLiteral("date segment %1 is blank").arg(i)));
+            QVERIFY2(XvfbScreen::paintedPixels(shot, rect) > 30, qPrintable(QStringLiteral("date segment %1 is blank").arg(i)));
         }
         QVERIFY(whole >= 10);
         QEXPECT_FAIL("", "the long date bar is wider than the pane of a window on a 1280-pixel screen", Continue);
@@ -109,7 +74,7 @@ private slots:
             { pane->actionBarWidget(), "action bar" } };
         for (const auto& entry : bars) {
             QVERIFY2(entry.bar->isVisible(), entry.name);
-            QVERIFY2(paintedPixels(shot, inWindow(entry.bar, entry.bar->rect(), &window)) > 100, entry.name);
+            QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::inWindow(entry.bar, entry.bar->rect(), &window)) > 100, entry.name);
         }
         QVERIFY(!pane->trashBar()->isVisible());
         QVERIFY(!pane->completedBar()->isVisible());
@@ -118,21 +83,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    const QByteArray display = qgetenv("MERIVON_TEST_XDISPLAY");
-    if (display.isEmpty()) {
-        fprintf(stderr, "FAIL: MERIVON_TEST_XDISPLAY is not set: this test needs the Xvfb display that "
-                        "scripts/test starts.\n");
-        return 1;
-    }
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    TestEnvironment merivonTestEnv;
-    QApplication app(argc, argv);
-    TestEnvironment::applyApplicationNames();
-    TestPaneScreen tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+MERIVON_XVFB_TEST_MAIN(TestPaneScreen)
 
 #include "tst_panescreen.moc"
