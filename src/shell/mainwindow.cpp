@@ -1808,7 +1808,7 @@ void MainWindow::showWheelMenu()
 }
 
 // ---------------------------------------------------------------------------
-// Drops (the drop frame is not built yet)
+// Drops on the window and on the drop frame
 // ---------------------------------------------------------------------------
 
 void MainWindow::addNewDropItem(QDropEvent* event, QString uid)
