@@ -135,7 +135,12 @@ void KyDropTargetWindow::reloadSettings()
         setStyleSheet(QLatin1String(kRightStyle));
     }
     if (m_position != 0 && m_position != 1) {
-        // Not shown: the parts exist but stay out of the layout.
+        // Not shown: the parts exist but stay out of the layout, so the two
+        // layouts that were not placed belong to nobody and go now.
+        delete m_captionColumn;
+        m_captionColumn = nullptr;
+        delete m_areasRow;
+        m_areasRow = nullptr;
         m_caption->hide();
         m_inboxArea->hide();
         m_todayArea->hide();
