@@ -196,7 +196,8 @@ QStringList KySchema::sqliteCreateStatements()
 
 QStringList KySchema::lookupIndexNames()
 {
-    return { QStringLiteral("nuitemcontext_itemuid_contextuid"), QStringLiteral("nuitems_super_uid_uid") };
+    return { QStringLiteral("nuitemcontext_itemuid_contextuid"), QStringLiteral("nuitems_super_uid_uid"),
+             QStringLiteral("nuitems_project_counts") };
 }
 
 QStringList KySchema::lookupIndexStatements()
@@ -204,7 +205,13 @@ QStringList KySchema::lookupIndexStatements()
     return { QStringLiteral("create index if not exists nuitemcontext_itemuid_contextuid "
                             "on nuitemcontext (itemuid, contextuid)"),
              // Sub-task walks go from a task to its children.
-             QStringLiteral("create index if not exists nuitems_super_uid_uid on nuitems (super_uid, uid)") };
+             QStringLiteral("create index if not exists nuitems_super_uid_uid on nuitems (super_uid, uid)"),
+             // Open-task counts per project read this index alone, in project order.
+             // Its condition holds for every row; only a statement that states it
+             // may use the index, so no other statement's plan changes.
+             QStringLiteral("create index if not exists nuitems_project_counts "
+                            "on nuitems (nuprojects_uid, completed_dt, deleted_flag, protectionlevel) "
+                            "where id is not null") };
 }
 
 const QStringList& KySchema::changeTypes()
