@@ -3,6 +3,7 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/kyundohistory.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(tr("Merivon"));
 
     m_preferences = nullptr;
+    m_undoHistory = std::make_unique<KyUndoHistory>(kMaster);
     {
         QSettings settings;
         m_showFirstRunOverlay = !settings.contains(QStringLiteral("firstRunDialogDisabled"));
@@ -1114,9 +1116,9 @@ void MainWindow::updateMenuEdit()
             } else {
                 duplicate = false;
             }
-            if (!m_undoStack.isEmpty())
+            if (m_undoHistory->canUndo())
                 undo = true;
-            if (!m_redoStack.isEmpty())
+            if (m_undoHistory->canRedo())
                 redo = true;
             if (m_projectDock->currentIndexUID() == kDashboardUID) {
                 duplicate = false;
@@ -1176,73 +1178,68 @@ void MainWindow::updateMenuProject()
 
 void MainWindow::gotNewUndoObject(UndoRedoObject* undoObject)
 {
+    // A copy of the record: the object goes with the widget that made it.
     if (undoObject)
-        m_undoStack.append(undoObject);
+        m_undoHistory->push(undoObject->record());
     updateMenuEdit();
+}
+
+QList<KyUndoRecord> MainWindow::undoStack() const
+{
+    return m_undoHistory->undoStack();
+}
+
+QList<KyUndoRecord> MainWindow::redoStack() const
+{
+    return m_undoHistory->redoStack();
 }
 
 void MainWindow::undoOrRedo(bool redo)
 {
-    QList<QPointer<UndoRedoObject>>& from = redo ? m_redoStack : m_undoStack;
-    QList<QPointer<UndoRedoObject>>& to = redo ? m_undoStack : m_redoStack;
-    // Records of widgets that no longer exist cannot be replayed.
-    from.removeAll(QPointer<UndoRedoObject>());
     QWidget* focus = QApplication::focusWidget();
     if (focus) {
         if (auto* line = qobject_cast<QLineEdit*>(focus))
             redo ? line->redo() : line->undo();
         if (auto* text = qobject_cast<QTextEdit*>(focus))
             redo ? text->redo() : text->undo();
-        if ((qobject_cast<NuActionTreeWidget*>(focus) || qobject_cast<NuProjectTreeWidget*>(focus)) && !from.isEmpty()) {
-            UndoRedoObject* record = from.last();
-            const QString uid = record->itemUID();
-            switch (record->actionType()) {
-            case UndoRedoObject::TaskDeleted:
-                if (redo)
-                    m_actionDock->deleteItemWithUID(uid);
-                else
-                    m_actionDock->undoDeleteItemWithUID(uid);
-                m_actionDock->reloadWithFilterApplied(true);
-                break;
-            case UndoRedoObject::CompletionChanged: {
-                const QString value = (redo ? record->newValue() : record->oldValue()).toString();
-                if (ActionModel* model = m_actionDock->actionModel()) {
-                    if (!value.isEmpty())
-                        model->checkAndMarkAsCompleted(uid);
-                    else
-                        model->uncompleteItem(uid);
-                }
-                m_actionDock->reloadWithFilterApplied(true);
-                break;
-            }
-            case UndoRedoObject::TaskMoved: {
-                const QString a = record->oldValue().toString();
-                const QString b = record->newValue().toString();
-                if (ProjectModel* library = libraryModel()) {
-                    library->moveNuItemToNuProject(uid, redo ? b : a, true, false);
-                    for (const QString& project : { a, b }) {
-                        const QModelIndex row = library->indexForUID(project);
-                        if (row.isValid())
-                            library->updateCountForIndex(row);
-                    }
-                }
-                const QString shown = taskTree()->currentProjectUID();
-                if (shown == a || shown == b)
-                    m_actionDock->reloadWithFilterApplied(true);
-                if (m_projectDock->currentIndexUID() == KyListIds::ReviewNextSteps)
-                    m_actionDock->reloadWithFilterApplied(true);
-                break;
-            }
-            default:
-                break;
-            }
-            to.append(record);
-            from.removeLast();
+        const bool tree = qobject_cast<NuActionTreeWidget*>(focus) || qobject_cast<NuProjectTreeWidget*>(focus);
+        if (tree && (redo ? m_undoHistory->canRedo() : m_undoHistory->canUndo())) {
+            const KyUndoHistory::Step step = redo ? m_undoHistory->redo() : m_undoHistory->undo();
+            if (step.outcome == KyUndoHistory::Outcome::Replayed)
+                showUndoStep(step.record, step.touchedProjects);
             if (m_projectDock->currentIndexUID() == kDashboardUID)
                 reloadCurrentProjectSelection();
         }
     }
     updateMenuEdit();
+}
+
+void MainWindow::showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects)
+{
+    switch (record.type()) {
+    case KyUndoRecord::Type::TaskDeleted:
+    case KyUndoRecord::Type::CompletionChanged:
+        m_actionDock->reloadWithFilterApplied(true);
+        // The task's project, its contexts and the badge count it again.
+        itemCountInCurrentListChanged(record.itemUID());
+        break;
+    case KyUndoRecord::Type::TaskMoved: {
+        if (ProjectModel* library = libraryModel()) {
+            for (const QString& project : touchedProjects) {
+                const QModelIndex row = library->indexForUID(project);
+                if (row.isValid())
+                    library->updateCountForIndex(row);
+            }
+        }
+        if (touchedProjects.contains(taskTree()->currentProjectUID())
+            || m_projectDock->currentIndexUID() == KyListIds::ReviewNextSteps)
+            m_actionDock->reloadWithFilterApplied(true);
+        updateAppBadge();
+        break;
+    }
+    case KyUndoRecord::Type::Other:
+        break;
+    }
 }
 
 void MainWindow::undo() { undoOrRedo(false); }
@@ -1632,6 +1629,8 @@ void MainWindow::reloadAfterSync()
 
 void MainWindow::databasePreferencesChanged()
 {
+    // The records name rows of the database that is closed now.
+    m_undoHistory->clear();
     MerivonStartup::reopenDatabase(this);
     m_projectDock->dbConnectionDidChange();
     libraryModelReplaced();
@@ -1643,6 +1642,7 @@ void MainWindow::resetAllTablesRequested()
 {
     DBHandler handler;
     handler.resetAllTables(QSqlDatabase::database(kMaster));
+    m_undoHistory->clear();
     m_projectDock->dbConnectionDidChange();
     libraryModelReplaced();
     showInbox();
