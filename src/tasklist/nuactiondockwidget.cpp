@@ -6,6 +6,7 @@
 #include "widgets/kysearchfield.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/undoredoobject.h"
 #include "tasklist/reschedulebar.h"
 #include "tasklist/rescheduledates.h"
 #include "tasklist/reschedulemenus.h"
@@ -793,9 +794,14 @@ void NuActionDockWidget::rescheduleChosenTasks(const QDateTime& date)
         return;
     // An editor open on the row writes first; the new date then wins.
     m_tree->prepareModelChange();
-    TaskRescheduler(*m_model).reschedule(TaskRescheduler::chosenRows(*m_tree), date);
+    const QList<KyUndoRecord::DateChange> changes =
+        TaskRescheduler(*m_model).reschedule(TaskRescheduler::chosenRows(*m_tree), date);
     if (m_params.listUID == KyListIds::ReviewNextSteps)
         composeAndSetLayout(true);
     reloadWithFilterApplied(true);
     emit itemDateChanged();
+    if (!changes.isEmpty()) {
+        UndoRedoObject record(KyUndoRecord::reviewDatesChanged(changes));
+        emit undoableActionTriggered(&record);
+    }
 }

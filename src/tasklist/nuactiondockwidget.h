@@ -24,6 +24,7 @@ class QTimer;
 class QAction;
 class QMenu;
 class RescheduleBar;
+class UndoRedoObject;
 
 // The task list pane: the tasks of the selected list, rebuilt as a new task model
 // on every change, with the bars that list needs above and below it (date bar,
@@ -156,6 +157,8 @@ signals:
     void filterCompletedMenuStatusChanged();
     void filterTaskStructureMenuStatusChanged();
     void filterShareMenuStatusChanged();
+    // A change made here that undo can take back; emitted only for stored changes.
+    void undoableActionTriggered(UndoRedoObject* undoObject);
 
 private:
     void addNewItem(int taskType);

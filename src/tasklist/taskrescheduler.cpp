@@ -45,7 +45,7 @@ QList<TaskRescheduler::Change> TaskRescheduler::reschedule(const QModelIndexList
     for (const Change& change : std::as_const(changes)) {
         if (!ok)
             break;
-        ok = m_model.setReviewDateForUID(date, change.uid);
+        ok = m_model.setReviewDateForUID(date, change.taskUid);
     }
     if (!m_model.finishWriteBatch(ok))
         return {};

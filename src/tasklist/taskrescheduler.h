@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "storage/kyundorecord.h"
+
 class ActionModel;
 class QAbstractItemView;
 
@@ -17,12 +19,7 @@ class TaskRescheduler
 {
 public:
     // One stored change: the review date text before and after (null: no date).
-    struct Change
-    {
-        QString uid;
-        QVariant before;
-        QVariant after;
-    };
+    using Change = KyUndoRecord::DateChange;
 
     explicit TaskRescheduler(ActionModel& model);
 
