@@ -141,6 +141,7 @@ private slots:
             row("weeks menu: two weeks") << kNow << 2 << "menu 5 1" << "2026-12-30 09:00:00 +0000";
             row("months menu: a month from 31 January") << jan31 << 2 << "menu 6 0" << "2027-02-28 09:00:00 +0000";
             row("date menus ignore the fixed time") << kNow << 1 << "date 4 0" << "2026-12-17 09:00:00 +0000";
+            row("the keys: one to the right, then Space") << kNow << 1 << "keys 1" << "2026-12-17 09:00:00 +0000";
             row("tomorrow across the clock change") << beforeSpring << 2 << "click 1" << "2027-03-28 08:37:12 +0000";
         }
     }
@@ -170,6 +171,13 @@ private slots:
         const int segment = words.at(1).toInt();
         if (words.at(0) == QLatin1String("click")) {
             clickSegment(pane, segment);
+        } else if (words.at(0) == QLatin1String("keys")) {
+            // The keyboard starts on the first segment; Space presses the one reached.
+            KySegmentControl* control = pane.rescheduleSegmentControl();
+            control->setFocus();
+            for (int i = 0; i < segment; ++i)
+                QTest::keyClick(control, Qt::Key_Right);
+            QTest::keyClick(control, Qt::Key_Space);
         } else if (words.at(0) == QLatin1String("menu")) {
             QVERIFY2(chooseFromMenu(pane, segment, words.at(2).toInt()), "menu entry not chosen");
         } else {
