@@ -334,10 +334,13 @@ private slots:
         } else if (words.at(0) == QLatin1String("reset")) {
             pane.resetSearch(words.at(1) == QLatin1String("1"));
         } else if (words.at(0) == QLatin1String("offer")) {
+            // The names come with the loaded rows: offering asks the database nothing.
+            const quint64 statements = KySqlRunner::statementCount();
             if (words.at(1) == QLatin1String("projects"))
                 pane.reloadScopeBarForProjects(words.at(2) == QLatin1String("1"));
             else
                 pane.reloadScopeBarForContexts(words.at(2) == QLatin1String("1"));
+            QCOMPARE(KySqlRunner::statementCount(), statements);
         } else {
             QString why;
             QVERIFY2(step(pane, request, &why), qPrintable(why));
