@@ -5,6 +5,7 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -26,9 +27,10 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent)
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings, "
         "QTreeView::branch {border-image: none; image: none;}"));
 
-    // The name is set heavier than the bold of the small font.
-    const QFont nameFont = NuActionDetailsViewDelegate::namedFont(QStringLiteral("Helvetica Neue"), 14, QFont::Black);
-    const QFont smallFont = NuActionDetailsViewDelegate::namedFont(QStringLiteral("Helvetica Neue"), 10, QFont::Bold);
+    // Sizes in pixels, as on the Mac, so that "Next Steps" fits its button; the
+    // name is set heavier than the bold of the small font.
+    const QFont nameFont = NuActionDetailsViewDelegate::rowFont(QStringLiteral("Helvetica Neue"), 14, QFont::Black);
+    const QFont smallFont = NuActionDetailsViewDelegate::rowFont(QStringLiteral("Helvetica Neue"), 10, QFont::Bold);
     const QString buttonStyle = QStringLiteral("QPushButton {background-color: white; border: 0px;} "
                                                "QPushButton:hover {color:")
         + kHoverColor + QStringLiteral(";}");
@@ -57,7 +59,11 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent)
     m_toggleButton->setFont(smallFont);
     m_toggleButton->setFlat(true);
     m_toggleButton->setStyleSheet(buttonStyle);
-    m_toggleButton->setFixedSize(60, 25);
+    // 60 pixels hold either caption in the Mac font; a wider fallback font gets
+    // the room it needs instead of a clipped caption.
+    const QFontMetrics metrics(smallFont);
+    const int caption = qMax(metrics.horizontalAdvance(kNextSteps), metrics.horizontalAdvance(kCompleted));
+    m_toggleButton->setFixedSize(qMax(60, caption + 4), 25);
     connect(m_toggleButton, &QPushButton::clicked, this, &NuProjectDashboardTile::toggleButtonClicked);
 
     auto* spacer = new QWidget;
