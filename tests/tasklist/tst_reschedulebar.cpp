@@ -10,6 +10,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/reschedulebar.h"
+#include "tasklist/rescheduledates.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kysegmentcontrol.h"
 
@@ -197,6 +198,42 @@ private slots:
         // The bar is a row of push buttons: nothing stays selected.
         for (int i = 0; i < pane.rescheduleSegmentControl()->count(); ++i)
             QVERIFY2(!pane.rescheduleSegmentControl()->isSegmentSelected(i), qPrintable(QString::number(i)));
+    }
+
+    // The fixed time of day comes from the settings at each click.
+    void fixedTimeOfDay_data()
+    {
+        QTest::addColumn<QVariant>("hour");
+        QTest::addColumn<QVariant>("minute"); // in steps of five
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime tomorrow = kNow.addDays(1);
+        const QDate day = tomorrow.date();
+        QTest::newRow("defaults") << QVariant() << QVariant() << tomorrow << QDateTime(day, QTime(10, 0));
+        QTest::newRow("quarter past three") << QVariant(15) << QVariant(3) << tomorrow << QDateTime(day, QTime(15, 15));
+        QTest::newRow("midnight") << QVariant(0) << QVariant(0) << tomorrow << QDateTime(day, QTime(0, 0));
+        QTest::newRow("five to midnight") << QVariant(23) << QVariant(11) << tomorrow << QDateTime(day, QTime(23, 55));
+        // A time the preferences cannot set keeps the date rather than losing it.
+        QTest::newRow("hour out of range") << QVariant(25) << QVariant(0) << tomorrow << tomorrow;
+        QTest::newRow("minute out of range") << QVariant(9) << QVariant(12) << tomorrow << tomorrow;
+        QTest::newRow("someday stays without date") << QVariant(15) << QVariant(3) << QDateTime() << QDateTime();
+    }
+
+    void fixedTimeOfDay()
+    {
+        QFETCH(QVariant, hour);
+        QFETCH(QVariant, minute);
+        QFETCH(QDateTime, date);
+        QFETCH(QDateTime, expected);
+        setSetting("rescheduleReview", 1);
+        if (hour.isValid())
+            setSetting("rescheduleToHour", hour);
+        if (minute.isValid())
+            setSetting("rescheduleToMinute", minute);
+        QCOMPARE(RescheduleDates::withTimeOfDaySetting(date), expected);
+        // In the hour mode the time of day stays.
+        setSetting("rescheduleReview", 2);
+        QCOMPARE(RescheduleDates::withTimeOfDaySetting(date), date);
     }
 
     void manyTasksMoveTogetherOrNotAtAll_data() { TestDatabase::addDriverColumn(); }
