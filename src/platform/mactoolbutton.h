@@ -64,7 +64,8 @@ public:
 
     // The identifier, or when that is empty a number unique while the button lives.
     QString effectiveIdentifier() const;
-    // The name the desktop's toolbars give the built-in item; empty for NoItem.
+    // The name the Mac desktop's toolbars give the built-in item (kept, since
+    // identifier lists carry it); empty for NoItem.
     static QString standardItemIdentifier(StandardItem item);
     // The built-in item of that name; NoItem for any other text.
     static StandardItem standardItemForIdentifier(const QString& identifier);

@@ -138,7 +138,7 @@ void QtMacToolBar::reloadItems()
         case MacToolButton::ShowFonts:
         case MacToolButton::CustomizeToolbar:
         case MacToolButton::PrintItem:
-            // The colour, font, customising and print panels of that desktop
+            // The colour, font, customising and print panels of the Mac desktop
             // have no counterpart here: such items are listed, not shown.
             continue;
         case MacToolButton::NoItem:

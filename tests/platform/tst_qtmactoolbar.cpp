@@ -47,7 +47,7 @@ private slots:
     }
 
     // Every list the toolbar answers names each button by its effective
-    // identifier, or a built-in item by the desktop's name for it.
+    // identifier, or a built-in item by the Mac desktop's name for it.
     void identifierLists()
     {
         QtMacToolBar bar(nullptr, QStringLiteral("QtPreferencesToolbar"));
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(delegate->toolbarSelectableItemIdentifiers(), QStringList({ "page", "NSToolbarPrintItem" }));
 
         // The bar shows the buttons in order, the flexible space as a gap; the
-        // print panel of that desktop has no counterpart here.
+        // Mac print panel has no counterpart here.
         QCOMPARE(entryTexts(bar), QStringList({ "Plain", "Page", "", "Extra" }));
         QVERIFY(buttonOf(bar, plain.data()));
         QCOMPARE(buttonOf(bar, page.data())->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
