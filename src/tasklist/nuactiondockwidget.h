@@ -77,9 +77,15 @@ public:
     KyActionBarButton* structureButton() const { return m_structureButton; }
     KyActionBarButton* authorizeButton() const { return m_authorizeButton; }
     KyActionBarButton* shareButton() const { return m_shareButton; }
+    KyActionBarButton* addButton() const { return m_addButton; }
+    KyActionBarButton* deleteButton() const { return m_deleteButton; }
     QWidget* currentPage() const;
     QDateTime windowStart() const { return m_params.windowStart; }
     QDateTime windowEnd() const { return m_params.windowEnd; }
+
+    // The list mail's outline and the HTML export's rows of one task and its sub-tasks.
+    QString composeMailBody(QModelIndex index, int depth) const;
+    QString composeHTMLTRBody(QModelIndex index, int depth) const;
 
 public slots:
     void addNewItemAsDefault();
@@ -110,6 +116,7 @@ public slots:
     void dayBreakUpdate(bool reload);
     void deleteItemWithUID(QString uid);
     void undoDeleteItemWithUID(QString uid);
+    void delSelectedItem();
     void addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate, QString contextUID);
     void updateDateSegment(int segment);
     void moveDropItemToDateSegment(QDropEvent* event, int segment);
@@ -132,6 +139,12 @@ signals:
     void filterCompletedMenuStatusChanged();
     void filterTaskStructureMenuStatusChanged();
     void filterShareMenuStatusChanged();
+
+private slots:
+    void eventForwarderShareTriggered();
+    void eventForwarderPreviewTriggered();
+    // Add and Delete are offered only where they can act.
+    void updateActionBarButtons();
 
 private:
     void addNewItem(int taskType);
@@ -163,6 +176,8 @@ private:
     KyActionBarButton* m_structureButton = nullptr;
     KyActionBarButton* m_authorizeButton = nullptr;
     KyActionBarButton* m_shareButton = nullptr;
+    KyActionBarButton* m_addButton = nullptr;
+    KyActionBarButton* m_deleteButton = nullptr;
 
     TaskListParams m_params;
     // Typed text is searched once the keys already waiting have been handled.
