@@ -2,6 +2,7 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
+#include "urlcatcher.h"
 
 #include "models/actionmodel.h"
 #include "shell/mainwindow.h"
@@ -48,15 +49,6 @@ void click(QWidget* button)
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 } // namespace
 
 class TestActionBar : public QObject
@@ -66,14 +58,10 @@ class TestActionBar : public QObject
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
-        m_urls.opened.clear();
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_urls, "open");
+        TestEnvironment::clearSettingsPastFirstRun();
+        m_urls.catchScheme(QStringLiteral("mailto"));
     }
-    void cleanup() { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+    void cleanup() { m_urls.release(); }
 
     void barHoldsThreeGroupsOfButtons()
     {

@@ -4,6 +4,7 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
+#include "urlcatcher.h"
 
 #include "models/actionmodel.h"
 #include "output/kysendmessage.h"
@@ -58,16 +59,6 @@ QString queryValue(const QUrl& url, const QString& key)
 {
     return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
 }
-
-// Stands in for the desktop: the links handed to it are kept, nothing is launched.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 // Answers the modal boxes that come up while a command runs: the file dialog's
 // question about replacing a file, and the program's own alerts.
@@ -178,17 +169,17 @@ private slots:
         TestEnvironment::clearSettings();
         KyClock::setFixedDateTime(kNow);
         QDir().mkpath(documents());
-        m_urls.opened.clear();
         m_dialog = DialogSeen();
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_urls, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
+        // Mail links and opened files stay with the test: nothing is launched.
+        m_mail.catchScheme(QStringLiteral("mailto"));
+        m_files.catchScheme(QStringLiteral("file"));
     }
     void cleanup()
     {
         KyClock::setFixedDateTime(QDateTime());
         KySaveFileDialog::setRunner(nullptr);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        m_mail.release();
+        m_files.release();
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (qobject_cast<QMessageBox*>(widget))
                 widget->close();
@@ -229,10 +220,10 @@ private slots:
         if (segment >= 0)
             pane.dateSegmentControl()->setSegmentSelected(segment, true, true);
         pane.sendCurrentListByEmail();
-        QCOMPARE(m_urls.opened.size(), 1);
-        QCOMPARE(m_urls.opened.first().scheme(), QStringLiteral("mailto"));
-        QCOMPARE(m_urls.opened.first().path(), QString());
-        QCOMPARE(queryValue(m_urls.opened.first(), "subject"), subject);
+        QCOMPARE(m_mail.opened.size(), 1);
+        QCOMPARE(m_mail.opened.first().scheme(), QStringLiteral("mailto"));
+        QCOMPARE(m_mail.opened.first().path(), QString());
+        QCOMPARE(queryValue(m_mail.opened.first(), "subject"), subject);
     }
 
     void listMailIsTheOutlineOfTheShownRows_data()
@@ -262,8 +253,8 @@ private slots:
         showList(pane, list);
         pane.updateTaskStructureByMenuSelection(structure);
         pane.sendCurrentListByEmail();
-        QCOMPARE(m_urls.opened.size(), 1);
-        const QUrl link = m_urls.opened.first();
+        QCOMPARE(m_mail.opened.size(), 1);
+        const QUrl link = m_mail.opened.first();
         // Reserved characters of a title stay inside the body: no parameter of their own.
         QCOMPARE(QUrlQuery(link).queryItems().size(), 2);
         QCOMPARE(queryValue(link, "body"), body);
@@ -284,7 +275,7 @@ private slots:
         showList(pane, "pLong");
         QCOMPARE(pane.actionModel()->rowCount(), 400);
         QVERIFY(!NuTaskListShare(&pane).sendList());
-        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_mail.opened.isEmpty());
         QMessageBox* notice = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("mailNotSentNotice") && widget->isVisible())
@@ -302,7 +293,8 @@ private slots:
         QVERIFY(!pane.shareMenuEnabled());
         pane.sendCurrentListByEmail();
         pane.exportCurrentList();
-        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_mail.opened.isEmpty());
+        QVERIFY(m_files.opened.isEmpty());
         QCOMPARE(m_dialog.count, 0);
     }
 
@@ -329,12 +321,12 @@ private slots:
         showList(pane, "pLab");
         // Without a current row nothing goes out.
         pane.sendCurrentItemByEmail();
-        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_mail.opened.isEmpty());
         pane.actionTreeWidget()->setCurrentIndex(pane.actionModel()->indexForUID(uid));
         pane.sendCurrentItemByEmail();
-        QCOMPARE(m_urls.opened.size(), 1);
-        QCOMPARE(queryValue(m_urls.opened.first(), "subject"), subject);
-        QCOMPARE(queryValue(m_urls.opened.first(), "body"), body);
+        QCOMPARE(m_mail.opened.size(), 1);
+        QCOMPARE(queryValue(m_mail.opened.first(), "subject"), subject);
+        QCOMPARE(queryValue(m_mail.opened.first(), "body"), body);
     }
 
     // ---- HTML export ----
@@ -379,7 +371,7 @@ private slots:
         QVERIFY(m_dialog.save);
 
         const QString path = folder.filePath(QStringLiteral("list.html"));
-        QCOMPARE(m_urls.opened, QList<QUrl>({ QUrl::fromLocalFile(path) }));
+        QCOMPARE(m_files.opened, QList<QUrl>({ QUrl::fromLocalFile(path) }));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(file.readAll());
@@ -480,7 +472,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("old content"));
         file.close();
-        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_files.opened.isEmpty());
 
         // Confirmed: the list replaces the file.
         {
@@ -490,7 +482,7 @@ private slots:
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains(kGrusse));
-        QCOMPARE(m_urls.opened, QList<QUrl>({ QUrl::fromLocalFile(path) }));
+        QCOMPARE(m_files.opened, QList<QUrl>({ QUrl::fromLocalFile(path) }));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({ written }));
     }
 
@@ -504,7 +496,7 @@ private slots:
         pane.exportCurrentList();
         QCOMPARE(m_dialog.count, 1);
         QVERIFY(QDir(documents()).entryList(QDir::Files).isEmpty());
-        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_files.opened.isEmpty());
     }
 
     void exportThatCannotBeWrittenIsReported()
@@ -525,11 +517,12 @@ private slots:
         QVERIFY2(answerer.alerts.first().contains(QStringLiteral("gone/&lt;list&gt;.html")),
                  qPrintable(answerer.alerts.first()));
         QVERIFY(!QFile::exists(path));
-        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_files.opened.isEmpty());
     }
 
 private:
-    UrlCatcher m_urls;
+    UrlCatcher m_mail;
+    UrlCatcher m_files;
     DialogSeen m_dialog;
 };
 
