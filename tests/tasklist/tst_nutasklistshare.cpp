@@ -1,6 +1,7 @@
 // TEST_ZONES: Europe/Berlin
 // TEST_TIMEOUT: 300
 #include "fixturetree.h"
+#include "modalanswerer.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -60,28 +61,22 @@ QString queryValue(const QUrl& url, const QString& key)
     return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
 }
 
-// Answers the modal boxes that come up while a command runs: the file dialog's
-// question about replacing a file, and the program's own alerts.
-class BoxAnswerer : public QObject
+// Answers the file dialog's question whether to replace an existing file.
+class ReplaceAnswerer : public QObject
 {
 public:
-    explicit BoxAnswerer(bool replace)
+    explicit ReplaceAnswerer(bool replace)
     {
         m_poll.setInterval(10);
         QObject::connect(&m_poll, &QTimer::timeout, this, [this, replace] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 questions << box->text();
                 box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
-            } else if (auto* alert = qobject_cast<KyMessageBox*>(modal)) {
-                alerts << alert->text() + QLatin1Char('|') + alert->informativeText();
-                alert->done(KyMessageBox::Confirmed);
             }
         });
         m_poll.start();
     }
     QStringList questions;
-    QStringList alerts;
 
 private:
     QTimer m_poll;
@@ -420,7 +415,8 @@ private slots:
         QString problem;
         const QString dom = chromiumDom(path, &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        // Read as UTF-8: the non-Latin title is intact.
+        // Read as UTF-8, as the page declares: the non-Latin title is intact.
+        QVERIFY(dom.contains(QStringLiteral("<meta charset=\"utf-8\">")));
         QVERIFY2(dom.contains(QStringLiteral("<td>") + kGrusse + QStringLiteral("</td>")), qPrintable(dom));
         // Markup in a title is text on the page, not an element.
         QVERIFY(dom.contains(QStringLiteral("<td>&lt;b&gt;bold&lt;/b&gt; &amp; co</td>")));
@@ -463,7 +459,7 @@ private slots:
 
         // Declined: the file keeps its content and nothing is opened.
         {
-            BoxAnswerer answerer(false);
+            ReplaceAnswerer answerer(false);
             pane.exportCurrentList();
             QCOMPARE(answerer.questions.size(), 1);
             QVERIFY2(answerer.questions.first().contains(written), qPrintable(answerer.questions.first()));
@@ -476,7 +472,7 @@ private slots:
 
         // Confirmed: the list replaces the file.
         {
-            BoxAnswerer answerer(true);
+            ReplaceAnswerer answerer(true);
             pane.exportCurrentList();
             QCOMPARE(answerer.questions.size(), 1);
         }
@@ -509,13 +505,13 @@ private slots:
         // A folder that is gone by the time the file is written.
         const QString path = folder.filePath(QStringLiteral("gone/<list>.html"));
         KySaveFileDialog::setRunner([path](QFileDialog&) { return path; });
-        BoxAnswerer answerer(false);
+        ModalAnswerer answerer(KyMessageBox::Confirmed);
         pane.exportCurrentList();
-        QCOMPARE(answerer.alerts.size(), 1);
-        QVERIFY(answerer.alerts.first().startsWith(QStringLiteral("The task list was not exported|")));
+        QCOMPARE(answerer.titles, QStringList({ "The task list was not exported" }));
+        QCOMPARE(answerer.parents.value(0).data(), static_cast<QWidget*>(&pane));
         // The path is shown as text in the alert's rich text.
-        QVERIFY2(answerer.alerts.first().contains(QStringLiteral("gone/&lt;list&gt;.html")),
-                 qPrintable(answerer.alerts.first()));
+        QVERIFY2(answerer.texts.value(0).contains(QStringLiteral("gone/&lt;list&gt;.html")),
+                 qPrintable(answerer.texts.value(0)));
         QVERIFY(!QFile::exists(path));
         QVERIFY(m_files.opened.isEmpty());
     }
