@@ -167,12 +167,6 @@ signals:
     // A change made here that undo can take back; emitted only for stored changes.
     void undoableActionTriggered(UndoRedoObject* undoObject);
 
-private slots:
-    void eventForwarderShareTriggered();
-    void eventForwarderPreviewTriggered();
-    // Add and Delete are offered only where they can act.
-    void updateActionBarButtons();
-
 private:
     void addNewItem(int taskType);
     void updateToggleButtons();
@@ -202,12 +196,12 @@ private:
     KySegmentControl* m_completedSegmentControl = nullptr;
     QHBoxLayout* m_actionBar = nullptr;
     QWidget* m_actionBarWidget = nullptr;
+    KyActionBarButton* m_addButton = nullptr;
+    KyActionBarButton* m_deleteButton = nullptr;
     KyActionBarButton* m_completedButton = nullptr;
     KyActionBarButton* m_structureButton = nullptr;
     KyActionBarButton* m_authorizeButton = nullptr;
     KyActionBarButton* m_shareButton = nullptr;
-    KyActionBarButton* m_addButton = nullptr;
-    KyActionBarButton* m_deleteButton = nullptr;
 
     TaskListParams m_params;
     // Typed text is searched once the keys already waiting have been handled.
@@ -219,6 +213,12 @@ private:
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;
     bool m_shareMenuEnabled = true;
+
+private slots:
+    void eventForwarderShareTriggered();
+    void eventForwarderPreviewTriggered();
+    // Add and Delete are offered only where they can act.
+    void updateActionBarButtons();
 };
 
 #endif // NUACTIONDOCKWIDGET_H
