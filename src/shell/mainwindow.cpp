@@ -1252,6 +1252,9 @@ void MainWindow::databasePreferencesChanged()
     // The records name rows of the database that is closed now.
     m_undoHistory->clear();
     MerivonStartup::reopenDatabase(this);
+    // The sync server keeps a handle of its own; it must not stay on the closed connection.
+    if (s_serviceWindow)
+        s_serviceWindow->syncServer()->setDatabase(masterConnection());
     m_projectDock->dbConnectionDidChange();
     libraryModelReplaced();
     m_attachmentsPreview->dbConnectionDidChange();

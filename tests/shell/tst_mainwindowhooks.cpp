@@ -1,0 +1,282 @@
+// The main window's hooks for events that replace the data under all views
+// (a change of database, a sync, a reset), the opening of attachments, the
+// Edit menu's state by focus and the Duplicate command.
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "library/nuprojectdockwidget.h"
+#include "library/nuprojecttreewidget.h"
+#include "models/actionmodel.h"
+#include "models/projectitem.h"
+#include "models/projectmodel.h"
+#include "shell/kyattachmentopener.h"
+#include "shell/mainwindow.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kysearchfield.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QSettings>
+
+// Receives the links the desktop would open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+class TestMainWindowHooks : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool focus(MainWindow& window, QWidget* widget)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        widget->setFocus(Qt::OtherFocusReason);
+        return QTest::qWaitFor([widget] { return widget->hasFocus(); });
+    }
+
+    static QStringList shownNames(MainWindow& window)
+    {
+        QStringList names;
+        ActionModel* model = window.actionDock()->actionModel();
+        for (int row = 0; row < model->rowCount(QModelIndex()); ++row)
+            names << model->index(row, 0, QModelIndex()).data().toString();
+        return names;
+    }
+
+    static void useSQLiteFile(const QString& path)
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+        settings.setValue(QStringLiteral("prefDBServerAddress"), path);
+        settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
+        settings.sync();
+    }
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        QSettings().setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
+    }
+    void cleanup()
+    {
+        KyAttachmentOpener::setLaunchHandler({});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // After the storage settings name another database, the library, the task list
+    // and new tasks all work on it, not on the closed one.
+    void databaseChangeReachesEveryView()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            project Old home  uid=pOld
+            task In the old file  uid=T0 project='GLOBAL INBOX'
+        )"));
+        MainWindow window;
+        QCOMPARE(shownNames(window), QStringList{ "In the old file" });
+
+        const QString other = TestEnvironment::instance()->makeFolder(QStringLiteral("other")) + QStringLiteral("/b.mvl");
+        useSQLiteFile(other);
+        window.databasePreferencesChanged();
+        QCOMPARE(QSqlDatabase::database(QStringLiteral("MASTER")).databaseName(), other);
+        QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+        QVERIFY(!window.projectDock()->projectModel()->indexForUID(QStringLiteral("pOld")).isValid());
+        QVERIFY(shownNames(window).isEmpty());
+
+        window.addActionAct->trigger();
+        QCOMPARE(shownNames(window), QStringList{ "untitled" });
+        QCOMPARE(TestSql::value(QSqlDatabase::database(QStringLiteral("MASTER")),
+                                QStringLiteral("select count(*) from nuitems where nuprojects_uid=?"),
+                                { QStringLiteral("GLOBAL INBOX") })
+                     .toInt(),
+                 1);
+        QCOMPARE(window.syncServer()->getDatabase().databaseName(), other);
+        window.close();
+    }
+
+    // After a sync the library is new, the Inbox shown and a level unlocked before is locked.
+    void afterSyncTheInboxShowsAtLevelZero()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            task Open  uid=T0 project='GLOBAL INBOX'
+            task Secret  uid=T1 project='GLOBAL INBOX' level=3
+        )"));
+        MainWindow window;
+        window.actionDock()->setAuthenticationLevel(3, true);
+        window.projectDock()->projectModel()->setAuthenticationLevel(3, true);
+        QCOMPARE(shownNames(window).size(), 2);
+        window.goToTrash();
+        ProjectModel* before = window.projectDock()->projectModel();
+
+        window.reloadAfterSync();
+        ProjectModel* after = window.projectDock()->projectModel();
+        QVERIFY(after != before);
+        QCOMPARE(after->authenticationLevel(), 0);
+        QCOMPARE(window.actionDock()->authenticationLevel(), 0);
+        QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+        QCOMPARE(shownNames(window), QStringList{ "Open" });
+        QCOMPARE(after->indexForUID(QStringLiteral("GLOBAL INBOX")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(),
+                 1);
+    }
+
+    // A reset leaves the fixed rows only and shows the empty Inbox.
+    void resetLeavesTheFixedRows_data() { TestDatabase::addDriverColumn(); }
+    void resetLeavesTheFixedRows()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            project Home  uid=pA
+              task Task  uid=T0
+            context Phone  uid=cP
+        )"));
+        MainWindow window;
+        window.goToProject(QStringLiteral("pA"));
+        window.resetAllTablesRequested();
+        ProjectModel* library = window.projectDock()->projectModel();
+        QCOMPARE(library->rowCount(library->index(1, 0, QModelIndex())), 0);
+        QCOMPARE(library->rowCount(library->index(2, 0, QModelIndex())), 0);
+        QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+        QVERIFY(shownNames(window).isEmpty());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuprojects")).toInt(), 3);
+    }
+
+    // A web link opens in the browser whatever the case of its scheme; a stored file
+    // is written to a new temporary file on every opening, all gone when the window closes.
+    void attachmentsOpenWithTheDesktop()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Offer  uid=T project='GLOBAL INBOX'"));
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuattachments",
+                                   { { "uid", "W" }, { "itemuid", "T" }, { "link", "HTTPS://example.org/offer" },
+                                     { "att_type", "URL" } }));
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuattachments",
+                                   { { "uid", "F" }, { "itemuid", "T" }, { "link", "file:///home/me/notes.txt" },
+                                     { "att_type", "FILE" }, { "attachment", QByteArray("notes").toBase64() } }));
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QStringList launched;
+        KyAttachmentOpener::setLaunchHandler([&](const QString& path) {
+            launched << path;
+            return true;
+        });
+        MainWindow window;
+        window.show();
+        window.openViewerForAttachment(QStringLiteral("W"));
+        QCOMPARE(catcher.opened, QList<QUrl>{ QUrl(QStringLiteral("https://example.org/offer")) });
+        QVERIFY(launched.isEmpty());
+
+        window.openViewerForAttachment(QStringLiteral("F"));
+        window.openViewerForAttachment(QStringLiteral("F"));
+        QCOMPARE(launched.size(), 2);
+        QVERIFY(launched.at(0) != launched.at(1));
+        for (const QString& path : std::as_const(launched))
+            QVERIFY(QFileInfo::exists(path));
+        window.close();
+        for (const QString& path : std::as_const(launched))
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    }
+
+    // The Edit entries follow the widget with the focus and the clipboard.
+    void editMenuFollowsTheFocus()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Call Anna  uid=T project='GLOBAL INBOX'"));
+        MainWindow window;
+        KySearchField* search = window.actionDock()->searchField();
+        QVERIFY(focus(window, search));
+
+        auto* image = new QMimeData;
+        image->setImageData(QImage(4, 4, QImage::Format_RGB32));
+        QGuiApplication::clipboard()->setMimeData(image);
+        window.updateMenuEdit();
+        QVERIFY(!window.pasteAct->isEnabled());
+        QVERIFY(!window.cutAct->isEnabled());
+        QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+        QTest::keyClicks(search, QStringLiteral("anna"));
+        search->selectAll();
+        window.updateMenuEdit();
+        QVERIFY(window.pasteAct->isEnabled());
+        QVERIFY(window.cutAct->isEnabled());
+        QVERIFY(window.copyAct->isEnabled());
+        QVERIFY(window.deleteAct->isEnabled());
+        QVERIFY(window.undoAct->isEnabled());
+        search->clear();
+
+        // The task tree with a current task.
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(focus(window, tree));
+        tree->setCurrentIndex(window.actionDock()->actionModel()->index(0, 0, QModelIndex()));
+        window.updateMenuEdit();
+        for (QAction* action : { window.duplicateAct, window.deleteAct, window.deselectAct, window.sendItemAct })
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        for (QAction* action : { window.cutAct, window.copyAct, window.pasteAct, window.undoAct })
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(window.findAct->isEnabled());
+
+        // On the dashboard Duplicate and Paste are off; Deselect and Send keep their state.
+        // The library tree counts as a tree too.
+        auto* links = new QMimeData;
+        links->setUrls({ QUrl(QStringLiteral("file:///tmp/a")) });
+        QGuiApplication::clipboard()->setMimeData(links);
+        NuProjectTreeWidget* library = window.projectDock()->projectTreeWidget();
+        window.goToProjectDashboard();
+        QVERIFY(focus(window, library));
+        window.deselectAct->setEnabled(true);
+        window.sendItemAct->setEnabled(true);
+        window.updateMenuEdit();
+        QVERIFY(!window.duplicateAct->isEnabled());
+        QVERIFY(!window.pasteAct->isEnabled());
+        QVERIFY(window.deselectAct->isEnabled());
+        QVERIFY(window.sendItemAct->isEnabled());
+        window.goToInbox();
+        window.updateMenuEdit();
+        QVERIFY(window.pasteAct->isEnabled());
+        window.close();
+    }
+
+    // Duplicate copies the current task into the list; without one it does nothing.
+    void duplicateCopiesTheCurrentTask_data() { TestDatabase::addDriverColumn(); }
+    void duplicateCopiesTheCurrentTask()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Call Anna  uid=T project='GLOBAL INBOX' priority=3"));
+        MainWindow window;
+        window.duplicate();
+        QCOMPARE(shownNames(window), QStringList{ "Call Anna" });
+
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        tree->setCurrentIndex(window.actionDock()->actionModel()->index(0, 0, QModelIndex()));
+        window.duplicate();
+        QCOMPARE(shownNames(window), QStringList({ "Call Anna", "Call Anna" }));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where name=? and priority=3"),
+                                { QStringLiteral("Call Anna") })
+                     .toInt(),
+                 2);
+        ProjectModel* library = window.projectDock()->projectModel();
+        QCOMPARE(library->indexForUID(QStringLiteral("GLOBAL INBOX")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(),
+                 2);
+    }
+};
+
+MERIVON_TEST_MAIN(TestMainWindowHooks)
+#include "tst_mainwindowhooks.moc"
