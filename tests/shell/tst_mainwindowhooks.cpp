@@ -5,6 +5,7 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
+#include "urlcatcher.h"
 
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
@@ -19,21 +20,10 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QSettings>
-
-// Receives the links the desktop would open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class TestMainWindowHooks : public QObject
 {
@@ -70,15 +60,10 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        TestEnvironment::clearSettings();
-        QSettings().setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-    }
+    void init() { TestEnvironment::clearSettingsPastFirstRun(); }
     void cleanup()
     {
         KyAttachmentOpener::setLaunchHandler({});
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QGuiApplication::clipboard()->clear();
     }
 
@@ -173,7 +158,7 @@ private slots:
                                    { { "uid", "F" }, { "itemuid", "T" }, { "link", "file:///home/me/notes.txt" },
                                      { "att_type", "FILE" }, { "attachment", QByteArray("notes").toBase64() } }));
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        catcher.catchScheme(QStringLiteral("https"));
         QStringList launched;
         KyAttachmentOpener::setLaunchHandler([&](const QString& path) {
             launched << path;
