@@ -1,6 +1,7 @@
 // The main window's hooks for events that replace the data under all views
 // (a change of database, a sync, a reset), the opening of attachments, the
-// Edit menu's state by focus and the Duplicate command.
+// Edit menu's state by focus, the Duplicate command, going to a list by its
+// identifier and the recount after a task changed.
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -16,6 +17,8 @@
 #include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "platform/kyappbadge.h"
+#include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kysearchfield.h"
 
 #include <QAction>
@@ -260,6 +263,101 @@ private slots:
         ProjectModel* library = window.projectDock()->projectModel();
         QCOMPARE(library->indexForUID(QStringLiteral("GLOBAL INBOX")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(),
                  2);
+    }
+    // A list identifier selects its library row and opens its list; the review
+    // aliases open Review Next Steps with their segment, a context its own kind.
+    void goToProjectByIdentifier_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("libraryRow");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<int>("segment"); // -1: none selected
+        QTest::newRow("Inbox") << "GLOBAL INBOX" << "GLOBAL INBOX" << "GLOBAL INBOX" << 0 << -1;
+        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << "INTERNAL REVIEW FLAGGED"
+                                 << "INTERNAL REVIEW FLAGGED" << 0 << -1;
+        QTest::newRow("everything") << "INTERNAL REVIEW EVERYTHING" << "INTERNAL REVIEW EVERYTHING"
+                                    << "INTERNAL REVIEW EVERYTHING" << 0 << -1;
+        QTest::newRow("overdue alias") << "INTERNAL REVIEW OVERDUE" << "INTERNAL REVIEW NEXT STEPS"
+                                       << "INTERNAL REVIEW NEXT STEPS" << 0 << 3;
+        QTest::newRow("this week alias") << "INTERNAL REVIEW THIS WEEK" << "INTERNAL REVIEW NEXT STEPS"
+                                         << "INTERNAL REVIEW NEXT STEPS" << 0 << 2;
+        QTest::newRow("project") << "pA" << "pA" << "pA" << 0 << -1;
+        QTest::newRow("context") << "cP" << "cP" << "cP" << 1 << -1;
+        QTest::newRow("deleted project: nothing changes") << "pGone" << "GLOBAL DELETED" << "GLOBAL DELETED" << 0
+                                                          << -1;
+    }
+    void goToProjectByIdentifier()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, libraryRow);
+        QFETCH(QString, list);
+        QFETCH(int, loadFlag);
+        QFETCH(int, segment);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            project Home  uid=pA
+            project Gone  uid=pGone deleted
+            context Phone  uid=cP
+        )"));
+        MainWindow window;
+        window.goToTrash();
+        window.filterDecisionsAct->setChecked(true);
+        window.actionDock()->searchField()->setText(QStringLiteral("call"));
+        window.goToProject(uid);
+        QCOMPARE(window.projectDock()->currentIndexUID(), libraryRow);
+        QCOMPARE(window.actionDock()->currentListUID(), list);
+        QCOMPARE(window.actionDock()->currentLoadFlag(), loadFlag);
+        QCOMPARE(window.actionDock()->dateSegmentControl()->selectedSegment(), segment);
+        if (libraryRow != QLatin1String("GLOBAL DELETED")) {
+            QVERIFY(!window.filterDecisionsAct->isChecked());
+            QVERIFY(window.actionDock()->searchField()->text().isEmpty());
+        }
+    }
+
+    // A changed task's project and its plainly linked contexts are counted again,
+    // contexts linked in a role are not; the badge follows, also without a task.
+    void recountAfterATaskChanged()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            project Work  uid=pB
+              task Report  uid=T
+                link cPlain
+                link cRole  role=R
+            context Plain  uid=cPlain
+            context Role  uid=cRole
+            task Inbox task  uid=I project='GLOBAL INBOX'
+        )"));
+        QSettings().setValue(QStringLiteral("appIconBadge"), 3);
+        MainWindow window;
+        ProjectModel* library = window.projectDock()->projectModel();
+        auto count = [library](const char* uid) {
+            return library->indexForUID(QString::fromLatin1(uid)).siblingAtColumn(ProjectItem::CountColumn).data().toInt();
+        };
+        QCOMPARE(count("pB"), 1);
+        QCOMPARE(count("cPlain"), 1);
+        // The role link counts for its context too; only the recount leaves it out.
+        QCOMPARE(count("cRole"), 1);
+
+        // Done elsewhere (as a sync partner would): the counts are stale until asked.
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set completed_dt=? where uid=?"),
+                              { QStringLiteral("2026-01-01 10:00:00 +0000"), QStringLiteral("T") }));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("delete from nuitems where uid=?"), { QStringLiteral("I") }));
+        window.itemCountInCurrentListChanged(QStringLiteral("T"));
+        QCOMPARE(count("pB"), 0);
+        QCOMPARE(count("cPlain"), 0);
+        QCOMPARE(count("cRole"), 1);
+        // The Inbox is the current row: counted again, and the badge shows it.
+        QCOMPARE(count("GLOBAL INBOX"), 0);
+        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("0"));
+
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
+                              { QStringLiteral("GLOBAL INBOX"), QStringLiteral("T") }));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set completed_dt=null where uid=?"),
+                              { QStringLiteral("T") }));
+        window.itemCountInCurrentListChanged(QString());
+        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("1"));
     }
 };
 
