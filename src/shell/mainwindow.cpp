@@ -1249,12 +1249,22 @@ void MainWindow::reloadAfterSync()
 
 void MainWindow::databasePreferencesChanged()
 {
-    // The records name rows of the database that is closed now.
-    m_undoHistory->clear();
     MerivonStartup::reopenDatabase(this);
     // The sync server keeps a handle of its own; it must not stay on the closed connection.
     if (s_serviceWindow)
         s_serviceWindow->syncServer()->setDatabase(masterConnection());
+    // Every window shows the one database; the others would write to the closed one.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindow*>(widget); window && window != this)
+            window->showReopenedDatabase();
+    }
+    showReopenedDatabase();
+}
+
+void MainWindow::showReopenedDatabase()
+{
+    // The records name rows of the database that is closed now.
+    m_undoHistory->clear();
     m_projectDock->dbConnectionDidChange();
     libraryModelReplaced();
     m_attachmentsPreview->dbConnectionDidChange();

@@ -234,6 +234,8 @@ private:
     void createUIConnections();
     void registerBonjourService();
     void showInbox();
+    // The library, the panels and the list on the database opened anew.
+    void showReopenedDatabase();
     void undoOrRedo(bool redo);
     // Brings the list, the library counts and the badge up to a replayed record.
     void showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects);

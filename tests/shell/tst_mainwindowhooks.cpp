@@ -98,6 +98,17 @@ private slots:
                      .toInt(),
                  1);
         QCOMPARE(window.syncServer()->getDatabase().databaseName(), other);
+
+        // A second window follows the change made in the first one.
+        MainWindow second;
+        useSQLiteFile(TestEnvironment::instance()->makeFolder(QStringLiteral("third")) + QStringLiteral("/c.mvl"));
+        window.databasePreferencesChanged();
+        for (MainWindow* shown : { &window, &second }) {
+            QCOMPARE(shown->projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+            QVERIFY(shownNames(*shown).isEmpty());
+        }
+        second.addActionAct->trigger();
+        QCOMPARE(shownNames(second), QStringList{ "untitled" });
         window.close();
     }
 
