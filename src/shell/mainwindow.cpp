@@ -1254,14 +1254,19 @@ void MainWindow::databasePreferencesChanged()
     if (s_serviceWindow)
         s_serviceWindow->syncServer()->setDatabase(masterConnection());
     // Every window shows the one database; the others would write to the closed one.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<MainWindow*>(widget); window && window != this)
-            window->showReopenedDatabase();
-    }
-    showReopenedDatabase();
+    rebuildEveryWindow();
 }
 
-void MainWindow::showReopenedDatabase()
+void MainWindow::rebuildEveryWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindow*>(widget); window && window != this)
+            window->rebuildViewsOnDatabase();
+    }
+    rebuildViewsOnDatabase();
+}
+
+void MainWindow::rebuildViewsOnDatabase()
 {
     // The records name rows of the database that is closed now.
     m_undoHistory->clear();
@@ -1275,10 +1280,8 @@ void MainWindow::resetAllTablesRequested()
 {
     DBHandler handler;
     handler.resetAllTables(QSqlDatabase::database(kMaster));
-    m_undoHistory->clear();
-    m_projectDock->dbConnectionDidChange();
-    libraryModelReplaced();
-    showInbox();
+    // No window may go on showing the rows that are gone.
+    rebuildEveryWindow();
 }
 
 void MainWindow::resetSyncWithPartnerRequested(QString syncPartnerUID, QWidget* confirmDialogAttachedTo)

@@ -149,13 +149,18 @@ private slots:
             context Phone  uid=cP
         )"));
         MainWindow window;
+        MainWindow second;
         window.goToProject(QStringLiteral("pA"));
+        second.goToProject(QStringLiteral("pA"));
         window.resetAllTablesRequested();
-        ProjectModel* library = window.projectDock()->projectModel();
-        QCOMPARE(library->rowCount(library->index(1, 0, QModelIndex())), 0);
-        QCOMPARE(library->rowCount(library->index(2, 0, QModelIndex())), 0);
-        QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
-        QVERIFY(shownNames(window).isEmpty());
+        // Every main window, not only the one whose preferences asked.
+        for (MainWindow* shown : { &window, &second }) {
+            ProjectModel* library = shown->projectDock()->projectModel();
+            QCOMPARE(library->rowCount(library->index(1, 0, QModelIndex())), 0);
+            QCOMPARE(library->rowCount(library->index(2, 0, QModelIndex())), 0);
+            QCOMPARE(shown->projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+            QVERIFY(shownNames(*shown).isEmpty());
+        }
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuprojects")).toInt(), 3);
     }
 
