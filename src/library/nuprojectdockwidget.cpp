@@ -1,5 +1,6 @@
 #include "library/nuprojectdockwidget.h"
 
+#include "library/nulibrarydrophandler.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
@@ -21,6 +22,12 @@ NuProjectDockWidget::NuProjectDockWidget(QSqlDatabase db, QWidget* parent)
     layout->setSpacing(0);
     m_tree = new NuProjectTreeWidget(this);
     layout->addWidget(m_tree);
+    m_dropHandler = new NuLibraryDropHandler(this);
+    connect(m_dropHandler, &NuLibraryDropHandler::undoableActionTriggered, this,
+            &NuProjectDockWidget::undoableActionTriggered);
+    connect(m_dropHandler, &NuLibraryDropHandler::selectionNeedsRefresh, this,
+            &NuProjectDockWidget::selectionNeedsRefresh);
+    connect(m_tree, &NuProjectTreeWidget::newItemDropped, this, &NuProjectDockWidget::addNewDropItem);
     m_model = new ProjectModel(db, QString(), QString(), 0, nullptr);
     m_tree->setModel(m_model);
     connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
@@ -96,3 +103,8 @@ void NuProjectDockWidget::addCollectionOrContext() {}
 void NuProjectDockWidget::delSelectedProject() {}
 void NuProjectDockWidget::emptyTrash() {}
 void NuProjectDockWidget::moveAllCompletedToTrash() {}
+
+void NuProjectDockWidget::addNewDropItem(QDropEvent* event)
+{
+    m_dropHandler->drop(event);
+}

@@ -1,14 +1,17 @@
 #ifndef NUPROJECTDOCKWIDGET_H
 #define NUPROJECTDOCKWIDGET_H
 
+#include <QDropEvent>
 #include <QModelIndex>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QWidget>
 
 class NuActionTreeWidget;
+class NuLibraryDropHandler;
 class NuProjectTreeWidget;
 class ProjectModel;
+class QDropEvent;
 class UndoRedoObject;
 
 // The library dock: the fixed entries, projects and contexts of the database.
@@ -38,6 +41,7 @@ public slots:
     void delSelectedProject();
     void emptyTrash();
     void moveAllCompletedToTrash();
+    void addNewDropItem(QDropEvent* event);
 
 signals:
     void undoableActionTriggered(UndoRedoObject* undoObject);
@@ -47,6 +51,7 @@ private:
     NuProjectTreeWidget* m_tree = nullptr;
     ProjectModel* m_model = nullptr;
     QPointer<NuActionTreeWidget> m_actionTree;
+    NuLibraryDropHandler* m_dropHandler = nullptr;
 };
 
 #endif // NUPROJECTDOCKWIDGET_H

@@ -1,8 +1,12 @@
 #include "library/nuprojecttreewidget.h"
 
+#include "library/nulibrarydragsource.h"
+#include "library/nulibrarydroptarget.h"
+
 #include "models/projectitem.h"
 #include "widgets/kystyleditemdelegate.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
 
 
@@ -17,6 +21,9 @@ NuProjectTreeWidget::NuProjectTreeWidget(QWidget* parent)
     setAttribute(Qt::WA_MacShowFocusRect, false);
     m_delegate = new KyStyledItemDelegate(this);
     setItemDelegate(m_delegate);
+    setAcceptDrops(true);
+    m_dragSource = new NuLibraryDragSource(this);
+    m_dropTarget = new NuLibraryDropTarget(this);
 }
 
 void NuProjectTreeWidget::showContextMenu(const QPoint& pos, bool wheel)
@@ -80,4 +87,53 @@ void NuProjectTreeWidget::focusOutEvent(QFocusEvent* event)
     QTreeView::focusOutEvent(event);
     m_delegate->setMasterFocus(false);
     viewport()->update();
+}
+
+QPixmap NuProjectTreeWidget::composeDragIconForIndex(QModelIndex index)
+{
+    return NuLibraryDragSource::composeDragIconForIndex(index, width());
+}
+
+void NuProjectTreeWidget::checkEvent(QDropEvent* event)
+{
+    m_dropTarget->checkEvent(event);
+}
+
+bool NuProjectTreeWidget::inDragOperation() const
+{
+    return m_dropTarget->inDragOperation();
+}
+
+QModelIndex NuProjectTreeWidget::dragTarget() const
+{
+    return m_dropTarget->dragTarget();
+}
+
+void NuProjectTreeWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    m_dragSource->mouseMoved(event);
+    QTreeView::mouseMoveEvent(event);
+}
+
+void NuProjectTreeWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_dropTarget->dragEntered(event);
+}
+
+void NuProjectTreeWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_dropTarget->dragMoved(event);
+}
+
+void NuProjectTreeWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    m_dropTarget->dragLeft();
+}
+
+void NuProjectTreeWidget::dropEvent(QDropEvent* event)
+{
+    QTreeView::dropEvent(event);
+    m_dropTarget->dropped();
+    emit newItemDropped(event);
 }

@@ -1,6 +1,7 @@
 #ifndef NUPROJECTTREEWIDGET_H
 #define NUPROJECTTREEWIDGET_H
 
+#include <QDropEvent>
 #include <QModelIndex>
 #include <QPoint>
 #include <QTreeView>
@@ -9,6 +10,8 @@
 // rows and writes the Project menu's flags; context menus and drag and drop are
 // not built yet.
 class KyStyledItemDelegate;
+class NuLibraryDragSource;
+class NuLibraryDropTarget;
 
 class NuProjectTreeWidget : public QTreeView
 {
@@ -19,6 +22,12 @@ public:
     KyStyledItemDelegate* libraryDelegate() const { return m_delegate; }
 
     void showContextMenu(const QPoint& pos, bool wheel);
+
+    // Drag and drop (NuLibraryDragSource, NuLibraryDropTarget).
+    QPixmap composeDragIconForIndex(QModelIndex index);
+    void checkEvent(QDropEvent* event);
+    bool inDragOperation() const;
+    QModelIndex dragTarget() const;
 
 public slots:
     void setSelectedFolderTypeToggleFlagging();
@@ -40,17 +49,25 @@ signals:
     void delSelectedItem();
     void projectStatusChanged(QModelIndex current, QModelIndex previous);
     void escapePressed();
+    void newItemDropped(QDropEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // Writes one column of the current project row; only project rows change.
     void setSelectedProjectColumn(int column, const QString& value);
 
     KyStyledItemDelegate* m_delegate = nullptr;
+    NuLibraryDragSource* m_dragSource = nullptr;
+    NuLibraryDropTarget* m_dropTarget = nullptr;
 };
 
 #endif // NUPROJECTTREEWIDGET_H

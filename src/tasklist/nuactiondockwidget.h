@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "models/tasklistparams.h"
@@ -15,6 +16,7 @@ class KyDateSegmentControl;
 class KyScopeBar;
 class KySegmentControl;
 class NuActionTreeWidget;
+class NuTaskDropHandler;
 class QHBoxLayout;
 class NuProjectDashboardWidget;
 class QDropEvent;
@@ -113,6 +115,8 @@ public slots:
     void addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate, QString contextUID);
     void updateDateSegment(int segment);
     void moveDropItemToDateSegment(QDropEvent* event, int segment);
+    void addNewDropItem(QDropEvent* event);
+    void addNewItem(QUrl url, QString title);
 
 signals:
     void itemSelectionChanged(QModelIndex index);
@@ -163,6 +167,7 @@ private:
     KyActionBarButton* m_structureButton = nullptr;
     KyActionBarButton* m_authorizeButton = nullptr;
     KyActionBarButton* m_shareButton = nullptr;
+    NuTaskDropHandler* m_dropHandler = nullptr;
 
     TaskListParams m_params;
     // Typed text is searched once the keys already waiting have been handled.
