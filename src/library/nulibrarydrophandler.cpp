@@ -3,12 +3,13 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
-#include "models/payloadlookup.h"
+#include "models/kyundohistory.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
 #include "storage/kydescendantwalk.h"
 #include "storage/kylistids.h"
+#include "storage/kyundorecord.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kydragpayload.h"
@@ -16,12 +17,10 @@
 
 #include <QDropEvent>
 #include <QMimeData>
-#include <QPair>
 #include <QPersistentModelIndex>
+#include <QSqlDatabase>
 
 namespace {
-
-const QString kProjectField = QStringLiteral("nuprojects_uid");
 
 void report(QDropEvent* event, Qt::DropAction action)
 {
@@ -75,32 +74,38 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     const QPersistentModelIndex dropRow(row);
     const QString taskUID = KyDragPayload::taskUID(event->mimeData());
     const QString target = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
-    if (!PayloadLookup().isTask(taskUID)) {
-        refuse(event);
-        return;
-    }
-    // Each task's own project, read before anything moves: undoing puts each back where it was.
-    const QString oldProject = library->getProjectUIDForActionUID(taskUID);
-    QList<QPair<QString, QString>> subtasks;
-    for (const QString& uid : KyDescendantWalk(QStringLiteral("nuitems")).descendantsDepthFirst(taskUID))
-        subtasks << qMakePair(uid, library->getProjectUIDForActionUID(uid));
+    const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
 
     // A task dragged out of the Completed or the Trash list comes back to life in its new project.
     const QString shown = m_dock->currentIndexUID();
     const bool restore = shown == KyListIds::Completed || shown == KyListIds::Deleted;
+    // What each task had before the move, read before anything moves: undoing puts
+    // each back in its own project, and sub-tasks back under their parents.
+    const KyUndoRecord::MovedTask dragged = KyUndoHistory::stateBeforeMove(db, taskUID, true, restore);
+    if (dragged.taskUid.isEmpty()) {
+        refuse(event);
+        return;
+    }
+    QList<KyUndoRecord::MovedTask> subtasks;
+    for (const QString& uid : KyDescendantWalk(QStringLiteral("nuitems")).descendantsDepthFirst(taskUID)) {
+        const KyUndoRecord::MovedTask before = KyUndoHistory::stateBeforeMove(db, uid, false, false);
+        if (!before.taskUid.isEmpty())
+            subtasks << before;
+    }
+
     if (!library->moveNuItemToNuProject(taskUID, target, true, restore)) {
         event->ignore();
         return;
     }
     report(event, Qt::MoveAction);
-    emit undoableActionTriggered(new UndoRedoObject(UndoRedoObject::TaskMoved, taskUID, kProjectField, oldProject,
-                                                    target, m_dock));
+    QList<KyUndoRecord::MovedTask> moved = { dragged };
     // Sub-tasks keep their parents, so the whole branch moves as it is.
-    for (const auto& subtask : subtasks) {
-        if (library->moveNuItemToNuProject(subtask.first, target, false, false))
-            emit undoableActionTriggered(new UndoRedoObject(UndoRedoObject::TaskMoved, subtask.first, kProjectField,
-                                                            subtask.second, target, m_dock));
+    for (const KyUndoRecord::MovedTask& subtask : std::as_const(subtasks)) {
+        if (library->moveNuItemToNuProject(subtask.taskUid, target, false, false))
+            moved << subtask;
     }
+    // One record for the whole move: one undo step takes it all back.
+    emit undoableActionTriggered(new UndoRedoObject(KyUndoRecord::taskMoved(target, moved), m_dock));
     if (dropRow.isValid())
         library->updateCountForIndex(dropRow);
     if (!subtasks.isEmpty())
