@@ -12,28 +12,14 @@
 #include <QPainter>
 #include <QTreeView>
 
-NuLibraryDragSource::NuLibraryDragSource(QTreeView* tree)
-    : QObject(tree)
-    , m_tree(tree)
-{
-    tree->viewport()->installEventFilter(this);
-}
-
-bool NuLibraryDragSource::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress)
-        m_mouseDownPos = static_cast<QMouseEvent*>(event)->position().toPoint();
-    return QObject::eventFilter(watched, event);
-}
-
-void NuLibraryDragSource::mouseMoved(QMouseEvent* event)
+void NuLibraryDragSource::mouseMoved(QTreeView* tree, QMouseEvent* event, const QPoint& pressedAt)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
     const QPoint position = event->position().toPoint();
-    if ((position - m_mouseDownPos).manhattanLength() < QApplication::startDragDistance())
+    if ((position - pressedAt).manhattanLength() < QApplication::startDragDistance())
         return;
-    const QModelIndex row = m_tree->indexAt(position);
+    const QModelIndex row = tree->indexAt(position);
     if (!row.isValid())
         return;
     const QString type = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
@@ -42,10 +28,10 @@ void NuLibraryDragSource::mouseMoved(QMouseEvent* event)
     QMimeData* payload = KyDragPayload::forLibraryRow(type, uid, name);
     if (!payload)
         return;
-    auto* drag = new QDrag(m_tree);
+    auto* drag = new QDrag(tree);
     drag->setMimeData(payload);
-    drag->setPixmap(composeDragIconForIndex(row, m_tree->width()));
-    const QRect rect = m_tree->visualRect(row);
+    drag->setPixmap(composeDragIconForIndex(row, tree->width()));
+    const QRect rect = tree->visualRect(row);
     drag->setHotSpot(QPoint(position.x() - rect.left() - 4, position.y() - rect.top()));
     KyDragExec::exec(drag, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
 }

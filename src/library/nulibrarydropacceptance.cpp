@@ -1,10 +1,12 @@
 #include "library/nulibrarydropacceptance.h"
 
+#include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "storage/kylistids.h"
 #include "widgets/kydragpayload.h"
 #include "widgets/kydroppedlinks.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 
 namespace {
@@ -56,4 +58,26 @@ NuLibraryDropAcceptance::Decision NuLibraryDropAcceptance::decide(const QMimeDat
     if (KyDragPayload::hasPlainText(mime) && context)
         return KyDragPayload::isAddressCard(KyDragPayload::plainText(mime)) ? accept(Qt::CopyAction) : refuse();
     return refuse();
+}
+
+NuLibraryDropAcceptance::Outcome NuLibraryDropAcceptance::applyTo(QDropEvent* event, const QModelIndex& row,
+                                                                  ProjectModel* model)
+{
+    if (!row.isValid())
+        return LeaveAlone;
+    const Decision decision = decide(event->mimeData(), row.siblingAtColumn(ProjectItem::TypeColumn).data().toString(),
+                                     row.siblingAtColumn(ProjectItem::UidColumn).data().toString(), model);
+    switch (decision.outcome) {
+    case LeaveAlone:
+        break;
+    case Accept:
+        event->setDropAction(decision.action);
+        event->accept();
+        break;
+    case Refuse:
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        break;
+    }
+    return decision.outcome;
 }

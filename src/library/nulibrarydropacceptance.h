@@ -5,7 +5,9 @@
 #include <Qt>
 
 class ProjectModel;
+class QDropEvent;
 class QMimeData;
+class QModelIndex;
 
 // Which library row takes what is dragged over it, and with which action: tasks
 // are filed into projects and the fixed lists, projects and contexts move below
@@ -26,6 +28,9 @@ public:
     // rowType and rowUID of the row under the pointer; an empty type means no row.
     // The model answers whether a dragged project or context lies above the row.
     static Decision decide(const QMimeData* mime, const QString& rowType, const QString& rowUID, ProjectModel* model);
+    // Decides for the row under the event and answers the event: the action
+    // and accepted, or no action and ignored; no row leaves it as it is.
+    static Outcome applyTo(QDropEvent* event, const QModelIndex& row, ProjectModel* model);
 };
 
 #endif // NULIBRARYDROPACCEPTANCE_H

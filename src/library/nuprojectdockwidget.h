@@ -1,9 +1,9 @@
 #ifndef NUPROJECTDOCKWIDGET_H
 #define NUPROJECTDOCKWIDGET_H
 
-#include <QDropEvent>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSize>
 #include <QSqlDatabase>
 #include <QWidget>
 
@@ -14,9 +14,10 @@ class ProjectModel;
 class QDropEvent;
 class UndoRedoObject;
 
-// The library dock: the fixed entries, projects and contexts of the database.
-// This version shows the library; creating, deleting and trash commands are
-// not built yet.
+// The library dock: the library tree over the project model. It adds projects
+// and contexts and opens their names for typing, renames, deletes, runs the
+// trash commands, re-expands the tree after every reload and replaces its
+// model when the database connection changes.
 class NuProjectDockWidget : public QWidget
 {
     Q_OBJECT
@@ -32,22 +33,32 @@ public:
     QModelIndex currentIndex() const;
     QString currentIndexUID() const;
 
+    QSize minimumSizeHint() const override;
+
 public slots:
     void dbConnectionDidChange();
     void projectListDidReload();
+    void editCurrentItem();
+    void addCollectionOrContext();
     void addCollection();
     void addContext();
-    void addCollectionOrContext();
+    void addNewProject();
+    void addNewDropItem(QDropEvent* event);
+    void addNewSubproject();
     void delSelectedProject();
     void emptyTrash();
     void moveAllCompletedToTrash();
-    void addNewDropItem(QDropEvent* event);
 
 signals:
     void undoableActionTriggered(UndoRedoObject* undoObject);
     void selectionNeedsRefresh(QModelIndex index);
 
 private:
+    // Makes a new row current, shows its list and opens its name for typing.
+    void selectAndEdit(const QModelIndex& row);
+    // The Trash or Completed list is shown again when it is the current row.
+    void refreshIfCurrent(const QString& uid);
+
     NuProjectTreeWidget* m_tree = nullptr;
     ProjectModel* m_model = nullptr;
     QPointer<NuActionTreeWidget> m_actionTree;

@@ -298,12 +298,12 @@ void NuActionTreeWidget::checkEvent(QDropEvent* event)
     m_dropTarget->checkEvent(event);
 }
 
-bool NuActionTreeWidget::inDragOperation() const
+bool NuActionTreeWidget::isInDragOperation() const
 {
     return m_dropTarget->inDragOperation();
 }
 
-QModelIndex NuActionTreeWidget::dragTarget() const
+QModelIndex NuActionTreeWidget::currentDragTarget() const
 {
     return m_dropTarget->dragTarget();
 }

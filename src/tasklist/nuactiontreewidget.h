@@ -41,8 +41,9 @@ public:
     // Drag and drop (NuTaskDragSource, NuTaskDropTarget).
     QPixmap composeDragIconForIndex(QModelIndex index);
     void checkEvent(QDropEvent* event);
-    bool inDragOperation() const;
-    QModelIndex dragTarget() const;
+    // Drag state: whether a drag is over the tree, and the row under it (invalid: the whole list).
+    bool isInDragOperation() const;
+    QModelIndex currentDragTarget() const;
 
 public slots:
     void forceRefreshOfCurrentIndex();

@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(moved.parent().siblingAtColumn(ProjectItem::UidColumn).data().toString(), QStringLiteral("pG"));
         // The moves after the drag reach the new rows.
         library.move(garden + QPoint(5, 5));
-        QVERIFY(!library.tree()->inDragOperation());
+        QVERIFY(!library.tree()->isInDragOperation());
     }
 };
 

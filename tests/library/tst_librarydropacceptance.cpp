@@ -186,21 +186,21 @@ private slots:
         QApplication::sendEvent(tree->viewport(), &enter);
         QVERIFY(enter.isAccepted());
         QCOMPARE(enter.dropAction(), Qt::MoveAction);
-        QVERIFY(tree->inDragOperation());
+        QVERIFY(tree->isInDragOperation());
 
         QDragMoveEvent move(at, offered, mime.get(), Qt::LeftButton, keys);
         QApplication::sendEvent(tree->viewport(), &move);
         QCOMPARE(move.isAccepted(), accepted);
         QCOMPARE(move.dropAction(), action);
-        QVERIFY(tree->inDragOperation());
+        QVERIFY(tree->isInDragOperation());
         // The highlighted row: the row under the pointer, unless it refused.
-        QCOMPARE(tree->dragTarget().isValid(), accepted);
+        QCOMPARE(tree->currentDragTarget().isValid(), accepted);
         if (accepted)
-            QCOMPARE(tree->dragTarget().siblingAtColumn(ProjectItem::UidColumn).data().toString(), row);
+            QCOMPARE(tree->currentDragTarget().siblingAtColumn(ProjectItem::UidColumn).data().toString(), row);
 
         QDragLeaveEvent leave;
         QApplication::sendEvent(tree->viewport(), &leave);
-        QVERIFY(!tree->inDragOperation());
+        QVERIFY(!tree->isInDragOperation());
     }
 
     void aPressEndsTheHighlightAndEmptySpaceDecidesNothing()
@@ -215,7 +215,7 @@ private slots:
         const QPoint inbox = tree->visualRect(dock.projectModel()->indexForUID(QStringLiteral("GLOBAL INBOX"))).center();
         QDragEnterEvent enter(inbox, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &enter);
-        QVERIFY(tree->dragTarget().isValid());
+        QVERIFY(tree->currentDragTarget().isValid());
 
         // Below the last row: no row, no decision.
         const QPoint empty(20, tree->viewport()->height() - 3);
@@ -224,18 +224,18 @@ private slots:
         move.setDropAction(Qt::CopyAction);
         QApplication::sendEvent(tree->viewport(), &move);
         QCOMPARE(move.dropAction(), Qt::CopyAction);
-        QVERIFY(!tree->dragTarget().isValid());
+        QVERIFY(!tree->currentDragTarget().isValid());
 
         QDropEvent drop(empty, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &drop);
-        QVERIFY(!tree->inDragOperation());
+        QVERIFY(!tree->isInDragOperation());
 
         QDragEnterEvent again(inbox, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &again);
-        QVERIFY(tree->dragTarget().isValid());
+        QVERIFY(tree->currentDragTarget().isValid());
         QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, inbox);
-        QVERIFY(!tree->dragTarget().isValid());
-        QVERIFY(!tree->inDragOperation());
+        QVERIFY(!tree->currentDragTarget().isValid());
+        QVERIFY(!tree->isInDragOperation());
     }
 };
 

@@ -231,20 +231,20 @@ private slots:
         QApplication::sendEvent(tree->viewport(), &enter);
         QCOMPARE(enter.isAccepted(), accepted);
         QCOMPARE(enter.dropAction(), action);
-        QCOMPARE(tree->inDragOperation(), inDrag);
-        QCOMPARE(tree->dragTarget().siblingAtColumn(ActionModel::ColUid).data().toString(), target);
+        QCOMPARE(tree->isInDragOperation(), inDrag);
+        QCOMPARE(tree->currentDragTarget().siblingAtColumn(ActionModel::ColUid).data().toString(), target);
         if (accepted) {
             QDragMoveEvent move(point, offered, mime.get(), Qt::LeftButton, modifiers);
             QApplication::sendEvent(tree->viewport(), &move);
             QVERIFY(move.isAccepted());
             QCOMPARE(move.dropAction(), action);
-            QCOMPARE(tree->dragTarget().siblingAtColumn(ActionModel::ColUid).data().toString(), target);
+            QCOMPARE(tree->currentDragTarget().siblingAtColumn(ActionModel::ColUid).data().toString(), target);
         }
 
         // Leaving ends the drag state.
         QDragLeaveEvent leave;
         QApplication::sendEvent(tree->viewport(), &leave);
-        QVERIFY(!tree->inDragOperation());
+        QVERIFY(!tree->isInDragOperation());
     }
 
     void aRefusedTaskEndsTheHighlight()
@@ -261,8 +261,8 @@ private slots:
         QApplication::sendEvent(tree->viewport(), &move);
         QVERIFY(!move.isAccepted());
         QCOMPARE(move.dropAction(), Qt::IgnoreAction);
-        QVERIFY(!tree->inDragOperation());
-        QVERIFY(!tree->dragTarget().isValid());
+        QVERIFY(!tree->isInDragOperation());
+        QVERIFY(!tree->currentDragTarget().isValid());
     }
 };
 
