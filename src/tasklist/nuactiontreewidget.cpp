@@ -43,6 +43,7 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
             &NuActionTreeWidget::currentListNeedsRecount);
 
     setAcceptDrops(true);
+    setDragEnabled(true);
     m_dropTarget = std::make_unique<NuTaskDropTarget>(this);
     m_dragSource = new NuTaskDragSource(this);
     connect(m_dragSource, &NuTaskDragSource::itemCountInListChanged, this, &NuActionTreeWidget::itemCountInListChanged);

@@ -36,7 +36,7 @@ bool NuTaskDragSource::eventFilter(QObject* watched, QEvent* event)
 
 bool NuTaskDragSource::mouseMoved(QMouseEvent* event, bool editing)
 {
-    if (m_dashboard) {
+    if (!m_tree->dragEnabled()) {
         event->ignore();
         return true;
     }

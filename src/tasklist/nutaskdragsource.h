@@ -14,6 +14,9 @@ class QMouseEvent;
 // the start distance drags the row under it, carrying the task payload; a drag
 // that ends as a move takes the row out of the list, or shows it anew.
 //
+// A tree whose dragging is switched off (a dashboard tile's) starts no drag and
+// leaves pointer moves alone.
+//
 // A drop may rebuild the list while the drag runs (a drop on a date segment, or
 // a move into the library that reloads the shown list), so the row is held as a
 // persistent index of the model it came from, and the follow-up leaves the list
@@ -24,7 +27,6 @@ class NuTaskDragSource : public QObject
 public:
     explicit NuTaskDragSource(NuActionTreeWidget* tree);
 
-    void setDashboardStyle(bool dashboard) { m_dashboard = dashboard; }
     // Where the last press, release or double click on the rows happened.
     QPoint mouseDownPos() const { return m_mouseDownPos; }
 
@@ -46,7 +48,6 @@ private:
     void followMove(const QModelIndex& dragged, const QString& projectUID);
 
     NuActionTreeWidget* m_tree;
-    bool m_dashboard = false;
     QPoint m_mouseDownPos;
 };
 

@@ -35,7 +35,7 @@ NuTaskDropAcceptance::Decision NuTaskDropTarget::decide(const QDropEvent* event)
     situation.modifiers = event->modifiers();
     situation.listUID = m_tree->currentProjectUID();
     situation.loadFlag = m_tree->currentProjectLoadFlag();
-    situation.dashboardStyle = m_dashboard;
+    situation.dashboardStyle = !m_tree->acceptDrops();
     return NuTaskDropAcceptance::decide(situation);
 }
 

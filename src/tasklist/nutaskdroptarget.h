@@ -11,13 +11,12 @@ class QDropEvent;
 
 // The task tree as a drop target: while something is dragged over it, decides
 // per pointer position whether the tree takes it and with which action, and
-// keeps the row to highlight. The drop itself is carried out by the pane.
+// keeps the row to highlight. A tree that takes no drops (a dashboard tile's)
+// leaves drag events alone. The drop itself is carried out by the pane.
 class NuTaskDropTarget
 {
 public:
     explicit NuTaskDropTarget(NuActionTreeWidget* tree);
-
-    void setDashboardStyle(bool dashboard) { m_dashboard = dashboard; }
 
     bool inDragOperation() const { return m_inDragOperation; }
     // The highlighted row; invalid when the list as a whole is the target.
@@ -38,7 +37,6 @@ private:
     void repaintRow(const QModelIndex& row);
 
     NuActionTreeWidget* m_tree;
-    bool m_dashboard = false;
     bool m_inDragOperation = false;
     QPersistentModelIndex m_dragTarget;
 };

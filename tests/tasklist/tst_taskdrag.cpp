@@ -9,6 +9,7 @@
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nuprojectdashboardtile.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydragpayload.h"
 
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -194,6 +196,35 @@ private slots:
         QVERIFY(pane.tree()->viewport()->findChild<QWidget*>(QStringLiteral("editorframe")));
         pane.move(far);
         QCOMPARE(simulator.dragCount(), 0);
+    }
+
+    // A dashboard tile's tree neither drags its rows nor decides about drops.
+    void aDashboardTileNeitherDragsNorTakesDrops()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        DragSimulator simulator;
+        NuProjectDashboardTile tile(QStringLiteral("pH"));
+        tile.show();
+        NuActionTreeWidget* tree = tile.taskTree();
+        const QModelIndex row = tree->model()->index(0, 0, QModelIndex());
+        QVERIFY(row.isValid());
+        const QPoint at = tree->visualRect(row).center();
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        const QPoint to = at + QPoint(QApplication::startDragDistance() + 5, 0);
+        QMouseEvent move(QEvent::MouseMove, to, tree->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QCOMPARE(simulator.dragCount(), 0);
+        QVERIFY(!move.isAccepted());
+
+        std::unique_ptr<QMimeData> mime(KyDragPayload::forLibraryRow(QStringLiteral("C"), QStringLiteral("cA"),
+                                                                     QStringLiteral("Anna")));
+        QDragMoveEvent drag(at, Qt::LinkAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        drag.setDropAction(Qt::MoveAction);
+        tree->checkEvent(&drag);
+        QCOMPARE(drag.dropAction(), Qt::MoveAction);
+        QVERIFY(!drag.isAccepted());
     }
 
     void theImageShowsTheCompletionState()
