@@ -17,8 +17,6 @@
 #include "widgets/kytaglabel.h"
 
 #include <QDropEvent>
-#include <QMimeData>
-#include <QRegularExpression>
 #include <QTreeView>
 #include <QUrl>
 #include <QItemSelectionModel>
