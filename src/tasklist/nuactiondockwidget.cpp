@@ -45,6 +45,7 @@ const QString kDeleted = QString(KyListIds::Deleted);
 NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     : QWidget(parent)
     , m_db(db)
+    , m_connectionName(db.connectionName())
 {
     m_params.aidFilter = 0;
     m_stack = new QStackedWidget(this);
@@ -317,6 +318,9 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     TaskListScope::applyTo(*m_scopeBar, m_params, rebuildDynamicFilter);
     ActionModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();
+    // The connection may have been opened anew under its name (another database);
+    // the handle kept from before then points at the closed one.
+    m_db = QSqlDatabase::database(m_connectionName, false);
     m_model = new ActionModel(m_db, m_params, nullptr);
     m_tree->setCurrentProjectUID(m_params.listUID, m_params.kind);
     m_tree->setModel(m_model);

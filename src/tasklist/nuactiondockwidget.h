@@ -174,6 +174,7 @@ private:
     QWidget* createTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
 
     QSqlDatabase m_db;
+    QString m_connectionName;
     QStackedWidget* m_stack = nullptr;
     NuActionTreeWidget* m_tree = nullptr;
     NuProjectDashboardWidget* m_dashboard = nullptr;
