@@ -5,9 +5,12 @@
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "panels/nuprotectionlevelinspector.h"
+#include "tasklist/nutaskdragsource.h"
+#include "tasklist/nutaskdroptarget.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -38,6 +41,13 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
             &NuActionTreeWidget::editorUpdateSaveState);
     connect(m_delegate->protectionLevelPicker(), &NuProtectionLevelInspector::protectionLevelChanged, this,
             &NuActionTreeWidget::currentListNeedsRecount);
+
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    m_dropTarget = std::make_unique<NuTaskDropTarget>(this);
+    m_dragSource = new NuTaskDragSource(this);
+    connect(m_dragSource, &NuTaskDragSource::itemCountInListChanged, this, &NuActionTreeWidget::itemCountInListChanged);
+    connect(m_dragSource, &NuTaskDragSource::clicked, this, &NuActionTreeWidget::clicked);
 }
 
 void NuActionTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -277,4 +287,55 @@ void NuActionTreeWidget::resizeEvent(QResizeEvent* event)
 {
     QTreeView::resizeEvent(event);
     m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
+}
+
+QPixmap NuActionTreeWidget::composeDragIconForIndex(QModelIndex index)
+{
+    return NuTaskDragSource::composeDragIconForIndex(index, width());
+}
+
+void NuActionTreeWidget::checkEvent(QDropEvent* event)
+{
+    m_dropTarget->checkEvent(event);
+}
+
+bool NuActionTreeWidget::isInDragOperation() const
+{
+    return m_dropTarget->inDragOperation();
+}
+
+QModelIndex NuActionTreeWidget::currentDragTarget() const
+{
+    return m_dropTarget->dragTarget();
+}
+
+void NuActionTreeWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragSource->mouseMoved(event, state() == QAbstractItemView::EditingState))
+        QTreeView::mouseMoveEvent(event);
+}
+
+void NuActionTreeWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTreeView::dragEnterEvent(event);
+    m_dropTarget->dragEntered(event);
+}
+
+void NuActionTreeWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeView::dragMoveEvent(event);
+    m_dropTarget->dragMoved(event);
+}
+
+void NuActionTreeWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    m_dropTarget->dragLeft();
+}
+
+void NuActionTreeWidget::dropEvent(QDropEvent* event)
+{
+    QTreeView::dropEvent(event);
+    m_dropTarget->dropped(event);
+    emit newItemDropped(event);
 }

@@ -2,11 +2,16 @@
 #define NUACTIONTREEWIDGET_H
 
 #include <QAbstractItemDelegate>
+#include <QDropEvent>
 #include <QModelIndex>
 #include <QString>
 #include <QTreeView>
 
+#include <memory>
+
 class NuActionDetailsViewDelegate;
+class NuTaskDragSource;
+class NuTaskDropTarget;
 class UndoRedoObject;
 
 // The task list view: the task rows of the current list, painted by the task row
@@ -32,6 +37,13 @@ public:
     void delSelectedItem();
     void deselectCurrentIndex();
     void prepareModelChange();
+
+    // Drag and drop (NuTaskDragSource, NuTaskDropTarget).
+    QPixmap composeDragIconForIndex(QModelIndex index);
+    void checkEvent(QDropEvent* event);
+    // Drag state: whether a drag is over the tree, and the row under it (invalid: the whole list).
+    bool isInDragOperation() const;
+    QModelIndex currentDragTarget() const;
 
 public slots:
     void forceRefreshOfCurrentIndex();
@@ -59,6 +71,7 @@ signals:
     void itemListNeedsReload();
     void goToProjectRequested(QString uid);
     void escapePressed();
+    void newItemDropped(QDropEvent* event);
 
 protected:
     // An open editor whose row changed underneath (the context picker wrote) loads it again.
@@ -70,6 +83,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* openEditor() const;
@@ -79,6 +97,8 @@ private:
     QString m_noticeTitle;
     QString m_noticeText;
     NuActionDetailsViewDelegate* m_delegate = nullptr;
+    NuTaskDragSource* m_dragSource = nullptr;
+    std::unique_ptr<NuTaskDropTarget> m_dropTarget;
 };
 
 #endif // NUACTIONTREEWIDGET_H
