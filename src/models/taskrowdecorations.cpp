@@ -60,7 +60,17 @@ void TaskRowDecorations::clear()
 bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs)
 {
     clear();
-    const bool ok = add(taskUIDs, projectUIDs);
+    // A list this long holds most of the database: reading every link, attachment count
+    // or project name costs less than handing its uids to the database and back. Tasks
+    // and projects outside the list keep entries that nobody asks for.
+    const bool wholeTasks = taskUIDs.size() >= WholeTableRows;
+    const bool wholeProjects = projectUIDs.size() >= WholeTableRows;
+    const QStringList tasks = wholeTasks ? QStringList() : distinctUIDs(taskUIDs);
+    const QList<TaskListStatement> reads =
+        statementsFor(m_db, tasks, wholeProjects ? QStringList() : projectUIDs);
+    bool ok = wholeTasks ? readAllTokens() : readTokens(reads.at(0), tasks);
+    ok = readAttachmentCounts(wholeTasks ? allAttachmentCounts() : reads.at(1)) && ok;
+    ok = (wholeProjects ? readAllProjectNames() : readProjectNames(projectUIDs, reads.at(2))) && ok;
     m_tokens.squeeze();
     return ok;
 }
@@ -178,6 +188,57 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
         if (read[place].first >= 0)
             m_entries.insert(tasks.at(qsizetype(place)), Entry { read[place].first, 0 });
     }
+    return rows.ok();
+}
+
+bool TaskRowDecorations::readAllTokens()
+{
+    const TaskListStatement statement {
+        QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nuitemcontext ic, nucontexts cs "
+                       "where cs.uid = ic.contextuid "
+                       "and (ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
+                       "or ic.type = 'C' or ic.type = 'I') "
+                       "order by ic.type desc nulls last, cs.subject"),
+        QVariantList() };
+    // The last token of each task's chain while the rows come in.
+    QHash<QString, qint32> last;
+    KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
+    while (rows.next()) {
+        const QString task = rows.value(0).toString();
+        if (task.isEmpty())
+            continue;
+        const QString role = rows.value(2).toString().trimmed();
+        const qint32 token = qint32(m_tokens.size());
+        m_tokens.append(Token { contextIndex(rows.value(1).toString(), rows.value(3).toString()), -1,
+                                role.isEmpty() ? QChar() : role.at(0) });
+        const auto found = last.find(task);
+        if (found == last.end()) {
+            m_entries.insert(task, Entry { token, 0 });
+            last.insert(task, token);
+        } else {
+            m_tokens[found.value()].next = token;
+            found.value() = token;
+        }
+    }
+    return rows.ok();
+}
+
+TaskListStatement TaskRowDecorations::allAttachmentCounts()
+{
+    return TaskListStatement {
+        QStringLiteral("select itemuid, count(*) from nuattachments where itemuid is not null group by itemuid"),
+        QVariantList() };
+}
+
+bool TaskRowDecorations::readAllProjectNames()
+{
+    for (const QString& uid : { QString(KyListIds::ReviewOverdue), QString(KyListIds::ReviewToday),
+                                QString(KyListIds::ReviewThisWeek), QString(KyListIds::ReviewFlagged),
+                                QString(KyListIds::ReviewSomeday), QString(KyListIds::ReviewEverything) })
+        m_projectNames.insert(uid, reviewListName(uid));
+    KySqlRows rows = KySqlRunner(m_db).select(QStringLiteral("select uid, name from nuprojects"), QVariantList());
+    while (rows.next())
+        m_projectNames.insert(rows.value(0).toString(), rows.value(1).toString());
     return rows.ok();
 }
 

@@ -50,6 +50,9 @@ private:
     // a task's tokens are chained in the order read. Only tasks with a token or an
     // attachment have an entry, keyed by the caller's own uid text where it has tokens
     // (shared, not copied).
+    // From this many tasks or projects on, a load reads whole tables instead of the listed rows.
+    static constexpr int WholeTableRows = 2000;
+
     struct Context { QString uid; QString name; };
     struct Token { qint32 context; qint32 next; QChar role; };
     struct Entry { qint32 firstToken = -1; qint32 attachments = 0; };
@@ -60,6 +63,9 @@ private:
                                                   const QStringList& projectUIDs);
     bool readTokens(const TaskListStatement& statement, const QStringList& tasks);
     bool readAttachmentCounts(const TaskListStatement& statement);
+    bool readAllTokens();
+    static TaskListStatement allAttachmentCounts();
+    bool readAllProjectNames();
     bool readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement);
     qint32 contextIndex(const QString& uid, const QString& name);
 
