@@ -282,6 +282,7 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
     m_tree->setCurrentProjectUID(identifier, loadFlag);
     m_params.windowStart = QDateTime();
     m_params.windowEnd = QDateTime();
+    m_params.windowEndExclusive = false;
     for (int i = 0; i < m_dateSegmentControl->count(); ++i)
         m_dateSegmentControl->setSegmentSelected(i, false, false);
     m_params.aidFilter = aidFilter;
@@ -548,8 +549,8 @@ void NuActionDockWidget::updateDateSegment(int segment)
 {
     Q_UNUSED(segment);
     const int selected = m_dateSegmentControl->selectedSegment();
-    m_params.windowStart = startDTSForSegment(selected);
-    m_params.windowEnd = endDTSForSegment(selected);
+    ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
+                                      KyClock::currentDateTime());
     reloadWithFilterApplied(true);
 }
 
@@ -693,16 +694,18 @@ void NuActionDockWidget::refreshDateSegmentBadges()
     KyTagLabel tagLabel;
     tagLabel.setLabelStyle(2);
     const QDateTime now = KyClock::currentDateTime();
+    TaskListParams counted;
+    counted.listUID = QString(KyListIds::ReviewNextSteps);
+    counted.kind = m_params.kind;
+    counted.searchText = m_params.searchText;
+    counted.aidFilter = TaskListParams::AllTypes;
     for (int index = 0; index < count; ++index) {
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
         const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);
         if (!badge)
             continue;
-        const int tasks = m_model->getCountForModel(QString(), QString(KyListIds::ReviewNextSteps), m_params.kind, 0,
-                                                    m_params.searchText,
-                                                    ReviewSegmentWindows::windowStart(layout, index, now),
-                                                    ReviewSegmentWindows::windowEnd(layout, index, now),
-                                                    TaskListParams::AllTypes, TaskListParams::OpenTasks);
+        ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
+        const int tasks = m_model->getCountForModel(counted);
         m_dateSegmentControl->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
     }
 }

@@ -421,25 +421,30 @@ private slots:
         QTest::addColumn<int>("segment");
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<bool>("endExcluded");
         const auto at = [](int y, int m, int d, int h, int min, int s = 0) {
             return QDateTime(QDate(y, m, d), QTime(h, min, s));
         };
         const QDateTime none;
+        // Windows that end with a day end at the next day's 00:00, which is not part of them.
         QTest::newRow("week on a Sunday") << at(2026, 12, 20, 9, 0) << 2 << 2 << at(2026, 12, 13, 0, 0)
-                                          << at(2026, 12, 20, 23, 59, 59);
+                                          << at(2026, 12, 21, 0, 0) << true;
         QTest::newRow("week on a Monday") << at(2026, 12, 14, 9, 0) << 2 << 2 << at(2026, 12, 13, 0, 0)
-                                          << at(2026, 12, 20, 23, 59, 59);
+                                          << at(2026, 12, 21, 0, 0) << true;
         QTest::newRow("someday on 31 January") << at(2027, 1, 31, 9, 0) << 2 << 11 << at(2027, 2, 28, 23, 59)
-                                               << at(9999, 12, 31, 0, 0);
-        QTest::newRow("today runs to its last second") << kNow << 2 << 6 << at(2026, 12, 16, 0, 0)
-                                                       << at(2026, 12, 16, 23, 59, 59);
-        QTest::newRow("short tomorrow") << kNow << 1 << 6 << at(2026, 12, 17, 0, 0) << at(2026, 12, 17, 23, 59, 59);
-        QTest::newRow("month") << kNow << 2 << 1 << at(2026, 12, 1, 0, 0) << at(2026, 12, 31, 23, 59, 59);
-        QTest::newRow("overdue") << kNow << 2 << 3 << none << at(2026, 12, 16, 0, 0);
-        QTest::newRow("upcoming") << kNow << 2 << 4 << at(2026, 12, 16, 0, 0) << at(4000, 12, 31, 0, 0);
-        QTest::newRow("everything") << kNow << 2 << 0 << none << none;
-        QTest::newRow("outside short") << kNow << 1 << 9 << none << none;
-        QTest::newRow("negative") << kNow << 2 << -1 << none << none;
+                                               << at(9999, 12, 31, 0, 0) << false;
+        QTest::newRow("today ends at tomorrow's midnight") << kNow << 2 << 6 << at(2026, 12, 16, 0, 0)
+                                                           << at(2026, 12, 17, 0, 0) << true;
+        QTest::newRow("short tomorrow") << kNow << 1 << 6 << at(2026, 12, 17, 0, 0) << at(2026, 12, 18, 0, 0)
+                                        << true;
+        QTest::newRow("last day of the long bar") << kNow << 2 << 10 << at(2026, 12, 20, 0, 0)
+                                                  << at(2026, 12, 21, 0, 0) << true;
+        QTest::newRow("month") << kNow << 2 << 1 << at(2026, 12, 1, 0, 0) << at(2027, 1, 1, 0, 0) << true;
+        QTest::newRow("overdue keeps today's midnight") << kNow << 2 << 3 << none << at(2026, 12, 16, 0, 0) << false;
+        QTest::newRow("upcoming") << kNow << 2 << 4 << at(2026, 12, 16, 0, 0) << at(4000, 12, 31, 0, 0) << false;
+        QTest::newRow("everything") << kNow << 2 << 0 << none << none << false;
+        QTest::newRow("outside short") << kNow << 1 << 9 << none << none << false;
+        QTest::newRow("negative") << kNow << 2 << -1 << none << none << false;
     }
 
     void windowsOfTheSegments()
@@ -449,9 +454,48 @@ private slots:
         QFETCH(int, segment);
         QFETCH(QDateTime, start);
         QFETCH(QDateTime, end);
+        QFETCH(bool, endExcluded);
         const auto l = ReviewSegmentWindows::Layout(layout);
         QCOMPARE(ReviewSegmentWindows::windowStart(l, segment, now), start);
         QCOMPARE(ReviewSegmentWindows::windowEnd(l, segment, now), end);
+        QCOMPARE(ReviewSegmentWindows::windowEndExclusive(l, segment), endExcluded);
+        TaskListParams params;
+        ReviewSegmentWindows::applyWindow(&params, l, segment, now);
+        QCOMPARE(params.windowStart, start);
+        QCOMPARE(params.windowEnd, end);
+        QCOMPARE(params.windowEndExclusive, endExcluded);
+    }
+
+    // A task reviewed in the day's last minute is in that day's list and badge, not in the next.
+    void theDaysLastMinuteBelongsToIt_data() { TestDatabase::addDriverColumn(); }
+    void theDaysLastMinuteBelongsToIt()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY2(FixtureTree::write(tdb.db(), R"(
+project Home  uid=pH
+  task Last minute  review=2026-12-16T22:59:59
+  task Midnight  review=2026-12-16T23:00
+  task First minute  review=2026-12-15T23:00
+)", nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        QCOMPARE(pane.dateSegmentControl()->selectedSegment(), 6);
+        QCOMPARE(shownNames(pane), QStringList({ "First minute", "Last minute" }));
+        QVERIFY(pane.actionModel()->listParams().windowEndExclusive);
+        KyTagLabel label;
+        label.setLabelStyle(2);
+        QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(2, 0).toImage());
+        QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(7)), label.composeNumberTag(1, 0).toImage());
+        pane.dateSegmentControl()->setSegmentSelected(7, true, true);
+        QCOMPARE(shownNames(pane), QStringList({ "Midnight" }));
+        // Overdue keeps its end: the task of today's 00:00 is overdue as well.
+        pane.dateSegmentControl()->setSegmentSelected(3, true, true);
+        QCOMPARE(shownNames(pane), QStringList({ "First minute" }));
+        QVERIFY(!pane.actionModel()->listParams().windowEndExclusive);
+        // A list switch forgets the window's form with the window.
+        pane.dateSegmentControl()->setSegmentSelected(6, true, true);
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QVERIFY(!pane.actionModel()->listParams().windowEndExclusive);
     }
 
     void segmentDates()
