@@ -7,6 +7,7 @@
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "tasklist/reviewsegmentwindows.h"
+#include "tasklist/trashrestore.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydatesegmentfiller.h"
@@ -423,20 +424,29 @@ void NuActionDockWidget::toggleViewTaskStructure()
 
 void NuActionDockWidget::clickedReviewTrashSegment(int segment)
 {
+    // The deselection below comes back here and stops at this test.
     if (!m_trashSegmentControl->isSegmentSelected(segment))
         return;
-    m_trashSegmentControl->setSegmentSelected(segment, false);
-    if (segment == 1)
+    if (segment == 0) {
+        const QString restored = TrashRestore::restoreCurrentTask(m_tree, m_model);
+        if (!restored.isEmpty()) {
+            emit itemCountInListChanged(restored);
+            reloadWithFilterApplied(true);
+        }
+    } else if (segment == 1) {
         emit emptyTrash();
+    }
+    m_trashSegmentControl->setSegmentSelected(segment, false);
 }
 
 void NuActionDockWidget::clickedReviewCompletedSegment(int segment)
 {
     if (!m_completedSegmentControl->isSegmentSelected(segment))
         return;
-    m_completedSegmentControl->setSegmentSelected(segment, false);
+    // "Archive completed" has no work of its own.
     if (segment == 1)
         emit moveAllCompletedToTrash();
+    m_completedSegmentControl->setSegmentSelected(segment, false);
 }
 
 void NuActionDockWidget::setItemSorting(int sort)
@@ -474,7 +484,20 @@ void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
 
 void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
-    Q_UNUSED(reload);
+    if (m_params.listUID != KyListIds::ReviewNextSteps) {
+        composeAndSetLayout(false);
+        return;
+    }
+    // New day numbers, captions, today mark and badges.
+    composeAndSetLayout(true);
+    // A single day or Someday moves to the new day; the wider segments keep the window
+    // they were chosen with until they are chosen again.
+    const int selected = m_dateSegmentControl->selectedSegment();
+    if (reload && selected > 4) {
+        ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
+                                          KyClock::currentDateTime());
+        reloadWithFilterApplied(true);
+    }
 }
 
 void NuActionDockWidget::deleteItemWithUID(QString uid)
