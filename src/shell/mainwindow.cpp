@@ -36,6 +36,7 @@
 #include "sync/kyupdatemanager.h"
 #include "sync/nubonjourbrowser.h"
 #include "sync/nubonjourregistrar.h"
+#include "tasklist/kydashboardtilesettings.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
@@ -70,6 +71,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <iterator>
 #include <type_traits>
 #include <variant>
 
@@ -1153,43 +1155,42 @@ void MainWindow::dayBreakUpdate()
 }
 
 // ---------------------------------------------------------------------------
-// Dashboard tile menu (the dashboard itself is not built yet)
+// Dashboard tile menu
 // ---------------------------------------------------------------------------
 
-void MainWindow::viewChangeProjectDashboardInbox() {}
-void MainWindow::viewChangeProjectDashboardOverdue() {}
-void MainWindow::viewChangeProjectDashboardToday() {}
-void MainWindow::viewChangeProjectDashboardThisWeek() {}
-void MainWindow::viewChangeProjectDashboardFlagged() {}
-void MainWindow::viewChangeProjectDashboardSomeday() {}
-void MainWindow::viewChangeProjectDashboardEverything() {}
-void MainWindow::toggleProjectDashboard() {}
+namespace {
+// The fixed lists of the menu, by tile code.
+const QLatin1String kDashboardTileLists[] = { KyListIds::Inbox,         KyListIds::ReviewOverdue,
+                                              KyListIds::ReviewToday,   KyListIds::ReviewThisWeek,
+                                              KyListIds::ReviewFlagged, KyListIds::ReviewSomeday,
+                                              KyListIds::ReviewEverything };
+} // namespace
+
+void MainWindow::viewChangeProjectDashboardInbox() { toggleProjectDashboard(0); }
+void MainWindow::viewChangeProjectDashboardOverdue() { toggleProjectDashboard(1); }
+void MainWindow::viewChangeProjectDashboardToday() { toggleProjectDashboard(2); }
+void MainWindow::viewChangeProjectDashboardThisWeek() { toggleProjectDashboard(3); }
+void MainWindow::viewChangeProjectDashboardFlagged() { toggleProjectDashboard(4); }
+void MainWindow::viewChangeProjectDashboardSomeday() { toggleProjectDashboard(5); }
+void MainWindow::viewChangeProjectDashboardEverything() { toggleProjectDashboard(6); }
+
+void MainWindow::toggleProjectDashboard(int order)
+{
+    if (order < 0 || order >= int(std::size(kDashboardTileLists)))
+        return;
+    KyDashboardTileSettings::toggle(QString(kDashboardTileLists[order]));
+    if (m_projectDock->currentIndexUID() == kDashboardUID)
+        m_actionDock->reloadItemsBySelection(kDashboardUID, false, 0, 0, 0);
+}
+
 void MainWindow::loadProjectDashboardMenuFromSettings()
 {
-    const QList<QPair<QAction*, QLatin1String>> tiles = {
-        { dashboardInboxAct, KyListIds::Inbox },           { dashboardOverdueAct, KyListIds::ReviewOverdue },
-        { dashboardTodayAct, KyListIds::ReviewToday },     { dashboardThisWeekAct, KyListIds::ReviewThisWeek },
-        { dashboardFlaggedAct, KyListIds::ReviewFlagged }, { dashboardSomedayAct, KyListIds::ReviewSomeday },
-        { dashboardEverythingAct, KyListIds::ReviewEverything },
-    };
-    for (const auto& tile : tiles)
-        tile.first->setChecked(false);
-    QSettings settings;
-    QStringList stored;
-    if (settings.contains(QStringLiteral("projectDashboardTileCount"))) {
-        const int count = settings.beginReadArray(QStringLiteral("projectDashboardTiles"));
-        for (int i = 0; i < count; ++i) {
-            settings.setArrayIndex(i);
-            stored << settings.value(QStringLiteral("dashboardTile")).toString();
-        }
-        settings.endArray();
-    } else {
-        stored = QStringList{ KyListIds::Inbox, KyListIds::ReviewOverdue, KyListIds::ReviewToday,
-                              KyListIds::ReviewThisWeek };
-    }
-    for (const auto& tile : tiles)
-        if (stored.contains(tile.second, Qt::CaseSensitive))
-            tile.first->setChecked(true);
+    const QList<QAction*> actions = { dashboardInboxAct,   dashboardOverdueAct, dashboardTodayAct,
+                                      dashboardThisWeekAct, dashboardFlaggedAct, dashboardSomedayAct,
+                                      dashboardEverythingAct };
+    const QStringList stored = KyDashboardTileSettings::read();
+    for (int i = 0; i < actions.size(); ++i)
+        actions.at(i)->setChecked(stored.contains(kDashboardTileLists[i], Qt::CaseSensitive));
 }
 
 // ---------------------------------------------------------------------------

@@ -166,7 +166,8 @@ public slots:
     void viewChangeProjectDashboardFlagged();
     void viewChangeProjectDashboardSomeday();
     void viewChangeProjectDashboardEverything();
-    void toggleProjectDashboard();
+    // Adds or removes the fixed list of a tile code (0 Inbox to 6 Everything).
+    void toggleProjectDashboard(int order = -1);
     void loadProjectDashboardMenuFromSettings();
 
     // Database, reset, sync and protection hooks.

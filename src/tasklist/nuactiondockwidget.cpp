@@ -317,6 +317,8 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
     }
     composeAndSetLayout(false);
     reloadWithFilterApplied(true);
+    if (identifier == kDashboard)
+        m_dashboard->composeLayout();
 }
 
 void NuActionDockWidget::reloadWithFilterApplied(bool recount)
