@@ -9,7 +9,9 @@
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
+#include "tasklist/kydashboardtilesettings.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nuprojectdashboardwidget.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kysegmentcontrol.h"
 #include "widgets/kytaglabel.h"
@@ -81,6 +83,29 @@ private slots:
         KyClock::setFixedDateTime(kLastSecond);
     }
     void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
+
+    // The dashboard takes the list's place, with its tiles laid out anew from the stored
+    // list at every switch to it, and gives it back at the next list switch.
+    void dashboardTakesTheListsPlace()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        KyDashboardTileSettings::save({ QStringLiteral("pH") });
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection(QString(KyListIds::ProjectDashboard), false, 0, 0, 0);
+        NuProjectDashboardWidget* dashboard = pane.projectDashboard();
+        QCOMPARE(pane.currentPage(), static_cast<QWidget*>(dashboard));
+        QCOMPARE(dashboard->tileUIDs(), QStringList({ "pH" }));
+        QCOMPARE(dashboard->tiles().size(), 1);
+        QVERIFY(pane.scopeRow()->isHidden() && pane.dateFilterBarWidget()->isHidden());
+
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        QCOMPARE(pane.currentPage(), static_cast<QWidget*>(pane.actionTreeWidget()));
+        KyDashboardTileSettings::save({ QStringLiteral("pH"), QString(KyListIds::Inbox) });
+        pane.reloadItemsBySelection(QString(KyListIds::ProjectDashboard), true, 0, 0, 0);
+        QCOMPARE(dashboard->tiles().size(), 2);
+        QCOMPARE(pane.currentPage(), static_cast<QWidget*>(dashboard));
+    }
 
     void barsShowTheirSegments()
     {
