@@ -86,9 +86,10 @@ private slots:
 
     // The dashboard takes the list's place, with its tiles laid out anew from the stored
     // list at every switch to it, and gives it back at the next list switch.
+    void dashboardTakesTheListsPlace_data() { TestDatabase::addDriverColumn(); }
     void dashboardTakesTheListsPlace()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         KyDashboardTileSettings::save({ QStringLiteral("pH") });
         NuActionDockWidget pane(tdb.db());
@@ -107,9 +108,10 @@ private slots:
         QCOMPARE(pane.currentPage(), static_cast<QWidget*>(dashboard));
     }
 
+    void barsShowTheirSegments_data() { TestDatabase::addDriverColumn(); }
     void barsShowTheirSegments()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         NuActionDockWidget pane(tdb.db());
         KySegmentControl* trash = segmentsOf(pane.trashBar());
         KySegmentControl* completed = segmentsOf(pane.completedBar());
@@ -181,13 +183,16 @@ private slots:
     // Emptying the trash and trashing the completed tasks are asked of the library dock.
     void barsHandOnTheirCommands_data()
     {
+        QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("segment");
         QTest::addColumn<int>("emptyTrash");
         QTest::addColumn<int>("moveAllCompleted");
-        QTest::newRow("empty trash") << QString(KyListIds::Deleted) << 1 << 1 << 0;
-        QTest::newRow("trash all completed") << QString(KyListIds::Completed) << 1 << 0 << 1;
-        QTest::newRow("archive completed does nothing") << QString(KyListIds::Completed) << 0 << 0 << 0;
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("empty trash, %s", qPrintable(driver)) << driver << QString(KyListIds::Deleted) << 1 << 1 << 0;
+            QTest::addRow("trash all completed, %s", qPrintable(driver)) << driver << QString(KyListIds::Completed) << 1 << 0 << 1;
+            QTest::addRow("archive completed does nothing, %s", qPrintable(driver)) << driver << QString(KyListIds::Completed) << 0 << 0 << 0;
+        }
     }
     void barsHandOnTheirCommands()
     {
@@ -195,7 +200,7 @@ private slots:
         QFETCH(int, segment);
         QFETCH(int, emptyTrash);
         QFETCH(int, moveAllCompleted);
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection(list, true, 0, 0, 0);
@@ -266,9 +271,10 @@ private slots:
     }
 
     // Without its argument the day break renews what the bars show but never reloads.
+    void dayBreakWithoutReloadKeepsTheList_data() { TestDatabase::addDriverColumn(); }
     void dayBreakWithoutReloadKeepsTheList()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);

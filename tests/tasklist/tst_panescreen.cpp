@@ -25,12 +25,13 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     }
 
+    void reviewNextStepsShowsItsBars_data() { TestDatabase::addDriverColumn(); }
     void reviewNextStepsShowsItsBars()
     {
         TestEnvironment::clearSettings();
         QSettings().setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
         KyClock::setFixedDateTime(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), R"(
             project Office  uid=pO
               task Call the printer about the quote  review=2026-12-16T08:00 priority=2
@@ -54,7 +55,8 @@ private slots:
 
         const QImage shot = XvfbScreen::grabWindow(&window);
         QVERIFY(!shot.isNull());
-        const QString path = XvfbScreen::saveScreenshot(shot, QStringLiteral("pane-review-next-steps.png"));
+        const QString path = XvfbScreen::saveScreenshot(
+            shot, QStringLiteral("pane-review-next-steps-%1.png").arg(TestDatabase::currentDriver()));
         QVERIFY(!path.isEmpty());
         qInfo("Review Next Steps screenshot: %s", qPrintable(path));
 
