@@ -595,6 +595,7 @@ void MainWindow::createUIConnections()
     connect(m_actionDock, &NuActionDockWidget::itemCountForContextUIDChanged, this,
             &MainWindow::itemCountForContextUIDChanged);
     connect(m_actionDock, &NuActionDockWidget::itemDateChanged, this, &MainWindow::updateAppBadge);
+    connect(m_actionDock, &NuActionDockWidget::undoableActionTriggered, this, &MainWindow::gotNewUndoObject);
     connect(m_actionDock, &NuActionDockWidget::emptyTrash, m_projectDock, &NuProjectDockWidget::emptyTrash);
     connect(m_actionDock, &NuActionDockWidget::moveAllCompletedToTrash, m_projectDock,
             &NuProjectDockWidget::moveAllCompletedToTrash);
@@ -860,6 +861,11 @@ void MainWindow::showUndoStep(const KyUndoRecord& record, const QStringList& tou
         updateAppBadge();
         break;
     }
+    case KyUndoRecord::Type::ReviewDateChanged:
+        m_actionDock->reloadWithFilterApplied(true);
+        m_actionDock->refreshDateSegmentBadges();
+        updateAppBadge();
+        break;
     case KyUndoRecord::Type::Other:
         break;
     }

@@ -6,7 +6,13 @@
 #include "widgets/kysearchfield.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/undoredoobject.h"
+#include "tasklist/reschedulebar.h"
+#include "tasklist/rescheduledates.h"
+#include "tasklist/reschedulemenus.h"
 #include "tasklist/reviewsegmentwindows.h"
+#include "tasklist/taskrescheduler.h"
+#include "tasklist/tasklistscope.h"
 #include "tasklist/trashrestore.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
@@ -23,11 +29,14 @@
 #include <QUrl>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QSettings>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 const QString kDashboard = QString(KyListIds::ProjectDashboard);
@@ -71,9 +80,12 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_searchTimer->setInterval(0);
     connect(m_searchTimer, &QTimer::timeout, this, &NuActionDockWidget::startSearch);
     m_searchField->installEventFilter(this);
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this]() { m_searchAgain = true; });
     connect(m_searchField, &QLineEdit::returnPressed, this, &NuActionDockWidget::startSearch);
     connect(m_searchField, &QLineEdit::textChanged, this, &NuActionDockWidget::startSearch);
     connect(m_searchField, &KySearchField::clearClicked, this, [this]() { resetSearch(true); });
+    connect(m_scopeBar, &KyScopeBar::selectionChanged, this, &NuActionDockWidget::scopebarSelectionChanged);
+    connect(m_scopeBar, &KyScopeBar::filterChanged, this, &NuActionDockWidget::scopebarFilterChanged);
     auto* scopeLayout = new QHBoxLayout(m_scopeRow);
     scopeLayout->setContentsMargins(0, 0, 0, 0);
     scopeLayout->setSpacing(0);
@@ -85,34 +97,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_dateBarWidget = new QWidget(this);
     m_dateBarWidget->setLayout(m_dateFilterBar);
 
-    m_rescheduleBar = new QWidget(this);
-    {
-        auto* column = new QVBoxLayout(m_rescheduleBar);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addSpacing(5);
-        m_rescheduleSegmentControl = new KySegmentControl(nullptr);
-        m_rescheduleSegmentControl->setCount(8);
-        m_rescheduleSegmentControl->setSelectionBehavior(KySegmentControlBase::SelectOne);
-        m_rescheduleSegmentControl->setIconSize(QSize(30, 10));
-        const QDate today = KyClock::currentDate();
-        const QStringList texts = { tr("Today"), tr("Tomorrow"), getWeekdayAsString(today.addDays(2)),
-                                    getWeekdayAsString(today.addDays(3)), tr("By Days"), tr("By Weeks"),
-                                    tr("By Months"), tr("Someday") };
-        for (int i = 0; i < texts.size(); ++i)
-            m_rescheduleSegmentControl->setSegmentText(i, texts.at(i));
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(m_rescheduleSegmentControl, 0);
-        row->addStretch(1);
-        column->addLayout(row);
-        auto* caption = new QLabel(tr("Schedule Next Review"), m_rescheduleBar);
-        QFont font(QStringLiteral("Helvetica"), 9, QFont::Light);
-        caption->setFont(font);
-        caption->setAlignment(Qt::AlignHCenter);
-        column->addWidget(caption);
-        column->addSpacing(4);
-    }
+    m_rescheduleBar = createReviewBar();
     m_trashBar = createTwoSegmentBar(&m_trashSegmentControl, tr("Restore Item"), tr("Empty Trash"));
     connect(m_trashSegmentControl, &KySegmentControlBase::segmentSelected, this,
             &NuActionDockWidget::clickedReviewTrashSegment);
@@ -321,10 +306,10 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
         m_dashboard->composeLayout();
 }
 
-void NuActionDockWidget::reloadWithFilterApplied(bool recount)
+void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
 {
-    Q_UNUSED(recount);
     m_tree->prepareModelChange();
+    TaskListScope::applyTo(*m_scopeBar, m_params, rebuildDynamicFilter);
     ActionModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();
     m_model = new ActionModel(m_db, m_params, nullptr);
@@ -341,7 +326,31 @@ void NuActionDockWidget::reloadWithFilterApplied(bool recount)
         oldSelection->deleteLater();
     if (old)
         old->deleteLater();
+    if (rebuildDynamicFilter)
+        TaskListScope::offerChoices(*m_scopeBar, *m_model);
     updateToggleButtons();
+}
+
+void NuActionDockWidget::scopebarSelectionChanged()
+{
+    reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::scopebarFilterChanged()
+{
+    reloadWithFilterApplied(false);
+}
+
+void NuActionDockWidget::reloadScopeBarForProjects(bool preserveSelection)
+{
+    Q_UNUSED(preserveSelection);
+    TaskListScope::offerProjects(*m_scopeBar, *m_model);
+}
+
+void NuActionDockWidget::reloadScopeBarForContexts(bool preserveSelection)
+{
+    Q_UNUSED(preserveSelection);
+    TaskListScope::offerContexts(*m_scopeBar, *m_model);
 }
 
 void NuActionDockWidget::updateToggleButtons()
@@ -394,7 +403,8 @@ void NuActionDockWidget::startSearch()
         return;
     }
     m_searchTimer->stop();
-    if (m_searchField->text() == m_params.searchText)
+    const bool again = std::exchange(m_searchAgain, false);
+    if (m_searchField->text() == m_params.searchText && !again)
         return;
     m_params.searchText = m_searchField->text();
     reloadWithFilterApplied(true);
@@ -456,7 +466,7 @@ void NuActionDockWidget::setItemSorting(int sort)
     if (sort == m_params.sortOrder)
         return;
     m_params.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
-    reloadWithFilterApplied(false);
+    reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::setRescheduleDisplayBarType(int type)
@@ -486,6 +496,8 @@ void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
 
 void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
+    // Weekday texts and menus of the reschedule bar.
+    renewRescheduleBar();
     if (m_params.listUID != KyListIds::ReviewNextSteps) {
         composeAndSetLayout(false);
         return;
@@ -732,5 +744,93 @@ void NuActionDockWidget::refreshDateSegmentBadges()
         ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
         const int tasks = m_model->getCountForModel(counted);
         m_dateSegmentControl->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
+    }
+}
+
+QWidget* NuActionDockWidget::createReviewBar()
+{
+    m_reschedule = new RescheduleBar(this);
+    m_rescheduleSegmentControl = m_reschedule->segmentControl();
+    renewRescheduleBar();
+    connect(m_rescheduleSegmentControl, &KySegmentControlBase::segmentSelected, this,
+            &NuActionDockWidget::clickedReviewSegment);
+    connect(m_reschedule, &RescheduleBar::hourMenuTriggered, this,
+            &NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu);
+    connect(m_reschedule, &RescheduleBar::dateMenuTriggered, this,
+            &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    connect(m_reschedule, &RescheduleBar::rescheduleRequested, this, &NuActionDockWidget::rescheduleChosenTasks);
+    return m_reschedule;
+}
+
+void NuActionDockWidget::renewRescheduleBar()
+{
+    const QDate today = KyClock::currentDate();
+    m_reschedule->setWeekdayTexts(getWeekdayAsString(today.addDays(2)), getWeekdayAsString(today.addDays(3)));
+    m_reschedule->renewMenus(m_rescheduleBarType == 2, KyClock::currentDateTime());
+}
+
+QMenu* NuActionDockWidget::createHoursMenuForSegment(int segment)
+{
+    QMenu* menu = RescheduleMenus::hoursMenu(segment);
+    connect(menu, &QMenu::triggered, this, &NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu);
+    return menu;
+}
+
+QMenu* NuActionDockWidget::createDaysMenuForSegment(int)
+{
+    QMenu* menu = RescheduleMenus::daysMenu(KyClock::currentDateTime());
+    connect(menu, &QMenu::triggered, this, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    return menu;
+}
+
+QMenu* NuActionDockWidget::createWeeksMenuForSegment(int)
+{
+    QMenu* menu = RescheduleMenus::weeksMenu(KyClock::currentDateTime());
+    connect(menu, &QMenu::triggered, this, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    return menu;
+}
+
+QMenu* NuActionDockWidget::createMonthsMenuForSegment(int)
+{
+    QMenu* menu = RescheduleMenus::monthsMenu(KyClock::currentDateTime());
+    connect(menu, &QMenu::triggered, this, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    return menu;
+}
+
+QDateTime NuActionDockWidget::reviewDTSForSegment(int segment) const
+{
+    return RescheduleDates::forSegment(segment, KyClock::currentDateTime());
+}
+
+void NuActionDockWidget::clickedReviewSegment(int newseg)
+{
+    m_reschedule->segmentClicked(newseg);
+}
+
+void NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu(QAction* tAction)
+{
+    m_reschedule->hourChosen(tAction);
+}
+
+void NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu(QAction* tAction)
+{
+    m_reschedule->dateChosen(tAction);
+}
+
+void NuActionDockWidget::rescheduleChosenTasks(const QDateTime& date)
+{
+    if (!m_model || TaskRescheduler::chosenRows(*m_tree).isEmpty())
+        return;
+    // An editor open on the row writes first; the new date then wins.
+    m_tree->prepareModelChange();
+    const QList<KyUndoRecord::DateChange> changes =
+        TaskRescheduler(*m_model).reschedule(TaskRescheduler::chosenRows(*m_tree), date);
+    if (m_params.listUID == KyListIds::ReviewNextSteps)
+        composeAndSetLayout(true);
+    reloadWithFilterApplied(true);
+    emit itemDateChanged();
+    if (!changes.isEmpty()) {
+        UndoRedoObject record(KyUndoRecord::reviewDatesChanged(changes));
+        emit undoableActionTriggered(&record);
     }
 }

@@ -21,6 +21,10 @@ class QDropEvent;
 class KySearchField;
 class QStackedWidget;
 class QTimer;
+class QAction;
+class QMenu;
+class RescheduleBar;
+class UndoRedoObject;
 
 // The task list pane: the tasks of the selected list, rebuilt as a new task model
 // on every change, with the bars that list needs above and below it (date bar,
@@ -55,6 +59,15 @@ public:
 
     QHBoxLayout* createActionBar();
     QHBoxLayout* createDateFilterBar();
+    // The reschedule bar with its menus, its segments wired to the clickedReviewSegment slots.
+    QWidget* createReviewBar();
+    // Menus of the reschedule bar, without parent; their choices reach the pane's slots.
+    QMenu* createHoursMenuForSegment(int segment);
+    QMenu* createDaysMenuForSegment(int segment);
+    QMenu* createWeeksMenuForSegment(int segment);
+    QMenu* createMonthsMenuForSegment(int segment);
+    // The review date a reschedule segment gives from now; invalid for Someday.
+    QDateTime reviewDTSForSegment(int segment) const;
     // Shows the bars the current list needs; the date bar only with filterByDay.
     void composeAndSetLayout(bool filterByDay);
 
@@ -70,6 +83,7 @@ public:
     KyScopeBar* scopeBar() const { return m_scopeBar; }
     QWidget* scopeRow() const { return m_scopeRow; }
     QWidget* rescheduleBar() const { return m_rescheduleBar; }
+    KySegmentControl* rescheduleSegmentControl() const { return m_rescheduleSegmentControl; }
     QWidget* trashBar() const { return m_trashBar; }
     QWidget* completedBar() const { return m_completedBar; }
     QWidget* actionBarWidget() const { return m_actionBarWidget; }
@@ -90,8 +104,14 @@ public slots:
     void sendCurrentListByEmail();
     void exportCurrentList();
     void reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort);
-    void reloadWithFilterApplied(bool recount);
+    // Builds the list's model anew; with rebuildDynamicFilter the scope bar's
+    // choices are offered again from the unnarrowed list.
+    void reloadWithFilterApplied(bool rebuildDynamicFilter);
     void reloadWithFilterApplied() { reloadWithFilterApplied(true); }
+    void scopebarSelectionChanged();
+    void scopebarFilterChanged();
+    void reloadScopeBarForProjects(bool preserveSelection = true);
+    void reloadScopeBarForContexts(bool preserveSelection = true);
     void requestViewAuthentication();
     void toggleViewCompleted();
     void toggleViewTaskStructure();
@@ -99,7 +119,7 @@ public slots:
     void clickedReviewCompletedSegment(int segment);
     // Counts the date bar's badges again (after the list's data changed).
     void refreshDateSegmentBadges();
-    void resetSearch(bool reload = false);
+    void resetSearch(bool reload = true);
     void startSearch();
     void setAuthenticationLevel(int level, bool reload);
     void setItemSorting(int sort);
@@ -114,6 +134,11 @@ public slots:
     void addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate, QString contextUID);
     void updateDateSegment(int segment);
     void moveDropItemToDateSegment(QDropEvent* event, int segment);
+    // The reschedule bar: a segment, an hour or a date of its menus gives the
+    // selected tasks (or the current one) their new review date.
+    void clickedReviewSegment(int newseg);
+    void clickedReviewSegmentRescheduleToHourMenu(QAction* tAction);
+    void clickedReviewSegmentRescheduleToDateMenu(QAction* tAction);
 
 signals:
     void itemSelectionChanged(QModelIndex index);
@@ -133,12 +158,16 @@ signals:
     void filterCompletedMenuStatusChanged();
     void filterTaskStructureMenuStatusChanged();
     void filterShareMenuStatusChanged();
+    // A change made here that undo can take back; emitted only for stored changes.
+    void undoableActionTriggered(UndoRedoObject* undoObject);
 
 private:
     void addNewItem(int taskType);
     void updateToggleButtons();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void layoutDateSegments(int setting);
+    void renewRescheduleBar();
+    void rescheduleChosenTasks(const QDateTime& date);
     QWidget* createTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
 
     QSqlDatabase m_db;
@@ -154,6 +183,7 @@ private:
     KyDateSegmentControl* m_dateSegmentControl = nullptr;
     QWidget* m_rescheduleBar = nullptr;
     KySegmentControl* m_rescheduleSegmentControl = nullptr;
+    RescheduleBar* m_reschedule = nullptr;
     QWidget* m_trashBar = nullptr;
     KySegmentControl* m_trashSegmentControl = nullptr;
     QWidget* m_completedBar = nullptr;
@@ -169,6 +199,8 @@ private:
     // Typed text is searched once the keys already waiting have been handled.
     QTimer* m_searchTimer = nullptr;
     bool m_keyInSearchField = false;
+    // Return searches again even when the text is the one already searched.
+    bool m_searchAgain = false;
     int m_rescheduleBarType = 0;
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;
