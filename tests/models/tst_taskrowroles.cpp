@@ -327,6 +327,32 @@ private slots:
         QCOMPARE(longRead.projectName("absent-project-3"), QString());
     }
 
+    // Uids travel inside a JSON text: quotes, backslashes, control and non-Latin characters
+    // arrive as they are; a repeated uid is decorated once like any other.
+    void uidsOfAnyTextAreFound_data() { TestDatabase::addDriverColumn(); }
+    void uidsOfAnyTextAreFound()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(buildFixture(tdb.db()));
+        const QStringList odd { QStringLiteral("say \"hi\""), QStringLiteral("back\\slash"),
+                                QStringLiteral("tab\tand\nline"), QString::fromUtf8("Stra\u00dfe \u65e5\u672c") };
+        int n = 0;
+        for (const QString& uid : odd) {
+            ++n;
+            QVERIFY(addTask(tdb.db(), uid, "P1", uid));
+            QVERIFY(link(tdb.db(), QStringLiteral("LO%1").arg(n), uid, "C2", ""));
+            QVERIFY(attach(tdb.db(), QStringLiteral("AO%1").arg(n), uid));
+        }
+        TaskRowDecorations decorations(tdb.db());
+        QVERIFY(decorations.load(QStringList(odd) << "T1" << odd.first() << QString(), { "P1" }));
+        for (const QString& uid : odd) {
+            QCOMPARE(decorations.contextTokens(uid), Tokens({ { "C2", "", "Bench" } }));
+            QCOMPARE(decorations.attachmentCount(uid), 1);
+        }
+        QCOMPARE(decorations.attachmentCount("T1"), 2);
+        QCOMPARE(decorations.contextTokens(QString()), Tokens());
+    }
+
     void projectNames_data()
     {
         QTest::addColumn<QString>("uid");
