@@ -1254,9 +1254,27 @@ void MainWindow::reloadAfterSync()
 
 void MainWindow::databasePreferencesChanged()
 {
+    MerivonStartup::reopenDatabase(this);
+    // The sync server keeps a handle of its own; it must not stay on the closed connection.
+    if (s_serviceWindow)
+        s_serviceWindow->syncServer()->setDatabase(masterConnection());
+    // Every window shows the one database; the others would write to the closed one.
+    rebuildEveryWindow();
+}
+
+void MainWindow::rebuildEveryWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindow*>(widget); window && window != this)
+            window->rebuildViewsOnDatabase();
+    }
+    rebuildViewsOnDatabase();
+}
+
+void MainWindow::rebuildViewsOnDatabase()
+{
     // The records name rows of the database that is closed now.
     m_undoHistory->clear();
-    MerivonStartup::reopenDatabase(this);
     m_projectDock->dbConnectionDidChange();
     libraryModelReplaced();
     m_attachmentsPreview->dbConnectionDidChange();
@@ -1267,10 +1285,8 @@ void MainWindow::resetAllTablesRequested()
 {
     DBHandler handler;
     handler.resetAllTables(QSqlDatabase::database(kMaster));
-    m_undoHistory->clear();
-    m_projectDock->dbConnectionDidChange();
-    libraryModelReplaced();
-    showInbox();
+    // No window may go on showing the rows that are gone.
+    rebuildEveryWindow();
 }
 
 void MainWindow::resetSyncWithPartnerRequested(QString syncPartnerUID, QWidget* confirmDialogAttachedTo)

@@ -6,6 +6,9 @@
 #include "widgets/kysearchfield.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "output/kytasklisthtmlwriter.h"
+#include "output/kytasklistmailtext.h"
+#include "tasklist/nutasklistshare.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/reschedulebar.h"
 #include "tasklist/rescheduledates.h"
@@ -47,6 +50,7 @@ const QString kDeleted = QString(KyListIds::Deleted);
 NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     : QWidget(parent)
     , m_db(db)
+    , m_connectionName(db.connectionName())
 {
     m_params.aidFilter = 0;
     m_stack = new QStackedWidget(this);
@@ -61,6 +65,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_tree, &NuActionTreeWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemDateChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
+    connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
     m_tree->setStyleSheet(QStringLiteral(
         "QTreeView {background: rgb(128,132,143); selection-background-color: rgba(0,0,0,0)} "
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings, "
@@ -211,8 +216,8 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
         return button;
     };
     blank(false);
-    connect(labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png"), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::addNewItemAsDefault);
+    m_addButton = labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png");
+    connect(m_addButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::addNewItemAsDefault);
     blank(true);
     m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png", tr("Hide Completed"));
     connect(m_completedButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewCompleted);
@@ -222,12 +227,12 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
     connect(m_authorizeButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::requestViewAuthentication);
     blank(true);
     m_shareButton = labelled(tr("Share"), ":icons2/actionBarIconShare21px.png");
-    connect(m_shareButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::shareTriggered);
-    connect(labelled(tr("Delete"), ":icons2/actionBarIconDelete21px.png"), &KyActionBarButton::triggered, m_tree,
-            &NuActionTreeWidget::delSelectedItem);
+    connect(m_shareButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::eventForwarderShareTriggered);
+    m_deleteButton = labelled(tr("Delete"), ":icons2/actionBarIconDelete21px.png");
+    connect(m_deleteButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::delSelectedItem);
     blank(false);
     connect(labelled(tr("Preview"), ":icons2/actionBarIconPreview21px.png"), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::previewTriggered);
+            &NuActionDockWidget::eventForwarderPreviewTriggered);
     blank(false);
     return bar;
 }
@@ -257,9 +262,32 @@ void NuActionDockWidget::addNewItemAsAction() { addNewItem(0); }
 void NuActionDockWidget::addNewItemAsInformation() { addNewItem(1); }
 void NuActionDockWidget::addNewItemAsDecision() { addNewItem(2); }
 
-void NuActionDockWidget::sendCurrentItemByEmail() {}
-void NuActionDockWidget::sendCurrentListByEmail() {}
-void NuActionDockWidget::exportCurrentList() {}
+void NuActionDockWidget::sendCurrentItemByEmail() { NuTaskListShare(this).sendCurrentItem(); }
+void NuActionDockWidget::sendCurrentListByEmail() { NuTaskListShare(this).sendList(); }
+void NuActionDockWidget::exportCurrentList() { NuTaskListShare(this).exportList(); }
+
+QString NuActionDockWidget::composeMailBody(QModelIndex index, int depth) const
+{
+    return KyTaskListMailText::composeOutline(m_model, index, depth);
+}
+
+QString NuActionDockWidget::composeHTMLTRBody(QModelIndex index, int depth) const
+{
+    return KyTaskListHtmlWriter(m_model).composeRows(index, depth);
+}
+
+void NuActionDockWidget::eventForwarderShareTriggered() { emit shareTriggered(); }
+void NuActionDockWidget::eventForwarderPreviewTriggered() { emit previewTriggered(); }
+void NuActionDockWidget::delSelectedItem() { m_tree->delSelectedItem(); }
+
+void NuActionDockWidget::updateActionBarButtons()
+{
+    if (!m_addButton)
+        return;
+    const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
+    m_addButton->setEnabled(list);
+    m_deleteButton->setEnabled(list && m_tree->currentIndex().isValid());
+}
 
 void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)
 {
@@ -312,6 +340,9 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     TaskListScope::applyTo(*m_scopeBar, m_params, rebuildDynamicFilter);
     ActionModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();
+    // The connection may have been opened anew under its name (another database);
+    // the handle kept from before then points at the closed one.
+    m_db = QSqlDatabase::database(m_connectionName, false);
     m_model = new ActionModel(m_db, m_params, nullptr);
     m_tree->setCurrentProjectUID(m_params.listUID, m_params.kind);
     m_tree->setModel(m_model);
@@ -329,6 +360,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     if (rebuildDynamicFilter)
         TaskListScope::offerChoices(*m_scopeBar, *m_model);
     updateToggleButtons();
+    updateActionBarButtons();
 }
 
 void NuActionDockWidget::scopebarSelectionChanged()
@@ -516,12 +548,23 @@ void NuActionDockWidget::dayBreakUpdate(bool reload)
 
 void NuActionDockWidget::deleteItemWithUID(QString uid)
 {
-    Q_UNUSED(uid);
+    // Only the task's own project list shows the change at once; every list's counts follow.
+    if (m_model) {
+        m_model->checkAndMarkAsDeleted(uid);
+        if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
+            reloadWithFilterApplied(true);
+    }
+    emit itemCountInListChanged(uid);
 }
 
 void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
 {
-    Q_UNUSED(uid);
+    if (m_model) {
+        m_model->undeleteItem(uid);
+        if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
+            reloadWithFilterApplied(true);
+    }
+    emit itemCountInListChanged(uid);
 }
 
 void NuActionDockWidget::addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate,

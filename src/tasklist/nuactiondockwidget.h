@@ -91,9 +91,15 @@ public:
     KyActionBarButton* structureButton() const { return m_structureButton; }
     KyActionBarButton* authorizeButton() const { return m_authorizeButton; }
     KyActionBarButton* shareButton() const { return m_shareButton; }
+    KyActionBarButton* addButton() const { return m_addButton; }
+    KyActionBarButton* deleteButton() const { return m_deleteButton; }
     QWidget* currentPage() const;
     QDateTime windowStart() const { return m_params.windowStart; }
     QDateTime windowEnd() const { return m_params.windowEnd; }
+
+    // The list mail's outline and the HTML export's rows of one task and its sub-tasks.
+    QString composeMailBody(QModelIndex index, int depth) const;
+    QString composeHTMLTRBody(QModelIndex index, int depth) const;
 
 public slots:
     void addNewItemAsDefault();
@@ -131,6 +137,7 @@ public slots:
     void dayBreakUpdate() { dayBreakUpdate(false); }
     void deleteItemWithUID(QString uid);
     void undoDeleteItemWithUID(QString uid);
+    void delSelectedItem();
     void addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate, QString contextUID);
     void updateDateSegment(int segment);
     void moveDropItemToDateSegment(QDropEvent* event, int segment);
@@ -171,6 +178,7 @@ private:
     QWidget* createTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
 
     QSqlDatabase m_db;
+    QString m_connectionName;
     QStackedWidget* m_stack = nullptr;
     NuActionTreeWidget* m_tree = nullptr;
     NuProjectDashboardWidget* m_dashboard = nullptr;
@@ -190,6 +198,8 @@ private:
     KySegmentControl* m_completedSegmentControl = nullptr;
     QHBoxLayout* m_actionBar = nullptr;
     QWidget* m_actionBarWidget = nullptr;
+    KyActionBarButton* m_addButton = nullptr;
+    KyActionBarButton* m_deleteButton = nullptr;
     KyActionBarButton* m_completedButton = nullptr;
     KyActionBarButton* m_structureButton = nullptr;
     KyActionBarButton* m_authorizeButton = nullptr;
@@ -205,6 +215,12 @@ private:
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;
     bool m_shareMenuEnabled = true;
+
+private slots:
+    void eventForwarderShareTriggered();
+    void eventForwarderPreviewTriggered();
+    // Add and Delete are offered only where they can act.
+    void updateActionBarButtons();
 };
 
 #endif // NUACTIONDOCKWIDGET_H
