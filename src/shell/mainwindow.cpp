@@ -40,6 +40,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kysearchfield.h"
 #include "widgets/kydragpayload.h"
 #include "storage/kylistids.h"
@@ -1119,17 +1120,14 @@ void MainWindow::updateAppBadge()
         if (!model)
             return;
         const QDate today = KyClock::currentDate();
-        QDateTime from;
-        QDateTime to;
-        if (kind == 1) {
-            from = QDateTime(today, QTime(0, 0, 0, 0));
-            to = QDateTime(today, QTime(23, 59, 0));
-        } else {
-            to = QDateTime(today, QTime(0, 0, 0, 0));
-        }
-        const int count = model->getCountForModel(QString(), QString(KyListIds::ReviewNextSteps), 0, 0,
-                                                  QString(), from, to, 7, 1, QString(), QString());
-        m_appBadge->setBadgeNumber(count);
+        TaskListParams review;
+        review.listUID = QString(KyListIds::ReviewNextSteps);
+        // Today runs up to tomorrow's 00:00, so its last minute counts; overdue is up to today's 00:00.
+        if (kind == 1)
+            ReviewSegmentWindows::applyDayWindow(&review, today);
+        else
+            review.windowEnd = QDateTime(today, QTime(0, 0, 0, 0));
+        m_appBadge->setBadgeNumber(model->getCountForModel(review));
         return;
     }
     if (kind == 3) {

@@ -17,6 +17,7 @@
 #include "tasklist/reviewsegmentwindows.h"
 #include "tasklist/taskrescheduler.h"
 #include "tasklist/tasklistscope.h"
+#include "tasklist/trashrestore.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydatesegmentfiller.h"
@@ -302,6 +303,7 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
     m_tree->setCurrentProjectUID(identifier, loadFlag);
     m_params.windowStart = QDateTime();
     m_params.windowEnd = QDateTime();
+    m_params.windowEndExclusive = false;
     for (int i = 0; i < m_dateSegmentControl->count(); ++i)
         m_dateSegmentControl->setSegmentSelected(i, false, false);
     m_params.aidFilter = aidFilter;
@@ -473,20 +475,29 @@ void NuActionDockWidget::toggleViewTaskStructure()
 
 void NuActionDockWidget::clickedReviewTrashSegment(int segment)
 {
+    // The deselection below comes back here and stops at this test.
     if (!m_trashSegmentControl->isSegmentSelected(segment))
         return;
-    m_trashSegmentControl->setSegmentSelected(segment, false);
-    if (segment == 1)
+    if (segment == 0) {
+        const QString restored = TrashRestore::restoreCurrentTask(m_tree, m_model);
+        if (!restored.isEmpty()) {
+            emit itemCountInListChanged(restored);
+            reloadWithFilterApplied(true);
+        }
+    } else if (segment == 1) {
         emit emptyTrash();
+    }
+    m_trashSegmentControl->setSegmentSelected(segment, false);
 }
 
 void NuActionDockWidget::clickedReviewCompletedSegment(int segment)
 {
     if (!m_completedSegmentControl->isSegmentSelected(segment))
         return;
-    m_completedSegmentControl->setSegmentSelected(segment, false);
+    // "Archive completed" has no work of its own.
     if (segment == 1)
         emit moveAllCompletedToTrash();
+    m_completedSegmentControl->setSegmentSelected(segment, false);
 }
 
 void NuActionDockWidget::setItemSorting(int sort)
@@ -524,8 +535,22 @@ void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
 
 void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
-    Q_UNUSED(reload);
+    // Weekday texts and menus of the reschedule bar.
     renewRescheduleBar();
+    if (m_params.listUID != KyListIds::ReviewNextSteps) {
+        composeAndSetLayout(false);
+        return;
+    }
+    // New day numbers, captions, today mark and badges.
+    composeAndSetLayout(true);
+    // A single day or Someday moves to the new day; the wider segments keep the window
+    // they were chosen with until they are chosen again.
+    const int selected = m_dateSegmentControl->selectedSegment();
+    if (reload && selected > 4) {
+        ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
+                                          KyClock::currentDateTime());
+        reloadWithFilterApplied(true);
+    }
 }
 
 void NuActionDockWidget::deleteItemWithUID(QString uid)
@@ -569,8 +594,8 @@ void NuActionDockWidget::updateDateSegment(int segment)
 {
     Q_UNUSED(segment);
     const int selected = m_dateSegmentControl->selectedSegment();
-    m_params.windowStart = startDTSForSegment(selected);
-    m_params.windowEnd = endDTSForSegment(selected);
+    ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
+                                      KyClock::currentDateTime());
     reloadWithFilterApplied(true);
 }
 
@@ -713,16 +738,18 @@ void NuActionDockWidget::refreshDateSegmentBadges()
     KyTagLabel tagLabel;
     tagLabel.setLabelStyle(2);
     const QDateTime now = KyClock::currentDateTime();
+    TaskListParams counted;
+    counted.listUID = QString(KyListIds::ReviewNextSteps);
+    counted.kind = m_params.kind;
+    counted.searchText = m_params.searchText;
+    counted.aidFilter = TaskListParams::AllTypes;
     for (int index = 0; index < count; ++index) {
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
         const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);
         if (!badge)
             continue;
-        const int tasks = m_model->getCountForModel(QString(), QString(KyListIds::ReviewNextSteps), m_params.kind, 0,
-                                                    m_params.searchText,
-                                                    ReviewSegmentWindows::windowStart(layout, index, now),
-                                                    ReviewSegmentWindows::windowEnd(layout, index, now),
-                                                    TaskListParams::AllTypes, TaskListParams::OpenTasks);
+        ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
+        const int tasks = m_model->getCountForModel(counted);
         m_dateSegmentControl->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
     }
 }

@@ -136,6 +136,7 @@ public slots:
     void updateCompletedByMenuSelection(bool showCompleted);
     void updateTaskStructureByMenuSelection(bool showStructure);
     void dayBreakUpdate(bool reload);
+    void dayBreakUpdate() { dayBreakUpdate(false); }
     void deleteItemWithUID(QString uid);
     void undoDeleteItemWithUID(QString uid);
     void delSelectedItem();

@@ -14,6 +14,9 @@ class NuTaskDragSource;
 class NuTaskDropTarget;
 class UndoRedoObject;
 
+// What a task tree serves: the task list pane's list, or a dashboard tile's few rows.
+enum NuActionTreeStyle { NuActionTreeListStyle = 0, NuActionTreeDashboardStyle = 1 };
+
 // The task list view: the task rows of the current list, painted by the task row
 // delegate, and a notice over an empty list.
 class NuActionTreeWidget : public QTreeView
@@ -29,6 +32,10 @@ public:
     int currentProjectLoadFlag() const { return m_currentProjectLoadFlag; }
     void setCurrentProjectUID(const QString& uid, int loadFlag = 0);
     void setModel(QAbstractItemModel* model) override;
+    // The dashboard style shows compact rows without their project, paints no empty-list
+    // notice and neither starts drags nor takes drops.
+    void setCurrentStyle(NuActionTreeStyle style);
+    NuActionTreeStyle currentStyle() const { return m_currentStyle; }
 
     // The notice painted over an empty list; empty texts while the list has rows.
     QString emptyListTitle() const { return m_noticeTitle; }
@@ -89,6 +96,10 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+private slots:
+    // Open pickers of the row editor would stay behind while the rows move away.
+    void scrollBarMoved(int value);
+
 private:
     QWidget* openEditor() const;
 
@@ -99,6 +110,7 @@ private:
     NuActionDetailsViewDelegate* m_delegate = nullptr;
     NuTaskDragSource* m_dragSource = nullptr;
     std::unique_ptr<NuTaskDropTarget> m_dropTarget;
+    NuActionTreeStyle m_currentStyle = NuActionTreeListStyle;
 };
 
 #endif // NUACTIONTREEWIDGET_H
