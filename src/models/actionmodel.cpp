@@ -58,6 +58,8 @@ void applyFilter(TaskListParams& p, const QString& listUID, int kind, const QStr
     p.searchText = searchText;
     p.windowStart = windowStart;
     p.windowEnd = windowEnd;
+    // A window handed over as two date-times includes its end.
+    p.windowEndExclusive = false;
     p.aidFilter = aidFilter;
     p.completedFilter = static_cast<TaskListParams::CompletedFilter>(completedFilter);
     p.structure = static_cast<TaskListParams::Structure>(structure);
@@ -362,12 +364,9 @@ void ActionModel::reloadItems()
     kyDebug() << "ActionModel::reloadItems()";
     beginResetModel();
     m_rootItem->clearChildren();
-    setupModelDataFromDatabase(m_loadDb, m_rootItem, m_params.parentUID, m_params.listUID,
-                               m_params.kind, m_loadMode, m_params.searchText,
-                               m_params.windowStart, m_params.windowEnd, m_params.aidFilter,
-                               m_params.completedFilter, m_params.structure,
-                               m_params.projectScope, m_params.contextScope,
-                               m_params.protectionLevel);
+    // The model's own parameters as given, the form of its window's end included.
+    m_insertionListUID = m_params.listUID;
+    TaskListLoader(m_loadDb).load(m_params, m_rootItem, m_rootItem);
     endResetModel();
 }
 
@@ -404,6 +403,11 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
     return TaskListLoader(m_writeDb).count(paramsFor(parentUID, listUID, kind, searchText,
                                                      windowStart, windowEnd, aidFilter, 1, 0,
                                                      QString(), QString(), 0));
+}
+
+int ActionModel::getCountForModel(const TaskListParams& params)
+{
+    return TaskListLoader(m_writeDb).count(params);
 }
 
 // ---- end core, list composition and loading ----

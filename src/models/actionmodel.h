@@ -106,6 +106,8 @@ public:
                          QString searchText, QDateTime windowStart, QDateTime windowEnd,
                          int aidFilter, int completedFilter = 1, QString projectScope = QString(),
                          QString contextScope = QString());
+    // The same count for a list given as parameters, whose window may end just before its end.
+    int getCountForModel(const TaskListParams& params);
 
     // The coarse LIKE pattern for a search text; searchMatches() decides in full.
     static QString searchPattern(const QString& searchText);

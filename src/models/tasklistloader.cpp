@@ -215,7 +215,7 @@ void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* p
     }
     while (rows.next()) {
         const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, params.windowEnd))
+        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, params.windowLastInstant()))
             continue;
         listed.insert(uid);
         parentNode->appendChild(readNode(rows, parentNode, nullptr));
@@ -264,7 +264,7 @@ int TaskListLoader::count(const TaskListParams& params) const
                 rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
             if (seen.contains(uid))
                 continue;
-            if (repeatOccursInWindow(rows, counted.windowStart, counted.windowEnd)) {
+            if (repeatOccursInWindow(rows, counted.windowStart, counted.windowLastInstant())) {
                 ++count;
                 seen.insert(uid);
             }

@@ -40,7 +40,9 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kysearchfield.h"
+#include "widgets/kydragpayload.h"
 #include "storage/kylistids.h"
 
 #include <QHostInfo>
@@ -1118,17 +1120,14 @@ void MainWindow::updateAppBadge()
         if (!model)
             return;
         const QDate today = KyClock::currentDate();
-        QDateTime from;
-        QDateTime to;
-        if (kind == 1) {
-            from = QDateTime(today, QTime(0, 0, 0, 0));
-            to = QDateTime(today, QTime(23, 59, 0));
-        } else {
-            to = QDateTime(today, QTime(0, 0, 0, 0));
-        }
-        const int count = model->getCountForModel(QString(), QString(KyListIds::ReviewNextSteps), 0, 0,
-                                                  QString(), from, to, 7, 1, QString(), QString());
-        m_appBadge->setBadgeNumber(count);
+        TaskListParams review;
+        review.listUID = QString(KyListIds::ReviewNextSteps);
+        // Today runs up to tomorrow's 00:00, so its last minute counts; overdue is up to today's 00:00.
+        if (kind == 1)
+            ReviewSegmentWindows::applyDayWindow(&review, today);
+        else
+            review.windowEnd = QDateTime(today, QTime(0, 0, 0, 0));
+        m_appBadge->setBadgeNumber(model->getCountForModel(review));
         return;
     }
     if (kind == 3) {
@@ -1256,9 +1255,27 @@ void MainWindow::reloadAfterSync()
 
 void MainWindow::databasePreferencesChanged()
 {
+    MerivonStartup::reopenDatabase(this);
+    // The sync server keeps a handle of its own; it must not stay on the closed connection.
+    if (s_serviceWindow)
+        s_serviceWindow->syncServer()->setDatabase(masterConnection());
+    // Every window shows the one database; the others would write to the closed one.
+    rebuildEveryWindow();
+}
+
+void MainWindow::rebuildEveryWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindow*>(widget); window && window != this)
+            window->rebuildViewsOnDatabase();
+    }
+    rebuildViewsOnDatabase();
+}
+
+void MainWindow::rebuildViewsOnDatabase()
+{
     // The records name rows of the database that is closed now.
     m_undoHistory->clear();
-    MerivonStartup::reopenDatabase(this);
     m_projectDock->dbConnectionDidChange();
     libraryModelReplaced();
     m_attachmentsPreview->dbConnectionDidChange();
@@ -1269,10 +1286,8 @@ void MainWindow::resetAllTablesRequested()
 {
     DBHandler handler;
     handler.resetAllTables(QSqlDatabase::database(kMaster));
-    m_undoHistory->clear();
-    m_projectDock->dbConnectionDidChange();
-    libraryModelReplaced();
-    showInbox();
+    // No window may go on showing the rows that are gone.
+    rebuildEveryWindow();
 }
 
 void MainWindow::resetSyncWithPartnerRequested(QString syncPartnerUID, QWidget* confirmDialogAttachedTo)
@@ -1457,12 +1472,8 @@ void MainWindow::addNewDropItem(QDropEvent* event, QString uid)
         return when;
     };
     const QMimeData* mime = event->mimeData();
-    if (mime && mime->hasFormat(QStringLiteral("tessaflume/nuitems_id"))) {
-        QByteArray payload = mime->data(QStringLiteral("tessaflume/nuitems_id"));
-        const int end = payload.indexOf('\0');
-        if (end >= 0)
-            payload.truncate(end);
-        const QString taskUID = QString::fromLatin1(payload);
+    if (KyDragPayload::hasTask(mime)) {
+        const QString taskUID = KyDragPayload::taskUID(mime);
         bool moved = false;
         // The review areas name lists, not projects: the task keeps its project and
         // gets the area's review time. A uid that names no task changes nothing.

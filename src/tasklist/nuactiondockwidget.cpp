@@ -3,9 +3,13 @@
 #include "models/actionmodel.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/nutaskdrophandler.h"
 #include "widgets/kysearchfield.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "output/kytasklisthtmlwriter.h"
+#include "output/kytasklistmailtext.h"
+#include "tasklist/nutasklistshare.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/reschedulebar.h"
 #include "tasklist/rescheduledates.h"
@@ -13,6 +17,7 @@
 #include "tasklist/reviewsegmentwindows.h"
 #include "tasklist/taskrescheduler.h"
 #include "tasklist/tasklistscope.h"
+#include "tasklist/trashrestore.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydatesegmentfiller.h"
@@ -22,8 +27,6 @@
 #include "widgets/kytaglabel.h"
 
 #include <QDropEvent>
-#include <QMimeData>
-#include <QRegularExpression>
 #include <QTreeView>
 #include <QUrl>
 #include <QItemSelectionModel>
@@ -46,10 +49,19 @@ const QString kDeleted = QString(KyListIds::Deleted);
 NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     : QWidget(parent)
     , m_db(db)
+    , m_connectionName(db.connectionName())
 {
     m_params.aidFilter = 0;
     m_stack = new QStackedWidget(this);
     m_tree = new NuActionTreeWidget(m_stack);
+    m_dropHandler = new NuTaskDropHandler(this);
+    connect(m_dropHandler, &NuTaskDropHandler::itemCountInListChanged, this, &NuActionDockWidget::itemCountInListChanged);
+    connect(m_dropHandler, &NuTaskDropHandler::itemCountForContextUIDChanged, this,
+            &NuActionDockWidget::itemCountForContextUIDChanged);
+    connect(m_dropHandler, &NuTaskDropHandler::itemSelectionChanged, this, &NuActionDockWidget::itemSelectionChanged);
+    connect(m_dropHandler, &NuTaskDropHandler::itemDateChanged, this, &NuActionDockWidget::itemDateChanged);
+    connect(m_dropHandler, &NuTaskDropHandler::deactivateFirstRun, this, &NuActionDockWidget::deactivateFirstRun);
+    connect(m_tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
     {
         QSettings settings;
         m_rescheduleBarType = settings.value(QStringLiteral("rescheduleReview"), 2).toInt();
@@ -60,6 +72,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_tree, &NuActionTreeWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemDateChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
+    connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
     m_tree->setStyleSheet(QStringLiteral(
         "QTreeView {background: rgb(128,132,143); selection-background-color: rgba(0,0,0,0)} "
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings, "
@@ -210,8 +223,8 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
         return button;
     };
     blank(false);
-    connect(labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png"), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::addNewItemAsDefault);
+    m_addButton = labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png");
+    connect(m_addButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::addNewItemAsDefault);
     blank(true);
     m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png", tr("Hide Completed"));
     connect(m_completedButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewCompleted);
@@ -221,12 +234,12 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
     connect(m_authorizeButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::requestViewAuthentication);
     blank(true);
     m_shareButton = labelled(tr("Share"), ":icons2/actionBarIconShare21px.png");
-    connect(m_shareButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::shareTriggered);
-    connect(labelled(tr("Delete"), ":icons2/actionBarIconDelete21px.png"), &KyActionBarButton::triggered, m_tree,
-            &NuActionTreeWidget::delSelectedItem);
+    connect(m_shareButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::eventForwarderShareTriggered);
+    m_deleteButton = labelled(tr("Delete"), ":icons2/actionBarIconDelete21px.png");
+    connect(m_deleteButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::delSelectedItem);
     blank(false);
     connect(labelled(tr("Preview"), ":icons2/actionBarIconPreview21px.png"), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::previewTriggered);
+            &NuActionDockWidget::eventForwarderPreviewTriggered);
     blank(false);
     return bar;
 }
@@ -256,9 +269,32 @@ void NuActionDockWidget::addNewItemAsAction() { addNewItem(0); }
 void NuActionDockWidget::addNewItemAsInformation() { addNewItem(1); }
 void NuActionDockWidget::addNewItemAsDecision() { addNewItem(2); }
 
-void NuActionDockWidget::sendCurrentItemByEmail() {}
-void NuActionDockWidget::sendCurrentListByEmail() {}
-void NuActionDockWidget::exportCurrentList() {}
+void NuActionDockWidget::sendCurrentItemByEmail() { NuTaskListShare(this).sendCurrentItem(); }
+void NuActionDockWidget::sendCurrentListByEmail() { NuTaskListShare(this).sendList(); }
+void NuActionDockWidget::exportCurrentList() { NuTaskListShare(this).exportList(); }
+
+QString NuActionDockWidget::composeMailBody(QModelIndex index, int depth) const
+{
+    return KyTaskListMailText::composeOutline(m_model, index, depth);
+}
+
+QString NuActionDockWidget::composeHTMLTRBody(QModelIndex index, int depth) const
+{
+    return KyTaskListHtmlWriter(m_model).composeRows(index, depth);
+}
+
+void NuActionDockWidget::eventForwarderShareTriggered() { emit shareTriggered(); }
+void NuActionDockWidget::eventForwarderPreviewTriggered() { emit previewTriggered(); }
+void NuActionDockWidget::delSelectedItem() { m_tree->delSelectedItem(); }
+
+void NuActionDockWidget::updateActionBarButtons()
+{
+    if (!m_addButton)
+        return;
+    const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
+    m_addButton->setEnabled(list);
+    m_deleteButton->setEnabled(list && m_tree->currentIndex().isValid());
+}
 
 void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)
 {
@@ -267,6 +303,7 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
     m_tree->setCurrentProjectUID(identifier, loadFlag);
     m_params.windowStart = QDateTime();
     m_params.windowEnd = QDateTime();
+    m_params.windowEndExclusive = false;
     for (int i = 0; i < m_dateSegmentControl->count(); ++i)
         m_dateSegmentControl->setSegmentSelected(i, false, false);
     m_params.aidFilter = aidFilter;
@@ -310,6 +347,9 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     TaskListScope::applyTo(*m_scopeBar, m_params, rebuildDynamicFilter);
     ActionModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();
+    // The connection may have been opened anew under its name (another database);
+    // the handle kept from before then points at the closed one.
+    m_db = QSqlDatabase::database(m_connectionName, false);
     m_model = new ActionModel(m_db, m_params, nullptr);
     m_tree->setCurrentProjectUID(m_params.listUID, m_params.kind);
     m_tree->setModel(m_model);
@@ -327,6 +367,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     if (rebuildDynamicFilter)
         TaskListScope::offerChoices(*m_scopeBar, *m_model);
     updateToggleButtons();
+    updateActionBarButtons();
 }
 
 void NuActionDockWidget::scopebarSelectionChanged()
@@ -434,20 +475,29 @@ void NuActionDockWidget::toggleViewTaskStructure()
 
 void NuActionDockWidget::clickedReviewTrashSegment(int segment)
 {
+    // The deselection below comes back here and stops at this test.
     if (!m_trashSegmentControl->isSegmentSelected(segment))
         return;
-    m_trashSegmentControl->setSegmentSelected(segment, false);
-    if (segment == 1)
+    if (segment == 0) {
+        const QString restored = TrashRestore::restoreCurrentTask(m_tree, m_model);
+        if (!restored.isEmpty()) {
+            emit itemCountInListChanged(restored);
+            reloadWithFilterApplied(true);
+        }
+    } else if (segment == 1) {
         emit emptyTrash();
+    }
+    m_trashSegmentControl->setSegmentSelected(segment, false);
 }
 
 void NuActionDockWidget::clickedReviewCompletedSegment(int segment)
 {
     if (!m_completedSegmentControl->isSegmentSelected(segment))
         return;
-    m_completedSegmentControl->setSegmentSelected(segment, false);
+    // "Archive completed" has no work of its own.
     if (segment == 1)
         emit moveAllCompletedToTrash();
+    m_completedSegmentControl->setSegmentSelected(segment, false);
 }
 
 void NuActionDockWidget::setItemSorting(int sort)
@@ -485,84 +535,67 @@ void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
 
 void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
-    Q_UNUSED(reload);
+    // Weekday texts and menus of the reschedule bar.
     renewRescheduleBar();
+    if (m_params.listUID != KyListIds::ReviewNextSteps) {
+        composeAndSetLayout(false);
+        return;
+    }
+    // New day numbers, captions, today mark and badges.
+    composeAndSetLayout(true);
+    // A single day or Someday moves to the new day; the wider segments keep the window
+    // they were chosen with until they are chosen again.
+    const int selected = m_dateSegmentControl->selectedSegment();
+    if (reload && selected > 4) {
+        ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
+                                          KyClock::currentDateTime());
+        reloadWithFilterApplied(true);
+    }
 }
 
 void NuActionDockWidget::deleteItemWithUID(QString uid)
 {
-    Q_UNUSED(uid);
+    // Only the task's own project list shows the change at once; every list's counts follow.
+    if (m_model) {
+        m_model->checkAndMarkAsDeleted(uid);
+        if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
+            reloadWithFilterApplied(true);
+    }
+    emit itemCountInListChanged(uid);
 }
 
 void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
 {
-    Q_UNUSED(uid);
+    if (m_model) {
+        m_model->undeleteItem(uid);
+        if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
+            reloadWithFilterApplied(true);
+    }
+    emit itemCountInListChanged(uid);
 }
 
 void NuActionDockWidget::addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate,
                                                  QString contextUID)
 {
-    if (!event)
-        return;
-    const QMimeData* mime = event->mimeData();
-    if (!mime || !mime->hasUrls()) {
-        event->setDropAction(Qt::CopyAction);
-        event->ignore();
-        return;
-    }
-    // Pieces of a text: split at each line break and at most one non-word
-    // character after it; empty pieces drop out.
-    static const QRegularExpression lineBreak(QStringLiteral("\\n\\W?"),
-                                              QRegularExpression::UseUnicodePropertiesOption);
-    const auto pieces = [](const QString& text) {
-        QStringList result;
-        for (const QString& piece : text.split(lineBreak))
-            if (!piece.isEmpty())
-                result << piece;
-        return result;
-    };
-    const QStringList textPieces = mime->hasText() ? pieces(mime->text()) : QStringList();
-    ActionModel* model = actionModel();
-    QTreeView* tree = m_tree;
-    const QModelIndex current = tree ? tree->currentIndex() : QModelIndex();
-    bool shownListChanged = false;
-    for (const QUrl& url : mime->urls()) {
-        // The link is only stored as the task's link text, always as a bound value.
-        for (const QString& piece : pieces(url.toString())) {
-            const QString title = textPieces.isEmpty() ? piece : textPieces.first();
-            if (!model)
-                continue;
-            if (projectUID == m_params.listUID) {
-                const int type = model->defaultTaskTypeForProjectUID(projectUID).toInt();
-                model->appendRowAsSibling(1, QModelIndex(), type, title, piece, reviewDate, projectUID, true);
-                shownListChanged = true;
-            } else {
-                const QString uid = model->appendRowToCollection(projectUID, title, piece, reviewDate);
-                emit itemCountForContextUIDChanged(projectUID);
-                if (!uid.isEmpty() && !contextUID.isEmpty()) {
-                    model->addContextToUID(contextUID, uid, QString());
-                    emit itemCountForContextUIDChanged(contextUID);
-                }
-            }
-        }
-    }
-    if (shownListChanged && tree) {
-        tree->setCurrentIndex(current);
-        emit itemSelectionChanged(current);
-        tree->viewport()->update();
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    emit itemCountInListChanged(QString());
-    emit deactivateFirstRun();
+    m_dropHandler->dropLinksOnProject(event, projectUID, reviewDate, contextUID);
+}
+
+void NuActionDockWidget::addNewDropItem(QDropEvent* event)
+{
+    m_dropHandler->dropOnTree(event);
+}
+
+void NuActionDockWidget::addNewItem(QUrl url, QString title)
+{
+    m_dropHandler->addLink(url, title);
 }
 
 void NuActionDockWidget::updateDateSegment(int segment)
 {
     Q_UNUSED(segment);
     const int selected = m_dateSegmentControl->selectedSegment();
-    m_params.windowStart = startDTSForSegment(selected);
-    m_params.windowEnd = endDTSForSegment(selected);
+    ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
+                                      KyClock::currentDateTime());
     reloadWithFilterApplied(true);
 }
 
@@ -607,8 +640,7 @@ QString NuActionDockWidget::getWeekdayAsString(QDate date) const
 
 void NuActionDockWidget::moveDropItemToDateSegment(QDropEvent* event, int segment)
 {
-    Q_UNUSED(event);
-    Q_UNUSED(segment);
+    m_dropHandler->dropOnDateSegment(event, segment);
 }
 
 void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
@@ -706,16 +738,18 @@ void NuActionDockWidget::refreshDateSegmentBadges()
     KyTagLabel tagLabel;
     tagLabel.setLabelStyle(2);
     const QDateTime now = KyClock::currentDateTime();
+    TaskListParams counted;
+    counted.listUID = QString(KyListIds::ReviewNextSteps);
+    counted.kind = m_params.kind;
+    counted.searchText = m_params.searchText;
+    counted.aidFilter = TaskListParams::AllTypes;
     for (int index = 0; index < count; ++index) {
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
         const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);
         if (!badge)
             continue;
-        const int tasks = m_model->getCountForModel(QString(), QString(KyListIds::ReviewNextSteps), m_params.kind, 0,
-                                                    m_params.searchText,
-                                                    ReviewSegmentWindows::windowStart(layout, index, now),
-                                                    ReviewSegmentWindows::windowEnd(layout, index, now),
-                                                    TaskListParams::AllTypes, TaskListParams::OpenTasks);
+        ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
+        const int tasks = m_model->getCountForModel(counted);
         m_dateSegmentControl->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
     }
 }

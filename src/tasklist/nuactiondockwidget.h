@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "models/tasklistparams.h"
@@ -15,6 +16,7 @@ class KyDateSegmentControl;
 class KyScopeBar;
 class KySegmentControl;
 class NuActionTreeWidget;
+class NuTaskDropHandler;
 class QHBoxLayout;
 class NuProjectDashboardWidget;
 class QDropEvent;
@@ -91,9 +93,15 @@ public:
     KyActionBarButton* structureButton() const { return m_structureButton; }
     KyActionBarButton* authorizeButton() const { return m_authorizeButton; }
     KyActionBarButton* shareButton() const { return m_shareButton; }
+    KyActionBarButton* addButton() const { return m_addButton; }
+    KyActionBarButton* deleteButton() const { return m_deleteButton; }
     QWidget* currentPage() const;
     QDateTime windowStart() const { return m_params.windowStart; }
     QDateTime windowEnd() const { return m_params.windowEnd; }
+
+    // The list mail's outline and the HTML export's rows of one task and its sub-tasks.
+    QString composeMailBody(QModelIndex index, int depth) const;
+    QString composeHTMLTRBody(QModelIndex index, int depth) const;
 
 public slots:
     void addNewItemAsDefault();
@@ -128,8 +136,10 @@ public slots:
     void updateCompletedByMenuSelection(bool showCompleted);
     void updateTaskStructureByMenuSelection(bool showStructure);
     void dayBreakUpdate(bool reload);
+    void dayBreakUpdate() { dayBreakUpdate(false); }
     void deleteItemWithUID(QString uid);
     void undoDeleteItemWithUID(QString uid);
+    void delSelectedItem();
     void addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate, QString contextUID);
     void updateDateSegment(int segment);
     void moveDropItemToDateSegment(QDropEvent* event, int segment);
@@ -138,6 +148,8 @@ public slots:
     void clickedReviewSegment(int newseg);
     void clickedReviewSegmentRescheduleToHourMenu(QAction* tAction);
     void clickedReviewSegmentRescheduleToDateMenu(QAction* tAction);
+    void addNewDropItem(QDropEvent* event);
+    void addNewItem(QUrl url, QString title);
 
 signals:
     void itemSelectionChanged(QModelIndex index);
@@ -170,6 +182,7 @@ private:
     QWidget* createTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
 
     QSqlDatabase m_db;
+    QString m_connectionName;
     QStackedWidget* m_stack = nullptr;
     NuActionTreeWidget* m_tree = nullptr;
     NuProjectDashboardWidget* m_dashboard = nullptr;
@@ -189,10 +202,13 @@ private:
     KySegmentControl* m_completedSegmentControl = nullptr;
     QHBoxLayout* m_actionBar = nullptr;
     QWidget* m_actionBarWidget = nullptr;
+    KyActionBarButton* m_addButton = nullptr;
+    KyActionBarButton* m_deleteButton = nullptr;
     KyActionBarButton* m_completedButton = nullptr;
     KyActionBarButton* m_structureButton = nullptr;
     KyActionBarButton* m_authorizeButton = nullptr;
     KyActionBarButton* m_shareButton = nullptr;
+    NuTaskDropHandler* m_dropHandler = nullptr;
 
     TaskListParams m_params;
     // Typed text is searched once the keys already waiting have been handled.
@@ -204,6 +220,12 @@ private:
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;
     bool m_shareMenuEnabled = true;
+
+private slots:
+    void eventForwarderShareTriggered();
+    void eventForwarderPreviewTriggered();
+    // Add and Delete are offered only where they can act.
+    void updateActionBarButtons();
 };
 
 #endif // NUACTIONDOCKWIDGET_H

@@ -5,11 +5,18 @@
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "panels/nuprotectionlevelinspector.h"
+#include "tasklist/nutaskdragsource.h"
+#include "tasklist/nutaskdroptarget.h"
+#include "tasklist/nutaskdrophighlight.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
 
 NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     : QTreeView(parent)
@@ -17,6 +24,9 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setHeaderHidden(true);
     setRootIsDecorated(false);
     setUniformRowHeights(false);
+    setAlternatingRowColors(false);
+    setWordWrap(true);
+    setIndentation(NuTaskDropHighlight::Indentation);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -38,6 +48,14 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
             &NuActionTreeWidget::editorUpdateSaveState);
     connect(m_delegate->protectionLevelPicker(), &NuProtectionLevelInspector::protectionLevelChanged, this,
             &NuActionTreeWidget::currentListNeedsRecount);
+
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    m_dropTarget = std::make_unique<NuTaskDropTarget>(this);
+    m_dragSource = new NuTaskDragSource(this);
+    connect(m_dragSource, &NuTaskDragSource::itemCountInListChanged, this, &NuActionTreeWidget::itemCountInListChanged);
+    connect(m_dragSource, &NuTaskDragSource::clicked, this, &NuActionTreeWidget::clicked);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &NuActionTreeWidget::scrollBarMoved);
 }
 
 void NuActionTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -79,13 +97,32 @@ void NuActionTreeWidget::setModel(QAbstractItemModel* newModel)
     refreshEmptyListNotice();
 }
 
+void NuActionTreeWidget::setCurrentStyle(NuActionTreeStyle style)
+{
+    const bool list = style != NuActionTreeDashboardStyle;
+    m_delegate->setDelegateViewMode(list ? 0 : 3);
+    setAcceptDrops(list);
+    setDragEnabled(list);
+    setDropIndicatorShown(list);
+    m_currentStyle = style;
+    refreshEmptyListNotice();
+}
+
+void NuActionTreeWidget::scrollBarMoved(int value)
+{
+    Q_UNUSED(value);
+    m_delegate->closeAllPickers();
+}
+
 void NuActionTreeWidget::refreshEmptyListNotice()
 {
     m_noticeTitle.clear();
     m_noticeText.clear();
     auto* tasks = qobject_cast<ActionModel*>(model());
-    if (!tasks || tasks->rowCount(QModelIndex()) > 0)
+    if (!tasks || tasks->rowCount(QModelIndex()) > 0 || m_currentStyle != NuActionTreeListStyle) {
+        viewport()->update();
         return;
+    }
     const QString search = tasks->searchString();
     if (!search.isEmpty()) {
         m_noticeTitle = tr("No search results");
@@ -108,16 +145,22 @@ void NuActionTreeWidget::refreshEmptyListNotice()
 
 void NuActionTreeWidget::paintEvent(QPaintEvent* event)
 {
-    QTreeView::paintEvent(event);
+    // The rows only: the view's own drop indicator is never drawn, the tree marks the
+    // drop target itself.
+    executeDelayedItemsLayout();
+    QPainter painter(viewport());
+    drawTree(&painter, event->region());
+    if (isInDragOperation())
+        NuTaskDropHighlight::paint(&painter, this, currentDragTarget());
     if (m_noticeTitle.isEmpty())
         return;
-    QPainter painter(viewport());
+    painter.save();
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
     QFont titleFont(QStringLiteral("Helvetica"));
     titleFont.setPixelSize(18);
     titleFont.setWeight(QFont::Normal);
     QFont textFont(QStringLiteral("Helvetica"));
-    textFont.setPixelSize(13);
+    textFont.setPixelSize(14);
     textFont.setWeight(QFont::Light);
     // The plate grows with its text, so that no line is cut off.
     const int tw = 380 - 100;
@@ -147,6 +190,7 @@ void NuActionTreeWidget::paintEvent(QPaintEvent* event)
     painter.drawText(QRect(int(x + 80), int(y + 66), tw, th), Qt::TextWordWrap | Qt::AlignLeft, m_noticeText);
     painter.setPen(Qt::white);
     painter.drawText(QRect(int(x + 80), int(y + 65), tw, th), Qt::TextWordWrap | Qt::AlignLeft, m_noticeText);
+    painter.restore();
 }
 
 QWidget* NuActionTreeWidget::openEditor() const
@@ -275,6 +319,63 @@ void NuActionTreeWidget::focusOutEvent(QFocusEvent* event)
 
 void NuActionTreeWidget::resizeEvent(QResizeEvent* event)
 {
+    m_delegate->setCurrentWidthForOptionRectWorkaround(float(viewport()->width()));
     QTreeView::resizeEvent(event);
-    m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
+    event->accept();
+    m_delegate->closeAllPickers();
+    // Word-wrapped titles take another height at another width; a change of height
+    // alone leaves every row as it is.
+    if (event->size().width() != event->oldSize().width())
+        doItemsLayout();
+}
+
+QPixmap NuActionTreeWidget::composeDragIconForIndex(QModelIndex index)
+{
+    return NuTaskDragSource::composeDragIconForIndex(index, width());
+}
+
+void NuActionTreeWidget::checkEvent(QDropEvent* event)
+{
+    m_dropTarget->checkEvent(event);
+}
+
+bool NuActionTreeWidget::isInDragOperation() const
+{
+    return m_dropTarget->inDragOperation();
+}
+
+QModelIndex NuActionTreeWidget::currentDragTarget() const
+{
+    return m_dropTarget->dragTarget();
+}
+
+void NuActionTreeWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragSource->mouseMoved(event, state() == QAbstractItemView::EditingState))
+        QTreeView::mouseMoveEvent(event);
+}
+
+void NuActionTreeWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTreeView::dragEnterEvent(event);
+    m_dropTarget->dragEntered(event);
+}
+
+void NuActionTreeWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeView::dragMoveEvent(event);
+    m_dropTarget->dragMoved(event);
+}
+
+void NuActionTreeWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    m_dropTarget->dragLeft();
+}
+
+void NuActionTreeWidget::dropEvent(QDropEvent* event)
+{
+    QTreeView::dropEvent(event);
+    m_dropTarget->dropped(event);
+    emit newItemDropped(event);
 }

@@ -2,12 +2,20 @@
 #define NUACTIONTREEWIDGET_H
 
 #include <QAbstractItemDelegate>
+#include <QDropEvent>
 #include <QModelIndex>
 #include <QString>
 #include <QTreeView>
 
+#include <memory>
+
 class NuActionDetailsViewDelegate;
+class NuTaskDragSource;
+class NuTaskDropTarget;
 class UndoRedoObject;
+
+// What a task tree serves: the task list pane's list, or a dashboard tile's few rows.
+enum NuActionTreeStyle { NuActionTreeListStyle = 0, NuActionTreeDashboardStyle = 1 };
 
 // The task list view: the task rows of the current list, painted by the task row
 // delegate, and a notice over an empty list.
@@ -24,6 +32,10 @@ public:
     int currentProjectLoadFlag() const { return m_currentProjectLoadFlag; }
     void setCurrentProjectUID(const QString& uid, int loadFlag = 0);
     void setModel(QAbstractItemModel* model) override;
+    // The dashboard style shows compact rows without their project, paints no empty-list
+    // notice and neither starts drags nor takes drops.
+    void setCurrentStyle(NuActionTreeStyle style);
+    NuActionTreeStyle currentStyle() const { return m_currentStyle; }
 
     // The notice painted over an empty list; empty texts while the list has rows.
     QString emptyListTitle() const { return m_noticeTitle; }
@@ -32,6 +44,13 @@ public:
     void delSelectedItem();
     void deselectCurrentIndex();
     void prepareModelChange();
+
+    // Drag and drop (NuTaskDragSource, NuTaskDropTarget).
+    QPixmap composeDragIconForIndex(QModelIndex index);
+    void checkEvent(QDropEvent* event);
+    // Drag state: whether a drag is over the tree, and the row under it (invalid: the whole list).
+    bool isInDragOperation() const;
+    QModelIndex currentDragTarget() const;
 
 public slots:
     void forceRefreshOfCurrentIndex();
@@ -59,6 +78,7 @@ signals:
     void itemListNeedsReload();
     void goToProjectRequested(QString uid);
     void escapePressed();
+    void newItemDropped(QDropEvent* event);
 
 protected:
     // An open editor whose row changed underneath (the context picker wrote) loads it again.
@@ -70,6 +90,15 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private slots:
+    // Open pickers of the row editor would stay behind while the rows move away.
+    void scrollBarMoved(int value);
 
 private:
     QWidget* openEditor() const;
@@ -79,6 +108,9 @@ private:
     QString m_noticeTitle;
     QString m_noticeText;
     NuActionDetailsViewDelegate* m_delegate = nullptr;
+    NuTaskDragSource* m_dragSource = nullptr;
+    std::unique_ptr<NuTaskDropTarget> m_dropTarget;
+    NuActionTreeStyle m_currentStyle = NuActionTreeListStyle;
 };
 
 #endif // NUACTIONTREEWIDGET_H
