@@ -187,10 +187,10 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (!writer().writeField(uid, field, stored))
         return false;
     node->setData(index.column(), stored);
+    // One row changed: the views measure and paint that row again. No row moved, so
+    // nothing asks them to lay out the whole list.
     emit dataChanged(index, index);
     reloadIndex(index);
-    emit layoutAboutToBeChanged();
-    emit layoutChanged();
     return true;
 }
 
@@ -562,10 +562,15 @@ QString ActionModel::appendRowToCollection(QString collectionUID, QString tag, Q
 
 bool ActionModel::appendRowAsChild(int row, const QModelIndex& index)
 {
+    return appendRowAsChild(row, index, QString());
+}
+
+bool ActionModel::appendRowAsChild(int row, const QModelIndex& index, QString projectUID)
+{
     Q_UNUSED(row)
-    Taskling* receiver = index.isValid() ? nodeForIndex(index) : m_rootItem;
+    Taskling* receiver = index.isValid() ? nodeForIndex(index.siblingAtColumn(0)) : m_rootItem;
     TaskWriter::NewTask task;
-    task.projectUID = m_insertionListUID;
+    task.projectUID = projectUID.isEmpty() ? m_insertionListUID : projectUID;
     task.name = QStringLiteral("untitled");
     task.parentUID = receiver == m_rootItem ? QString() : receiver->data(ColUid).toString();
     task.type = defaultTaskTypeForProjectUID(task.projectUID);

@@ -152,6 +152,8 @@ public:
     QString appendRowAsSibling(int row, const QModelIndex& index, int taskType, QString name,
                                QString link, QString reviewDate, QString projectUID, bool addToTree);
     bool appendRowAsChild(int row, const QModelIndex& index);
+    // The same, filed in the given project (empty: the list's own id).
+    bool appendRowAsChild(int row, const QModelIndex& index, QString projectUID);
     bool appendRowAsSiblingUsingTemplate(int row, const QModelIndex& index, QString templateUID);
     QString appendRowToCollection(QString collectionUID, QString tag, QString url, QString nextReview);
 

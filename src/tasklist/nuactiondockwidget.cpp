@@ -3,6 +3,7 @@
 #include "models/actionmodel.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/nutaskadder.h"
 #include "widgets/kysearchfield.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
@@ -41,6 +42,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_params.aidFilter = 0;
     m_stack = new QStackedWidget(this);
     m_tree = new NuActionTreeWidget(m_stack);
+    m_adder = new NuTaskAdder(this);
     {
         QSettings settings;
         m_rescheduleBarType = settings.value(QStringLiteral("rescheduleReview"), 2).toInt();
@@ -248,22 +250,12 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
 
 void NuActionDockWidget::addNewItem(int taskType)
 {
-    if (!m_model || m_params.listUID.isEmpty() || m_params.listUID == kDashboard)
-        return;
-    m_tree->prepareModelChange();
-    const QString uid = m_model->appendRowAsSibling(1, QModelIndex(), taskType, QStringLiteral("untitled"),
-                                                    QString(), QString(), QString(), true);
-    const int last = m_model->rowCount(QModelIndex()) - 1;
-    if (last >= 0) {
-        const QModelIndex index = m_model->index(last, 0, QModelIndex());
-        m_tree->setCurrentIndex(index);
-        m_tree->scrollTo(index);
-        emit itemSelectionChanged(index);
-        // The title is typed straight into the new row.
-        m_tree->edit(index);
-    }
-    emit deactivateFirstRun();
-    emit itemCountInListChanged(uid);
+    m_adder->addItem(taskType);
+}
+
+void NuActionDockWidget::addNewSubitem()
+{
+    m_adder->addSubitem();
 }
 
 void NuActionDockWidget::addNewItemAsDefault() { addNewItem(-1); }

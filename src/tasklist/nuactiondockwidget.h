@@ -15,6 +15,7 @@ class KyDateSegmentControl;
 class KyScopeBar;
 class KySegmentControl;
 class NuActionTreeWidget;
+class NuTaskAdder;
 class QHBoxLayout;
 class NuProjectDashboardWidget;
 class QDropEvent;
@@ -86,6 +87,9 @@ public slots:
     void addNewItemAsAction();
     void addNewItemAsInformation();
     void addNewItemAsDecision();
+    // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
+    void addNewItem(int taskType = 0);
+    void addNewSubitem();
     void sendCurrentItemByEmail();
     void sendCurrentListByEmail();
     void exportCurrentList();
@@ -134,7 +138,6 @@ signals:
     void filterShareMenuStatusChanged();
 
 private:
-    void addNewItem(int taskType);
     void updateToggleButtons();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void layoutDateSegments(int setting);
@@ -163,6 +166,7 @@ private:
     KyActionBarButton* m_structureButton = nullptr;
     KyActionBarButton* m_authorizeButton = nullptr;
     KyActionBarButton* m_shareButton = nullptr;
+    NuTaskAdder* m_adder = nullptr;
 
     TaskListParams m_params;
     // Typed text is searched once the keys already waiting have been handled.

@@ -5,6 +5,8 @@
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "panels/nuprotectionlevelinspector.h"
+#include "tasklist/nutaskcommands.h"
+#include "tasklist/nutasktreeinput.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
@@ -38,6 +40,77 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
             &NuActionTreeWidget::editorUpdateSaveState);
     connect(m_delegate->protectionLevelPicker(), &NuProtectionLevelInspector::protectionLevelChanged, this,
             &NuActionTreeWidget::currentListNeedsRecount);
+    // A row whose height changes (selected, edited) is measured again on its own: laying
+    // out every row of a long list for it would cost far more than the change.
+    disconnect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this, nullptr);
+    connect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this, &NuActionTreeWidget::relayoutRow);
+
+    m_commands = new NuTaskCommands(this);
+    m_input = new NuTaskTreeInput(this, m_commands);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { showContextMenu(point, false); });
+}
+
+QPoint NuActionTreeWidget::mouseDownPos() const
+{
+    return m_input->mouseDownPos();
+}
+
+void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != model())
+        return;
+    const QModelIndex row = index.siblingAtColumn(0);
+    QTreeView::dataChanged(row, row);
+    updateEditorGeometries();
+}
+
+void NuActionTreeWidget::edit(const QModelIndex& index)
+{
+    m_input->edit(index);
+}
+
+void NuActionTreeWidget::gotoSelectedItemsProject()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        emit goToProjectRequested(current.siblingAtColumn(ActionModel::ColProjectUid).data().toString());
+}
+
+void NuActionTreeWidget::showContextMenu(const QPoint& point, bool actionWheelClicked)
+{
+    m_input->showContextMenu(point, actionWheelClicked);
+}
+
+void NuActionTreeWidget::toggleCompletedForIndex(const QModelIndex& index)
+{
+    m_commands->toggleCompletedForIndex(index);
+}
+
+void NuActionTreeWidget::completeItemAtIndex(const QModelIndex& index, bool withSubtasks)
+{
+    m_commands->completeItemAtIndex(index, withSubtasks);
+}
+
+void NuActionTreeWidget::contextMenuDeleteSelectedItem()
+{
+    delSelectedItem();
+}
+
+void NuActionTreeWidget::mousePressEvent(QMouseEvent* event)
+{
+    m_input->mousePress(event);
+}
+
+void NuActionTreeWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_input->mouseRelease(event);
+}
+
+void NuActionTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_input->mouseDoubleClick(event);
 }
 
 void NuActionTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -165,17 +238,21 @@ QWidget* NuActionTreeWidget::openEditor() const
 
 void NuActionTreeWidget::delSelectedItem()
 {
+    m_commands->deleteCurrentItem();
 }
 
 void NuActionTreeWidget::deselectCurrentIndex()
 {
-    m_delegate->setState(0);
-    if (QWidget* editor = openEditor())
-        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // What the editor holds is saved before its row stops being current.
+    prepareModelChange();
     if (selectionModel()) {
         selectionModel()->clearSelection();
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        selectionModel()->clear();
     }
+    if (auto* tasks = qobject_cast<ActionModel*>(model()))
+        tasks->reload();
+    m_delegate->setState(0);
 }
 
 void NuActionTreeWidget::prepareModelChange()
@@ -246,17 +323,7 @@ void NuActionTreeWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::End
 
 void NuActionTreeWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        emit escapePressed();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        emit toggleQuicklook();
-        event->accept();
-        return;
-    }
-    QTreeView::keyPressEvent(event);
+    m_input->keyPress(event);
 }
 
 void NuActionTreeWidget::focusInEvent(QFocusEvent* event)

@@ -3,10 +3,13 @@
 
 #include <QAbstractItemDelegate>
 #include <QModelIndex>
+#include <QPoint>
 #include <QString>
 #include <QTreeView>
 
 class NuActionDetailsViewDelegate;
+class NuTaskCommands;
+class NuTaskTreeInput;
 class UndoRedoObject;
 
 // The task list view: the task rows of the current list, painted by the task row
@@ -33,8 +36,19 @@ public:
     void deselectCurrentIndex();
     void prepareModelChange();
 
+    NuTaskCommands* taskCommands() const { return m_commands; }
+    // Where the last press, release or double click on the rows happened.
+    QPoint mouseDownPos() const;
+    // Measures one row again (its editor opened or closed) without laying out the others.
+    void relayoutRow(const QModelIndex& index);
+
 public slots:
     void forceRefreshOfCurrentIndex();
+    void edit(const QModelIndex& index);
+    void gotoSelectedItemsProject();
+    void showContextMenu(const QPoint& point, bool actionWheelClicked = false);
+    void toggleCompletedForIndex(const QModelIndex& index);
+    void completeItemAtIndex(const QModelIndex& index, bool withSubtasks);
     void editorUpdateSaveState();
     void editorUpdateCalculations();
     void currentListNeedsRecount();
@@ -65,13 +79,20 @@ protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
+private slots:
+    void contextMenuDeleteSelectedItem();
+
 private:
+    friend class NuTaskTreeInput;
     QWidget* openEditor() const;
 
     QString m_currentProjectUID;
@@ -79,6 +100,8 @@ private:
     QString m_noticeTitle;
     QString m_noticeText;
     NuActionDetailsViewDelegate* m_delegate = nullptr;
+    NuTaskCommands* m_commands = nullptr;
+    NuTaskTreeInput* m_input = nullptr;
 };
 
 #endif // NUACTIONTREEWIDGET_H
