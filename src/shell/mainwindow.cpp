@@ -3,6 +3,7 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/kyundohistory.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
@@ -22,6 +23,7 @@
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kydaybreak.h"
 #include "shell/kydroptargetwindow.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/nudesktopinfoviewer.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kywritefailurenotice.h"
@@ -67,6 +69,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <type_traits>
+#include <variant>
+
 namespace {
 const QString kMaster = QStringLiteral("MASTER");
 const QString kDashboardUID = QString(KyListIds::ProjectDashboard);
@@ -95,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(tr("Merivon"));
 
     m_preferences = nullptr;
+    m_undoHistory = std::make_unique<KyUndoHistory>(kMaster);
     {
         QSettings settings;
         m_showFirstRunOverlay = !settings.contains(QStringLiteral("firstRunDialogDisabled"));
@@ -433,380 +439,64 @@ bool MainWindow::hasFullScreenSupport() const
 // Menus and actions
 // ---------------------------------------------------------------------------
 
-namespace {
-QAction* makeAction(QObject* parent, const QString& text, const QKeySequence& shortcut, const QString& icon,
-                    const QString& iconText, const QString& statusTip)
-{
-    auto* action = new QAction(text, parent);
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    if (!icon.isEmpty())
-        action->setIcon(QIcon(icon));
-    if (!iconText.isEmpty())
-        action->setIconText(iconText);
-    action->setStatusTip(statusTip);
-    return action;
-}
-
-QAction* makeCheckable(QAction* action, bool checked)
-{
-    action->setCheckable(true);
-    action->setChecked(checked);
-    return action;
-}
-}
+// Every action, menu entry and connection comes from the one table of commands.
 
 void MainWindow::createMenuActions()
 {
-    const QKeySequence none;
-    // File
-    addTaskAct = makeAction(this, tr("&Add Task"), QKeySequence(tr("Ctrl++")),
-                            QStringLiteral(":/Pictomill Desktop/build/RibbonButtonAddAction32px.png"), tr("Task"),
-                            tr("Adds a new Task to the currently selected Collection. Task type is derived from the Project Defaults"));
-    addActionAct = makeAction(this, tr("&Add Action"), none,
-                              QStringLiteral(":/Pictomill Desktop/build/RibbonButtonAddAction32px.png"), tr("Action"),
-                              tr("Adds a new Action Item to the currently selected Collection"));
-    addInformationAct = makeAction(this, tr("&Add Information"), none,
-                                   QStringLiteral(":/Pictomill Desktop/build/RibbonButtonAddInformation16px.png"),
-                                   tr("Information"), tr("Adds a new Information Item to the currently selected Collection"));
-    addDecisionAct = makeAction(this, tr("&Add Decision"), none,
-                                QStringLiteral(":/Pictomill Desktop/build/RibbonButtonAddDecision16px.png"),
-                                tr("Decision"), tr("Adds a new Decision Item to the currently selected Collection"));
-    addProjectAct = makeAction(this, tr("Add &Project"), QKeySequence(tr("Ctrl+Shift+N")),
-                               QStringLiteral(":icons2/FolderIconMonoProject22.png"), QString(), tr("Create a new Project"));
-    addContextAct = makeAction(this, tr("Add &Context"), QKeySequence(tr("Alt+Ctrl+Shift+N")),
-                               QStringLiteral(":icons2/ContextProjectBarIcon22px.png"), QString(), tr("Create a new Context"));
-    importAct = makeAction(this, tr("Import..."), QKeySequence(tr("Ctrl+Alt+I")),
-                           QStringLiteral(":icons2/crystal/png/32x32/actions/db_comit.png"), QString(),
-                           tr("Import Tasks and Projects from other Applications"));
-    newWindowAct = makeAction(this, tr("&New Window"), QKeySequence(QKeySequence::New), QString(), tr("New Window"),
-                              tr("Create a new Taskling Window"));
-    closeWindowAct = makeAction(this, tr("Close Window"), QKeySequence(tr("Ctrl+W")), QString(), QString(), tr("Close"));
-    pageSetupAct = makeAction(this, tr("&Page Setup..."), QKeySequence(tr("Ctrl+Shift+P")),
-                              QStringLiteral(":/Pictomill Desktop/DocumentPrintPageSetup32px.png"), tr("Page Setup"),
-                              tr("Show Page Setup dialog to configure Print output"));
-    printAct = makeAction(this, tr("&Print..."), QKeySequence(QKeySequence::Print),
-                          QStringLiteral(":/icons2/crystal/png/32x32/actions/document-print.png"), tr("Print"),
-                          tr("Print current List"));
-    quitAct = makeAction(this, tr("&Quit"), QKeySequence(tr("Ctrl+Q")), QString(), QString(), tr("Quit the Application"));
-
-    // Edit
-    undoAct = makeAction(this, tr("&Undo"), QKeySequence(QKeySequence::Undo), QStringLiteral(":/res/smallUndo.png"),
-                         QString(), tr("Undo last action"));
-    redoAct = makeAction(this, tr("&Redo"), QKeySequence(QKeySequence::Redo), QStringLiteral(":/res/smallRedo.png"),
-                         QString(), tr("Redo last undone action"));
-    cutAct = makeAction(this, tr("&Cut"), QKeySequence(QKeySequence::Cut),
-                        QStringLiteral(":/icons2/crystal_clear/png/16x16/actions/edit-cut.png"), QString(),
-                        tr("Cut current selection to Pasteboard"));
-    copyAct = makeAction(this, tr("&Copy"), QKeySequence(QKeySequence::Copy),
-                         QStringLiteral(":/icons2/crystal_clear/png/16x16/actions/edit-copy.png"), QString(),
-                         tr("Copy current selection to Pasteboard"));
-    pasteAct = makeAction(this, tr("&Paste"), QKeySequence(QKeySequence::Paste),
-                          QStringLiteral(":/icons2/crystal_clear/png/32x32/actions/edit-paste.png"), QString(),
-                          tr("Paste content of Pasteboard"));
-    duplicateAct = makeAction(this, tr("&Duplicate"), QKeySequence(tr("Ctrl+Shift++")),
-                              QStringLiteral(":/icons2/crystal_clear/png/16x16/actions/document-new.png"), QString(),
-                              tr("Duplicate selected item"));
-    // On layouts where "+" needs Shift (US), Ctrl+Shift++ arrives as Ctrl++ and adds
-    // a task instead, so Duplicate gets a second keystroke that every layout delivers.
-    duplicateAct->setShortcuts({ duplicateAct->shortcut(), QKeySequence(tr("Ctrl+Alt+D")) });
-    deselectAct = makeAction(this, tr("&Deselect"), QKeySequence(tr("Ctrl+D")),
-                             QStringLiteral(":/icons2/crystal/png/16x16/actions/edit-clear.png"), QString(),
-                             tr("Deselect the current selection"));
-    deleteAct = makeAction(this, tr("&Delete"), QKeySequence(QKeySequence::Delete),
-                           QStringLiteral(":/icons2/crystal_clear/png/16x16/actions/edit-delete.png"), QString(),
-                           tr("Delete the current selection"));
-    findAct = makeAction(this, tr("&Find"), QKeySequence(QKeySequence::Find),
-                         QStringLiteral(":icons/06-magnifying-glass.png"), QString(),
-                         tr("Activate the Search Field to find entries"));
-
-    // View
-    showLibraryAct = makeCheckable(makeAction(this, tr("Show Library"), QKeySequence(tr("Ctrl+0")),
-                                              QStringLiteral(":icons2/ProjectDockToggle32px.png"), QString(),
-                                              tr("Show/Hide the Library Dock with Focus views, Projects and Contexts")),
-                                   true);
-    goInboxAct = makeAction(this, tr("&Inbox"), QKeySequence(tr("Ctrl+1")),
-                            QStringLiteral(":icons/QuickEntryInboxIconGray22.png"), QString(),
-                            tr("Show Inbox in Merivon window"));
-    goProjectDashboardAct = makeAction(this, tr("&Project Dashboard"), QKeySequence(tr("Ctrl+2")),
-                                       QStringLiteral(":icons2/ListProjectDashboardMono22px.png"), QString(),
-                                       tr("Show Project Dashboard in Merivon window"));
-    goReviewNextStepsAct = makeAction(this, tr("&Review Next Steps"), QKeySequence(tr("Ctrl+3")),
-                                      QStringLiteral(":icons2/ListReviewByDateMono22px.png"), QString(),
-                                      tr("Show Review Next Steps in Merivon window"));
-    goReviewNextStepsTodayAct = makeAction(this, tr("&Review Next Steps for Today"), QKeySequence(tr("Ctrl+T")),
-                                           QStringLiteral(":icons2/ListReviewByDateMono22px.png"), QString(),
-                                           tr("Show Today in Review Next Steps view in Merivon window"));
-    goReviewFlaggedAct = makeAction(this, tr("&Review Flagged"), QKeySequence(tr("Ctrl+4")),
-                                    QStringLiteral(":icons2/ListReviewByFlaggedMono22px.png"), QString(),
-                                    tr("Show Review Flagged in Merivon window"));
-    goReviewEverythingAct = makeAction(this, tr("&Review Everything"), none,
-                                       QStringLiteral(":icons2/ListReviewEverythingMono22px.png"), QString(),
-                                       tr("Show Review Everything in Merivon window"));
-    goCompletedAct = makeAction(this, tr("&Completed"), QKeySequence(tr("Ctrl+5")),
-                                QStringLiteral(":icons/CompletedBoxIcon22.png"), QString(),
-                                tr("Show Completed in Merivon window"));
-    goTrashAct = makeAction(this, tr("&Trash"), QKeySequence(tr("Ctrl+6")), QStringLiteral(":icons/TrashIcon22.png"),
-                            QString(), tr("Show Trash in Merivon window"));
-    showRescheduleBarAct = makeCheckable(makeAction(this, tr("&Show Schedule Next Review Bar"),
-                                                    QKeySequence(tr("Ctrl+Shift+R")), QString(), QString(),
-                                                    tr("Shows the quick reschedule bar below the item list")),
-                                         false);
-    authorizeAct = makeAction(this, tr("&Authorize..."), QKeySequence(tr("Ctrl+Shift+S")), QString(), QString(),
-                              tr("Change Authorization Level"));
-    showCompletedAct = makeCheckable(makeAction(this, tr("&Show Completed"), QKeySequence(tr("Ctrl+Shift+C")),
-                                                QStringLiteral(":icons2/ActionCheckboxOn32px.png"), QString(),
-                                                tr("Shows completed items in current list")),
-                                     false);
-    showStructureAct = makeCheckable(makeAction(this, tr("&Show Structure"), QKeySequence(tr("Ctrl+Shift+T")),
-                                                QStringLiteral(":icons2/ActionStructureOn32px.png"), QString(),
-                                                tr("Shows subtasks as structure (indented)")),
-                                     true);
-    fullScreenAct = makeAction(this, tr("&Enter Full Screen..."), QKeySequence(tr("Ctrl+Shift+F")), QString(),
-                               QString(), tr("Show Merivon in Full Screen Mode"));
-
-    // View > Project Dashboard Defaults
-    dashboardInboxAct = makeCheckable(makeAction(this, tr("&Inbox"), none, QString(), QString(),
-                                                 tr("Toggle Inbox Display in Project Dashboard")), false);
-    dashboardOverdueAct = makeCheckable(makeAction(this, tr("&Overdue"), none, QString(), QString(),
-                                                   tr("Toggle Display of Overdue List in Project Dashboard")), false);
-    dashboardTodayAct = makeCheckable(makeAction(this, tr("&Today"), none, QString(), QString(),
-                                                 tr("Toggle Display of Today List in Project Dashboard")), false);
-    dashboardThisWeekAct = makeCheckable(makeAction(this, tr("&This Week"), none, QString(), QString(),
-                                                    tr("Toggle Display of This Week List in Project Dashboard")), false);
-    dashboardFlaggedAct = makeCheckable(makeAction(this, tr("&Flagged"), none, QString(), QString(),
-                                                   tr("Toggle Display of Flagged List in Project Dashboard")), false);
-    dashboardSomedayAct = makeCheckable(makeAction(this, tr("&Someday"), none, QString(), QString(),
-                                                   tr("Toggle Display of Someday List in Project Dashboard")), false);
-    dashboardEverythingAct = makeCheckable(makeAction(this, tr("&Everything"), none, QString(), QString(),
-                                                      tr("Toggle Display of Everything List in Project Dashboard")), false);
-
-    // View > AID Filter
-    filterActionsAct = makeCheckable(makeAction(this, tr("&Filter Actions"), QKeySequence(tr("Ctrl+Shift+A")),
-                                                QStringLiteral(":icons2/aid-box-action.png"), QString(),
-                                                tr("Hide tasks marked as Actions in current list")), false);
-    filterInformationAct = makeCheckable(makeAction(this, tr("&Filter Information"), QKeySequence(tr("Ctrl+Shift+I")),
-                                                    QStringLiteral(":icons2/aid-box-information.png"), QString(),
-                                                    tr("Hide tasks marked as Information in current list")), false);
-    filterDecisionsAct = makeCheckable(makeAction(this, tr("&Filter Decisions"), QKeySequence(tr("Ctrl+Shift+D")),
-                                                  QStringLiteral(":icons2/aid-box-decision.png"), QString(),
-                                                  tr("Hide tasks marked as Decision in current list")), false);
-
-    // View > Sort Order
-    sortFlaggedAct = makeCheckable(makeAction(this, tr("&Flagged"), none, QString(), QString(),
-                                              tr("Order item list by Flagged, Priority, Date")), false);
-    sortPrioritizedAct = makeCheckable(makeAction(this, tr("&Prioritized"), none, QString(), QString(),
-                                                  tr("Order item list by Priority, Date")), false);
-    sortMostRecentAct = makeCheckable(makeAction(this, tr("&Most Recent Entries"), none, QString(), QString(),
-                                                 tr("Newest entries first")), false);
-    sortDueNextAct = makeCheckable(makeAction(this, tr("&Due Next"), none, QString(), QString(),
-                                              tr("Order by Due Date descending")), false);
-    sortAlphabeticallyAct = makeCheckable(makeAction(this, tr("&Alphabetically"), none, QString(), QString(),
-                                                     tr("Order by Alphabet ascending (A-Z)")), false);
-
-    // Project
-    flagFolderAct = makeCheckable(makeAction(this, tr("&Flag Folder"), none, QStringLiteral(":icons2/ActionFlagOnSmall32px.png"),
-                                             QString(), tr("Flag/Unflag the currently selected Project")), false);
-    typeProjectAct = makeCheckable(makeAction(this, tr("&Project"), none, QStringLiteral(":icons2/FolderIconMonoProject22.png"),
-                                              QString(), tr("Set the Project Type to Generic Project")), false);
-    typeFolderAct = makeCheckable(makeAction(this, tr("&Folder"), none, QStringLiteral(":icons2/FolderIconMonoFolder22.png"),
-                                             QString(), tr("Set the Project Type to Generic Folder")), false);
-    typeMeetingAct = makeCheckable(makeAction(this, tr("&Meeting"), none, QStringLiteral(":icons2/FolderIconMonoMeeting22.png"),
-                                              QString(), tr("Set the Project Type to Meeting")), false);
-    statusGreenAct = makeCheckable(makeAction(this, tr("&Green"), none, QString(), QString(),
-                                              tr("Set the Project status to Green")), false);
-    statusYellowAct = makeCheckable(makeAction(this, tr("&Yellow"), none, QString(), QString(),
-                                               tr("Set the Project status to Yellow")), false);
-    statusRedAct = makeCheckable(makeAction(this, tr("&Red"), none, QString(), QString(),
-                                            tr("Set the Project status to Red")), false);
-    statusActiveAct = makeCheckable(makeAction(this, tr("&Active"), none, QStringLiteral(":icons2/FolderIconMonoFolder32px.png"),
-                                               QString(), tr("Set the Project run status to Active")), false);
-    statusOnHoldAct = makeCheckable(makeAction(this, tr("&On Hold"), none, QStringLiteral(":icons2/RunStatusPause10px.png"),
-                                               QString(), tr("Set the Project run status to On Hold")), false);
-    statusCancelledAct = makeCheckable(makeAction(this, tr("&Canceled"), none, QStringLiteral(":icons2/RunStatusStop10px.png"),
-                                                  QString(), tr("Set the Project run status to Canceled")), false);
-    statusCompletedAct = makeCheckable(makeAction(this, tr("&Completed"), none,
-                                                  QStringLiteral(":icons2/RunStatusCompleted10px.png"), QString(),
-                                                  tr("Set the Project run status to Completed")), false);
-
-    // Item
-    moveCompletedToTrashAct = makeAction(this, tr("&Move all Completed to Trash"), none, QString(), QString(),
-                                         tr("Moves all completed Items to the trash"));
-    emptyTrashAct = makeAction(this, tr("&Empty Trash"), none, QString(), QString(),
-                               tr("Removes all entry from the trash permanently"));
-
-    // Share
-    sendItemAct = makeAction(this, tr("Send Item By Email..."), none,
-                             QStringLiteral(":/icons2/crystal/png/32x32/actions/mail-send.png"), tr("Send Email (Item)"),
-                             tr("Sends currently selected Item by Email"));
-    sendItemAct->setEnabled(false);
-    sendListAct = makeAction(this, tr("Send Task List By Email..."), none,
-                             QStringLiteral(":/icons2/crystal/png/32x32/actions/mail-post_to.png"), tr("Send by Email"),
-                             tr("Sends currently selected List by Email"));
-    exportListAct = makeAction(this, tr("Export Task List..."), none,
-                               QStringLiteral(":/icons2/crystal/png/32x32/actions/db_update.png"), tr("Export List"),
-                               tr("Exports the currently diplayed Task List to a file"));
-
-    // Window
-    previewAct = makeAction(this, tr("&Preview"), none,
-                            QStringLiteral(":/Pictomill Desktop/build/RibbonButtonPreview32px.png"), tr("Preview"),
-                            tr("Display/Hide Preview for attachments"));
-
-    // Help
-    aboutAct = makeAction(this, tr("&About Taskling..."), none, QString(), QString(),
-                          tr("Show details about this application"));
-    showWelcomeAct = makeAction(this, tr("&Show Welcome Dialog..."), none, QString(), QString(),
-                                tr("Shows the Welcome Dialog again"));
-    onlineManualAct = makeAction(this, tr("&Show Online Manuals..."), none, QString(), QString(),
-                                 tr("Opens the Merivon Online Manual in your default Web Browser"));
-    keyboardShortcutsAct = makeAction(this, tr("&Keyboard Shortcuts..."), none, QString(), QString(),
-                                      tr("Show Merivon Keyboard Shortcuts"));
-    onlineSupportAct = makeAction(this, tr("&Online Support..."), none, QString(), QString(),
-                                  tr("Open a support ticket to request free assistance"));
-    contactUsAct = makeAction(this, tr("&Contact Us (Email)..."), none, QString(), QString(),
-                              tr("Send us an email to report problems or tell us about your ideas and feature requests for Merivon"));
-    recommendAct = makeAction(this, tr("&Recommend to Friends (Email)..."), none, QString(), QString(),
-                              tr("Send your friends and colleagues an email and tell them about Merivon"));
-    preferencesAct = makeAction(this, tr("&Preferences..."), QKeySequence(tr("Ctrl+,")), QString(), QString(),
-                                tr("Set Preferences for this application"));
-    createTutorialAct = makeAction(this, tr("&Create Tutorial Entries"), none, QString(), QString(),
-                                   tr("Creates Projects, Contexts and Tasks for the Tutorial"));
-    showTutorialAct = makeAction(this, tr("&Show Intro Tutorial..."), none, QString(), QString(),
-                                 tr("Short tutorials to show you the basic features of Merivon (Web)"));
+    using Check = KyMainWindowActions::Check;
+    for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
+        if (row.kind != KyMainWindowActions::Kind::Action)
+            continue;
+        auto* action = new QAction(tr(row.text), this);
+        if (row.shortcut)
+            action->setShortcut(QKeySequence(tr(row.shortcut)));
+        else if (row.standardKey != QKeySequence::UnknownKey)
+            action->setShortcut(QKeySequence(row.standardKey));
+        if (row.extraShortcut)
+            action->setShortcuts({ action->shortcut(), QKeySequence(tr(row.extraShortcut)) });
+        if (row.icon)
+            action->setIcon(QIcon(QString::fromUtf8(row.icon)));
+        if (row.iconText)
+            action->setIconText(tr(row.iconText));
+        action->setStatusTip(row.statusTip ? tr(row.statusTip) : QString());
+        if (row.check != Check::None) {
+            action->setCheckable(true);
+            action->setChecked(row.check == Check::On);
+        }
+        action->setEnabled(row.enabled);
+        this->*row.action = action;
+    }
 }
 
 void MainWindow::createMenus()
 {
-    fileMenu = m_menuBar->addMenu(tr("&File"));
-    editMenu = m_menuBar->addMenu(tr("&Edit"));
-    viewMenu = m_menuBar->addMenu(tr("&View"));
-    projectMenu = m_menuBar->addMenu(tr("&Project"));
-    itemMenu = m_menuBar->addMenu(tr("&Item"));
-    shareMenu = m_menuBar->addMenu(tr("&Share"));
-    windowMenu = m_menuBar->addMenu(tr("&Window"));
-    m_menuBar->addSeparator();
-    helpMenu = m_menuBar->addMenu(tr("&Help"));
-
-    fileMenu->addAction(addTaskAct);
-    fileMenu->addAction(addActionAct);
-    fileMenu->addAction(addInformationAct);
-    fileMenu->addAction(addDecisionAct);
-    fileMenu->addSeparator();
-    fileMenu->addAction(addProjectAct);
-    fileMenu->addAction(addContextAct);
-    fileMenu->addSeparator();
-    fileMenu->addAction(importAct);
-    fileMenu->addSeparator();
-    fileMenu->addAction(newWindowAct);
-    fileMenu->addAction(closeWindowAct);
-    fileMenu->addSeparator();
-    fileMenu->addAction(pageSetupAct);
-    fileMenu->addAction(printAct);
-    fileMenu->addSeparator();
-    fileMenu->addAction(quitAct);
-
-    editMenu->addAction(undoAct);
-    editMenu->addAction(redoAct);
-    editMenu->addSeparator();
-    editMenu->addAction(cutAct);
-    editMenu->addAction(copyAct);
-    editMenu->addAction(pasteAct);
-    editMenu->addAction(duplicateAct);
-    editMenu->addAction(deselectAct);
-    editMenu->addSeparator();
-    editMenu->addAction(deleteAct);
-    editMenu->addSeparator();
-    editMenu->addAction(findAct);
-
-    projectDashboardMenu = new QMenu(tr("&Project Dashboard Defaults"), this);
-    projectDashboardMenu->addAction(dashboardInboxAct);
-    projectDashboardMenu->addAction(dashboardOverdueAct);
-    projectDashboardMenu->addAction(dashboardTodayAct);
-    projectDashboardMenu->addAction(dashboardThisWeekAct);
-    projectDashboardMenu->addAction(dashboardFlaggedAct);
-    projectDashboardMenu->addAction(dashboardSomedayAct);
-    projectDashboardMenu->addAction(dashboardEverythingAct);
-
-    aidFilterMenu = new QMenu(tr("&AID Filter"), this);
-    aidFilterMenu->addAction(filterActionsAct);
-    aidFilterMenu->addAction(filterInformationAct);
-    aidFilterMenu->addAction(filterDecisionsAct);
-
-    sortOrderMenu = new QMenu(tr("&Sort Order"), this);
-    sortOrderMenu->addAction(sortFlaggedAct);
-    sortOrderMenu->addAction(sortPrioritizedAct);
-    sortOrderMenu->addAction(sortMostRecentAct);
-    sortOrderMenu->addAction(sortDueNextAct);
-    sortOrderMenu->addAction(sortAlphabeticallyAct);
-
-    viewMenu->addAction(showLibraryAct);
-    viewMenu->addSeparator();
-    viewMenu->addAction(goInboxAct);
-    viewMenu->addAction(goProjectDashboardAct);
-    viewMenu->addAction(goReviewNextStepsAct);
-    viewMenu->addAction(goReviewNextStepsTodayAct);
-    viewMenu->addAction(goReviewFlaggedAct);
-    viewMenu->addAction(goReviewEverythingAct);
-    viewMenu->addAction(goCompletedAct);
-    viewMenu->addAction(goTrashAct);
-    viewMenu->addSeparator();
-    viewMenu->addMenu(projectDashboardMenu);
-    viewMenu->addSeparator();
-    viewMenu->addMenu(aidFilterMenu);
-    viewMenu->addMenu(sortOrderMenu);
-    viewMenu->addSeparator();
-    viewMenu->addAction(showRescheduleBarAct);
-    viewMenu->addAction(authorizeAct);
-    viewMenu->addSeparator();
-    viewMenu->addAction(showCompletedAct);
-    viewMenu->addAction(showStructureAct);
-
-    projectMenu->addAction(flagFolderAct);
-    projectMenu->addSeparator();
-    projectMenu->addAction(typeProjectAct);
-    projectMenu->addAction(typeFolderAct);
-    projectMenu->addAction(typeMeetingAct);
-    projectMenu->addSeparator();
-    statusMenu = projectMenu->addMenu(tr("Status"));
-    statusMenu->addAction(statusGreenAct);
-    statusMenu->addAction(statusYellowAct);
-    statusMenu->addAction(statusRedAct);
-    statusMenu->addSeparator();
-    statusMenu->addAction(statusActiveAct);
-    statusMenu->addAction(statusOnHoldAct);
-    statusMenu->addAction(statusCancelledAct);
-    statusMenu->addAction(statusCompletedAct);
-
-    itemMenu->addSeparator();
-    itemMenu->addAction(moveCompletedToTrashAct);
-    itemMenu->addSeparator();
-    itemMenu->addAction(emptyTrashAct);
-
-    shareMenu->addAction(sendItemAct);
-    shareMenu->addAction(sendListAct);
-    shareMenu->addSeparator();
-    shareMenu->addAction(exportListAct);
-
-    windowMenu->addAction(previewAct);
-
-    helpMenu->addAction(aboutAct);
-    helpMenu->addAction(showWelcomeAct);
-    helpMenu->addSeparator();
-    helpMenu->addAction(onlineManualAct);
-    tutorialMenu = helpMenu->addMenu(tr("&Tutorial"));
-    tutorialMenu->addAction(createTutorialAct);
-    tutorialMenu->addAction(showTutorialAct);
-    helpMenu->addAction(keyboardShortcutsAct);
-    helpMenu->addAction(onlineSupportAct);
-    helpMenu->addSeparator();
-    helpMenu->addAction(contactUsAct);
-    helpMenu->addAction(recommendAct);
-    helpMenu->addSeparator();
-    helpMenu->addAction(preferencesAct);
-
-    if (hasFullScreenSupport()) {
-        viewMenu->addSeparator();
-        viewMenu->addAction(fullScreenAct);
+    using Kind = KyMainWindowActions::Kind;
+    const bool fullScreen = hasFullScreenSupport();
+    for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
+        if (row.fullScreenOnly && !fullScreen)
+            continue;
+        QMenu* holder = row.menu ? this->*row.menu : nullptr;
+        switch (row.kind) {
+        case Kind::Action:
+            holder->addAction(this->*row.action);
+            break;
+        case Kind::Separator:
+            if (holder)
+                holder->addSeparator();
+            else
+                m_menuBar->addSeparator();
+            break;
+        case Kind::Submenu:
+            if (!holder) {
+                this->*row.submenu = m_menuBar->addMenu(tr(row.text));
+            } else if (row.made == KyMainWindowActions::Made::Separately) {
+                this->*row.submenu = new QMenu(tr(row.text), this);
+                holder->addMenu(this->*row.submenu);
+            } else {
+                this->*row.submenu = holder->addMenu(tr(row.text));
+            }
+            break;
+        }
     }
 }
 
@@ -815,94 +505,26 @@ void MainWindow::createMenuConnections()
     minimizeShortcut = new QShortcut(QKeySequence(tr("Ctrl+M")), this, nullptr, nullptr, Qt::WindowShortcut);
     connect(minimizeShortcut, &QShortcut::activated, this, &QWidget::showMinimized);
 
-    connect(addTaskAct, &QAction::triggered, m_actionDock, &NuActionDockWidget::addNewItemAsDefault);
-    connect(addActionAct, &QAction::triggered, m_actionDock, &NuActionDockWidget::addNewItemAsAction);
-    connect(addInformationAct, &QAction::triggered, m_actionDock, &NuActionDockWidget::addNewItemAsInformation);
-    connect(addDecisionAct, &QAction::triggered, m_actionDock, &NuActionDockWidget::addNewItemAsDecision);
-    connect(addProjectAct, &QAction::triggered, m_projectDock, &NuProjectDockWidget::addCollection);
-    connect(addContextAct, &QAction::triggered, m_projectDock, &NuProjectDockWidget::addContext);
-    connect(importAct, &QAction::triggered, this, &MainWindow::import);
-    connect(newWindowAct, &QAction::triggered, this, &MainWindow::newWindow);
-    connect(closeWindowAct, &QAction::triggered, this, &MainWindow::closeActiveWindow);
-    connect(pageSetupAct, &QAction::triggered, this, &MainWindow::printPageSetup);
-    connect(printAct, &QAction::triggered, this, &MainWindow::print);
-    connect(quitAct, &QAction::triggered, this, &MainWindow::quit);
-
-    connect(undoAct, &QAction::triggered, this, &MainWindow::undo);
-    connect(redoAct, &QAction::triggered, this, &MainWindow::redo);
-    connect(cutAct, &QAction::triggered, this, &MainWindow::cut);
-    connect(copyAct, &QAction::triggered, this, &MainWindow::copy);
-    connect(pasteAct, &QAction::triggered, this, &MainWindow::paste);
-    connect(duplicateAct, &QAction::triggered, this, &MainWindow::duplicate);
-    connect(deselectAct, &QAction::triggered, this, &MainWindow::deselectItem);
-    connect(deleteAct, &QAction::triggered, this, &MainWindow::deleteItem);
-    connect(findAct, &QAction::triggered, this, &MainWindow::findItem);
-
-    connect(showLibraryAct, &QAction::triggered, this, &MainWindow::toggleProjectDock);
-    connect(goInboxAct, &QAction::triggered, this, &MainWindow::goToInbox);
-    connect(goProjectDashboardAct, &QAction::triggered, this, &MainWindow::goToProjectDashboard);
-    connect(goReviewNextStepsAct, &QAction::triggered, this, &MainWindow::goToReviewNextSteps);
-    connect(goReviewNextStepsTodayAct, &QAction::triggered, this, &MainWindow::goToReviewNextStepsToday);
-    connect(goReviewFlaggedAct, &QAction::triggered, this, &MainWindow::goToReviewFlagged);
-    connect(goReviewEverythingAct, &QAction::triggered, this, &MainWindow::goToReviewEverything);
-    connect(goCompletedAct, &QAction::triggered, this, &MainWindow::goToCompleted);
-    connect(goTrashAct, &QAction::triggered, this, &MainWindow::goToTrash);
-    connect(showRescheduleBarAct, &QAction::triggered, this, &MainWindow::viewToggleRescheduleBarTriggered);
-    connect(authorizeAct, &QAction::triggered, this, &MainWindow::viewAuthenticateTriggered);
-    connect(showCompletedAct, &QAction::triggered, this, &MainWindow::viewToggleCompletedTriggered);
-    connect(showStructureAct, &QAction::triggered, this, &MainWindow::viewToggleTaskStructureTriggered);
-    connect(fullScreenAct, &QAction::triggered, this, &MainWindow::viewShowFullScreenTriggered);
-
-    connect(dashboardInboxAct, &QAction::triggered, this, &MainWindow::viewChangeProjectDashboardInbox);
-    connect(dashboardOverdueAct, &QAction::triggered, this, &MainWindow::viewChangeProjectDashboardOverdue);
-    connect(dashboardTodayAct, &QAction::triggered, this, &MainWindow::viewChangeProjectDashboardToday);
-    connect(dashboardThisWeekAct, &QAction::triggered, this, &MainWindow::viewChangeProjectDashboardThisWeek);
-    connect(dashboardFlaggedAct, &QAction::triggered, this, &MainWindow::viewChangeProjectDashboardFlagged);
-    connect(dashboardSomedayAct, &QAction::triggered, this, &MainWindow::viewChangeProjectDashboardSomeday);
-    connect(dashboardEverythingAct, &QAction::triggered, this, &MainWindow::viewChangeProjectDashboardEverything);
-
-    connect(filterActionsAct, &QAction::triggered, this, &MainWindow::viewToggleAIDFilter);
-    connect(filterInformationAct, &QAction::triggered, this, &MainWindow::viewToggleAIDFilter);
-    connect(filterDecisionsAct, &QAction::triggered, this, &MainWindow::viewToggleAIDFilter);
-
-    connect(sortFlaggedAct, &QAction::triggered, this, &MainWindow::viewChangeSortToFlagged);
-    connect(sortPrioritizedAct, &QAction::triggered, this, &MainWindow::viewChangeSortToPrioritized);
-    connect(sortMostRecentAct, &QAction::triggered, this, &MainWindow::viewChangeSortToMostRecent);
-    connect(sortDueNextAct, &QAction::triggered, this, &MainWindow::viewChangeSortToDueNext);
-    connect(sortAlphabeticallyAct, &QAction::triggered, this, &MainWindow::viewChangeSortToAlphabetically);
-
-    NuProjectTreeWidget* library = libraryTree();
-    connect(flagFolderAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderTypeToggleFlagging);
-    connect(typeProjectAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderTypeProject);
-    connect(typeFolderAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderTypeFolder);
-    connect(typeMeetingAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderTypeMeeting);
-    connect(statusGreenAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderStatusGreen);
-    connect(statusYellowAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderStatusYellow);
-    connect(statusRedAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderStatusRed);
-    connect(statusActiveAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderStatusActive);
-    connect(statusOnHoldAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderStatusOnHold);
-    connect(statusCancelledAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderStatusCancelled);
-    connect(statusCompletedAct, &QAction::triggered, library, &NuProjectTreeWidget::setSelectedFolderStatusCompleted);
-
-    connect(moveCompletedToTrashAct, &QAction::triggered, m_projectDock, &NuProjectDockWidget::moveAllCompletedToTrash);
-    connect(emptyTrashAct, &QAction::triggered, m_projectDock, &NuProjectDockWidget::emptyTrash);
-
-    connect(sendItemAct, &QAction::triggered, m_actionDock, &NuActionDockWidget::sendCurrentItemByEmail);
-    connect(sendListAct, &QAction::triggered, m_actionDock, &NuActionDockWidget::sendCurrentListByEmail);
-    connect(exportListAct, &QAction::triggered, m_actionDock, &NuActionDockWidget::exportCurrentList);
-
-    connect(previewAct, &QAction::triggered, this, &MainWindow::togglePropsWindow);
-
-    connect(aboutAct, &QAction::triggered, this, &MainWindow::about);
-    connect(showWelcomeAct, &QAction::triggered, this, &MainWindow::showWelcomeDialog);
-    connect(onlineManualAct, &QAction::triggered, this, &MainWindow::showOnlineManual);
-    connect(keyboardShortcutsAct, &QAction::triggered, this, &MainWindow::showKeyboardShortcuts);
-    connect(onlineSupportAct, &QAction::triggered, this, &MainWindow::showOnlineSupportSystem);
-    connect(contactUsAct, &QAction::triggered, this, &MainWindow::openEmailToContactUs);
-    connect(recommendAct, &QAction::triggered, this, &MainWindow::openEmailToRecommendUs);
-    connect(preferencesAct, &QAction::triggered, this, [this]() { preferences(0); });
-    connect(createTutorialAct, &QAction::triggered, this, [this]() { createTutorial(nullptr); });
-    connect(showTutorialAct, &QAction::triggered, this, &MainWindow::showTutorial);
+    for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
+        if (row.kind != KyMainWindowActions::Kind::Action)
+            continue;
+        QAction* action = this->*row.action;
+        std::visit(
+            [this, action](auto slot) {
+                using Slot = decltype(slot);
+                if constexpr (std::is_same_v<Slot, KyMainWindowActions::WindowSlot>)
+                    connect(action, &QAction::triggered, this, slot);
+                else if constexpr (std::is_same_v<Slot, KyMainWindowActions::PaneSlot>)
+                    connect(action, &QAction::triggered, m_actionDock, slot);
+                else if constexpr (std::is_same_v<Slot, KyMainWindowActions::LibrarySlot>)
+                    connect(action, &QAction::triggered, m_projectDock, slot);
+                else if constexpr (std::is_same_v<Slot, KyMainWindowActions::LibraryTreeSlot>)
+                    connect(action, &QAction::triggered, libraryTree(), slot);
+                else if constexpr (std::is_same_v<Slot, KyMainWindowActions::Call>)
+                    connect(action, &QAction::triggered, this, [this, slot] { slot(this); });
+            },
+            row.slot);
+    }
 
     connect(editMenu, &QMenu::aboutToShow, this, &MainWindow::updateMenuEdit);
     connect(viewMenu, &QMenu::aboutToShow, this, &MainWindow::updateMenuView);
@@ -1114,9 +736,9 @@ void MainWindow::updateMenuEdit()
             } else {
                 duplicate = false;
             }
-            if (!m_undoStack.isEmpty())
+            if (m_undoHistory->canUndo())
                 undo = true;
-            if (!m_redoStack.isEmpty())
+            if (m_undoHistory->canRedo())
                 redo = true;
             if (m_projectDock->currentIndexUID() == kDashboardUID) {
                 duplicate = false;
@@ -1176,73 +798,68 @@ void MainWindow::updateMenuProject()
 
 void MainWindow::gotNewUndoObject(UndoRedoObject* undoObject)
 {
+    // A copy of the record: the object goes with the widget that made it.
     if (undoObject)
-        m_undoStack.append(undoObject);
+        m_undoHistory->push(undoObject->record());
     updateMenuEdit();
+}
+
+QList<KyUndoRecord> MainWindow::undoStack() const
+{
+    return m_undoHistory->undoStack();
+}
+
+QList<KyUndoRecord> MainWindow::redoStack() const
+{
+    return m_undoHistory->redoStack();
 }
 
 void MainWindow::undoOrRedo(bool redo)
 {
-    QList<QPointer<UndoRedoObject>>& from = redo ? m_redoStack : m_undoStack;
-    QList<QPointer<UndoRedoObject>>& to = redo ? m_undoStack : m_redoStack;
-    // Records of widgets that no longer exist cannot be replayed.
-    from.removeAll(QPointer<UndoRedoObject>());
     QWidget* focus = QApplication::focusWidget();
     if (focus) {
         if (auto* line = qobject_cast<QLineEdit*>(focus))
             redo ? line->redo() : line->undo();
         if (auto* text = qobject_cast<QTextEdit*>(focus))
             redo ? text->redo() : text->undo();
-        if ((qobject_cast<NuActionTreeWidget*>(focus) || qobject_cast<NuProjectTreeWidget*>(focus)) && !from.isEmpty()) {
-            UndoRedoObject* record = from.last();
-            const QString uid = record->itemUID();
-            switch (record->actionType()) {
-            case UndoRedoObject::TaskDeleted:
-                if (redo)
-                    m_actionDock->deleteItemWithUID(uid);
-                else
-                    m_actionDock->undoDeleteItemWithUID(uid);
-                m_actionDock->reloadWithFilterApplied(true);
-                break;
-            case UndoRedoObject::CompletionChanged: {
-                const QString value = (redo ? record->newValue() : record->oldValue()).toString();
-                if (ActionModel* model = m_actionDock->actionModel()) {
-                    if (!value.isEmpty())
-                        model->checkAndMarkAsCompleted(uid);
-                    else
-                        model->uncompleteItem(uid);
-                }
-                m_actionDock->reloadWithFilterApplied(true);
-                break;
-            }
-            case UndoRedoObject::TaskMoved: {
-                const QString a = record->oldValue().toString();
-                const QString b = record->newValue().toString();
-                if (ProjectModel* library = libraryModel()) {
-                    library->moveNuItemToNuProject(uid, redo ? b : a, true, false);
-                    for (const QString& project : { a, b }) {
-                        const QModelIndex row = library->indexForUID(project);
-                        if (row.isValid())
-                            library->updateCountForIndex(row);
-                    }
-                }
-                const QString shown = taskTree()->currentProjectUID();
-                if (shown == a || shown == b)
-                    m_actionDock->reloadWithFilterApplied(true);
-                if (m_projectDock->currentIndexUID() == KyListIds::ReviewNextSteps)
-                    m_actionDock->reloadWithFilterApplied(true);
-                break;
-            }
-            default:
-                break;
-            }
-            to.append(record);
-            from.removeLast();
+        const bool tree = qobject_cast<NuActionTreeWidget*>(focus) || qobject_cast<NuProjectTreeWidget*>(focus);
+        if (tree && (redo ? m_undoHistory->canRedo() : m_undoHistory->canUndo())) {
+            const KyUndoHistory::Step step = redo ? m_undoHistory->redo() : m_undoHistory->undo();
+            if (step.outcome == KyUndoHistory::Outcome::Replayed)
+                showUndoStep(step.record, step.touchedProjects);
             if (m_projectDock->currentIndexUID() == kDashboardUID)
                 reloadCurrentProjectSelection();
         }
     }
     updateMenuEdit();
+}
+
+void MainWindow::showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects)
+{
+    switch (record.type()) {
+    case KyUndoRecord::Type::TaskDeleted:
+    case KyUndoRecord::Type::CompletionChanged:
+        m_actionDock->reloadWithFilterApplied(true);
+        // The task's project, its contexts and the badge count it again.
+        itemCountInCurrentListChanged(record.itemUID());
+        break;
+    case KyUndoRecord::Type::TaskMoved: {
+        if (ProjectModel* library = libraryModel()) {
+            for (const QString& project : touchedProjects) {
+                const QModelIndex row = library->indexForUID(project);
+                if (row.isValid())
+                    library->updateCountForIndex(row);
+            }
+        }
+        if (touchedProjects.contains(taskTree()->currentProjectUID())
+            || m_projectDock->currentIndexUID() == KyListIds::ReviewNextSteps)
+            m_actionDock->reloadWithFilterApplied(true);
+        updateAppBadge();
+        break;
+    }
+    case KyUndoRecord::Type::Other:
+        break;
+    }
 }
 
 void MainWindow::undo() { undoOrRedo(false); }
@@ -1632,6 +1249,8 @@ void MainWindow::reloadAfterSync()
 
 void MainWindow::databasePreferencesChanged()
 {
+    // The records name rows of the database that is closed now.
+    m_undoHistory->clear();
     MerivonStartup::reopenDatabase(this);
     m_projectDock->dbConnectionDidChange();
     libraryModelReplaced();
@@ -1643,6 +1262,7 @@ void MainWindow::resetAllTablesRequested()
 {
     DBHandler handler;
     handler.resetAllTables(QSqlDatabase::database(kMaster));
+    m_undoHistory->clear();
     m_projectDock->dbConnectionDidChange();
     libraryModelReplaced();
     showInbox();

@@ -12,6 +12,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <memory>
+
 class KyAppBadge;
 class KyClickHereOverlay;
 class KyCloudSyncController;
@@ -21,6 +23,7 @@ class KyImportManager;
 class KyOSXSupport;
 class KyPrintManager;
 class KyTutorialManager;
+class KyUndoHistory;
 class KyUpdateManager;
 class KyWriteFailureNotice;
 class NuActionDockWidget;
@@ -78,8 +81,10 @@ public:
     NuBonjourBrowser* bonjourBrowser() const { return m_bonjourBrowser; }
     QTimer* dayBreakTimer() const { return m_dayBreakTimer; }
     QList<QPushButton*> statusBarButtons() const { return m_statusButtons; }
-    QList<QPointer<UndoRedoObject>> undoStack() const { return m_undoStack; }
-    QList<QPointer<UndoRedoObject>> redoStack() const { return m_redoStack; }
+    // The undo and redo records, oldest first.
+    QList<KyUndoRecord> undoStack() const;
+    QList<KyUndoRecord> redoStack() const;
+    KyUndoHistory* undoHistory() const { return m_undoHistory.get(); }
     void addTemporaryFile(const QString& path) { m_temporaryFiles.append(path); }
 
     // The window's geometry without saved settings, on a screen of that size.
@@ -230,6 +235,8 @@ private:
     void registerBonjourService();
     void showInbox();
     void undoOrRedo(bool redo);
+    // Brings the list, the library counts and the badge up to a replayed record.
+    void showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects);
     void selectLibraryRow(int header, int child, const QString& uid = QString());
     ProjectModel* libraryModel() const;
     NuProjectTreeWidget* libraryTree() const;
@@ -350,9 +357,8 @@ public:
 
 private:
     QTimer* m_dayBreakTimer = nullptr;
-    // Records belong to the widgets that made them; a record whose maker is gone drops out.
-    QList<QPointer<UndoRedoObject>> m_undoStack;
-    QList<QPointer<UndoRedoObject>> m_redoStack;
+    // Copies of the records: they outlive the widgets that made them.
+    std::unique_ptr<KyUndoHistory> m_undoHistory;
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
     KyWriteFailureNotice* m_writeFailureNotice = nullptr;

@@ -11,6 +11,13 @@ UndoRedoObject::UndoRedoObject(int actionType, QString itemUID, QString changedF
     setNewValue(newValue);
 }
 
+UndoRedoObject::UndoRedoObject(const KyUndoRecord& record, QObject* parent)
+    : UndoRedoObject(record.actionType(), record.itemUID(), record.changedField(), record.oldValue(),
+                     record.newValue(), parent)
+{
+    m_movedTasks = record.movedTasks();
+}
+
 int UndoRedoObject::actionType() const { return m_actionType; }
 QString UndoRedoObject::itemUID() const { return m_itemUID; }
 QString UndoRedoObject::changedField() const { return m_changedField; }
@@ -22,3 +29,13 @@ void UndoRedoObject::setItemUID(QString itemUID) { m_itemUID = itemUID; }
 void UndoRedoObject::setChangedField(QString changedField) { m_changedField = changedField; }
 void UndoRedoObject::setOldValue(QVariant oldValue) { m_oldValue = oldValue; }
 void UndoRedoObject::setNewValue(QVariant newValue) { m_newValue = newValue; }
+
+KyUndoRecord UndoRedoObject::record() const
+{
+    KyUndoRecord record = KyUndoRecord::fromFields(m_actionType, m_itemUID, m_changedField, m_oldValue, m_newValue);
+    // The typed moves stand only while the fields still describe the same move.
+    if (record.type() == KyUndoRecord::Type::TaskMoved && !m_movedTasks.isEmpty()
+        && m_movedTasks.first().taskUid == m_itemUID)
+        record.setMovedTasks(m_movedTasks);
+    return record;
+}

@@ -1,12 +1,16 @@
 #ifndef UNDOREDOOBJECT_H
 #define UNDOREDOOBJECT_H
 
+#include "storage/kyundorecord.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
-// One undoable change of a task: what kind of change, which task, which column,
-// and the values before and after. Undoing and redoing is the main window's job.
+// One undoable change of a task as the widgets hand it to the main window:
+// what kind of change, which task, which column, and the values before and
+// after. Undoing and redoing is KyUndoHistory's job; it takes a copy of the
+// typed record, so the object may go with the widget that made it.
 class UndoRedoObject : public QObject
 {
     Q_OBJECT
@@ -16,6 +20,8 @@ public:
 
     UndoRedoObject(int actionType, QString itemUID, QString changedField, QVariant oldValue,
                    QVariant newValue, QObject* parent = nullptr);
+    // The typed form: a move may carry its sub-tasks, each with its own project.
+    explicit UndoRedoObject(const KyUndoRecord& record, QObject* parent = nullptr);
 
     int actionType() const;
     QString itemUID() const;
@@ -29,12 +35,17 @@ public:
     void setOldValue(QVariant oldValue);
     void setNewValue(QVariant newValue);
 
+    // The record as it stands now.
+    KyUndoRecord record() const;
+
 private:
     int m_actionType = 0;
     QString m_itemUID;
     QString m_changedField;
     QVariant m_oldValue;
     QVariant m_newValue;
+    // The moved tasks of a typed move; empty for a record made from the five fields.
+    QList<KyUndoRecord::MovedTask> m_movedTasks;
 };
 
 #endif // UNDOREDOOBJECT_H

@@ -1,45 +1,33 @@
 #include "sync/nubonjourbrowser.h"
 
-#include <QSocketNotifier>
-
 NuBonjourBrowser::NuBonjourBrowser(QObject* parent)
     : QObject(parent)
 {
+    connect(&m_service, &KyDnsServiceConnection::readyRead, this, &NuBonjourBrowser::bonjourSocketReadyRead);
+    connect(&m_service, &KyDnsServiceConnection::error, this, [this](DNSServiceErrorType err) { emit error(err); });
 }
 
-NuBonjourBrowser::~NuBonjourBrowser()
-{
-    if (m_ref)
-        DNSServiceRefDeallocate(m_ref);
-}
+NuBonjourBrowser::~NuBonjourBrowser() = default;
 
 void NuBonjourBrowser::browseForServiceType(const QString& serviceType)
 {
-    if (m_ref)
+    if (m_service.isOpen())
         return;
     m_serviceType = serviceType;
     const QByteArray type = serviceType.toUtf8();
+    DNSServiceRef ref = nullptr;
     const DNSServiceErrorType err =
-        DNSServiceBrowse(&m_ref, 0, 0, type.constData(), nullptr, bonjourBrowseReply, this);
+        DNSServiceBrowse(&ref, 0, 0, type.constData(), nullptr, bonjourBrowseReply, this);
     if (err != kDNSServiceErr_NoError) {
-        m_ref = nullptr;
         emit error(err);
         return;
     }
-    const int socket = DNSServiceRefSockFD(m_ref);
-    if (socket == -1) {
-        emit error(kDNSServiceErr_Invalid);
-        return;
-    }
-    m_notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &NuBonjourBrowser::bonjourSocketReadyRead);
+    m_service.watch(ref);
 }
 
 void NuBonjourBrowser::bonjourSocketReadyRead()
 {
-    const DNSServiceErrorType err = DNSServiceProcessResult(m_ref);
-    if (err != kDNSServiceErr_NoError)
-        emit error(err);
+    m_service.processResult();
 }
 
 void NuBonjourBrowser::bonjourBrowseReply(DNSServiceRef, DNSServiceFlags flags, quint32, DNSServiceErrorType errorCode,

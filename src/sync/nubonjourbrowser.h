@@ -7,9 +7,9 @@
 #include <QObject>
 #include <QString>
 
-#include <dns_sd.h>
+#include "sync/kydnsserviceconnection.h"
 
-class QSocketNotifier;
+#include <dns_sd.h>
 
 // Browses the local network for services of one type and reports the current
 // list after each burst of changes.
@@ -41,8 +41,7 @@ private:
 
     QString m_serviceType;
     QList<NuBonjourRecord> m_records;
-    DNSServiceRef m_ref = nullptr;
-    QSocketNotifier* m_notifier = nullptr;
+    KyDnsServiceConnection m_service;
 };
 
 #endif // NUBONJOURBROWSER_H

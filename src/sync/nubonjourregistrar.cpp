@@ -1,22 +1,19 @@
 #include "sync/nubonjourregistrar.h"
 
-#include <QSocketNotifier>
 #include <QtEndian>
 
 NuBonjourRegistrar::NuBonjourRegistrar(QObject* parent)
     : QObject(parent)
 {
+    connect(&m_service, &KyDnsServiceConnection::readyRead, this, &NuBonjourRegistrar::bonjourSocketReadyRead);
+    connect(&m_service, &KyDnsServiceConnection::error, this, [this](DNSServiceErrorType err) { emit error(err); });
 }
 
-NuBonjourRegistrar::~NuBonjourRegistrar()
-{
-    if (m_ref)
-        DNSServiceRefDeallocate(m_ref);
-}
+NuBonjourRegistrar::~NuBonjourRegistrar() = default;
 
 void NuBonjourRegistrar::registerService(const NuBonjourRecord& record, quint16 port)
 {
-    if (m_ref) {
+    if (m_service.isOpen()) {
         qWarning("Already registered a service");
         return;
     }
@@ -29,6 +26,7 @@ bool NuBonjourRegistrar::sendRegistration()
 {
     const QByteArray type = m_requested.serviceType.toUtf8();
     const QByteArray domain = m_requested.replyDomain.toUtf8();
+    DNSServiceRef ref = nullptr;
     DNSServiceErrorType err = kDNSServiceErr_NoError;
     // Avahi refuses a name that another program on this machine announces at
     // once, instead of choosing another one; the next name is tried then.
@@ -37,33 +35,22 @@ bool NuBonjourRegistrar::sendRegistration()
             ? m_requested.serviceName
             : QStringLiteral("%1 #%2").arg(m_requested.serviceName).arg(attempt);
         const QByteArray name = serviceName.toUtf8();
-        err = DNSServiceRegister(&m_ref, 0, 0, name.constData(), type.constData(),
+        err = DNSServiceRegister(&ref, 0, 0, name.constData(), type.constData(),
                                  m_requested.replyDomain.isEmpty() ? nullptr : domain.constData(), nullptr,
                                  qToBigEndian(m_port), 0, nullptr, bonjourRegisterService, this);
         if (err != kDNSServiceErr_NameConflict)
             break;
-        m_ref = nullptr;
     }
     if (err != kDNSServiceErr_NoError) {
-        m_ref = nullptr;
         emit error(err);
         return false;
     }
-    const int socket = DNSServiceRefSockFD(m_ref);
-    if (socket == -1) {
-        emit error(kDNSServiceErr_Invalid);
-        return false;
-    }
-    m_notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &NuBonjourRegistrar::bonjourSocketReadyRead);
-    return true;
+    return m_service.watch(ref);
 }
 
 void NuBonjourRegistrar::bonjourSocketReadyRead()
 {
-    const DNSServiceErrorType err = DNSServiceProcessResult(m_ref);
-    if (err != kDNSServiceErr_NoError)
-        emit error(err);
+    m_service.processResult();
 }
 
 void NuBonjourRegistrar::bonjourRegisterService(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType errorCode,

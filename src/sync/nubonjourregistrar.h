@@ -5,9 +5,9 @@
 
 #include <QObject>
 
-#include <dns_sd.h>
+#include "sync/kydnsserviceconnection.h"
 
-class QSocketNotifier;
+#include <dns_sd.h>
 
 // Announces one service by DNS Service Discovery for as long as it lives. A
 // name that another service holds is replaced by "name #2", "name #3"...
@@ -35,8 +35,7 @@ private:
     static void DNSSD_API bonjourRegisterService(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType,
                                                  const char*, const char*, const char*, void*);
 
-    DNSServiceRef m_ref = nullptr;
-    QSocketNotifier* m_notifier = nullptr;
+    KyDnsServiceConnection m_service;
     NuBonjourRecord m_record;
     NuBonjourRecord m_requested;
     quint16 m_port = 0;

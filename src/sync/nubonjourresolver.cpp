@@ -1,49 +1,38 @@
 #include "sync/nubonjourresolver.h"
 
-#include <QSocketNotifier>
 #include <QtEndian>
 
 NuBonjourResolver::NuBonjourResolver(QObject* parent)
     : QObject(parent)
 {
+    connect(&m_service, &KyDnsServiceConnection::readyRead, this, &NuBonjourResolver::bonjourSocketReadyRead);
+    connect(&m_service, &KyDnsServiceConnection::error, this, [this](DNSServiceErrorType err) { emit error(err); });
 }
 
-NuBonjourResolver::~NuBonjourResolver()
-{
-    if (m_ref)
-        DNSServiceRefDeallocate(m_ref);
-}
+NuBonjourResolver::~NuBonjourResolver() = default;
 
 void NuBonjourResolver::resolveBonjourRecord(const NuBonjourRecord& record)
 {
-    if (m_ref) {
+    if (m_service.isOpen()) {
         qWarning("Resolve already in process");
         return;
     }
     const QByteArray name = record.serviceName.toUtf8();
     const QByteArray type = record.serviceType.toUtf8();
     const QByteArray domain = record.replyDomain.toUtf8();
-    const DNSServiceErrorType err = DNSServiceResolve(&m_ref, 0, 0, name.constData(), type.constData(),
+    DNSServiceRef ref = nullptr;
+    const DNSServiceErrorType err = DNSServiceResolve(&ref, 0, 0, name.constData(), type.constData(),
                                                       domain.constData(), bonjourResolveReply, this);
     if (err != kDNSServiceErr_NoError) {
-        m_ref = nullptr;
         emit error(err);
         return;
     }
-    const int socket = DNSServiceRefSockFD(m_ref);
-    if (socket == -1) {
-        emit error(kDNSServiceErr_Invalid);
-        return;
-    }
-    m_notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &NuBonjourResolver::bonjourSocketReadyRead);
+    m_service.watch(ref);
 }
 
 void NuBonjourResolver::bonjourSocketReadyRead()
 {
-    const DNSServiceErrorType err = DNSServiceProcessResult(m_ref);
-    if (err != kDNSServiceErr_NoError)
-        emit error(err);
+    m_service.processResult();
 }
 
 void NuBonjourResolver::bonjourResolveReply(DNSServiceRef, DNSServiceFlags, quint32, DNSServiceErrorType errorCode,

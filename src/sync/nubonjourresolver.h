@@ -6,9 +6,9 @@
 #include <QHostInfo>
 #include <QObject>
 
-#include <dns_sd.h>
+#include "sync/kydnsserviceconnection.h"
 
-class QSocketNotifier;
+#include <dns_sd.h>
 
 // Resolves one announced service to its host and port; one resolve per object.
 class NuBonjourResolver : public QObject
@@ -34,8 +34,7 @@ private:
                                               const char* fullName, const char* hostTarget, quint16 port,
                                               quint16 txtLen, const unsigned char* txtRecord, void* context);
 
-    DNSServiceRef m_ref = nullptr;
-    QSocketNotifier* m_notifier = nullptr;
+    KyDnsServiceConnection m_service;
     int m_port = -1;
 };
 

@@ -20,6 +20,7 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
+#include "urlcatcher.h"
 
 namespace {
 
@@ -144,15 +145,6 @@ ActionModel* projectModel(QSqlDatabase db, const QString& project)
     params.sortOrder = TaskListParams::SortAlphabetically;
     return new ActionModel(db, params);
 }
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 // Answers the next KyMessageBox with its confirm button and keeps its texts.
 class BoxWatcher : public QObject
@@ -461,7 +453,7 @@ private slots:
         MERIVON_FIXTURE(db, longList(3));
         std::unique_ptr<ActionModel> model(projectModel(db, QStringLiteral("P1")));
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        catcher.catchScheme(QStringLiteral("file"));
         KyPrintManager manager;
         manager.setActionModel(model.get());
         QVERIFY(KyPrintManager::defaultPdfPath().endsWith(QStringLiteral("/Merivon Task List.pdf")));
@@ -488,7 +480,6 @@ private slots:
         QVERIFY(!QFile::exists(bad));
         QVERIFY(manager.isVisible());   // the user may choose another place
         manager.reject();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     }
 
     void printingAfterThePrintDialog()

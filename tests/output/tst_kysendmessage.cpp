@@ -12,17 +12,9 @@
 #include "shell/mainwindow.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "urlcatcher.h"
 
 namespace {
-
-class MailCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 QString queryValue(const QUrl& url, const QString& key)
 {
@@ -67,17 +59,13 @@ class TestKySendMessage : public QObject
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_mail, "open");
-        m_mail.opened.clear();
+        TestEnvironment::clearSettingsPastFirstRun();
+        m_mail.catchScheme(QStringLiteral("mailto"));
         closeNotices();
     }
     void cleanup()
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        m_mail.release();
         closeNotices();
     }
 
@@ -175,7 +163,7 @@ private slots:
     void refusedLinkIsReported()
     {
         // A handler object without the named slot: the desktop refuses the link.
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        m_mail.release();
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_refuser, "noSuchSlot");
         KySendMessage message;
         message.addSubject(QStringLiteral("x"));
@@ -225,7 +213,7 @@ private slots:
     }
 
 private:
-    MailCatcher m_mail;
+    UrlCatcher m_mail;
     QObject m_refuser;
 };
 

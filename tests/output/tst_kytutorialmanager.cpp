@@ -10,6 +10,7 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
+#include "urlcatcher.h"
 
 namespace {
 
@@ -37,15 +38,6 @@ private:
     QTimer m_poll;
 };
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 QStringList rowCounts(QSqlDatabase db)
 {
     QStringList counts;
@@ -66,10 +58,9 @@ class TestKyTutorialManager : public QObject
 private slots:
     void init()
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
-        m_urls.opened.clear();
+        m_urls.catchScheme(QStringLiteral("https"));
     }
-    void cleanup() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    void cleanup() { m_urls.release(); }
 
     void createdOnceAndOpened_data() { TestDatabase::addDriverColumn(); }
     void createdOnceAndOpened()

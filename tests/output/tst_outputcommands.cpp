@@ -25,6 +25,7 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
+#include "urlcatcher.h"
 
 namespace {
 
@@ -73,21 +74,9 @@ private:
     QTimer m_poll;
 };
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 void finishFirstRun()
 {
-    QSettings settings;
-    settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-    settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
-    settings.sync();
+    TestEnvironment::skipFirstRunWindows();
 }
 
 } // namespace
@@ -101,10 +90,9 @@ private slots:
     {
         TestEnvironment::clearSettings();
         finishFirstRun();
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
-        m_urls.opened.clear();
+        m_urls.catchScheme(QStringLiteral("https"));
     }
-    void cleanup() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    void cleanup() { m_urls.release(); }
 
     void printShowsTheListOnScreen()
     {

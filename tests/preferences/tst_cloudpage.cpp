@@ -94,10 +94,8 @@ class TestCloudPage : public QObject
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
+        TestEnvironment::clearSettingsPastFirstRun();
         QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
         settings.setValue(QStringLiteral("updateCheckFrequency"), 0);
         settings.setValue(QStringLiteral("UUID"), QStringLiteral("{33333333-3333-3333-3333-333333333333}"));
         m_service = std::make_unique<FakeCloudService>();

@@ -12,6 +12,7 @@
 #include "storage/kyclock.h"
 #include "preferences/preferencesdialog.h"
 #include "shell/kyclickhereoverlay.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/mainwindow.h"
 #include "sync/nubonjourbrowser.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -29,6 +30,8 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
+
+#include <variant>
 
 class TestMainWindow : public QObject
 {
@@ -67,9 +70,6 @@ private:
         return menu;
     }
 
-
-private slots:
-    void init() { TestEnvironment::clearSettings(); }
 
     void construction_data() { TestDatabase::addDriverColumn(); }
     void construction()
@@ -119,21 +119,25 @@ private slots:
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontShowIconsInMenus));
     }
 
-    void menuEntries_data()
+    // Every menu entry as the user meets it: menu, place (separators counted), text,
+    // keys, status tip, picture and check state (-1 not checkable, 0 off, 1 on).
+    struct Expected
     {
-        QTest::addColumn<QString>("menu");
-        QTest::addColumn<int>("position");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QKeySequence>("shortcut");
-        QTest::addColumn<QString>("statusTip");
-        QTest::addColumn<bool>("hasIcon");
-        QTest::addColumn<int>("check"); // -1 not checkable, 0 off, 1 on
-
-        auto row = [](const char* menu, int position, const char* text, const QKeySequence& shortcut,
-                      const char* tip, bool icon, int check) {
-            QTest::addRow("%s %d %s", menu, position, text)
-                << QString::fromUtf8(menu) << position << QString::fromUtf8(text) << shortcut
-                << QString::fromUtf8(tip) << icon << check;
+        QString menu;
+        int position;
+        QString text;
+        QKeySequence shortcut;
+        QString statusTip;
+        bool hasIcon;
+        int check;
+    };
+    static QList<Expected> expectedEntries()
+    {
+        QList<Expected> entries;
+        auto row = [&entries](const char* menu, int position, const char* text, const QKeySequence& shortcut,
+                              const char* tip, bool icon, int check) {
+            entries.append({ QString::fromUtf8(menu), position, QString::fromUtf8(text), shortcut,
+                             QString::fromUtf8(tip), icon, check });
         };
         const QKeySequence none;
         row("&File", 0, "&Add Task", QKeySequence("Ctrl++"), "Adds a new Task to the currently selected Collection. Task type is derived from the Project Defaults", true, -1);
@@ -184,6 +188,7 @@ private slots:
         row("&View/&AID Filter", 0, "&Filter Actions", QKeySequence("Ctrl+Shift+A"), "Hide tasks marked as Actions in current list", true, 0);
         row("&View/&AID Filter", 1, "&Filter Information", QKeySequence("Ctrl+Shift+I"), "Hide tasks marked as Information in current list", true, 0);
         row("&View/&AID Filter", 2, "&Filter Decisions", QKeySequence("Ctrl+Shift+D"), "Hide tasks marked as Decision in current list", true, 0);
+        row("&View/&Sort Order", 0, "&Flagged", none, "Order item list by Flagged, Priority, Date", false, 1);
         row("&View/&Sort Order", 1, "&Prioritized", none, "Order item list by Priority, Date", false, 0);
         row("&View/&Sort Order", 2, "&Most Recent Entries", none, "Newest entries first", false, 0);
         row("&View/&Sort Order", 3, "&Due Next", none, "Order by Due Date descending", false, 0);
@@ -220,6 +225,35 @@ private slots:
         row("&Help", 11, "&Preferences...", QKeySequence("Ctrl+,"), "Set Preferences for this application", false, -1);
         row("&Help/&Tutorial", 0, "&Create Tutorial Entries", none, "Creates Projects, Contexts and Tasks for the Tutorial", false, -1);
         row("&Help/&Tutorial", 1, "&Show Intro Tutorial...", none, "Short tutorials to show you the basic features of Merivon (Web)", false, -1);
+        return entries;
+    }
+
+    // The table row the window made this action from.
+    static const KyMainWindowActions::Row* sourceRow(MainWindow& window, QAction* action)
+    {
+        for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
+            if (row.kind == KyMainWindowActions::Kind::Action && window.*row.action == action)
+                return &row;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void menuEntries_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<QString>("statusTip");
+        QTest::addColumn<bool>("hasIcon");
+        QTest::addColumn<int>("check"); // -1 not checkable, 0 off, 1 on
+        for (const Expected& entry : expectedEntries())
+            QTest::addRow("%s %d %s", qPrintable(entry.menu), entry.position, qPrintable(entry.text))
+                << entry.menu << entry.position << entry.text << entry.shortcut << entry.statusTip << entry.hasIcon
+                << entry.check;
     }
 
     void menuEntries()
@@ -246,6 +280,52 @@ private slots:
         if (check >= 0)
             QCOMPARE(action->isChecked(), check == 1);
         QCOMPARE(action->parent(), static_cast<QObject*>(&window));
+
+        // The action comes from the window's table of commands, which says the same.
+        const KyMainWindowActions::Row* source = sourceRow(window, action);
+        QVERIFY2(source, qPrintable(text));
+        QCOMPARE(window.*source->menu, found);
+        QCOMPARE(MainWindow::tr(source->text), text);
+        QCOMPARE(source->shortcut ? QKeySequence(MainWindow::tr(source->shortcut)) : QKeySequence(source->standardKey),
+                 shortcut);
+        QCOMPARE(MainWindow::tr(source->statusTip), statusTip);
+        QCOMPARE(source->icon != nullptr, hasIcon);
+        const int tableCheck = source->check == KyMainWindowActions::Check::None ? -1
+                             : source->check == KyMainWindowActions::Check::On   ? 1
+                                                                                 : 0;
+        // The marks of the library, the dashboard tiles and the sort order follow the
+        // settings once the window is up.
+        if (action != window.showLibraryAct && source->menu != &MainWindow::projectDashboardMenu
+            && source->menu != &MainWindow::sortOrderMenu)
+            QCOMPARE(tableCheck, check);
+        else
+            QCOMPARE(tableCheck >= 0, check >= 0);
+        QVERIFY2(!std::holds_alternative<std::monostate>(source->slot), qPrintable(text));
+    }
+
+    // Nothing in the table escapes the expectations: every action it makes is a menu
+    // entry named above, made from one row only.
+    void everyTableActionIsAnExpectedEntry()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        const QList<Expected> expected = expectedEntries();
+        QSet<QAction*> made;
+        for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
+            if (row.kind != KyMainWindowActions::Kind::Action)
+                continue;
+            QAction* action = window.*row.action;
+            QVERIFY2(action, row.text);
+            QVERIFY2(!made.contains(action), row.text);
+            made.insert(action);
+            bool listed = false;
+            for (const Expected& entry : expected) {
+                QMenu* menu = menuByPath(window, entry.menu);
+                if (menu && entry.position < menu->actions().size() && menu->actions().at(entry.position) == action)
+                    listed = true;
+            }
+            QVERIFY2(listed, row.text);
+        }
     }
 
     void menuLayout()

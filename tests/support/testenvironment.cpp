@@ -58,6 +58,20 @@ void TestEnvironment::clearSettings()
     settings.sync();
 }
 
+void TestEnvironment::skipFirstRunWindows()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
+    settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+    settings.sync();
+}
+
+void TestEnvironment::clearSettingsPastFirstRun()
+{
+    clearSettings();
+    skipFirstRunWindows();
+}
+
 void TestEnvironment::applyApplicationNames()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("calverin"));

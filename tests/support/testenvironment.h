@@ -20,6 +20,10 @@ public:
 
     // Forget every stored setting (between test functions).
     static void clearSettings();
+    // Settings of a user past the first run: no welcome window opens.
+    static void skipFirstRunWindows();
+    // Both: a clean start without the welcome window.
+    static void clearSettingsPastFirstRun();
     // Organisation and application names the program uses.
     static void applyApplicationNames();
 

@@ -1,0 +1,256 @@
+#include "kyundohistory.h"
+
+#include "models/projectwriter.h"
+#include "models/taskattachmentstore.h"
+#include "models/taskcontextlinks.h"
+#include "models/taskwriter.h"
+#include "storage/kylistids.h"
+#include "storage/kysqlrunner.h"
+
+namespace {
+
+const QString kTasks = QStringLiteral("nuitems");
+const QString kUpdate = QStringLiteral("UPDATE");
+
+// How a check for a row came out; a failed check is never taken for a missing row.
+enum class Presence { Present, Gone, Unknown };
+
+Presence presence(const KySqlRunner& runner, const QString& sql, const QString& uid)
+{
+    bool ok = false;
+    const QVariant count = runner.value(sql, { uid }, &ok);
+    if (!ok)
+        return Presence::Unknown;
+    return count.toInt() > 0 ? Presence::Present : Presence::Gone;
+}
+
+Presence taskPresence(const KySqlRunner& runner, const QString& uid)
+{
+    return presence(runner, QStringLiteral("select count(*) from nuitems where uid=?"), uid);
+}
+
+bool isList(const QString& target)
+{
+    return target == KyListIds::Deleted || target == KyListIds::Completed;
+}
+
+// A task can be filed into the Inbox and into a project that is there and not deleted.
+Presence destinationPresence(const KySqlRunner& runner, const QString& destination)
+{
+    if (destination == KyListIds::Inbox || isList(destination))
+        return Presence::Present;
+    if (destination.startsWith(KyListIds::GlobalPrefix) || destination.startsWith(KyListIds::InternalPrefix))
+        return Presence::Gone;
+    return presence(runner,
+                    QStringLiteral("select count(*) from nuprojects where uid=? "
+                                   "and (deleted_flag=0 or deleted_flag is null)"),
+                    destination);
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+} // namespace
+
+KyUndoHistory::KyUndoHistory(const QString& connectionName)
+    : m_connectionName(connectionName)
+{
+}
+
+QSqlDatabase KyUndoHistory::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool KyUndoHistory::push(const KyUndoRecord& record)
+{
+    if (!record.isValid())
+        return false;
+    m_undo.append(record);
+    m_redo.clear();
+    return true;
+}
+
+void KyUndoHistory::clear()
+{
+    m_undo.clear();
+    m_redo.clear();
+}
+
+KyUndoHistory::Step KyUndoHistory::undo()
+{
+    return step(false);
+}
+
+KyUndoHistory::Step KyUndoHistory::redo()
+{
+    return step(true);
+}
+
+KyUndoHistory::Step KyUndoHistory::step(bool redo)
+{
+    QList<KyUndoRecord>& from = redo ? m_redo : m_undo;
+    QList<KyUndoRecord>& to = redo ? m_undo : m_redo;
+    Step result;
+    while (!from.isEmpty()) {
+        KyUndoRecord record = from.last();
+        QStringList touched;
+        const Replay replayed = replay(record, redo, &touched);
+        if (replayed == Replay::Gone) {
+            from.removeLast();
+            ++result.dropped;
+            continue;
+        }
+        result.record = record;
+        if (replayed == Replay::Failed) {
+            result.outcome = Outcome::Failed;
+            return result;
+        }
+        from.removeLast();
+        to.append(record);
+        result.outcome = Outcome::Replayed;
+        result.touchedProjects = touched;
+        return result;
+    }
+    return result;
+}
+
+KyUndoHistory::Replay KyUndoHistory::replay(KyUndoRecord& record, bool redo, QStringList* touched)
+{
+    if (record.type() == KyUndoRecord::Type::Other)
+        return Replay::Done;
+    if (record.type() == KyUndoRecord::Type::TaskMoved)
+        return replayMove(record, redo, touched);
+
+    const QSqlDatabase db = database();
+    const QString uid = record.itemUID();
+    switch (taskPresence(KySqlRunner(db), uid)) {
+    case Presence::Gone:
+        return Replay::Gone;
+    case Presence::Unknown:
+        return Replay::Failed;
+    case Presence::Present:
+        break;
+    }
+    TaskContextLinks links(db);
+    TaskAttachmentStore attachments(db);
+    TaskWriter writer(db, links, attachments);
+    bool ok = false;
+    if (record.type() == KyUndoRecord::Type::TaskDeleted) {
+        ok = redo ? writer.markDeleted(uid) : writer.restore(uid);
+    } else {
+        // A completion made again takes the time of the replay, not the one it had.
+        const QString value = (redo ? record.newValue() : record.oldValue()).toString();
+        ok = value.isEmpty() ? writer.reopen(uid) : writer.complete(uid);
+    }
+    return ok ? Replay::Done : Replay::Failed;
+}
+
+KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo, QStringList* touched)
+{
+    KySqlRunner runner(database());
+    const QString target = record.newValue().toString();
+
+    // Sub-tasks that are gone are left out; without the dragged task the record is gone.
+    QList<KyUndoRecord::MovedTask> tasks;
+    const QList<KyUndoRecord::MovedTask> recorded = record.movedTasks();
+    for (int i = 0; i < recorded.size(); ++i) {
+        const Presence present = taskPresence(runner, recorded.at(i).taskUid);
+        if (present == Presence::Unknown)
+            return Replay::Failed;
+        if (present == Presence::Gone) {
+            if (i == 0)
+                return Replay::Gone;
+            continue;
+        }
+        tasks << recorded.at(i);
+    }
+
+    // Every project a task would be filed into must still be there.
+    QStringList destinations;
+    if (redo)
+        destinations << target;
+    else if (!isList(target))
+        for (const KyUndoRecord::MovedTask& task : std::as_const(tasks))
+            destinations << task.fromProject;
+    destinations.removeDuplicates();
+    for (const QString& destination : std::as_const(destinations)) {
+        const Presence present = destinationPresence(runner, destination);
+        if (present == Presence::Unknown)
+            return Replay::Failed;
+        if (present == Presence::Gone)
+            return Replay::Gone;
+    }
+
+    const bool ok = runner.transaction([&] {
+        if (redo) {
+            ProjectWriter writer(runner);
+            for (const KyUndoRecord::MovedTask& task : std::as_const(tasks))
+                if (!writer.moveTask(task.taskUid, target, task.clearParent, task.restore))
+                    return false;
+            return true;
+        }
+        for (auto it = tasks.crbegin(); it != tasks.crend(); ++it) {
+            const KyUndoRecord::MovedTask& task = *it;
+            // The move to the Trash or to Completed only set a mark; taking it back
+            // clears the mark (or puts back the one read before the move).
+            QStringList assignments;
+            QVariantList values;
+            if (target == KyListIds::Deleted) {
+                assignments << QStringLiteral("deleted_flag=?");
+                values << (task.stateKnown ? task.fromDeleted : QVariant(QMetaType::fromType<int>()));
+            } else if (target == KyListIds::Completed) {
+                assignments << QStringLiteral("completed_dt=?");
+                values << (task.stateKnown ? task.fromCompleted : nullText());
+            } else {
+                assignments << QStringLiteral("nuprojects_uid=?");
+                values << task.fromProject;
+                if (task.restore && task.stateKnown) {
+                    assignments << QStringLiteral("deleted_flag=?") << QStringLiteral("completed_dt=?");
+                    values << task.fromDeleted << task.fromCompleted;
+                }
+            }
+            if (task.clearParent)
+                assignments << QStringLiteral("super_uid=null");
+            values << task.taskUid;
+            const QString sql = QStringLiteral("update nuitems set %1 where uid=?")
+                                    .arg(assignments.join(QStringLiteral(", ")));
+            if (!runner.write(sql, values, kUpdate, kTasks, task.taskUid))
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
+        return Replay::Failed;
+
+    record.setMovedTasks(tasks);
+    if (touched) {
+        for (const KyUndoRecord::MovedTask& task : std::as_const(tasks))
+            *touched << task.fromProject;
+        *touched << target;
+        touched->removeDuplicates();
+    }
+    return Replay::Done;
+}
+
+KyUndoRecord::MovedTask KyUndoHistory::stateBeforeMove(const QSqlDatabase& db, const QString& taskUid,
+                                                       bool clearParent, bool restore)
+{
+    KyUndoRecord::MovedTask task;
+    if (taskUid.isEmpty())
+        return task;
+    KySqlRows rows = KySqlRunner(db).select(
+        QStringLiteral("select nuprojects_uid, deleted_flag, completed_dt from nuitems where uid=?"), { taskUid });
+    if (!rows.next())
+        return task;
+    task.taskUid = taskUid;
+    task.fromProject = rows.value(0).toString();
+    task.fromDeleted = rows.value(1);
+    task.fromCompleted = rows.value(2);
+    task.stateKnown = true;
+    task.clearParent = clearParent;
+    task.restore = restore;
+    return task;
+}

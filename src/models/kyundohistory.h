@@ -1,0 +1,69 @@
+#ifndef KYUNDOHISTORY_H
+#define KYUNDOHISTORY_H
+
+#include "storage/kyundorecord.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The undo and redo stacks of task changes, and their replay on the database.
+// Every replayed change goes through the statement path with its change-log
+// row; a record whose task (or the project it would move the task to) is gone
+// is dropped, never followed. What the views show is the caller's business:
+// a step reports the record and the projects it touched.
+class KyUndoHistory
+{
+public:
+    // Replays on the connection of that name, looked up at each replay (the
+    // program may reopen the database meanwhile).
+    explicit KyUndoHistory(const QString& connectionName = QStringLiteral("MASTER"));
+
+    enum class Outcome {
+        Nothing,   // the stack was empty, or held only records whose task is gone
+        Replayed,  // the record was taken back or made again and changed stacks
+        Failed     // the database refused; the record stays where it was
+    };
+    struct Step
+    {
+        Outcome outcome = Outcome::Nothing;
+        KyUndoRecord record;
+        // Projects whose open-task counts the step changed (move records).
+        QStringList touchedProjects;
+        // Records dropped on the way because their task or target was gone.
+        int dropped = 0;
+    };
+
+    // A new record, for a write that succeeded. An invalid record is refused.
+    // Records undone before can no longer be made again.
+    bool push(const KyUndoRecord& record);
+
+    bool canUndo() const { return !m_undo.isEmpty(); }
+    bool canRedo() const { return !m_redo.isEmpty(); }
+    Step undo();
+    Step redo();
+    void clear();
+
+    QList<KyUndoRecord> undoStack() const { return m_undo; }
+    QList<KyUndoRecord> redoStack() const { return m_redo; }
+
+    // What a move will change, read before the move: the task's project and
+    // its deleted and completed marks. An empty task uid when it is not there.
+    static KyUndoRecord::MovedTask stateBeforeMove(const QSqlDatabase& db, const QString& taskUid,
+                                                   bool clearParent, bool restore);
+
+private:
+    enum class Replay { Done, Gone, Failed };
+
+    Step step(bool redo);
+    Replay replay(KyUndoRecord& record, bool redo, QStringList* touched);
+    Replay replayMove(KyUndoRecord& record, bool redo, QStringList* touched);
+    QSqlDatabase database() const;
+
+    QString m_connectionName;
+    QList<KyUndoRecord> m_undo;
+    QList<KyUndoRecord> m_redo;
+};
+
+#endif // KYUNDOHISTORY_H
