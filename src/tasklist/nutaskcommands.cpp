@@ -77,9 +77,8 @@ void NuTaskCommands::toggleCompletedForIndex(const QModelIndex& index)
             return;
         }
     } else if (tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), nullText(), Qt::EditRole)) {
-        emit m_tree->undoableActionTriggered(new UndoRedoObject(UndoRedoObject::CompletionChanged, uid,
-                                                                QStringLiteral("completed_dt"), completed,
-                                                                QString(), m_tree));
+        emit m_tree->undoableActionTriggered(
+            new UndoRedoObject(KyUndoRecord::completionChanged(uid, completed, QString()), m_tree));
     }
     m_tree->update(row);
     emit m_tree->itemCountInListChanged(uid);
@@ -148,8 +147,7 @@ bool NuTaskCommands::completeRows(const QModelIndex& index, bool withSubtasks, Q
     const QDateTime now = KyClock::currentDateTime();
     if (!tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), now, Qt::EditRole))
         return false;
-    *records << new UndoRedoObject(UndoRedoObject::CompletionChanged, uid, QStringLiteral("completed_dt"),
-                                   QString(), now, m_tree);
+    *records << new UndoRedoObject(KyUndoRecord::completionChanged(uid, QString(), now), m_tree);
     if (!withSubtasks)
         return true;
     for (int child = 0; child < tasks->rowCount(row); ++child) {
@@ -186,9 +184,7 @@ void NuTaskCommands::deleteCurrentItem()
         const QModelIndex target = again.isValid() ? again : row;
         if (!tasks->removeRows(target.row(), 1, target.parent()))
             return;
-        emit m_tree->undoableActionTriggered(new UndoRedoObject(UndoRedoObject::TaskDeleted, uid,
-                                                                QStringLiteral("deleted_flag"), QString(),
-                                                                QStringLiteral("1"), m_tree));
+        emit m_tree->undoableActionTriggered(new UndoRedoObject(KyUndoRecord::taskDeleted(uid), m_tree));
         emit m_tree->itemCountInListChanged(uid);
         return;
     }
