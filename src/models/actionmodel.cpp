@@ -158,7 +158,9 @@ Qt::ItemFlags ActionModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    // A list without sub-task rows says so, and views need not ask every row for children.
+    return m_nestedRows ? flags : flags | Qt::ItemNeverHasChildren;
 }
 
 bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -368,6 +370,9 @@ void ActionModel::reloadItems()
                                m_params.completedFilter, m_params.structure,
                                m_params.projectScope, m_params.contextScope,
                                m_params.protectionLevel);
+    m_nestedRows = false;
+    for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
+        m_nestedRows = m_rootItem->child(row)->childCount() > 0;
     endResetModel();
 }
 
@@ -464,6 +469,8 @@ Taskling* ActionModel::receivingNodeForSibling(const QModelIndex& index) const
 
 void ActionModel::appendNode(Taskling* receiver, const QList<QVariant>& values)
 {
+    if (receiver != m_rootItem)
+        m_nestedRows = true;
     const int position = receiver->childCount();
     beginInsertRows(indexForNode(receiver), position, position);
     receiver->appendChild(new Taskling(values, receiver));
@@ -1021,6 +1028,24 @@ QList<Taskling*> ActionModel::nodesWithUID(const QString& taskUID) const
         }
     }
     return found;
+}
+
+bool ActionModel::refreshTask(const QString& taskUID)
+{
+    const QList<Taskling*> nodes = nodesWithUID(taskUID);
+    if (nodes.isEmpty())
+        return false;
+    const QList<QVariant> stored = TaskListLoader(m_loadDb).readTask(taskUID);
+    if (stored.size() != TaskColumnCount)
+        return false;
+    for (Taskling* node : nodes) {
+        for (int column = 0; column < TaskColumnCount; ++column)
+            node->setFromDatabase(column, stored.at(column));
+        const QModelIndex first = indexForNode(node);
+        emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1));
+    }
+    refreshRowDecorations(taskUID);
+    return true;
 }
 
 void ActionModel::refreshRowDecorations(const QString& taskUID)

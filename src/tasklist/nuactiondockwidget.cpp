@@ -53,8 +53,13 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_tree, &NuActionTreeWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemDateChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
+    // The ground comes from the palette: a style-sheet background makes the view add up
+    // the height of every row above the visible ones on each paint of a long list.
+    QPalette ground = m_tree->palette();
+    ground.setColor(QPalette::Base, QColor(128, 132, 143));
+    m_tree->setPalette(ground);
     m_tree->setStyleSheet(QStringLiteral(
-        "QTreeView {background: rgb(128,132,143); selection-background-color: rgba(0,0,0,0)} "
+        "QTreeView {selection-background-color: rgba(0,0,0,0)} "
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings, "
         "QTreeView::branch {border-image: none; image: none;}"));
 
@@ -320,7 +325,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool recount)
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
         m_tree->setColumnHidden(column, true);
-    m_tree->expandAll();
+    m_tree->expandParentRows();
     m_tree->selectionModel()->clear();
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit itemSelectionChanged(current); });

@@ -18,7 +18,10 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
 {
     setHeaderHidden(true);
     setRootIsDecorated(false);
-    setUniformRowHeights(false);
+    // Every row is as high as the others except the one being edited, so the view
+    // keeps one height while no editor is open: finding a row far from the top of a
+    // long list then costs nothing, where measuring each row above it would cost much.
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -57,11 +60,41 @@ QPoint NuActionTreeWidget::mouseDownPos() const
     return m_input->mouseDownPos();
 }
 
+void NuActionTreeWidget::expandParentRows()
+{
+    QAbstractItemModel* rows = model();
+    if (!rows)
+        return;
+    // Before the next layout, expanding only records the row.
+    QList<QModelIndex> pending { QModelIndex() };
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeLast();
+        const int count = rows->rowCount(parent);
+        if (count == 0)
+            continue;
+        if (parent.isValid())
+            expand(parent);
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex child = rows->index(row, 0, parent);
+            if (!(rows->flags(child) & Qt::ItemNeverHasChildren) && rows->hasChildren(child))
+                pending << child;
+        }
+    }
+}
+
 void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
 {
     if (!index.isValid() || index.model() != model())
         return;
     const QModelIndex row = index.siblingAtColumn(0);
+    // Only the edited row is drawn taller than the others: a row changes its height
+    // when it becomes the edited one or stops being it.
+    const bool expanded = m_delegate->isExpandedRow(row);
+    const bool wasExpanded = m_expandedRow.isValid() && m_expandedRow.row() == row.row()
+        && m_expandedRow.parent() == row.parent();
+    if (!expanded && !wasExpanded)
+        return;
+    m_expandedRow = expanded ? QPersistentModelIndex(row) : QPersistentModelIndex();
     QTreeView::dataChanged(row, row);
     updateEditorGeometries();
 }
@@ -69,6 +102,17 @@ void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
 void NuActionTreeWidget::edit(const QModelIndex& index)
 {
     m_input->edit(index);
+}
+
+bool NuActionTreeWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // The edited row is drawn expanded.
+    if (index.isValid())
+        setUniformRowHeights(false);
+    const bool opened = QTreeView::edit(index, trigger, event);
+    if (!opened && state() != EditingState)
+        setUniformRowHeights(true);
+    return opened;
 }
 
 void NuActionTreeWidget::gotoSelectedItemsProject()
@@ -315,6 +359,7 @@ void NuActionTreeWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::End
         }
     }
     m_delegate->setState(0);
+    setUniformRowHeights(true);
     QTreeView::closeEditor(editor, hint);
     setFocus();
     emit itemEditorClosed();

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
 #include <QTreeView>
@@ -39,6 +40,9 @@ public:
     NuTaskCommands* taskCommands() const { return m_commands; }
     // Where the last press, release or double click on the rows happened.
     QPoint mouseDownPos() const;
+    // Shows every sub-task: expands the rows that have any (expandAll would keep a
+    // persistent index of every row, which each later insert or removal walks through).
+    void expandParentRows();
     // Measures one row again (its editor opened or closed) without laying out the others.
     void relayoutRow(const QModelIndex& index);
 
@@ -79,6 +83,7 @@ protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -102,6 +107,8 @@ private:
     NuActionDetailsViewDelegate* m_delegate = nullptr;
     NuTaskCommands* m_commands = nullptr;
     NuTaskTreeInput* m_input = nullptr;
+    // The row laid out at the editor's height.
+    QPersistentModelIndex m_expandedRow;
 };
 
 #endif // NUACTIONTREEWIDGET_H

@@ -12,6 +12,7 @@
 #include "models/projectmodel.h"
 #include "shell/mainwindow.h"
 #include "storage/kyclock.h"
+#include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 
@@ -156,6 +157,39 @@ private slots:
         window.redoAct->trigger();
         QCOMPARE(column(tdb.db(), "deleted_flag", "T1").toInt(), 1);
         QVERIFY(!row(window, "T1").isValid());
+        window.close();
+    }
+
+    // A move taken back while Review Everything is shown: the row stays and shows its
+    // project again, and both projects are counted again.
+    void moveUndoneInAReviewListRefreshesTheRow_data() { TestDatabase::addDriverColumn(); }
+    void moveUndoneInAReviewListRefreshesTheRow()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("%1project Work  uid=pW\n").arg(QLatin1String(kFixture)));
+        MainWindow window;
+        window.goToReviewEverything();
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(focus(window, tree));
+        const QModelIndex moved = row(window, "T1");
+        QVERIFY(moved.isValid());
+        // As a drop on the library files it: the write and the record.
+        QVERIFY(window.projectDock()->projectModel()->moveNuItemToNuProject("T1", "pW", true, false));
+        emit tree->undoableActionTriggered(
+            new UndoRedoObject(KyUndoRecord::taskMoved("pW", { { "T1", "pH" } }), tree));
+
+        window.undoAct->trigger();
+        QCOMPARE(column(tdb.db(), "nuprojects_uid", "T1").toString(), QStringLiteral("pH"));
+        QCOMPARE(row(window, "T1"), moved);
+        QCOMPARE(moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pH"));
+        QCOMPARE(libraryCount(window, "pH"), 2);
+        QCOMPARE(libraryCount(window, "pW"), 0);
+
+        window.redoAct->trigger();
+        QCOMPARE(moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pW"));
+        QCOMPARE(moved.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Work"));
+        QCOMPARE(libraryCount(window, "pH"), 1);
+        QCOMPARE(libraryCount(window, "pW"), 1);
         window.close();
     }
 };
