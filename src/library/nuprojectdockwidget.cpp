@@ -1,29 +1,56 @@
 #include "library/nuprojectdockwidget.h"
 
+#include "library/nulibrarydeletion.h"
+#include "library/nulibraryinsertion.h"
+#include "library/nulibraryquestion.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
 
+#include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
 
 namespace {
 const char* const kMasterConnection = "MASTER";
-}
+} // namespace
 
 NuProjectDockWidget::NuProjectDockWidget(QSqlDatabase db, QWidget* parent)
     : QWidget(parent)
 {
+    m_tree = new NuProjectTreeWidget(nullptr);
+    m_model = new ProjectModel(db, QString(), QString(), 0, nullptr);
+
+    m_tree->setModel(m_model);
+    for (int column = 1; column < ProjectItem::ColumnCount; ++column)
+        m_tree->setColumnHidden(column, true);
+    m_tree->setHeaderHidden(true);
+    m_tree->expandAll();
+    m_tree->setAllColumnsShowFocus(true);
+    m_tree->setCurrentIndex(m_model->index(0, 0, QModelIndex()));
+    m_tree->setAcceptDrops(true);
+    m_tree->setDropIndicatorShown(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setIndentation(14);
+    m_tree->setUniformRowHeights(false);
+
+    connect(m_tree, &NuProjectTreeWidget::newItemDropped, this, &NuProjectDockWidget::addNewDropItem);
+    connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
+    connect(m_tree, &NuProjectTreeWidget::editCurrentItem, this, &NuProjectDockWidget::editCurrentItem);
+    connect(m_tree, &NuProjectTreeWidget::addProject, this, &NuProjectDockWidget::addCollection);
+    connect(m_tree, &NuProjectTreeWidget::addContext, this, &NuProjectDockWidget::addContext);
+
+    m_tree->setStyleSheet(
+        QStringLiteral("QTreeView {background: rgb(224,228,239); selection-background-color:transparent; }"));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tree = new NuProjectTreeWidget(this);
     layout->addWidget(m_tree);
-    m_model = new ProjectModel(db, QString(), QString(), 0, nullptr);
-    m_tree->setModel(m_model);
-    connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
+
     projectListDidReload();
 }
 
@@ -56,43 +83,153 @@ QString NuProjectDockWidget::currentIndexUID() const
     return current.siblingAtColumn(ProjectItem::UidColumn).data().toString();
 }
 
+QSize NuProjectDockWidget::minimumSizeHint() const
+{
+    return QSize(20, 300);
+}
+
+// ---------------------------------------------------------------------------
+// Model replacement and reload
+
 void NuProjectDockWidget::dbConnectionDidChange()
 {
+    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(kMasterConnection), true);
     ProjectModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();
-    m_model = new ProjectModel(QSqlDatabase::database(QString::fromLatin1(kMasterConnection)),
-                               QString(), QString(), 0, nullptr);
+    m_model = new ProjectModel(db, QString(), QString(), 0, nullptr);
     m_tree->setModel(m_model);
     connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
-    delete oldSelection;
-    delete old;
+    // Whoever asked for the new model may still hold indexes of the old one;
+    // the main window hands the new model to the inspector before they go.
+    if (oldSelection)
+        oldSelection->deleteLater();
+    if (old)
+        old->deleteLater();
     projectListDidReload();
 }
 
 void NuProjectDockWidget::projectListDidReload()
 {
     m_tree->reset();
-    for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
+    // A new model or a model reset shows every column again.
+    for (int column = 1; column < ProjectItem::ColumnCount; ++column)
         m_tree->setColumnHidden(column, true);
     m_tree->expandAll();
-    // Projects that are not active start collapsed.
-    QList<QModelIndex> pending;
-    for (int row = 0; row < m_model->rowCount(QModelIndex()); ++row)
-        pending.append(m_model->index(row, 0, QModelIndex()));
-    while (!pending.isEmpty()) {
-        const QModelIndex index = pending.takeFirst();
-        const QString type = index.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
-        const QString runStatus = index.siblingAtColumn(ProjectItem::RunstatusColumn).data().toString();
-        if (type == QLatin1String("P") && !runStatus.isEmpty() && runStatus != QLatin1String("0"))
-            m_tree->collapse(index);
-        for (int row = 0; row < m_model->rowCount(index); ++row)
-            pending.append(m_model->index(row, 0, index));
-    }
+    // Projects that are not active stay visible with their sub-projects hidden.
+    const QModelIndexList inactive = m_model->indexListForNonActiveRunstatus();
+    for (const QModelIndex& index : inactive)
+        m_tree->collapse(index);
+    update();
 }
 
-void NuProjectDockWidget::addCollection() {}
-void NuProjectDockWidget::addContext() {}
-void NuProjectDockWidget::addCollectionOrContext() {}
-void NuProjectDockWidget::delSelectedProject() {}
-void NuProjectDockWidget::emptyTrash() {}
-void NuProjectDockWidget::moveAllCompletedToTrash() {}
+// ---------------------------------------------------------------------------
+// New rows and renaming
+
+void NuProjectDockWidget::selectAndEdit(const QModelIndex& row)
+{
+    if (!row.isValid())
+        return;
+    const QPersistentModelIndex added(row);
+    m_tree->scrollTo(row);
+    m_tree->update(row);
+    m_tree->setCurrentIndex(row);
+    emit selectionNeedsRefresh(row);
+    // Showing the new list may have reloaded the library.
+    if (added.isValid() && m_tree->model() == added.model())
+        m_tree->edit(added);
+}
+
+void NuProjectDockWidget::addCollection()
+{
+    selectAndEdit(NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddProject));
+}
+
+void NuProjectDockWidget::addContext()
+{
+    selectAndEdit(NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddContext));
+}
+
+void NuProjectDockWidget::addCollectionOrContext()
+{
+    selectAndEdit(NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddProjectOrContext));
+}
+
+void NuProjectDockWidget::addNewProject()
+{
+    NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddSibling);
+}
+
+void NuProjectDockWidget::addNewSubproject()
+{
+    NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddChild);
+}
+
+void NuProjectDockWidget::editCurrentItem()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QString type = current.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
+    if (type != QLatin1String("P") && type != QLatin1String("C"))
+        return;
+    m_tree->update(current);
+    m_tree->edit(current.siblingAtColumn(0));
+}
+
+// ---------------------------------------------------------------------------
+// Deleting and the trash commands
+
+void NuProjectDockWidget::delSelectedProject()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    NuLibraryDeletion deletion(m_model, current);
+    if (!deletion.isDeletable())
+        return;
+    if (deletion.needsQuestion()
+        && !NuLibraryQuestion::ask(this, deletion.questionTitle(), deletion.questionText(), tr("Delete")))
+        return;
+    if (!deletion.run())
+        return;
+    emit selectionNeedsRefresh(currentIndex());
+    m_model->recountItemsForAllContexts();
+}
+
+void NuProjectDockWidget::refreshIfCurrent(const QString& uid)
+{
+    if (currentIndexUID() == uid)
+        emit selectionNeedsRefresh(currentIndex());
+}
+
+void NuProjectDockWidget::emptyTrash()
+{
+    if (NuLibraryQuestion::ask(this, tr("Empty Trash"),
+                               tr("Do you really want to permanently delete all items from the Trash? "
+                                  "This action cannot be undone."),
+                               tr("Empty Trash")))
+        m_model->emptyTrash();
+    refreshIfCurrent(QString(KyListIds::Deleted));
+}
+
+void NuProjectDockWidget::moveAllCompletedToTrash()
+{
+    if (NuLibraryQuestion::ask(this, tr("Move all Completed items to Trash"),
+                               tr("Do you really want to move all Complted items to the Trash? "
+                                  "This action cannot be undone."),
+                               tr("Move to Trash")))
+        m_model->moveAllCompletedToTrash();
+    refreshIfCurrent(QString(KyListIds::Completed));
+}
+
+// ---------------------------------------------------------------------------
+// Drops on the tree. Nothing dropped on the library is taken yet: the tree's
+// drop hooks refuse every drag, and this slot is where drops are carried out.
+
+void NuProjectDockWidget::addNewDropItem(QDropEvent* event)
+{
+    if (!event)
+        return;
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}

@@ -3,17 +3,20 @@
 
 #include <QModelIndex>
 #include <QPointer>
+#include <QSize>
 #include <QSqlDatabase>
 #include <QWidget>
 
 class NuActionTreeWidget;
 class NuProjectTreeWidget;
 class ProjectModel;
+class QDropEvent;
 class UndoRedoObject;
 
-// The library dock: the fixed entries, projects and contexts of the database.
-// This version shows the library; creating, deleting and trash commands are
-// not built yet.
+// The library dock: the library tree over the project model. It adds projects
+// and contexts and opens their names for typing, renames, deletes, runs the
+// trash commands, re-expands the tree after every reload and replaces its
+// model when the database connection changes.
 class NuProjectDockWidget : public QWidget
 {
     Q_OBJECT
@@ -29,12 +32,18 @@ public:
     QModelIndex currentIndex() const;
     QString currentIndexUID() const;
 
+    QSize minimumSizeHint() const override;
+
 public slots:
     void dbConnectionDidChange();
     void projectListDidReload();
+    void editCurrentItem();
+    void addCollectionOrContext();
     void addCollection();
     void addContext();
-    void addCollectionOrContext();
+    void addNewProject();
+    void addNewDropItem(QDropEvent* event);
+    void addNewSubproject();
     void delSelectedProject();
     void emptyTrash();
     void moveAllCompletedToTrash();
@@ -44,6 +53,11 @@ signals:
     void selectionNeedsRefresh(QModelIndex index);
 
 private:
+    // Makes a new row current, shows its list and opens its name for typing.
+    void selectAndEdit(const QModelIndex& row);
+    // The Trash or Completed list is shown again when it is the current row.
+    void refreshIfCurrent(const QString& uid);
+
     NuProjectTreeWidget* m_tree = nullptr;
     ProjectModel* m_model = nullptr;
     QPointer<NuActionTreeWidget> m_actionTree;

@@ -1,28 +1,77 @@
 #include "library/nuprojecttreewidget.h"
 
+#include "library/nulibrarymenu.h"
 #include "models/projectitem.h"
 #include "widgets/kystyleditemdelegate.h"
 
 #include <QKeyEvent>
-
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScopedPointer>
 
 NuProjectTreeWidget::NuProjectTreeWidget(QWidget* parent)
     : QTreeView(parent)
 {
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    setDropIndicatorShown(true);
     setHeaderHidden(true);
     setIconSize(QSize(22, 22));
     setUniformRowHeights(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_delegate = new KyStyledItemDelegate(this);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { showContextMenu(pos); });
+    m_delegate = new KyStyledItemDelegate(nullptr);
     setItemDelegate(m_delegate);
 }
 
-void NuProjectTreeWidget::showContextMenu(const QPoint& pos, bool wheel)
+NuProjectTreeWidget::~NuProjectTreeWidget()
 {
-    Q_UNUSED(pos);
-    Q_UNUSED(wheel);
+    setItemDelegate(nullptr);
+    delete m_delegate;
+}
+
+QString NuProjectTreeWidget::currentRowText(int column) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return QString();
+    return current.siblingAtColumn(column).data(Qt::DisplayRole).toString();
+}
+
+QWidget* NuProjectTreeWidget::openEditor() const
+{
+    if (state() != QAbstractItemView::EditingState)
+        return nullptr;
+    const QList<QLineEdit*> editors = viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLineEdit* editor : editors) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Context menu and the project setters
+
+void NuProjectTreeWidget::showContextMenu(const QPoint& pos, bool actionWheelClicked)
+{
+    QPoint screenPos = pos;
+    if (!actionWheelClicked) {
+        const QModelIndex row = indexAt(pos);
+        if (!row.isValid())
+            return;
+        const QModelIndex first = row.siblingAtColumn(0);
+        if (first != currentIndex().siblingAtColumn(0))
+            setCurrentIndex(first);
+        emit activated(first);
+        screenPos = viewport()->mapToGlobal(pos);
+    }
+    // The menu's entries may reset the tree; the menu must not outlive this call.
+    QScopedPointer<QMenu> menu(NuLibraryMenu::create(this, currentIndex(), this));
+    menu->exec(screenPos);
 }
 
 void NuProjectTreeWidget::setSelectedProjectColumn(int column, const QString& value)
@@ -30,20 +79,16 @@ void NuProjectTreeWidget::setSelectedProjectColumn(int column, const QString& va
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !model())
         return;
+    // A context row would take the value as its new name.
     if (current.siblingAtColumn(ProjectItem::TypeColumn).data().toString() != QLatin1String("P"))
         return;
-    const QModelIndex target = current.siblingAtColumn(column);
-    const QModelIndex before = current.siblingAtColumn(ProjectItem::NameColumn);
-    if (model()->setData(target, value, Qt::EditRole))
-        emit projectStatusChanged(before, before);
+    model()->setData(current.siblingAtColumn(column), value, Qt::EditRole);
+    emit projectStatusChanged(current, current);
 }
 
 void NuProjectTreeWidget::setSelectedFolderTypeToggleFlagging()
 {
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return;
-    const bool flagged = current.siblingAtColumn(ProjectItem::FlaggedColumn).data().toString() == QLatin1String("1");
+    const bool flagged = currentRowText(ProjectItem::FlaggedColumn) == QLatin1String("1");
     setSelectedProjectColumn(ProjectItem::FlaggedColumn, flagged ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
@@ -58,14 +103,61 @@ void NuProjectTreeWidget::setSelectedFolderStatusOnHold() { setSelectedProjectCo
 void NuProjectTreeWidget::setSelectedFolderStatusCancelled() { setSelectedProjectColumn(ProjectItem::RunstatusColumn, QStringLiteral("2")); }
 void NuProjectTreeWidget::setSelectedFolderStatusCompleted() { setSelectedProjectColumn(ProjectItem::RunstatusColumn, QStringLiteral("3")); }
 
+void NuProjectTreeWidget::editSelectedItem() { emit editCurrentItem(); }
+void NuProjectTreeWidget::addProjectSelected() { emit addProject(); }
+void NuProjectTreeWidget::addContextSelected() { emit addContext(); }
+void NuProjectTreeWidget::delSelectedItemFromContextMenu() { emit delSelectedItem(); }
+void NuProjectTreeWidget::emptyTrashFromContextMenu() { emit emptyTrash(); }
+void NuProjectTreeWidget::moveAllCompletedToTrashFromContextMenu() { emit moveAllCompletedToTrash(); }
+
+// ---------------------------------------------------------------------------
+// Mouse, keys, focus and painting
+
+void NuProjectTreeWidget::mousePressEvent(QMouseEvent* event)
+{
+    _mouseDownPos = event->position().toPoint();
+    inDragOperation = false;
+    dragTarget = QPersistentModelIndex();
+    QTreeView::mousePressEvent(event);
+}
+
 void NuProjectTreeWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        emit escapePressed();
+    if (event->text() == QLatin1String(" ")) {
+        emit toggleQuicklook();
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (QWidget* editor = openEditor())
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        else
+            emit escapePressed();
+        event->accept();
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        emit delSelectedItem();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        edit(currentIndex());
+        event->accept();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const QPersistentModelIndex before = currentIndex();
+        QTreeView::keyPressEvent(event);
+        if (currentIndex() != QModelIndex(before))
+            emit clicked(currentIndex());
+        event->accept();
+        return;
+    }
+    default:
+        QTreeView::keyPressEvent(event);
+    }
 }
 
 void NuProjectTreeWidget::focusInEvent(QFocusEvent* event)
@@ -79,5 +171,74 @@ void NuProjectTreeWidget::focusOutEvent(QFocusEvent* event)
 {
     QTreeView::focusOutEvent(event);
     m_delegate->setMasterFocus(false);
+    viewport()->update();
+}
+
+void NuProjectTreeWidget::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (!inDragOperation || !dragTarget.isValid())
+        return;
+    const QRect row = visualRect(dragTarget);
+    QPainter painter(viewport());
+    painter.setClipRegion(event->region());
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setPen(QPen(QColor(88, 107, 218, 255), 2));
+    painter.setBrush(QColor(88, 107, 218, 25));
+    painter.drawRoundedRect(QRect(1, row.top(), viewport()->width() - 2, row.height()), 6, 6, Qt::AbsoluteSize);
+    painter.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Drag start and drop acceptance. A library row is not dragged yet and the
+// tree takes no drop; these hooks are where both are to be built.
+
+QPixmap NuProjectTreeWidget::composeDragIconForIndex(QModelIndex index)
+{
+    Q_UNUSED(index);
+    return QPixmap();
+}
+
+void NuProjectTreeWidget::checkEvent(QDropEvent* event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    dragTarget = QPersistentModelIndex();
+}
+
+void NuProjectTreeWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QTreeView::mouseMoveEvent(event);
+}
+
+void NuProjectTreeWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    inDragOperation = true;
+    dragTarget = indexAt(event->position().toPoint());
+    checkEvent(event);
+    viewport()->update();
+}
+
+void NuProjectTreeWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    inDragOperation = true;
+    dragTarget = indexAt(event->position().toPoint());
+    checkEvent(event);
+    viewport()->update();
+}
+
+void NuProjectTreeWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    inDragOperation = false;
+    viewport()->update();
+}
+
+void NuProjectTreeWidget::dropEvent(QDropEvent* event)
+{
+    inDragOperation = false;
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
     viewport()->update();
 }

@@ -2,25 +2,47 @@
 #define NUPROJECTTREEWIDGET_H
 
 #include <QModelIndex>
+#include <QPersistentModelIndex>
+#include <QPixmap>
 #include <QPoint>
 #include <QTreeView>
 
-// The library tree: fixed entries, projects and contexts. This version shows the
-// rows and writes the Project menu's flags; context menus and drag and drop are
-// not built yet.
+// The library tree: the fixed lists, projects and contexts. It handles its
+// keys and right-click menus and writes a project's flag, folder type, status
+// and run status; every other command leaves it by signal.
 class KyStyledItemDelegate;
+class QDropEvent;
 
 class NuProjectTreeWidget : public QTreeView
 {
     Q_OBJECT
 public:
     explicit NuProjectTreeWidget(QWidget* parent = nullptr);
+    ~NuProjectTreeWidget() override;
 
     KyStyledItemDelegate* libraryDelegate() const { return m_delegate; }
 
-    void showContextMenu(const QPoint& pos, bool wheel);
+    // The display text of a column of the current row; empty without one.
+    QString currentRowText(int column) const;
+    // The in-place rename editor while one is open, else null.
+    QWidget* openEditor() const;
+
+    // Drag state: where the last press went down, whether a drag is over the
+    // tree, and the row under it (painted highlighted).
+    QPoint mouseDownPos() const { return _mouseDownPos; }
+    bool isInDragOperation() const { return inDragOperation; }
+    QModelIndex currentDragTarget() const { return dragTarget; }
+
+    // The drag image of a row.
+    virtual QPixmap composeDragIconForIndex(QModelIndex index);
+    // Decides, for the row under the event, whether the drag is taken and how.
+    virtual void checkEvent(QDropEvent* event);
 
 public slots:
+    // The menu of the row under pos (viewport coordinates); with
+    // actionWheelClicked, the current row's menu at pos in screen coordinates.
+    void showContextMenu(const QPoint& pos, bool actionWheelClicked = false);
+
     void setSelectedFolderTypeToggleFlagging();
     void setSelectedFolderTypeProject();
     void setSelectedFolderTypeFolder();
@@ -33,21 +55,44 @@ public slots:
     void setSelectedFolderStatusCancelled();
     void setSelectedFolderStatusCompleted();
 
+    // Menu entries that leave the tree by signal.
+    void editSelectedItem();
+    void addProjectSelected();
+    void addContextSelected();
+    void delSelectedItemFromContextMenu();
+    void emptyTrashFromContextMenu();
+    void moveAllCompletedToTrashFromContextMenu();
+
 signals:
+    void newItemDropped(QDropEvent* event);
     void toggleQuicklook();
     void emptyTrash();
     void moveAllCompletedToTrash();
     void delSelectedItem();
+    void editCurrentItem();
+    void addProject();
+    void addContext();
     void projectStatusChanged(QModelIndex current, QModelIndex previous);
     void escapePressed();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    QPoint _mouseDownPos;
+    bool inDragOperation = false;
+    QPersistentModelIndex dragTarget;
 
 private:
-    // Writes one column of the current project row; only project rows change.
+    // Writes one column of the current row; only project rows take it.
     void setSelectedProjectColumn(int column, const QString& value);
 
     KyStyledItemDelegate* m_delegate = nullptr;

@@ -123,6 +123,8 @@ KyUndoHistory::Replay KyUndoHistory::replay(KyUndoRecord& record, bool redo, QSt
         return Replay::Done;
     if (record.type() == KyUndoRecord::Type::TaskMoved)
         return replayMove(record, redo, touched);
+    if (record.type() == KyUndoRecord::Type::ReviewDateChanged)
+        return replayReviewDates(record, redo);
 
     const QSqlDatabase db = database();
     const QString uid = record.itemUID();
@@ -232,6 +234,38 @@ KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo,
         *touched << target;
         touched->removeDuplicates();
     }
+    return Replay::Done;
+}
+
+KyUndoHistory::Replay KyUndoHistory::replayReviewDates(KyUndoRecord& record, bool redo)
+{
+    KySqlRunner runner(database());
+    // Tasks that are gone are left out; when none is left the record is gone.
+    QList<KyUndoRecord::DateChange> changes;
+    for (const KyUndoRecord::DateChange& change : record.dateChanges()) {
+        const Presence present = taskPresence(runner, change.taskUid);
+        if (present == Presence::Unknown)
+            return Replay::Failed;
+        if (present == Presence::Present)
+            changes << change;
+    }
+    if (changes.isEmpty())
+        return Replay::Gone;
+
+    // The stored texts go back as they were, every task or none.
+    const bool ok = runner.transaction([&] {
+        for (const KyUndoRecord::DateChange& change : std::as_const(changes)) {
+            const QVariant value = redo ? change.after : change.before;
+            if (!runner.write(QStringLiteral("update nuitems set review_dt=? where uid=?"),
+                              { value.isNull() ? nullText() : QVariant(value.toString()), change.taskUid }, kUpdate,
+                              kTasks, change.taskUid))
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
+        return Replay::Failed;
+    record.setDateChanges(changes);
     return Replay::Done;
 }
 

@@ -59,6 +59,7 @@ private:
     Step step(bool redo);
     Replay replay(KyUndoRecord& record, bool redo, QStringList* touched);
     Replay replayMove(KyUndoRecord& record, bool redo, QStringList* touched);
+    Replay replayReviewDates(KyUndoRecord& record, bool redo);
     QSqlDatabase database() const;
 
     QString m_connectionName;

@@ -36,6 +36,7 @@
 #include "sync/kyupdatemanager.h"
 #include "sync/nubonjourbrowser.h"
 #include "sync/nubonjourregistrar.h"
+#include "tasklist/kydashboardtilesettings.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
@@ -69,6 +70,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <iterator>
 #include <type_traits>
 #include <variant>
 
@@ -592,6 +594,7 @@ void MainWindow::createUIConnections()
     connect(m_actionDock, &NuActionDockWidget::itemCountForContextUIDChanged, this,
             &MainWindow::itemCountForContextUIDChanged);
     connect(m_actionDock, &NuActionDockWidget::itemDateChanged, this, &MainWindow::updateAppBadge);
+    connect(m_actionDock, &NuActionDockWidget::undoableActionTriggered, this, &MainWindow::gotNewUndoObject);
     connect(m_actionDock, &NuActionDockWidget::emptyTrash, m_projectDock, &NuProjectDockWidget::emptyTrash);
     connect(m_actionDock, &NuActionDockWidget::moveAllCompletedToTrash, m_projectDock,
             &NuProjectDockWidget::moveAllCompletedToTrash);
@@ -862,6 +865,11 @@ void MainWindow::showUndoStep(const KyUndoRecord& record, const QStringList& tou
         updateAppBadge();
         break;
     }
+    case KyUndoRecord::Type::ReviewDateChanged:
+        m_actionDock->reloadWithFilterApplied(true);
+        m_actionDock->refreshDateSegmentBadges();
+        updateAppBadge();
+        break;
     case KyUndoRecord::Type::Other:
         break;
     }
@@ -1160,43 +1168,42 @@ void MainWindow::dayBreakUpdate()
 }
 
 // ---------------------------------------------------------------------------
-// Dashboard tile menu (the dashboard itself is not built yet)
+// Dashboard tile menu
 // ---------------------------------------------------------------------------
 
-void MainWindow::viewChangeProjectDashboardInbox() {}
-void MainWindow::viewChangeProjectDashboardOverdue() {}
-void MainWindow::viewChangeProjectDashboardToday() {}
-void MainWindow::viewChangeProjectDashboardThisWeek() {}
-void MainWindow::viewChangeProjectDashboardFlagged() {}
-void MainWindow::viewChangeProjectDashboardSomeday() {}
-void MainWindow::viewChangeProjectDashboardEverything() {}
-void MainWindow::toggleProjectDashboard() {}
+namespace {
+// The fixed lists of the menu, by tile code.
+const QLatin1String kDashboardTileLists[] = { KyListIds::Inbox,         KyListIds::ReviewOverdue,
+                                              KyListIds::ReviewToday,   KyListIds::ReviewThisWeek,
+                                              KyListIds::ReviewFlagged, KyListIds::ReviewSomeday,
+                                              KyListIds::ReviewEverything };
+} // namespace
+
+void MainWindow::viewChangeProjectDashboardInbox() { toggleProjectDashboard(0); }
+void MainWindow::viewChangeProjectDashboardOverdue() { toggleProjectDashboard(1); }
+void MainWindow::viewChangeProjectDashboardToday() { toggleProjectDashboard(2); }
+void MainWindow::viewChangeProjectDashboardThisWeek() { toggleProjectDashboard(3); }
+void MainWindow::viewChangeProjectDashboardFlagged() { toggleProjectDashboard(4); }
+void MainWindow::viewChangeProjectDashboardSomeday() { toggleProjectDashboard(5); }
+void MainWindow::viewChangeProjectDashboardEverything() { toggleProjectDashboard(6); }
+
+void MainWindow::toggleProjectDashboard(int order)
+{
+    if (order < 0 || order >= int(std::size(kDashboardTileLists)))
+        return;
+    KyDashboardTileSettings::toggle(QString(kDashboardTileLists[order]));
+    if (m_projectDock->currentIndexUID() == kDashboardUID)
+        m_actionDock->reloadItemsBySelection(kDashboardUID, false, 0, 0, 0);
+}
+
 void MainWindow::loadProjectDashboardMenuFromSettings()
 {
-    const QList<QPair<QAction*, QLatin1String>> tiles = {
-        { dashboardInboxAct, KyListIds::Inbox },           { dashboardOverdueAct, KyListIds::ReviewOverdue },
-        { dashboardTodayAct, KyListIds::ReviewToday },     { dashboardThisWeekAct, KyListIds::ReviewThisWeek },
-        { dashboardFlaggedAct, KyListIds::ReviewFlagged }, { dashboardSomedayAct, KyListIds::ReviewSomeday },
-        { dashboardEverythingAct, KyListIds::ReviewEverything },
-    };
-    for (const auto& tile : tiles)
-        tile.first->setChecked(false);
-    QSettings settings;
-    QStringList stored;
-    if (settings.contains(QStringLiteral("projectDashboardTileCount"))) {
-        const int count = settings.beginReadArray(QStringLiteral("projectDashboardTiles"));
-        for (int i = 0; i < count; ++i) {
-            settings.setArrayIndex(i);
-            stored << settings.value(QStringLiteral("dashboardTile")).toString();
-        }
-        settings.endArray();
-    } else {
-        stored = QStringList{ KyListIds::Inbox, KyListIds::ReviewOverdue, KyListIds::ReviewToday,
-                              KyListIds::ReviewThisWeek };
-    }
-    for (const auto& tile : tiles)
-        if (stored.contains(tile.second, Qt::CaseSensitive))
-            tile.first->setChecked(true);
+    const QList<QAction*> actions = { dashboardInboxAct,   dashboardOverdueAct, dashboardTodayAct,
+                                      dashboardThisWeekAct, dashboardFlaggedAct, dashboardSomedayAct,
+                                      dashboardEverythingAct };
+    const QStringList stored = KyDashboardTileSettings::read();
+    for (int i = 0; i < actions.size(); ++i)
+        actions.at(i)->setChecked(stored.contains(kDashboardTileLists[i], Qt::CaseSensitive));
 }
 
 // ---------------------------------------------------------------------------
@@ -1254,9 +1261,27 @@ void MainWindow::reloadAfterSync()
 
 void MainWindow::databasePreferencesChanged()
 {
+    MerivonStartup::reopenDatabase(this);
+    // The sync server keeps a handle of its own; it must not stay on the closed connection.
+    if (s_serviceWindow)
+        s_serviceWindow->syncServer()->setDatabase(masterConnection());
+    // Every window shows the one database; the others would write to the closed one.
+    rebuildEveryWindow();
+}
+
+void MainWindow::rebuildEveryWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<MainWindow*>(widget); window && window != this)
+            window->rebuildViewsOnDatabase();
+    }
+    rebuildViewsOnDatabase();
+}
+
+void MainWindow::rebuildViewsOnDatabase()
+{
     // The records name rows of the database that is closed now.
     m_undoHistory->clear();
-    MerivonStartup::reopenDatabase(this);
     m_projectDock->dbConnectionDidChange();
     libraryModelReplaced();
     m_attachmentsPreview->dbConnectionDidChange();
@@ -1267,10 +1292,8 @@ void MainWindow::resetAllTablesRequested()
 {
     DBHandler handler;
     handler.resetAllTables(QSqlDatabase::database(kMaster));
-    m_undoHistory->clear();
-    m_projectDock->dbConnectionDidChange();
-    libraryModelReplaced();
-    showInbox();
+    // No window may go on showing the rows that are gone.
+    rebuildEveryWindow();
 }
 
 void MainWindow::resetSyncWithPartnerRequested(QString syncPartnerUID, QWidget* confirmDialogAttachedTo)

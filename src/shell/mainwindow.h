@@ -166,7 +166,8 @@ public slots:
     void viewChangeProjectDashboardFlagged();
     void viewChangeProjectDashboardSomeday();
     void viewChangeProjectDashboardEverything();
-    void toggleProjectDashboard();
+    // Adds or removes the fixed list of a tile code (0 Inbox to 6 Everything).
+    void toggleProjectDashboard(int order = -1);
     void loadProjectDashboardMenuFromSettings();
 
     // Database, reset, sync and protection hooks.
@@ -234,6 +235,10 @@ private:
     void createUIConnections();
     void registerBonjourService();
     void showInbox();
+    // The library, the panels and the list built anew on the database as it is now,
+    // the undo records forgotten; in this window, or in every main window.
+    void rebuildViewsOnDatabase();
+    void rebuildEveryWindow();
     void undoOrRedo(bool redo);
     // Brings the list, the library counts and the badge up to a replayed record.
     void showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects);

@@ -30,7 +30,8 @@ inline constexpr QLatin1String ReviewTomorrow("INTERNAL REVIEW TOMORROW");
 inline constexpr QLatin1String ReviewThisWeek("INTERNAL REVIEW THIS WEEK");
 inline constexpr QLatin1String ReviewSomeday("INTERNAL REVIEW SOMEDAY");
 
-// Context scope: tasks without any context.
+// Scope bar filters: no narrowing; tasks without any context.
+inline constexpr QLatin1String DisplayAll("INTERNAL DISPLAY ALL");
 inline constexpr QLatin1String DisplayNone("INTERNAL DISPLAY NONE");
 
 // Prefixes: fixed project rows, every internal list, the review lists.

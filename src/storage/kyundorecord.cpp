@@ -9,6 +9,8 @@ KyUndoRecord::Type KyUndoRecord::typeForCode(int code)
         return Type::TaskDeleted;
     case int(Type::CompletionChanged):
         return Type::CompletionChanged;
+    case int(Type::ReviewDateChanged):
+        return Type::ReviewDateChanged;
     default:
         return Type::Other;
     }
@@ -23,6 +25,8 @@ QString KyUndoRecord::fieldForType(Type type)
         return QStringLiteral("deleted_flag");
     case Type::CompletionChanged:
         return QStringLiteral("completed_dt");
+    case Type::ReviewDateChanged:
+        return QStringLiteral("review_dt");
     case Type::Other:
         break;
     }
@@ -55,6 +59,19 @@ KyUndoRecord KyUndoRecord::taskMoved(const QString& target, const QList<MovedTas
     return record;
 }
 
+KyUndoRecord KyUndoRecord::reviewDatesChanged(const QList<DateChange>& changes)
+{
+    KyUndoRecord record;
+    if (!changes.isEmpty())
+        record = fromFields(int(Type::ReviewDateChanged), changes.first().taskUid,
+                            fieldForType(Type::ReviewDateChanged), changes.first().before, changes.first().after);
+    else
+        record.m_type = Type::ReviewDateChanged;
+    record.m_code = int(Type::ReviewDateChanged);
+    record.m_dates = changes;
+    return record;
+}
+
 KyUndoRecord KyUndoRecord::fromFields(int actionType, const QString& itemUID, const QString& changedField,
                                       const QVariant& oldValue, const QVariant& newValue)
 {
@@ -70,6 +87,8 @@ KyUndoRecord KyUndoRecord::fromFields(int actionType, const QString& itemUID, co
         task.taskUid = itemUID;
         task.fromProject = oldValue.toString();
         record.m_moved = { task };
+    } else if (record.m_type == Type::ReviewDateChanged) {
+        record.m_dates = { { itemUID, oldValue, newValue } };
     }
     return record;
 }
@@ -78,6 +97,13 @@ bool KyUndoRecord::isValid() const
 {
     if (m_itemUID.isEmpty())
         return false;
+    if (m_type == Type::ReviewDateChanged) {
+        for (const DateChange& change : m_dates) {
+            if (change.taskUid.isEmpty())
+                return false;
+        }
+        return !m_dates.isEmpty();
+    }
     if (m_type != Type::TaskMoved)
         return true;
     if (m_moved.isEmpty() || m_newValue.toString().isEmpty())

@@ -13,7 +13,7 @@ class KyUndoRecord
 {
 public:
     // The stored codes of the undo record's action type.
-    enum class Type { Other = 0, TaskMoved = 1, TaskDeleted = 2, CompletionChanged = 4 };
+    enum class Type { Other = 0, TaskMoved = 1, TaskDeleted = 2, CompletionChanged = 4, ReviewDateChanged = 8 };
 
     // One task that a move touched, with what it had before the move.
     struct MovedTask
@@ -28,6 +28,15 @@ public:
         QVariant fromCompleted;
     };
 
+    // One task whose review date a command changed: review_dt's stored text
+    // before and after (null: no review date).
+    struct DateChange
+    {
+        QString taskUid;
+        QVariant before;
+        QVariant after;
+    };
+
     KyUndoRecord() = default;
 
     // A task was soft-deleted.
@@ -38,6 +47,9 @@ public:
     // Tasks were moved to target (a project, the Inbox, the Trash or Completed),
     // the dragged task first, then the sub-tasks that went with it.
     static KyUndoRecord taskMoved(const QString& target, const QList<MovedTask>& tasks);
+    // Tasks were given new review dates by one command; taken back and made
+    // again together.
+    static KyUndoRecord reviewDatesChanged(const QList<DateChange>& changes);
     // The five fields of the record as producers used to hand them over. A move
     // knows one task and its old project; an unknown type is kept as Other.
     static KyUndoRecord fromFields(int actionType, const QString& itemUID, const QString& changedField,
@@ -57,6 +69,9 @@ public:
     // TaskMoved: every moved task, the dragged one first. Empty for other types.
     QList<MovedTask> movedTasks() const { return m_moved; }
     void setMovedTasks(const QList<MovedTask>& tasks) { m_moved = tasks; }
+    // ReviewDateChanged: every task the command changed. Empty for other types.
+    QList<DateChange> dateChanges() const { return m_dates; }
+    void setDateChanges(const QList<DateChange>& changes) { m_dates = changes; }
 
     // Names a task; a move names at least one moved task.
     bool isValid() const;
@@ -69,6 +84,7 @@ private:
     QVariant m_oldValue;
     QVariant m_newValue;
     QList<MovedTask> m_moved;
+    QList<DateChange> m_dates;
 };
 
 #endif // KYUNDORECORD_H

@@ -16,6 +16,7 @@ UndoRedoObject::UndoRedoObject(const KyUndoRecord& record, QObject* parent)
                      record.newValue(), parent)
 {
     m_movedTasks = record.movedTasks();
+    m_dateChanges = record.dateChanges();
 }
 
 int UndoRedoObject::actionType() const { return m_actionType; }
@@ -37,5 +38,8 @@ KyUndoRecord UndoRedoObject::record() const
     if (record.type() == KyUndoRecord::Type::TaskMoved && !m_movedTasks.isEmpty()
         && m_movedTasks.first().taskUid == m_itemUID)
         record.setMovedTasks(m_movedTasks);
+    if (record.type() == KyUndoRecord::Type::ReviewDateChanged && !m_dateChanges.isEmpty()
+        && m_dateChanges.first().taskUid == m_itemUID)
+        record.setDateChanges(m_dateChanges);
     return record;
 }

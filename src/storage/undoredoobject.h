@@ -15,8 +15,9 @@ class UndoRedoObject : public QObject
 {
     Q_OBJECT
 public:
-    // 1 task moved to another project, 2 task deleted, 4 completion changed.
-    enum ActionType { TaskMoved = 1, TaskDeleted = 2, CompletionChanged = 4 };
+    // 1 task moved to another project, 2 task deleted, 4 completion changed,
+    // 8 review date changed.
+    enum ActionType { TaskMoved = 1, TaskDeleted = 2, CompletionChanged = 4, ReviewDateChanged = 8 };
 
     UndoRedoObject(int actionType, QString itemUID, QString changedField, QVariant oldValue,
                    QVariant newValue, QObject* parent = nullptr);
@@ -46,6 +47,8 @@ private:
     QVariant m_newValue;
     // The moved tasks of a typed move; empty for a record made from the five fields.
     QList<KyUndoRecord::MovedTask> m_movedTasks;
+    // The tasks of a typed review date change; empty for a record made from the five fields.
+    QList<KyUndoRecord::DateChange> m_dateChanges;
 };
 
 #endif // UNDOREDOOBJECT_H

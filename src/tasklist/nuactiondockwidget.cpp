@@ -7,7 +7,16 @@
 #include "widgets/kysearchfield.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "output/kytasklisthtmlwriter.h"
+#include "output/kytasklistmailtext.h"
+#include "tasklist/nutasklistshare.h"
+#include "storage/undoredoobject.h"
+#include "tasklist/reschedulebar.h"
+#include "tasklist/rescheduledates.h"
+#include "tasklist/reschedulemenus.h"
 #include "tasklist/reviewsegmentwindows.h"
+#include "tasklist/taskrescheduler.h"
+#include "tasklist/tasklistscope.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydatesegmentfiller.h"
@@ -23,11 +32,14 @@
 #include <QUrl>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QSettings>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 const QString kDashboard = QString(KyListIds::ProjectDashboard);
@@ -38,6 +50,7 @@ const QString kDeleted = QString(KyListIds::Deleted);
 NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     : QWidget(parent)
     , m_db(db)
+    , m_connectionName(db.connectionName())
 {
     m_params.aidFilter = 0;
     m_stack = new QStackedWidget(this);
@@ -53,6 +66,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_tree, &NuActionTreeWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemDateChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
+    connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
     // The ground comes from the palette: a style-sheet background makes the view add up
     // the height of every row above the visible ones on each paint of a long list.
     QPalette ground = m_tree->palette();
@@ -77,9 +91,12 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_searchTimer->setInterval(0);
     connect(m_searchTimer, &QTimer::timeout, this, &NuActionDockWidget::startSearch);
     m_searchField->installEventFilter(this);
+    connect(m_searchField, &QLineEdit::returnPressed, this, [this]() { m_searchAgain = true; });
     connect(m_searchField, &QLineEdit::returnPressed, this, &NuActionDockWidget::startSearch);
     connect(m_searchField, &QLineEdit::textChanged, this, &NuActionDockWidget::startSearch);
     connect(m_searchField, &KySearchField::clearClicked, this, [this]() { resetSearch(true); });
+    connect(m_scopeBar, &KyScopeBar::selectionChanged, this, &NuActionDockWidget::scopebarSelectionChanged);
+    connect(m_scopeBar, &KyScopeBar::filterChanged, this, &NuActionDockWidget::scopebarFilterChanged);
     auto* scopeLayout = new QHBoxLayout(m_scopeRow);
     scopeLayout->setContentsMargins(0, 0, 0, 0);
     scopeLayout->setSpacing(0);
@@ -91,34 +108,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_dateBarWidget = new QWidget(this);
     m_dateBarWidget->setLayout(m_dateFilterBar);
 
-    m_rescheduleBar = new QWidget(this);
-    {
-        auto* column = new QVBoxLayout(m_rescheduleBar);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addSpacing(5);
-        m_rescheduleSegmentControl = new KySegmentControl(nullptr);
-        m_rescheduleSegmentControl->setCount(8);
-        m_rescheduleSegmentControl->setSelectionBehavior(KySegmentControlBase::SelectOne);
-        m_rescheduleSegmentControl->setIconSize(QSize(30, 10));
-        const QDate today = KyClock::currentDate();
-        const QStringList texts = { tr("Today"), tr("Tomorrow"), getWeekdayAsString(today.addDays(2)),
-                                    getWeekdayAsString(today.addDays(3)), tr("By Days"), tr("By Weeks"),
-                                    tr("By Months"), tr("Someday") };
-        for (int i = 0; i < texts.size(); ++i)
-            m_rescheduleSegmentControl->setSegmentText(i, texts.at(i));
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(m_rescheduleSegmentControl, 0);
-        row->addStretch(1);
-        column->addLayout(row);
-        auto* caption = new QLabel(tr("Schedule Next Review"), m_rescheduleBar);
-        QFont font(QStringLiteral("Helvetica"), 9, QFont::Light);
-        caption->setFont(font);
-        caption->setAlignment(Qt::AlignHCenter);
-        column->addWidget(caption);
-        column->addSpacing(4);
-    }
+    m_rescheduleBar = createReviewBar();
     m_trashBar = createTwoSegmentBar(&m_trashSegmentControl, tr("Restore Item"), tr("Empty Trash"));
     connect(m_trashSegmentControl, &KySegmentControlBase::segmentSelected, this,
             &NuActionDockWidget::clickedReviewTrashSegment);
@@ -232,8 +222,8 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
         return button;
     };
     blank(false);
-    connect(labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png"), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::addNewItemAsDefault);
+    m_addButton = labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png");
+    connect(m_addButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::addNewItemAsDefault);
     blank(true);
     m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png", tr("Hide Completed"));
     connect(m_completedButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewCompleted);
@@ -243,12 +233,12 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
     connect(m_authorizeButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::requestViewAuthentication);
     blank(true);
     m_shareButton = labelled(tr("Share"), ":icons2/actionBarIconShare21px.png");
-    connect(m_shareButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::shareTriggered);
-    connect(labelled(tr("Delete"), ":icons2/actionBarIconDelete21px.png"), &KyActionBarButton::triggered, m_tree,
-            &NuActionTreeWidget::delSelectedItem);
+    connect(m_shareButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::eventForwarderShareTriggered);
+    m_deleteButton = labelled(tr("Delete"), ":icons2/actionBarIconDelete21px.png");
+    connect(m_deleteButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::delSelectedItem);
     blank(false);
     connect(labelled(tr("Preview"), ":icons2/actionBarIconPreview21px.png"), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::previewTriggered);
+            &NuActionDockWidget::eventForwarderPreviewTriggered);
     blank(false);
     return bar;
 }
@@ -268,9 +258,32 @@ void NuActionDockWidget::addNewItemAsAction() { addNewItem(0); }
 void NuActionDockWidget::addNewItemAsInformation() { addNewItem(1); }
 void NuActionDockWidget::addNewItemAsDecision() { addNewItem(2); }
 
-void NuActionDockWidget::sendCurrentItemByEmail() {}
-void NuActionDockWidget::sendCurrentListByEmail() {}
-void NuActionDockWidget::exportCurrentList() {}
+void NuActionDockWidget::sendCurrentItemByEmail() { NuTaskListShare(this).sendCurrentItem(); }
+void NuActionDockWidget::sendCurrentListByEmail() { NuTaskListShare(this).sendList(); }
+void NuActionDockWidget::exportCurrentList() { NuTaskListShare(this).exportList(); }
+
+QString NuActionDockWidget::composeMailBody(QModelIndex index, int depth) const
+{
+    return KyTaskListMailText::composeOutline(m_model, index, depth);
+}
+
+QString NuActionDockWidget::composeHTMLTRBody(QModelIndex index, int depth) const
+{
+    return KyTaskListHtmlWriter(m_model).composeRows(index, depth);
+}
+
+void NuActionDockWidget::eventForwarderShareTriggered() { emit shareTriggered(); }
+void NuActionDockWidget::eventForwarderPreviewTriggered() { emit previewTriggered(); }
+void NuActionDockWidget::delSelectedItem() { m_tree->delSelectedItem(); }
+
+void NuActionDockWidget::updateActionBarButtons()
+{
+    if (!m_addButton)
+        return;
+    const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
+    m_addButton->setEnabled(list);
+    m_deleteButton->setEnabled(list && m_tree->currentIndex().isValid());
+}
 
 void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)
 {
@@ -312,14 +325,19 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
     }
     composeAndSetLayout(false);
     reloadWithFilterApplied(true);
+    if (identifier == kDashboard)
+        m_dashboard->composeLayout();
 }
 
-void NuActionDockWidget::reloadWithFilterApplied(bool recount)
+void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
 {
-    Q_UNUSED(recount);
     m_tree->prepareModelChange();
+    TaskListScope::applyTo(*m_scopeBar, m_params, rebuildDynamicFilter);
     ActionModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();
+    // The connection may have been opened anew under its name (another database);
+    // the handle kept from before then points at the closed one.
+    m_db = QSqlDatabase::database(m_connectionName, false);
     m_model = new ActionModel(m_db, m_params, nullptr);
     m_tree->setCurrentProjectUID(m_params.listUID, m_params.kind);
     m_tree->setModel(m_model);
@@ -334,7 +352,32 @@ void NuActionDockWidget::reloadWithFilterApplied(bool recount)
         oldSelection->deleteLater();
     if (old)
         old->deleteLater();
+    if (rebuildDynamicFilter)
+        TaskListScope::offerChoices(*m_scopeBar, *m_model);
     updateToggleButtons();
+    updateActionBarButtons();
+}
+
+void NuActionDockWidget::scopebarSelectionChanged()
+{
+    reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::scopebarFilterChanged()
+{
+    reloadWithFilterApplied(false);
+}
+
+void NuActionDockWidget::reloadScopeBarForProjects(bool preserveSelection)
+{
+    Q_UNUSED(preserveSelection);
+    TaskListScope::offerProjects(*m_scopeBar, *m_model);
+}
+
+void NuActionDockWidget::reloadScopeBarForContexts(bool preserveSelection)
+{
+    Q_UNUSED(preserveSelection);
+    TaskListScope::offerContexts(*m_scopeBar, *m_model);
 }
 
 void NuActionDockWidget::updateToggleButtons()
@@ -387,7 +430,8 @@ void NuActionDockWidget::startSearch()
         return;
     }
     m_searchTimer->stop();
-    if (m_searchField->text() == m_params.searchText)
+    const bool again = std::exchange(m_searchAgain, false);
+    if (m_searchField->text() == m_params.searchText && !again)
         return;
     m_params.searchText = m_searchField->text();
     reloadWithFilterApplied(true);
@@ -440,7 +484,7 @@ void NuActionDockWidget::setItemSorting(int sort)
     if (sort == m_params.sortOrder)
         return;
     m_params.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
-    reloadWithFilterApplied(false);
+    reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::setRescheduleDisplayBarType(int type)
@@ -471,16 +515,28 @@ void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
 void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
     Q_UNUSED(reload);
+    renewRescheduleBar();
 }
 
 void NuActionDockWidget::deleteItemWithUID(QString uid)
 {
-    Q_UNUSED(uid);
+    // Only the task's own project list shows the change at once; every list's counts follow.
+    if (m_model) {
+        m_model->checkAndMarkAsDeleted(uid);
+        if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
+            reloadWithFilterApplied(true);
+    }
+    emit itemCountInListChanged(uid);
 }
 
 void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
 {
-    Q_UNUSED(uid);
+    if (m_model) {
+        m_model->undeleteItem(uid);
+        if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
+            reloadWithFilterApplied(true);
+    }
+    emit itemCountInListChanged(uid);
 }
 
 void NuActionDockWidget::addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate,
@@ -701,5 +757,93 @@ void NuActionDockWidget::refreshDateSegmentBadges()
                                                     ReviewSegmentWindows::windowEnd(layout, index, now),
                                                     TaskListParams::AllTypes, TaskListParams::OpenTasks);
         m_dateSegmentControl->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
+    }
+}
+
+QWidget* NuActionDockWidget::createReviewBar()
+{
+    m_reschedule = new RescheduleBar(this);
+    m_rescheduleSegmentControl = m_reschedule->segmentControl();
+    renewRescheduleBar();
+    connect(m_rescheduleSegmentControl, &KySegmentControlBase::segmentSelected, this,
+            &NuActionDockWidget::clickedReviewSegment);
+    connect(m_reschedule, &RescheduleBar::hourMenuTriggered, this,
+            &NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu);
+    connect(m_reschedule, &RescheduleBar::dateMenuTriggered, this,
+            &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    connect(m_reschedule, &RescheduleBar::rescheduleRequested, this, &NuActionDockWidget::rescheduleChosenTasks);
+    return m_reschedule;
+}
+
+void NuActionDockWidget::renewRescheduleBar()
+{
+    const QDate today = KyClock::currentDate();
+    m_reschedule->setWeekdayTexts(getWeekdayAsString(today.addDays(2)), getWeekdayAsString(today.addDays(3)));
+    m_reschedule->renewMenus(m_rescheduleBarType == 2, KyClock::currentDateTime());
+}
+
+QMenu* NuActionDockWidget::createHoursMenuForSegment(int segment)
+{
+    QMenu* menu = RescheduleMenus::hoursMenu(segment);
+    connect(menu, &QMenu::triggered, this, &NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu);
+    return menu;
+}
+
+QMenu* NuActionDockWidget::createDaysMenuForSegment(int)
+{
+    QMenu* menu = RescheduleMenus::daysMenu(KyClock::currentDateTime());
+    connect(menu, &QMenu::triggered, this, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    return menu;
+}
+
+QMenu* NuActionDockWidget::createWeeksMenuForSegment(int)
+{
+    QMenu* menu = RescheduleMenus::weeksMenu(KyClock::currentDateTime());
+    connect(menu, &QMenu::triggered, this, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    return menu;
+}
+
+QMenu* NuActionDockWidget::createMonthsMenuForSegment(int)
+{
+    QMenu* menu = RescheduleMenus::monthsMenu(KyClock::currentDateTime());
+    connect(menu, &QMenu::triggered, this, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    return menu;
+}
+
+QDateTime NuActionDockWidget::reviewDTSForSegment(int segment) const
+{
+    return RescheduleDates::forSegment(segment, KyClock::currentDateTime());
+}
+
+void NuActionDockWidget::clickedReviewSegment(int newseg)
+{
+    m_reschedule->segmentClicked(newseg);
+}
+
+void NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu(QAction* tAction)
+{
+    m_reschedule->hourChosen(tAction);
+}
+
+void NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu(QAction* tAction)
+{
+    m_reschedule->dateChosen(tAction);
+}
+
+void NuActionDockWidget::rescheduleChosenTasks(const QDateTime& date)
+{
+    if (!m_model || TaskRescheduler::chosenRows(*m_tree).isEmpty())
+        return;
+    // An editor open on the row writes first; the new date then wins.
+    m_tree->prepareModelChange();
+    const QList<KyUndoRecord::DateChange> changes =
+        TaskRescheduler(*m_model).reschedule(TaskRescheduler::chosenRows(*m_tree), date);
+    if (m_params.listUID == KyListIds::ReviewNextSteps)
+        composeAndSetLayout(true);
+    reloadWithFilterApplied(true);
+    emit itemDateChanged();
+    if (!changes.isEmpty()) {
+        UndoRedoObject record(KyUndoRecord::reviewDatesChanged(changes));
+        emit undoableActionTriggered(&record);
     }
 }

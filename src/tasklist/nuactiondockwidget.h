@@ -22,6 +22,10 @@ class QDropEvent;
 class KySearchField;
 class QStackedWidget;
 class QTimer;
+class QAction;
+class QMenu;
+class RescheduleBar;
+class UndoRedoObject;
 
 // The task list pane: the tasks of the selected list, rebuilt as a new task model
 // on every change, with the bars that list needs above and below it (date bar,
@@ -56,6 +60,15 @@ public:
 
     QHBoxLayout* createActionBar();
     QHBoxLayout* createDateFilterBar();
+    // The reschedule bar with its menus, its segments wired to the clickedReviewSegment slots.
+    QWidget* createReviewBar();
+    // Menus of the reschedule bar, without parent; their choices reach the pane's slots.
+    QMenu* createHoursMenuForSegment(int segment);
+    QMenu* createDaysMenuForSegment(int segment);
+    QMenu* createWeeksMenuForSegment(int segment);
+    QMenu* createMonthsMenuForSegment(int segment);
+    // The review date a reschedule segment gives from now; invalid for Someday.
+    QDateTime reviewDTSForSegment(int segment) const;
     // Shows the bars the current list needs; the date bar only with filterByDay.
     void composeAndSetLayout(bool filterByDay);
 
@@ -71,6 +84,7 @@ public:
     KyScopeBar* scopeBar() const { return m_scopeBar; }
     QWidget* scopeRow() const { return m_scopeRow; }
     QWidget* rescheduleBar() const { return m_rescheduleBar; }
+    KySegmentControl* rescheduleSegmentControl() const { return m_rescheduleSegmentControl; }
     QWidget* trashBar() const { return m_trashBar; }
     QWidget* completedBar() const { return m_completedBar; }
     QWidget* actionBarWidget() const { return m_actionBarWidget; }
@@ -78,9 +92,15 @@ public:
     KyActionBarButton* structureButton() const { return m_structureButton; }
     KyActionBarButton* authorizeButton() const { return m_authorizeButton; }
     KyActionBarButton* shareButton() const { return m_shareButton; }
+    KyActionBarButton* addButton() const { return m_addButton; }
+    KyActionBarButton* deleteButton() const { return m_deleteButton; }
     QWidget* currentPage() const;
     QDateTime windowStart() const { return m_params.windowStart; }
     QDateTime windowEnd() const { return m_params.windowEnd; }
+
+    // The list mail's outline and the HTML export's rows of one task and its sub-tasks.
+    QString composeMailBody(QModelIndex index, int depth) const;
+    QString composeHTMLTRBody(QModelIndex index, int depth) const;
 
 public slots:
     void addNewItemAsDefault();
@@ -94,8 +114,14 @@ public slots:
     void sendCurrentListByEmail();
     void exportCurrentList();
     void reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort);
-    void reloadWithFilterApplied(bool recount);
+    // Builds the list's model anew; with rebuildDynamicFilter the scope bar's
+    // choices are offered again from the unnarrowed list.
+    void reloadWithFilterApplied(bool rebuildDynamicFilter);
     void reloadWithFilterApplied() { reloadWithFilterApplied(true); }
+    void scopebarSelectionChanged();
+    void scopebarFilterChanged();
+    void reloadScopeBarForProjects(bool preserveSelection = true);
+    void reloadScopeBarForContexts(bool preserveSelection = true);
     void requestViewAuthentication();
     void toggleViewCompleted();
     void toggleViewTaskStructure();
@@ -103,7 +129,7 @@ public slots:
     void clickedReviewCompletedSegment(int segment);
     // Counts the date bar's badges again (after the list's data changed).
     void refreshDateSegmentBadges();
-    void resetSearch(bool reload = false);
+    void resetSearch(bool reload = true);
     void startSearch();
     void setAuthenticationLevel(int level, bool reload);
     void setItemSorting(int sort);
@@ -114,9 +140,15 @@ public slots:
     void dayBreakUpdate(bool reload);
     void deleteItemWithUID(QString uid);
     void undoDeleteItemWithUID(QString uid);
+    void delSelectedItem();
     void addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate, QString contextUID);
     void updateDateSegment(int segment);
     void moveDropItemToDateSegment(QDropEvent* event, int segment);
+    // The reschedule bar: a segment, an hour or a date of its menus gives the
+    // selected tasks (or the current one) their new review date.
+    void clickedReviewSegment(int newseg);
+    void clickedReviewSegmentRescheduleToHourMenu(QAction* tAction);
+    void clickedReviewSegmentRescheduleToDateMenu(QAction* tAction);
 
 signals:
     void itemSelectionChanged(QModelIndex index);
@@ -136,14 +168,19 @@ signals:
     void filterCompletedMenuStatusChanged();
     void filterTaskStructureMenuStatusChanged();
     void filterShareMenuStatusChanged();
+    // A change made here that undo can take back; emitted only for stored changes.
+    void undoableActionTriggered(UndoRedoObject* undoObject);
 
 private:
     void updateToggleButtons();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void layoutDateSegments(int setting);
+    void renewRescheduleBar();
+    void rescheduleChosenTasks(const QDateTime& date);
     QWidget* createTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
 
     QSqlDatabase m_db;
+    QString m_connectionName;
     QStackedWidget* m_stack = nullptr;
     NuActionTreeWidget* m_tree = nullptr;
     NuProjectDashboardWidget* m_dashboard = nullptr;
@@ -156,12 +193,15 @@ private:
     KyDateSegmentControl* m_dateSegmentControl = nullptr;
     QWidget* m_rescheduleBar = nullptr;
     KySegmentControl* m_rescheduleSegmentControl = nullptr;
+    RescheduleBar* m_reschedule = nullptr;
     QWidget* m_trashBar = nullptr;
     KySegmentControl* m_trashSegmentControl = nullptr;
     QWidget* m_completedBar = nullptr;
     KySegmentControl* m_completedSegmentControl = nullptr;
     QHBoxLayout* m_actionBar = nullptr;
     QWidget* m_actionBarWidget = nullptr;
+    KyActionBarButton* m_addButton = nullptr;
+    KyActionBarButton* m_deleteButton = nullptr;
     KyActionBarButton* m_completedButton = nullptr;
     KyActionBarButton* m_structureButton = nullptr;
     KyActionBarButton* m_authorizeButton = nullptr;
@@ -172,10 +212,18 @@ private:
     // Typed text is searched once the keys already waiting have been handled.
     QTimer* m_searchTimer = nullptr;
     bool m_keyInSearchField = false;
+    // Return searches again even when the text is the one already searched.
+    bool m_searchAgain = false;
     int m_rescheduleBarType = 0;
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;
     bool m_shareMenuEnabled = true;
+
+private slots:
+    void eventForwarderShareTriggered();
+    void eventForwarderPreviewTriggered();
+    // Add and Delete are offered only where they can act.
+    void updateActionBarButtons();
 };
 
 #endif // NUACTIONDOCKWIDGET_H

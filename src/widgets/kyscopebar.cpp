@@ -54,9 +54,23 @@ void KyScopeBar::removeAllSelectionSegments()
 
 void KyScopeBar::addFilterSegment(const QString& title, const QString& id)
 {
+    // A label set since the last layout moves everything.
+    const bool laidOut = m_selectionTitles.size() == m_selectionRects.size()
+        && m_filterTitles.size() == m_filterRects.size() && m_separatorX >= 0
+        && m_labelRect == textRect(m_selectionLabel, 10);
     m_filterTitles << title;
     m_filterIds << id;
-    layout();
+    if (!laidOut) {
+        layout();
+        return;
+    }
+    // Only the new segment needs a place: a list of a thousand projects must not
+    // measure every title a thousand times.
+    const float x = m_filterRects.isEmpty() ? m_separatorX + Gap : float(m_filterRects.last().right() + Gap);
+    const QRect rect = textRect(title, int(std::trunc(x)));
+    m_filterRects << rect;
+    if (rect.right() < width() - MarkerWidth)
+        m_lastVisibleFilter = m_filterRects.size() - 1;
 }
 
 void KyScopeBar::removeAllFilterSegments()

@@ -28,6 +28,11 @@ public:
     int selectedFilterSegment() const;
     QString selectedFilterID() const;
     int filterSegmentWithID(const QString& id) const;
+    QStringList filterSegmentTitles() const { return m_filterTitles; }
+    QStringList filterSegmentIDs() const { return m_filterIds; }
+    // Where a segment lies in the bar; an empty rectangle for an index outside.
+    QRect selectionSegmentRect(int index) const { return m_selectionRects.value(index); }
+    QRect filterSegmentRect(int index) const { return m_filterRects.value(index); }
 
     QSize minimumSizeHint() const override;
 

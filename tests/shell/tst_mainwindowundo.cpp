@@ -18,20 +18,12 @@
 #include "widgets/kysearchfield.h"
 
 #include <QAction>
-#include <QSettings>
 
 class TestMainWindowUndo : public QObject
 {
     Q_OBJECT
 
 private:
-    static void finishFirstRun()
-    {
-        QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
-    }
-
     static bool focus(MainWindow& window, QWidget* widget)
     {
         window.show();
@@ -64,11 +56,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        TestEnvironment::clearSettings();
-        finishFirstRun();
-    }
+    void init() { TestEnvironment::clearSettingsPastFirstRun(); }
 
     // Delete, undo, redo, undo: deleted, restored, deleted again, restored; the
     // record ends on the redo stack and the list and the Inbox count follow.

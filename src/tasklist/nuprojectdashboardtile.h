@@ -1,0 +1,63 @@
+#ifndef NUPROJECTDASHBOARDTILE_H
+#define NUPROJECTDASHBOARDTILE_H
+
+#include <QModelIndex>
+#include <QString>
+#include <QWidget>
+
+class ActionModel;
+class NuActionTreeWidget;
+class QPushButton;
+
+// One tile of the project dashboard: the first five tasks of a project, the
+// Inbox or a review list under a header with a close button, the list's name
+// and a switch between open ("Next Steps") and completed tasks.
+class NuProjectDashboardTile : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NuProjectDashboardTile(QString uid, QWidget* parent = nullptr);
+    ~NuProjectDashboardTile() override;
+
+    QString projectUID() const { return m_projectUID; }
+    NuActionTreeWidget* taskTree() const { return m_taskTree; }
+    QPushButton* nameButton() const { return m_nameButton; }
+    QPushButton* closeButton() const { return m_closeButton; }
+    QPushButton* toggleButton() const { return m_toggleButton; }
+    QWidget* statusStrip() const { return m_statusStrip; }
+    // "Next Steps" while open tasks show, "Completed" while completed ones do.
+    QString mode() const;
+
+    // A list identifier shown as a button caption: "&" stays itself.
+    static QString captionFor(const QString& name);
+    // The strip's colour for a list status (0 green, 1 yellow, 2 red, else grey).
+    static QString statusStyleSheet(int status);
+
+signals:
+    void removeProjectFromDashboard(QString projectuid);
+    void goToProjectRequested(QString projectuid);
+    void selectionChangeRequested(QString itemuid);
+    void toggleQuickLookRequested();
+
+public slots:
+    void toggleButtonClicked();
+    void labelButtonClicked();
+    void closeButtonClicked();
+    void itemSelectionChanged(QModelIndex qmi);
+    void toggleQuickLookSelected();
+
+private:
+    ActionModel* makeModel(int completedFilter) const;
+    // Shows model in the tree; the model it replaces is freed.
+    void showModel(ActionModel* model);
+
+    QPushButton* m_nameButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_toggleButton = nullptr;
+    QWidget* m_statusStrip = nullptr;
+    NuActionTreeWidget* m_taskTree = nullptr;
+    QString m_projectUID;
+    ActionModel* m_model = nullptr;
+};
+
+#endif // NUPROJECTDASHBOARDTILE_H

@@ -1,0 +1,108 @@
+#include "tasklist/nutasklistshare.h"
+
+#include "models/actionmodel.h"
+#include "output/kysendmessage.h"
+#include "output/kytasklisthtmlwriter.h"
+#include "output/kytasklistmailtext.h"
+#include "storage/kydebug.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kymessagebox.h"
+#include "widgets/kysavefiledialog.h"
+
+#include <QDesktopServices>
+#include <QStandardPaths>
+#include <QUrl>
+
+NuTaskListShare::NuTaskListShare(NuActionDockWidget* pane)
+    : m_pane(pane)
+{
+}
+
+QString NuTaskListShare::listMailSubject() const
+{
+    const QString list = m_pane->currentListUID();
+    if (list == KyListIds::ReviewNextSteps) {
+        const KyDateSegmentControl* bar = m_pane->dateSegmentControl();
+        const int segment = bar->selectedSegment();
+        const bool selected = segment >= 0 && bar->isSegmentSelected(segment);
+        return tr("Your Merivon Tasks for ") + (selected ? bar->segmentText(segment) : QString());
+    }
+    if (list == KyListIds::ReviewFlagged)
+        return tr("Your flagged Merivon Tasks");
+    if (list == KyListIds::ReviewEverything)
+        return tr("All your tasks from Merivon");
+    if (list == KyListIds::ProjectDashboard)
+        return tr("Your Project Dashboard from Merivon");
+    if (list == KyListIds::Inbox)
+        return tr("Your tasks from the Merivon Inbox");
+    ActionModel* model = m_pane->actionModel();
+    if (!model)
+        return tr("Your Merivon tasks for ");
+    const QString name = m_pane->currentLoadFlag() == TaskListParams::ContextList
+        ? model->getContextNameForContextUID(list)
+        : model->getProjectNameForProjectUID(list);
+    return tr("Your Merivon tasks for ") + name;
+}
+
+bool NuTaskListShare::sendList() const
+{
+    if (!m_pane->shareMenuEnabled())
+        return false;
+    KySendMessage message;
+    message.addSubject(listMailSubject());
+    message.addTextBody(KyTaskListMailText::composeListBody(m_pane->actionModel()));
+    // A list too long for one mail link is reported by the message, not cut.
+    return message.sendMessage();
+}
+
+bool NuTaskListShare::sendCurrentItem() const
+{
+    const QModelIndex current = m_pane->actionTreeWidget()->currentIndex();
+    if (!current.isValid())
+        return false;
+    const QAbstractItemModel* model = current.model();
+    KySendMessage message;
+    message.addSubject(model->index(current.row(), ActionModel::ColName, current.parent()).data().toString());
+    message.addTextBody(KyTaskListMailText::composeTaskBody(
+        model->index(current.row(), ActionModel::ColComment, current.parent()).data().toString()));
+    return message.sendMessage();
+}
+
+QString NuTaskListShare::proposedExportPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        + QStringLiteral("/Merivon Task List.html");
+}
+
+bool NuTaskListShare::exportList() const
+{
+    if (!m_pane->shareMenuEnabled())
+        return false;
+    const QString path = KySaveFileDialog::getSaveFileName(m_pane, tr("Export Task List to File"),
+                                                           proposedExportPath(), tr("HTML (*.html *.htm)"),
+                                                           QStringLiteral("html"));
+    if (path.isEmpty())
+        return false;
+    const KyTaskListHtmlWriter writer(m_pane->actionModel());
+    QString reason;
+    if (!KyTaskListHtmlWriter::writeFile(path, writer.composeDocument(listMailSubject()), &reason)) {
+        reportExportFailure(path, reason);
+        return false;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        kyDebug() << "NuTaskListShare::exportList: no program opened the exported file";
+    return true;
+}
+
+void NuTaskListShare::reportExportFailure(const QString& path, const QString& reason) const
+{
+    KyMessageBox box(m_pane);
+    box.setText(tr("The task list was not exported"));
+    box.setInformativeText(tr("Merivon could not write the file %1.<br><br>%2")
+                               .arg(path.toHtmlEscaped(), reason.toHtmlEscaped()));
+    box.setConfirmButton(tr("OK"));
+    box.exec();
+}

@@ -1,0 +1,119 @@
+// The task list's filters as the running window offers them: the View menu's
+// type filters and their keys, the completed and structure toggles of the menu
+// and of the pane's action bar, the sort entries; what the list then shows.
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "models/actionmodel.h"
+#include "shell/mainwindow.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kyactionbarbutton.h"
+
+#include <QAction>
+#include <QSettings>
+
+namespace {
+
+// The top-level rows in the order shown.
+QStringList shown(MainWindow& window)
+{
+    QStringList names;
+    const ActionModel* model = window.actionDock()->actionModel();
+    for (int row = 0; row < model->rowCount(QModelIndex()); ++row)
+        names << model->index(row, ActionModel::ColName).data().toString();
+    return names;
+}
+
+} // namespace
+
+class TestFilterMenus : public QObject
+{
+    Q_OBJECT
+
+    static bool focus(MainWindow& window, QWidget* widget)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        widget->setFocus(Qt::OtherFocusReason);
+        return QTest::qWaitFor([widget] { return widget->hasFocus(); });
+    }
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        QSettings settings;
+        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
+        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+    }
+
+    void menusKeysAndButtonsFilterTheList_data() { TestDatabase::addDriverColumn(); }
+    void menusKeysAndButtonsFilterTheList()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            task Bake bread  uid=T1 project='GLOBAL INBOX' task_type=0 priority=3
+              task Buy flour  uid=T1a project='GLOBAL INBOX' task_type=0
+            task Note recipe  uid=T2 project='GLOBAL INBOX' task_type=1 priority=2
+            task Choose oven  uid=T3 project='GLOBAL INBOX' task_type=2 priority=1
+            task Ate cake  uid=T4 project='GLOBAL INBOX' task_type=0 priority=0 completed
+        )"));
+        MainWindow window;
+        NuActionDockWidget* pane = window.actionDock();
+        QVERIFY(focus(window, pane->actionTreeWidget()));
+        QCOMPARE(pane->currentListUID(), QStringLiteral("GLOBAL INBOX"));
+        QCOMPARE(shown(window), QStringList({ "Bake bread", "Note recipe", "Choose oven" }));
+
+        // Ctrl+Shift+A ticks "Filter Actions": actions are hidden.
+        QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(window.filterActionsAct->isChecked());
+        QCOMPARE(shown(window), QStringList({ "Note recipe", "Choose oven" }));
+        window.filterDecisionsAct->trigger();
+        QCOMPARE(shown(window), QStringList({ "Note recipe" }));
+        // Hiding every type shows them all.
+        window.filterInformationAct->trigger();
+        QCOMPARE(shown(window), QStringList({ "Bake bread", "Note recipe", "Choose oven" }));
+        window.filterInformationAct->trigger();
+        window.filterDecisionsAct->trigger();
+        QCOMPARE(shown(window), QStringList({ "Note recipe", "Choose oven" }));
+
+        // The action bar's Completed button flips the menu entry and the list.
+        KyActionBarButton* completed = pane->completedButton();
+        QTest::mouseClick(completed, Qt::LeftButton, Qt::NoModifier, completed->rect().center());
+        QVERIFY(window.showCompletedAct->isChecked());
+        QCOMPARE(completed->label(), QStringLiteral("Hide Completed"));
+        QCOMPARE(shown(window), QStringList({ "Note recipe", "Choose oven" }));
+        window.filterActionsAct->trigger();
+        QCOMPARE(shown(window), QStringList({ "Bake bread", "Note recipe", "Choose oven", "Ate cake" }));
+
+        // The structure button flattens the list: the sub-task comes up.
+        KyActionBarButton* structure = pane->structureButton();
+        QTest::mouseClick(structure, Qt::LeftButton, Qt::NoModifier, structure->rect().center());
+        QVERIFY(!window.showStructureAct->isChecked());
+        QVERIFY(shown(window).contains("Buy flour"));
+        window.showStructureAct->trigger();
+        QVERIFY(!shown(window).contains("Buy flour"));
+
+        window.sortAlphabeticallyAct->trigger();
+        // Open tasks first, each part by name.
+        QCOMPARE(shown(window), QStringList({ "Bake bread", "Choose oven", "Note recipe", "Ate cake" }));
+
+        // Another list: the type filter and the sort order start again, the
+        // completed filter stays.
+        // The sort order holds until the list switch.
+        window.filterActionsAct->trigger();
+        QCOMPARE(shown(window), QStringList({ "Choose oven", "Note recipe" }));
+        window.goInboxAct->trigger();
+        QVERIFY(!window.filterActionsAct->isChecked());
+        QCOMPARE(shown(window), QStringList({ "Bake bread", "Note recipe", "Choose oven", "Ate cake" }));
+        window.close();
+    }
+};
+
+MERIVON_TEST_MAIN(TestFilterMenus)
+#include "tst_filtermenus.moc"

@@ -1,0 +1,381 @@
+// The main window's hooks for events that replace the data under all views
+// (a change of database, a sync, a reset), the opening of attachments, the
+// Edit menu's state by focus, the Duplicate command, going to a list by its
+// identifier and the recount after a task changed.
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+#include "urlcatcher.h"
+
+#include "library/nuprojectdockwidget.h"
+#include "library/nuprojecttreewidget.h"
+#include "models/actionmodel.h"
+#include "models/projectitem.h"
+#include "models/projectmodel.h"
+#include "shell/kyattachmentopener.h"
+#include "shell/mainwindow.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "platform/kyappbadge.h"
+#include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kysearchfield.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QSettings>
+
+class TestMainWindowHooks : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool focus(MainWindow& window, QWidget* widget)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        widget->setFocus(Qt::OtherFocusReason);
+        return QTest::qWaitFor([widget] { return widget->hasFocus(); });
+    }
+
+    static QStringList shownNames(MainWindow& window)
+    {
+        QStringList names;
+        ActionModel* model = window.actionDock()->actionModel();
+        for (int row = 0; row < model->rowCount(QModelIndex()); ++row)
+            names << model->index(row, 0, QModelIndex()).data().toString();
+        return names;
+    }
+
+    static void useSQLiteFile(const QString& path)
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+        settings.setValue(QStringLiteral("prefDBServerAddress"), path);
+        settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
+        settings.sync();
+    }
+
+private slots:
+    void init() { TestEnvironment::clearSettingsPastFirstRun(); }
+    void cleanup()
+    {
+        KyAttachmentOpener::setLaunchHandler({});
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // After the storage settings name another database, the library, the task list
+    // and new tasks all work on it, not on the closed one.
+    void databaseChangeReachesEveryView()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            project Old home  uid=pOld
+            task In the old file  uid=T0 project='GLOBAL INBOX'
+        )"));
+        MainWindow window;
+        QCOMPARE(shownNames(window), QStringList{ "In the old file" });
+
+        const QString other = TestEnvironment::instance()->makeFolder(QStringLiteral("other")) + QStringLiteral("/b.mvl");
+        useSQLiteFile(other);
+        window.databasePreferencesChanged();
+        QCOMPARE(QSqlDatabase::database(QStringLiteral("MASTER")).databaseName(), other);
+        QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+        QVERIFY(!window.projectDock()->projectModel()->indexForUID(QStringLiteral("pOld")).isValid());
+        QVERIFY(shownNames(window).isEmpty());
+
+        window.addActionAct->trigger();
+        QCOMPARE(shownNames(window), QStringList{ "untitled" });
+        QCOMPARE(TestSql::value(QSqlDatabase::database(QStringLiteral("MASTER")),
+                                QStringLiteral("select count(*) from nuitems where nuprojects_uid=?"),
+                                { QStringLiteral("GLOBAL INBOX") })
+                     .toInt(),
+                 1);
+        QCOMPARE(window.syncServer()->getDatabase().databaseName(), other);
+
+        // A second window follows the change made in the first one.
+        MainWindow second;
+        useSQLiteFile(TestEnvironment::instance()->makeFolder(QStringLiteral("third")) + QStringLiteral("/c.mvl"));
+        window.databasePreferencesChanged();
+        for (MainWindow* shown : { &window, &second }) {
+            QCOMPARE(shown->projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+            QVERIFY(shownNames(*shown).isEmpty());
+        }
+        second.addActionAct->trigger();
+        QCOMPARE(shownNames(second), QStringList{ "untitled" });
+        window.close();
+    }
+
+    // After a sync the library is new, the Inbox shown and a level unlocked before is locked.
+    void afterSyncTheInboxShowsAtLevelZero()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            task Open  uid=T0 project='GLOBAL INBOX'
+            task Secret  uid=T1 project='GLOBAL INBOX' level=3
+        )"));
+        MainWindow window;
+        window.actionDock()->setAuthenticationLevel(3, true);
+        window.projectDock()->projectModel()->setAuthenticationLevel(3, true);
+        QCOMPARE(shownNames(window).size(), 2);
+        window.goToTrash();
+        ProjectModel* before = window.projectDock()->projectModel();
+
+        window.reloadAfterSync();
+        ProjectModel* after = window.projectDock()->projectModel();
+        QVERIFY(after != before);
+        QCOMPARE(after->authenticationLevel(), 0);
+        QCOMPARE(window.actionDock()->authenticationLevel(), 0);
+        QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+        QCOMPARE(shownNames(window), QStringList{ "Open" });
+        QCOMPARE(after->indexForUID(QStringLiteral("GLOBAL INBOX")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(),
+                 1);
+    }
+
+    // A reset leaves the fixed rows only and shows the empty Inbox.
+    void resetLeavesTheFixedRows_data() { TestDatabase::addDriverColumn(); }
+    void resetLeavesTheFixedRows()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            project Home  uid=pA
+              task Task  uid=T0
+            context Phone  uid=cP
+        )"));
+        MainWindow window;
+        MainWindow second;
+        window.goToProject(QStringLiteral("pA"));
+        second.goToProject(QStringLiteral("pA"));
+        window.resetAllTablesRequested();
+        // Every main window, not only the one whose preferences asked.
+        for (MainWindow* shown : { &window, &second }) {
+            ProjectModel* library = shown->projectDock()->projectModel();
+            QCOMPARE(library->rowCount(library->index(1, 0, QModelIndex())), 0);
+            QCOMPARE(library->rowCount(library->index(2, 0, QModelIndex())), 0);
+            QCOMPARE(shown->projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
+            QVERIFY(shownNames(*shown).isEmpty());
+        }
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuprojects")).toInt(), 3);
+    }
+
+    // A web link opens in the browser whatever the case of its scheme; a stored file
+    // is written to a new temporary file on every opening, all gone when the window closes.
+    void attachmentsOpenWithTheDesktop()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Offer  uid=T project='GLOBAL INBOX'"));
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuattachments",
+                                   { { "uid", "W" }, { "itemuid", "T" }, { "link", "HTTPS://example.org/offer" },
+                                     { "att_type", "URL" } }));
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuattachments",
+                                   { { "uid", "F" }, { "itemuid", "T" }, { "link", "file:///home/me/notes.txt" },
+                                     { "att_type", "FILE" }, { "attachment", QByteArray("notes").toBase64() } }));
+        UrlCatcher catcher;
+        catcher.catchScheme(QStringLiteral("https"));
+        QStringList launched;
+        KyAttachmentOpener::setLaunchHandler([&](const QString& path) {
+            launched << path;
+            return true;
+        });
+        MainWindow window;
+        window.show();
+        window.openViewerForAttachment(QStringLiteral("W"));
+        QCOMPARE(catcher.opened, QList<QUrl>{ QUrl(QStringLiteral("https://example.org/offer")) });
+        QVERIFY(launched.isEmpty());
+
+        window.openViewerForAttachment(QStringLiteral("F"));
+        window.openViewerForAttachment(QStringLiteral("F"));
+        QCOMPARE(launched.size(), 2);
+        QVERIFY(launched.at(0) != launched.at(1));
+        for (const QString& path : std::as_const(launched))
+            QVERIFY(QFileInfo::exists(path));
+        window.close();
+        for (const QString& path : std::as_const(launched))
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    }
+
+    // The Edit entries follow the widget with the focus and the clipboard.
+    void editMenuFollowsTheFocus()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Call Anna  uid=T project='GLOBAL INBOX'"));
+        MainWindow window;
+        KySearchField* search = window.actionDock()->searchField();
+        QVERIFY(focus(window, search));
+
+        auto* image = new QMimeData;
+        image->setImageData(QImage(4, 4, QImage::Format_RGB32));
+        QGuiApplication::clipboard()->setMimeData(image);
+        window.updateMenuEdit();
+        QVERIFY(!window.pasteAct->isEnabled());
+        QVERIFY(!window.cutAct->isEnabled());
+        QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+        QTest::keyClicks(search, QStringLiteral("anna"));
+        search->selectAll();
+        window.updateMenuEdit();
+        QVERIFY(window.pasteAct->isEnabled());
+        QVERIFY(window.cutAct->isEnabled());
+        QVERIFY(window.copyAct->isEnabled());
+        QVERIFY(window.deleteAct->isEnabled());
+        QVERIFY(window.undoAct->isEnabled());
+        search->clear();
+
+        // The task tree with a current task.
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(focus(window, tree));
+        tree->setCurrentIndex(window.actionDock()->actionModel()->index(0, 0, QModelIndex()));
+        window.updateMenuEdit();
+        for (QAction* action : { window.duplicateAct, window.deleteAct, window.deselectAct, window.sendItemAct })
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+        for (QAction* action : { window.cutAct, window.copyAct, window.pasteAct, window.undoAct })
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(window.findAct->isEnabled());
+
+        // On the dashboard Duplicate and Paste are off; Deselect and Send keep their state.
+        // The library tree counts as a tree too.
+        auto* links = new QMimeData;
+        links->setUrls({ QUrl(QStringLiteral("file:///tmp/a")) });
+        QGuiApplication::clipboard()->setMimeData(links);
+        NuProjectTreeWidget* library = window.projectDock()->projectTreeWidget();
+        window.goToProjectDashboard();
+        QVERIFY(focus(window, library));
+        window.deselectAct->setEnabled(true);
+        window.sendItemAct->setEnabled(true);
+        window.updateMenuEdit();
+        QVERIFY(!window.duplicateAct->isEnabled());
+        QVERIFY(!window.pasteAct->isEnabled());
+        QVERIFY(window.deselectAct->isEnabled());
+        QVERIFY(window.sendItemAct->isEnabled());
+        window.goToInbox();
+        window.updateMenuEdit();
+        QVERIFY(window.pasteAct->isEnabled());
+        window.close();
+    }
+
+    // Duplicate copies the current task into the list; without one it does nothing.
+    void duplicateCopiesTheCurrentTask_data() { TestDatabase::addDriverColumn(); }
+    void duplicateCopiesTheCurrentTask()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Call Anna  uid=T project='GLOBAL INBOX' priority=3"));
+        MainWindow window;
+        window.duplicate();
+        QCOMPARE(shownNames(window), QStringList{ "Call Anna" });
+
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        tree->setCurrentIndex(window.actionDock()->actionModel()->index(0, 0, QModelIndex()));
+        window.duplicate();
+        QCOMPARE(shownNames(window), QStringList({ "Call Anna", "Call Anna" }));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where name=? and priority=3"),
+                                { QStringLiteral("Call Anna") })
+                     .toInt(),
+                 2);
+        ProjectModel* library = window.projectDock()->projectModel();
+        QCOMPARE(library->indexForUID(QStringLiteral("GLOBAL INBOX")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(),
+                 2);
+    }
+    // A list identifier selects its library row and opens its list; the review
+    // aliases open Review Next Steps with their segment, a context its own kind.
+    void goToProjectByIdentifier_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("libraryRow");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<int>("segment"); // -1: none selected
+        QTest::newRow("Inbox") << "GLOBAL INBOX" << "GLOBAL INBOX" << "GLOBAL INBOX" << 0 << -1;
+        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << "INTERNAL REVIEW FLAGGED"
+                                 << "INTERNAL REVIEW FLAGGED" << 0 << -1;
+        QTest::newRow("everything") << "INTERNAL REVIEW EVERYTHING" << "INTERNAL REVIEW EVERYTHING"
+                                    << "INTERNAL REVIEW EVERYTHING" << 0 << -1;
+        QTest::newRow("overdue alias") << "INTERNAL REVIEW OVERDUE" << "INTERNAL REVIEW NEXT STEPS"
+                                       << "INTERNAL REVIEW NEXT STEPS" << 0 << 3;
+        QTest::newRow("this week alias") << "INTERNAL REVIEW THIS WEEK" << "INTERNAL REVIEW NEXT STEPS"
+                                         << "INTERNAL REVIEW NEXT STEPS" << 0 << 2;
+        QTest::newRow("project") << "pA" << "pA" << "pA" << 0 << -1;
+        QTest::newRow("context") << "cP" << "cP" << "cP" << 1 << -1;
+        QTest::newRow("deleted project: nothing changes") << "pGone" << "GLOBAL DELETED" << "GLOBAL DELETED" << 0
+                                                          << -1;
+    }
+    void goToProjectByIdentifier()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, libraryRow);
+        QFETCH(QString, list);
+        QFETCH(int, loadFlag);
+        QFETCH(int, segment);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            project Home  uid=pA
+            project Gone  uid=pGone deleted
+            context Phone  uid=cP
+        )"));
+        MainWindow window;
+        window.goToTrash();
+        window.filterDecisionsAct->setChecked(true);
+        window.actionDock()->searchField()->setText(QStringLiteral("call"));
+        window.goToProject(uid);
+        QCOMPARE(window.projectDock()->currentIndexUID(), libraryRow);
+        QCOMPARE(window.actionDock()->currentListUID(), list);
+        QCOMPARE(window.actionDock()->currentLoadFlag(), loadFlag);
+        QCOMPARE(window.actionDock()->dateSegmentControl()->selectedSegment(), segment);
+        if (libraryRow != QLatin1String("GLOBAL DELETED")) {
+            QVERIFY(!window.filterDecisionsAct->isChecked());
+            QVERIFY(window.actionDock()->searchField()->text().isEmpty());
+        }
+    }
+
+    // A changed task's project and its plainly linked contexts are counted again,
+    // contexts linked in a role are not; the badge follows, also without a task.
+    void recountAfterATaskChanged()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            project Work  uid=pB
+              task Report  uid=T
+                link cPlain
+                link cRole  role=R
+            context Plain  uid=cPlain
+            context Role  uid=cRole
+            task Inbox task  uid=I project='GLOBAL INBOX'
+        )"));
+        QSettings().setValue(QStringLiteral("appIconBadge"), 3);
+        MainWindow window;
+        ProjectModel* library = window.projectDock()->projectModel();
+        auto count = [library](const char* uid) {
+            return library->indexForUID(QString::fromLatin1(uid)).siblingAtColumn(ProjectItem::CountColumn).data().toInt();
+        };
+        QCOMPARE(count("pB"), 1);
+        QCOMPARE(count("cPlain"), 1);
+        // The role link counts for its context too; only the recount leaves it out.
+        QCOMPARE(count("cRole"), 1);
+
+        // Done elsewhere (as a sync partner would): the counts are stale until asked.
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set completed_dt=? where uid=?"),
+                              { QStringLiteral("2026-01-01 10:00:00 +0000"), QStringLiteral("T") }));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("delete from nuitems where uid=?"), { QStringLiteral("I") }));
+        window.itemCountInCurrentListChanged(QStringLiteral("T"));
+        QCOMPARE(count("pB"), 0);
+        QCOMPARE(count("cPlain"), 0);
+        QCOMPARE(count("cRole"), 1);
+        // The Inbox is the current row: counted again, and the badge shows it.
+        QCOMPARE(count("GLOBAL INBOX"), 0);
+        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("0"));
+
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
+                              { QStringLiteral("GLOBAL INBOX"), QStringLiteral("T") }));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set completed_dt=null where uid=?"),
+                              { QStringLiteral("T") }));
+        window.itemCountInCurrentListChanged(QString());
+        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("1"));
+    }
+};
+
+MERIVON_TEST_MAIN(TestMainWindowHooks)
+#include "tst_mainwindowhooks.moc"

@@ -1,0 +1,273 @@
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+#include "urlcatcher.h"
+
+#include "models/actionmodel.h"
+#include "shell/mainwindow.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kyactionbarbutton.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QSettings>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+const char* const kFixture = R"(
+project Home  uid=pH
+  task Call Anna  uid=tAnna
+  task Water plants  uid=tPlants
+context Desk  uid=cDesk
+task Inbox note  uid=tNote project='GLOBAL INBOX'
+task Lost in inbox  uid=tLost project='GLOBAL INBOX' flagged deleted
+)";
+
+QList<KyActionBarButton*> barButtons(NuActionDockWidget& pane)
+{
+    QList<KyActionBarButton*> buttons;
+    QLayout* bar = pane.actionBarWidget()->layout();
+    for (int i = 0; i < bar->count(); ++i)
+        buttons << qobject_cast<KyActionBarButton*>(bar->itemAt(i)->widget());
+    return buttons;
+}
+
+KyActionBarButton* labelled(NuActionDockWidget& pane, const QString& label)
+{
+    for (KyActionBarButton* button : barButtons(pane))
+        if (button && button->label() == label)
+            return button;
+    return nullptr;
+}
+
+void click(QWidget* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+} // namespace
+
+class TestActionBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettingsPastFirstRun();
+        m_urls.catchScheme(QStringLiteral("mailto"));
+    }
+    void cleanup() { m_urls.release(); }
+
+    void barHoldsThreeGroupsOfButtons()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        const QList<KyActionBarButton*> buttons = barButtons(pane);
+        QCOMPARE(buttons.size(), 12);
+        QStringList labels;
+        QList<int> types;
+        for (KyActionBarButton* button : buttons) {
+            QVERIFY(button);
+            QCOMPARE(button->parentWidget(), pane.actionBarWidget());
+            labels << button->label();
+            types << button->type();
+        }
+        QCOMPARE(labels, QStringList({ "", "Add Task", "", "Show Completed", "Hide Structure", "Authorize", "",
+                                       "Share", "Delete", "", "Preview", "" }));
+        QCOMPARE(types, QList<int>({ 0, 1, 0, 1, 1, 1, 0, 1, 1, 0, 1, 0 }));
+        for (int i : { 1, 3, 4, 5, 7, 8, 10 })
+            QVERIFY2(!buttons.at(i)->pixmap().isNull(), qPrintable(labels.at(i)));
+        QCOMPARE(buttons.at(3), pane.completedButton());
+        QCOMPARE(buttons.at(4), pane.structureButton());
+        QCOMPARE(buttons.at(5), pane.authorizeButton());
+        QCOMPARE(buttons.at(7), pane.shareButton());
+
+        // A wider pane widens only the two expanding gaps; the groups keep their order.
+        pane.resize(900, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QList<int> narrow;
+        for (KyActionBarButton* button : buttons)
+            narrow << button->width();
+        pane.resize(1400, 600);
+        QTRY_VERIFY(buttons.at(2)->width() > narrow.at(2));
+        for (int i = 0; i < buttons.size(); ++i) {
+            if (i == 2 || i == 6)
+                QVERIFY2(buttons.at(i)->width() > narrow.at(i), qPrintable(QString::number(i)));
+            else
+                QVERIFY2(buttons.at(i)->width() == narrow.at(i), qPrintable(QString::number(i)));
+            if (i > 0)
+                QVERIFY(buttons.at(i)->x() > buttons.at(i - 1)->x());
+        }
+    }
+
+    void buttonsAreEnabledWhereTheyCanAct_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("loadFlag");
+        // add, completed, structure, authorize, share, delete without a row, preview
+        QTest::addColumn<QString>("enabled");
+        QTest::newRow("inbox") << "GLOBAL INBOX" << 0 << "1111101";
+        QTest::newRow("project") << "pH" << 0 << "1111101";
+        QTest::newRow("context") << "cDesk" << 1 << "1101101";
+        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << 0 << "1101101";
+        QTest::newRow("dashboard") << "INTERNAL PROJECT DASHBOARD" << 0 << "0001001";
+        QTest::newRow("completed") << "GLOBAL COMPLETED" << 0 << "1001101";
+        QTest::newRow("trash") << "GLOBAL DELETED" << 0 << "1001101";
+    }
+
+    void buttonsAreEnabledWhereTheyCanAct()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, loadFlag);
+        QFETCH(QString, enabled);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection(list, true, loadFlag, 0, 0);
+        const QStringList labels = { "Add Task", "Show Completed", "Show Structure", "Authorize", "Share", "Delete",
+                                     "Preview" };
+        QString shown;
+        for (const QString& label : labels) {
+            KyActionBarButton* button = label == QLatin1String("Show Structure") ? pane.structureButton()
+                                                                                  : labelled(pane, label);
+            QVERIFY2(button, qPrintable(label));
+            shown += button->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        }
+        QCOMPARE(shown, enabled);
+
+        // Delete follows the current row.
+        ActionModel* model = pane.actionModel();
+        if (model->rowCount() > 0) {
+            pane.actionTreeWidget()->setCurrentIndex(model->index(0, 0));
+            QVERIFY(pane.deleteButton()->isEnabled());
+            pane.actionTreeWidget()->setCurrentIndex(QModelIndex());
+            QVERIFY(!pane.deleteButton()->isEnabled());
+            pane.actionTreeWidget()->setCurrentIndex(model->index(0, 0));
+            // A rebuilt list has no current row.
+            pane.reloadWithFilterApplied(true);
+            QVERIFY(!pane.deleteButton()->isEnabled());
+        }
+    }
+
+    void buttonsReachTheirCommands()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        NuActionDockWidget pane(tdb.db());
+        pane.resize(1200, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+
+        QSignalSpy share(&pane, &NuActionDockWidget::shareTriggered);
+        QSignalSpy preview(&pane, &NuActionDockWidget::previewTriggered);
+        QSignalSpy completed(&pane, &NuActionDockWidget::toggleCompletedTriggered);
+        QSignalSpy structure(&pane, &NuActionDockWidget::toggleTaskStructureTriggered);
+        QSignalSpy authorize(&pane, &NuActionDockWidget::requestAuthenticationTriggered);
+        click(pane.shareButton());
+        click(labelled(pane, "Preview"));
+        click(pane.completedButton());
+        click(pane.structureButton());
+        click(pane.authorizeButton());
+        QCOMPARE(share.count(), 1);
+        QCOMPARE(preview.count(), 1);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(structure.count(), 1);
+        QCOMPARE(authorize.count(), 1);
+
+        // Add Task files an untitled task in the shown project.
+        const QString count = QStringLiteral("select count(*) from nuitems where nuprojects_uid = ?");
+        QCOMPARE(TestSql::value(tdb.db(), count, { "pH" }).toInt(), 2);
+        click(pane.addButton());
+        QCOMPARE(TestSql::value(tdb.db(), count, { "pH" }).toInt(), 3);
+        QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems where nuprojects_uid = ? and name = ?",
+                                { "pH", "untitled" }).toInt(), 1);
+        pane.actionTreeWidget()->prepareModelChange();
+
+        // A disabled button does nothing.
+        pane.reloadItemsBySelection("INTERNAL PROJECT DASHBOARD", true, 0, 0, 0);
+        click(pane.shareButton());
+        click(pane.addButton());
+        QCOMPARE(share.count(), 1);
+        QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems").toInt(), 5);
+    }
+
+    void shareButtonMailsTheListInTheMainWindow()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        NuActionDockWidget* pane = window.actionDock();
+        pane->reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        emit pane->shareButton()->triggered();
+        QCOMPARE(m_urls.opened.size(), 1);
+        const QUrlQuery query(m_urls.opened.first());
+        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("Your tasks from the Merivon Inbox"));
+        QVERIFY(query.queryItemValue("body", QUrl::FullyDecoded).startsWith(QStringLiteral("- Inbox note\n\n\n\nTask List")));
+    }
+
+    void deleteCommandsOfUndoAndRedo_data() { TestDatabase::addDriverColumn(); }
+
+    void deleteCommandsOfUndoAndRedo()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        const auto deleted = [&tdb](const QString& uid) {
+            return TestSql::row(tdb.db(), QStringLiteral("select deleted_flag, deleted_dt from nuitems where uid = ?"),
+                                { uid });
+        };
+        NuActionDockWidget pane(tdb.db());
+        QSignalSpy counts(&pane, &NuActionDockWidget::itemCountInListChanged);
+
+        // Undo while the task's own list is shown: the list holds it again.
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        QVERIFY(!pane.actionModel()->indexForUID("tLost").isValid());
+        pane.undoDeleteItemWithUID("tLost");
+        QCOMPARE(deleted("tLost").value(0).toInt(), 0);
+        QVERIFY(deleted("tLost").value(1).isNull());
+        QVERIFY(pane.actionModel()->indexForUID("tLost").isValid());
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.takeFirst().value(0).toString(), QStringLiteral("tLost"));
+
+        // Redo while another list is shown: that list is not rebuilt, the counts still follow.
+        pane.reloadItemsBySelection("INTERNAL REVIEW FLAGGED", true, 0, 0, 0);
+        ActionModel* flagged = pane.actionModel();
+        QVERIFY(flagged->indexForUID("tLost").isValid());
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        pane.deleteItemWithUID("tLost");
+        QCOMPARE(pane.actionModel(), flagged);
+        QCOMPARE(deleted("tLost").value(0).toInt(), 1);
+        const QVariant deletedAt = deleted("tLost").value(1);
+        QVERIFY(!deletedAt.toString().isEmpty());
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tLost") }));
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.takeFirst().value(0).toString(), QStringLiteral("tLost"));
+
+        // Redo of a task already deleted changes nothing and still asks for a recount.
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        pane.deleteItemWithUID("tLost");
+        QCOMPARE(deleted("tLost").value(1), deletedAt);
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        QCOMPARE(counts.count(), 1);
+        counts.clear();
+
+        // Undo while Review Flagged is shown: no rebuild of that list.
+        pane.undoDeleteItemWithUID("tLost");
+        QCOMPARE(pane.actionModel(), flagged);
+        QCOMPARE(deleted("tLost").value(0).toInt(), 0);
+        QCOMPARE(counts.count(), 1);
+    }
+
+private:
+    UrlCatcher m_urls;
+};
+
+MERIVON_TEST_MAIN(TestActionBar)
+#include "tst_actionbar.moc"
