@@ -9,6 +9,7 @@
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "panels/nucontextinspector.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QAbstractItemModelTester>
@@ -409,6 +410,13 @@ private slots:
         auto* title = openTitle(p.tree);
         QVERIFY(title);
         QCOMPARE(title->selectedText(), QStringLiteral("Flagged"));
+        // The context picker is made only when one of its buttons asks for it.
+        const auto pickers = [] {
+            const QWidgetList all = QApplication::allWidgets();
+            return std::count_if(all.cbegin(), all.cend(),
+                                 [](QWidget* w) { return qobject_cast<NuContextInspector*>(w) != nullptr; });
+        };
+        QCOMPARE(pickers(), 0);
         for (const QChar ch : QStringLiteral("Ünïcode 名前 'quoted'")) {
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
             QCoreApplication::sendEvent(title, &key);
