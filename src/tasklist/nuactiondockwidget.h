@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "models/tasklistparams.h"
@@ -16,6 +17,7 @@ class KyScopeBar;
 class KySegmentControl;
 class NuActionTreeWidget;
 class NuTaskAdder;
+class NuTaskDropHandler;
 class QHBoxLayout;
 class NuProjectDashboardWidget;
 class QDropEvent;
@@ -149,6 +151,8 @@ public slots:
     void clickedReviewSegment(int newseg);
     void clickedReviewSegmentRescheduleToHourMenu(QAction* tAction);
     void clickedReviewSegmentRescheduleToDateMenu(QAction* tAction);
+    void addNewDropItem(QDropEvent* event);
+    void addNewItem(QUrl url, QString title);
 
 signals:
     void itemSelectionChanged(QModelIndex index);
@@ -207,6 +211,7 @@ private:
     KyActionBarButton* m_authorizeButton = nullptr;
     KyActionBarButton* m_shareButton = nullptr;
     NuTaskAdder* m_adder = nullptr;
+    NuTaskDropHandler* m_dropHandler = nullptr;
 
     TaskListParams m_params;
     // Typed text is searched once the keys already waiting have been handled.

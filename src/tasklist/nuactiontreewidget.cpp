@@ -6,10 +6,13 @@
 #include "storage/undoredoobject.h"
 #include "panels/nuprotectionlevelinspector.h"
 #include "tasklist/nutaskcommands.h"
+#include "tasklist/nutaskdragsource.h"
+#include "tasklist/nutaskdroptarget.h"
 #include "tasklist/nutasktreeinput.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -53,6 +56,13 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& point) { showContextMenu(point, false); });
+
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    m_dropTarget = std::make_unique<NuTaskDropTarget>(this);
+    m_dragSource = new NuTaskDragSource(this);
+    connect(m_dragSource, &NuTaskDragSource::itemCountInListChanged, this, &NuActionTreeWidget::itemCountInListChanged);
+    connect(m_dragSource, &NuTaskDragSource::clicked, this, &NuActionTreeWidget::clicked);
 }
 
 QPoint NuActionTreeWidget::mouseDownPos() const
@@ -389,4 +399,55 @@ void NuActionTreeWidget::resizeEvent(QResizeEvent* event)
 {
     QTreeView::resizeEvent(event);
     m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
+}
+
+QPixmap NuActionTreeWidget::composeDragIconForIndex(QModelIndex index)
+{
+    return NuTaskDragSource::composeDragIconForIndex(index, width());
+}
+
+void NuActionTreeWidget::checkEvent(QDropEvent* event)
+{
+    m_dropTarget->checkEvent(event);
+}
+
+bool NuActionTreeWidget::isInDragOperation() const
+{
+    return m_dropTarget->inDragOperation();
+}
+
+QModelIndex NuActionTreeWidget::currentDragTarget() const
+{
+    return m_dropTarget->dragTarget();
+}
+
+void NuActionTreeWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragSource->mouseMoved(event, state() == QAbstractItemView::EditingState))
+        QTreeView::mouseMoveEvent(event);
+}
+
+void NuActionTreeWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTreeView::dragEnterEvent(event);
+    m_dropTarget->dragEntered(event);
+}
+
+void NuActionTreeWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeView::dragMoveEvent(event);
+    m_dropTarget->dragMoved(event);
+}
+
+void NuActionTreeWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    m_dropTarget->dragLeft();
+}
+
+void NuActionTreeWidget::dropEvent(QDropEvent* event)
+{
+    QTreeView::dropEvent(event);
+    m_dropTarget->dropped(event);
+    emit newItemDropped(event);
 }

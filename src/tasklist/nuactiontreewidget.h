@@ -2,14 +2,19 @@
 #define NUACTIONTREEWIDGET_H
 
 #include <QAbstractItemDelegate>
+#include <QDropEvent>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
 #include <QTreeView>
 
+#include <memory>
+
 class NuActionDetailsViewDelegate;
 class NuTaskCommands;
+class NuTaskDragSource;
+class NuTaskDropTarget;
 class NuTaskTreeInput;
 class UndoRedoObject;
 
@@ -36,6 +41,13 @@ public:
     void delSelectedItem();
     void deselectCurrentIndex();
     void prepareModelChange();
+
+    // Drag and drop (NuTaskDragSource, NuTaskDropTarget).
+    QPixmap composeDragIconForIndex(QModelIndex index);
+    void checkEvent(QDropEvent* event);
+    // Drag state: whether a drag is over the tree, and the row under it (invalid: the whole list).
+    bool isInDragOperation() const;
+    QModelIndex currentDragTarget() const;
 
     NuTaskCommands* taskCommands() const { return m_commands; }
     // Where the last press, release or double click on the rows happened.
@@ -77,6 +89,7 @@ signals:
     void itemListNeedsReload();
     void goToProjectRequested(QString uid);
     void escapePressed();
+    void newItemDropped(QDropEvent* event);
 
 protected:
     // An open editor whose row changed underneath (the context picker wrote) loads it again.
@@ -92,6 +105,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void contextMenuDeleteSelectedItem();
@@ -107,6 +125,8 @@ private:
     NuActionDetailsViewDelegate* m_delegate = nullptr;
     NuTaskCommands* m_commands = nullptr;
     NuTaskTreeInput* m_input = nullptr;
+    NuTaskDragSource* m_dragSource = nullptr;
+    std::unique_ptr<NuTaskDropTarget> m_dropTarget;
     // The row laid out at the editor's height.
     QPersistentModelIndex m_expandedRow;
 };
