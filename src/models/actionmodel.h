@@ -249,11 +249,14 @@ public:
     };
     // Reads the decorations of one task of the list again (its links or attachments changed).
     void refreshRowDecorations(const QString& taskUID);
+    // Reads the decorations of the whole list again (a project or context was renamed).
+    void reloadRowDecorations();
 
 private:
     void connectRowDecorations();
     QVariant rowDecoration(const QModelIndex& index, int role) const;
     void loadRowDecorations();
+    void announceRowDecorations(const QModelIndex& parent);
     void addRowDecorations(const QList<Taskling*>& nodes);
     QList<Taskling*> nodesWithUID(const QString& taskUID) const;
 
