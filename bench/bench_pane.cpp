@@ -29,73 +29,6 @@ using namespace BenchSupport;
 
 QTextStream out(stdout);
 
-// One project for every 100 tasks, 30% completed, 5% deleted, review dates within
-// 60 days either side of today, one task in ten without one.
-bool buildFixture(QSqlDatabase db, int taskCount)
-{
-    QRandomGenerator rng(4711);
-    const QDateTime now = KyClock::currentDateTime();
-    const int projects = qMax(1, taskCount / 100);
-    if (!db.transaction())
-        return false;
-    if (!insertProjects(db, projects))
-        return false;
-    QSqlQuery task(db);
-    task.prepare(QStringLiteral(
-        "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, completed_dt, deleted_flag, "
-        "review_dt, task_type, protectionlevel, created_dt, comment) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QVariant nullText(QMetaType::fromType<QString>());
-    for (int i = 0; i < taskCount; ++i) {
-        const QDateTime review = now.addSecs(qint64(rng.bounded(120 * 24)) * 3600 - 60LL * 24 * 3600);
-        task.addBindValue(QStringLiteral("task-%1").arg(i, 7, 10, QLatin1Char('0')));
-        task.addBindValue(QStringLiteral("project-%1").arg(rng.bounded(projects)));
-        task.addBindValue(QStringLiteral("Task %1 %2 %3").arg(i)
-                              .arg(fixtureWord(rng))
-                              .arg(fixtureWord(rng)));
-        task.addBindValue(int(rng.bounded(4)));
-        task.addBindValue(rng.bounded(10) == 0 ? 1 : 0);
-        task.addBindValue(rng.bounded(100) < 30 ? QVariant(stored(review.addDays(-1))) : nullText);
-        task.addBindValue(rng.bounded(100) < 5 ? 1 : 0);
-        task.addBindValue(rng.bounded(10) == 0 ? nullText : QVariant(stored(review)));
-        task.addBindValue(int(rng.bounded(3)));
-        task.addBindValue(0);
-        task.addBindValue(stored(now.addSecs(-qint64(i))));
-        task.addBindValue(QStringLiteral("A note for task %1").arg(i));
-        if (!task.exec()) {
-            out << "insert failed: " << task.lastError().text() << Qt::endl;
-            return false;
-        }
-    }
-    return db.commit();
-}
-
-// The plain read of what a pane's list shows: its statement, every value read once.
-qint64 plainRead(QSqlDatabase db, const TaskListParams& params, int* rows)
-{
-    ActionModel composer(db, QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 0, 0);
-    const ActionModel::TaskListStatement st = composer.composeModelSQL(
-        false, QString(), params.listUID, params.kind, 0, params.searchText, params.windowStart, params.windowEnd,
-        params.aidFilter, params.completedFilter, params.structure, params.projectScope, params.contextScope,
-        params.protectionLevel);
-    QElapsedTimer t;
-    t.start();
-    *rows = 0;
-    qint64 sink = 0;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(st.sql);
-    for (const QVariant& v : st.values)
-        q.addBindValue(v);
-    q.exec();
-    while (q.next()) {
-        ++*rows;
-        for (int c = 0; c < ActionModel::TaskColumnCount; ++c)
-            sink += q.value(c).toString().size();
-    }
-    Q_UNUSED(sink);
-    return t.nsecsElapsed();
-}
-
 // The pane's work until the list is on screen: the switch, the view's layout and paint.
 qint64 timeUntilPainted(NuActionDockWidget& pane, const std::function<void()>& action)
 {
@@ -127,7 +60,7 @@ int main(int argc, char** argv)
     QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("bench.sqlite")), out);
     if (!db.isValid())
         return 1;
-    if (!buildFixture(db, taskCount)) {
+    if (!insertReviewFixture(db, taskCount, 0, out)) {
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return 1;
     }
@@ -148,7 +81,7 @@ int main(int argc, char** argv)
             f.pane = qMin(f.pane, timeUntilPainted(pane, [&] {
                 pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
             }));
-            f.plain = qMin(f.plain, plainRead(db, pane.listParams(), &f.rows));
+            f.plain = qMin(f.plain, plainListRead(db, pane.listParams(), &f.rows));
         }
         figures << f;
 
@@ -166,7 +99,7 @@ int main(int argc, char** argv)
                     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
                     QCoreApplication::sendEvent(pane.searchField(), &release);
                 }));
-                k.plain = qMin(k.plain, plainRead(db, pane.listParams(), &k.rows));
+                k.plain = qMin(k.plain, plainListRead(db, pane.listParams(), &k.rows));
             }
             figures << k;
         }

@@ -38,88 +38,6 @@ using namespace BenchSupport;
 
 QTextStream out(stdout);
 
-// One project for every 100 tasks, 50 contexts with half the tasks linked to one,
-// 30% completed, 5% deleted, review dates within 60 days either side of today.
-bool buildFixture(QSqlDatabase db, int taskCount)
-{
-    QRandomGenerator rng(4711);
-    const QDateTime now = KyClock::currentDateTime();
-    const int projects = qMax(1, taskCount / 100);
-    if (!db.transaction() || !insertProjects(db, projects))
-        return false;
-    QSqlQuery context(db);
-    context.prepare(QStringLiteral("insert into nucontexts (uid, subject, deleted_flag) values (?, ?, 0)"));
-    for (int c = 0; c < 50; ++c) {
-        context.addBindValue(QStringLiteral("context-%1").arg(c));
-        context.addBindValue(QStringLiteral("Context %1").arg(c));
-        if (!context.exec())
-            return false;
-    }
-    QSqlQuery task(db);
-    task.prepare(QStringLiteral(
-        "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, completed_dt, deleted_flag, "
-        "review_dt, task_type, protectionlevel, created_dt, comment) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery link(db);
-    link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
-    const QVariant nullText(QMetaType::fromType<QString>());
-    for (int i = 0; i < taskCount; ++i) {
-        const QString uid = QStringLiteral("task-%1").arg(i, 7, 10, QLatin1Char('0'));
-        const QDateTime review = now.addSecs(qint64(rng.bounded(120 * 24)) * 3600 - 60LL * 24 * 3600);
-        task.addBindValue(uid);
-        task.addBindValue(QStringLiteral("project-%1").arg(rng.bounded(projects)));
-        task.addBindValue(QStringLiteral("Task %1 %2 %3").arg(i).arg(fixtureWord(rng)).arg(fixtureWord(rng)));
-        task.addBindValue(int(rng.bounded(4)));
-        task.addBindValue(rng.bounded(10) == 0 ? 1 : 0);
-        task.addBindValue(rng.bounded(100) < 30 ? QVariant(stored(review.addDays(-1))) : nullText);
-        task.addBindValue(rng.bounded(100) < 5 ? 1 : 0);
-        task.addBindValue(rng.bounded(10) == 0 ? nullText : QVariant(stored(review)));
-        task.addBindValue(int(rng.bounded(3)));
-        task.addBindValue(0);
-        task.addBindValue(stored(now.addSecs(-qint64(i))));
-        task.addBindValue(QStringLiteral("A note for task %1").arg(i));
-        if (!task.exec()) {
-            out << "insert failed: " << task.lastError().text() << Qt::endl;
-            return false;
-        }
-        if (rng.bounded(2) == 0) {
-            link.addBindValue(QStringLiteral("link-%1").arg(i));
-            link.addBindValue(uid);
-            link.addBindValue(QStringLiteral("context-%1").arg(rng.bounded(50)));
-            link.addBindValue(nullText);
-            if (!link.exec())
-                return false;
-        }
-    }
-    return db.commit();
-}
-
-// The plain read of the shown list: its statement, every value read once.
-qint64 plainRead(QSqlDatabase db, const TaskListParams& params, int* rows)
-{
-    ActionModel composer(db, QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 0, 0);
-    const ActionModel::TaskListStatement st = composer.composeModelSQL(
-        false, QString(), params.listUID, params.kind, 0, params.searchText, params.windowStart, params.windowEnd,
-        params.aidFilter, params.completedFilter, params.structure, params.projectScope, params.contextScope,
-        params.protectionLevel);
-    QElapsedTimer t;
-    t.start();
-    *rows = 0;
-    qint64 sink = 0;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(st.sql);
-    for (const QVariant& v : st.values)
-        q.addBindValue(v);
-    q.exec();
-    while (q.next()) {
-        ++*rows;
-        for (int c = 0; c < ActionModel::TaskColumnCount; ++c)
-            sink += q.value(c).toString().size();
-    }
-    Q_UNUSED(sink);
-    return t.nsecsElapsed();
-}
-
 struct Figure {
     QString name;
     qint64 best = std::numeric_limits<qint64>::max();
@@ -253,7 +171,7 @@ int main(int argc, char** argv)
     QSqlDatabase db = openFixtureDatabase(dir.filePath(QStringLiteral("bench.mvl")), out);
     if (!db.isValid())
         return 1;
-    if (!buildFixture(db, taskCount)) {
+    if (!insertReviewFixture(db, taskCount, 50, out)) {
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return 1;
     }
@@ -274,7 +192,7 @@ int main(int argc, char** argv)
     int rows = 0;
     qint64 plain = std::numeric_limits<qint64>::max();
     for (int run = 0; run < 5; ++run)
-        plain = qMin(plain, plainRead(db, pane->listParams(), &rows));
+        plain = qMin(plain, plainListRead(db, pane->listParams(), &rows));
 
     Figure complete { QStringLiteral("complete one task") };
     Figure add { QStringLiteral("add one task") };

@@ -8,6 +8,7 @@
 class QDateTime;
 class QRandomGenerator;
 class QTextStream;
+class TaskListParams;
 
 namespace BenchSupport {
 
@@ -26,6 +27,15 @@ QString fixtureWord(QRandomGenerator& rng);
 
 // Inserts projects "project-0" ... named "Project 0" ...
 bool insertProjects(QSqlDatabase db, int count);
+
+// The pane benchmarks' fixture, in one transaction: one project for every 100 tasks,
+// 30% completed, 5% deleted, review dates within 60 days either side of today, one
+// task in ten without one. With contexts > 0, that many contexts and half the tasks
+// linked to one of them. Failures are said on out.
+bool insertReviewFixture(QSqlDatabase db, int taskCount, int contexts, QTextStream& out);
+
+// Nanoseconds for the plain read of a list: its statement, every value read once.
+qint64 plainListRead(QSqlDatabase db, const TaskListParams& params, int* rows);
 
 // Counts every statement SQLite starts on db from now on; false where the
 // connection is not SQLite's or its trace hook cannot be reached.
