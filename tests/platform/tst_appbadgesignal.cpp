@@ -7,34 +7,13 @@
 #include "platform/kyappbadge.h"
 #include "shell/mainwindow.h"
 #include "storage/kyclock.h"
+#include "launcherentrylistener.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QSettings>
-
-class BadgeListener : public QObject
-{
-    Q_OBJECT
-public:
-    struct Update { QString app; qint64 count; bool visible; };
-    QList<Update> updates;
-public slots:
-    void update(const QDBusMessage& message)
-    {
-        // Other tests' windows signal on the same session bus: only ours count.
-        if (message.service() != QDBusConnection::sessionBus().baseService())
-            return;
-        const QList<QVariant> args = message.arguments();
-        if (args.size() != 2)
-            return;
-        const QVariant raw = args.at(1);
-        const QVariantMap properties = raw.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(raw) : raw.toMap();
-        updates.append({ args.at(0).toString(), properties.value(QStringLiteral("count")).toLongLong(),
-                         properties.value(QStringLiteral("count-visible")).toBool() });
-    }
-};
 
 class TestAppBadgeSignal : public QObject
 {
@@ -45,10 +24,7 @@ private slots:
     {
         QVERIFY2(QDBusConnection::sessionBus().isConnected(),
                  "no D-Bus session bus: this test needs the session bus that scripts/test starts");
-        QVERIFY(QDBusConnection::sessionBus().connect(QString(), QString(),
-                                                      QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                      QStringLiteral("Update"), &m_listener,
-                                                      SLOT(update(QDBusMessage))));
+        QVERIFY(m_listener.listen());
     }
     void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
 
@@ -97,7 +73,7 @@ private slots:
     }
 
 private:
-    BadgeListener m_listener;
+    LauncherEntryListener m_listener;
 };
 
 MERIVON_TEST_MAIN(TestAppBadgeSignal)

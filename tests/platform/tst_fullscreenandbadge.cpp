@@ -4,34 +4,13 @@
 
 #include "platform/kyappbadge.h"
 #include "platform/kyosxsupport.h"
+#include "launcherentrylistener.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QMainWindow>
-
-class LauncherEntryListener : public QObject
-{
-    Q_OBJECT
-public:
-    struct Update { QString app; qint64 count; bool visible; };
-    QList<Update> updates;
-public slots:
-    void update(const QDBusMessage& message)
-    {
-        // Other tests signal on the same session bus: only ours count.
-        if (message.service() != QDBusConnection::sessionBus().baseService())
-            return;
-        const QList<QVariant> args = message.arguments();
-        if (args.size() != 2)
-            return;
-        const QVariant raw = args.at(1);
-        const QVariantMap properties = raw.canConvert<QDBusArgument>() ? qdbus_cast<QVariantMap>(raw) : raw.toMap();
-        updates.append({ args.at(0).toString(), properties.value(QStringLiteral("count")).toLongLong(),
-                         properties.value(QStringLiteral("count-visible")).toBool() });
-    }
-};
 
 class TestFullScreenAndBadge : public QObject
 {
@@ -104,10 +83,7 @@ private slots:
         QVERIFY2(QDBusConnection::sessionBus().isConnected(),
                  "no D-Bus session bus: this test needs the session bus that scripts/test starts");
         LauncherEntryListener listener;
-        QVERIFY(QDBusConnection::sessionBus().connect(QString(), QString(),
-                                                      QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                      QStringLiteral("Update"), &listener,
-                                                      SLOT(update(QDBusMessage))));
+        QVERIFY(listener.listen());
         KyAppBadge badge;
         badge.setBadgeNumber(7);
         if (hide)
@@ -121,9 +97,6 @@ private slots:
         QCOMPARE(update.count, qint64(number));
         QCOMPARE(badge.badgeLabel(), label);
         QCOMPARE(badge.isBadgeVisible(), !hide);
-        QDBusConnection::sessionBus().disconnect(QString(), QString(),
-                                                 QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                 QStringLiteral("Update"), &listener, SLOT(update(QDBusMessage)));
     }
 };
 
