@@ -10,6 +10,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kyactionbarbutton.h"
+#include "windowfocus.h"
 
 #include <QAction>
 #include <QSettings>
@@ -31,17 +32,6 @@ QStringList shown(MainWindow& window)
 class TestFilterMenus : public QObject
 {
     Q_OBJECT
-
-    static bool focus(MainWindow& window, QWidget* widget)
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return false;
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        widget->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([widget] { return widget->hasFocus(); });
-    }
 
 private slots:
     void init()
@@ -65,7 +55,7 @@ private slots:
         )"));
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
-        QVERIFY(focus(window, pane->actionTreeWidget()));
+        QVERIFY(giveFocus(&window, pane->actionTreeWidget()));
         QCOMPARE(pane->currentListUID(), QStringLiteral("GLOBAL INBOX"));
         QCOMPARE(shown(window), QStringList({ "Bake bread", "Note recipe", "Choose oven" }));
 

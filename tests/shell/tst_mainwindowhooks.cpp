@@ -20,6 +20,7 @@
 #include "platform/kyappbadge.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kysearchfield.h"
+#include "windowfocus.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -33,17 +34,6 @@ class TestMainWindowHooks : public QObject
     Q_OBJECT
 
 private:
-    static bool focus(MainWindow& window, QWidget* widget)
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return false;
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        widget->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([widget] { return widget->hasFocus(); });
-    }
-
     static QStringList shownNames(MainWindow& window)
     {
         QStringList names;
@@ -207,7 +197,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Call Anna  uid=T project='GLOBAL INBOX'"));
         MainWindow window;
         KySearchField* search = window.actionDock()->searchField();
-        QVERIFY(focus(window, search));
+        QVERIFY(giveFocus(&window, search));
 
         auto* image = new QMimeData;
         image->setImageData(QImage(4, 4, QImage::Format_RGB32));
@@ -228,7 +218,7 @@ private slots:
 
         // The task tree with a current task.
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         tree->setCurrentIndex(window.actionDock()->actionModel()->index(0, 0, QModelIndex()));
         window.updateMenuEdit();
         for (QAction* action : { window.duplicateAct, window.deleteAct, window.deselectAct, window.sendItemAct })
@@ -244,7 +234,7 @@ private slots:
         QGuiApplication::clipboard()->setMimeData(links);
         NuProjectTreeWidget* library = window.projectDock()->projectTreeWidget();
         window.goToProjectDashboard();
-        QVERIFY(focus(window, library));
+        QVERIFY(giveFocus(&window, library));
         window.deselectAct->setEnabled(true);
         window.sendItemAct->setEnabled(true);
         window.updateMenuEdit();

@@ -16,6 +16,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kysearchfield.h"
+#include "windowfocus.h"
 
 #include <QAction>
 
@@ -24,17 +25,6 @@ class TestMainWindowUndo : public QObject
     Q_OBJECT
 
 private:
-    static bool focus(MainWindow& window, QWidget* widget)
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return false;
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        widget->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([widget] { return widget->hasFocus(); });
-    }
-
     static QStringList shownUids(MainWindow& window)
     {
         QStringList uids;
@@ -70,7 +60,7 @@ private slots:
         )"));
         MainWindow window;
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         QCOMPARE(libraryCount(window, QStringLiteral("GLOBAL INBOX")), 2);
 
         // What the tree does on Delete: the write, then the record.
@@ -114,7 +104,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Done  uid=T1 project='GLOBAL INBOX' completed"));
         MainWindow window;
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         QVERIFY(shownUids(window).isEmpty());
         window.gotNewUndoObject(new UndoRedoObject(4, QStringLiteral("T1"), QStringLiteral("completed_dt"), QString(),
                                                    QStringLiteral("2026-01-01 10:00:00 +0000"), tree));
@@ -141,7 +131,7 @@ private slots:
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("pA"));
         QCOMPARE(libraryCount(window, QStringLiteral("pA")), 1);
         QCOMPARE(libraryCount(window, QStringLiteral("pB")), 1);
-        QVERIFY(focus(window, window.projectDock()->projectTreeWidget()));
+        QVERIFY(giveFocus(&window, window.projectDock()->projectTreeWidget()));
         emit window.projectDock()->undoableActionTriggered(
             new UndoRedoObject(1, QStringLiteral("T1"), QStringLiteral("nuprojects_uid"), QStringLiteral("pA"),
                                QStringLiteral("pB"), window.projectDock()));
@@ -171,7 +161,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Gone  uid=T1 project='GLOBAL INBOX' deleted"));
         MainWindow window;
         KySearchField* search = window.actionDock()->searchField();
-        QVERIFY(focus(window, search));
+        QVERIFY(giveFocus(&window, search));
         window.gotNewUndoObject(new UndoRedoObject(KyUndoRecord::taskDeleted(QStringLiteral("T1")), &window));
         QTest::keyClicks(search, QStringLiteral("abc"));
         QCOMPARE(search->text(), QStringLiteral("abc"));
@@ -190,7 +180,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Gone  uid=T1 project='GLOBAL INBOX' deleted"));
         MainWindow window;
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         {
             // The record's maker goes away before the undo: the copy stays usable.
             auto* record = new UndoRedoObject(KyUndoRecord::taskDeleted(QStringLiteral("T1")), nullptr);
@@ -213,7 +203,7 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        QVERIFY(focus(window, window.actionDock()->actionTreeWidget()));
+        QVERIFY(giveFocus(&window, window.actionDock()->actionTreeWidget()));
         window.undoAct->setEnabled(true);
         window.undo();
         QVERIFY(!window.undoAct->isEnabled());

@@ -13,6 +13,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kysegmentcontrol.h"
+#include "windowfocus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -35,17 +36,6 @@ QString logUpdate(const QString& uid)
 class TestRescheduleUndo : public QObject
 {
     Q_OBJECT
-
-    static bool focus(MainWindow& window, QWidget* widget)
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return false;
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        widget->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([widget] { return widget->hasFocus(); });
-    }
 
     static void clickSegment(NuActionDockWidget* pane, int segment)
     {
@@ -89,7 +79,7 @@ private slots:
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
         NuActionTreeWidget* tree = pane->actionTreeWidget();
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         QCOMPARE(pane->currentListUID(), QStringLiteral("GLOBAL INBOX"));
         QVERIFY(window.undoStack().isEmpty());
 
@@ -135,7 +125,7 @@ private slots:
         )"));
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
-        QVERIFY(focus(window, pane->actionTreeWidget()));
+        QVERIFY(giveFocus(&window, pane->actionTreeWidget()));
         chooseTwo(pane);
         QVERIFY(TestSql::refuseWrites(db, QStringLiteral("nuitems")));
         clickSegment(pane, 7);

@@ -15,6 +15,7 @@
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "windowfocus.h"
 
 #include <QAction>
 #include <QSettings>
@@ -47,17 +48,6 @@ class TestTaskCommandsUndo : public QObject
 {
     Q_OBJECT
 
-    static bool focus(MainWindow& window, QWidget* widget)
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return false;
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        widget->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([widget] { return widget->hasFocus(); });
-    }
-
     static QModelIndex row(MainWindow& window, const QString& uid)
     {
         return window.actionDock()->actionModel()->indexForUID(uid);
@@ -82,7 +72,7 @@ private slots:
         MainWindow window;
         window.goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         QCOMPARE(libraryCount(window, "pH"), 2);
         QCOMPARE(libraryCount(window, "cPhone"), 2);
 
@@ -95,7 +85,7 @@ private slots:
         QVERIFY(window.undoAct->isEnabled());
         QCOMPARE(window.undoStack().size(), 1);
 
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         window.undoAct->trigger();
         QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
         QCOMPARE(libraryCount(window, "pH"), 2);
@@ -107,7 +97,7 @@ private slots:
 
         // Clearing a completion is undone by completing again.
         window.actionDock()->updateCompletedByMenuSelection(true);
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         tree->toggleCompletedForIndex(row(window, "T1"));
         QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
         window.undoAct->trigger();
@@ -125,7 +115,7 @@ private slots:
         MainWindow window;
         window.goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         QVERIFY(window.deleteAct->isEnabled());
 
         // The Delete key in the focused tree.
@@ -138,14 +128,14 @@ private slots:
         QCOMPARE(window.undoStack().size(), 1);
 
         // Edit > Delete.
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         tree->setCurrentIndex(row(window, "T2"));
         window.deleteAct->trigger();
         QCOMPARE(column(tdb.db(), "deleted_flag", "T2").toInt(), 1);
         QCOMPARE(libraryCount(window, "pH"), 0);
         QCOMPARE(window.undoStack().size(), 2);
 
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         window.undoAct->trigger();
         QVERIFY(column(tdb.db(), "deleted_flag", "T2").isNull());
         QVERIFY(row(window, "T2").isValid());
@@ -170,7 +160,7 @@ private slots:
         MainWindow window;
         window.goToReviewEverything();
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(focus(window, tree));
+        QVERIFY(giveFocus(&window, tree));
         const QModelIndex moved = row(window, "T1");
         QVERIFY(moved.isValid());
         // As a drop on the library files it: the write and the record.
