@@ -214,8 +214,9 @@ void NuActionTreeWidget::prepareModelChange()
 {
     if (QWidget* editor = openEditor()) {
         commitData(editor);
-        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        setFocus();
+        // Through the tree's own closing, so that the editor's pickers close with it.
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        setFocus(Qt::OtherFocusReason);
     }
 }
 

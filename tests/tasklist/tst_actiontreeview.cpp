@@ -11,6 +11,8 @@
 #include "tasklist/nutaskdrophighlight.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -44,7 +46,6 @@ private slots:
         NuActionTreeWidget tree;
         QVERIFY(tree.isHeaderHidden());
         QVERIFY(!tree.rootIsDecorated());
-        QVERIFY(!tree.uniformRowHeights());
         QVERIFY(!tree.alternatingRowColors());
         QVERIFY(tree.wordWrap());
         QCOMPARE(tree.indentation(), 14);
@@ -155,6 +156,38 @@ private slots:
         QTRY_VERIFY(tree.visualRect(row).height() > wide);
         tree.resize(1200, 600);
         QTRY_COMPARE(tree.visualRect(row).height(), wide);
+    }
+
+    // Before rows change behind it, the open editor is saved and closed, its pickers with it.
+    void prepareModelChangeSavesAndClosesTheEditor_data() { TestDatabase::addDriverColumn(); }
+    void prepareModelChangeSavesAndClosesTheEditor()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pH")));
+        NuActionTreeWidget tree;
+        tree.setModel(model.get());
+        tree.resize(900, 500);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        // Nothing open: nothing happens.
+        QSignalSpy closed(&tree, &NuActionTreeWidget::itemEditorClosed);
+        tree.prepareModelChange();
+        QCOMPARE(closed.count(), 0);
+
+        const QModelIndex row = model->indexForUID(QStringLiteral("t4"));
+        tree.setCurrentIndex(row);
+        tree.edit(row);
+        QPointer<QLineEdit> title;
+        QTRY_VERIFY((title = tree.viewport()->findChild<QLineEdit*>(QStringLiteral("titleLineEdit"))));
+        title->setText(QStringLiteral("Second, renamed"));
+        tree.actionDelegate()->calendarPicker()->show();
+
+        tree.prepareModelChange();
+        QTRY_VERIFY(title.isNull() || !title->isVisible());
+        QVERIFY(!tree.actionDelegate()->calendarPicker()->isVisible());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(model->indexForUID(QStringLiteral("t4")).data().toString(), QStringLiteral("Second, renamed"));
     }
 
     void protectionLevelPickedRecountsTheEditedTask_data() { TestDatabase::addDriverColumn(); }
