@@ -1,6 +1,7 @@
 #include "library/nuprojectdockwidget.h"
 
 #include "library/nulibrarydeletion.h"
+#include "library/nulibrarydrophandler.h"
 #include "library/nulibraryinsertion.h"
 #include "library/nulibraryquestion.h"
 #include "library/nuprojecttreewidget.h"
@@ -38,6 +39,11 @@ NuProjectDockWidget::NuProjectDockWidget(QSqlDatabase db, QWidget* parent)
     m_tree->setUniformRowHeights(false);
 
     connect(m_tree, &NuProjectTreeWidget::newItemDropped, this, &NuProjectDockWidget::addNewDropItem);
+    m_dropHandler = new NuLibraryDropHandler(this);
+    connect(m_dropHandler, &NuLibraryDropHandler::undoableActionTriggered, this,
+            &NuProjectDockWidget::undoableActionTriggered);
+    connect(m_dropHandler, &NuLibraryDropHandler::selectionNeedsRefresh, this,
+            &NuProjectDockWidget::selectionNeedsRefresh);
     connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
     connect(m_tree, &NuProjectTreeWidget::editCurrentItem, this, &NuProjectDockWidget::editCurrentItem);
     connect(m_tree, &NuProjectTreeWidget::addProject, this, &NuProjectDockWidget::addCollection);
@@ -223,13 +229,9 @@ void NuProjectDockWidget::moveAllCompletedToTrash()
 }
 
 // ---------------------------------------------------------------------------
-// Drops on the tree. Nothing dropped on the library is taken yet: the tree's
-// drop hooks refuse every drag, and this slot is where drops are carried out.
+// Drops on the tree, carried out by NuLibraryDropHandler.
 
 void NuProjectDockWidget::addNewDropItem(QDropEvent* event)
 {
-    if (!event)
-        return;
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
+    m_dropHandler->drop(event);
 }

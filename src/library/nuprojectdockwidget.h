@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class NuActionTreeWidget;
+class NuLibraryDropHandler;
 class NuProjectTreeWidget;
 class ProjectModel;
 class QDropEvent;
@@ -61,6 +62,7 @@ private:
     NuProjectTreeWidget* m_tree = nullptr;
     ProjectModel* m_model = nullptr;
     QPointer<NuActionTreeWidget> m_actionTree;
+    NuLibraryDropHandler* m_dropHandler = nullptr;
 };
 
 #endif // NUPROJECTDOCKWIDGET_H

@@ -1,9 +1,13 @@
 #include "library/nuprojecttreewidget.h"
 
+#include "library/nulibrarydragsource.h"
+#include "library/nulibrarydropacceptance.h"
 #include "library/nulibrarymenu.h"
 #include "models/projectitem.h"
+#include "models/projectmodel.h"
 #include "widgets/kystyleditemdelegate.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -191,32 +195,43 @@ void NuProjectTreeWidget::paintEvent(QPaintEvent* event)
 }
 
 // ---------------------------------------------------------------------------
-// Drag start and drop acceptance. A library row is not dragged yet and the
-// tree takes no drop; these hooks are where both are to be built.
+// Drag start and drop acceptance (NuLibraryDragSource, NuLibraryDropAcceptance).
 
 QPixmap NuProjectTreeWidget::composeDragIconForIndex(QModelIndex index)
 {
-    Q_UNUSED(index);
-    return QPixmap();
+    return NuLibraryDragSource::composeDragIconForIndex(index, width());
 }
 
 void NuProjectTreeWidget::checkEvent(QDropEvent* event)
 {
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
-    dragTarget = QPersistentModelIndex();
+    const QModelIndex row = indexAt(event->position().toPoint());
+    switch (NuLibraryDropAcceptance::applyTo(event, row, qobject_cast<ProjectModel*>(model()))) {
+    case NuLibraryDropAcceptance::Accept:
+        if (inDragOperation)
+            update(row);
+        break;
+    case NuLibraryDropAcceptance::Refuse:
+        dragTarget = QPersistentModelIndex();
+        break;
+    case NuLibraryDropAcceptance::LeaveAlone:
+        break;
+    }
 }
 
 void NuProjectTreeWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    NuLibraryDragSource::mouseMoved(this, event, _mouseDownPos);
     QTreeView::mouseMoveEvent(event);
 }
 
+// Every drag that enters is taken, so that moves follow: a drag refused here
+// would not be heard of again over any row.
 void NuProjectTreeWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     inDragOperation = true;
     dragTarget = indexAt(event->position().toPoint());
-    checkEvent(event);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
     viewport()->update();
 }
 
@@ -237,8 +252,8 @@ void NuProjectTreeWidget::dragLeaveEvent(QDragLeaveEvent* event)
 
 void NuProjectTreeWidget::dropEvent(QDropEvent* event)
 {
+    QTreeView::dropEvent(event);
     inDragOperation = false;
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
     viewport()->update();
+    emit newItemDropped(event);
 }

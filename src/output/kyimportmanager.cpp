@@ -1,13 +1,13 @@
 #include "output/kyimportmanager.h"
 
+#include "output/kydocumentsfolder.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -46,9 +46,7 @@ KyImportManager::KyImportManager(QObject* parent)
 
 void KyImportManager::startImport()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
+    const QString folder = KyDocumentsFolder::path();
     const QString csvFilter = tr("Comma Separated Values (*.csv)");
     const QString path = QFileDialog::getOpenFileName(nullptr, tr("Import"), folder,
                                                       csvFilter + QStringLiteral(";;")

@@ -1,5 +1,7 @@
 #include "output/kyprintmanager.h"
 
+#include "output/kydocumentsfolder.h"
+
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -15,7 +17,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -140,10 +141,7 @@ ActionModel* KyPrintManager::actionModel() const
 
 QString KyPrintManager::defaultPdfPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("Merivon Task List.pdf"));
+    return QDir(KyDocumentsFolder::path()).filePath(QStringLiteral("Merivon Task List.pdf"));
 }
 
 void KyPrintManager::verifyLayoutSelection()

@@ -4,6 +4,7 @@
 #include "shell/kyrotatedlabel.h"
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
+#include "widgets/kydragpayload.h"
 
 #include <QDragEnterEvent>
 #include <QGuiApplication>
@@ -15,10 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char* const kTaskFormat = "tessaflume/nuitems_id";
-const char* const kProjectFormat = "tessaflume/nuprojects_uid";
-const char* const kContextFormat = "tessaflume/nucontexts_uid";
 
 const char* const kLeftStyle =
     "QFrame { background:transparent; } QLabel { background: QLinearGradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 "
@@ -189,13 +186,13 @@ void KyDropTargetWindow::composeAndSetLayout(bool expanded)
 void KyDropTargetWindow::checkEvent(QDropEvent* event)
 {
     const QMimeData* mime = event->mimeData();
-    if (mime && (mime->hasFormat(QLatin1String(kTaskFormat)) || mime->hasFormat(QLatin1String(kProjectFormat)))) {
+    if (KyDragPayload::hasTask(mime) || KyDragPayload::hasProject(mime)) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else if (mime && mime->hasUrls()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
-    } else if (mime && mime->hasFormat(QLatin1String(kContextFormat))) {
+    } else if (KyDragPayload::hasContext(mime)) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {

@@ -40,7 +40,9 @@ void KyRotatedLabel::mousePressEvent(QMouseEvent* event)
 
 void KyRotatedLabel::paintEvent(QPaintEvent* event)
 {
-    QLabel::paintEvent(event); // the style sheet's background
+    // The frame's paint brings the style sheet's background; the label's own
+    // would also draw the text upright across the turned one.
+    QFrame::paintEvent(event);
     QPainter painter(this);
     QFont font = kyFallbackFont(QStringLiteral("Helvetica"), 14, QFont::Normal);
     font.setItalic(true);

@@ -42,6 +42,7 @@
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kysearchfield.h"
+#include "widgets/kydragpayload.h"
 #include "storage/kylistids.h"
 
 #include <QHostInfo>
@@ -1471,12 +1472,8 @@ void MainWindow::addNewDropItem(QDropEvent* event, QString uid)
         return when;
     };
     const QMimeData* mime = event->mimeData();
-    if (mime && mime->hasFormat(QStringLiteral("tessaflume/nuitems_id"))) {
-        QByteArray payload = mime->data(QStringLiteral("tessaflume/nuitems_id"));
-        const int end = payload.indexOf('\0');
-        if (end >= 0)
-            payload.truncate(end);
-        const QString taskUID = QString::fromLatin1(payload);
+    if (KyDragPayload::hasTask(mime)) {
+        const QString taskUID = KyDragPayload::taskUID(mime);
         bool moved = false;
         // The review areas name lists, not projects: the task keeps its project and
         // gets the area's review time. A uid that names no task changes nothing.

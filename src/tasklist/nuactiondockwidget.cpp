@@ -3,6 +3,7 @@
 #include "models/actionmodel.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/nutaskdrophandler.h"
 #include "widgets/kysearchfield.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
@@ -26,8 +27,6 @@
 #include "widgets/kytaglabel.h"
 
 #include <QDropEvent>
-#include <QMimeData>
-#include <QRegularExpression>
 #include <QTreeView>
 #include <QUrl>
 #include <QItemSelectionModel>
@@ -55,6 +54,14 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_params.aidFilter = 0;
     m_stack = new QStackedWidget(this);
     m_tree = new NuActionTreeWidget(m_stack);
+    m_dropHandler = new NuTaskDropHandler(this);
+    connect(m_dropHandler, &NuTaskDropHandler::itemCountInListChanged, this, &NuActionDockWidget::itemCountInListChanged);
+    connect(m_dropHandler, &NuTaskDropHandler::itemCountForContextUIDChanged, this,
+            &NuActionDockWidget::itemCountForContextUIDChanged);
+    connect(m_dropHandler, &NuTaskDropHandler::itemSelectionChanged, this, &NuActionDockWidget::itemSelectionChanged);
+    connect(m_dropHandler, &NuTaskDropHandler::itemDateChanged, this, &NuActionDockWidget::itemDateChanged);
+    connect(m_dropHandler, &NuTaskDropHandler::deactivateFirstRun, this, &NuActionDockWidget::deactivateFirstRun);
+    connect(m_tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
     {
         QSettings settings;
         m_rescheduleBarType = settings.value(QStringLiteral("rescheduleReview"), 2).toInt();
@@ -570,59 +577,17 @@ void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
 void NuActionDockWidget::addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate,
                                                  QString contextUID)
 {
-    if (!event)
-        return;
-    const QMimeData* mime = event->mimeData();
-    if (!mime || !mime->hasUrls()) {
-        event->setDropAction(Qt::CopyAction);
-        event->ignore();
-        return;
-    }
-    // Pieces of a text: split at each line break and at most one non-word
-    // character after it; empty pieces drop out.
-    static const QRegularExpression lineBreak(QStringLiteral("\\n\\W?"),
-                                              QRegularExpression::UseUnicodePropertiesOption);
-    const auto pieces = [](const QString& text) {
-        QStringList result;
-        for (const QString& piece : text.split(lineBreak))
-            if (!piece.isEmpty())
-                result << piece;
-        return result;
-    };
-    const QStringList textPieces = mime->hasText() ? pieces(mime->text()) : QStringList();
-    ActionModel* model = actionModel();
-    QTreeView* tree = m_tree;
-    const QModelIndex current = tree ? tree->currentIndex() : QModelIndex();
-    bool shownListChanged = false;
-    for (const QUrl& url : mime->urls()) {
-        // The link is only stored as the task's link text, always as a bound value.
-        for (const QString& piece : pieces(url.toString())) {
-            const QString title = textPieces.isEmpty() ? piece : textPieces.first();
-            if (!model)
-                continue;
-            if (projectUID == m_params.listUID) {
-                const int type = model->defaultTaskTypeForProjectUID(projectUID).toInt();
-                model->appendRowAsSibling(1, QModelIndex(), type, title, piece, reviewDate, projectUID, true);
-                shownListChanged = true;
-            } else {
-                const QString uid = model->appendRowToCollection(projectUID, title, piece, reviewDate);
-                emit itemCountForContextUIDChanged(projectUID);
-                if (!uid.isEmpty() && !contextUID.isEmpty()) {
-                    model->addContextToUID(contextUID, uid, QString());
-                    emit itemCountForContextUIDChanged(contextUID);
-                }
-            }
-        }
-    }
-    if (shownListChanged && tree) {
-        tree->setCurrentIndex(current);
-        emit itemSelectionChanged(current);
-        tree->viewport()->update();
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    emit itemCountInListChanged(QString());
-    emit deactivateFirstRun();
+    m_dropHandler->dropLinksOnProject(event, projectUID, reviewDate, contextUID);
+}
+
+void NuActionDockWidget::addNewDropItem(QDropEvent* event)
+{
+    m_dropHandler->dropOnTree(event);
+}
+
+void NuActionDockWidget::addNewItem(QUrl url, QString title)
+{
+    m_dropHandler->addLink(url, title);
 }
 
 void NuActionDockWidget::updateDateSegment(int segment)
@@ -675,8 +640,7 @@ QString NuActionDockWidget::getWeekdayAsString(QDate date) const
 
 void NuActionDockWidget::moveDropItemToDateSegment(QDropEvent* event, int segment)
 {
-    Q_UNUSED(event);
-    Q_UNUSED(segment);
+    m_dropHandler->dropOnDateSegment(event, segment);
 }
 
 void NuActionDockWidget::composeAndSetLayout(bool filterByDay)

@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "models/tasklistparams.h"
@@ -15,6 +16,7 @@ class KyDateSegmentControl;
 class KyScopeBar;
 class KySegmentControl;
 class NuActionTreeWidget;
+class NuTaskDropHandler;
 class QHBoxLayout;
 class NuProjectDashboardWidget;
 class QDropEvent;
@@ -146,6 +148,8 @@ public slots:
     void clickedReviewSegment(int newseg);
     void clickedReviewSegmentRescheduleToHourMenu(QAction* tAction);
     void clickedReviewSegmentRescheduleToDateMenu(QAction* tAction);
+    void addNewDropItem(QDropEvent* event);
+    void addNewItem(QUrl url, QString title);
 
 signals:
     void itemSelectionChanged(QModelIndex index);
@@ -204,6 +208,7 @@ private:
     KyActionBarButton* m_structureButton = nullptr;
     KyActionBarButton* m_authorizeButton = nullptr;
     KyActionBarButton* m_shareButton = nullptr;
+    NuTaskDropHandler* m_dropHandler = nullptr;
 
     TaskListParams m_params;
     // Typed text is searched once the keys already waiting have been handled.

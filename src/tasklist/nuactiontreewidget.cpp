@@ -5,10 +5,13 @@
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "panels/nuprotectionlevelinspector.h"
+#include "tasklist/nutaskdragsource.h"
+#include "tasklist/nutaskdroptarget.h"
 #include "tasklist/nutaskdrophighlight.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -45,6 +48,13 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
             &NuActionTreeWidget::editorUpdateSaveState);
     connect(m_delegate->protectionLevelPicker(), &NuProtectionLevelInspector::protectionLevelChanged, this,
             &NuActionTreeWidget::currentListNeedsRecount);
+
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    m_dropTarget = std::make_unique<NuTaskDropTarget>(this);
+    m_dragSource = new NuTaskDragSource(this);
+    connect(m_dragSource, &NuTaskDragSource::itemCountInListChanged, this, &NuActionTreeWidget::itemCountInListChanged);
+    connect(m_dragSource, &NuTaskDragSource::clicked, this, &NuActionTreeWidget::clicked);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &NuActionTreeWidget::scrollBarMoved);
 }
 
@@ -140,6 +150,8 @@ void NuActionTreeWidget::paintEvent(QPaintEvent* event)
     executeDelayedItemsLayout();
     QPainter painter(viewport());
     drawTree(&painter, event->region());
+    if (isInDragOperation())
+        NuTaskDropHighlight::paint(&painter, this, currentDragTarget());
     if (m_noticeTitle.isEmpty())
         return;
     painter.save();
@@ -316,4 +328,55 @@ void NuActionTreeWidget::resizeEvent(QResizeEvent* event)
     // alone leaves every row as it is.
     if (event->size().width() != event->oldSize().width())
         doItemsLayout();
+}
+
+QPixmap NuActionTreeWidget::composeDragIconForIndex(QModelIndex index)
+{
+    return NuTaskDragSource::composeDragIconForIndex(index, width());
+}
+
+void NuActionTreeWidget::checkEvent(QDropEvent* event)
+{
+    m_dropTarget->checkEvent(event);
+}
+
+bool NuActionTreeWidget::isInDragOperation() const
+{
+    return m_dropTarget->inDragOperation();
+}
+
+QModelIndex NuActionTreeWidget::currentDragTarget() const
+{
+    return m_dropTarget->dragTarget();
+}
+
+void NuActionTreeWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragSource->mouseMoved(event, state() == QAbstractItemView::EditingState))
+        QTreeView::mouseMoveEvent(event);
+}
+
+void NuActionTreeWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    QTreeView::dragEnterEvent(event);
+    m_dropTarget->dragEntered(event);
+}
+
+void NuActionTreeWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeView::dragMoveEvent(event);
+    m_dropTarget->dragMoved(event);
+}
+
+void NuActionTreeWidget::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    m_dropTarget->dragLeft();
+}
+
+void NuActionTreeWidget::dropEvent(QDropEvent* event)
+{
+    QTreeView::dropEvent(event);
+    m_dropTarget->dropped(event);
+    emit newItemDropped(event);
 }

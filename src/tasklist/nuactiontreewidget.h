@@ -2,11 +2,16 @@
 #define NUACTIONTREEWIDGET_H
 
 #include <QAbstractItemDelegate>
+#include <QDropEvent>
 #include <QModelIndex>
 #include <QString>
 #include <QTreeView>
 
+#include <memory>
+
 class NuActionDetailsViewDelegate;
+class NuTaskDragSource;
+class NuTaskDropTarget;
 class UndoRedoObject;
 
 // What a task tree serves: the task list pane's list, or a dashboard tile's few rows.
@@ -40,6 +45,13 @@ public:
     void deselectCurrentIndex();
     void prepareModelChange();
 
+    // Drag and drop (NuTaskDragSource, NuTaskDropTarget).
+    QPixmap composeDragIconForIndex(QModelIndex index);
+    void checkEvent(QDropEvent* event);
+    // Drag state: whether a drag is over the tree, and the row under it (invalid: the whole list).
+    bool isInDragOperation() const;
+    QModelIndex currentDragTarget() const;
+
 public slots:
     void forceRefreshOfCurrentIndex();
     void editorUpdateSaveState();
@@ -66,6 +78,7 @@ signals:
     void itemListNeedsReload();
     void goToProjectRequested(QString uid);
     void escapePressed();
+    void newItemDropped(QDropEvent* event);
 
 protected:
     // An open editor whose row changed underneath (the context picker wrote) loads it again.
@@ -77,6 +90,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     // Open pickers of the row editor would stay behind while the rows move away.
@@ -90,6 +108,8 @@ private:
     QString m_noticeTitle;
     QString m_noticeText;
     NuActionDetailsViewDelegate* m_delegate = nullptr;
+    NuTaskDragSource* m_dragSource = nullptr;
+    std::unique_ptr<NuTaskDropTarget> m_dropTarget;
     NuActionTreeStyle m_currentStyle = NuActionTreeListStyle;
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/kydatesegmentcontrol.h"
 
+#include "widgets/kydragpayload.h"
 #include "widgets/kyfontfallback.h"
 
 #include <QDragEnterEvent>
@@ -260,7 +261,7 @@ void KyDateSegmentControl::checkEvent(QDropEvent* event)
         return;
     m_dropTarget = segmentAt(event->position().toPoint());
     const QMimeData* data = event->mimeData();
-    if (data && data->hasFormat(QStringLiteral("tessaflume/nuitems_id")) && m_dropTarget >= 0) {
+    if (KyDragPayload::hasTask(data) && m_dropTarget >= 0) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
         if (m_dragActive)

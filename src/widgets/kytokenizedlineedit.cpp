@@ -20,10 +20,9 @@
 #include "storage/dbhandler.h"
 #include "storage/kyhelper.h"
 #include "widgets/kyactionbarbutton.h"
+#include "widgets/kydragpayload.h"
 
 namespace {
-const char* const kContextFormat = "tessaflume/nucontexts_uid";
-
 // Characters that end a word: typing one closes the completion list.
 const QSet<QChar>& endOfWord()
 {
@@ -407,7 +406,7 @@ void KyTokenizedLineEdit::paintEvent(QPaintEvent* event)
 
 bool KyTokenizedLineEdit::checkEvent(QDropEvent* event)
 {
-    if (event->mimeData() && event->mimeData()->hasFormat(QLatin1String(kContextFormat))) {
+    if (KyDragPayload::hasContext(event->mimeData())) {
         event->setDropAction(Qt::LinkAction);
         event->accept();
         return true;
@@ -436,11 +435,7 @@ void KyTokenizedLineEdit::dropEvent(QDropEvent* event)
 {
     if (!checkEvent(event))
         return;
-    QByteArray bytes = event->mimeData()->data(QLatin1String(kContextFormat));
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    addTokenFromUID(QString::fromLatin1(bytes));
+    addTokenFromUID(KyDragPayload::contextUID(event->mimeData()));
 }
 
 void KyTokenizedLineEdit::resizeEvent(QResizeEvent* event)

@@ -1,0 +1,179 @@
+#include "library/nulibrarydrophandler.h"
+
+#include "library/nuprojectdockwidget.h"
+#include "library/nuprojecttreewidget.h"
+#include "models/actionmodel.h"
+#include "models/kyundohistory.h"
+#include "models/projectitem.h"
+#include "models/projectmodel.h"
+#include "output/kyimportmanager.h"
+#include "storage/kydescendantwalk.h"
+#include "storage/kylistids.h"
+#include "storage/kyundorecord.h"
+#include "storage/undoredoobject.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kydragpayload.h"
+#include "widgets/kydroppedlinks.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPersistentModelIndex>
+#include <QSqlDatabase>
+
+namespace {
+
+void report(QDropEvent* event, Qt::DropAction action)
+{
+    event->setDropAction(action);
+    event->accept();
+}
+
+void refuse(QDropEvent* event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+} // namespace
+
+NuLibraryDropHandler::NuLibraryDropHandler(NuProjectDockWidget* dock)
+    : QObject(dock)
+    , m_dock(dock)
+{
+}
+
+ActionModel* NuLibraryDropHandler::taskModel() const
+{
+    NuActionTreeWidget* tasks = m_dock->actionTreeWidget();
+    return tasks ? qobject_cast<ActionModel*>(tasks->model()) : nullptr;
+}
+
+void NuLibraryDropHandler::drop(QDropEvent* event)
+{
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (!mime || !m_dock->projectModel())
+        return;
+    const QModelIndex row = m_dock->projectTreeWidget()->indexAt(event->position().toPoint());
+    if (KyDragPayload::hasTask(mime)) {
+        if (row.isValid())
+            dropTask(event, row);
+    } else if (KyDragPayload::hasProject(mime) || KyDragPayload::hasContext(mime)) {
+        if (row.isValid())
+            dropProjectOrContext(event, row, KyDragPayload::hasProject(mime));
+    } else if (!KyDroppedLinks(mime).isEmpty()) {
+        if (row.isValid())
+            dropLinks(event, row);
+    } else if (KyDragPayload::hasPlainText(mime)) {
+        dropAddressCard(event, row);
+    }
+}
+
+void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
+{
+    ProjectModel* library = m_dock->projectModel();
+    const QPersistentModelIndex dropRow(row);
+    const QString taskUID = KyDragPayload::taskUID(event->mimeData());
+    const QString target = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
+    const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+
+    // A task dragged out of the Completed or the Trash list comes back to life in its new project.
+    const QString shown = m_dock->currentIndexUID();
+    const bool restore = shown == KyListIds::Completed || shown == KyListIds::Deleted;
+    // What each task had before the move, read before anything moves: undoing puts
+    // each back in its own project, and sub-tasks back under their parents.
+    const KyUndoRecord::MovedTask dragged = KyUndoHistory::stateBeforeMove(db, taskUID, true, restore);
+    if (dragged.taskUid.isEmpty()) {
+        refuse(event);
+        return;
+    }
+    QList<KyUndoRecord::MovedTask> subtasks;
+    for (const QString& uid : KyDescendantWalk(QStringLiteral("nuitems")).descendantsDepthFirst(taskUID)) {
+        const KyUndoRecord::MovedTask before = KyUndoHistory::stateBeforeMove(db, uid, false, false);
+        if (!before.taskUid.isEmpty())
+            subtasks << before;
+    }
+
+    if (!library->moveNuItemToNuProject(taskUID, target, true, restore)) {
+        event->ignore();
+        return;
+    }
+    report(event, Qt::MoveAction);
+    QList<KyUndoRecord::MovedTask> moved = { dragged };
+    // Sub-tasks keep their parents, so the whole branch moves as it is.
+    for (const KyUndoRecord::MovedTask& subtask : std::as_const(subtasks)) {
+        if (library->moveNuItemToNuProject(subtask.taskUid, target, false, false))
+            moved << subtask;
+    }
+    // One record for the whole move: one undo step takes it all back.
+    emit undoableActionTriggered(new UndoRedoObject(KyUndoRecord::taskMoved(target, moved), m_dock));
+    if (dropRow.isValid())
+        library->updateCountForIndex(dropRow);
+    if (!subtasks.isEmpty())
+        emit selectionNeedsRefresh(m_dock->currentIndex());
+}
+
+void NuLibraryDropHandler::dropProjectOrContext(QDropEvent* event, const QModelIndex& row, bool project)
+{
+    ProjectModel* library = m_dock->projectModel();
+    const QMimeData* mime = event->mimeData();
+    const QString dragged = project ? KyDragPayload::projectUID(mime) : KyDragPayload::contextUID(mime);
+    const QString target = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
+    // The model reloads its rows on success; row is not used after this.
+    const bool moved = project ? library->moveNuProjectToNuProject(row, mime->text(), dragged, target)
+                               : library->moveNuContextToNuContext(row, mime->text(), dragged, target);
+    if (!moved) {
+        refuse(event);
+        return;
+    }
+    report(event, Qt::MoveAction);
+    m_dock->projectListDidReload();
+}
+
+void NuLibraryDropHandler::dropLinks(QDropEvent* event, const QModelIndex& row)
+{
+    NuProjectTreeWidget* tree = m_dock->projectTreeWidget();
+    const QString type = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
+    const QString uid = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
+    const QModelIndex current = tree->currentIndex();
+    const bool shown = current.isValid() && current.parent() == row.parent() && current.row() == row.row();
+    const bool context = type == QLatin1String("C");
+    ActionModel* tasks = taskModel();
+    if (!tasks || !(type == QLatin1String("P") || context || (type == QLatin1String("F") && uid == KyListIds::Inbox))) {
+        refuse(event);
+        return;
+    }
+    NuActionTreeWidget* taskView = m_dock->actionTreeWidget();
+    const QString project = context ? QString(KyListIds::Inbox) : uid;
+    const KyDroppedLinks dropped(event->mimeData());
+    for (const KyDroppedLinks::Link& link : dropped.links()) {
+        for (const QString& piece : link.pieces) {
+            const QString made =
+                tasks->appendRowAsSibling(1, QModelIndex(), -1, link.title, piece, QString(), project, shown);
+            if (made.isEmpty())
+                continue;
+            if (context)
+                tasks->addContextToUID(uid, made, QString());
+            if (shown) {
+                taskView->setCurrentIndex(tasks->index(tasks->rowCount(QModelIndex()) - 1, 0, QModelIndex()));
+                taskView->viewport()->update();
+            }
+        }
+        tree->update(row);
+    }
+    report(event, Qt::CopyAction);
+    m_dock->projectModel()->updateCountForIndex(row);
+}
+
+void NuLibraryDropHandler::dropAddressCard(QDropEvent* event, const QModelIndex& row)
+{
+    const QString card = KyDragPayload::plainText(event->mimeData());
+    if (!KyDragPayload::isAddressCard(card) || !row.isValid())
+        return;
+    const QString type = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
+    const QString uid = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
+    const QString parent = type == QLatin1String("C") && uid.length() > 5 ? uid : QString();
+    KyImportManager importer;
+    importer.addVCFDropAtContextUID(card, parent);
+    report(event, Qt::CopyAction);
+    m_dock->projectModel()->reloadContexts();
+}

@@ -1,0 +1,324 @@
+#include "tasklist/nutaskdrophandler.h"
+
+#include "models/actionmodel.h"
+#include "models/payloadlookup.h"
+#include "storage/kyalert.h"
+#include "storage/kyclock.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskdropacceptance.h"
+#include "tasklist/reviewsegmentwindows.h"
+#include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kydragpayload.h"
+#include "widgets/kydroppedlinks.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QString storedDateText(const QDateTime& when)
+{
+    if (!when.isValid())
+        return QString();
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+int reviewTimeSelection()
+{
+    return QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt();
+}
+
+void report(QDropEvent* event, Qt::DropAction action)
+{
+    event->setDropAction(action);
+    event->accept();
+}
+
+void refuse(QDropEvent* event, Qt::DropAction action = Qt::IgnoreAction)
+{
+    event->setDropAction(action);
+    event->ignore();
+}
+
+} // namespace
+
+NuTaskDropHandler::NuTaskDropHandler(NuActionDockWidget* pane)
+    : QObject(pane)
+    , m_pane(pane)
+{
+}
+
+QDateTime NuTaskDropHandler::linkReviewDate(int setting, int segment, const QDateTime& now)
+{
+    if (segment < 1 || segment > 11)
+        return QDateTime();
+    if (setting == 0)
+        return now;
+    const int longIndex = ReviewSegmentWindows::longIndex(ReviewSegmentWindows::layoutForSetting(setting), segment);
+    switch (longIndex) {
+    case 1: // Month
+    case 2: // Week
+        return now;
+    case 3: // Overdue
+        return now.addDays(-1);
+    case 4: // Upcoming
+        return now.addDays(7);
+    default:
+        if (longIndex >= 5 && longIndex <= 10)
+            return now.addDays(ReviewSegmentWindows::dayOffset(longIndex));
+        return QDateTime(); // Someday, or no such segment
+    }
+}
+
+void NuTaskDropHandler::dropOnTree(QDropEvent* event)
+{
+    const QMimeData* mime = event ? event->mimeData() : nullptr;
+    if (!mime || !m_pane->actionModel())
+        return;
+    if (KyDragPayload::hasContext(mime)) {
+        dropContext(event);
+    } else if (KyDragPayload::hasTask(mime)) {
+        dropTask(event);
+    } else if (!KyDroppedLinks(mime).isEmpty()) {
+        const QModelIndex row = m_pane->actionTreeWidget()->indexAt(event->position().toPoint());
+        if (row.isValid())
+            dropLinksOnRow(event, row);
+        else
+            dropLinksOnList(event);
+    } else if (KyDragPayload::hasPlainText(mime)) {
+        dropText(event);
+    }
+}
+
+void NuTaskDropHandler::dropContext(QDropEvent* event)
+{
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    const QString contextUID = KyDragPayload::contextUID(event->mimeData());
+    const QModelIndex row = tree->indexAt(event->position().toPoint());
+    if (!row.isValid())
+        return;
+    if (!PayloadLookup().isLiveContext(contextUID)) {
+        refuse(event);
+        return;
+    }
+    const QString taskUID = row.siblingAtColumn(ActionModel::ColUid).data().toString();
+    const QString role = event->modifiers() == Qt::ShiftModifier ? QStringLiteral("R") : QString();
+    if (!m_pane->actionModel()->addContextToUID(contextUID, taskUID, role))
+        return;
+    tree->update(row);
+    report(event, Qt::CopyAction);
+    emit itemCountForContextUIDChanged(contextUID);
+}
+
+void NuTaskDropHandler::dropTask(QDropEvent* event)
+{
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    ActionModel* tasks = m_pane->actionModel();
+    const QString taskUID = KyDragPayload::taskUID(event->mimeData());
+    if (!PayloadLookup().isTask(taskUID)) {
+        refuse(event);
+        return;
+    }
+    if (event->dropAction() == Qt::CopyAction) {
+        if (!tasks->appendRowAsSiblingUsingTemplate(1, QModelIndex(), taskUID)) {
+            refuse(event);
+            return;
+        }
+        tree->viewport()->update();
+        tree->setCurrentIndex(QModelIndex());
+        report(event, Qt::CopyAction);
+        emit itemCountInListChanged(QString());
+        return;
+    }
+    const QString list = m_pane->currentListUID();
+    const bool fileable = m_pane->currentLoadFlag() == 0 && list != KyListIds::ReviewNextSteps
+        && list != KyListIds::ReviewFlagged && list != KyListIds::ReviewEverything && list != KyListIds::Completed
+        && list != KyListIds::Deleted;
+    if (event->dropAction() != Qt::MoveAction || !fileable) {
+        refuse(event);
+        return;
+    }
+    const QModelIndex row = tree->indexAt(event->position().toPoint());
+    // The model refuses a parent that is the task itself or lies below it, at any depth.
+    const bool moved = NuTaskDropAcceptance::isSubtaskDrop(row, event->position().x())
+        ? tasks->setSuperUIDForUID(row.siblingAtColumn(0), taskUID)
+        : tasks->setSuperUIDForUID(QString(), taskUID);
+    // Link, not Move: the task stays in this list, so the dragging tree keeps its row.
+    if (!moved) {
+        refuse(event, Qt::LinkAction);
+        return;
+    }
+    report(event, Qt::LinkAction);
+    tree->expandAll();
+}
+
+void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row)
+{
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    ActionModel* tasks = m_pane->actionModel();
+    const QPersistentModelIndex target(row.siblingAtColumn(0));
+    const QString taskUID = row.siblingAtColumn(ActionModel::ColUid).data().toString();
+    QStringList refused;
+    const KyDroppedLinks dropped(event->mimeData());
+    for (const KyDroppedLinks::Link& link : dropped.links()) {
+        for (const QString& piece : link.pieces) {
+            if (!tasks->addAttachmentToUID(piece, taskUID) && !tasks->attachmentErrorText().isEmpty())
+                refused << (piece + QStringLiteral(": ") + tasks->attachmentErrorText()).toHtmlEscaped();
+        }
+        tree->update(target);
+        emit itemSelectionChanged(target);
+    }
+    emit itemCountInListChanged(QString());
+    emit deactivateFirstRun();
+    tellRefusedLinks(refused);
+}
+
+void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
+{
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    ActionModel* tasks = m_pane->actionModel();
+    const QString list = m_pane->currentListUID();
+    const bool contextList = m_pane->currentLoadFlag() == 1;
+    const bool intoInbox = contextList || list == KyListIds::ReviewNextSteps || list == KyListIds::ReviewFlagged
+        || list == KyListIds::ReviewEverything;
+    const QString project = intoInbox ? QString(KyListIds::Inbox) : QString();
+    QString reviewDate;
+    if (list == KyListIds::ReviewNextSteps && !contextList) {
+        const int segment = m_pane->dateSegmentControl()->selectedSegment();
+        reviewDate = storedDateText(linkReviewDate(reviewTimeSelection(), segment, KyClock::currentDateTime()));
+    }
+    const KyDroppedLinks dropped(event->mimeData());
+    for (const KyDroppedLinks::Link& link : dropped.links()) {
+        for (const QString& piece : link.pieces) {
+            const QString uid = tasks->appendRowAsSibling(1, QModelIndex(), -1, link.title, piece, reviewDate,
+                                                          project, true);
+            if (uid.isEmpty())
+                continue;
+            if (contextList) {
+                tasks->addContextToUID(list, uid, QString());
+                emit itemCountForContextUIDChanged(list);
+            } else if (list == KyListIds::ReviewFlagged) {
+                const QModelIndex made = tasks->indexForUID(uid);
+                tasks->setData(made.siblingAtColumn(ActionModel::getColumnFromFieldName(QStringLiteral("flagged"))),
+                               1, Qt::EditRole);
+            }
+            const QModelIndex last = tasks->index(tasks->rowCount(QModelIndex()) - 1, 0, QModelIndex());
+            tree->update(last);
+            tree->setCurrentIndex(last);
+            m_pane->update();
+            report(event, Qt::CopyAction);
+            emit itemSelectionChanged(last);
+        }
+    }
+    emit itemCountInListChanged(QString());
+    emit deactivateFirstRun();
+}
+
+void NuTaskDropHandler::dropText(QDropEvent* event)
+{
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    const QString uid = m_pane->actionModel()->appendRowAsSibling(1, tree->currentIndex(), 1, KyDragPayload::plainText(event->mimeData()),
+                                                                  QString(), QString(), QString(), true);
+    if (uid.isEmpty()) {
+        refuse(event);
+        return;
+    }
+    report(event, Qt::CopyAction);
+    emit itemCountInListChanged(QString());
+    emit deactivateFirstRun();
+}
+
+void NuTaskDropHandler::dropOnDateSegment(QDropEvent* event, int segment)
+{
+    if (!event)
+        return;
+    const QString taskUID = KyDragPayload::taskUID(event->mimeData());
+    ActionModel* tasks = m_pane->actionModel();
+    if (segment < 0 || !KyDragPayload::hasTask(event->mimeData()) || !tasks || !PayloadLookup().isTask(taskUID)) {
+        event->ignore();
+        return;
+    }
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    const QDateTime date = m_pane->getDateTimeForFilterSegment(segment);
+    tree->deselectCurrentIndex();
+    // Only a stored date is reported as a move: the source then lets go of the row.
+    if (!tasks->setReviewDateForUID(date, taskUID)) {
+        event->ignore();
+        return;
+    }
+    report(event, Qt::MoveAction);
+    if (m_pane->currentListUID() == KyListIds::ReviewNextSteps)
+        m_pane->composeAndSetLayout(true);
+    tree->prepareModelChange();
+    m_pane->reloadWithFilterApplied(true);
+    emit itemDateChanged();
+}
+
+void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& projectUID, const QString& nextReview,
+                                           const QString& contextUID)
+{
+    if (!event)
+        return;
+    const KyDroppedLinks links(event->mimeData());
+    if (links.isEmpty()) {
+        refuse(event, Qt::CopyAction);
+        return;
+    }
+    ActionModel* tasks = m_pane->actionModel();
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    const bool shownList = projectUID == m_pane->currentListUID();
+    const QModelIndex current = tree->currentIndex();
+    for (const KyDroppedLinks::Link& link : links.links()) {
+        for (const QString& piece : link.pieces) {
+            if (!tasks)
+                continue;
+            if (shownList) {
+                tasks->appendRowAsSibling(1, QModelIndex(), -1, link.title, piece, nextReview, projectUID, true);
+                tree->setCurrentIndex(current);
+                emit itemSelectionChanged(current);
+                m_pane->update();
+                continue;
+            }
+            const QString uid = tasks->appendRowToCollection(projectUID, link.title, piece, nextReview);
+            emit itemCountForContextUIDChanged(projectUID);
+            if (!uid.isEmpty() && !contextUID.isEmpty()) {
+                tasks->addContextToUID(contextUID, uid, QString());
+                emit itemCountForContextUIDChanged(contextUID);
+            }
+        }
+    }
+    report(event, Qt::CopyAction);
+    emit itemCountInListChanged(QString());
+    emit deactivateFirstRun();
+}
+
+void NuTaskDropHandler::addLink(const QUrl& url, const QString& title)
+{
+    ActionModel* tasks = m_pane->actionModel();
+    if (!tasks)
+        return;
+    const QString link = url.toString();
+    const QString uid = tasks->appendRowAsSibling(1, m_pane->actionTreeWidget()->currentIndex(), -1,
+                                                  title.isEmpty() ? link : title, link, QString(), QString(), true);
+    emit itemCountInListChanged(QString());
+    emit itemSelectionChanged(tasks->indexForUID(uid));
+}
+
+void NuTaskDropHandler::tellRefusedLinks(const QStringList& reasons)
+{
+    if (reasons.isEmpty())
+        return;
+    // Not inside the drop: the drag source waits for its end.
+    const QPointer<NuActionDockWidget> pane(m_pane);
+    const QString text = reasons.join(QStringLiteral("<br>"));
+    QTimer::singleShot(0, m_pane, [pane, text]() {
+        if (pane)
+            KyAlert::show(pane, tr("Attachment not added"), text, tr("OK"));
+    });
+}

@@ -1,0 +1,54 @@
+#ifndef NUTASKDROPHANDLER_H
+#define NUTASKDROPHANDLER_H
+
+#include <QDateTime>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class NuActionDockWidget;
+class QDropEvent;
+class QUrl;
+
+// Carries out what is dropped on the task pane: a context assigned to the task
+// under the pointer, a task copied or put below another one, links turned into
+// attachments or new tasks, text into a new task, a task rescheduled on a date
+// segment, and the links the drop frame files into a project. The outcome goes
+// back to the drag source as the event's drop action.
+class NuTaskDropHandler : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NuTaskDropHandler(NuActionDockWidget* pane);
+
+    void dropOnTree(QDropEvent* event);
+    void dropOnDateSegment(QDropEvent* event, int segment);
+    void dropLinksOnProject(QDropEvent* event, const QString& projectUID, const QString& nextReview,
+                            const QString& contextUID);
+    void addLink(const QUrl& url, const QString& title);
+
+    // The review date of a link dropped on empty space of Review Next Steps, by
+    // the selected segment of the date bar; null for none.
+    static QDateTime linkReviewDate(int reviewTimeSelection, int segment, const QDateTime& now);
+
+signals:
+    void itemCountInListChanged(QString uid);
+    void itemCountForContextUIDChanged(QString uid);
+    void itemSelectionChanged(QModelIndex index);
+    void itemDateChanged();
+    void deactivateFirstRun();
+
+private:
+    void dropContext(QDropEvent* event);
+    void dropTask(QDropEvent* event);
+    void dropLinksOnRow(QDropEvent* event, const QModelIndex& row);
+    void dropLinksOnList(QDropEvent* event);
+    void dropText(QDropEvent* event);
+    // Links that could not become attachments are named to the user once the drop is over.
+    void tellRefusedLinks(const QStringList& reasons);
+
+    NuActionDockWidget* m_pane;
+};
+
+#endif // NUTASKDROPHANDLER_H

@@ -1,0 +1,767 @@
+// TEST_ZONES: Europe/Berlin
+// TEST_TIMEOUT: 300
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "models/actionmodel.h"
+#include "storage/kyclock.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskdrophandler.h"
+#include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kydragpayload.h"
+#include "widgets/kymessagebox.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+namespace {
+
+// Wednesday 16 December 2026, 10:00 in Berlin (09:00 UTC).
+const QDateTime kNow(QDate(2026, 12, 16), QTime(10, 0));
+
+const char* const kFixture = R"(
+project Home  uid=pH  task_type=2
+  task Top  uid=tTop
+    task Middle  uid=tMiddle
+      task Deep  uid=tDeep
+  task Other  uid=tOther
+project Garden  uid=pG
+context Anna  uid=cA
+context Gone  uid=cGone  deleted
+)";
+
+// Closes every message box that opens and keeps its body text.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        m_poll.setInterval(10);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<KyMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->informativeText();
+                box->done(KyMessageBox::Confirmed);
+            }
+        });
+        m_poll.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_poll;
+};
+
+class PaneDrops
+{
+public:
+    PaneDrops(QSqlDatabase db, const QString& list, int loadFlag = 0)
+        : pane(db)
+    {
+        pane.resize(700, 500);
+        pane.show();
+        pane.reloadItemsBySelection(list, true, loadFlag, 0, 0);
+    }
+
+    NuActionTreeWidget* tree() { return pane.actionTreeWidget(); }
+    QModelIndex row(const QString& uid) { return pane.actionModel()->indexForUID(uid); }
+    // A point on the row, x pixels right of where its indentation ends (14 px a level).
+    QPoint on(const QString& uid, int x = 40)
+    {
+        const QModelIndex index = row(uid);
+        int depth = 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        return QPoint(depth * 14 + x, tree()->visualRect(index).center().y());
+    }
+    QPoint emptySpace() { return QPoint(60, tree()->viewport()->height() - 4); }
+
+    // Drags over the tree and drops there, as the platform does: a drag the tree refuses is not
+    // dropped. Answers whether the drop was accepted.
+    bool drop(const QMimeData* mime, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        action = Qt::IgnoreAction;
+        QDragEnterEvent enter(at, offered, mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(tree()->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, offered, mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(tree()->viewport(), &move);
+        if (!move.isAccepted()) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(tree()->viewport(), &leave);
+            return false;
+        }
+        QDropEvent event(at, offered, mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(tree()->viewport(), &event);
+        action = event.dropAction();
+        return event.isAccepted();
+    }
+
+    NuActionDockWidget pane;
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+
+std::unique_ptr<QMimeData> task(const QString& uid)
+{
+    return std::unique_ptr<QMimeData>(KyDragPayload::forTask(uid, QStringLiteral("pH"), uid));
+}
+
+std::unique_ptr<QMimeData> context(const QString& uid)
+{
+    return std::unique_ptr<QMimeData>(KyDragPayload::forLibraryRow(QStringLiteral("C"), uid, uid));
+}
+
+std::unique_ptr<QMimeData> links(const QStringList& urls, const QString& text = QString())
+{
+    auto mime = std::make_unique<QMimeData>();
+    QList<QUrl> list;
+    for (const QString& url : urls)
+        list << QUrl(url);
+    mime->setUrls(list);
+    if (!text.isNull())
+        mime->setText(text);
+    return mime;
+}
+
+QString superOf(QSqlDatabase db, const QString& uid)
+{
+    const QVariant value = TestSql::value(db, QStringLiteral("select super_uid from nuitems where uid=?"), { uid });
+    return value.isNull() ? QStringLiteral("<null>") : value.toString();
+}
+
+QStringList newTaskUIDs(QSqlDatabase db)
+{
+    return TestSql::column(db, QStringLiteral("select uid from nuitems where uid not in ('tTop','tMiddle','tDeep','tOther') "
+                                              "order by id"));
+}
+
+} // namespace
+
+class TestTaskDrops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        KyClock::setFixedDateTime(kNow);
+    }
+    void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
+
+    void aContextDroppedOnARowIsAssigned_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("role");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s plain", qPrintable(driver)) << driver << Qt::KeyboardModifiers() << "";
+            QTest::addRow("%s shift", qPrintable(driver)) << driver << Qt::KeyboardModifiers(Qt::ShiftModifier) << "R";
+            QTest::addRow("%s shift and control", qPrintable(driver))
+                << driver << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << "";
+        }
+    }
+
+    void aContextDroppedOnARowIsAssigned()
+    {
+        QFETCH(QString, driver);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, role);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW EVERYTHING"));
+        TestSql::clearChangeLog(tdb.db());
+        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountForContextUIDChanged);
+        const auto mime = context(QStringLiteral("cA"));
+        QVERIFY(drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle")), modifiers));
+        QCOMPARE(drops.action, Qt::CopyAction);
+        const QList<QVariantList> links = TestSql::rows(
+            tdb.db(), QStringLiteral("select itemuid, contextuid, coalesce(type, '') , uid from nuitemcontext"));
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links.first().mid(0, 3), QVariantList({ "tMiddle", "cA", role }));
+        QCOMPARE(TestSql::changeLog(tdb.db()),
+                 QStringList({ TestSql::logEntry("INSERT", "nuitemcontext", links.first().at(3).toString()) }));
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.first().first().toString(), QStringLiteral("cA"));
+
+        // Again, in any role: nothing new, yet the drop counts as done.
+        QVERIFY(drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle")), Qt::ShiftModifier));
+        QCOMPARE(drops.action, Qt::CopyAction);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext")).toInt(), 1);
+        QCOMPARE(counts.size(), 2);
+    }
+
+    void aContextDropChangesNothingElsewhere_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("contextUID");
+        QTest::addColumn<bool>("onRow");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s over no row", qPrintable(driver)) << driver << "cA" << false;
+            QTest::addRow("%s deleted context", qPrintable(driver)) << driver << "cGone" << true;
+            QTest::addRow("%s unknown context", qPrintable(driver)) << driver << "cNobody" << true;
+            QTest::addRow("%s empty uid", qPrintable(driver)) << driver << "" << true;
+        }
+    }
+
+    void aContextDropChangesNothingElsewhere()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, contextUID);
+        QFETCH(bool, onRow);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), QStringLiteral("pH"));
+        TestSql::clearChangeLog(tdb.db());
+        const auto mime = context(contextUID);
+        QVERIFY(!drops.drop(mime.get(), onRow ? drops.on(QStringLiteral("tTop")) : drops.emptySpace()));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext")).toInt(), 0);
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+    }
+
+    void aTaskDroppedWithAltIsCopied_data()
+    {
+        QTest::addColumn<QString>("driver");
+        for (const QString& driver : TestDatabase::drivers())
+            QTest::newRow(qPrintable(driver)) << driver;
+    }
+
+    void aTaskDroppedWithAltIsCopied()
+    {
+        QFETCH(QString, driver);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MERIVON_FIXTURE(tdb.db(), "row nuitemcontext  uid=l1 itemuid=tDeep contextuid=cA type=R");
+        PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW EVERYTHING"));
+        drops.tree()->setCurrentIndex(drops.row(QStringLiteral("tOther")));
+        TestSql::clearChangeLog(tdb.db());
+        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountInListChanged);
+        const int topLevel = drops.pane.actionModel()->rowCount(QModelIndex());
+        const auto mime = task(QStringLiteral("tDeep"));
+        QVERIFY(drops.drop(mime.get(), drops.on(QStringLiteral("tOther")), Qt::AltModifier));
+        QCOMPARE(drops.action, Qt::CopyAction);
+        const QStringList made = newTaskUIDs(tdb.db());
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select name from nuitems where uid=?"), { made.first() })
+                     .toString(),
+                 QStringLiteral("Deep"));
+        // The copy keeps the context links with their roles; the original is unchanged.
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select type from nuitemcontext where itemuid=?"),
+                                { made.first() })
+                     .toString(),
+                 QStringLiteral("R"));
+        QVERIFY(TestSql::changeLog(tdb.db()).contains(TestSql::logEntry("INSERT", "nuitems", made.first())));
+        // Listed at the top level, with no current row.
+        ActionModel* model = drops.pane.actionModel();
+        QCOMPARE(model->rowCount(QModelIndex()), topLevel + 1);
+        QCOMPARE(model->index(topLevel, ActionModel::ColUid, QModelIndex()).data().toString(), made.first());
+        QVERIFY(!drops.tree()->currentIndex().isValid());
+        QCOMPARE(counts.size(), 1);
+    }
+
+    void aTaskDroppedOnTheTreeFindsItsParent_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("over");  // a row, or empty space
+        QTest::addColumn<int>("x");         // right of the row's indentation
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("parent"); // the dragged task's super_uid afterwards
+        QTest::addColumn<int>("action");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toLatin1();
+            const char* d = name.constData();
+            QTest::addRow("%s at x 6 a sub-task", d) << driver << "tOther" << "tTop" << 6 << true << "tTop" << int(Qt::LinkAction);
+            QTest::addRow("%s at x 5 a top-level task", d) << driver << "tOther" << "tTop" << 5 << true << "<null>" << int(Qt::LinkAction);
+            QTest::addRow("%s on a sub-task", d) << driver << "tOther" << "tDeep" << 30 << true << "tDeep" << int(Qt::LinkAction);
+            QTest::addRow("%s on empty space", d) << driver << "tDeep" << "" << 0 << true << "<null>" << int(Qt::LinkAction);
+            QTest::addRow("%s onto its grandchild", d) << driver << "tTop" << "tDeep" << 30 << false << "<null>" << int(Qt::LinkAction);
+            QTest::addRow("%s onto its child", d) << driver << "tTop" << "tMiddle" << 30 << false << "<null>" << int(Qt::LinkAction);
+            QTest::addRow("%s onto itself", d) << driver << "tMiddle" << "tMiddle" << 30 << false << "tTop" << int(Qt::LinkAction);
+            QTest::addRow("%s unknown task", d) << driver << "tNobody" << "tTop" << 30 << false << "<null>" << int(Qt::IgnoreAction);
+        }
+    }
+
+    void aTaskDroppedOnTheTreeFindsItsParent()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, dragged);
+        QFETCH(QString, over);
+        QFETCH(int, x);
+        QFETCH(bool, accepted);
+        QFETCH(QString, parent);
+        QFETCH(int, action);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), QStringLiteral("pH"));
+        TestSql::clearChangeLog(tdb.db());
+        const auto mime = task(dragged);
+        QCOMPARE(drops.drop(mime.get(), over.isEmpty() ? drops.emptySpace() : drops.on(over, x)), accepted);
+        // Link, whether taken or refused: the task stays in this list, so the dragging tree keeps its row.
+        QCOMPARE(drops.action, Qt::DropAction(action));
+        QCOMPARE(superOf(tdb.db(), dragged), parent);
+        // The task keeps its project; the other parents stay as they were.
+        QCOMPARE(superOf(tdb.db(), QStringLiteral("tDeep")) == QLatin1String("tMiddle"), dragged != "tDeep");
+        QCOMPARE(superOf(tdb.db(), QStringLiteral("tMiddle")), QStringLiteral("tTop"));
+        if (accepted) {
+            QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", dragged) }));
+            QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select nuprojects_uid from nuitems where uid=?"),
+                                    { dragged })
+                         .toString(),
+                     QStringLiteral("pH"));
+            const QModelIndex shown = drops.row(dragged);
+            QVERIFY(shown.isValid());
+            QCOMPARE(shown.parent().siblingAtColumn(ActionModel::ColUid).data().toString(),
+                     parent == QLatin1String("<null>") ? QString() : parent);
+        } else {
+            QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        }
+    }
+
+    void aTaskIsFiledOnlyInProjectLists_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("action");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s link", qPrintable(driver)) << driver << int(Qt::LinkAction);
+            QTest::addRow("%s none", qPrintable(driver)) << driver << int(Qt::IgnoreAction);
+        }
+    }
+
+    // A drop that reaches the pane with an action the tree never proposes changes nothing.
+    void aTaskIsFiledOnlyInProjectLists()
+    {
+        QFETCH(QString, driver);
+        QFETCH(int, action);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), QStringLiteral("pH"));
+        TestSql::clearChangeLog(tdb.db());
+        const auto mime = task(QStringLiteral("tOther"));
+        QDropEvent event(drops.on(QStringLiteral("tTop")), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                         mime.get(), Qt::LeftButton, Qt::NoModifier);
+        event.setDropAction(Qt::DropAction(action));
+        drops.pane.addNewDropItem(&event);
+        QVERIFY(!event.isAccepted());
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        QCOMPARE(superOf(tdb.db(), QStringLiteral("tOther")), QStringLiteral("<null>"));
+    }
+
+    void linksDroppedOnARowBecomeItsAttachments_data()
+    {
+        QTest::addColumn<QString>("driver");
+        for (const QString& driver : TestDatabase::drivers())
+            QTest::newRow(qPrintable(driver)) << driver;
+    }
+
+    void linksDroppedOnARowBecomeItsAttachments()
+    {
+        QFETCH(QString, driver);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("meeting notes");
+        file.close();
+        const QString missing = QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.txt"))).toString();
+        BoxCloser boxes;
+        PaneDrops drops(tdb.db(), QStringLiteral("pH"));
+        TestSql::clearChangeLog(tdb.db());
+        QSignalSpy selections(&drops.pane, &NuActionDockWidget::itemSelectionChanged);
+        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountInListChanged);
+        const QString web = QStringLiteral("https://example.org/?q=';drop table nuattachments;--");
+        const auto mime = links({ QUrl::fromLocalFile(file.fileName()).toString(), web, missing });
+        drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle")));
+        const QList<QVariantList> rows =
+            TestSql::rows(tdb.db(), QStringLiteral("select att_type, link, uid from nuattachments where itemuid=? "
+                                                   "order by id"),
+                          { QStringLiteral("tMiddle") });
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).at(0).toString(), QStringLiteral("FILE"));
+        const QVariant content = drops.pane.actionModel()->getAttachmentForUID(rows.at(0).at(2).toString());
+        QCOMPARE(QByteArray::fromBase64(content.toByteArray()), QByteArray("meeting notes"));
+        QCOMPARE(rows.at(1).at(0).toString(), QStringLiteral("URL"));
+        QCOMPARE(rows.at(1).at(1).toString(), QUrl(web).toString());
+        QVERIFY(rows.at(0).at(2) != rows.at(1).at(2));
+        QCOMPARE(TestSql::changeLog(tdb.db()),
+                 QStringList({ TestSql::logEntry("INSERT", "nuattachments", rows.at(0).at(2).toString()),
+                               TestSql::logEntry("INSERT", "nuattachments", rows.at(1).at(2).toString()) }));
+        // No new task; one selection signal per link, so that a preview shows them.
+        QVERIFY(newTaskUIDs(tdb.db()).isEmpty());
+        QCOMPARE(selections.size(), 3);
+        QCOMPARE(counts.size(), 1);
+        // The missing file is named to the user once the drop is over.
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts.first().contains(QStringLiteral("gone.txt")));
+    }
+
+    void linksDroppedOnEmptySpaceBecomeTasks_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("flagged");
+        QTest::addColumn<QString>("context");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toLatin1();
+            const char* d = name.constData();
+            QTest::addRow("%s project", d) << driver << "pH" << 0 << "pH" << "" << "";
+            QTest::addRow("%s inbox", d) << driver << "GLOBAL INBOX" << 0 << "GLOBAL INBOX" << "" << "";
+            QTest::addRow("%s review flagged", d) << driver << "INTERNAL REVIEW FLAGGED" << 0 << "GLOBAL INBOX"
+                                                  << "1" << "";
+            QTest::addRow("%s review everything", d) << driver << "INTERNAL REVIEW EVERYTHING" << 0 << "GLOBAL INBOX"
+                                                     << "" << "";
+            QTest::addRow("%s context", d) << driver << "cA" << 1 << "GLOBAL INBOX" << "" << "cA";
+        }
+    }
+
+    void linksDroppedOnEmptySpaceBecomeTasks()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, list);
+        QFETCH(int, loadFlag);
+        QFETCH(QString, project);
+        QFETCH(QString, flagged);
+        QFETCH(QString, context);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), list, loadFlag);
+        TestSql::clearChangeLog(tdb.db());
+        QSignalSpy contexts(&drops.pane, &NuActionDockWidget::itemCountForContextUIDChanged);
+        QSignalSpy firstRun(&drops.pane, &NuActionDockWidget::deactivateFirstRun);
+        // Texts reach the database as they are, quotes and all.
+        const QString title = QStringLiteral("Robert'); drop table nuitems;--");
+        const QStringList urls = { QStringLiteral("https://example.org/one"), QStringLiteral("https://example.org/two"),
+                                   QStringLiteral("https://example.org/three") };
+        const auto mime = links(urls, title + QStringLiteral("\nsecond line"));
+        QVERIFY(drops.drop(mime.get(), drops.emptySpace()));
+        QCOMPARE(drops.action, Qt::CopyAction);
+
+        // One task per link, made in the same millisecond and still each with its own uid.
+        const QStringList made = newTaskUIDs(tdb.db());
+        QCOMPARE(made.size(), 3);
+        QCOMPARE(QSet<QString>(made.begin(), made.end()).size(), 3);
+        QStringList expectedLog;
+        for (int i = 0; i < made.size(); ++i) {
+            const QVariantList row = TestSql::row(
+                tdb.db(), QStringLiteral("select name, url, nuprojects_uid, coalesce(flagged, 0), review_dt, task_type "
+                                         "from nuitems where uid=?"),
+                { made.at(i) });
+            QCOMPARE(row.at(0).toString(), title);
+            QCOMPARE(row.at(1).toString(), urls.at(i));
+            QCOMPARE(row.at(2).toString(), project);
+            QCOMPARE(row.at(3).toString(), flagged.isEmpty() ? QStringLiteral("0") : flagged);
+            QVERIFY(row.at(4).isNull());
+            // The project's default type (Home: decision; the Inbox: action).
+            QCOMPARE(row.at(5).toInt(), project == QLatin1String("pH") ? 2 : 0);
+            const QString attachment = TestSql::value(tdb.db(), QStringLiteral("select uid from nuattachments where "
+                                                                               "itemuid=? and att_type='URL'"),
+                                                      { made.at(i) })
+                                           .toString();
+            QVERIFY(!attachment.isEmpty());
+            expectedLog << TestSql::logEntry("INSERT", "nuitems", made.at(i))
+                        << TestSql::logEntry("INSERT", "nuattachments", attachment);
+            if (!flagged.isEmpty())
+                expectedLog << TestSql::logEntry("UPDATE", "nuitems", made.at(i));
+            if (!context.isEmpty()) {
+                const QString link = TestSql::value(tdb.db(), QStringLiteral("select uid from nuitemcontext where "
+                                                                             "itemuid=? and contextuid=? and "
+                                                                             "coalesce(type,'')=''"),
+                                                    { made.at(i), context })
+                                         .toString();
+                QVERIFY(!link.isEmpty());
+                expectedLog << TestSql::logEntry("INSERT", "nuitemcontext", link);
+            }
+        }
+        QCOMPARE(TestSql::changeLog(tdb.db()), expectedLog);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems")).toInt(), 4 + 3);
+        QCOMPARE(contexts.size(), context.isEmpty() ? 0 : 3);
+        QCOMPARE(firstRun.size(), 1);
+        // The last new task is the current row.
+        QCOMPARE(drops.tree()->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(), made.last());
+    }
+
+    void linksOnReviewNextStepsAreDueOnTheSegment_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<QString>("review");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toLatin1();
+            const char* d = name.constData();
+            QTest::addRow("%s tomorrow, short bar", d) << driver << 1 << 6 << "2026-12-17 09:00:00 +0000";
+            QTest::addRow("%s someday, short bar", d) << driver << 1 << 7 << "";
+            QTest::addRow("%s upcoming, long bar", d) << driver << 2 << 4 << "2026-12-23 09:00:00 +0000";
+            QTest::addRow("%s everything", d) << driver << 2 << 0 << "";
+        }
+    }
+
+    void linksOnReviewNextStepsAreDueOnTheSegment()
+    {
+        QFETCH(QString, driver);
+        QFETCH(int, setting);
+        QFETCH(int, segment);
+        QFETCH(QString, review);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QSettings().setValue(QStringLiteral("reviewTimeSelection"), setting);
+        PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+        drops.pane.dateSegmentControl()->setSegmentSelected(segment, true, true);
+        const auto mime = links({ QStringLiteral("https://example.org/") });
+        QVERIFY(drops.drop(mime.get(), drops.emptySpace()));
+        const QStringList made = newTaskUIDs(tdb.db());
+        QCOMPARE(made.size(), 1);
+        const QVariantList row = TestSql::row(tdb.db(), QStringLiteral("select review_dt, nuprojects_uid from nuitems "
+                                                                       "where uid=?"),
+                                              { made.first() });
+        QCOMPARE(row.at(0).isNull() ? QString() : row.at(0).toString(), review);
+        QCOMPARE(row.at(1).toString(), QStringLiteral("GLOBAL INBOX"));
+    }
+
+    void reviewDatesOfLinkDrops_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<int>("days"); // -99: no date
+        const int none = -99;
+        QTest::newRow("no bar") << 0 << 5 << 0;
+        QTest::newRow("no bar, no segment") << 0 << 0 << none;
+        for (int setting : { 1, 2 }) {
+            QTest::addRow("month %d", setting) << setting << 1 << 0;
+            QTest::addRow("week %d", setting) << setting << 2 << 0;
+            QTest::addRow("overdue %d", setting) << setting << 3 << -1;
+            QTest::addRow("upcoming %d", setting) << setting << 4 << 7;
+            QTest::addRow("nothing selected %d", setting) << setting << -1 << none;
+        }
+        QTest::newRow("short today") << 1 << 5 << 0;
+        QTest::newRow("short tomorrow") << 1 << 6 << 1;
+        QTest::newRow("short someday") << 1 << 7 << none;
+        QTest::newRow("short has no segment 8") << 1 << 8 << none;
+        QTest::newRow("long yesterday") << 2 << 5 << -1;
+        QTest::newRow("long today") << 2 << 6 << 0;
+        QTest::newRow("long tomorrow") << 2 << 7 << 1;
+        QTest::newRow("long in four days") << 2 << 10 << 4;
+        QTest::newRow("long someday") << 2 << 11 << none;
+        QTest::newRow("past the bar") << 2 << 12 << none;
+    }
+
+    void reviewDatesOfLinkDrops()
+    {
+        QFETCH(int, setting);
+        QFETCH(int, segment);
+        QFETCH(int, days);
+        const QDateTime date = NuTaskDropHandler::linkReviewDate(setting, segment, kNow);
+        if (days == -99)
+            QVERIFY(date.isNull());
+        else
+            QCOMPARE(date, kNow.addDays(days));
+    }
+
+    void plainTextBecomesAnInformationTask_data()
+    {
+        QTest::addColumn<QString>("driver");
+        for (const QString& driver : TestDatabase::drivers())
+            QTest::newRow(qPrintable(driver)) << driver;
+    }
+
+    void plainTextBecomesAnInformationTask()
+    {
+        QFETCH(QString, driver);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), QStringLiteral("pH"));
+        const QModelIndex current = drops.row(QStringLiteral("tMiddle"));
+        drops.tree()->setCurrentIndex(current);
+        TestSql::clearChangeLog(tdb.db());
+        QMimeData mime;
+        const QString text = QStringLiteral("Buy 'milk'\n- bread\n\"cheese\"");
+        mime.setText(text);
+        QVERIFY(drops.drop(&mime, drops.on(QStringLiteral("tOther"))));
+        QCOMPARE(drops.action, Qt::CopyAction);
+        const QStringList made = newTaskUIDs(tdb.db());
+        QCOMPARE(made.size(), 1);
+        const QVariantList row = TestSql::row(
+            tdb.db(), QStringLiteral("select name, task_type, nuprojects_uid, super_uid from nuitems where uid=?"),
+            { made.first() });
+        // The whole text, not split; beside the current row, under its parent.
+        QCOMPARE(row, QVariantList({ text, 1, "pH", "tTop" }));
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("INSERT", "nuitems", made.first()) }));
+        QCOMPARE(drops.tree()->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(),
+                 QStringLiteral("tMiddle"));
+    }
+
+    void aTaskDroppedOnADateSegmentIsRescheduled_data()
+    {
+        QTest::addColumn<QString>("driver");
+        for (const QString& driver : TestDatabase::drivers())
+            QTest::newRow(qPrintable(driver)) << driver;
+    }
+
+    void aTaskDroppedOnADateSegmentIsRescheduled()
+    {
+        QFETCH(QString, driver);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+        KyDateSegmentControl* bar = drops.pane.dateSegmentControl();
+        TestSql::clearChangeLog(tdb.db());
+        QSignalSpy dates(&drops.pane, &NuActionDockWidget::itemDateChanged);
+        ActionModel* before = drops.pane.actionModel();
+        const auto mime = task(QStringLiteral("tDeep"));
+        const int tomorrow = 7;
+        const auto dropOnSegment = [&](int segment, QDropEvent* event) {
+            QDragEnterEvent enter(event->position().toPoint(), event->possibleActions(), event->mimeData(),
+                                  Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &enter);
+            QVERIFY(enter.isAccepted());
+            QCOMPARE(bar->segmentAt(event->position().toPoint()), segment);
+            QApplication::sendEvent(bar, event);
+        };
+        QDropEvent event(bar->segmentRect(tomorrow).center(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                         mime.get(), Qt::LeftButton, Qt::NoModifier);
+        dropOnSegment(tomorrow, &event);
+        QVERIFY(event.isAccepted());
+        QCOMPARE(event.dropAction(), Qt::MoveAction);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select review_dt from nuitems where uid='tDeep'")).toString(),
+                 QStringLiteral("2026-12-17 09:00:00 +0000"));
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tDeep") }));
+        QVERIFY(drops.pane.actionModel() != before);
+        QCOMPARE(dates.size(), 1);
+
+        // Someday clears the date.
+        QDropEvent someday(bar->segmentRect(11).center(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        dropOnSegment(11, &someday);
+        QVERIFY(someday.isAccepted());
+        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select review_dt from nuitems where uid='tDeep'")).isNull());
+    }
+
+    void aDateSegmentDropWithoutATaskChangesNothing_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<int>("segment");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s no segment", qPrintable(driver)) << driver << "tDeep" << -1;
+            QTest::addRow("%s unknown task", qPrintable(driver)) << driver << "tNobody" << 7;
+            QTest::addRow("%s no task", qPrintable(driver)) << driver << "" << 7;
+        }
+    }
+
+    void aDateSegmentDropWithoutATaskChangesNothing()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, payload);
+        QFETCH(int, segment);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+        TestSql::clearChangeLog(tdb.db());
+        std::unique_ptr<QMimeData> mime = payload.isEmpty() ? links({ QStringLiteral("https://example.org") })
+                                                            : task(payload);
+        ActionModel* before = drops.pane.actionModel();
+        QDropEvent event(QPointF(1, 1), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        drops.pane.moveDropItemToDateSegment(&event, segment);
+        QVERIFY(!event.isAccepted());
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        QCOMPARE(drops.pane.actionModel(), before);
+    }
+
+    void linksFiledIntoAProject_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("shown");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s shown list", qPrintable(driver)) << driver << true;
+            QTest::addRow("%s other project", qPrintable(driver)) << driver << false;
+        }
+    }
+
+    void linksFiledIntoAProject()
+    {
+        QFETCH(QString, driver);
+        QFETCH(bool, shown);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), shown ? QStringLiteral("pG") : QStringLiteral("pH"));
+        const int rowsBefore = drops.pane.actionModel()->rowCount(QModelIndex());
+        TestSql::clearChangeLog(tdb.db());
+        const auto mime = links({ QStringLiteral("https://example.org/a"), QStringLiteral("https://example.org/b") });
+        QDropEvent event(QPointF(1, 1), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        drops.pane.addURLsDroppedOnProject(&event, QStringLiteral("pG"), QStringLiteral("2026-12-20 08:00:00 +0000"),
+                                           shown ? QString() : QStringLiteral("cA"));
+        QVERIFY(event.isAccepted());
+        QCOMPARE(event.dropAction(), Qt::CopyAction);
+        const QList<QVariantList> rows = TestSql::rows(
+            tdb.db(), QStringLiteral("select uid, name, nuprojects_uid, review_dt from nuitems where nuprojects_uid='pG' "
+                                     "order by id"));
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.at(0).at(0) != rows.at(1).at(0));
+        for (const QVariantList& row : rows) {
+            QCOMPARE(row.at(3).toString(), QStringLiteral("2026-12-20 08:00:00 +0000"));
+            QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext where itemuid=?"),
+                                    { row.at(0) })
+                         .toInt(),
+                     shown ? 0 : 1);
+        }
+        QCOMPARE(rows.at(0).at(1).toString(), QStringLiteral("https://example.org/a"));
+        QCOMPARE(drops.pane.actionModel()->rowCount(QModelIndex()), rowsBefore + (shown ? 2 : 0));
+
+        // Without links nothing happens.
+        QMimeData empty;
+        QDropEvent nothing(QPointF(1, 1), Qt::CopyAction, &empty, Qt::LeftButton, Qt::NoModifier);
+        drops.pane.addURLsDroppedOnProject(&nothing, QStringLiteral("pG"), QString(), QString());
+        QVERIFY(!nothing.isAccepted());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where nuprojects_uid='pG'")).toInt(),
+                 2);
+    }
+
+    void aWebLinkHandedOverBecomesATask_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s titled", qPrintable(driver)) << driver << "Example" << "Example";
+            QTest::addRow("%s untitled", qPrintable(driver)) << driver << "" << "https://example.org/x";
+        }
+    }
+
+    void aWebLinkHandedOverBecomesATask()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        PaneDrops drops(tdb.db(), QStringLiteral("pG"));
+        QSignalSpy selections(&drops.pane, &NuActionDockWidget::itemSelectionChanged);
+        drops.pane.addNewItem(QUrl(QStringLiteral("https://example.org/x")), title);
+        const QStringList made = newTaskUIDs(tdb.db());
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(TestSql::row(tdb.db(), QStringLiteral("select name, url, nuprojects_uid from nuitems where uid=?"),
+                              { made.first() }),
+                 QVariantList({ name, "https://example.org/x", "pG" }));
+        QVERIFY(!selections.isEmpty());
+        QCOMPARE(selections.last().first().toModelIndex().siblingAtColumn(ActionModel::ColUid).data().toString(),
+                 made.first());
+    }
+};
+
+MERIVON_TEST_MAIN(TestTaskDrops)
+#include "tst_taskdrops.moc"
