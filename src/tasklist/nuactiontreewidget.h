@@ -12,6 +12,7 @@
 class NuActionDetailsViewDelegate;
 class NuTaskDragSource;
 class NuTaskDropTarget;
+class QPainter;
 class UndoRedoObject;
 
 // What a task tree serves: the task list pane's list, or a dashboard tile's few rows.
@@ -102,6 +103,7 @@ private slots:
 
 private:
     QWidget* openEditor() const;
+    void paintEmptyListNotice(QPainter& painter);
 
     QString m_currentProjectUID;
     int m_currentProjectLoadFlag = 0;
