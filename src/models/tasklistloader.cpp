@@ -86,6 +86,22 @@ Taskling* TaskListLoader::nodeFromRow(const KySqlRows& rows, Taskling* parent)
     return readNode(rows, parent, nullptr);
 }
 
+QList<QVariant> TaskListLoader::readTask(const QString& uid) const
+{
+    QList<QVariant> values;
+    if (uid.isEmpty())
+        return values;
+    KySqlRows rows = KySqlRunner(m_db).select(
+        QStringLiteral("select ") + TaskListComposer::rowSelectList() + QStringLiteral(" from nuitems where uid=?"),
+        { uid });
+    traceFailure(rows);
+    if (!rows.next())
+        return values;
+    for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+        values << rows.value(TaskListComposer::statementPosition(column));
+    return values;
+}
+
 void TaskListLoader::load(const TaskListParams& params, Taskling* parentNode,
                           Taskling* treeRoot) const
 {

@@ -859,6 +859,11 @@ void MainWindow::showUndoStep(const KyUndoRecord& record, const QStringList& tou
         if (touchedProjects.contains(taskTree()->currentProjectUID())
             || m_projectDock->currentIndexUID() == KyListIds::ReviewNextSteps)
             m_actionDock->reloadWithFilterApplied(true);
+        else if (ActionModel* shown = m_actionDock->actionModel()) {
+            // Other lists keep the moved rows: they show the task's new project.
+            for (const KyUndoRecord::MovedTask& moved : record.movedTasks())
+                shown->refreshTask(moved.taskUid);
+        }
         updateAppBadge();
         break;
     }
@@ -1521,8 +1526,12 @@ void MainWindow::addNewDropItem(QDropEvent* event, QString uid)
 
 void MainWindow::disableFirstRun()
 {
-    m_showFirstRunOverlay = false;
     QSettings settings;
+    // Every new task asks for this: once done, there is nothing to write.
+    if (!m_showFirstRunOverlay && m_firstRunOverlay->isHidden()
+        && settings.value(QStringLiteral("firstRunDialogDisabled")).toString() == QLatin1String("1"))
+        return;
+    m_showFirstRunOverlay = false;
     settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
     settings.sync();
     m_firstRunOverlay->hide();

@@ -3,6 +3,7 @@
 #include "models/actionmodel.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/nutaskadder.h"
 #include "tasklist/nutaskdrophandler.h"
 #include "widgets/kysearchfield.h"
 #include "storage/kyclock.h"
@@ -54,6 +55,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_params.aidFilter = 0;
     m_stack = new QStackedWidget(this);
     m_tree = new NuActionTreeWidget(m_stack);
+    m_adder = new NuTaskAdder(this);
     m_dropHandler = new NuTaskDropHandler(this);
     connect(m_dropHandler, &NuTaskDropHandler::itemCountInListChanged, this, &NuActionDockWidget::itemCountInListChanged);
     connect(m_dropHandler, &NuTaskDropHandler::itemCountForContextUIDChanged, this,
@@ -73,8 +75,13 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemDateChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
+    // The ground comes from the palette: a style-sheet background makes the view add up
+    // the height of every row above the visible ones on each paint of a long list.
+    QPalette ground = m_tree->palette();
+    ground.setColor(QPalette::Base, QColor(128, 132, 143));
+    m_tree->setPalette(ground);
     m_tree->setStyleSheet(QStringLiteral(
-        "QTreeView {background: rgb(128,132,143); selection-background-color: rgba(0,0,0,0)} "
+        "QTreeView {selection-background-color: rgba(0,0,0,0)} "
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings, "
         "QTreeView::branch {border-image: none; image: none;}"));
 
@@ -246,22 +253,12 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
 
 void NuActionDockWidget::addNewItem(int taskType)
 {
-    if (!m_model || m_params.listUID.isEmpty() || m_params.listUID == kDashboard)
-        return;
-    m_tree->prepareModelChange();
-    const QString uid = m_model->appendRowAsSibling(1, QModelIndex(), taskType, QStringLiteral("untitled"),
-                                                    QString(), QString(), QString(), true);
-    const int last = m_model->rowCount(QModelIndex()) - 1;
-    if (last >= 0) {
-        const QModelIndex index = m_model->index(last, 0, QModelIndex());
-        m_tree->setCurrentIndex(index);
-        m_tree->scrollTo(index);
-        emit itemSelectionChanged(index);
-        // The title is typed straight into the new row.
-        m_tree->edit(index);
-    }
-    emit deactivateFirstRun();
-    emit itemCountInListChanged(uid);
+    m_adder->addItem(taskType);
+}
+
+void NuActionDockWidget::addNewSubitem()
+{
+    m_adder->addSubitem();
 }
 
 void NuActionDockWidget::addNewItemAsDefault() { addNewItem(-1); }
@@ -355,7 +352,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
         m_tree->setColumnHidden(column, true);
-    m_tree->expandAll();
+    m_tree->expandParentRows();
     m_tree->selectionModel()->clear();
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit itemSelectionChanged(current); });
