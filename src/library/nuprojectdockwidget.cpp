@@ -4,6 +4,7 @@
 #include "library/nulibrarydrophandler.h"
 #include "library/nulibraryinsertion.h"
 #include "library/nulibraryquestion.h"
+#include "library/nulibraryrenamewatcher.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
@@ -45,6 +46,8 @@ NuProjectDockWidget::NuProjectDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_dropHandler, &NuLibraryDropHandler::selectionNeedsRefresh, this,
             &NuProjectDockWidget::selectionNeedsRefresh);
     connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
+    m_renameWatcher = new NuLibraryRenameWatcher(this);
+    m_renameWatcher->setModel(m_model);
     connect(m_tree, &NuProjectTreeWidget::editCurrentItem, this, &NuProjectDockWidget::editCurrentItem);
     connect(m_tree, &NuProjectTreeWidget::addProject, this, &NuProjectDockWidget::addCollection);
     connect(m_tree, &NuProjectTreeWidget::addContext, this, &NuProjectDockWidget::addContext);
@@ -105,6 +108,7 @@ void NuProjectDockWidget::dbConnectionDidChange()
     m_model = new ProjectModel(db, QString(), QString(), 0, nullptr);
     m_tree->setModel(m_model);
     connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
+    m_renameWatcher->setModel(m_model);
     // Whoever asked for the new model may still hold indexes of the old one;
     // the main window hands the new model to the inspector before they go.
     if (oldSelection)

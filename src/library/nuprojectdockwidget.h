@@ -9,6 +9,7 @@
 
 class NuActionTreeWidget;
 class NuLibraryDropHandler;
+class NuLibraryRenameWatcher;
 class NuProjectTreeWidget;
 class ProjectModel;
 class QDropEvent;
@@ -27,6 +28,8 @@ public:
 
     NuProjectTreeWidget* projectTreeWidget() const { return m_tree; }
     ProjectModel* projectModel() const { return m_model; }
+    // Reports renamed projects and contexts of whichever model the dock shows.
+    NuLibraryRenameWatcher* renameWatcher() const { return m_renameWatcher; }
     void setActionTreeWidget(NuActionTreeWidget* tree);
     NuActionTreeWidget* actionTreeWidget() const;
 
@@ -63,6 +66,7 @@ private:
     ProjectModel* m_model = nullptr;
     QPointer<NuActionTreeWidget> m_actionTree;
     NuLibraryDropHandler* m_dropHandler = nullptr;
+    NuLibraryRenameWatcher* m_renameWatcher = nullptr;
 };
 
 #endif // NUPROJECTDOCKWIDGET_H

@@ -1074,4 +1074,25 @@ void ActionModel::refreshRowDecorations(const QString& taskUID)
     }
 }
 
+void ActionModel::reloadRowDecorations()
+{
+    loadRowDecorations();
+    announceRowDecorations(QModelIndex());
+}
+
+void ActionModel::announceRowDecorations(const QModelIndex& parent)
+{
+    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole };
+    QList<QModelIndex> parents { parent };
+    while (!parents.isEmpty()) {
+        const QModelIndex current = parents.takeLast();
+        const int rows = rowCount(current);
+        if (rows == 0)
+            continue;
+        emit dataChanged(index(0, 0, current), index(rows - 1, TaskColumnCount - 1, current), roles);
+        for (int row = 0; row < rows; ++row)
+            parents << index(row, 0, current);
+    }
+}
+
 // ---- end row decorations ----

@@ -255,6 +255,8 @@ public:
     };
     // Reads the decorations of one task of the list again (its links or attachments changed).
     void refreshRowDecorations(const QString& taskUID);
+    // Reads the decorations of the whole list again (a project or context was renamed).
+    void reloadRowDecorations();
     // Reads one task again into its rows after it changed behind the model (moved to
     // another project, a change taken back); the rows stay where they are, each announced
     // as changed. Answers whether the task has rows here and was read.
@@ -264,6 +266,7 @@ private:
     void connectRowDecorations();
     QVariant rowDecoration(const QModelIndex& index, int role) const;
     void loadRowDecorations();
+    void announceRowDecorations(const QModelIndex& parent);
     void addRowDecorations(const QList<Taskling*>& nodes);
     QList<Taskling*> nodesWithUID(const QString& taskUID) const;
 

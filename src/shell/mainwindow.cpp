@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "library/nulibraryrenamewatcher.h"
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
@@ -565,6 +566,9 @@ void MainWindow::createUIConnections()
             &NuProjectDockWidget::moveAllCompletedToTrash);
     connect(library, &NuProjectTreeWidget::delSelectedItem, m_projectDock, &NuProjectDockWidget::delSelectedProject);
     connect(library, &NuProjectTreeWidget::projectStatusChanged, this, &MainWindow::projectDataChanged);
+    // The shown list paints project and context names it read when it loaded.
+    connect(m_projectDock->renameWatcher(), &NuLibraryRenameWatcher::libraryItemRenamed, m_actionDock,
+            &NuActionDockWidget::libraryItemRenamed);
 
     connect(m_actionDock, &NuActionDockWidget::itemSelectionChanged, this,
             qOverload<QModelIndex>(&MainWindow::itemSelectionChanged));

@@ -17,6 +17,7 @@
 #include "tasklist/reschedulemenus.h"
 #include "tasklist/reviewsegmentwindows.h"
 #include "tasklist/taskrescheduler.h"
+#include "tasklist/tasklistrenames.h"
 #include "tasklist/tasklistscope.h"
 #include "tasklist/trashrestore.h"
 #include "widgets/kyactionbarbutton.h"
@@ -387,6 +388,12 @@ void NuActionDockWidget::reloadScopeBarForContexts(bool preserveSelection)
 {
     Q_UNUSED(preserveSelection);
     TaskListScope::offerContexts(*m_scopeBar, *m_model);
+}
+
+void NuActionDockWidget::libraryItemRenamed(const QString& uid, const QString& name)
+{
+    if (m_model)
+        TaskListRenames::apply(*m_scopeBar, *m_model, uid, name);
 }
 
 void NuActionDockWidget::updateToggleButtons()

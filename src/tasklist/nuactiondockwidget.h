@@ -124,6 +124,8 @@ public slots:
     void scopebarFilterChanged();
     void reloadScopeBarForProjects(bool preserveSelection = true);
     void reloadScopeBarForContexts(bool preserveSelection = true);
+    // A project or context got a new name in the library.
+    void libraryItemRenamed(const QString& uid, const QString& name);
     void requestViewAuthentication();
     void toggleViewCompleted();
     void toggleViewTaskStructure();

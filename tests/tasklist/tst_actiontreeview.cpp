@@ -48,6 +48,9 @@ private slots:
         NuActionTreeWidget tree;
         QVERIFY(tree.isHeaderHidden());
         QVERIFY(!tree.rootIsDecorated());
+        // Rows share one height while no editor is open (only the edited row grows),
+        // so long lists need not measure every row.
+        QVERIFY(tree.uniformRowHeights());
         QVERIFY(!tree.alternatingRowColors());
         QVERIFY(tree.wordWrap());
         QCOMPARE(tree.indentation(), 14);

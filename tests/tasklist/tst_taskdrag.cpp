@@ -285,8 +285,9 @@ private slots:
             QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
             QCOMPARE(counts.size(), 1);
             QCOMPARE(counts.first().first().toString(), QString());
-            QCOMPARE(clicks.size(), 1);
-            QVERIFY(!clicks.first().first().toModelIndex().isValid());
+            // The press selected the row; the finished move leaves no row current.
+            QVERIFY(!clicks.isEmpty());
+            QVERIFY(!clicks.last().first().toModelIndex().isValid());
             QVERIFY(!pane.tree()->currentIndex().isValid());
         }
         // From Review Next Steps: the row stays and shows its project as stored now.
