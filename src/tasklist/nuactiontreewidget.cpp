@@ -267,10 +267,15 @@ void NuActionTreeWidget::paintEvent(QPaintEvent* event)
     executeDelayedItemsLayout();
     QPainter painter(viewport());
     drawTree(&painter, event->region());
+    if (!m_noticeTitle.isEmpty())
+        paintEmptyListNotice(painter);
+    // Over the notice too: dragging onto an empty list shows the whole list as the target.
     if (isInDragOperation())
         NuTaskDropHighlight::paint(&painter, this, currentDragTarget());
-    if (m_noticeTitle.isEmpty())
-        return;
+}
+
+void NuActionTreeWidget::paintEmptyListNotice(QPainter& painter)
+{
     painter.save();
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
     QFont titleFont(QStringLiteral("Helvetica"));
@@ -347,8 +352,9 @@ void NuActionTreeWidget::prepareModelChange()
 {
     if (QWidget* editor = openEditor()) {
         commitData(editor);
-        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        setFocus();
+        // Through the tree's own closing, so that the editor's pickers close with it.
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -16,6 +16,7 @@ class NuTaskCommands;
 class NuTaskDragSource;
 class NuTaskDropTarget;
 class NuTaskTreeInput;
+class QPainter;
 class UndoRedoObject;
 
 // What a task tree serves: the task list pane's list, or a dashboard tile's few rows.
@@ -126,6 +127,7 @@ private slots:
 private:
     friend class NuTaskTreeInput;
     QWidget* openEditor() const;
+    void paintEmptyListNotice(QPainter& painter);
 
     QString m_currentProjectUID;
     int m_currentProjectLoadFlag = 0;

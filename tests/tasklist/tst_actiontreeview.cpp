@@ -11,6 +11,10 @@
 #include "tasklist/nutaskdrophighlight.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -159,6 +163,38 @@ private slots:
         QTRY_COMPARE(tree.visualRect(row).height(), wide);
     }
 
+    // Before rows change behind it, the open editor is saved and closed, its pickers with it.
+    void prepareModelChangeSavesAndClosesTheEditor_data() { TestDatabase::addDriverColumn(); }
+    void prepareModelChangeSavesAndClosesTheEditor()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pH")));
+        NuActionTreeWidget tree;
+        tree.setModel(model.get());
+        tree.resize(900, 500);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        // Nothing open: nothing happens.
+        QSignalSpy closed(&tree, &NuActionTreeWidget::itemEditorClosed);
+        tree.prepareModelChange();
+        QCOMPARE(closed.count(), 0);
+
+        const QModelIndex row = model->indexForUID(QStringLiteral("t4"));
+        tree.setCurrentIndex(row);
+        tree.edit(row);
+        QPointer<QLineEdit> title;
+        QTRY_VERIFY((title = tree.viewport()->findChild<QLineEdit*>(QStringLiteral("titleLineEdit"))));
+        title->setText(QStringLiteral("Second, renamed"));
+        tree.actionDelegate()->calendarPicker()->show();
+
+        tree.prepareModelChange();
+        QTRY_VERIFY(title.isNull() || !title->isVisible());
+        QVERIFY(!tree.actionDelegate()->calendarPicker()->isVisible());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(model->indexForUID(QStringLiteral("t4")).data().toString(), QStringLiteral("Second, renamed"));
+    }
+
     void protectionLevelPickedRecountsTheEditedTask_data() { TestDatabase::addDriverColumn(); }
     void protectionLevelPickedRecountsTheEditedTask()
     {
@@ -174,6 +210,50 @@ private slots:
         tree.setCurrentIndex(model->indexForUID(QStringLiteral("t4")));
         emit tree.actionDelegate()->protectionLevelPicker()->protectionLevelChanged();
         QCOMPARE(counts.at(1).at(0).toString(), QStringLiteral("t4"));
+    }
+
+    // A task dragged over a row marks that row; leaving the tree takes the mark away at once.
+    void dragOverTheTreeShowsItsMark_data() { TestDatabase::addDriverColumn(); }
+    void dragOverTheTreeShowsItsMark()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pH")));
+        NuActionTreeWidget tree;
+        tree.setCurrentProjectUID(QStringLiteral("pH"), 0);
+        tree.setModel(model.get());
+        tree.expandAll();
+        tree.resize(600, 400);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+
+        const QModelIndex target = model->indexForUID(QStringLiteral("t4"));
+        const QRect mark = NuTaskDropHighlight::rectFor(&tree, target);
+        const QPoint over = tree.visualRect(target).center();
+        const auto edgeIsBlue = [&] {
+            const QColor edge = tree.viewport()->grab().toImage().pixelColor(mark.center().x(), mark.top());
+            return edge.blue() > 150 && edge.red() < 160;
+        };
+        QVERIFY(!edgeIsBlue());
+
+        QMimeData mime;
+        mime.setData(QStringLiteral("tessaflume/nuitems_id"), QByteArray("t2"));
+        mime.setData(QStringLiteral("tessaflume/drag/source/nuprojects_uid"), QByteArray("pH"));
+        mime.setText(QStringLiteral("Child"));
+        QDragEnterEvent enter(over, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &enter);
+        QDragMoveEvent move(over, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &move);
+        QVERIFY(tree.isInDragOperation());
+        QCOMPARE(tree.currentDragTarget(), target);
+        QVERIFY(edgeIsBlue());
+
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(tree.viewport(), &leave);
+        QVERIFY(!tree.isInDragOperation());
+        QVERIFY(!edgeIsBlue());
     }
 
     // Over a row the highlight starts at its indentation; over no row it covers the list.
