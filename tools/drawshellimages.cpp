@@ -33,13 +33,9 @@ QFont font(int pixelSize, bool bold = false, bool italic = false)
 
 void draw(const QString& path, int w, int h, const std::function<void(QPainter&, qreal, qreal)>& paint)
 {
-    QImage image = DrawSupport::transparentImage(w, h);
-    {
-        QPainter p(&image);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        paint(p, w, h);
-    }
-    DrawSupport::savePng(image, g_root + QLatin1Char('/') + path);
+    DrawSupport::paintPng(g_root + QLatin1Char('/') + path, w, h,
+                          QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform,
+                          [&](QPainter& p) { paint(p, w, h); });
 }
 
 using DrawSupport::roundPen;
@@ -47,17 +43,10 @@ using DrawSupport::roundPen;
 // Small monochrome symbols, drawn on a unit box of side s.
 void folder(QPainter& p, qreal s, const QColor& c)
 {
-    QPainterPath path;
-    path.moveTo(s * 0.08, s * 0.25);
-    path.lineTo(s * 0.40, s * 0.25);
-    path.lineTo(s * 0.48, s * 0.35);
-    path.lineTo(s * 0.92, s * 0.35);
-    path.lineTo(s * 0.92, s * 0.82);
-    path.lineTo(s * 0.08, s * 0.82);
-    path.closeSubpath();
     p.setPen(roundPen(c, qMax(1.0, s / 14)));
     p.setBrush(QColor(c.red(), c.green(), c.blue(), 60));
-    p.drawPath(path);
+    p.drawPath(DrawSupport::closedPath({ { s * 0.08, s * 0.25 }, { s * 0.40, s * 0.25 }, { s * 0.48, s * 0.35 },
+                                         { s * 0.92, s * 0.35 }, { s * 0.92, s * 0.82 }, { s * 0.08, s * 0.82 } }));
 }
 
 void plus(QPainter& p, qreal s, const QColor& c, qreal width)
@@ -123,27 +112,17 @@ void flag(QPainter& p, qreal s, const QColor& c)
 {
     p.setPen(roundPen(kInk, qMax(1.0, s / 14)));
     p.drawLine(QPointF(s * 0.25, s * 0.1), QPointF(s * 0.25, s * 0.9));
-    QPainterPath path;
-    path.moveTo(s * 0.27, s * 0.14);
-    path.lineTo(s * 0.82, s * 0.14);
-    path.lineTo(s * 0.66, s * 0.32);
-    path.lineTo(s * 0.82, s * 0.50);
-    path.lineTo(s * 0.27, s * 0.50);
-    path.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawPath(path);
+    p.drawPath(DrawSupport::closedPath({ { s * 0.27, s * 0.14 }, { s * 0.82, s * 0.14 }, { s * 0.66, s * 0.32 },
+                                         { s * 0.82, s * 0.50 }, { s * 0.27, s * 0.50 } }));
 }
 
 void check(QPainter& p, qreal s, const QColor& c, qreal width)
 {
     p.setPen(roundPen(c, width));
-    QPainterPath path;
-    path.moveTo(s * 0.22, s * 0.52);
-    path.lineTo(s * 0.42, s * 0.72);
-    path.lineTo(s * 0.80, s * 0.28);
     p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
+    p.drawPath(DrawSupport::linePath({ { s * 0.22, s * 0.52 }, { s * 0.42, s * 0.72 }, { s * 0.80, s * 0.28 } }));
 }
 
 void gradientPanel(QPainter& p, const QRectF& r, qreal radius)
@@ -272,14 +251,9 @@ int main(int argc, char** argv)
     draw("Pictomill Desktop/FirstRunWelcomeButtonNextPage.png", 80, 80, pageButton(true));
     draw("Pictomill Desktop/FirstRunWelcomeButtonPrevPage.png", 80, 80, pageButton(false));
     draw("Pictomill Desktop/FirstRunWelcomeButtonAction02.png", 16, 16, [](QPainter& p, qreal w, qreal h) {
-        QPainterPath path;
-        path.moveTo(w * 0.3, h * 0.2);
-        path.lineTo(w * 0.8, h * 0.5);
-        path.lineTo(w * 0.3, h * 0.8);
-        path.closeSubpath();
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
-        p.drawPath(path);
+        p.drawPath(DrawSupport::closedPath({ { w * 0.3, h * 0.2 }, { w * 0.8, h * 0.5 }, { w * 0.3, h * 0.8 } }));
     });
     draw("Pictomill Desktop/OpenInBrowserIcon16px.png", 16, 16, [](QPainter& p, qreal w, qreal) {
         p.setPen(roundPen(Qt::white, 1.4));
@@ -293,12 +267,7 @@ int main(int argc, char** argv)
     draw("icons2/IntroClickHere.png", 400, 200, [](QPainter& p, qreal w, qreal h) {
         QPainterPath bubble;
         bubble.addRoundedRect(QRectF(60, 10, w - 70, 110), 18, 18);
-        QPainterPath tail;
-        tail.moveTo(110, 118);
-        tail.lineTo(40, h - 8);
-        tail.lineTo(160, 118);
-        tail.closeSubpath();
-        bubble = bubble.united(tail);
+        bubble = bubble.united(DrawSupport::closedPath({ { 110, 118 }, { 40, h - 8 }, { 160, 118 } }));
         p.setPen(roundPen(QColor(255, 255, 255, 230), 3));
         p.setBrush(QColor(40, 86, 170, 225));
         p.drawPath(bubble);

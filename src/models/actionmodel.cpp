@@ -58,6 +58,8 @@ void applyFilter(TaskListParams& p, const QString& listUID, int kind, const QStr
     p.searchText = searchText;
     p.windowStart = windowStart;
     p.windowEnd = windowEnd;
+    // A window handed over as two date-times includes its end.
+    p.windowEndExclusive = false;
     p.aidFilter = aidFilter;
     p.completedFilter = static_cast<TaskListParams::CompletedFilter>(completedFilter);
     p.structure = static_cast<TaskListParams::Structure>(structure);
@@ -158,7 +160,9 @@ Qt::ItemFlags ActionModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    // A list without sub-task rows says so, and views need not ask every row for children.
+    return m_nestedRows ? flags : flags | Qt::ItemNeverHasChildren;
 }
 
 bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -187,10 +191,10 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (!writer().writeField(uid, field, stored))
         return false;
     node->setData(index.column(), stored);
+    // One row changed: the views measure and paint that row again. No row moved, so
+    // nothing asks them to lay out the whole list.
     emit dataChanged(index, index);
     reloadIndex(index);
-    emit layoutAboutToBeChanged();
-    emit layoutChanged();
     return true;
 }
 
@@ -362,12 +366,12 @@ void ActionModel::reloadItems()
     kyDebug() << "ActionModel::reloadItems()";
     beginResetModel();
     m_rootItem->clearChildren();
-    setupModelDataFromDatabase(m_loadDb, m_rootItem, m_params.parentUID, m_params.listUID,
-                               m_params.kind, m_loadMode, m_params.searchText,
-                               m_params.windowStart, m_params.windowEnd, m_params.aidFilter,
-                               m_params.completedFilter, m_params.structure,
-                               m_params.projectScope, m_params.contextScope,
-                               m_params.protectionLevel);
+    // The model's own parameters as given, the form of its window's end included.
+    m_insertionListUID = m_params.listUID;
+    TaskListLoader(m_loadDb).load(m_params, m_rootItem, m_rootItem);
+    m_nestedRows = false;
+    for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
+        m_nestedRows = m_rootItem->child(row)->childCount() > 0;
     endResetModel();
 }
 
@@ -404,6 +408,11 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
     return TaskListLoader(m_writeDb).count(paramsFor(parentUID, listUID, kind, searchText,
                                                      windowStart, windowEnd, aidFilter, 1, 0,
                                                      QString(), QString(), 0));
+}
+
+int ActionModel::getCountForModel(const TaskListParams& params)
+{
+    return TaskListLoader(m_writeDb).count(params);
 }
 
 // ---- end core, list composition and loading ----
@@ -464,6 +473,8 @@ Taskling* ActionModel::receivingNodeForSibling(const QModelIndex& index) const
 
 void ActionModel::appendNode(Taskling* receiver, const QList<QVariant>& values)
 {
+    if (receiver != m_rootItem)
+        m_nestedRows = true;
     const int position = receiver->childCount();
     beginInsertRows(indexForNode(receiver), position, position);
     receiver->appendChild(new Taskling(values, receiver));
@@ -562,10 +573,15 @@ QString ActionModel::appendRowToCollection(QString collectionUID, QString tag, Q
 
 bool ActionModel::appendRowAsChild(int row, const QModelIndex& index)
 {
+    return appendRowAsChild(row, index, QString());
+}
+
+bool ActionModel::appendRowAsChild(int row, const QModelIndex& index, QString projectUID)
+{
     Q_UNUSED(row)
-    Taskling* receiver = index.isValid() ? nodeForIndex(index) : m_rootItem;
+    Taskling* receiver = index.isValid() ? nodeForIndex(index.siblingAtColumn(0)) : m_rootItem;
     TaskWriter::NewTask task;
-    task.projectUID = m_insertionListUID;
+    task.projectUID = projectUID.isEmpty() ? m_insertionListUID : projectUID;
     task.name = QStringLiteral("untitled");
     task.parentUID = receiver == m_rootItem ? QString() : receiver->data(ColUid).toString();
     task.type = defaultTaskTypeForProjectUID(task.projectUID);
@@ -1016,6 +1032,24 @@ QList<Taskling*> ActionModel::nodesWithUID(const QString& taskUID) const
         }
     }
     return found;
+}
+
+bool ActionModel::refreshTask(const QString& taskUID)
+{
+    const QList<Taskling*> nodes = nodesWithUID(taskUID);
+    if (nodes.isEmpty())
+        return false;
+    const QList<QVariant> stored = TaskListLoader(m_loadDb).readTask(taskUID);
+    if (stored.size() != TaskColumnCount)
+        return false;
+    for (Taskling* node : nodes) {
+        for (int column = 0; column < TaskColumnCount; ++column)
+            node->setFromDatabase(column, stored.at(column));
+        const QModelIndex first = indexForNode(node);
+        emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1));
+    }
+    refreshRowDecorations(taskUID);
+    return true;
 }
 
 void ActionModel::refreshRowDecorations(const QString& taskUID)

@@ -106,6 +106,8 @@ public:
                          QString searchText, QDateTime windowStart, QDateTime windowEnd,
                          int aidFilter, int completedFilter = 1, QString projectScope = QString(),
                          QString contextScope = QString());
+    // The same count for a list given as parameters, whose window may end just before its end.
+    int getCountForModel(const TaskListParams& params);
 
     // The coarse LIKE pattern for a search text; searchMatches() decides in full.
     static QString searchPattern(const QString& searchText);
@@ -126,6 +128,8 @@ protected:
     int m_loadMode = 0;
     Taskling* m_rootItem = nullptr;
     QString m_insertionListUID;
+    // Whether any row has sub-task rows below it.
+    bool m_nestedRows = false;
 
 private:
     QList<QVariant> headerValues() const;
@@ -152,6 +156,8 @@ public:
     QString appendRowAsSibling(int row, const QModelIndex& index, int taskType, QString name,
                                QString link, QString reviewDate, QString projectUID, bool addToTree);
     bool appendRowAsChild(int row, const QModelIndex& index);
+    // The same, filed in the given project (empty: the list's own id).
+    bool appendRowAsChild(int row, const QModelIndex& index, QString projectUID);
     bool appendRowAsSiblingUsingTemplate(int row, const QModelIndex& index, QString templateUID);
     QString appendRowToCollection(QString collectionUID, QString tag, QString url, QString nextReview);
 
@@ -249,6 +255,10 @@ public:
     };
     // Reads the decorations of one task of the list again (its links or attachments changed).
     void refreshRowDecorations(const QString& taskUID);
+    // Reads one task again into its rows after it changed behind the model (moved to
+    // another project, a change taken back); the rows stay where they are, each announced
+    // as changed. Answers whether the task has rows here and was read.
+    bool refreshTask(const QString& taskUID);
 
 private:
     void connectRowDecorations();

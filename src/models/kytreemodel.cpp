@@ -56,6 +56,14 @@ int KyTreeModel::rowCount(const QModelIndex& parent) const
     return nodeForIndex(parent)->childCount();
 }
 
+bool KyTreeModel::hasChildren(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return false;
+    const KyTreeNode* node = nodeForIndex(parent);
+    return node->childCount() > 0 && node->columnCount() > 0;
+}
+
 int KyTreeModel::columnCount(const QModelIndex& parent) const
 {
     return nodeForIndex(parent)->columnCount();

@@ -21,6 +21,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // The parent node's column count (the root's for an invalid parent).
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // One look at the node: views ask this of every row when they lay a list out.
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
 
     // The root for an invalid index.
     KyTreeNode* nodeForIndex(const QModelIndex& index) const;

@@ -55,11 +55,20 @@ QString ProjectCounts::countText(const QHash<QString, qint64>& counts, bool ok, 
 
 QHash<QString, qint64> ProjectCounts::perProject(int level, bool* ok) const
 {
+    // Both read the tasks from nuitems_project_counts alone, in project order,
+    // so no task row is read and nothing is sorted. The index holds every task
+    // but only a statement that says "id is not null" may use it, so that no
+    // other plan (nor the order of an unordered list) changes. PostgreSQL takes
+    // the index for the filtered count; SQLite, without statistics, would look
+    // the open tasks up by completed_dt instead, so there the test moves into
+    // the sum (projects without open tasks come out as 0).
+    const QString sql = m_runner.isPostgres()
+        ? QStringLiteral("select nu.nuprojects_uid, count(*) from nuitems nu where nu.id is not null and ")
+            + QLatin1String(kOpenTaskClause) + QStringLiteral(" group by nu.nuprojects_uid")
+        : QStringLiteral("select nu.nuprojects_uid, sum(case when ") + QLatin1String(kOpenTaskClause)
+            + QStringLiteral(" then 1 else 0 end) from nuitems nu where nu.id is not null group by nu.nuprojects_uid");
     QHash<QString, qint64> counts;
-    KySqlRows rows = m_runner.select(QStringLiteral("select nu.nuprojects_uid, count(*) from nuitems nu where ")
-                                         + QLatin1String(kOpenTaskClause)
-                                         + QStringLiteral(" group by nu.nuprojects_uid"),
-                                     { level });
+    KySqlRows rows = m_runner.select(sql, { level });
     *ok = rows.ok();
     while (rows.next())
         counts[text(rows.value(0))] += rows.value(1).toLongLong();

@@ -246,11 +246,13 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
         const QDateTime& windowStart = params.windowStart;
         const QDateTime& windowEnd = params.windowEnd;
         const bool openEnd = params.hasOpenWindowEnd();
+        const QString endTest = params.windowEndExclusive ? QStringLiteral("review_dt < ?")
+                                                          : QStringLiteral("review_dt <= ?");
         if (windowStart.isValid() && windowEnd.isValid()) {
             if (openEnd)
                 body += QStringLiteral("and (review_dt >= ? or review_dt is null)");
             else
-                body += QStringLiteral("and (review_dt >= ? and review_dt <= ?)");
+                body += QStringLiteral("and (review_dt >= ? and ") + endTest + QStringLiteral(")");
             bodyValues << storedDateText(windowStart);
             if (!openEnd)
                 bodyValues << storedDateText(windowEnd);
@@ -258,7 +260,7 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
             body += QStringLiteral("and (review_dt >= ?)");
             bodyValues << storedDateText(windowStart);
         } else if (windowEnd.isValid() && !openEnd) {
-            body += QStringLiteral("and review_dt <= ?");
+            body += QStringLiteral("and ") + endTest;
             bodyValues << storedDateText(windowEnd);
         }
     } else if (listUID == KyListIds::ReviewOverdue) {
@@ -266,17 +268,17 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
               + QStringLiteral("and review_dt <= ?");
         bodyValues << storedDateText(todayAt(0, 0));
     } else if (listUID == KyListIds::ReviewToday || listUID == KyListIds::ReviewThisWeek) {
+        // Up to the next day's 00:00, not included, so the day's last minute belongs to it.
+        const QDate today = KyClock::currentDate();
         QDateTime from = todayAt(0, 0);
-        // Up to the day's last second: stored dates have whole seconds.
-        QDateTime to = todayAt(23, 59, 59);
+        QDateTime to = QDateTime(today.addDays(1), QTime(0, 0));
         if (listUID == KyListIds::ReviewThisWeek) {
-            const QDate today = KyClock::currentDate();
             const int weekday = today.dayOfWeek();
             from = QDateTime(today.addDays(-weekday), QTime(0, 0));
-            to = QDateTime(today.addDays(7 - weekday), QTime(23, 59, 59));
+            to = QDateTime(today.addDays(8 - weekday), QTime(0, 0));
         }
         body += QStringLiteral("from nuitems where") + notDeleted + completed
-              + QStringLiteral("and review_dt >= ? and review_dt <= ?");
+              + QStringLiteral("and review_dt >= ? and review_dt < ?");
         bodyValues << storedDateText(from) << storedDateText(to);
     } else if (listUID == KyListIds::ReviewSomeday) {
         body += QStringLiteral("from nuitems where") + notDeleted + completed

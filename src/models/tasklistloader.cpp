@@ -86,6 +86,22 @@ Taskling* TaskListLoader::nodeFromRow(const KySqlRows& rows, Taskling* parent)
     return readNode(rows, parent, nullptr);
 }
 
+QList<QVariant> TaskListLoader::readTask(const QString& uid) const
+{
+    QList<QVariant> values;
+    if (uid.isEmpty())
+        return values;
+    KySqlRows rows = KySqlRunner(m_db).select(
+        QStringLiteral("select ") + TaskListComposer::rowSelectList() + QStringLiteral(" from nuitems where uid=?"),
+        { uid });
+    traceFailure(rows);
+    if (!rows.next())
+        return values;
+    for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+        values << rows.value(TaskListComposer::statementPosition(column));
+    return values;
+}
+
 void TaskListLoader::load(const TaskListParams& params, Taskling* parentNode,
                           Taskling* treeRoot) const
 {
@@ -215,7 +231,7 @@ void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* p
     }
     while (rows.next()) {
         const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, params.windowEnd))
+        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, params.windowLastInstant()))
             continue;
         listed.insert(uid);
         parentNode->appendChild(readNode(rows, parentNode, nullptr));
@@ -264,7 +280,7 @@ int TaskListLoader::count(const TaskListParams& params) const
                 rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
             if (seen.contains(uid))
                 continue;
-            if (repeatOccursInWindow(rows, counted.windowStart, counted.windowEnd)) {
+            if (repeatOccursInWindow(rows, counted.windowStart, counted.windowLastInstant())) {
                 ++count;
                 seen.insert(uid);
             }

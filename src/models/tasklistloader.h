@@ -33,6 +33,9 @@ public:
     static QList<QVariant> valuesFromRow(const KySqlRows& rows);
     // A new node (not yet appended) with the values of that row.
     static Taskling* nodeFromRow(const KySqlRows& rows, Taskling* parent);
+    // One task's stored columns, in the model's column order, as the list load reads
+    // them into a node; empty when the task is not there or the read failed.
+    QList<QVariant> readTask(const QString& uid) const;
 
 private:
     void loadTree(const TaskListParams& params, Taskling* parentNode) const;

@@ -50,6 +50,9 @@ public:
     QString searchText;      // not empty: a search over all tasks instead of the list
     QDateTime windowStart;   // review window of Review Next Steps; invalid: no bound
     QDateTime windowEnd;     // 9999-12-31 00:00 local: open end, takes tasks without review date
+    // The window stops just before windowEnd: a day's window runs up to the next day's
+    // 00:00, so a review time in the day's last minute still falls inside it.
+    bool windowEndExclusive = false;
     int aidFilter = AllTypes;             // TypeFilter bits
     CompletedFilter completedFilter = OpenTasks;
     Structure structure = Tree;
@@ -62,6 +65,8 @@ public:
     // The open end of the review window.
     static QDateTime openWindowEnd();
     bool hasOpenWindowEnd() const;
+    // The last instant inside the window, for comparisons that include their bound.
+    QDateTime windowLastInstant() const;
 
     bool operator==(const TaskListParams& other) const;
     bool operator!=(const TaskListParams& other) const { return !(*this == other); }

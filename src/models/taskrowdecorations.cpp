@@ -3,8 +3,6 @@
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
 #include <utility>
@@ -28,6 +26,19 @@ QStringList distinctUIDs(const QStringList& uids)
     return result;
 }
 
+// The uids without empties. A repeated uid is read twice and gets the same entry both times,
+// which costs less than finding the repeats in a list of tens of thousands.
+QStringList nonEmptyUIDs(const QStringList& uids)
+{
+    QStringList result;
+    result.reserve(uids.size());
+    for (const QString& uid : uids) {
+        if (!uid.isEmpty())
+            result << uid;
+    }
+    return result;
+}
+
 // The whole uid list travels as one bound value, a JSON array, which the database
 // unpacks itself: one short statement per kind for any length of list.
 QString uidSet(const KySqlRunner& runner)
@@ -36,9 +47,34 @@ QString uidSet(const KySqlRunner& runner)
                                : QStringLiteral("(select value from json_each(?))");
 }
 
+// A JSON array of strings, written straight into one text: for a long list the document
+// classes cost as much as the statement that reads it.
 QVariantList bound(const QStringList& uids)
 {
-    return { QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(uids)).toJson(QJsonDocument::Compact)) };
+    qsizetype length = 2;
+    for (const QString& uid : uids)
+        length += uid.size() + 3;
+    QString json;
+    json.reserve(length);
+    json += QLatin1Char('[');
+    for (const QString& uid : uids) {
+        if (json.size() > 1)
+            json += QLatin1Char(',');
+        json += QLatin1Char('"');
+        for (const QChar c : uid) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+                json += QLatin1Char('\\');
+                json += c;
+            } else if (c.unicode() < 0x20) {
+                json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                json += c;
+            }
+        }
+        json += QLatin1Char('"');
+    }
+    json += QLatin1Char(']');
+    return { json };
 }
 
 } // namespace
@@ -73,10 +109,10 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
         for (const QString& uid : taskUIDs)
             m_entries.remove(uid);
     }
-    const QStringList tasks = distinctUIDs(taskUIDs);
+    const QStringList tasks = nonEmptyUIDs(taskUIDs);
     const QList<TaskListStatement> reads = statementsFor(m_db, tasks, projectUIDs);
     bool ok = readTokens(reads.at(0), tasks);
-    ok = readAttachmentCounts(reads.at(1)) && ok;
+    ok = readAttachmentCounts(reads.at(1), tasks) && ok;
     ok = readProjectNames(projectUIDs, reads.at(2)) && ok;
     return ok;
 }
@@ -109,7 +145,7 @@ QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs
 QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, const QStringList& taskUIDs,
                                                         const QStringList& projectUIDs)
 {
-    return statementsFor(db, distinctUIDs(taskUIDs), projectUIDs);
+    return statementsFor(db, nonEmptyUIDs(taskUIDs), projectUIDs);
 }
 
 QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& db, const QStringList& tasks,
@@ -133,12 +169,19 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
                            "or ic.type = 'C' or ic.type = 'I') "
                            "order by ic.type desc nulls last, cs.subject"),
             boundTasks };
+        // Joined like the tokens: the database looks each listed task up in the attachments'
+        // index instead of collecting the whole list first.
+        const QString group = runner.isPostgres() ? QStringLiteral("j.n") : QStringLiteral("j.key");
         result << TaskListStatement {
-            QStringLiteral("select itemuid, count(*) from nuattachments where itemuid in ")
-                + uidSet(runner) + QStringLiteral(" group by itemuid"),
+            QStringLiteral("select ") + position + QStringLiteral(", count(*) from ") + positions
+                + QStringLiteral(", nuattachments a where a.itemuid = j.value group by ") + group,
             boundTasks };
     } else {
         result << TaskListStatement() << TaskListStatement();
+    }
+    if (readsAllProjects(projectUIDs)) {
+        result << TaskListStatement { QStringLiteral("select uid, name from nuprojects"), QVariantList() };
+        return result;
     }
     const QStringList stored = storedProjectUIDs(projectUIDs);
     if (!stored.isEmpty()) {
@@ -181,22 +224,39 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
     return rows.ok();
 }
 
-bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement)
+bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement, const QStringList& tasks)
 {
     if (statement.isEmpty())
         return true;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
-    while (rows.next())
-        m_entries[rows.value(0).toString()].attachments = rows.value(1).toInt();
+    while (rows.next()) {
+        bool valid = false;
+        const qint64 place = rows.value(0).toLongLong(&valid);
+        if (valid && place >= 0 && place < tasks.size())
+            m_entries[tasks.at(qsizetype(place))].attachments = rows.value(1).toInt();
+    }
     return rows.ok();
+}
+
+bool TaskRowDecorations::readsAllProjects(const QStringList& projectUIDs)
+{
+    return projectUIDs.size() >= WholeProjectTable;
 }
 
 bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement)
 {
-    // A project that no row holds (any more) reads as empty text.
-    for (const QString& uid : distinctUIDs(projectUIDs)) {
-        const QString fixed = reviewListName(uid);
-        m_projectNames.insert(uid, fixed);
+    if (readsAllProjects(projectUIDs)) {
+        // Every project is read; of the other uids only the review lists have names.
+        for (const QString& uid : { QString(KyListIds::ReviewOverdue), QString(KyListIds::ReviewToday),
+                                    QString(KyListIds::ReviewThisWeek), QString(KyListIds::ReviewFlagged),
+                                    QString(KyListIds::ReviewSomeday), QString(KyListIds::ReviewEverything) })
+            m_projectNames.insert(uid, reviewListName(uid));
+    } else {
+        // A project that no row holds (any more) reads as empty text.
+        for (const QString& uid : distinctUIDs(projectUIDs)) {
+            const QString fixed = reviewListName(uid);
+            m_projectNames.insert(uid, fixed);
+        }
     }
     if (statement.isEmpty())
         return true;

@@ -50,6 +50,11 @@ private:
     // a task's tokens are chained in the order read. Only tasks with a token or an
     // attachment have an entry, keyed by the caller's own uid text where it has tokens
     // (shared, not copied).
+    // From this many project uids on (a long list), every project's name is read: the
+    // project table is far shorter than such a list, and no uid has to be sent.
+    static constexpr int WholeProjectTable = 2000;
+    static bool readsAllProjects(const QStringList& projectUIDs);
+
     struct Context { QString uid; QString name; };
     struct Token { qint32 context; qint32 next; QChar role; };
     struct Entry { qint32 firstToken = -1; qint32 attachments = 0; };
@@ -59,7 +64,7 @@ private:
     static QList<TaskListStatement> statementsFor(const QSqlDatabase& db, const QStringList& distinctTasks,
                                                   const QStringList& projectUIDs);
     bool readTokens(const TaskListStatement& statement, const QStringList& tasks);
-    bool readAttachmentCounts(const TaskListStatement& statement);
+    bool readAttachmentCounts(const TaskListStatement& statement, const QStringList& tasks);
     bool readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement);
     qint32 contextIndex(const QString& uid, const QString& name);
 

@@ -1,5 +1,8 @@
 #include "platform/kyosxsupport.h"
 
+#include "storage/kydebug.h"
+
+#include <QGuiApplication>
 #include <QMainWindow>
 
 KyOSXSupport::KyOSXSupport(QObject* parent)
@@ -15,6 +18,7 @@ void KyOSXSupport::enableFullScreenSupport(QMainWindow* window)
 bool KyOSXSupport::hasFullScreenSupport()
 {
     // Every Linux window manager that matters honours the full-screen window state.
+    kyDebug() << "bool KyOSXSupport::hasFullScreenSupport() - running on" << QGuiApplication::platformName();
     return true;
 }
 

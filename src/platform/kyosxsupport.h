@@ -6,7 +6,8 @@
 
 class QMainWindow;
 
-// Full-screen support for the main window, done through the window state.
+// Full-screen support for the main window, done through the window state: the
+// window's own state is the only record, read afresh each time.
 class KyOSXSupport : public QObject
 {
     Q_OBJECT

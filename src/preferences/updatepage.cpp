@@ -5,8 +5,6 @@
 #include "widgets/kymessagebox.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +13,6 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSettings>
-#include <QUrl>
 #include <QVBoxLayout>
 
 UpdatePage::UpdatePage(QWidget* parent)
@@ -85,31 +82,19 @@ void UpdatePage::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
     }
     KyMessageBox box(this);
     box.setWindowTitle(tr("Merivon Update Check"));
+    box.setText(KyReleaseCheck::outcomeHeadline(outcome));
+    box.setInformativeText(KyReleaseCheck::outcomeExplanation(outcome));
     if (outcome.newer) {
-        box.setText(QStringLiteral("Newer release available"));
-        box.setInformativeText(QStringLiteral("You are using release %1. The current release available is %2.<br><br>"
-                                              "Click 'Download' to download the current release using your web "
-                                              "browser. For more information on changes introduced with the new "
-                                              "release, click 'Info'.")
-                                   .arg(QCoreApplication::applicationVersion(), outcome.release.toHtmlEscaped()));
         box.setConfirmButton(QStringLiteral("Download"));
         box.setInfoButton(QStringLiteral("Info"));
         box.setCancelButton(QStringLiteral("Close"));
     } else {
-        box.setText(QStringLiteral("Latest release installed"));
-        box.setInformativeText(QStringLiteral("You are already using the latest release of Merivon. There is no "
-                                              "update available."));
         box.setConfirmButton(QStringLiteral("Close"));
     }
     const int result = box.exec();
     kyDebug() << "DIALOG RETURN VALUE: " << result;
-    if (outcome.newer && result == KyMessageBox::Confirmed) {
-        kyDebug() << "DOWNLOAD UPGRADE";
-        QDesktopServices::openUrl(QUrl(KyReleaseCheck::downloadPage()));
-    } else if (outcome.newer && result == KyMessageBox::InfoRequested) {
-        kyDebug() << "SHOW UPGRADE INFO";
-        QDesktopServices::openUrl(QUrl(KyReleaseCheck::downloadPage() + QStringLiteral("?INFO")));
-    }
+    if (outcome.newer && (result == KyMessageBox::Confirmed || result == KyMessageBox::InfoRequested))
+        KyReleaseCheck::openDownloadPage(result == KyMessageBox::InfoRequested);
     KyReleaseCheck::storeCheckTime();
     verifyLastCheckLabel();
 }

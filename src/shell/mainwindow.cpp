@@ -41,6 +41,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kysearchfield.h"
 #include "widgets/kydragpayload.h"
 #include "storage/kylistids.h"
@@ -860,6 +861,11 @@ void MainWindow::showUndoStep(const KyUndoRecord& record, const QStringList& tou
         if (touchedProjects.contains(taskTree()->currentProjectUID())
             || m_projectDock->currentIndexUID() == KyListIds::ReviewNextSteps)
             m_actionDock->reloadWithFilterApplied(true);
+        else if (ActionModel* shown = m_actionDock->actionModel()) {
+            // Other lists keep the moved rows: they show the task's new project.
+            for (const KyUndoRecord::MovedTask& moved : record.movedTasks())
+                shown->refreshTask(moved.taskUid);
+        }
         updateAppBadge();
         break;
     }
@@ -1121,17 +1127,14 @@ void MainWindow::updateAppBadge()
         if (!model)
             return;
         const QDate today = KyClock::currentDate();
-        QDateTime from;
-        QDateTime to;
-        if (kind == 1) {
-            from = QDateTime(today, QTime(0, 0, 0, 0));
-            to = QDateTime(today, QTime(23, 59, 0));
-        } else {
-            to = QDateTime(today, QTime(0, 0, 0, 0));
-        }
-        const int count = model->getCountForModel(QString(), QString(KyListIds::ReviewNextSteps), 0, 0,
-                                                  QString(), from, to, 7, 1, QString(), QString());
-        m_appBadge->setBadgeNumber(count);
+        TaskListParams review;
+        review.listUID = QString(KyListIds::ReviewNextSteps);
+        // Today runs up to tomorrow's 00:00, so its last minute counts; overdue is up to today's 00:00.
+        if (kind == 1)
+            ReviewSegmentWindows::applyDayWindow(&review, today);
+        else
+            review.windowEnd = QDateTime(today, QTime(0, 0, 0, 0));
+        m_appBadge->setBadgeNumber(model->getCountForModel(review));
         return;
     }
     if (kind == 3) {
@@ -1520,8 +1523,12 @@ void MainWindow::addNewDropItem(QDropEvent* event, QString uid)
 
 void MainWindow::disableFirstRun()
 {
-    m_showFirstRunOverlay = false;
     QSettings settings;
+    // Every new task asks for this: once done, there is nothing to write.
+    if (!m_showFirstRunOverlay && m_firstRunOverlay->isHidden()
+        && settings.value(QStringLiteral("firstRunDialogDisabled")).toString() == QLatin1String("1"))
+        return;
+    m_showFirstRunOverlay = false;
     settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
     settings.sync();
     m_firstRunOverlay->hide();

@@ -196,7 +196,9 @@ QStringList KySchema::sqliteCreateStatements()
 
 QStringList KySchema::lookupIndexNames()
 {
-    return { QStringLiteral("nuitemcontext_itemuid_contextuid"), QStringLiteral("nuitems_super_uid_uid") };
+    return { QStringLiteral("nuitemcontext_itemuid_contextuid"), QStringLiteral("nuitems_super_uid_uid"),
+             QStringLiteral("nuitems_project_counts"),
+             QStringLiteral("nuitems_completed_dt_review_dt"), QStringLiteral("nuitems_completed_dt_repeat") };
 }
 
 QStringList KySchema::lookupIndexStatements()
@@ -204,7 +206,19 @@ QStringList KySchema::lookupIndexStatements()
     return { QStringLiteral("create index if not exists nuitemcontext_itemuid_contextuid "
                             "on nuitemcontext (itemuid, contextuid)"),
              // Sub-task walks go from a task to its children.
-             QStringLiteral("create index if not exists nuitems_super_uid_uid on nuitems (super_uid, uid)") };
+             QStringLiteral("create index if not exists nuitems_super_uid_uid on nuitems (super_uid, uid)"),
+             // Open-task counts per project read this index alone, in project order.
+             // Its condition holds for every row; only a statement that states it
+             // may use the index, so no other statement's plan changes.
+             QStringLiteral("create index if not exists nuitems_project_counts "
+                            "on nuitems (nuprojects_uid, completed_dt, deleted_flag, protectionlevel) "
+                            "where id is not null"),
+             // The open tasks of a review window (dock badge, date bar counts): without it the
+             // planner walks every open task through the completed_dt index.
+             QStringLiteral("create index if not exists nuitems_completed_dt_review_dt "
+                            "on nuitems (completed_dt, review_dt)"),
+             // The open repeating tasks, candidates for a review window.
+             QStringLiteral("create index if not exists nuitems_completed_dt_repeat on nuitems (completed_dt, repeat)") };
 }
 
 const QStringList& KySchema::changeTypes()

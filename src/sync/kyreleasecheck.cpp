@@ -5,8 +5,10 @@
 #include "sync/kycloudservice.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 #include <QVersionNumber>
 
 QNetworkReply* KyReleaseCheck::send(QNetworkAccessManager* manager)
@@ -57,6 +59,33 @@ KyReleaseCheck::Outcome KyReleaseCheck::read(QNetworkReply* reply)
               << (outcome.newer ? QStringLiteral("FOUND NEW RELEASE ") + outcome.release
                                 : QStringLiteral("LATEST RELEASE INSTALLED."));
     return outcome;
+}
+
+QString KyReleaseCheck::outcomeHeadline(const Outcome& outcome)
+{
+    return outcome.newer ? QStringLiteral("Newer release available") : QStringLiteral("Latest release installed");
+}
+
+QString KyReleaseCheck::outcomeExplanation(const Outcome& outcome)
+{
+    if (!outcome.newer)
+        return QStringLiteral("You are already using the latest release of Merivon. There is no update available.");
+    return QStringLiteral("You are using release %1. The current release available is %2.<br><br>"
+                          "Click 'Download' to download the current release using your web "
+                          "browser. For more information on changes introduced with the new "
+                          "release, click 'Info'.")
+        .arg(QCoreApplication::applicationVersion(), outcome.release.toHtmlEscaped());
+}
+
+void KyReleaseCheck::openDownloadPage(bool info)
+{
+    if (info) {
+        kyDebug() << "SHOW UPGRADE INFO";
+        QDesktopServices::openUrl(QUrl(downloadPage() + QStringLiteral("?INFO")));
+    } else {
+        kyDebug() << "DOWNLOAD UPGRADE";
+        QDesktopServices::openUrl(QUrl(downloadPage()));
+    }
 }
 
 QString KyReleaseCheck::storeCheckTime()

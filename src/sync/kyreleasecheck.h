@@ -29,6 +29,11 @@ public:
     // Stores the time of a successful check.
     static QString storeCheckTime();
     static QString downloadPage() { return QStringLiteral("https://www.merivon.app/download"); }
+    // What the user is told of a valid check: a headline and the sentences below it.
+    static QString outcomeHeadline(const Outcome& outcome);
+    static QString outcomeExplanation(const Outcome& outcome);
+    // Opens the download page in the web browser, or with info the page of what the release changes.
+    static void openDownloadPage(bool info);
 };
 
 #endif // KYRELEASECHECK_H

@@ -4,14 +4,11 @@
 #include "storage/kydebug.h"
 #include "sync/kyreleasecheck.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSettings>
-#include <QUrl>
 
 KyUpdateManager::KyUpdateManager(QObject* parent)
     : QObject(parent)
@@ -78,28 +75,18 @@ void KyUpdateManager::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
     box.setWindowTitle(tr("Merivon Update Check"));
     QPushButton* download = nullptr;
     QPushButton* info = nullptr;
+    box.setText(KyReleaseCheck::outcomeHeadline(outcome));
+    box.setInformativeText(KyReleaseCheck::outcomeExplanation(outcome));
     if (outcome.newer) {
-        box.setText(QStringLiteral("Newer release available"));
-        box.setInformativeText(QStringLiteral("You are using release %1. The current release available is %2.<br><br>"
-                                              "Click 'Download' to download the current release using your web "
-                                              "browser. For more information on changes introduced with the new "
-                                              "release, click 'Info'.")
-                                   .arg(QCoreApplication::applicationVersion(), outcome.release.toHtmlEscaped()));
         download = box.addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
         info = box.addButton(QStringLiteral("Info"), QMessageBox::HelpRole);
         box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
     } else {
-        box.setText(QStringLiteral("Latest release installed"));
-        box.setInformativeText(QStringLiteral("You are already using the latest release of Merivon. There is no "
-                                              "update available."));
         box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
     }
     box.exec();
-    if (download && box.clickedButton() == download) {
-        kyDebug() << "DOWNLOAD UPGRADE";
-        QDesktopServices::openUrl(QUrl(KyReleaseCheck::downloadPage()));
-    } else if (info && box.clickedButton() == info) {
-        kyDebug() << "SHOW UPGRADE INFO";
-        QDesktopServices::openUrl(QUrl(KyReleaseCheck::downloadPage() + QStringLiteral("?INFO")));
-    }
+    if (download && box.clickedButton() == download)
+        KyReleaseCheck::openDownloadPage(false);
+    else if (info && box.clickedButton() == info)
+        KyReleaseCheck::openDownloadPage(true);
 }

@@ -3,6 +3,7 @@
 #include "models/actionmodel.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/nutaskadder.h"
 #include "tasklist/nutaskdrophandler.h"
 #include "widgets/kysearchfield.h"
 #include "storage/kyclock.h"
@@ -17,6 +18,7 @@
 #include "tasklist/reviewsegmentwindows.h"
 #include "tasklist/taskrescheduler.h"
 #include "tasklist/tasklistscope.h"
+#include "tasklist/trashrestore.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydatesegmentfiller.h"
@@ -53,6 +55,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_params.aidFilter = 0;
     m_stack = new QStackedWidget(this);
     m_tree = new NuActionTreeWidget(m_stack);
+    m_adder = new NuTaskAdder(this);
     m_dropHandler = new NuTaskDropHandler(this);
     connect(m_dropHandler, &NuTaskDropHandler::itemCountInListChanged, this, &NuActionDockWidget::itemCountInListChanged);
     connect(m_dropHandler, &NuTaskDropHandler::itemCountForContextUIDChanged, this,
@@ -72,8 +75,13 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemDateChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
+    // The ground comes from the palette: a style-sheet background makes the view add up
+    // the height of every row above the visible ones on each paint of a long list.
+    QPalette ground = m_tree->palette();
+    ground.setColor(QPalette::Base, QColor(128, 132, 143));
+    m_tree->setPalette(ground);
     m_tree->setStyleSheet(QStringLiteral(
-        "QTreeView {background: rgb(128,132,143); selection-background-color: rgba(0,0,0,0)} "
+        "QTreeView {selection-background-color: rgba(0,0,0,0)} "
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings, "
         "QTreeView::branch {border-image: none; image: none;}"));
 
@@ -245,22 +253,12 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
 
 void NuActionDockWidget::addNewItem(int taskType)
 {
-    if (!m_model || m_params.listUID.isEmpty() || m_params.listUID == kDashboard)
-        return;
-    m_tree->prepareModelChange();
-    const QString uid = m_model->appendRowAsSibling(1, QModelIndex(), taskType, QStringLiteral("untitled"),
-                                                    QString(), QString(), QString(), true);
-    const int last = m_model->rowCount(QModelIndex()) - 1;
-    if (last >= 0) {
-        const QModelIndex index = m_model->index(last, 0, QModelIndex());
-        m_tree->setCurrentIndex(index);
-        m_tree->scrollTo(index);
-        emit itemSelectionChanged(index);
-        // The title is typed straight into the new row.
-        m_tree->edit(index);
-    }
-    emit deactivateFirstRun();
-    emit itemCountInListChanged(uid);
+    m_adder->addItem(taskType);
+}
+
+void NuActionDockWidget::addNewSubitem()
+{
+    m_adder->addSubitem();
 }
 
 void NuActionDockWidget::addNewItemAsDefault() { addNewItem(-1); }
@@ -302,6 +300,7 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
     m_tree->setCurrentProjectUID(identifier, loadFlag);
     m_params.windowStart = QDateTime();
     m_params.windowEnd = QDateTime();
+    m_params.windowEndExclusive = false;
     for (int i = 0; i < m_dateSegmentControl->count(); ++i)
         m_dateSegmentControl->setSegmentSelected(i, false, false);
     m_params.aidFilter = aidFilter;
@@ -353,7 +352,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
         m_tree->setColumnHidden(column, true);
-    m_tree->expandAll();
+    m_tree->expandParentRows();
     m_tree->selectionModel()->clear();
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit itemSelectionChanged(current); });
@@ -473,20 +472,29 @@ void NuActionDockWidget::toggleViewTaskStructure()
 
 void NuActionDockWidget::clickedReviewTrashSegment(int segment)
 {
+    // The deselection below comes back here and stops at this test.
     if (!m_trashSegmentControl->isSegmentSelected(segment))
         return;
-    m_trashSegmentControl->setSegmentSelected(segment, false);
-    if (segment == 1)
+    if (segment == 0) {
+        const QString restored = TrashRestore::restoreCurrentTask(m_tree, m_model);
+        if (!restored.isEmpty()) {
+            emit itemCountInListChanged(restored);
+            reloadWithFilterApplied(true);
+        }
+    } else if (segment == 1) {
         emit emptyTrash();
+    }
+    m_trashSegmentControl->setSegmentSelected(segment, false);
 }
 
 void NuActionDockWidget::clickedReviewCompletedSegment(int segment)
 {
     if (!m_completedSegmentControl->isSegmentSelected(segment))
         return;
-    m_completedSegmentControl->setSegmentSelected(segment, false);
+    // "Archive completed" has no work of its own.
     if (segment == 1)
         emit moveAllCompletedToTrash();
+    m_completedSegmentControl->setSegmentSelected(segment, false);
 }
 
 void NuActionDockWidget::setItemSorting(int sort)
@@ -524,8 +532,22 @@ void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
 
 void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
-    Q_UNUSED(reload);
+    // Weekday texts and menus of the reschedule bar.
     renewRescheduleBar();
+    if (m_params.listUID != KyListIds::ReviewNextSteps) {
+        composeAndSetLayout(false);
+        return;
+    }
+    // New day numbers, captions, today mark and badges.
+    composeAndSetLayout(true);
+    // A single day or Someday moves to the new day; the wider segments keep the window
+    // they were chosen with until they are chosen again.
+    const int selected = m_dateSegmentControl->selectedSegment();
+    if (reload && selected > 4) {
+        ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
+                                          KyClock::currentDateTime());
+        reloadWithFilterApplied(true);
+    }
 }
 
 void NuActionDockWidget::deleteItemWithUID(QString uid)
@@ -569,8 +591,8 @@ void NuActionDockWidget::updateDateSegment(int segment)
 {
     Q_UNUSED(segment);
     const int selected = m_dateSegmentControl->selectedSegment();
-    m_params.windowStart = startDTSForSegment(selected);
-    m_params.windowEnd = endDTSForSegment(selected);
+    ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
+                                      KyClock::currentDateTime());
     reloadWithFilterApplied(true);
 }
 
@@ -713,16 +735,18 @@ void NuActionDockWidget::refreshDateSegmentBadges()
     KyTagLabel tagLabel;
     tagLabel.setLabelStyle(2);
     const QDateTime now = KyClock::currentDateTime();
+    TaskListParams counted;
+    counted.listUID = QString(KyListIds::ReviewNextSteps);
+    counted.kind = m_params.kind;
+    counted.searchText = m_params.searchText;
+    counted.aidFilter = TaskListParams::AllTypes;
     for (int index = 0; index < count; ++index) {
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
         const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);
         if (!badge)
             continue;
-        const int tasks = m_model->getCountForModel(QString(), QString(KyListIds::ReviewNextSteps), m_params.kind, 0,
-                                                    m_params.searchText,
-                                                    ReviewSegmentWindows::windowStart(layout, index, now),
-                                                    ReviewSegmentWindows::windowEnd(layout, index, now),
-                                                    TaskListParams::AllTypes, TaskListParams::OpenTasks);
+        ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
+        const int tasks = m_model->getCountForModel(counted);
         m_dateSegmentControl->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
     }
 }

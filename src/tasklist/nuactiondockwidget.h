@@ -16,6 +16,7 @@ class KyDateSegmentControl;
 class KyScopeBar;
 class KySegmentControl;
 class NuActionTreeWidget;
+class NuTaskAdder;
 class NuTaskDropHandler;
 class QHBoxLayout;
 class NuProjectDashboardWidget;
@@ -108,6 +109,9 @@ public slots:
     void addNewItemAsAction();
     void addNewItemAsInformation();
     void addNewItemAsDecision();
+    // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
+    void addNewItem(int taskType = 0);
+    void addNewSubitem();
     void sendCurrentItemByEmail();
     void sendCurrentListByEmail();
     void exportCurrentList();
@@ -136,6 +140,7 @@ public slots:
     void updateCompletedByMenuSelection(bool showCompleted);
     void updateTaskStructureByMenuSelection(bool showStructure);
     void dayBreakUpdate(bool reload);
+    void dayBreakUpdate() { dayBreakUpdate(false); }
     void deleteItemWithUID(QString uid);
     void undoDeleteItemWithUID(QString uid);
     void delSelectedItem();
@@ -172,7 +177,6 @@ signals:
     void undoableActionTriggered(UndoRedoObject* undoObject);
 
 private:
-    void addNewItem(int taskType);
     void updateToggleButtons();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void layoutDateSegments(int setting);
@@ -207,6 +211,7 @@ private:
     KyActionBarButton* m_structureButton = nullptr;
     KyActionBarButton* m_authorizeButton = nullptr;
     KyActionBarButton* m_shareButton = nullptr;
+    NuTaskAdder* m_adder = nullptr;
     NuTaskDropHandler* m_dropHandler = nullptr;
 
     TaskListParams m_params;

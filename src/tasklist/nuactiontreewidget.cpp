@@ -5,21 +5,33 @@
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "panels/nuprotectionlevelinspector.h"
+#include "tasklist/nutaskcommands.h"
 #include "tasklist/nutaskdragsource.h"
 #include "tasklist/nutaskdroptarget.h"
+#include "tasklist/nutaskdrophighlight.h"
+#include "tasklist/nutasktreeinput.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
 
 NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     : QTreeView(parent)
 {
     setHeaderHidden(true);
     setRootIsDecorated(false);
-    setUniformRowHeights(false);
+    // Every row is as high as the others except the one being edited, so the view
+    // keeps one height while no editor is open: finding a row far from the top of a
+    // long list then costs nothing, where measuring each row above it would cost much.
+    setUniformRowHeights(true);
+    setAlternatingRowColors(false);
+    setWordWrap(true);
+    setIndentation(NuTaskDropHighlight::Indentation);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -41,6 +53,16 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
             &NuActionTreeWidget::editorUpdateSaveState);
     connect(m_delegate->protectionLevelPicker(), &NuProtectionLevelInspector::protectionLevelChanged, this,
             &NuActionTreeWidget::currentListNeedsRecount);
+    // A row whose height changes (selected, edited) is measured again on its own: laying
+    // out every row of a long list for it would cost far more than the change.
+    disconnect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this, nullptr);
+    connect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this, &NuActionTreeWidget::relayoutRow);
+
+    m_commands = new NuTaskCommands(this);
+    m_input = new NuTaskTreeInput(this, m_commands);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) { showContextMenu(point, false); });
 
     setAcceptDrops(true);
     setDragEnabled(true);
@@ -48,6 +70,109 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     m_dragSource = new NuTaskDragSource(this);
     connect(m_dragSource, &NuTaskDragSource::itemCountInListChanged, this, &NuActionTreeWidget::itemCountInListChanged);
     connect(m_dragSource, &NuTaskDragSource::clicked, this, &NuActionTreeWidget::clicked);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &NuActionTreeWidget::scrollBarMoved);
+}
+
+QPoint NuActionTreeWidget::mouseDownPos() const
+{
+    return m_input->mouseDownPos();
+}
+
+void NuActionTreeWidget::expandParentRows()
+{
+    QAbstractItemModel* rows = model();
+    if (!rows)
+        return;
+    // Before the next layout, expanding only records the row.
+    QList<QModelIndex> pending { QModelIndex() };
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeLast();
+        const int count = rows->rowCount(parent);
+        if (count == 0)
+            continue;
+        if (parent.isValid())
+            expand(parent);
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex child = rows->index(row, 0, parent);
+            if (!(rows->flags(child) & Qt::ItemNeverHasChildren) && rows->hasChildren(child))
+                pending << child;
+        }
+    }
+}
+
+void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != model())
+        return;
+    const QModelIndex row = index.siblingAtColumn(0);
+    // Only the edited row is drawn taller than the others: a row changes its height
+    // when it becomes the edited one or stops being it.
+    const bool expanded = m_delegate->isExpandedRow(row);
+    const bool wasExpanded = m_expandedRow.isValid() && m_expandedRow.row() == row.row()
+        && m_expandedRow.parent() == row.parent();
+    if (!expanded && !wasExpanded)
+        return;
+    m_expandedRow = expanded ? QPersistentModelIndex(row) : QPersistentModelIndex();
+    QTreeView::dataChanged(row, row);
+    updateEditorGeometries();
+}
+
+void NuActionTreeWidget::edit(const QModelIndex& index)
+{
+    m_input->edit(index);
+}
+
+bool NuActionTreeWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // The edited row is drawn expanded.
+    if (index.isValid())
+        setUniformRowHeights(false);
+    const bool opened = QTreeView::edit(index, trigger, event);
+    if (!opened && state() != EditingState)
+        setUniformRowHeights(true);
+    return opened;
+}
+
+void NuActionTreeWidget::gotoSelectedItemsProject()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        emit goToProjectRequested(current.siblingAtColumn(ActionModel::ColProjectUid).data().toString());
+}
+
+void NuActionTreeWidget::showContextMenu(const QPoint& point, bool actionWheelClicked)
+{
+    m_input->showContextMenu(point, actionWheelClicked);
+}
+
+void NuActionTreeWidget::toggleCompletedForIndex(const QModelIndex& index)
+{
+    m_commands->toggleCompletedForIndex(index);
+}
+
+void NuActionTreeWidget::completeItemAtIndex(const QModelIndex& index, bool withSubtasks)
+{
+    m_commands->completeItemAtIndex(index, withSubtasks);
+}
+
+void NuActionTreeWidget::contextMenuDeleteSelectedItem()
+{
+    delSelectedItem();
+}
+
+void NuActionTreeWidget::mousePressEvent(QMouseEvent* event)
+{
+    m_input->mousePress(event);
+}
+
+void NuActionTreeWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_input->mouseRelease(event);
+}
+
+void NuActionTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_input->mouseDoubleClick(event);
 }
 
 void NuActionTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -89,13 +214,32 @@ void NuActionTreeWidget::setModel(QAbstractItemModel* newModel)
     refreshEmptyListNotice();
 }
 
+void NuActionTreeWidget::setCurrentStyle(NuActionTreeStyle style)
+{
+    const bool list = style != NuActionTreeDashboardStyle;
+    m_delegate->setDelegateViewMode(list ? 0 : 3);
+    setAcceptDrops(list);
+    setDragEnabled(list);
+    setDropIndicatorShown(list);
+    m_currentStyle = style;
+    refreshEmptyListNotice();
+}
+
+void NuActionTreeWidget::scrollBarMoved(int value)
+{
+    Q_UNUSED(value);
+    m_delegate->closeAllPickers();
+}
+
 void NuActionTreeWidget::refreshEmptyListNotice()
 {
     m_noticeTitle.clear();
     m_noticeText.clear();
     auto* tasks = qobject_cast<ActionModel*>(model());
-    if (!tasks || tasks->rowCount(QModelIndex()) > 0)
+    if (!tasks || tasks->rowCount(QModelIndex()) > 0 || m_currentStyle != NuActionTreeListStyle) {
+        viewport()->update();
         return;
+    }
     const QString search = tasks->searchString();
     if (!search.isEmpty()) {
         m_noticeTitle = tr("No search results");
@@ -118,16 +262,22 @@ void NuActionTreeWidget::refreshEmptyListNotice()
 
 void NuActionTreeWidget::paintEvent(QPaintEvent* event)
 {
-    QTreeView::paintEvent(event);
+    // The rows only: the view's own drop indicator is never drawn, the tree marks the
+    // drop target itself.
+    executeDelayedItemsLayout();
+    QPainter painter(viewport());
+    drawTree(&painter, event->region());
+    if (isInDragOperation())
+        NuTaskDropHighlight::paint(&painter, this, currentDragTarget());
     if (m_noticeTitle.isEmpty())
         return;
-    QPainter painter(viewport());
+    painter.save();
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
     QFont titleFont(QStringLiteral("Helvetica"));
     titleFont.setPixelSize(18);
     titleFont.setWeight(QFont::Normal);
     QFont textFont(QStringLiteral("Helvetica"));
-    textFont.setPixelSize(13);
+    textFont.setPixelSize(14);
     textFont.setWeight(QFont::Light);
     // The plate grows with its text, so that no line is cut off.
     const int tw = 380 - 100;
@@ -157,6 +307,7 @@ void NuActionTreeWidget::paintEvent(QPaintEvent* event)
     painter.drawText(QRect(int(x + 80), int(y + 66), tw, th), Qt::TextWordWrap | Qt::AlignLeft, m_noticeText);
     painter.setPen(Qt::white);
     painter.drawText(QRect(int(x + 80), int(y + 65), tw, th), Qt::TextWordWrap | Qt::AlignLeft, m_noticeText);
+    painter.restore();
 }
 
 QWidget* NuActionTreeWidget::openEditor() const
@@ -175,17 +326,21 @@ QWidget* NuActionTreeWidget::openEditor() const
 
 void NuActionTreeWidget::delSelectedItem()
 {
+    m_commands->deleteCurrentItem();
 }
 
 void NuActionTreeWidget::deselectCurrentIndex()
 {
-    m_delegate->setState(0);
-    if (QWidget* editor = openEditor())
-        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // What the editor holds is saved before its row stops being current.
+    prepareModelChange();
     if (selectionModel()) {
         selectionModel()->clearSelection();
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        selectionModel()->clear();
     }
+    if (auto* tasks = qobject_cast<ActionModel*>(model()))
+        tasks->reload();
+    m_delegate->setState(0);
 }
 
 void NuActionTreeWidget::prepareModelChange()
@@ -248,6 +403,7 @@ void NuActionTreeWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::End
         }
     }
     m_delegate->setState(0);
+    setUniformRowHeights(true);
     QTreeView::closeEditor(editor, hint);
     setFocus();
     emit itemEditorClosed();
@@ -256,17 +412,7 @@ void NuActionTreeWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::End
 
 void NuActionTreeWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        emit escapePressed();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        emit toggleQuicklook();
-        event->accept();
-        return;
-    }
-    QTreeView::keyPressEvent(event);
+    m_input->keyPress(event);
 }
 
 void NuActionTreeWidget::focusInEvent(QFocusEvent* event)
@@ -285,8 +431,14 @@ void NuActionTreeWidget::focusOutEvent(QFocusEvent* event)
 
 void NuActionTreeWidget::resizeEvent(QResizeEvent* event)
 {
+    m_delegate->setCurrentWidthForOptionRectWorkaround(float(viewport()->width()));
     QTreeView::resizeEvent(event);
-    m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
+    event->accept();
+    m_delegate->closeAllPickers();
+    // Word-wrapped titles take another height at another width; a change of height
+    // alone leaves every row as it is.
+    if (event->size().width() != event->oldSize().width())
+        doItemsLayout();
 }
 
 QPixmap NuActionTreeWidget::composeDragIconForIndex(QModelIndex index)

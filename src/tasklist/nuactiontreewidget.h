@@ -4,15 +4,22 @@
 #include <QAbstractItemDelegate>
 #include <QDropEvent>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
+#include <QPoint>
 #include <QString>
 #include <QTreeView>
 
 #include <memory>
 
 class NuActionDetailsViewDelegate;
+class NuTaskCommands;
 class NuTaskDragSource;
 class NuTaskDropTarget;
+class NuTaskTreeInput;
 class UndoRedoObject;
+
+// What a task tree serves: the task list pane's list, or a dashboard tile's few rows.
+enum NuActionTreeStyle { NuActionTreeListStyle = 0, NuActionTreeDashboardStyle = 1 };
 
 // The task list view: the task rows of the current list, painted by the task row
 // delegate, and a notice over an empty list.
@@ -29,6 +36,10 @@ public:
     int currentProjectLoadFlag() const { return m_currentProjectLoadFlag; }
     void setCurrentProjectUID(const QString& uid, int loadFlag = 0);
     void setModel(QAbstractItemModel* model) override;
+    // The dashboard style shows compact rows without their project, paints no empty-list
+    // notice and neither starts drags nor takes drops.
+    void setCurrentStyle(NuActionTreeStyle style);
+    NuActionTreeStyle currentStyle() const { return m_currentStyle; }
 
     // The notice painted over an empty list; empty texts while the list has rows.
     QString emptyListTitle() const { return m_noticeTitle; }
@@ -45,8 +56,22 @@ public:
     bool isInDragOperation() const;
     QModelIndex currentDragTarget() const;
 
+    NuTaskCommands* taskCommands() const { return m_commands; }
+    // Where the last press, release or double click on the rows happened.
+    QPoint mouseDownPos() const;
+    // Shows every sub-task: expands the rows that have any (expandAll would keep a
+    // persistent index of every row, which each later insert or removal walks through).
+    void expandParentRows();
+    // Measures one row again (its editor opened or closed) without laying out the others.
+    void relayoutRow(const QModelIndex& index);
+
 public slots:
     void forceRefreshOfCurrentIndex();
+    void edit(const QModelIndex& index);
+    void gotoSelectedItemsProject();
+    void showContextMenu(const QPoint& point, bool actionWheelClicked = false);
+    void toggleCompletedForIndex(const QModelIndex& index);
+    void completeItemAtIndex(const QModelIndex& index, bool withSubtasks);
     void editorUpdateSaveState();
     void editorUpdateCalculations();
     void currentListNeedsRecount();
@@ -78,6 +103,10 @@ protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -89,7 +118,13 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+private slots:
+    // Open pickers of the row editor would stay behind while the rows move away.
+    void scrollBarMoved(int value);
+    void contextMenuDeleteSelectedItem();
+
 private:
+    friend class NuTaskTreeInput;
     QWidget* openEditor() const;
 
     QString m_currentProjectUID;
@@ -97,8 +132,13 @@ private:
     QString m_noticeTitle;
     QString m_noticeText;
     NuActionDetailsViewDelegate* m_delegate = nullptr;
+    NuTaskCommands* m_commands = nullptr;
+    NuTaskTreeInput* m_input = nullptr;
     NuTaskDragSource* m_dragSource = nullptr;
     std::unique_ptr<NuTaskDropTarget> m_dropTarget;
+    NuActionTreeStyle m_currentStyle = NuActionTreeListStyle;
+    // The row laid out at the editor's height.
+    QPersistentModelIndex m_expandedRow;
 };
 
 #endif // NUACTIONTREEWIDGET_H

@@ -84,11 +84,8 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent)
 
     m_taskTree = new NuActionTreeWidget;
     m_taskTree->setCurrentProjectUID(QString(), 0);
-    // Dashboard rows: compact, and nothing is dragged out or dropped in.
-    m_taskTree->actionDelegate()->setDelegateViewMode(3);
-    m_taskTree->setDragEnabled(false);
-    m_taskTree->setAcceptDrops(false);
-    m_taskTree->setDropIndicatorShown(false);
+    // Dashboard rows: compact, no empty-list notice, nothing dragged out or dropped in.
+    m_taskTree->setCurrentStyle(NuActionTreeDashboardStyle);
     showModel(m_model);
     m_taskTree->setFixedHeight(210);
     m_taskTree->setAttribute(Qt::WA_MacShowFocusRect, false);

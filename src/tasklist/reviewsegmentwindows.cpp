@@ -1,5 +1,7 @@
 #include "tasklist/reviewsegmentwindows.h"
 
+#include "models/tasklistparams.h"
+
 #include <QSettings>
 
 namespace {
@@ -7,7 +9,8 @@ enum LongSegment { Everything = 0, Month = 1, Week = 2, Overdue = 3, Upcoming = 
                    Today = 6, Tomorrow = 7, LastDay = 10, Someday = 11 };
 
 QDateTime dayStart(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
-QDateTime dayEnd(const QDate& day) { return QDateTime(day, QTime(23, 59, 59)); }
+// The first instant after the day.
+QDateTime dayEnd(const QDate& day) { return dayStart(day.addDays(1)); }
 } // namespace
 
 ReviewSegmentWindows::Layout ReviewSegmentWindows::layoutForSetting(int setting)
@@ -89,6 +92,26 @@ QDateTime ReviewSegmentWindows::windowEnd(Layout layout, int index, const QDateT
             return dayEnd(today.addDays(dayOffset(segment)));
         return QDateTime();
     }
+}
+
+bool ReviewSegmentWindows::windowEndExclusive(Layout layout, int index)
+{
+    const int segment = longIndex(layout == NoBar ? Long : layout, index);
+    return segment == Month || segment == Week || (segment >= Yesterday && segment <= LastDay);
+}
+
+void ReviewSegmentWindows::applyWindow(TaskListParams* params, Layout layout, int index, const QDateTime& now)
+{
+    params->windowStart = windowStart(layout, index, now);
+    params->windowEnd = windowEnd(layout, index, now);
+    params->windowEndExclusive = windowEndExclusive(layout, index);
+}
+
+void ReviewSegmentWindows::applyDayWindow(TaskListParams* params, const QDate& day)
+{
+    params->windowStart = dayStart(day);
+    params->windowEnd = dayEnd(day);
+    params->windowEndExclusive = true;
 }
 
 QDateTime ReviewSegmentWindows::segmentDate(int setting, int index, const QDateTime& now)

@@ -4,10 +4,12 @@
 #include <QDateTime>
 #include <QString>
 
+class TaskListParams;
+
 // The date windows behind the segments of the review date bar, in both layouts.
-// Everything is local time, computed from the `now` handed in. Day windows run
-// to the last second of their day, so a task reviewed in a day's last minute is
-// still in that day (stored dates have whole seconds).
+// Everything is local time, computed from the `now` handed in. Windows that end
+// with a day (the single days, Week and Month) end at the next day's 00:00, which
+// is not part of them, so a task reviewed in a day's last minute is still in that day.
 class ReviewSegmentWindows
 {
 public:
@@ -23,6 +25,12 @@ public:
 
     static QDateTime windowStart(Layout layout, int index, const QDateTime& now);
     static QDateTime windowEnd(Layout layout, int index, const QDateTime& now);
+    // Whether the window's end is the first instant after it rather than its last.
+    static bool windowEndExclusive(Layout layout, int index);
+    // Puts the segment's window, and the form of its end, into the parameters of a list.
+    static void applyWindow(TaskListParams* params, Layout layout, int index, const QDateTime& now);
+    // The window of one whole day: from its 00:00 up to the next day's 00:00.
+    static void applyDayWindow(TaskListParams* params, const QDate& day);
     // The review date a task gets when it is added under or dropped on the segment.
     static QDateTime segmentDate(int setting, int index, const QDateTime& now);
 

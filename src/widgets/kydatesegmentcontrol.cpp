@@ -17,9 +17,12 @@
 namespace {
 constexpr int SegmentOptionType = KySegmentStyleOption::Type;
 
-QFont numberFont(int pointSize)
+// The bar's sizes are those of the Mac, where a point is a pixel: in pixels they keep
+// the bar as wide as it was drawn, whatever the screen's resolution, so that the long
+// bar fits beside the library on a 1280-pixel screen.
+QFont numberFont(int size)
 {
-    return kyFallbackFont(QStringLiteral("Helvetica Neue"), pointSize, QFont::Normal);
+    return kyFallbackPixelFont(QStringLiteral("Helvetica Neue"), size, QFont::Normal);
 }
 }
 
@@ -182,11 +185,11 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
     painter->save();
     painter->setPen(Qt::white);
     const bool hasText = !segment->text.isEmpty();
-    QFont tagFont = kyFallbackFont(QStringLiteral("Helvetica Neue"), hasText ? 14 : 12, QFont::Light);
+    QFont tagFont = kyFallbackPixelFont(QStringLiteral("Helvetica Neue"), hasText ? 14 : 12, QFont::Light);
     tagFont.setStyleStrategy(QFont::ForceOutline);
     // A long word along a short edge gets a smaller font rather than losing letters.
-    while (tagFont.pointSize() > 6 && QFontMetrics(tagFont).horizontalAdvance(segment->tag) > height - 4)
-        tagFont.setPointSize(tagFont.pointSize() - 1);
+    while (tagFont.pixelSize() > 6 && QFontMetrics(tagFont).horizontalAdvance(segment->tag) > height - 4)
+        tagFont.setPixelSize(tagFont.pixelSize() - 1);
     painter->setFont(tagFont);
     painter->translate(hasText ? left + 2 : left + 4, height - 2);
     painter->rotate(270);

@@ -68,10 +68,6 @@ KyTokenizedLineEdit::KyTokenizedLineEdit(QWidget* parent)
                                           ":icons2/NuDelegate/PreviewIconRACI_A_12px.png",
                                           ":icons2/NuDelegate/PreviewIconRACI_C_12px.png",
                                           ":icons2/NuDelegate/PreviewIconRACI_I_12px.png" };
-    m_picker = new NuContextInspector(nullptr);
-    m_picker->setMasterWidget(this);
-    connect(m_picker, &NuContextInspector::itemCountForContextUIDChanged, this,
-            &KyTokenizedLineEdit::setItemCountForContextUIDChanged);
     using Slot = void (KyTokenizedLineEdit::*)();
     const Slot pickerSlots[] = { &KyTokenizedLineEdit::initPickerForContext, &KyTokenizedLineEdit::initPickerForRaciR,
                            &KyTokenizedLineEdit::initPickerForRaciA, &KyTokenizedLineEdit::initPickerForRaciC,
@@ -80,7 +76,6 @@ KyTokenizedLineEdit::KyTokenizedLineEdit(QWidget* parent)
     for (int i = 0; i < 5; ++i) {
         auto* button = new KyActionBarButton(2, QString(), QPixmap(QString::fromLatin1(images[i])), this);
         button->setObjectName(QString::fromLatin1(names[i]));
-        button->setPickerWidget(m_picker);
         button->setToolTip(i == 0 ? tr("Contexts") : tr("Contexts in role %1").arg(QLatin1Char("RACI"[i - 1])));
         connect(button, &KyActionBarButton::triggered, this, pickerSlots[i]);
         connect(button, &KyActionBarButton::closeAllPickers, this, &KyTokenizedLineEdit::closeAllPickerRequested);
@@ -103,7 +98,24 @@ void KyTokenizedLineEdit::setTaskReference(const QModelIndex& index, QString tas
 void KyTokenizedLineEdit::setModel(ActionModel* model)
 {
     m_taskModel = model;
-    m_picker->setModel(model);
+    if (m_picker)
+        m_picker->setModel(model);
+}
+
+NuContextInspector* KyTokenizedLineEdit::picker() const
+{
+    if (m_picker)
+        return m_picker;
+    auto* self = const_cast<KyTokenizedLineEdit*>(this);
+    m_picker = new NuContextInspector(nullptr);
+    m_picker->setMasterWidget(self);
+    connect(m_picker, &NuContextInspector::itemCountForContextUIDChanged, self,
+            &KyTokenizedLineEdit::setItemCountForContextUIDChanged);
+    m_picker->setModel(m_taskModel);
+    // A button opens the picker after its triggered() reached this field.
+    for (KyActionBarButton* button : m_buttons)
+        button->setPickerWidget(m_picker);
+    return m_picker;
 }
 
 ActionModel* KyTokenizedLineEdit::model() const
@@ -218,7 +230,7 @@ void KyTokenizedLineEdit::cursorBlink()
 
 void KyTokenizedLineEdit::presetPicker(const QString& role)
 {
-    m_picker->setSelectedTaskForContextType(QModelIndex(m_taskIndex), m_taskUID, role);
+    picker()->setSelectedTaskForContextType(QModelIndex(m_taskIndex), m_taskUID, role);
     emit pickerTriggered(m_picker);
 }
 
@@ -236,7 +248,8 @@ void KyTokenizedLineEdit::closeAllPickerRequested()
 
 void KyTokenizedLineEdit::closePicker()
 {
-    m_picker->hide();
+    if (m_picker)
+        m_picker->hide();
 }
 
 void KyTokenizedLineEdit::setItemCountForContextUIDChanged(QString contextUID)

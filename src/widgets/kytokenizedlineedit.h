@@ -36,7 +36,9 @@ public:
     bool hasNewTokenCreated() const { return m_newTokenCreated; }
     void updateLayout();
 
-    NuContextInspector* picker() const { return m_picker; }
+    // The context picker, made when it is first needed: every row editor has a token
+    // field, and most are closed again without the picker ever being opened.
+    NuContextInspector* picker() const;
     QList<QRect> tokenRects() const { return m_tokenRects; }
     KyActionBarButton* roleButton(int index) const { return m_buttons.value(index); }
     QCompleter* completer() const { return m_completer; }
@@ -99,7 +101,7 @@ private:
     QString m_taskUID;
     int m_hovered;
     int m_selected;
-    NuContextInspector* m_picker;
+    mutable NuContextInspector* m_picker;
     QList<KyActionBarButton*> m_buttons;
 };
 

@@ -206,6 +206,52 @@ private slots:
         QCOMPARE(model.indexForUID(QStringLiteral("cHome")).siblingAtColumn(3).data().toString(), QStringLiteral("2"));
     }
 
+    // The counts of a whole load: only open tasks at or below the level count,
+    // whatever form their flags are stored in; a project without one shows 0.
+    void loadedProjectCounts_data() { TestDatabase::addDriverColumn(); }
+    void loadedProjectCounts()
+    {
+        QFETCH(QString, driver);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), R"(
+            project Mixed  uid=pM
+              task open  deleted_flag=0
+              task open null flag  deleted_flag=null
+              task done  completed
+              task gone  deleted
+              task level 3  level=3
+              task level 5  level=5
+            project Closed only  uid=pC
+              task closed done  completed
+              task closed gone  deleted
+            task inbox  project='GLOBAL INBOX'
+            task no project  project=null
+        )");
+        // SQLite may hold a level stored as empty text: it counts as unprotected.
+        const int empties = driver == QLatin1String("sqlite") ? 1 : 0;
+        if (empties)
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nuitems (uid, nuprojects_uid, protectionlevel) values ('e', 'pM', '')")));
+
+        const QList<QPair<int, QStringList>> expected = {
+            { 0, { QString::number(2 + empties), "0", "1" } },
+            { 3, { QString::number(3 + empties), "0", "1" } },
+            { 99, { QString::number(4 + empties), "0", "1" } },
+        };
+        for (const auto& [level, counts] : expected) {
+            ProjectModel model(tdb.db(), QString(), QString(), level);
+            const auto count = [&model](const QString& uid) {
+                return model.indexForUID(uid).siblingAtColumn(3).data().toString();
+            };
+            QCOMPARE(QStringList({ count(QStringLiteral("pM")), count(QStringLiteral("pC")),
+                                   count(QStringLiteral("GLOBAL INBOX")) }),
+                     counts);
+            // A recount of the branch agrees with the load and with the one-row count.
+            model.recountItemsForAllProjects();
+            QCOMPARE(count(QStringLiteral("pM")), counts.at(0));
+            QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("pM"), level), counts.at(0));
+        }
+    }
+
     void countStatements_data() { TestDatabase::addDriverColumn(); }
     void countStatements()
     {

@@ -5,6 +5,7 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistparams.h"
+#include "storage/kyclock.h"
 #include "storage/kylistids.h"
 
 #include <QAbstractItemModelTester>
@@ -42,6 +43,7 @@ private slots:
         QVERIFY(!p.windowStart.isValid() && !p.windowEnd.isValid());
         QVERIFY(p.searchText.isEmpty() && p.projectScope.isEmpty() && p.contextScope.isEmpty());
         QVERIFY(p.parentUID.isEmpty());
+        QVERIFY(!p.windowEndExclusive);
     }
 
     void equality()
@@ -56,6 +58,9 @@ private slots:
         QVERIFY(a != b);
         QVERIFY(b.hasOpenWindowEnd());
         QVERIFY(!a.hasOpenWindowEnd());
+        b = a;
+        b.windowEndExclusive = true;
+        QVERIFY(a != b);
     }
 
     // Both constructors make the same list; the long one is a forward.
@@ -104,6 +109,61 @@ private slots:
         QCOMPARE(topUids(model), QStringList({"a"}));
         QCOMPARE(model.rowCount(model.index(0, 0)), 1);
         QVERIFY(model.listParams().parentUID.isEmpty());
+    }
+
+    // A day's window may stop just before the next day's 00:00: the day's last second is in
+    // it, the next day's first instant is not, also for a repeating task. Included, the end
+    // takes that instant as well.
+    void aWindowMayStopBeforeItsEnd_data() { TestDatabase::addDriverColumn(); }
+    void aWindowMayStopBeforeItsEnd()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        const QDate day(2026, 12, 16);
+        const auto stored = [](const QDateTime& local) {
+            return local.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+        };
+        MERIVON_FIXTURE(tdb.db(), kTaskDefaults + QStringLiteral(R"(
+            task first  review='%1'
+            task last  review='%2'
+            task next  review='%3'
+            task every2  start='%3' repeat=d02
+        )").arg(stored(QDateTime(day, QTime(0, 0))), stored(QDateTime(day, QTime(23, 59, 59))),
+                stored(QDateTime(day.addDays(1), QTime(0, 0)))));
+        const auto sorted = [](QStringList uids) { uids.sort(); return uids; };
+
+        TaskListParams p;
+        p.listUID = QString(KyListIds::ReviewNextSteps);
+        p.windowStart = QDateTime(day, QTime(0, 0));
+        p.windowEnd = QDateTime(day.addDays(1), QTime(0, 0));
+        p.windowEndExclusive = true;
+        QCOMPARE(p.windowLastInstant(), QDateTime(day, QTime(23, 59, 59, 999)));
+        ActionModel dayList(tdb.db(), p);
+        QCOMPARE(sorted(topUids(dayList)), QStringList({"first", "last"}));
+        QCOMPARE(dayList.getCountForModel(p), 2);
+        dayList.reloadItems();
+        QCOMPARE(sorted(topUids(dayList)), QStringList({"first", "last"}));
+
+        TaskListParams included = p;
+        included.windowEndExclusive = false;
+        QVERIFY(included != p);
+        ActionModel withEnd(tdb.db(), included);
+        QCOMPARE(sorted(topUids(withEnd)), QStringList({"every2", "first", "last", "next"}));
+        QCOMPARE(withEnd.getCountForModel(included), 4);
+        // Two date-times handed to the count include their end, whatever the model's own window.
+        QCOMPARE(dayList.getCountForModel(QString(), p.listUID, 0, 0, QString(), p.windowStart, p.windowEnd, 7), 4);
+        // Only an end: up to it.
+        TaskListParams upTo = p;
+        upTo.windowStart = QDateTime();
+        ActionModel before(tdb.db(), upTo);
+        QCOMPARE(sorted(topUids(before)), QStringList({"first", "last"}));
+
+        // The Today list ends the same way.
+        KyClock::setFixedDateTime(QDateTime(day, QTime(12, 0)));
+        TaskListParams today;
+        today.listUID = QString(KyListIds::ReviewToday);
+        ActionModel todayList(tdb.db(), today);
+        KyClock::setFixedDateTime(QDateTime());
+        QCOMPARE(sorted(topUids(todayList)), QStringList({"first", "last"}));
     }
 
     void listIdsKeepTheirStoredTexts()

@@ -288,6 +288,71 @@ private slots:
         QCOMPARE(decorations.contextTokens("T1").size(), 5);
     }
 
+    // A list long enough to be read from whole tables decorates its rows exactly as a short one.
+    void longAndShortListsReadTheSame_data() { TestDatabase::addDriverColumn(); }
+    void longAndShortListsReadTheSame()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(buildFixture(tdb.db()));
+        // An attachment and a link whose task is not in the list, and a link of no task.
+        QVERIFY(addTask(tdb.db(), "T8", "P2", "Elsewhere"));
+        QVERIFY(attach(tdb.db(), "A8", "T8"));
+        QVERIFY(link(tdb.db(), "L8", "T8", "C3", "R"));
+        QVERIFY(link(tdb.db(), "L9", "", "C3", "R"));
+        const QStringList shown { "T1", "T2", "T3" };
+        QStringList longList = shown;
+        QStringList longProjects { "P1", "P2" };
+        for (int i = 0; longList.size() < 5000; ++i) {
+            longList << QStringLiteral("absent-%1").arg(i);
+            longProjects << QStringLiteral("absent-project-%1").arg(i);
+        }
+        TaskRowDecorations shortRead(tdb.db());
+        QVERIFY(shortRead.load(shown, { "P1", "P2", "INTERNAL REVIEW TODAY" }));
+        TaskRowDecorations longRead(tdb.db());
+        const quint64 before = KySqlRunner::statementCount();
+        QVERIFY(longRead.load(longList, longProjects << "INTERNAL REVIEW TODAY"));
+        QCOMPARE(KySqlRunner::statementCount() - before, quint64(3));
+        for (const QString& uid : shown) {
+            QCOMPARE(longRead.contextTokens(uid), shortRead.contextTokens(uid));
+            QCOMPARE(longRead.attachmentCount(uid), shortRead.attachmentCount(uid));
+        }
+        QCOMPARE(longRead.contextTokens("T1").size(), 4);
+        QCOMPARE(longRead.attachmentCount("T1"), 2);
+        QCOMPARE(longRead.contextTokens("absent-7"), Tokens());
+        for (const QString& project : { "P1", "P2", "INTERNAL REVIEW TODAY" }) {
+            QVERIFY(longRead.hasProject(project));
+            QCOMPARE(longRead.projectName(project), shortRead.projectName(project));
+        }
+        QCOMPARE(longRead.projectName("INTERNAL REVIEW TODAY"), QStringLiteral("Today"));
+        QCOMPARE(longRead.projectName("absent-project-3"), QString());
+    }
+
+    // Uids travel inside a JSON text: quotes, backslashes, control and non-Latin characters
+    // arrive as they are; a repeated uid is decorated once like any other.
+    void uidsOfAnyTextAreFound_data() { TestDatabase::addDriverColumn(); }
+    void uidsOfAnyTextAreFound()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(buildFixture(tdb.db()));
+        const QStringList odd { QStringLiteral("say \"hi\""), QStringLiteral("back\\slash"),
+                                QStringLiteral("tab\tand\nline"), QString::fromUtf8("Stra\u00dfe \u65e5\u672c") };
+        int n = 0;
+        for (const QString& uid : odd) {
+            ++n;
+            QVERIFY(addTask(tdb.db(), uid, "P1", uid));
+            QVERIFY(link(tdb.db(), QStringLiteral("LO%1").arg(n), uid, "C2", ""));
+            QVERIFY(attach(tdb.db(), QStringLiteral("AO%1").arg(n), uid));
+        }
+        TaskRowDecorations decorations(tdb.db());
+        QVERIFY(decorations.load(QStringList(odd) << "T1" << odd.first() << QString(), { "P1" }));
+        for (const QString& uid : odd) {
+            QCOMPARE(decorations.contextTokens(uid), Tokens({ { "C2", "", "Bench" } }));
+            QCOMPARE(decorations.attachmentCount(uid), 1);
+        }
+        QCOMPARE(decorations.attachmentCount("T1"), 2);
+        QCOMPARE(decorations.contextTokens(QString()), Tokens());
+    }
+
     void projectNames_data()
     {
         QTest::addColumn<QString>("uid");

@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "fixturetree.h"
 #include "output/kyimportmanager.h"
 #include "widgets/kymessagebox.h"
+#include "modalanswerer.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -16,30 +16,6 @@ namespace {
 
 const char* const kHeader =
     "Task ID,Type,Task,Project,Context,Start Date,Due Date,Completion Date,Duration,Flagged,Notes\n";
-
-// Answers every KyMessageBox with its confirm button and keeps its texts.
-class BoxWatcher : public QObject
-{
-public:
-    BoxWatcher()
-    {
-        m_poll.setInterval(20);
-        QObject::connect(&m_poll, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<KyMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            titles << box->text();
-            texts << box->informativeText();
-            box->done(KyMessageBox::Confirmed);
-        });
-        m_poll.start();
-    }
-    QStringList titles;
-    QStringList texts;
-
-private:
-    QTimer m_poll;
-};
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
 {
@@ -119,7 +95,7 @@ private slots:
 
         KyImportManager importer;
         QSignalSpy completed(&importer, &KyImportManager::importCompleted);
-        BoxWatcher boxes;
+        ModalAnswerer boxes(KyMessageBox::Confirmed);
         QVERIFY2(importer.processCSVFile(path), qPrintable(importer.errorText()));
         QCOMPARE(completed.size(), 1);
         QVERIFY(boxes.titles.isEmpty());
@@ -234,7 +210,7 @@ private slots:
                                                  : writeFile(dir, QStringLiteral("other.csv"), content);
         KyImportManager importer;
         QSignalSpy completed(&importer, &KyImportManager::importCompleted);
-        BoxWatcher boxes;
+        ModalAnswerer boxes(KyMessageBox::Confirmed);
         QVERIFY(!importer.processCSVFile(path));
         QCOMPARE(boxes.titles, QStringList{ title });
         if (content != "<none>") {
@@ -259,7 +235,7 @@ private slots:
             "1.1,Action,First,Work,,,,,,,\n1.2,Action,Second,Work,Desk,,,,,,\n");
         KyImportManager importer;
         QSignalSpy completed(&importer, &KyImportManager::importCompleted);
-        BoxWatcher boxes;
+        ModalAnswerer boxes(KyMessageBox::Confirmed);
         QVERIFY(!importer.processCSVFile(path));
         QCOMPARE(boxes.titles, QStringList{ QStringLiteral("The import failed") });
         QVERIFY(boxes.texts.first().contains(QStringLiteral("nothing was imported")));
@@ -275,7 +251,7 @@ private slots:
         const QString path = writeFile(dir, QStringLiteral("t.csv"), QByteArray(kHeader) +
             "1.1,Action,Odd dates,,,someday,2011-02-30,,xyz,,\n");
         KyImportManager importer;
-        BoxWatcher boxes;
+        ModalAnswerer boxes(KyMessageBox::Confirmed);
         QVERIFY(importer.processCSVFile(path));
         QCOMPARE(importer.skippedValues().size(), 3);
         QCOMPARE(boxes.titles, QStringList{ QStringLiteral("Some values could not be read") });

@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 
 #include "fixturetree.h"
@@ -17,6 +16,7 @@
 #include "output/kyprintmanager.h"
 #include "output/kyprinttasklistviewdelegate.h"
 #include "widgets/kymessagebox.h"
+#include "modalanswerer.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -145,30 +145,6 @@ ActionModel* projectModel(QSqlDatabase db, const QString& project)
     params.sortOrder = TaskListParams::SortAlphabetically;
     return new ActionModel(db, params);
 }
-
-// Answers the next KyMessageBox with its confirm button and keeps its texts.
-class BoxWatcher : public QObject
-{
-public:
-    BoxWatcher()
-    {
-        m_poll.setInterval(20);
-        QObject::connect(&m_poll, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<KyMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            titles << box->text();
-            texts << box->informativeText();
-            box->done(KyMessageBox::Confirmed);
-        });
-        m_poll.start();
-    }
-    QStringList titles;
-    QStringList texts;
-
-private:
-    QTimer m_poll;
-};
 
 } // namespace
 
@@ -471,7 +447,7 @@ private slots:
         // A folder that does not exist: the user is told, nothing is opened.
         catcher.opened.clear();
         manager.showPrintPreview();
-        BoxWatcher watcher;
+        ModalAnswerer watcher(KyMessageBox::Confirmed);
         const QString bad = dir.filePath(QStringLiteral("missing/folder/list.pdf"));
         QVERIFY(!manager.saveListAsPdf(bad));
         QCOMPARE(watcher.titles, QStringList{ QStringLiteral("The PDF could not be written") });
@@ -511,7 +487,7 @@ private slots:
         manager.showPrintPreview();
         manager.printer()->setOutputFormat(QPrinter::PdfFormat);
         manager.printer()->setOutputFileName(dir.filePath(QStringLiteral("missing/printed.pdf")));
-        BoxWatcher watcher;
+        ModalAnswerer watcher(KyMessageBox::Confirmed);
         manager.printDialogConfirmed();
         QCOMPARE(watcher.titles, QStringList{ QStringLiteral("The list could not be printed") });
         QVERIFY(manager.isVisible());

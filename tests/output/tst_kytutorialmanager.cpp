@@ -1,42 +1,18 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QUrl>
 
 #include "models/actionmodel.h"
 #include "output/kytutorialmanager.h"
 #include "widgets/kymessagebox.h"
+#include "modalanswerer.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 #include "urlcatcher.h"
 
 namespace {
-
-// Answers every KyMessageBox with the given result and keeps its titles and parents.
-class BoxWatcher : public QObject
-{
-public:
-    explicit BoxWatcher(int answer)
-    {
-        m_poll.setInterval(20);
-        QObject::connect(&m_poll, &QTimer::timeout, this, [this, answer] {
-            auto* box = qobject_cast<KyMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            titles << box->text();
-            parents << box->parentWidget();
-            box->done(answer);
-        });
-        m_poll.start();
-    }
-    QStringList titles;
-    QList<QWidget*> parents;
-
-private:
-    QTimer m_poll;
-};
 
 QStringList rowCounts(QSqlDatabase db)
 {
@@ -74,10 +50,10 @@ private slots:
         window.show();
         QVERIFY(!tutorial.checkForTutorialEntries(0));
         {
-            BoxWatcher boxes(KyMessageBox::Confirmed);
+            ModalAnswerer boxes(KyMessageBox::Confirmed);
             tutorial.createDatabaseEntries(&window, 0);
             QCOMPARE(boxes.titles, QStringList{ QStringLiteral("Tutorial entries created") });
-            QCOMPARE(boxes.parents.first(), &window);
+            QCOMPARE(boxes.parents.first().data(), &window);
         }
         QCOMPARE(created.size(), 1);
         QCOMPARE(rowCounts(db), QStringList({ "nuprojects 2", "nucontexts 13", "nuitems 11", "nuitemcontext 8",
@@ -88,7 +64,7 @@ private slots:
 
         // The second time: told, nothing changes, no signal.
         {
-            BoxWatcher boxes(KyMessageBox::Confirmed);
+            ModalAnswerer boxes(KyMessageBox::Confirmed);
             tutorial.createDatabaseEntries(&window, 0);
             QCOMPARE(boxes.titles, QStringList{ QStringLiteral("Tutorial entries already exist") });
         }
@@ -108,7 +84,7 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         KyTutorialManager tutorial;
-        BoxWatcher boxes(KyMessageBox::Cancelled);
+        ModalAnswerer boxes(KyMessageBox::Cancelled);
         tutorial.createDatabaseEntries(nullptr, 0);
         QCOMPARE(boxes.titles, QStringList{ QStringLiteral("Tutorial entries created") });
         QVERIFY(m_urls.opened.isEmpty());
@@ -152,7 +128,7 @@ private slots:
         QVERIFY(TestSql::refuseWrites(db, QStringLiteral("nuattachments")));
         KyTutorialManager tutorial;
         QSignalSpy created(&tutorial, &KyTutorialManager::tutorialEntriesCreated);
-        BoxWatcher boxes(KyMessageBox::Confirmed);
+        ModalAnswerer boxes(KyMessageBox::Confirmed);
         tutorial.createDatabaseEntries(nullptr, 0);
         QCOMPARE(boxes.titles, QStringList{ QStringLiteral("The tutorial entries could not be created") });
         QCOMPARE(created.size(), 0);

@@ -7,6 +7,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+
 bool XvfbScreen::useTestDisplay()
 {
     const QByteArray display = qgetenv("MERIVON_TEST_XDISPLAY");
@@ -79,4 +83,16 @@ QString XvfbScreen::saveScreenshot(const QImage& image, const QString& name)
     QDir().mkpath(folder);
     const QString path = QDir(folder).absoluteFilePath(name);
     return image.save(path) ? path : QString();
+}
+
+void XvfbScreen::keepGraphicsDriversLoaded()
+{
+    // Mesa's drivers live in a "dri" folder (swrast_dri.so and its kin).
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }

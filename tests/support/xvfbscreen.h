@@ -35,6 +35,13 @@ public:
     // Saves the image as name in the build's screenshots folder; the path, or
     // an empty string when it could not be written.
     static QString saveScreenshot(const QImage& image, const QString& name);
+
+    // Keeps the GL drivers loaded so far in memory until the process ends.
+    // Mesa unloads its driver when the application closes the display, before
+    // the leak check runs at exit: the blocks the driver keeps for the life of
+    // the process then look leaked, with stacks in a module that no longer
+    // exists, which no suppression can name. Kept loaded, they stay reachable.
+    static void keepGraphicsDriversLoaded();
 };
 
 #define MERIVON_XVFB_TEST_MAIN(TestObject)                              \
@@ -47,7 +54,9 @@ public:
         TestEnvironment::applyApplicationNames();                      \
         TestObject tc;                                                  \
         QTEST_SET_MAIN_SOURCE_PATH                                      \
-        return QTest::qExec(&tc, argc, argv);                           \
+        const int result = QTest::qExec(&tc, argc, argv);               \
+        XvfbScreen::keepGraphicsDriversLoaded();                        \
+        return result;                                                  \
     }
 
 #endif

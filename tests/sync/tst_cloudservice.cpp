@@ -1,5 +1,6 @@
 #include "fakecloudservice.h"
 #include "testenvironment.h"
+#include "urlcatcher.h"
 
 #include "storage/kyclock.h"
 #include "sync/kycloudservice.h"
@@ -160,6 +161,31 @@ private slots:
         QCOMPARE(r, release);
         QCOMPARE(b, beta);
         QCOMPARE(KyReleaseCheck::isNewer(r, QStringLiteral("1.0.0")), newer);
+    }
+
+    // What both the automatic check and the Update page tell the user, and where its buttons lead.
+    void releaseOutcomeTextsAndPages()
+    {
+        KyReleaseCheck::Outcome outcome;
+        outcome.valid = true;
+        outcome.release = QStringLiteral("1.2<b>");
+        QCOMPARE(KyReleaseCheck::outcomeHeadline(outcome), QStringLiteral("Latest release installed"));
+        QCOMPARE(KyReleaseCheck::outcomeExplanation(outcome),
+                 QStringLiteral("You are already using the latest release of Merivon. There is no update available."));
+        outcome.newer = true;
+        QCOMPARE(KyReleaseCheck::outcomeHeadline(outcome), QStringLiteral("Newer release available"));
+        const QString explanation = KyReleaseCheck::outcomeExplanation(outcome);
+        QVERIFY2(explanation.startsWith(QStringLiteral("You are using release %1. The current release available is "
+                                                       "1.2&lt;b&gt;.<br><br>")
+                                            .arg(QCoreApplication::applicationVersion())),
+                 qPrintable(explanation));
+
+        UrlCatcher catcher;
+        catcher.catchScheme(QStringLiteral("https"));
+        KyReleaseCheck::openDownloadPage(false);
+        KyReleaseCheck::openDownloadPage(true);
+        QCOMPARE(catcher.opened, QList<QUrl>({ QUrl(KyReleaseCheck::downloadPage()),
+                                               QUrl(KyReleaseCheck::downloadPage() + QStringLiteral("?INFO")) }));
     }
 
     void automaticCheckInterval_data()

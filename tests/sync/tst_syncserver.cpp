@@ -69,6 +69,13 @@ QString columnText(QSqlDatabase db, const QString& table, const QString& column,
     return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
 }
 
+// A raw socket connected to the server on this machine, for speaking the line protocol by hand.
+bool connectRaw(QTcpSocket& socket, quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(5000);
+}
+
 class PeerRun
 {
 public:
@@ -317,8 +324,7 @@ private slots:
         SyncServer server;
         QVERIFY(server.startServer(tdb.db()));
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(connectRaw(socket, server.serverPort()));
         socket.write("+GET SY");
         socket.flush();
         QTest::qWait(300);
@@ -342,8 +348,7 @@ private slots:
         SyncServer server;
         QVERIFY(server.startServer(tdb.db()));
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(connectRaw(socket, server.serverPort()));
         socket.write(QStringLiteral("+GET SYNC %1\n").arg(kPhone).toUtf8());
         QByteArray reply;
         QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
@@ -363,8 +368,7 @@ private slots:
         SyncServer server;
         QVERIFY(server.startServer(tdb.db()));
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(connectRaw(socket, server.serverPort()));
         socket.write(QByteArray(KySyncConnection::maxCommandLine + 10, 'x'));
         QByteArray reply;
         QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
@@ -377,14 +381,10 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         SyncServer server;
         QVERIFY(server.startServer(tdb.db()));
-        auto connect = [&](QTcpSocket& socket) {
-            socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-            return socket.waitForConnected(5000);
-        };
 
         // The sync request waits for the user's answer, then is served.
         QTcpSocket first;
-        QVERIFY(connect(first));
+        QVERIFY(connectRaw(first, server.serverPort()));
         first.write("+FIRST SYNC\n+GET SYNC WAITER\n");
         QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 10000);
         QByteArray reply;
@@ -397,7 +397,7 @@ private slots:
 
         // Allowed, then the device comes back on a new connection.
         QTcpSocket second;
-        QVERIFY(connect(second));
+        QVERIFY(connectRaw(second, server.serverPort()));
         second.write("+FIRST SYNC\n");
         QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 10000);
         pairingQuestion()->button(QMessageBox::Yes)->click();
@@ -405,7 +405,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT((reply += second.readAll()).contains("-FIRST SYNC"), reply.constData(), 10000);
         second.disconnectFromHost();
         QTcpSocket third;
-        QVERIFY(connect(third));
+        QVERIFY(connectRaw(third, server.serverPort()));
         third.write("+GET SYNC COMEBACK\n");
         reply.clear();
         QTRY_VERIFY_WITH_TIMEOUT((reply += third.readAll()).endsWith("\n-GET SYNC\n"), 10000);
@@ -413,7 +413,7 @@ private slots:
 
         // The allowance is used up.
         QTcpSocket fourth;
-        QVERIFY(connect(fourth));
+        QVERIFY(connectRaw(fourth, server.serverPort()));
         fourth.write("+GET SYNC ANOTHER\n");
         QTRY_COMPARE_WITH_TIMEOUT(fourth.state(), QAbstractSocket::UnconnectedState, 10000);
         QVERIFY(fourth.readAll().isEmpty());
@@ -433,8 +433,7 @@ private slots:
         const QByteArray getSync = QStringLiteral("+GET SYNC %1\n").arg(kPhone).toUtf8();
 
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(connectRaw(socket, server.serverPort()));
         socket.write(getSync);
         QByteArray reply;
         QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
@@ -458,8 +457,7 @@ private slots:
 
         KyClock::setFixedDateTime(kStart.addSecs(120));
         QTcpSocket next;
-        next.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(next.waitForConnected(5000));
+        QVERIFY(connectRaw(next, server.serverPort()));
         next.write(getSync);
         reply.clear();
         QTRY_VERIFY_WITH_TIMEOUT((reply += next.readAll()).endsWith("\n-GET SYNC\n"), 10000);
@@ -475,8 +473,7 @@ private slots:
         QSet<QByteArray> codes;
         for (int i = 0; i < 4; ++i) {
             QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
-            QVERIFY(socket.waitForConnected(5000));
+            QVERIFY(connectRaw(socket, server.serverPort()));
             socket.write("+FIRST SYNC\n");
             QByteArray reply;
             QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).size() >= 18, 10000);

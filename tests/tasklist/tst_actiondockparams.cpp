@@ -32,9 +32,10 @@ class TestActionDockParams : public QObject
 {
     Q_OBJECT
 private slots:
+    void everyChangeMakesTheModelFromThePaneParameters_data() { TestDatabase::addDriverColumn(); }
     void everyChangeMakesTheModelFromThePaneParameters()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(TestSql::exec(db, "insert into nuprojects (uid, name) values (?, ?)", { "P1", "Garden" }));
         QVERIFY(addTask(db, "T1", "Water roses", 0, TestSql::nullText()));

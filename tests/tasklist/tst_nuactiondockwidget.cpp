@@ -84,6 +84,7 @@ private slots:
 
     void everyListShowsItsBars_data()
     {
+        QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("loadFlag");
         QTest::addColumn<bool>("dateBar");
@@ -94,22 +95,24 @@ private slots:
         QTest::addColumn<bool>("dashboard");
         QTest::addColumn<QString>("flags"); // completed, structure, share
 
-        QTest::newRow("inbox") << "GLOBAL INBOX" << 0 << false << true << true << false << false << false << "111";
-        QTest::newRow("project") << "pH" << 0 << false << true << true << false << false << false << "111";
-        QTest::newRow("context") << "cX" << 1 << false << true << true << false << false << false << "101";
-        QTest::newRow("next steps") << "INTERNAL REVIEW NEXT STEPS" << 0 << true << true << true << false << false
-                                    << false << "101";
-        QTest::newRow("overdue") << "INTERNAL REVIEW OVERDUE" << 0 << true << true << true << false << false << false
-                                 << "111";
-        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << 0 << false << true << true << false << false << false
-                                 << "101";
-        QTest::newRow("everything") << "INTERNAL REVIEW EVERYTHING" << 0 << false << true << true << false << false
-                                    << false << "101";
-        QTest::newRow("dashboard") << "INTERNAL PROJECT DASHBOARD" << 0 << false << false << false << false << false
-                                   << true << "000";
-        QTest::newRow("completed") << "GLOBAL COMPLETED" << 0 << false << true << false << false << true << false
-                                   << "001";
-        QTest::newRow("trash") << "GLOBAL DELETED" << 0 << false << true << false << true << false << false << "001";
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("inbox, %s", qPrintable(driver)) << driver << "GLOBAL INBOX" << 0 << false << true << true << false << false << false << "111";
+            QTest::addRow("project, %s", qPrintable(driver)) << driver << "pH" << 0 << false << true << true << false << false << false << "111";
+            QTest::addRow("context, %s", qPrintable(driver)) << driver << "cX" << 1 << false << true << true << false << false << false << "101";
+            QTest::addRow("next steps, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW NEXT STEPS" << 0 << true << true << true << false << false
+                                        << false << "101";
+            QTest::addRow("overdue, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW OVERDUE" << 0 << true << true << true << false << false << false
+                                     << "111";
+            QTest::addRow("flagged, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW FLAGGED" << 0 << false << true << true << false << false << false
+                                     << "101";
+            QTest::addRow("everything, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW EVERYTHING" << 0 << false << true << true << false << false
+                                        << false << "101";
+            QTest::addRow("dashboard, %s", qPrintable(driver)) << driver << "INTERNAL PROJECT DASHBOARD" << 0 << false << false << false << false << false
+                                       << true << "000";
+            QTest::addRow("completed, %s", qPrintable(driver)) << driver << "GLOBAL COMPLETED" << 0 << false << true << false << false << true << false
+                                       << "001";
+            QTest::addRow("trash, %s", qPrintable(driver)) << driver << "GLOBAL DELETED" << 0 << false << true << false << true << false << false << "001";
+        }
     }
 
     void everyListShowsItsBars()
@@ -123,7 +126,7 @@ private slots:
         QFETCH(bool, completed);
         QFETCH(bool, dashboard);
         QFETCH(QString, flags);
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         NuActionDockWidget pane(tdb.db());
         // Start from another list so that every bar has to move.
         pane.reloadItemsBySelection(dashboard ? "GLOBAL DELETED" : "INTERNAL PROJECT DASHBOARD", true, 0, 0, 0);
@@ -146,9 +149,10 @@ private slots:
         QCOMPARE(share.count(), 1);
     }
 
+    void rescheduleBarFollowsItsSetting_data() { TestDatabase::addDriverColumn(); }
     void rescheduleBarFollowsItsSetting()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         NuActionDockWidget pane(tdb.db());
         pane.setRescheduleDisplayBarType(0);
         pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
@@ -160,6 +164,7 @@ private slots:
 
     void reviewNextStepsShowsItsDateBar_data()
     {
+        QTest::addColumn<QString>("driver");
         QTest::addColumn<int>("setting");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("tags");
@@ -168,17 +173,19 @@ private slots:
         QTest::addColumn<QStringList>("rows");
 
         // Week 51; yesterday Tuesday 15th; Today holds the task of the day's last minute.
-        QTest::newRow("long") << 2
-                              << QStringList({ "", "12", "51", "", "", "15", "16", "17", "18", "19", "20", "" })
-                              << QStringList({ "Everything", "Month", "Week", "Overdue", "Upcoming", "TUE", "Today",
-                                               "THU", "FRI", "SAT", "SUN", "Someday" })
-                              << 6 << QList<int>({ -1, 4, 3, -1, -1, 0, 2, 1, 0, 0, 0, -1 })
-                              << QStringList({ "Call Anna", "Late night" });
-        QTest::newRow("short") << 1 << QStringList({ "", "12", "51", "", "", "16", "17", "" })
-                               << QStringList({ "Everything", "Month", "Week", "Overdue", "Upcoming", "Today", "THU",
-                                                "Someday" })
-                               << 4 << QList<int>({ -1, 4, 3, -1, -1, 2, 1, -1 })
-                               << QStringList({ "Call Anna", "Far task", "Late night", "Next morning" });
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("long, %s", qPrintable(driver)) << driver << 2
+                                  << QStringList({ "", "12", "51", "", "", "15", "16", "17", "18", "19", "20", "" })
+                                  << QStringList({ "Everything", "Month", "Week", "Overdue", "Upcoming", "TUE", "Today",
+                                                   "THU", "FRI", "SAT", "SUN", "Someday" })
+                                  << 6 << QList<int>({ -1, 4, 3, -1, -1, 0, 2, 1, 0, 0, 0, -1 })
+                                  << QStringList({ "Call Anna", "Late night" });
+            QTest::addRow("short, %s", qPrintable(driver)) << driver << 1 << QStringList({ "", "12", "51", "", "", "16", "17", "" })
+                                   << QStringList({ "Everything", "Month", "Week", "Overdue", "Upcoming", "Today", "THU",
+                                                    "Someday" })
+                                   << 4 << QList<int>({ -1, 4, 3, -1, -1, 2, 1, -1 })
+                                   << QStringList({ "Call Anna", "Far task", "Late night", "Next morning" });
+        }
     }
 
     void reviewNextStepsShowsItsDateBar()
@@ -189,7 +196,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QList<int>, badges);
         QFETCH(QStringList, rows);
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         setReviewTimeSelection(setting);
         NuActionDockWidget pane(tdb.db());
@@ -220,22 +227,25 @@ private slots:
 
     void segmentsNarrowTheList_data()
     {
+        QTest::addColumn<QString>("driver");
         QTest::addColumn<int>("segment");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("everything") << 0 << QStringList({ "Call Anna", "Far task", "Late night", "Next morning",
-                                                          "Old task", "Only action", "Undated" });
-        QTest::newRow("overdue") << 3 << QStringList({ "Old task" });
-        QTest::newRow("tomorrow") << 7 << QStringList({ "Next morning" });
-        QTest::newRow("yesterday") << 5 << QStringList();
-        QTest::newRow("someday holds undated tasks") << 11 << QStringList({ "Far task", "Only action", "Undated" });
-        QTest::newRow("month") << 1 << QStringList({ "Call Anna", "Late night", "Next morning", "Old task" });
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("everything, %s", qPrintable(driver)) << driver << 0 << QStringList({ "Call Anna", "Far task", "Late night", "Next morning",
+                                                              "Old task", "Only action", "Undated" });
+            QTest::addRow("overdue, %s", qPrintable(driver)) << driver << 3 << QStringList({ "Old task" });
+            QTest::addRow("tomorrow, %s", qPrintable(driver)) << driver << 7 << QStringList({ "Next morning" });
+            QTest::addRow("yesterday, %s", qPrintable(driver)) << driver << 5 << QStringList();
+            QTest::addRow("someday holds undated tasks, %s", qPrintable(driver)) << driver << 11 << QStringList({ "Far task", "Only action", "Undated" });
+            QTest::addRow("month, %s", qPrintable(driver)) << driver << 1 << QStringList({ "Call Anna", "Late night", "Next morning", "Old task" });
+        }
     }
 
     void segmentsNarrowTheList()
     {
         QFETCH(int, segment);
         QFETCH(QStringList, rows);
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
@@ -250,15 +260,18 @@ private slots:
 
     void aliasesOpenReviewNextStepsAtTheirSegment_data()
     {
+        QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("alias");
         QTest::addColumn<int>("setting");
         QTest::addColumn<int>("segment");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("someday long") << "INTERNAL REVIEW SOMEDAY" << 2 << 11 << QStringList({ "Only action", "Undated" });
-        QTest::newRow("someday short") << "INTERNAL REVIEW SOMEDAY" << 1 << 7 << QStringList({ "Only action", "Undated" });
-        QTest::newRow("today short") << "INTERNAL REVIEW TODAY" << 1 << 5
-                                     << QStringList({ "Call Anna", "Late night" });
-        QTest::newRow("overdue") << "INTERNAL REVIEW OVERDUE" << 2 << 3 << QStringList({ "Old task" });
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("someday long, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW SOMEDAY" << 2 << 11 << QStringList({ "Only action", "Undated" });
+            QTest::addRow("someday short, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW SOMEDAY" << 1 << 7 << QStringList({ "Only action", "Undated" });
+            QTest::addRow("today short, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW TODAY" << 1 << 5
+                                         << QStringList({ "Call Anna", "Late night" });
+            QTest::addRow("overdue, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW OVERDUE" << 2 << 3 << QStringList({ "Old task" });
+        }
     }
 
     void aliasesOpenReviewNextStepsAtTheirSegment()
@@ -267,7 +280,7 @@ private slots:
         QFETCH(int, setting);
         QFETCH(int, segment);
         QFETCH(QStringList, rows);
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         setReviewTimeSelection(setting);
         NuActionDockWidget pane(tdb.db());
@@ -281,9 +294,10 @@ private slots:
         QVERIFY(pane.actionModel()->listParams().windowEnd.isValid());
     }
 
+    void withoutDateBarReviewNextStepsHasNoWindow_data() { TestDatabase::addDriverColumn(); }
     void withoutDateBarReviewNextStepsHasNoWindow()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         setReviewTimeSelection(0);
         NuActionDockWidget pane(tdb.db());
@@ -293,9 +307,10 @@ private slots:
         QCOMPARE(shownNames(pane).size(), 7);
     }
 
+    void tasksAboveTheUnlockedLevelAreHidden_data() { TestDatabase::addDriverColumn(); }
     void tasksAboveTheUnlockedLevelAreHidden()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
@@ -311,9 +326,10 @@ private slots:
         QCOMPARE(pane.authorizeButton()->pixmap().toImage(), lock);
     }
 
+    void badgesFollowDataChangesNotPaints_data() { TestDatabase::addDriverColumn(); }
     void badgesFollowDataChangesNotPaints()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.resize(900, 600);
@@ -336,15 +352,18 @@ private slots:
 
     void emptyListNotice_data()
     {
+        QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("aid");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("title");
-        QTest::newRow("empty project") << "pEmpty" << 0 << "" << "Empty List";
-        QTest::newRow("filtered project") << "pDecided" << 4 << "" << "All items filtered";
-        QTest::newRow("unknown list") << "pNowhere" << 0 << "" << "Empty List";
-        QTest::newRow("search") << "pH" << 0 << "zebra" << "No search results";
-        QTest::newRow("rows shown") << "pDecided" << 0 << "" << "";
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("empty project, %s", qPrintable(driver)) << driver << "pEmpty" << 0 << "" << "Empty List";
+            QTest::addRow("filtered project, %s", qPrintable(driver)) << driver << "pDecided" << 4 << "" << "All items filtered";
+            QTest::addRow("unknown list, %s", qPrintable(driver)) << driver << "pNowhere" << 0 << "" << "Empty List";
+            QTest::addRow("search, %s", qPrintable(driver)) << driver << "pH" << 0 << "zebra" << "No search results";
+            QTest::addRow("rows shown, %s", qPrintable(driver)) << driver << "pDecided" << 0 << "" << "";
+        }
     }
 
     void emptyListNotice()
@@ -353,7 +372,7 @@ private slots:
         QFETCH(int, aid);
         QFETCH(QString, search);
         QFETCH(QString, title);
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.resize(900, 600);
@@ -371,9 +390,10 @@ private slots:
         QVERIFY(!painted.isNull());
     }
 
+    void emptyReviewListSaysNoReviewItems_data() { TestDatabase::addDriverColumn(); }
     void emptyReviewListSaysNoReviewItems()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
@@ -383,9 +403,10 @@ private slots:
         QCOMPARE(pane.actionTreeWidget()->emptyListTitle(), QString());
     }
 
+    void keysQueuedBehindAKeystrokeAreSearchedOnce_data() { TestDatabase::addDriverColumn(); }
     void keysQueuedBehindAKeystrokeAreSearchedOnce()
     {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection("INTERNAL REVIEW EVERYTHING", true, 0, 0, 0);
@@ -421,25 +442,30 @@ private slots:
         QTest::addColumn<int>("segment");
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<bool>("endExcluded");
         const auto at = [](int y, int m, int d, int h, int min, int s = 0) {
             return QDateTime(QDate(y, m, d), QTime(h, min, s));
         };
         const QDateTime none;
+        // Windows that end with a day end at the next day's 00:00, which is not part of them.
         QTest::newRow("week on a Sunday") << at(2026, 12, 20, 9, 0) << 2 << 2 << at(2026, 12, 13, 0, 0)
-                                          << at(2026, 12, 20, 23, 59, 59);
+                                          << at(2026, 12, 21, 0, 0) << true;
         QTest::newRow("week on a Monday") << at(2026, 12, 14, 9, 0) << 2 << 2 << at(2026, 12, 13, 0, 0)
-                                          << at(2026, 12, 20, 23, 59, 59);
+                                          << at(2026, 12, 21, 0, 0) << true;
         QTest::newRow("someday on 31 January") << at(2027, 1, 31, 9, 0) << 2 << 11 << at(2027, 2, 28, 23, 59)
-                                               << at(9999, 12, 31, 0, 0);
-        QTest::newRow("today runs to its last second") << kNow << 2 << 6 << at(2026, 12, 16, 0, 0)
-                                                       << at(2026, 12, 16, 23, 59, 59);
-        QTest::newRow("short tomorrow") << kNow << 1 << 6 << at(2026, 12, 17, 0, 0) << at(2026, 12, 17, 23, 59, 59);
-        QTest::newRow("month") << kNow << 2 << 1 << at(2026, 12, 1, 0, 0) << at(2026, 12, 31, 23, 59, 59);
-        QTest::newRow("overdue") << kNow << 2 << 3 << none << at(2026, 12, 16, 0, 0);
-        QTest::newRow("upcoming") << kNow << 2 << 4 << at(2026, 12, 16, 0, 0) << at(4000, 12, 31, 0, 0);
-        QTest::newRow("everything") << kNow << 2 << 0 << none << none;
-        QTest::newRow("outside short") << kNow << 1 << 9 << none << none;
-        QTest::newRow("negative") << kNow << 2 << -1 << none << none;
+                                               << at(9999, 12, 31, 0, 0) << false;
+        QTest::newRow("today ends at tomorrow's midnight") << kNow << 2 << 6 << at(2026, 12, 16, 0, 0)
+                                                           << at(2026, 12, 17, 0, 0) << true;
+        QTest::newRow("short tomorrow") << kNow << 1 << 6 << at(2026, 12, 17, 0, 0) << at(2026, 12, 18, 0, 0)
+                                        << true;
+        QTest::newRow("last day of the long bar") << kNow << 2 << 10 << at(2026, 12, 20, 0, 0)
+                                                  << at(2026, 12, 21, 0, 0) << true;
+        QTest::newRow("month") << kNow << 2 << 1 << at(2026, 12, 1, 0, 0) << at(2027, 1, 1, 0, 0) << true;
+        QTest::newRow("overdue keeps today's midnight") << kNow << 2 << 3 << none << at(2026, 12, 16, 0, 0) << false;
+        QTest::newRow("upcoming") << kNow << 2 << 4 << at(2026, 12, 16, 0, 0) << at(4000, 12, 31, 0, 0) << false;
+        QTest::newRow("everything") << kNow << 2 << 0 << none << none << false;
+        QTest::newRow("outside short") << kNow << 1 << 9 << none << none << false;
+        QTest::newRow("negative") << kNow << 2 << -1 << none << none << false;
     }
 
     void windowsOfTheSegments()
@@ -449,9 +475,48 @@ private slots:
         QFETCH(int, segment);
         QFETCH(QDateTime, start);
         QFETCH(QDateTime, end);
+        QFETCH(bool, endExcluded);
         const auto l = ReviewSegmentWindows::Layout(layout);
         QCOMPARE(ReviewSegmentWindows::windowStart(l, segment, now), start);
         QCOMPARE(ReviewSegmentWindows::windowEnd(l, segment, now), end);
+        QCOMPARE(ReviewSegmentWindows::windowEndExclusive(l, segment), endExcluded);
+        TaskListParams params;
+        ReviewSegmentWindows::applyWindow(&params, l, segment, now);
+        QCOMPARE(params.windowStart, start);
+        QCOMPARE(params.windowEnd, end);
+        QCOMPARE(params.windowEndExclusive, endExcluded);
+    }
+
+    // A task reviewed in the day's last minute is in that day's list and badge, not in the next.
+    void theDaysLastMinuteBelongsToIt_data() { TestDatabase::addDriverColumn(); }
+    void theDaysLastMinuteBelongsToIt()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY2(FixtureTree::write(tdb.db(), R"(
+project Home  uid=pH
+  task Last minute  review=2026-12-16T22:59:59
+  task Midnight  review=2026-12-16T23:00
+  task First minute  review=2026-12-15T23:00
+)", nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        QCOMPARE(pane.dateSegmentControl()->selectedSegment(), 6);
+        QCOMPARE(shownNames(pane), QStringList({ "First minute", "Last minute" }));
+        QVERIFY(pane.actionModel()->listParams().windowEndExclusive);
+        KyTagLabel label;
+        label.setLabelStyle(2);
+        QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(2, 0).toImage());
+        QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(7)), label.composeNumberTag(1, 0).toImage());
+        pane.dateSegmentControl()->setSegmentSelected(7, true, true);
+        QCOMPARE(shownNames(pane), QStringList({ "Midnight" }));
+        // Overdue keeps its end: the task of today's 00:00 is overdue as well.
+        pane.dateSegmentControl()->setSegmentSelected(3, true, true);
+        QCOMPARE(shownNames(pane), QStringList({ "First minute" }));
+        QVERIFY(!pane.actionModel()->listParams().windowEndExclusive);
+        // A list switch forgets the window's form with the window.
+        pane.dateSegmentControl()->setSegmentSelected(6, true, true);
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QVERIFY(!pane.actionModel()->listParams().windowEndExclusive);
     }
 
     void segmentDates()

@@ -25,12 +25,13 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     }
 
+    void reviewNextStepsShowsItsBars_data() { TestDatabase::addDriverColumn(); }
     void reviewNextStepsShowsItsBars()
     {
         TestEnvironment::clearSettings();
         QSettings().setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
         KyClock::setFixedDateTime(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), R"(
             project Office  uid=pO
               task Call the printer about the quote  review=2026-12-16T08:00 priority=2
@@ -39,10 +40,13 @@ private slots:
               task Sort the archive  review=2026-12-18T09:00
         )");
 
+        // A window as wide as a 1280-pixel screen at 96 dots per inch.
         MainWindow window;
-        window.setGeometry(40, 40, 1250, 700);
+        window.setGeometry(0, 40, 1280, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.screen()->geometry().width(), 1280);
+        QCOMPARE(qRound(window.screen()->logicalDotsPerInch()), 96);
         NuActionDockWidget* pane = window.actionDock();
         pane->reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW NEXT STEPS"), true, 0, 0, 0);
         window.activateWindow();
@@ -51,13 +55,16 @@ private slots:
 
         const QImage shot = XvfbScreen::grabWindow(&window);
         QVERIFY(!shot.isNull());
-        const QString path = XvfbScreen::saveScreenshot(shot, QStringLiteral("pane-review-next-steps.png"));
+        const QString path = XvfbScreen::saveScreenshot(
+            shot, QStringLiteral("pane-review-next-steps-%1.png").arg(TestDatabase::currentDriver()));
         QVERIFY(!path.isEmpty());
         qInfo("Review Next Steps screenshot: %s", qPrintable(path));
 
         KyDateSegmentControl* dates = pane->dateSegmentControl();
         QVERIFY(dates->isVisible());
-        const QRect paneArea = XvfbScreen::inWindow(pane, pane->rect(), &window);
+        // What of the pane the screen shows.
+        const QRect paneArea = XvfbScreen::inWindow(pane, pane->rect(), &window)
+                                   .intersected(window.screen()->geometry().translated(-window.geometry().topLeft()));
         int whole = 0;
         for (int i = 0; i < dates->count(); ++i) {
             const QRect rect = XvfbScreen::inWindow(dates, dates->segmentRect(i), &window);
@@ -67,7 +74,6 @@ private slots:
             QVERIFY2(XvfbScreen::paintedPixels(shot, rect) > 30, qPrintable(QStringLiteral("date segment %1 is blank").arg(i)));
         }
         QVERIFY(whole >= 10);
-        QEXPECT_FAIL("", "the long date bar is wider than the pane of a window on a 1280-pixel screen", Continue);
         QCOMPARE(whole, dates->count());
         const struct { QWidget* bar; const char* name; } bars[] = {
             { pane->scopeRow(), "scope row" }, { pane->rescheduleBar(), "reschedule bar" },

@@ -130,7 +130,7 @@ void TestKyDateSegmentControl::segmentSize_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QSize>("badgeSize");
-    QTest::addColumn<QSize>("expected"); // (-1, -1): derived from the 42 pt text size
+    QTest::addColumn<QSize>("expected"); // (-1, -1): derived from the 42-pixel text size
 
     QTest::newRow("empty") << QString() << QStringLiteral("Everything") << QSize() << QSize(24, 62);
     QTest::newRow("empty with badge") << QString() << QStringLiteral("Everything") << QSize(28, 14) << QSize(40, 62);
@@ -157,10 +157,10 @@ void TestKyDateSegmentControl::segmentSize()
         control.setSegmentIcon(0, badge(Qt::red, badgeSize));
 
     if (!expected.isValid()) {
-        // Measured in the painted font: 42 pt, or 44 pt beside a badge, whose number starts
+        // Measured in the painted font: 42 pixels, or 44 beside a badge, whose number starts
         // 20 pixels in and ends before the badge.
-        const int points = badgeSize.isValid() ? 44 : 42;
-        expected = QFontMetrics(kyFallbackFont(QStringLiteral("Helvetica Neue"), points), &control)
+        const int pixels = badgeSize.isValid() ? 44 : 42;
+        expected = QFontMetrics(kyFallbackPixelFont(QStringLiteral("Helvetica Neue"), pixels), &control)
                        .size(Qt::TextSingleLine, text);
         if (badgeSize.isValid())
             expected = QSize(20 + expected.width() + 2 + badgeSize.width() + 3,
@@ -423,7 +423,7 @@ void TestKyDateSegmentControl::numberPlacement()
 
     // Without a badge the figure is centred.
     const QRect plain = control.segmentRect(0);
-    const QFontMetrics metrics(kyFallbackFont(QStringLiteral("Helvetica Neue"), 42));
+    const QFontMetrics metrics(kyFallbackPixelFont(QStringLiteral("Helvetica Neue"), 42));
     const int expectedLeft = plain.left() + (plain.width() - metrics.horizontalAdvance(QStringLiteral("8"))) / 2;
     QVERIFY2(qAbs(leftmostWhite(plain) - expectedLeft) <= 6, qPrintable(QString::number(leftmostWhite(plain))));
 
@@ -433,9 +433,10 @@ void TestKyDateSegmentControl::numberPlacement()
     QVERIFY2(left >= badged.left() + 20 && left <= badged.left() + 28, qPrintable(QString::number(left)));
     const int lastRow = lastWhiteRow(badged);
     QVERIFY(lastRow > 0);
+    // Under a bright edge pixel of the figure, a near-black one (the gradient is far lighter).
     bool shadow = false;
     for (int x = badged.left() + 20; x < badged.right() && !shadow; ++x) {
-        if (isWhite(image.pixelColor(x, lastRow)) && image.pixelColor(x, lastRow + 1).value() < 30)
+        if (image.pixelColor(x, lastRow).value() > 200 && image.pixelColor(x, lastRow + 1).value() < 30)
             shadow = true;
     }
     QVERIFY(shadow);

@@ -19,12 +19,8 @@ const QColor kFlag(214, 64, 52);
 
 void draw(const QString& path, int size, const std::function<void(QPainter&)>& fn)
 {
-    QImage img = DrawSupport::transparentImage(size, size);
-    QPainter p(&img);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    fn(p);
-    p.end();
-    DrawSupport::savePng(img, g_root + QLatin1Char('/') + path);
+    DrawSupport::paintPng(g_root + QLatin1Char('/') + path, size, size,
+                          QPainter::Antialiasing | QPainter::SmoothPixmapTransform, fn);
 }
 
 QPen pen(const QColor& c, qreal w = 1.6)
@@ -34,17 +30,9 @@ QPen pen(const QColor& c, qreal w = 1.6)
 
 void folder(QPainter& p, const QColor& c)
 {
-    QPainterPath path;
-    path.moveTo(3, 6);
-    path.lineTo(8.5, 6);
-    path.lineTo(10.5, 8);
-    path.lineTo(19, 8);
-    path.lineTo(19, 17.5);
-    path.lineTo(3, 17.5);
-    path.closeSubpath();
     p.setPen(pen(c));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
+    p.drawPath(DrawSupport::closedPath({ { 3, 6 }, { 8.5, 6 }, { 10.5, 8 }, { 19, 8 }, { 19, 17.5 }, { 3, 17.5 } }));
     p.drawLine(QPointF(3, 10.5), QPointF(19, 10.5));
 }
 
@@ -69,30 +57,18 @@ void projectB(QPainter& p, const QColor& c)
 
 void smallFlag(QPainter& p, const QColor& c)
 {
-    QPainterPath f;
-    f.moveTo(15, 12);
-    f.lineTo(21, 14);
-    f.lineTo(15, 16.5);
-    f.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawPath(f);
+    p.drawPath(DrawSupport::closedPath({ { 15, 12 }, { 21, 14 }, { 15, 16.5 } }));
     p.setPen(pen(c, 1.4));
     p.drawLine(QPointF(15, 12), QPointF(15, 21));
 }
 
 void contextTag(QPainter& p, const QColor& c)
 {
-    QPainterPath tag;
-    tag.moveTo(3.5, 7);
-    tag.lineTo(13, 7);
-    tag.lineTo(18.5, 11);
-    tag.lineTo(13, 15);
-    tag.lineTo(3.5, 15);
-    tag.closeSubpath();
     p.setPen(pen(c));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(tag);
+    p.drawPath(DrawSupport::closedPath({ { 3.5, 7 }, { 13, 7 }, { 18.5, 11 }, { 13, 15 }, { 3.5, 15 } }));
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(QPointF(13, 11), 1.4, 1.4);
@@ -153,11 +129,7 @@ void completedBox(QPainter& p, const QColor& c)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(3.5, 6, 15, 12.5), 2, 2);
     p.drawLine(QPointF(3.5, 9.5), QPointF(18.5, 9.5));
-    QPainterPath tick;
-    tick.moveTo(7.5, 13.5);
-    tick.lineTo(10, 16);
-    tick.lineTo(15, 11.5);
-    p.drawPath(tick);
+    p.drawPath(DrawSupport::linePath({ { 7.5, 13.5 }, { 10, 16 }, { 15, 11.5 } }));
 }
 
 void trash(QPainter& p, const QColor& c)
@@ -168,12 +140,7 @@ void trash(QPainter& p, const QColor& c)
     p.drawLine(QPointF(9, 6), QPointF(9.5, 3.5));
     p.drawLine(QPointF(9.5, 3.5), QPointF(12.5, 3.5));
     p.drawLine(QPointF(12.5, 3.5), QPointF(13, 6));
-    QPainterPath can;
-    can.moveTo(5.5, 6);
-    can.lineTo(6.8, 19);
-    can.lineTo(15.2, 19);
-    can.lineTo(16.5, 6);
-    p.drawPath(can);
+    p.drawPath(DrawSupport::linePath({ { 5.5, 6 }, { 6.8, 19 }, { 15.2, 19 }, { 16.5, 6 } }));
     p.drawLine(QPointF(9.2, 9), QPointF(9.5, 16));
     p.drawLine(QPointF(12.8, 9), QPointF(12.5, 16));
 }
@@ -182,17 +149,8 @@ void inbox(QPainter& p, const QColor& c)
 {
     p.setPen(pen(c));
     p.setBrush(Qt::NoBrush);
-    QPainterPath tray;
-    tray.moveTo(3.5, 12);
-    tray.lineTo(7.5, 12);
-    tray.lineTo(9, 14.5);
-    tray.lineTo(13, 14.5);
-    tray.lineTo(14.5, 12);
-    tray.lineTo(18.5, 12);
-    tray.lineTo(18.5, 18.5);
-    tray.lineTo(3.5, 18.5);
-    tray.closeSubpath();
-    p.drawPath(tray);
+    p.drawPath(DrawSupport::closedPath(
+        { { 3.5, 12 }, { 7.5, 12 }, { 9, 14.5 }, { 13, 14.5 }, { 14.5, 12 }, { 18.5, 12 }, { 18.5, 18.5 }, { 3.5, 18.5 } }));
     p.drawLine(QPointF(11, 3), QPointF(11, 10));
     p.drawLine(QPointF(8, 7), QPointF(11, 10));
     p.drawLine(QPointF(14, 7), QPointF(11, 10));

@@ -23,12 +23,8 @@ const QColor kPaper(250, 250, 252);
 
 void draw(const QString& name, int size, const std::function<void(QPainter&)>& fn)
 {
-    QImage img = DrawSupport::transparentImage(size, size);
-    QPainter p(&img);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    fn(p);
-    p.end();
-    DrawSupport::savePng(img, g_root + QStringLiteral("/Pictomill Desktop/build/") + name);
+    DrawSupport::paintPng(g_root + QStringLiteral("/Pictomill Desktop/build/") + name, size, size,
+                          QPainter::Antialiasing | QPainter::SmoothPixmapTransform, fn);
 }
 
 using DrawSupport::roundPen;
@@ -42,11 +38,7 @@ void checkbox(QPainter& p, bool checked)
     if (checked) {
         p.setPen(roundPen(kWhite, 1.9));
         p.setBrush(Qt::NoBrush);
-        QPainterPath tick;
-        tick.moveTo(5, 8.2);
-        tick.lineTo(7.2, 10.6);
-        tick.lineTo(11.2, 5.2);
-        p.drawPath(tick);
+        p.drawPath(DrawSupport::linePath({ { 5, 8.2 }, { 7.2, 10.6 }, { 11.2, 5.2 } }));
     }
 }
 
@@ -59,15 +51,8 @@ void pictureMemo(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(236, 178, 58));
     p.drawEllipse(QPointF(22, 11.5), 2.6, 2.6);
-    QPainterPath hills;
-    hills.moveTo(5, 24);
-    hills.lineTo(12, 14);
-    hills.lineTo(17, 20);
-    hills.lineTo(20, 17);
-    hills.lineTo(27, 24);
-    hills.closeSubpath();
     p.setBrush(kBlue);
-    p.drawPath(hills);
+    p.drawPath(DrawSupport::closedPath({ { 5, 24 }, { 12, 14 }, { 17, 20 }, { 20, 17 }, { 27, 24 } }));
 }
 
 // A microphone on its stand: the voice memo.

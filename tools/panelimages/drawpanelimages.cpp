@@ -16,12 +16,8 @@ QString g_root;
 
 void draw(const QString& path, int w, int h, const std::function<void(QPainter&)>& fn)
 {
-    QImage img = DrawSupport::transparentImage(w, h);
-    QPainter p(&img);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    fn(p);
-    p.end();
-    DrawSupport::savePng(img, g_root + QLatin1Char('/') + path);
+    DrawSupport::paintPng(g_root + QLatin1Char('/') + path, w, h,
+                          QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing, fn);
 }
 
 void checkbox(QPainter& p, bool on)
@@ -33,14 +29,9 @@ void checkbox(QPainter& p, bool on)
     p.setBrush(g);
     p.drawRoundedRect(QRectF(4, 4, 30, 30), 6, 6);
     if (on) {
-        QPen pen(QColor(40, 120, 60), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
+        p.setPen(DrawSupport::roundPen(QColor(40, 120, 60), 5));
         p.setBrush(Qt::NoBrush);
-        QPainterPath tick;
-        tick.moveTo(10, 19);
-        tick.lineTo(17, 27);
-        tick.lineTo(31, 8);
-        p.drawPath(tick);
+        p.drawPath(DrawSupport::linePath({ { 10, 19 }, { 17, 27 }, { 31, 8 } }));
     }
 }
 
@@ -71,8 +62,7 @@ const QColor kMono(96, 104, 120);
 
 void paperclip(QPainter& p)
 {
-    QPen pen(kMono, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+    p.setPen(DrawSupport::roundPen(kMono, 1.4));
     p.setBrush(Qt::NoBrush);
     QPainterPath path;
     path.moveTo(9.5, 4);
@@ -90,14 +80,7 @@ void note(QPainter& p)
 {
     p.setPen(QPen(kMono, 1.2));
     p.setBrush(QColor(255, 255, 220));
-    QPainterPath path;
-    path.moveTo(2.5, 1.5);
-    path.lineTo(9, 1.5);
-    path.lineTo(11.5, 4);
-    path.lineTo(11.5, 12.5);
-    path.lineTo(2.5, 12.5);
-    path.closeSubpath();
-    p.drawPath(path);
+    p.drawPath(DrawSupport::closedPath({ { 2.5, 1.5 }, { 9, 1.5 }, { 11.5, 4 }, { 11.5, 12.5 }, { 2.5, 12.5 } }));
     p.setPen(QPen(kMono, 1));
     for (int y = 5; y <= 10; y += 2)
         p.drawLine(QPointF(4.5, y + 0.5), QPointF(9.5, y + 0.5));
@@ -107,15 +90,7 @@ void folder(QPainter& p)
 {
     p.setPen(QPen(kMono, 1.2));
     p.setBrush(QColor(214, 220, 232));
-    QPainterPath path;
-    path.moveTo(1.5, 3);
-    path.lineTo(5.5, 3);
-    path.lineTo(7, 4.5);
-    path.lineTo(12.5, 4.5);
-    path.lineTo(12.5, 11.5);
-    path.lineTo(1.5, 11.5);
-    path.closeSubpath();
-    p.drawPath(path);
+    p.drawPath(DrawSupport::closedPath({ { 1.5, 3 }, { 5.5, 3 }, { 7, 4.5 }, { 12.5, 4.5 }, { 12.5, 11.5 }, { 1.5, 11.5 } }));
 }
 
 void clockFace(QPainter& p)
@@ -133,17 +108,17 @@ void flag(QPainter& p, bool on, int h)
     const QColor pole = on ? QColor(150, 30, 30) : QColor(170, 176, 190);
     p.setPen(QPen(pole, 1.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(6.5, 2), QPointF(6.5, h - 1.5));
-    QPainterPath cloth;
     const double bottom = on ? 12 : h - 3;
-    cloth.moveTo(7, 2);
-    cloth.lineTo(17, 2);
-    cloth.lineTo(14, (2 + bottom) / 2);
-    cloth.lineTo(17, bottom);
-    cloth.lineTo(7, bottom);
-    cloth.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(on ? QColor(220, 40, 40) : QColor(210, 214, 224));
-    p.drawPath(cloth);
+    p.drawPath(DrawSupport::closedPath({ { 7, 2 }, { 17, 2 }, { 14, (2 + bottom) / 2 }, { 17, bottom }, { 7, bottom } }));
+}
+// The run status badges: a white-rimmed disc of the status colour.
+void statusDisc(QPainter& p, const QColor& colour)
+{
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(1, 1, 18, 18));
 }
 } // namespace
 
@@ -174,34 +149,23 @@ int main(int argc, char** argv)
     draw("icons2/NuDelegate/PreviewFlagOff22px.png", 22, 12, [](QPainter& p) { flag(p, false, 12); });
 
     draw("icons2/RunStatusPause10px.png", 20, 20, [](QPainter& p) {
-        p.setPen(QPen(Qt::white, 1.5));
-        p.setBrush(QColor(235, 160, 30));
-        p.drawEllipse(QRectF(1, 1, 18, 18));
+        statusDisc(p, QColor(235, 160, 30));
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawRect(QRectF(6, 5.5, 3, 9));
         p.drawRect(QRectF(11, 5.5, 3, 9));
     });
     draw("icons2/RunStatusStop10px.png", 20, 20, [](QPainter& p) {
-        p.setPen(QPen(Qt::white, 1.5));
-        p.setBrush(QColor(205, 50, 50));
-        p.drawEllipse(QRectF(1, 1, 18, 18));
+        statusDisc(p, QColor(205, 50, 50));
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawRect(QRectF(6, 6, 8, 8));
     });
     draw("icons2/RunStatusCompleted10px.png", 20, 20, [](QPainter& p) {
-        p.setPen(QPen(Qt::white, 1.5));
-        p.setBrush(QColor(60, 150, 80));
-        p.drawEllipse(QRectF(1, 1, 18, 18));
-        QPen pen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
+        statusDisc(p, QColor(60, 150, 80));
+        p.setPen(DrawSupport::roundPen(Qt::white, 2.5));
         p.setBrush(Qt::NoBrush);
-        QPainterPath tick;
-        tick.moveTo(5.5, 10);
-        tick.lineTo(8.5, 13.5);
-        tick.lineTo(14.5, 6.5);
-        p.drawPath(tick);
+        p.drawPath(DrawSupport::linePath({ { 5.5, 10 }, { 8.5, 13.5 }, { 14.5, 6.5 } }));
     });
     return 0;
 }

@@ -1,0 +1,122 @@
+#include "tasklist/nutaskadder.h"
+
+#include "models/actionmodel.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kydatesegmentcontrol.h"
+
+NuTaskAdder::NuTaskAdder(NuActionDockWidget* pane)
+    : QObject(pane),
+      m_pane(pane)
+{
+}
+
+QString NuTaskAdder::projectForList(const QString& listUID, int listKind)
+{
+    const bool project = listKind == 0 && !listUID.isEmpty()
+        && (listUID == KyListIds::Inbox
+            || (!listUID.startsWith(KyListIds::InternalPrefix) && !listUID.startsWith(KyListIds::GlobalPrefix)));
+    // A review list, the dashboard, Completed, Trash and a context name no project:
+    // a task filed under such an id would be lost to every project and the Inbox.
+    return project ? listUID : QString(KyListIds::Inbox);
+}
+
+bool NuTaskAdder::datedSegmentSelected() const
+{
+    const KyDateSegmentControl* dates = m_pane->dateSegmentControl();
+    if (m_pane->currentListUID() != KyListIds::ReviewNextSteps || !dates)
+        return false;
+    const int segment = dates->selectedSegment();
+    return segment >= 1 && segment <= 11;
+}
+
+// A refused write takes the whole add back, the row included.
+bool NuTaskAdder::finishNewRow(ActionModel* tasks, const QString& uid, bool ok)
+{
+    ok = tasks->finishWriteBatch(ok) && ok;
+    if (!ok && !uid.isEmpty()) {
+        const QModelIndex row = tasks->indexForUID(uid);
+        if (row.isValid())
+            tasks->removeRowFromView(row.row(), row.parent());
+    }
+    return ok;
+}
+
+QModelIndex NuTaskAdder::addItem(int taskType)
+{
+    ActionModel* tasks = m_pane->actionModel();
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    const QString list = m_pane->currentListUID();
+    if (!tasks || list.isEmpty() || list == KyListIds::ProjectDashboard)
+        return QModelIndex();
+    tree->setFocus(Qt::OtherFocusReason);
+    tree->prepareModelChange();
+
+    const bool dated = datedSegmentSelected();
+    const int kind = m_pane->currentLoadFlag();
+    // The dated case is filed under the list first and moved to the Inbox by its own
+    // update, so the new task takes no project's defaults.
+    const QString project = dated ? QString() : projectForList(list, kind);
+    const int before = tasks->rowCount(QModelIndex());
+
+    bool ok = tasks->beginWriteBatch();
+    const QString uid = ok ? tasks->appendRowAsSibling(1, QModelIndex(), taskType, QStringLiteral("untitled"),
+                                                       QString(), QString(), project, true)
+                           : QString();
+    ok = ok && !uid.isEmpty() && tasks->rowCount(QModelIndex()) > before;
+    const QModelIndex row = ok ? tasks->index(tasks->rowCount(QModelIndex()) - 1, 0) : QModelIndex();
+    if (ok && dated) {
+        const QDateTime review = m_pane->getDateTimeForFilterSegment(m_pane->dateSegmentControl()->selectedSegment());
+        ok = tasks->setData(row.siblingAtColumn(ActionModel::ColReviewDt),
+                            review.isValid() ? QVariant(review) : QVariant(QMetaType::fromType<QString>()),
+                            Qt::EditRole)
+            && tasks->setData(row.siblingAtColumn(ActionModel::ColProjectUid), QString(KyListIds::Inbox),
+                              Qt::EditRole);
+    } else if (ok && list == KyListIds::ReviewFlagged) {
+        ok = tasks->setData(row.siblingAtColumn(ActionModel::ColFlagged), 1, Qt::EditRole);
+    } else if (ok && kind == 1) {
+        ok = tasks->addContextToUID(list, uid, QString());
+    }
+    if (!finishNewRow(tasks, uid, ok))
+        return QModelIndex();
+    if (kind == 1)
+        tasks->refreshRowDecorations(uid);
+
+    tree->scrollTo(row);
+    tree->edit(row);
+    // A task filed outside the shown list has its own lists recounted as well.
+    const bool elsewhere = dated || project != list;
+    emit m_pane->itemCountInListChanged(elsewhere ? uid : QString());
+    emit m_pane->deactivateFirstRun();
+    // The pane passes the new current row on as itemSelectionChanged already.
+    if (tree->currentIndex() != row)
+        emit m_pane->itemSelectionChanged(row);
+    return row;
+}
+
+QModelIndex NuTaskAdder::addSubitem()
+{
+    ActionModel* tasks = m_pane->actionModel();
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    const QString list = m_pane->currentListUID();
+    if (!tasks || list.isEmpty() || list == KyListIds::ProjectDashboard)
+        return QModelIndex();
+    tree->prepareModelChange();
+    const QModelIndex current = tree->currentIndex();
+    const QModelIndex parent = current.isValid() && current.model() == tasks ? current.siblingAtColumn(0)
+                                                                             : QModelIndex();
+    // A sub-task belongs to its parent's project.
+    const QString project = parent.isValid()
+        ? parent.siblingAtColumn(ActionModel::ColProjectUid).data(Qt::EditRole).toString()
+        : projectForList(list, m_pane->currentLoadFlag());
+    const int before = tasks->rowCount(parent);
+    if (!tasks->appendRowAsChild(1, parent, project) || tasks->rowCount(parent) <= before)
+        return QModelIndex();
+    if (parent.isValid())
+        tree->expand(parent);
+    const QModelIndex row = tasks->index(tasks->rowCount(parent) - 1, 0, parent);
+    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+    emit m_pane->itemCountInListChanged(project != list ? uid : QString());
+    return row;
+}

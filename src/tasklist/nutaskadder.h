@@ -1,0 +1,38 @@
+#ifndef NUTASKADDER_H
+#define NUTASKADDER_H
+
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+
+class ActionModel;
+class NuActionDockWidget;
+
+// Adds tasks to the list the pane shows: a new "untitled" task at the end of the
+// list, selected and open in the row editor, or a sub-task under the current row.
+// A list that is no project files its new tasks in the Inbox: a dated segment of
+// Review Next Steps gives its review date, Review Flagged the flag, a context list
+// a plain link to the context. The writes of one add are one transaction.
+class NuTaskAdder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NuTaskAdder(NuActionDockWidget* pane);
+
+    // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
+    // Answers the new task's row, invalid when nothing was added.
+    QModelIndex addItem(int taskType);
+    QModelIndex addSubitem();
+
+    // The project a task added to the list gets: the list itself for a project and
+    // the Inbox, else the Inbox.
+    static QString projectForList(const QString& listUID, int listKind);
+
+private:
+    bool datedSegmentSelected() const;
+    bool finishNewRow(ActionModel* tasks, const QString& uid, bool ok);
+
+    NuActionDockWidget* m_pane;
+};
+
+#endif // NUTASKADDER_H

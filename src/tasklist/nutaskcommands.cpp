@@ -1,0 +1,243 @@
+#include "tasklist/nutaskcommands.h"
+
+#include "models/actionmodel.h"
+#include "storage/kyclock.h"
+#include "storage/undoredoobject.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kymessagebox.h"
+
+#include <QSet>
+
+namespace {
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+} // namespace
+
+NuTaskCommands::NuTaskCommands(NuActionTreeWidget* tree)
+    : QObject(tree),
+      m_tree(tree)
+{
+}
+
+bool NuTaskCommands::isOpenCompletionText(const QString& completed)
+{
+    return completed.length() <= 10;
+}
+
+ActionModel* NuTaskCommands::model() const
+{
+    return qobject_cast<ActionModel*>(m_tree->model());
+}
+
+bool NuTaskCommands::confirm(const QString& title, const QString& text, const QString& confirmCaption)
+{
+    KyMessageBox box(m_tree);
+    box.setText(title);
+    box.setInformativeText(text);
+    box.setConfirmButton(confirmCaption);
+    box.setCancelButton(tr("Cancel"));
+    return box.exec() == KyMessageBox::Confirmed;
+}
+
+void NuTaskCommands::publish(const QList<UndoRedoObject*>& records)
+{
+    for (UndoRedoObject* record : records)
+        emit m_tree->undoableActionTriggered(record);
+}
+
+void NuTaskCommands::toggleCompletedForIndex(const QModelIndex& index)
+{
+    ActionModel* tasks = model();
+    if (!tasks || !index.isValid() || index.model() != tasks)
+        return;
+    const QModelIndex row = index.siblingAtColumn(0);
+    const QString completed = row.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString();
+    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+
+    if (isOpenCompletionText(completed)) {
+        if (!tasks->hasOpenSubtasks(uid)) {
+            completeItemAtIndex(row, false);
+        } else if (confirm(tr("Open subtasks found"),
+                           tr("There are still open subtasks for the task you want to complete.<br><br>"
+                              "Click 'Auto-Complete' to automatically mark all open subtasks as completed. "
+                              "This action cannot be undone."),
+                           tr("Auto-Complete"))) {
+            // The row, its open rows below and every open sub-task in the database: all or nothing.
+            QStringList below;
+            if (completeWithSubtasks(row, &below)) {
+                announceCounts(uid, below);
+                if (below.isEmpty())
+                    m_tree->update(row);
+                else
+                    emit m_tree->itemListNeedsReload();
+            }
+            emit m_tree->itemCountInListChanged(uid);
+            return;
+        }
+    } else if (tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), nullText(), Qt::EditRole)) {
+        emit m_tree->undoableActionTriggered(
+            new UndoRedoObject(KyUndoRecord::completionChanged(uid, completed, QString()), m_tree));
+    }
+    m_tree->update(row);
+    emit m_tree->itemCountInListChanged(uid);
+}
+
+bool NuTaskCommands::completeItemAtIndex(const QModelIndex& index, bool withSubtasks)
+{
+    ActionModel* tasks = model();
+    if (!tasks || !index.isValid())
+        return false;
+    QList<UndoRedoObject*> records;
+    if (!withSubtasks) {
+        if (!completeRows(index, false, &records))
+            return false;
+        publish(records);
+        return true;
+    }
+    // Several rows are written together or not at all.
+    bool ok = tasks->beginWriteBatch();
+    ok = ok && completeRows(index, true, &records);
+    return finishRows(ok, &records);
+}
+
+bool NuTaskCommands::completeWithSubtasks(const QModelIndex& row, QStringList* below)
+{
+    ActionModel* tasks = model();
+    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+    QList<UndoRedoObject*> records;
+    bool ok = tasks->beginWriteBatch();
+    ok = ok && completeRows(row, true, &records);
+    // Sub-tasks the list holds no rows for (flat and review lists) are completed here.
+    if (ok)
+        *below = tasks->getSubtasksUIDListForTaskUID(uid);
+    for (const QString& subtask : std::as_const(*below)) {
+        if (!ok)
+            break;
+        ok = tasks->checkAndMarkAsCompleted(subtask);
+    }
+    return finishRows(ok, &records);
+}
+
+// Ends the batch of a command over several rows; records go out only after the
+// commit, and rows that show a write the database then took back are read again.
+bool NuTaskCommands::finishRows(bool ok, QList<UndoRedoObject*>* records)
+{
+    ok = model()->finishWriteBatch(ok) && ok;
+    if (ok) {
+        publish(*records);
+        return true;
+    }
+    const bool rowsChanged = !records->isEmpty();
+    qDeleteAll(*records);
+    records->clear();
+    if (rowsChanged)
+        emit m_tree->itemListNeedsReload();
+    return false;
+}
+
+bool NuTaskCommands::completeRows(const QModelIndex& index, bool withSubtasks, QList<UndoRedoObject*>* records)
+{
+    ActionModel* tasks = model();
+    if (!tasks || !index.isValid())
+        return false;
+    const QModelIndex row = index.siblingAtColumn(0);
+    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+    const QDateTime now = KyClock::currentDateTime();
+    if (!tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), now, Qt::EditRole))
+        return false;
+    *records << new UndoRedoObject(KyUndoRecord::completionChanged(uid, QString(), now), m_tree);
+    if (!withSubtasks)
+        return true;
+    for (int child = 0; child < tasks->rowCount(row); ++child) {
+        const QModelIndex childRow = tasks->index(child, 0, row);
+        const QString completed =
+            childRow.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString();
+        // A row completed earlier keeps its time, but the walk goes on below it.
+        if (isOpenCompletionText(completed)) {
+            if (!completeRows(childRow, true, records))
+                return false;
+        } else {
+            for (int grandchild = 0; grandchild < tasks->rowCount(childRow); ++grandchild) {
+                if (!completeRows(tasks->index(grandchild, 0, childRow), true, records))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+void NuTaskCommands::deleteCurrentItem()
+{
+    ActionModel* tasks = model();
+    const QModelIndex current = m_tree->currentIndex();
+    if (!tasks || !current.isValid())
+        return;
+    const QModelIndex row = current.siblingAtColumn(0);
+    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+
+    if (!tasks->hasUndeletedSubtasks(uid)) {
+        // Whatever the editor holds for this row is saved before the row goes.
+        m_tree->prepareModelChange();
+        const QModelIndex again = tasks->indexForUID(uid);
+        const QModelIndex target = again.isValid() ? again : row;
+        if (!tasks->removeRows(target.row(), 1, target.parent()))
+            return;
+        emit m_tree->undoableActionTriggered(new UndoRedoObject(KyUndoRecord::taskDeleted(uid), m_tree));
+        emit m_tree->itemCountInListChanged(uid);
+        return;
+    }
+
+    if (!confirm(tr("Undeleted subtasks found"),
+                 tr("There are still undeleted subtasks for the task you want to delete.<br><br>"
+                    "Click 'Auto-Delete' to automatically delete all open subtasks. This action cannot be undone."),
+                 tr("Auto-Delete")))
+        return;
+    m_tree->prepareModelChange();
+    const QStringList below = tasks->getSubtasksUIDListForTaskUID(uid);
+    bool ok = tasks->beginWriteBatch();
+    for (const QString& subtask : below) {
+        if (!ok)
+            break;
+        ok = tasks->checkAndMarkAsDeleted(subtask);
+    }
+    ok = ok && tasks->checkAndMarkAsDeleted(uid);
+    ok = tasks->finishWriteBatch(ok) && ok;
+    if (!ok)
+        return;
+    announceCounts(uid, below);
+    emit m_tree->itemListNeedsReload();
+    emit m_tree->itemCountInListChanged(uid);
+}
+
+void NuTaskCommands::announceCounts(const QString& uid, const QStringList& below)
+{
+    ActionModel* tasks = model();
+    if (!tasks || below.isEmpty())
+        return;
+    // The task's own notice recounts its project and its contexts; the sub-tasks
+    // add only what that does not reach.
+    QSet<QString> projects { tasks->getProjectUIDForActionUID(uid) };
+    const QStringList ownContexts = tasks->getContextUIDListForActionUID(uid, QString());
+    QSet<QString> contexts(ownContexts.cbegin(), ownContexts.cend());
+    QStringList otherContexts;
+    for (const QString& subtask : below) {
+        const QString project = tasks->getProjectUIDForActionUID(subtask);
+        const QStringList linked = tasks->getContextUIDListForActionUID(subtask, QString());
+        if (!project.isEmpty() && !projects.contains(project)) {
+            projects.insert(project);
+            contexts.unite(QSet<QString>(linked.cbegin(), linked.cend()));
+            emit m_tree->itemCountInListChanged(subtask);
+            continue;
+        }
+        for (const QString& context : linked) {
+            if (!contexts.contains(context)) {
+                contexts.insert(context);
+                otherContexts << context;
+            }
+        }
+    }
+    for (const QString& context : std::as_const(otherContexts))
+        emit m_tree->itemCountForContextUIDChanged(context);
+}

@@ -1,0 +1,301 @@
+#include "tasklist/nutasktreeinput.h"
+
+#include "models/actionmodel.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskcommands.h"
+#include "tasklist/nutaskrowregions.h"
+#include "widgets/nuactiondetailsviewdelegate.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+
+NuTaskTreeInput::NuTaskTreeInput(NuActionTreeWidget* tree, NuTaskCommands* commands)
+    : QObject(tree),
+      m_tree(tree),
+      m_commands(commands)
+{
+}
+
+bool NuTaskTreeInput::isDashboard() const
+{
+    // Dashboard tiles draw their rows compact.
+    return m_tree->actionDelegate()->delegateViewMode() == 3;
+}
+
+bool NuTaskTreeInput::isCurrentRow(const QModelIndex& index) const
+{
+    const QModelIndex current = m_tree->currentIndex();
+    return index.isValid() && current.isValid() && index.row() == current.row() && index.parent() == current.parent();
+}
+
+void NuTaskTreeInput::selectRow(const QModelIndex& index)
+{
+    if (isCurrentRow(index))
+        return;
+    const QPersistentModelIndex row(index);
+    m_tree->prepareModelChange();
+    if (!row.isValid())
+        return;
+    m_tree->setCurrentIndex(row);
+    emit m_tree->clicked(row);
+}
+
+void NuTaskTreeInput::writeValue(const QModelIndex& row, int column, int value)
+{
+    if (QAbstractItemModel* model = m_tree->model())
+        model->setData(row.siblingAtColumn(column), value, Qt::EditRole);
+    m_tree->update(row);
+}
+
+void NuTaskTreeInput::mousePress(QMouseEvent* event)
+{
+    m_mouseDownPos = event->position().toPoint();
+    const QPersistentModelIndex index(m_tree->indexAt(m_mouseDownPos));
+    const bool wasCurrent = isCurrentRow(index);
+    m_pressTime.invalidate();
+
+    if (!index.isValid()) {
+        m_tree->deselectCurrentIndex();
+        emit m_tree->clicked(QModelIndex());
+        event->accept();
+        return;
+    }
+    if ((event->buttons() & Qt::RightButton) || event->modifiers() == Qt::MetaModifier) {
+        // The context menu follows from its own request.
+        event->ignore();
+        return;
+    }
+
+    const QModelIndex row = index.sibling(index.row(), 0);
+    const int flagged = row.siblingAtColumn(ActionModel::ColFlagged).data(Qt::DisplayRole).toInt();
+    const NuTaskRowRegions::Region region =
+        NuTaskRowRegions::regionAt(m_tree->visualRect(row), m_mouseDownPos, flagged);
+    switch (region) {
+    case NuTaskRowRegions::CompletionBox:
+        selectRow(index);
+        event->ignore();
+        if (index.isValid())
+            m_commands->toggleCompletedForIndex(index);
+        return;
+    case NuTaskRowRegions::PriorityDots: {
+        selectRow(index);
+        event->ignore();
+        if (!index.isValid())
+            return;
+        const int priority =
+            index.sibling(index.row(), ActionModel::ColPriority).data(Qt::EditRole).toString().toInt();
+        const int next = event->button() == Qt::LeftButton ? (priority < 3 ? priority + 1 : 0)
+                                                           : (priority > 0 ? priority - 1 : 3);
+        writeValue(index, ActionModel::ColPriority, next);
+        return;
+    }
+    case NuTaskRowRegions::TypeAction:
+    case NuTaskRowRegions::TypeInformation:
+    case NuTaskRowRegions::TypeDecision:
+    case NuTaskRowRegions::TypeGap:
+        selectRow(index);
+        event->ignore();
+        if (!index.isValid())
+            return;
+        if (region == NuTaskRowRegions::TypeGap)
+            m_tree->update(index);
+        else
+            writeValue(index, ActionModel::ColTaskType, region == NuTaskRowRegions::TypeAction ? 0
+                                                         : region == NuTaskRowRegions::TypeInformation ? 1
+                                                                                                        : 2);
+        return;
+    case NuTaskRowRegions::FlaggedRibbon:
+        selectRow(index);
+        if (index.isValid())
+            writeValue(index, ActionModel::ColFlagged, 0);
+        event->ignore();
+        return;
+    case NuTaskRowRegions::UnflaggedRibbon:
+        if (!wasCurrent) {
+            m_tree->prepareModelChange();
+            if (index.isValid())
+                m_tree->setCurrentIndex(index);
+            emit m_tree->clicked(QModelIndex());
+        }
+        event->ignore();
+        if (index.isValid())
+            writeValue(index, ActionModel::ColFlagged, 1);
+        return;
+    case NuTaskRowRegions::ProjectName:
+        event->ignore();
+        emit m_tree->goToProjectRequested(row.siblingAtColumn(ActionModel::ColProjectUid).data().toString());
+        return;
+    case NuTaskRowRegions::LeftColumn:
+        m_tree->prepareModelChange();
+        if (!wasCurrent && index.isValid()) {
+            m_tree->setCurrentIndex(index);
+            emit m_tree->clicked(index);
+        }
+        event->ignore();
+        return;
+    case NuTaskRowRegions::BorderLeft:
+    case NuTaskRowRegions::BorderRight:
+        m_tree->prepareModelChange();
+        if (m_tree->selectionModel()) {
+            m_tree->selectionModel()->clearSelection();
+            m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+        event->ignore();
+        if (auto* tasks = qobject_cast<ActionModel*>(m_tree->model()))
+            tasks->reload();
+        m_tree->actionDelegate()->setState(0);
+        emit m_tree->clicked(QModelIndex());
+        return;
+    case NuTaskRowRegions::Free:
+        break;
+    }
+    if (wasCurrent) {
+        // A slow click on the current row opens its editor on release.
+        m_pressTime.start();
+        m_tree->QTreeView::mousePressEvent(event);
+        return;
+    }
+    m_tree->setCurrentIndex(index);
+    emit m_tree->clicked(index);
+    event->accept();
+}
+
+void NuTaskTreeInput::mouseRelease(QMouseEvent* event)
+{
+    m_mouseDownPos = event->position().toPoint();
+    const QModelIndex index = m_tree->indexAt(m_mouseDownPos);
+    if (isDashboard()) {
+        emit m_tree->clicked(index);
+        event->ignore();
+        return;
+    }
+    if (index.isValid() && NuTaskRowRegions::inCompletionColumn(m_tree->visualRect(index), m_mouseDownPos)) {
+        event->ignore();
+        return;
+    }
+    if (index.row() != m_tree->currentIndex().row() || !m_pressTime.isValid()
+        || m_pressTime.elapsed() <= QApplication::doubleClickInterval())
+        return;
+    emit m_tree->doubleClicked(index);
+    edit(index);
+    event->accept();
+}
+
+void NuTaskTreeInput::mouseDoubleClick(QMouseEvent* event)
+{
+    if (isDashboard()) {
+        event->ignore();
+        return;
+    }
+    m_mouseDownPos = event->position().toPoint();
+    const QModelIndex index = m_tree->indexAt(m_mouseDownPos);
+    if (index.isValid() && NuTaskRowRegions::inCompletionColumn(m_tree->visualRect(index), m_mouseDownPos)) {
+        // The second click on the completion box or the priority dots acts again.
+        mousePress(event);
+        return;
+    }
+    emit m_tree->doubleClicked(index);
+    edit(index);
+    event->accept();
+}
+
+void NuTaskTreeInput::keyPress(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (event->text() == QLatin1String(" ")) {
+        emit m_tree->toggleQuicklook();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        QWidget* editor = m_tree->openEditor();
+        if (editor && isCurrentRow(m_tree->actionDelegate()->editedRow()))
+            m_tree->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        else
+            emit m_tree->escapePressed();
+        return;
+    }
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        m_commands->deleteCurrentItem();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (isDashboard()) {
+            event->ignore();
+            return;
+        }
+        edit(m_tree->currentIndex());
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const QPersistentModelIndex before(m_tree->currentIndex());
+        m_tree->QTreeView::keyPressEvent(event);
+        const QModelIndex after = m_tree->currentIndex();
+        if (after != before)
+            emit m_tree->clicked(after);
+        event->accept();
+        return;
+    }
+    m_tree->QTreeView::keyPressEvent(event);
+}
+
+void NuTaskTreeInput::edit(const QModelIndex& index)
+{
+    if (!index.isValid()) {
+        if (m_tree->selectionModel())
+            m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        return;
+    }
+    if (index != m_tree->currentIndex())
+        m_tree->setCurrentIndex(index);
+    // Return typed in the open editor reaches the tree as well: that editor stays as it is.
+    const QModelIndex edited = m_tree->actionDelegate()->editedRow();
+    if (m_tree->openEditor() && edited.row() == index.row() && edited.parent() == index.parent())
+        return;
+    m_tree->QTreeView::edit(index);
+    // The edited row takes the editor's height.
+    m_tree->relayoutRow(index);
+    QWidget* editor = m_tree->openEditor();
+    if (!editor)
+        return;
+    if (auto* title = editor->findChild<QLineEdit*>(QStringLiteral("titleLineEdit"))) {
+        title->selectAll();
+        title->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void NuTaskTreeInput::showContextMenu(const QPoint& point, bool actionWheelClicked)
+{
+    if (isDashboard())
+        return;
+    const QPoint viewportPoint = actionWheelClicked ? m_tree->viewport()->mapFromGlobal(point) : point;
+    const QModelIndex index = m_tree->indexAt(viewportPoint);
+    if (!actionWheelClicked && index.isValid() && !isCurrentRow(index)) {
+        m_tree->setCurrentIndex(index);
+        emit m_tree->activated(index);
+    }
+    const QPoint global = actionWheelClicked ? point : m_tree->viewport()->mapToGlobal(point);
+
+    QMenu menu(m_tree);
+    if (index.isValid()) {
+        connect(menu.addAction(tr("Edit")), &QAction::triggered, this, [this] { edit(m_tree->currentIndex()); });
+        menu.addSeparator();
+        connect(menu.addAction(tr("Go to Project")), &QAction::triggered, m_tree,
+                &NuActionTreeWidget::gotoSelectedItemsProject);
+        menu.addSeparator();
+    }
+    connect(menu.addAction(tr("Add Action")), &QAction::triggered, m_tree, &NuActionTreeWidget::newItemAsAction);
+    connect(menu.addAction(tr("Add Information")), &QAction::triggered, m_tree,
+            &NuActionTreeWidget::newItemAsInformation);
+    connect(menu.addAction(tr("Add Decision")), &QAction::triggered, m_tree, &NuActionTreeWidget::newItemAsDecision);
+    if (index.isValid()) {
+        menu.addSeparator();
+        connect(menu.addAction(tr("Delete")), &QAction::triggered, this, [this] { m_commands->deleteCurrentItem(); });
+    }
+    menu.exec(global);
+}

@@ -1,0 +1,50 @@
+#ifndef NUTASKTREEINPUT_H
+#define NUTASKTREEINPUT_H
+
+#include <QElapsedTimer>
+#include <QModelIndex>
+#include <QObject>
+#include <QPoint>
+
+class NuActionTreeWidget;
+class NuTaskCommands;
+class QKeyEvent;
+class QMouseEvent;
+
+// What the task tree does with the mouse, the keys and its context menu: presses
+// on the parts of a row change the task at once (completion, priority, type, flag,
+// project), a slow click or a double click opens the row editor, and the keys
+// delete, edit, preview and move. The tree hands its events here.
+class NuTaskTreeInput : public QObject
+{
+    Q_OBJECT
+public:
+    NuTaskTreeInput(NuActionTreeWidget* tree, NuTaskCommands* commands);
+
+    void mousePress(QMouseEvent* event);
+    void mouseRelease(QMouseEvent* event);
+    void mouseDoubleClick(QMouseEvent* event);
+    void keyPress(QKeyEvent* event);
+    // point is in viewport coordinates, or global ones from the action wheel.
+    void showContextMenu(const QPoint& point, bool actionWheelClicked);
+    // Makes the row current and opens its editor with the title selected.
+    void edit(const QModelIndex& index);
+
+    // Where the last press, release or double click happened (a drag starts from it).
+    QPoint mouseDownPos() const { return m_mouseDownPos; }
+
+private:
+    bool isDashboard() const;
+    bool isCurrentRow(const QModelIndex& index) const;
+    // Makes a row current, saving an editor open on another row first.
+    void selectRow(const QModelIndex& index);
+    void writeValue(const QModelIndex& row, int column, int value);
+
+    NuActionTreeWidget* m_tree;
+    NuTaskCommands* m_commands;
+    QPoint m_mouseDownPos;
+    // Runs from a press on the free area of the current row; invalid otherwise.
+    QElapsedTimer m_pressTime;
+};
+
+#endif // NUTASKTREEINPUT_H

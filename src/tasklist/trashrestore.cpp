@@ -1,0 +1,17 @@
+#include "tasklist/trashrestore.h"
+
+#include "models/actionmodel.h"
+
+#include <QAbstractItemView>
+
+QString TrashRestore::restoreCurrentTask(QAbstractItemView* view, ActionModel* model)
+{
+    if (!view || !model)
+        return QString();
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || current.model() != model)
+        return QString();
+    model->setData(current.siblingAtColumn(ActionModel::getColumnFromFieldName(QStringLiteral("deleted_flag"))), 0,
+                   Qt::EditRole);
+    return current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+}

@@ -1,0 +1,21 @@
+#ifndef TRASHRESTORE_H
+#define TRASHRESTORE_H
+
+#include <QString>
+
+class ActionModel;
+class QAbstractItemView;
+
+// The trash bar's Restore Item: the current task of the Trash list loses its deletion
+// flag, one update with its change-log row. Its deletion time, project and sub-tasks stay
+// as they are, and no undo record is made.
+class TrashRestore
+{
+public:
+    // The uid of the task restored, or an empty text when the view has no current task.
+    // A write the database refuses is announced by the statement path; the uid is still
+    // returned, so that the caller recounts and reloads as after a success.
+    static QString restoreCurrentTask(QAbstractItemView* view, ActionModel* model);
+};
+
+#endif // TRASHRESTORE_H

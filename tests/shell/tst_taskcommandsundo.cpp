@@ -1,0 +1,198 @@
+// TEST_ZONES: Europe/Berlin
+// The task commands as the running program reaches them: keys and clicks in the task
+// tree of the main window, the Edit menu's Delete, then Undo and Redo.
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "library/nuprojectdockwidget.h"
+#include "models/actionmodel.h"
+#include "models/projectitem.h"
+#include "models/projectmodel.h"
+#include "shell/mainwindow.h"
+#include "storage/kyclock.h"
+#include "storage/undoredoobject.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+
+#include <QAction>
+#include <QSettings>
+
+namespace {
+const QDateTime kNow(QDate(2026, 12, 16), QTime(10, 0));
+
+const char* const kFixture = R"(
+context Phone  uid=cPhone
+project Home  uid=pH
+  task First  uid=T1
+    link cPhone
+  task Second  uid=T2
+    link cPhone
+)";
+
+QVariant column(QSqlDatabase db, const QString& name, const QString& uid)
+{
+    return TestSql::value(db, QStringLiteral("select %1 from nuitems where uid=?").arg(name), { uid });
+}
+
+int libraryCount(MainWindow& window, const QString& uid)
+{
+    ProjectModel* library = window.projectDock()->projectModel();
+    return library->indexForUID(uid).siblingAtColumn(ProjectItem::CountColumn).data().toInt();
+}
+} // namespace
+
+class TestTaskCommandsUndo : public QObject
+{
+    Q_OBJECT
+
+    static bool focus(MainWindow& window, QWidget* widget)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        widget->setFocus(Qt::OtherFocusReason);
+        return QTest::qWaitFor([widget] { return widget->hasFocus(); });
+    }
+
+    static QModelIndex row(MainWindow& window, const QString& uid)
+    {
+        return window.actionDock()->actionModel()->indexForUID(uid);
+    }
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        QSettings settings;
+        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
+        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+        KyClock::setFixedDateTime(kNow);
+    }
+    void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
+
+    void completionRoundTrip_data() { TestDatabase::addDriverColumn(); }
+    void completionRoundTrip()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.goToProject(QStringLiteral("pH"));
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(focus(window, tree));
+        QCOMPARE(libraryCount(window, "pH"), 2);
+        QCOMPARE(libraryCount(window, "cPhone"), 2);
+
+        // A click on the completion box: the task, the project's and the context's counts.
+        const QRect rect = tree->visualRect(row(window, "T1"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.topLeft() + QPoint(20, 15));
+        QCOMPARE(column(tdb.db(), "completed_dt", "T1").toString(), QStringLiteral("2026-12-16 09:00:00 +0000"));
+        QCOMPARE(libraryCount(window, "pH"), 1);
+        QCOMPARE(libraryCount(window, "cPhone"), 1);
+        QVERIFY(window.undoAct->isEnabled());
+        QCOMPARE(window.undoStack().size(), 1);
+
+        QVERIFY(focus(window, tree));
+        window.undoAct->trigger();
+        QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
+        QCOMPARE(libraryCount(window, "pH"), 2);
+        QCOMPARE(libraryCount(window, "cPhone"), 2);
+
+        window.redoAct->trigger();
+        QVERIFY(!column(tdb.db(), "completed_dt", "T1").isNull());
+        QCOMPARE(libraryCount(window, "pH"), 1);
+
+        // Clearing a completion is undone by completing again.
+        window.actionDock()->updateCompletedByMenuSelection(true);
+        QVERIFY(focus(window, tree));
+        tree->toggleCompletedForIndex(row(window, "T1"));
+        QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
+        window.undoAct->trigger();
+        QVERIFY(!column(tdb.db(), "completed_dt", "T1").isNull());
+        window.redoAct->trigger();
+        QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
+        window.close();
+    }
+
+    void deletionByKeyAndMenuRoundTrip_data() { TestDatabase::addDriverColumn(); }
+    void deletionByKeyAndMenuRoundTrip()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.goToProject(QStringLiteral("pH"));
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(focus(window, tree));
+        QVERIFY(window.deleteAct->isEnabled());
+
+        // The Delete key in the focused tree.
+        tree->setCurrentIndex(row(window, "T1"));
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(column(tdb.db(), "deleted_flag", "T1").toInt(), 1);
+        QVERIFY(!row(window, "T1").isValid());
+        QCOMPARE(libraryCount(window, "pH"), 1);
+        QCOMPARE(libraryCount(window, "cPhone"), 1);
+        QCOMPARE(window.undoStack().size(), 1);
+
+        // Edit > Delete.
+        QVERIFY(focus(window, tree));
+        tree->setCurrentIndex(row(window, "T2"));
+        window.deleteAct->trigger();
+        QCOMPARE(column(tdb.db(), "deleted_flag", "T2").toInt(), 1);
+        QCOMPARE(libraryCount(window, "pH"), 0);
+        QCOMPARE(window.undoStack().size(), 2);
+
+        QVERIFY(focus(window, tree));
+        window.undoAct->trigger();
+        QVERIFY(column(tdb.db(), "deleted_flag", "T2").isNull());
+        QVERIFY(row(window, "T2").isValid());
+        window.undoAct->trigger();
+        QVERIFY(column(tdb.db(), "deleted_flag", "T1").isNull());
+        QCOMPARE(libraryCount(window, "pH"), 2);
+        QCOMPARE(libraryCount(window, "cPhone"), 2);
+
+        window.redoAct->trigger();
+        QCOMPARE(column(tdb.db(), "deleted_flag", "T1").toInt(), 1);
+        QVERIFY(!row(window, "T1").isValid());
+        window.close();
+    }
+
+    // A move taken back while Review Everything is shown: the row stays and shows its
+    // project again, and both projects are counted again.
+    void moveUndoneInAReviewListRefreshesTheRow_data() { TestDatabase::addDriverColumn(); }
+    void moveUndoneInAReviewListRefreshesTheRow()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("%1project Work  uid=pW\n").arg(QLatin1String(kFixture)));
+        MainWindow window;
+        window.goToReviewEverything();
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(focus(window, tree));
+        const QModelIndex moved = row(window, "T1");
+        QVERIFY(moved.isValid());
+        // As a drop on the library files it: the write and the record.
+        QVERIFY(window.projectDock()->projectModel()->moveNuItemToNuProject("T1", "pW", true, false));
+        emit tree->undoableActionTriggered(
+            new UndoRedoObject(KyUndoRecord::taskMoved("pW", { { "T1", "pH" } }), tree));
+
+        window.undoAct->trigger();
+        QCOMPARE(column(tdb.db(), "nuprojects_uid", "T1").toString(), QStringLiteral("pH"));
+        QCOMPARE(row(window, "T1"), moved);
+        QCOMPARE(moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pH"));
+        QCOMPARE(libraryCount(window, "pH"), 2);
+        QCOMPARE(libraryCount(window, "pW"), 0);
+
+        window.redoAct->trigger();
+        QCOMPARE(moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pW"));
+        QCOMPARE(moved.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Work"));
+        QCOMPARE(libraryCount(window, "pH"), 1);
+        QCOMPARE(libraryCount(window, "pW"), 1);
+        window.close();
+    }
+};
+
+MERIVON_TEST_MAIN(TestTaskCommandsUndo)
+#include "tst_taskcommandsundo.moc"

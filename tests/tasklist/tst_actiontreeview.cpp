@@ -1,0 +1,217 @@
+// The task tree as a view: its set-up, its two styles, what closes the row editor's
+// pickers, rows measured again at a new width, and the drop highlight's place.
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "models/actionmodel.h"
+#include "panels/nucalendarinspector.h"
+#include "panels/nuprotectionlevelinspector.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskdrophighlight.h"
+#include "widgets/nuactiondetailsviewdelegate.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+const char* const kFixture = R"(
+project Home  uid=pH
+  task Top  uid=t1
+    task Child  uid=t2
+      task Grandchild  uid=t3
+  task Second  uid=t4
+)";
+
+ActionModel* projectList(QSqlDatabase db, const QString& uid)
+{
+    TaskListParams params;
+    params.listUID = uid;
+    return new ActionModel(db, params);
+}
+
+} // namespace
+
+class TestActionTreeView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setUp()
+    {
+        NuActionTreeWidget tree;
+        QVERIFY(tree.isHeaderHidden());
+        QVERIFY(!tree.rootIsDecorated());
+        QVERIFY(!tree.uniformRowHeights());
+        QVERIFY(!tree.alternatingRowColors());
+        QVERIFY(tree.wordWrap());
+        QCOMPARE(tree.indentation(), 14);
+        QCOMPARE(tree.currentStyle(), NuActionTreeListStyle);
+        QCOMPARE(tree.actionDelegate()->delegateViewMode(), 0);
+        QVERIFY(tree.currentProjectUID().isEmpty());
+        QCOMPARE(tree.currentProjectLoadFlag(), 0);
+    }
+
+    void stylesSwitchRowsAndDragging()
+    {
+        NuActionTreeWidget tree;
+        tree.setCurrentStyle(NuActionTreeDashboardStyle);
+        QCOMPARE(tree.currentStyle(), NuActionTreeDashboardStyle);
+        QCOMPARE(tree.actionDelegate()->delegateViewMode(), 3);
+        QVERIFY(!tree.acceptDrops());
+        QVERIFY(!tree.dragEnabled());
+        QVERIFY(!tree.showDropIndicator());
+        tree.setCurrentStyle(NuActionTreeListStyle);
+        QCOMPARE(tree.actionDelegate()->delegateViewMode(), 0);
+        QVERIFY(tree.acceptDrops());
+        QVERIFY(tree.dragEnabled());
+        QVERIFY(tree.showDropIndicator());
+    }
+
+    // A dashboard tile without tasks paints no notice; the pane's empty list does.
+    void onlyTheListStyleHasAnEmptyListNotice_data() { TestDatabase::addDriverColumn(); }
+    void onlyTheListStyleHasAnEmptyListNotice()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        std::unique_ptr<ActionModel> empty(projectList(tdb.db(), QStringLiteral("pNone")));
+        NuActionTreeWidget list;
+        list.setCurrentProjectUID(QStringLiteral("pNone"), 0);
+        list.setModel(empty.get());
+        QCOMPARE(list.emptyListTitle(), QStringLiteral("Empty List"));
+
+        NuActionTreeWidget tile;
+        tile.setCurrentStyle(NuActionTreeDashboardStyle);
+        tile.setCurrentProjectUID(QString(), 0);
+        tile.setModel(empty.get());
+        QCOMPARE(tile.emptyListTitle(), QString());
+        tile.resize(300, 200);
+        const QImage painted = tile.viewport()->grab().toImage();
+        // Nothing but the ground: every pixel has the colour of the first.
+        bool plain = true;
+        for (int y = 0; y < painted.height() && plain; y += 3)
+            for (int x = 0; x < painted.width() && plain; x += 3)
+                plain = painted.pixel(x, y) == painted.pixel(1, 1);
+        QVERIFY(plain);
+    }
+
+    // The row editor's pickers close when the rows move under them or the tree changes size.
+    void scrollingOrResizingClosesThePickers_data() { TestDatabase::addDriverColumn(); }
+    void scrollingOrResizingClosesThePickers()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QString fixture = QStringLiteral("project Many  uid=pM\n");
+        for (int i = 0; i < 60; ++i)
+            fixture += QStringLiteral("  task Task %1\n").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY2(FixtureTree::write(tdb.db(), fixture, nullptr), "fixture");
+        std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pM")));
+        NuActionTreeWidget tree;
+        tree.setModel(model.get());
+        tree.resize(500, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QVERIFY(tree.verticalScrollBar()->maximum() > 0);
+
+        NuActionDetailsViewDelegate* delegate = tree.actionDelegate();
+        QSignalSpy contextPickers(delegate, &NuActionDetailsViewDelegate::closeContextPickers);
+        delegate->protectionLevelPicker()->show();
+        tree.verticalScrollBar()->setValue(tree.verticalScrollBar()->value() + 1);
+        QVERIFY(!delegate->protectionLevelPicker()->isVisible());
+        QCOMPARE(contextPickers.count(), 1);
+
+        delegate->calendarPicker()->show();
+        tree.resize(520, 320);
+        QVERIFY(!delegate->calendarPicker()->isVisible());
+        QVERIFY(contextPickers.count() >= 2);
+    }
+
+    // The row being edited shows its whole note, which wraps to more lines in a narrower
+    // tree: its row grows, and shrinks again when the tree is widened.
+    void rowsAreMeasuredAgainAtANewWidth_data() { TestDatabase::addDriverColumn(); }
+    void rowsAreMeasuredAgainAtANewWidth()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QString note;
+        for (int i = 0; i < 40; ++i)
+            note += QStringLiteral("word%1 ").arg(i);
+        QVERIFY2(FixtureTree::write(tdb.db(), QStringLiteral("project Long  uid=pL\n  task Notes  comment='%1'\n")
+                                                  .arg(note.trimmed()),
+                                    nullptr), "fixture");
+        std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pL")));
+        NuActionTreeWidget tree;
+        tree.setModel(model.get());
+        tree.resize(1200, 600);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        const QModelIndex row = model->index(0, 0);
+        tree.setCurrentIndex(row);
+        tree.edit(row);
+        QTRY_VERIFY(tree.actionDelegate()->isExpandedRow(row));
+        QTRY_VERIFY(tree.visualRect(row).height() > 42);
+        const int wide = tree.visualRect(row).height();
+        tree.resize(500, 600);
+        QTRY_VERIFY(tree.visualRect(row).height() > wide);
+        tree.resize(1200, 600);
+        QTRY_COMPARE(tree.visualRect(row).height(), wide);
+    }
+
+    void protectionLevelPickedRecountsTheEditedTask_data() { TestDatabase::addDriverColumn(); }
+    void protectionLevelPickedRecountsTheEditedTask()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pH")));
+        NuActionTreeWidget tree;
+        tree.setModel(model.get());
+        QSignalSpy counts(&tree, &NuActionTreeWidget::itemCountInListChanged);
+        emit tree.actionDelegate()->protectionLevelPicker()->protectionLevelChanged();
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.at(0).at(0).toString(), QString());
+        tree.setCurrentIndex(model->indexForUID(QStringLiteral("t4")));
+        emit tree.actionDelegate()->protectionLevelPicker()->protectionLevelChanged();
+        QCOMPARE(counts.at(1).at(0).toString(), QStringLiteral("t4"));
+    }
+
+    // Over a row the highlight starts at its indentation; over no row it covers the list.
+    void dropHighlightPlace_data() { TestDatabase::addDriverColumn(); }
+    void dropHighlightPlace()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pH")));
+        NuActionTreeWidget tree;
+        tree.setModel(model.get());
+        tree.expandAll();
+        tree.resize(600, 400);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+
+        const QModelIndex grandchild = model->indexForUID(QStringLiteral("t3"));
+        const QRect row = tree.visualRect(grandchild);
+        const QRect mark = NuTaskDropHighlight::rectFor(&tree, grandchild);
+        QCOMPARE(mark.left(), 33);
+        QCOMPARE(mark.top(), row.top() + 2);
+        QCOMPARE(mark.height(), row.height() - 3);
+        QCOMPARE(mark.right(), tree.viewport()->width() - 4);
+        QCOMPARE(NuTaskDropHighlight::rectFor(&tree, model->indexForUID(QStringLiteral("t1"))).left(), 5);
+        QCOMPARE(NuTaskDropHighlight::rectFor(&tree, QModelIndex()), QRect(1, 1, 596, 396));
+
+        // The frame is drawn in the highlight's blue.
+        QImage image(tree.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            NuTaskDropHighlight::paint(&painter, &tree, grandchild);
+        }
+        const QColor edge = image.pixelColor(mark.center().x(), mark.top());
+        QVERIFY2(edge.blue() > 150 && edge.red() < 160, qPrintable(edge.name()));
+        const QColor inside = image.pixelColor(mark.center());
+        QVERIFY(inside.blue() > inside.red() && inside.red() > 200);
+        QCOMPARE(image.pixelColor(mark.left() - 3, mark.center().y()), QColor(Qt::white));
+    }
+};
+
+MERIVON_TEST_MAIN(TestActionTreeView)
+#include "tst_actiontreeview.moc"
