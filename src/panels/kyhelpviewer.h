@@ -1,6 +1,7 @@
 #ifndef KYHELPVIEWER_H
 #define KYHELPVIEWER_H
 
+#include <QPointer>
 #include <QWidget>
 
 class QWebEngineView;
@@ -15,12 +16,15 @@ public:
     void openViewerWithFile(QString fileName);
 
     QWebEngineView* webView() const { return m_webView; }
+    // The window the viewer opens centred on.
+    void setMainWidget(QWidget* widget) { m_mainWidget = widget; }
 
 public slots:
     void loadFinished(bool ok);
 
 private:
     QWebEngineView* m_webView;
+    QPointer<QWidget> m_mainWidget;
 };
 
 #endif // KYHELPVIEWER_H

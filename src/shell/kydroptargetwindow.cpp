@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QList>
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
@@ -26,6 +27,16 @@ const char* const kRightStyle =
     "#222222, stop: 1 #666666); color: white; font-weight: bold; font-size: 15px; border-top-left-radius:8px; "
     "border-bottom-left-radius:8px; solid white;  }";
 
+const int kTop = 40;
+const int kHeight = 120;
+const int kSlotStep = kHeight + 10;
+
+QList<KyDropTargetWindow*>& liveFrames()
+{
+    static QList<KyDropTargetWindow*> frames;
+    return frames;
+}
+
 bool within(int y, const QWidget* area)
 {
     return area && y >= area->y() && y <= area->y() + area->height();
@@ -35,7 +46,9 @@ bool within(int y, const QWidget* area)
 
 KyDropTargetWindow::KyDropTargetWindow(QWidget* parent)
     : QWidget(parent)
+    , m_slot(freeSlot())
 {
+    liveFrames().append(this);
     m_mainRow = new QHBoxLayout(this);
     m_mainRow->setContentsMargins(0, 0, 0, 0);
     m_mainRow->setSpacing(0);
@@ -51,6 +64,25 @@ KyDropTargetWindow::KyDropTargetWindow(QWidget* parent)
     slideOut();
     if (m_position == 0 || m_position == 1)
         show();
+}
+
+KyDropTargetWindow::~KyDropTargetWindow()
+{
+    liveFrames().removeAll(this);
+}
+
+int KyDropTargetWindow::freeSlot()
+{
+    int slot = 0;
+    bool taken = true;
+    while (taken) {
+        taken = false;
+        for (const KyDropTargetWindow* frame : std::as_const(liveFrames()))
+            taken = taken || frame->m_slot == slot;
+        if (taken)
+            ++slot;
+    }
+    return slot;
 }
 
 void KyDropTargetWindow::setMainWidget(QWidget* widget)
@@ -70,12 +102,13 @@ void KyDropTargetWindow::reloadSettings()
     kyDebug() << "KyDropTargetWindow::reloadSettings" << m_position;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int right = screen ? screen->geometry().right() : 1023;
+    const int top = kTop + m_slot * kSlotStep;
     if (m_position == 0) {
-        m_expandedRect = QRect(0, 40, 200, 120);
-        m_collapsedRect = QRect(0, 40, 20, 120);
+        m_expandedRect = QRect(0, top, 200, kHeight);
+        m_collapsedRect = QRect(0, top, 20, kHeight);
     } else if (m_position == 1) {
-        m_expandedRect = QRect(right - 199, 40, 200, 120);
-        m_collapsedRect = QRect(right - 19, 40, 20, 120);
+        m_expandedRect = QRect(right - 199, top, 200, kHeight);
+        m_collapsedRect = QRect(right - 19, top, 20, kHeight);
     }
     if (m_position == 0 || m_position == 1) {
         m_expandedSize = QSize(200, 120);

@@ -21,10 +21,14 @@ class KyDropTargetWindow : public QWidget
     Q_OBJECT
 public:
     explicit KyDropTargetWindow(QWidget* parent = nullptr);
+    ~KyDropTargetWindow() override;
 
     void setMainWidget(QWidget* widget);
     // The setting dropFramePosition as last read: 0 left, 1 right, 2 not shown.
     int position() const { return m_position; }
+    // Every main window has a frame of its own; each further frame sits below
+    // the ones before it so that no tab covers another.
+    int slot() const { return m_slot; }
 
     void setSliderExpanded(bool expanded);
     void composeAndSetLayout(bool expanded);
@@ -56,7 +60,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    static int freeSlot();
+
     QPointer<QWidget> m_mainWidget;
+    int m_slot = 0;
     int m_position = 0;
     bool m_expanded = false;
     QRect m_expandedRect;

@@ -24,6 +24,7 @@ const char* const kActionButtonStyle =
     "*:hover:!pressed { border: 1px solid white; border-radius: 3px; background: rgba(255,255,255,50) } "
     "*:pressed { border: 1px solid white; border-radius: 3px; background: rgba(255,255,255,150) }";
 const int kSlideMs = 120;
+const qreal kSmallestLinkPoints = 10;
 }
 
 KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
@@ -149,8 +150,18 @@ QPushButton* KyFirstRunWelcomeWindow::createPageButton(const QString& picture)
 
 void KyFirstRunWelcomeWindow::fitToText(QToolButton* button, QLabel* icon)
 {
-    // Long titles would be cut short and run under the browser icon: the button
-    // takes the width its text needs and the icon moves past the text.
+    // Long titles would be cut short and run under the browser icon, and the
+    // icon must stay on its panel: where the font comes out wider than the
+    // artwork allows, the title takes a smaller size first. Only a title that
+    // still does not fit widens the button and pushes the icon past the text.
+    if (icon) {
+        const int room = icon->x() - 2 - button->x();
+        QFont font = button->font();
+        while (button->sizeHint().width() > room && font.pointSizeF() > kSmallestLinkPoints) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            button->setFont(font);
+        }
+    }
     const int needed = button->sizeHint().width();
     if (button->width() < needed)
         button->resize(needed, button->height());

@@ -26,6 +26,7 @@
 #include "shell/kydroptargetwindow.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/nudesktopinfoviewer.h"
+#include "shell/kypagesetup.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kywritefailurenotice.h"
 #include "shell/merivonstartup.h"
@@ -191,6 +192,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_printManager = new KyPrintManager(nullptr);
     m_helpViewer = new KyHelpViewer(nullptr);
+    m_helpViewer->setMainWidget(this);
 
     m_importManager = new KyImportManager(nullptr);
     connect(m_importManager, &KyImportManager::importCompleted, this, &MainWindow::reloadAfterSync);
@@ -1379,12 +1381,7 @@ void MainWindow::import()
 
 void MainWindow::printPageSetup()
 {
-    auto* printer = new QPrinter;
-    auto* dialog = new QPageSetupDialog(printer, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QObject::destroyed, dialog, [printer]() { delete printer; });
-    dialog->setModal(false);
-    dialog->show();
+    KyPageSetup::show(this);
 }
 
 void MainWindow::print()

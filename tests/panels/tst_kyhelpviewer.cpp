@@ -39,6 +39,39 @@ private slots:
         QVERIFY(viewer.isVisible());
         QCOMPARE(viewer.size(), QSize(500, 480));
     }
+
+    void opensCentredOnItsMainWindowAndEscapeClosesIt()
+    {
+        QWidget main;
+        main.setGeometry(300, 150, 900, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        KyHelpViewer viewer;
+        viewer.setMainWidget(&main);
+
+        QSignalSpy finished(viewer.webView(), &QWebEngineView::loadFinished);
+        viewer.openViewerWithFile(QStringLiteral("shortcutsmac.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() >= 1, 60000);
+        QVERIFY(viewer.isVisible());
+        QCOMPARE(viewer.size(), QSize(500, 480));
+        QVERIFY(viewer.geometry().topLeft() != QPoint(0, 0));
+        QVERIFY2((viewer.geometry().center() - main.geometry().center()).manhattanLength() <= 6, qPrintable(QStringLiteral("%1,%2 %3,%4").arg(viewer.x()).arg(viewer.y()).arg(main.x()).arg(main.y())));
+
+        viewer.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &viewer;
+        QCOMPARE(focus->window(), &viewer);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(!viewer.isVisible());
+
+        // Opened again after the main window moved, it follows the main window.
+        main.move(100, 80);
+        finished.clear();
+        viewer.openViewerWithFile(QStringLiteral("shortcutsmac.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() >= 1, 60000);
+        QVERIFY(viewer.isVisible());
+        QVERIFY2((viewer.geometry().center() - main.geometry().center()).manhattanLength() <= 6, qPrintable(QStringLiteral("%1,%2 %3,%4").arg(viewer.x()).arg(viewer.y()).arg(main.x()).arg(main.y())));
+    }
 };
 
 MERIVON_TEST_MAIN(TestKyHelpViewer)

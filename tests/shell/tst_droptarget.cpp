@@ -64,6 +64,66 @@ private slots:
     }
     void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
 
+    void framesOfSeveralWindowsDoNotCoverEachOther_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::newRow("left") << 0;
+        QTest::newRow("right") << 1;
+    }
+
+    void framesOfSeveralWindowsDoNotCoverEachOther()
+    {
+        QFETCH(int, position);
+        QSettings().setValue(QStringLiteral("dropFramePosition"), position);
+        KyDropTargetWindow first(nullptr);
+        auto* second = new KyDropTargetWindow(nullptr);
+        KyDropTargetWindow third(nullptr);
+        QCOMPARE(first.collapsedRect().top(), 40);
+        const QList<const KyDropTargetWindow*> frames{ &first, second, &third };
+        for (const KyDropTargetWindow* frame : frames) {
+            QVERIFY(frame->isVisible());
+            QVERIFY(frame->geometry().bottom() < QGuiApplication::primaryScreen()->geometry().bottom());
+        }
+        QVERIFY(!first.expandedRect().intersects(second->expandedRect()));
+        QVERIFY(!second->expandedRect().intersects(third.expandedRect()));
+        QVERIFY(!first.expandedRect().intersects(third.expandedRect()));
+        QCOMPARE(second->collapsedRect().left(), first.collapsedRect().left());
+
+        // A frame that goes leaves its place to the next one made; the others stay put.
+        const QRect freed = second->collapsedRect();
+        const QRect kept = third.collapsedRect();
+        delete second;
+        KyDropTargetWindow fourth(nullptr);
+        QCOMPARE(fourth.collapsedRect(), freed);
+        QCOMPARE(third.collapsedRect(), kept);
+        // A rebuild after a settings change keeps each frame in its own place.
+        third.reloadSettings();
+        QCOMPARE(third.geometry(), kept);
+    }
+
+    void newWindowGetsAFrameOfItsOwnBelowTheFirst()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        window.newWindowAct->trigger();
+        MainWindow* second = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* candidate = qobject_cast<MainWindow*>(widget);
+            if (candidate && candidate != &window)
+                second = candidate;
+        }
+        QVERIFY(second);
+        QList<KyDropTargetWindow*> frames;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<KyDropTargetWindow*>(widget); frame && frame->isVisible())
+                frames << frame;
+        QCOMPARE(frames.size(), 2);
+        QVERIFY(!frames.at(0)->geometry().intersects(frames.at(1)->geometry()));
+        // Each tab brings its own window forward.
+        QVERIFY(frames.at(0)->captionTab()->mainWidget() != frames.at(1)->captionTab()->mainWidget());
+        delete second;
+    }
+
     void frameSitsAtTheChosenEdge()
     {
         const int right = QGuiApplication::primaryScreen()->geometry().right();

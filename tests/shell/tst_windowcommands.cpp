@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 
 class TestWindowCommands : public QObject
 {
@@ -211,6 +212,56 @@ private slots:
         }
         QVERIFY(titles.contains(QStringLiteral("Open Merivon Cloud Sync Manual")));
         QVERIFY(titles.contains(QStringLiteral("Open Merivon WiFi Sync Manual")));
+    }
+
+    void welcomeBrowserIconsStayOnTheirPanel()
+    {
+        KyFirstRunWelcomeWindow welcome(nullptr);
+        QCOMPARE(welcome.logicalDpiX(), 96);
+        // The "Getting started" and "Concepts" panel of the picture ends at x 785.
+        const QList<QWidget*> side = welcome.sideBarWidgets();
+        QCOMPARE(side.size(), 12);
+        for (int i = 0; i < side.size(); i += 2) {
+            auto* button = qobject_cast<QToolButton*>(side.at(i));
+            auto* icon = qobject_cast<QLabel*>(side.at(i + 1));
+            QVERIFY(button && icon);
+            QVERIFY2(icon->geometry().right() < 785, qPrintable(button->text()));
+            QVERIFY2(button->x() + button->sizeHint().width() <= icon->x(), qPrintable(button->text()));
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
+    }
+
+    void closingTheNewWindowLeavesNoProcessBehind()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        activate(&window);
+        window.newWindowAct->trigger();
+        MainWindow* second = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* candidate = qobject_cast<MainWindow*>(widget);
+            if (candidate && candidate != &window)
+                second = candidate;
+        }
+        QVERIFY(second);
+        activate(second);
+
+        // Close Window on the new window, as from its menu, then let the event
+        // loop run: the program must come to its end by itself.
+        QTimer::singleShot(0, second, [second] { second->closeWindowAct->trigger(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        watchdog.start(20000);
+        const int result = QCoreApplication::exec();
+        watchdog.stop();
+        QStringList left;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                left << QString::fromLatin1(widget->metaObject()->className());
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+        QCOMPARE(result, 0);
+        delete second;
     }
 };
 
