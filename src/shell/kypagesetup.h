@@ -6,14 +6,13 @@
 class QWidget;
 
 // File > Page Setup: the platform's page-setup dialog for a printer of its
-// own, shown without blocking. Qt offers that dialog for installed printers
-// only; with none, the user is told so instead.
+// own, shown without blocking; its choices are not passed on to printing.
 class KyPageSetup : public QObject
 {
     Q_OBJECT
 public:
-    // Shows the dialog, or the notice, as a child of `parent` and returns it;
-    // it deletes itself when closed.
+    // Shows the dialog as a child of `parent` and returns it; it deletes
+    // itself, and its printer, when closed.
     static QWidget* show(QWidget* parent);
 };
 
