@@ -14,6 +14,7 @@
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "widgets/kyactionbarbutton.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QAction>
@@ -50,9 +51,18 @@ private slots:
         settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
     }
 
-    // The new row's title is selected, so that typing replaces "untitled".
+    // Each way of adding opens the editor on the new row with its title selected, so
+    // that typing replaces "untitled"; Return saves and the row goes back to its height.
+    void addedTaskTitleIsSelected_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("shortcut") << "shortcut";
+        QTest::newRow("action bar") << "action bar";
+    }
     void addedTaskTitleIsSelected()
     {
+        QFETCH(QString, way);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
@@ -61,17 +71,32 @@ private slots:
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
 
-        window.addTaskAct->trigger();
+        if (way == QLatin1String("menu")) {
+            window.addTaskAct->trigger();
+        } else if (way == QLatin1String("shortcut")) {
+            QTest::keyClick(tree, Qt::Key_Plus, Qt::ControlModifier);
+        } else {
+            QWidget* button = window.actionDock()->addButton();
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        }
+        QTRY_VERIFY(openTitle(tree));
         QLineEdit* title = openTitle(tree);
-        QVERIFY(title);
         QTRY_VERIFY(title->hasFocus());
+        // What painting and the window system do next must leave the editor as it is.
         QTest::qWait(200);
         QCOMPARE(title->selectedText(), QStringLiteral("untitled"));
         QTest::keyClicks(title, QStringLiteral("Buy milk"));
+        QTest::qWait(100);
         QTest::keyClick(title, Qt::Key_Return);
         QTRY_VERIFY(!openTitle(tree));
-        QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("Buy milk"));
-        QVERIFY(tree->visualRect(tree->currentIndex()).height() <= 42);
+        QCOMPARE(tree->model()->rowCount(), 2);
+        QCOMPARE(tree->model()->index(1, 0).data().toString(), QStringLiteral("Buy milk"));
+        const QString uid = tree->model()->index(1, ActionModel::ColUid).data().toString();
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select name from nuitems where uid=?"), { uid }).toString(),
+                 QStringLiteral("Buy milk"));
+        QTest::qWait(100);
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(tree->visualRect(tree->model()->index(row, 0)).height(), 42);
         window.close();
     }
 };
