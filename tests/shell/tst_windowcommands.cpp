@@ -231,8 +231,16 @@ private slots:
         }
     }
 
+    void closingTheNewWindowLeavesNoProcessBehind_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("the new window") << false;
+        QTest::newRow("the first window") << true;
+    }
+
     void closingTheNewWindowLeavesNoProcessBehind()
     {
+        QFETCH(bool, closeFirst);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         activate(&window);
@@ -244,11 +252,12 @@ private slots:
                 second = candidate;
         }
         QVERIFY(second);
-        activate(second);
+        MainWindow* closing = closeFirst ? &window : second;
+        activate(closing);
 
-        // Close Window on the new window, as from its menu, then let the event
+        // Close Window on one of them, as from its menu, then let the event
         // loop run: the program must come to its end by itself.
-        QTimer::singleShot(0, second, [second] { second->closeWindowAct->trigger(); });
+        QTimer::singleShot(0, closing, [closing] { closing->closeWindowAct->trigger(); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
