@@ -15,16 +15,25 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kyactionbarbutton.h"
+#include "widgets/kymessagebox.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 const char* const kFixture = R"(
 project Home  uid=pH
   task First  uid=T1
+)";
+
+const char* const kParentFixture = R"(
+project Solo  uid=pS
+  task Parent  uid=P1
+    task Child  uid=C1
 )";
 
 QLineEdit* openTitle(NuActionTreeWidget* tree)
@@ -97,6 +106,58 @@ private slots:
         QTest::qWait(100);
         for (int row = 0; row < 2; ++row)
             QCOMPARE(tree->visualRect(tree->model()->index(row, 0)).height(), 42);
+        window.close();
+    }
+
+    // Auto-Complete confirmed by a click in the question's own window; back in the tree the
+    // Undo key takes back the last record, the sub-task's completion.
+    void undoShortcutWorksAfterTheQuestion()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kParentFixture);
+        MainWindow window;
+        window.setGeometry(40, 40, 1100, 650);
+        window.goToProject(QStringLiteral("pS"));
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(giveFocus(&window, tree));
+        const auto completed = [&tdb](const char* uid) {
+            return !TestSql::value(tdb.db(), QStringLiteral("select completed_dt from nuitems where uid=?"),
+                                   { QString::fromLatin1(uid) })
+                        .isNull();
+        };
+
+        const QModelIndex parent = window.actionDock()->actionModel()->indexForUID(QStringLiteral("P1"));
+        const QRect rect = tree->visualRect(parent);
+        // The question takes the focus, as a shown window does, and its confirm button is clicked.
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            auto* box = qobject_cast<KyMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->text();
+            box->activateWindow();
+            QApplication::setActiveWindow(box);
+            if (!QTest::qWaitFor([box] { return box->isActiveWindow(); })) {
+                box->done(KyMessageBox::Cancelled);
+                return;
+            }
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                if (button->text() == QLatin1String("Auto-Complete"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.topLeft() + QPoint(20, 15));
+        QCOMPARE(title, QStringLiteral("Open subtasks found"));
+        QVERIFY(completed("P1"));
+        QVERIFY(completed("C1"));
+        // The window manager hands the focus back to the window once the question has gone.
+        QVERIFY(giveFocus(&window, tree));
+        QTRY_VERIFY(window.undoAct->isEnabled());
+
+        // The last record is the sub-task's own.
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!completed("C1"));
+        QVERIFY(completed("P1"));
         window.close();
     }
 };
