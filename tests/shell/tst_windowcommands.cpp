@@ -214,6 +214,21 @@ private slots:
         QVERIFY(titles.contains(QStringLiteral("Open Merivon WiFi Sync Manual")));
     }
 
+    void welcomeLinksOfOnePanelShareOneSize()
+    {
+        KyFirstRunWelcomeWindow welcome(nullptr);
+        for (const QList<QWidget*>& page : { welcome.setupPageWidgets(), welcome.syncPageWidgets() }) {
+            QList<qreal> sizes;
+            for (QWidget* widget : page) {
+                if (auto* button = qobject_cast<QToolButton*>(widget))
+                    sizes << button->font().pointSizeF();
+            }
+            QCOMPARE(sizes.size(), 3);
+            QCOMPARE(sizes.at(1), sizes.at(0));
+            QCOMPARE(sizes.at(2), sizes.at(0));
+        }
+    }
+
     void welcomeBrowserIconsStayOnTheirPanel()
     {
         KyFirstRunWelcomeWindow welcome(nullptr);
