@@ -1203,7 +1203,9 @@ void MainWindow::toggleProjectDashboard(int order)
     if (order < 0 || order >= int(std::size(kDashboardTileLists)))
         return;
     KyDashboardTileSettings::toggle(QString(kDashboardTileLists[order]));
-    if (m_projectDock->currentIndexUID() == kDashboardUID)
+    // A project dragged from the library onto the dashboard becomes the
+    // library's current row while the dashboard stays on screen.
+    if (m_projectDock->currentIndexUID() == kDashboardUID || m_actionDock->currentListUID() == kDashboardUID)
         m_actionDock->reloadItemsBySelection(kDashboardUID, false, 0, 0, 0);
 }
 

@@ -6,6 +6,8 @@
 #include "testenvironment.h"
 
 #include "library/nuprojectdockwidget.h"
+#include "library/nuprojecttreewidget.h"
+#include "models/projectmodel.h"
 #include "shell/mainwindow.h"
 #include "tasklist/kydashboardtilesettings.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -153,6 +155,32 @@ private slots:
         restarted.goToProjectDashboard();
         QCOMPARE(restarted.actionDock()->projectDashboard()->tileUIDs(),
                  QStringList({ "GLOBAL INBOX", "INTERNAL REVIEW TODAY", "INTERNAL REVIEW THIS WEEK", "pO" }));
+    }
+
+    // Dragging a project from the library onto the dashboard makes that
+    // project the library's current row (the press selects it) while the
+    // dashboard stays on screen: the menu still rebuilds the dashboard shown.
+    void aToggleRebuildsTheShownDashboardWhateverRowTheLibraryHolds()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), "project Office  uid=pO\n");
+        MainWindow window;
+        window.goToProjectDashboard();
+        NuProjectDashboardWidget* dashboard = window.actionDock()->projectDashboard();
+        NuProjectDockWidget* library = window.projectDock();
+        const QModelIndex office = library->projectModel()->indexForUID(QStringLiteral("pO"));
+        QVERIFY(office.isValid());
+        library->projectTreeWidget()->setCurrentIndex(office);
+        dashboard->addProjectToDashboard(QStringLiteral("pO"));
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("INTERNAL PROJECT DASHBOARD"));
+        QVERIFY(entry(window, "&Someday")->isEnabled());
+
+        entry(window, "&Someday")->trigger();
+        const QStringList six = { "GLOBAL INBOX", "INTERNAL REVIEW OVERDUE", "INTERNAL REVIEW TODAY",
+                                  "INTERNAL REVIEW THIS WEEK", "pO", "INTERNAL REVIEW SOMEDAY" };
+        QCOMPARE(KyDashboardTileSettings::read(), six);
+        QCOMPARE(dashboard->tileUIDs(), six);
+        QCOMPARE(dashboard->tiles().size(), 6);
     }
 };
 
