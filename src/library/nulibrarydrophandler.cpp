@@ -7,6 +7,8 @@
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
+#include "output/kyvcardreader.h"
+#include "storage/kyalert.h"
 #include "storage/kydescendantwalk.h"
 #include "storage/kylistids.h"
 #include "storage/kyundorecord.h"
@@ -19,6 +21,7 @@
 #include <QMimeData>
 #include <QPersistentModelIndex>
 #include <QSqlDatabase>
+#include <QTimer>
 
 namespace {
 
@@ -173,7 +176,16 @@ void NuLibraryDropHandler::dropAddressCard(QDropEvent* event, const QModelIndex&
     const QString uid = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
     const QString parent = type == QLatin1String("C") && uid.length() > 5 ? uid : QString();
     KyImportManager importer;
-    importer.addVCFDropAtContextUID(card, parent);
+    const bool stored = importer.addVCFDropAtContextUID(card, parent);
     report(event, Qt::CopyAction);
     m_dock->projectModel()->reloadContexts();
+    // A refused write is announced by the database layer; a card without
+    // anything to read would otherwise vanish without a word. Asked after the
+    // drop has ended, so the drag source is not kept waiting.
+    if (!stored && KyVCardReader::readCards(card).isEmpty()) {
+        const QString why = importer.errorText();
+        QTimer::singleShot(0, m_dock, [dock = m_dock, why] {
+            KyAlert::show(dock, tr("The address card was not imported"), why, tr("Close"));
+        });
+    }
 }

@@ -1,5 +1,6 @@
 // TEST_TIMEOUT: 300
 #include "dragsimulator.h"
+#include "modalanswerer.h"
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -483,6 +484,30 @@ private slots:
         QVERIFY(shown.isValid());
         QCOMPARE(shown.parent().siblingAtColumn(ProjectItem::UidColumn).data().toString(),
                  parent == QLatin1String("-") ? QStringLiteral("INTERNAL CONTEXTS") : parent);
+    }
+
+    // A dropped card that holds nothing to read is taken like any card, but the
+    // user learns why no context appeared; a readable card brings no message.
+    void aCardWithNothingToReadIsExplained()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        Library library(tdb.db());
+        ModalAnswerer answerer(1);
+        QMimeData readable;
+        readable.setText(QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nFN:Bob Builder\nEND:VCARD\n"));
+        QVERIFY(library.drop(&readable, QStringLiteral("cPhone")));
+        QTest::qWait(100);
+        QCOMPARE(answerer.titles, QStringList());
+
+        QMimeData empty;
+        empty.setText(QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nNOTE:nothing to read\nEND:VCARD\n"));
+        const int contexts = TestSql::value(tdb.db(), QStringLiteral("select count(*) from nucontexts")).toInt();
+        QVERIFY(library.drop(&empty, QStringLiteral("cPhone")));
+        QCOMPARE(library.action, Qt::CopyAction);
+        QTRY_COMPARE(answerer.titles, QStringList{ QStringLiteral("The address card was not imported") });
+        QVERIFY(answerer.texts.first().contains(QStringLiteral("no address card with a name")));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nucontexts")).toInt(), contexts);
     }
 
     // The whole way: a task dragged from the task list onto a project of the library.
