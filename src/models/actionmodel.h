@@ -73,6 +73,8 @@ public:
     QString searchString() const;
     // The parameters the model was made with.
     const TaskListParams& listParams() const { return m_params; }
+    // The connection the model reads and writes.
+    QSqlDatabase connection() const { return m_writeDb; }
 
     static int getColumnFromFieldName(QString name);
     static QString getFieldNameFromColumn(int column);

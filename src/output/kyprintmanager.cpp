@@ -132,6 +132,13 @@ KyPrintManager::~KyPrintManager()
 void KyPrintManager::setActionModel(ActionModel* model)
 {
     m_model = model;
+    if (!m_preview)
+        m_shownModel.reset();
+}
+
+ActionModel* KyPrintManager::shownModel() const
+{
+    return m_shownModel ? m_shownModel.get() : m_model.data();
 }
 
 ActionModel* KyPrintManager::actionModel() const
@@ -154,6 +161,7 @@ void KyPrintManager::verifyLayoutSelection()
 void KyPrintManager::showPrintPreview()
 {
     endShowing();
+    m_shownModel.reset(m_model ? new ActionModel(m_model->connection(), m_model->listParams()) : nullptr);
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setResolution(kResolution);
     m_preview = new QPrintPreviewWidget(m_printer.get(), m_previewArea);
@@ -230,10 +238,10 @@ bool KyPrintManager::renderList(QPagedPaintDevice* device)
     QStyleOptionViewItem option;
     option.state = QStyle::State_None;
     option.rect = QRect(0, 0, device->width(), 0);
-    if (m_model) {
-        const int rows = m_model->rowCount(QModelIndex());
+    if (ActionModel* model = shownModel()) {
+        const int rows = model->rowCount(QModelIndex());
         for (int row = 0; row < rows && !m_pageFailed; ++row) {
-            const QModelIndex index = m_model->index(row, 0, QModelIndex());
+            const QModelIndex index = model->index(row, 0, QModelIndex());
             option.rect.setLeft(0);
             option.rect.setRight(device->width() - 1);
             printNextLine(device, &painter, option, delegate.get(), index);
@@ -382,6 +390,7 @@ void KyPrintManager::endShowing()
         delete m_preview;
         m_preview = nullptr;
     }
+    m_shownModel.reset();
 }
 
 void KyPrintManager::showError(const QString& title, const QString& text)

@@ -78,7 +78,12 @@ private:
     void endShowing();
     void showError(const QString& title, const QString& text);
 
+    ActionModel* shownModel() const;
+
     QPointer<ActionModel> m_model;
+    // The list of the current showing, read anew when it starts: the task pane
+    // releases its model when the user picks another list meanwhile.
+    std::unique_ptr<ActionModel> m_shownModel;
     std::unique_ptr<QPrinter> m_printer;
     QVBoxLayout* m_previewLayout = nullptr;
     QWidget* m_previewArea = nullptr;

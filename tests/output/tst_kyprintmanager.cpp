@@ -494,6 +494,36 @@ private slots:
         manager.reject();
     }
 
+    // The print manager is not modal to the main window: while it shows, the
+    // user may pick another list, and the task pane then releases the model it
+    // handed over. The showing keeps printing the list it was opened with.
+    void theShownListOutlivesTheTaskPanesModel()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, longList(40));
+        ActionModel* model = projectModel(db, QStringLiteral("P1"));
+        KyPrintManager manager;
+        manager.setActionModel(model);
+        manager.showPrintPreview();
+        QTemporaryDir dir;
+        QVERIFY(manager.writePdf(dir.filePath(QStringLiteral("before.pdf"))));
+        const int pages = manager.renderedPageCount();
+        QVERIFY(pages >= 2);
+
+        model->deleteLater();
+        QTRY_VERIFY(!manager.actionModel());
+        manager.listTypeBox()->setCurrentIndex(KyPrintManager::Tasksheet);
+        manager.listTypeBox()->setCurrentIndex(KyPrintManager::Checklist);
+        const QString after = dir.filePath(QStringLiteral("after.pdf"));
+        QVERIFY(manager.writePdf(after));
+        QCOMPARE(manager.renderedPageCount(), pages);
+        QString error;
+        QCOMPARE(pdfPages(after, &error).size(), pages);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        manager.reject();
+    }
+
     void emptyListPrintsOneBlankPage()
     {
         KyPrintManager manager;
