@@ -125,6 +125,8 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
                                          tr("Trash all completed items"));
     connect(m_completedSegmentControl, &KySegmentControlBase::segmentSelected, this,
             &NuActionDockWidget::clickedReviewCompletedSegment);
+    // Archiving has no work of its own: offered, it would do nothing.
+    m_completedSegmentControl->setSegmentEnabled(0, false);
     m_actionBar = createActionBar();
     m_actionBarWidget = new QWidget(this);
     m_actionBarWidget->setLayout(m_actionBar);
@@ -292,6 +294,8 @@ void NuActionDockWidget::updateActionBarButtons()
     const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
     m_addButton->setEnabled(list);
     m_deleteButton->setEnabled(list && m_tree->currentIndex().isValid());
+    // Restore Item works on the current task only.
+    m_trashSegmentControl->setSegmentEnabled(0, m_tree->currentIndex().isValid());
 }
 
 void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)
