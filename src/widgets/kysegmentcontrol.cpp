@@ -153,6 +153,9 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
     const QFont font = segmentFont(!segment->icon.isNull());
     const QString shown = QFontMetrics(font, painter->device()).elidedText(segment->text, Qt::ElideRight, width - 4);
     painter->setFont(font);
+    // A segment that ignores clicks must not look like one that takes them.
+    if (!(segment->state & QStyle::State_Enabled))
+        painter->setPen(segment->palette.color(QPalette::Disabled, QPalette::WindowText));
     if (segment->icon.isNull()) {
         painter->drawText(rect, Qt::AlignCenter, shown);
     } else {

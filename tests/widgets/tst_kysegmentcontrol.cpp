@@ -62,6 +62,7 @@ private slots:
     void menuOpensBesideTheSegment();
     void menuOwnership();
     void paintShowsSelectionMenuArrowAndIcon();
+    void disabledSegmentLabelIsGreyed();
     void focusIndexFollowsCount();
 };
 
@@ -463,6 +464,40 @@ void TestKySegmentControl::paintShowsSelectionMenuArrowAndIcon()
     const QRect segment = withIcon.segmentRect(0);
     const QPoint iconCentre(int(segment.left() + segment.width() / 2.0 - 15) + 15, int(segment.height() / 2.0 + 2) + 6);
     QCOMPARE(iconImage.pixelColor(iconCentre), QColor(0, 160, 0));
+}
+
+namespace {
+// The darkest grey level of the label pixels inside a segment.
+int darkestInside(const QImage& image, const QRect& rect)
+{
+    int darkest = 255;
+    for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y)
+        for (int x = rect.left() + 3; x < rect.right() - 2; ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+} // namespace
+
+void TestKySegmentControl::disabledSegmentLabelIsGreyed()
+{
+    // A segment that ignores clicks must not look like one that takes them.
+    KySegmentControl control;
+    control.setSelectionBehavior(KySegmentControl::SelectOne);
+    control.setCount(2);
+    control.setSegmentText(0, QStringLiteral("Same"));
+    control.setSegmentText(1, QStringLiteral("Same"));
+    control.setSegmentEnabled(1, false);
+    control.resize(control.sizeHint());
+    const QImage image = control.grab().toImage();
+    const int enabled = darkestInside(image, control.segmentRect(0));
+    const int disabled = darkestInside(image, control.segmentRect(1));
+    QVERIFY2(enabled < 60, qPrintable(QString::number(enabled)));
+    QVERIFY2(disabled > enabled + 60, qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(enabled)));
+
+    // Enabled again, it looks like its neighbour.
+    control.setSegmentEnabled(1, true);
+    const QImage again = control.grab().toImage();
+    QCOMPARE(darkestInside(again, control.segmentRect(1)), darkestInside(again, control.segmentRect(0)));
 }
 
 void TestKySegmentControl::focusIndexFollowsCount()
