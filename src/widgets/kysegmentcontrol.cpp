@@ -153,7 +153,9 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
     const QFont font = segmentFont(!segment->icon.isNull());
     const QString shown = QFontMetrics(font, painter->device()).elidedText(segment->text, Qt::ElideRight, width - 4);
     painter->setFont(font);
-    // A segment that ignores clicks must not look like one that takes them.
+    // A segment that ignores clicks must not look like one that takes them; the
+    // pen goes back for the segments painted after it.
+    const QPen labelPen = painter->pen();
     if (!(segment->state & QStyle::State_Enabled))
         painter->setPen(segment->palette.color(QPalette::Disabled, QPalette::WindowText));
     if (segment->icon.isNull()) {
@@ -164,6 +166,7 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
         const QRect target(int(std::trunc(left + width / 2.0 - 15)), int(std::trunc(height / 2.0 + 2)), 30, 12);
         painter->drawPixmap(target, iconPixmap);
     }
+    painter->setPen(labelPen);
 
     if (segment->state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focusOption;

@@ -481,20 +481,23 @@ int darkestInside(const QImage& image, const QRect& rect)
 void TestKySegmentControl::disabledSegmentLabelIsGreyed()
 {
     // A segment that ignores clicks must not look like one that takes them.
+    // The greyed one first: its neighbour after it keeps its dark label.
     KySegmentControl control;
     control.setSelectionBehavior(KySegmentControl::SelectOne);
-    control.setCount(2);
-    control.setSegmentText(0, QStringLiteral("Same"));
-    control.setSegmentText(1, QStringLiteral("Same"));
+    control.setCount(3);
+    for (int i = 0; i < 3; ++i)
+        control.setSegmentText(i, QStringLiteral("Same"));
     control.setSegmentEnabled(1, false);
     control.resize(control.sizeHint());
     const QImage image = control.grab().toImage();
-    const int enabled = darkestInside(image, control.segmentRect(0));
+    const int before = darkestInside(image, control.segmentRect(0));
     const int disabled = darkestInside(image, control.segmentRect(1));
-    QVERIFY2(enabled < 60, qPrintable(QString::number(enabled)));
-    QVERIFY2(disabled > enabled + 60, qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(enabled)));
+    const int after = darkestInside(image, control.segmentRect(2));
+    QVERIFY2(before < 60, qPrintable(QString::number(before)));
+    QCOMPARE(after, before);
+    QVERIFY2(disabled > before + 60, qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(before)));
 
-    // Enabled again, it looks like its neighbour.
+    // Enabled again, it looks like its neighbours.
     control.setSegmentEnabled(1, true);
     const QImage again = control.grab().toImage();
     QCOMPARE(darkestInside(again, control.segmentRect(1)), darkestInside(again, control.segmentRect(0)));
