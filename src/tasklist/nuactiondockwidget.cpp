@@ -294,8 +294,11 @@ void NuActionDockWidget::updateActionBarButtons()
     const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
     m_addButton->setEnabled(list);
     m_deleteButton->setEnabled(list && m_tree->currentIndex().isValid());
-    // Restore Item works on the current task only.
+    // Restore Item and the reschedule bar work on the current task only.
     m_trashSegmentControl->setSegmentEnabled(0, m_tree->currentIndex().isValid());
+    const bool chosen = !TaskRescheduler::chosenRows(*m_tree).isEmpty();
+    for (int i = 0; i < m_rescheduleSegmentControl->count(); ++i)
+        m_rescheduleSegmentControl->setSegmentEnabled(i, chosen);
 }
 
 void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)

@@ -275,6 +275,36 @@ private slots:
         QCOMPARE(refused.count(), 1);
     }
 
+    // The bar works on the current task: without one it is not offered.
+    void offeredOnlyWithACurrentTask()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        QString error;
+        QVERIFY2(FixtureTree::write(db, kFixture, &error), qPrintable(error));
+        NuActionDockWidget pane(db);
+        KySegmentControl* control = pane.rescheduleSegmentControl();
+        auto offered = [control] {
+            QList<bool> enabled;
+            for (int i = 0; i < control->count(); ++i)
+                enabled << control->segmentEnabled(i);
+            return enabled;
+        };
+        const QList<bool> all(control->count(), true);
+        const QList<bool> none(control->count(), false);
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QCOMPARE(offered(), none);
+        pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T1"));
+        QCOMPARE(offered(), all);
+        // The write reloads the list, which has no current task then.
+        clickSegment(pane, 7);
+        QVERIFY(TestSql::value(db, "select review_dt from nuitems where uid=?", { "T1" }).isNull());
+        QCOMPARE(offered(), none);
+        pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T2"));
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QCOMPARE(offered(), none);
+    }
+
     void withoutACurrentTaskNothingHappens()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
