@@ -218,7 +218,9 @@ void KySegmentControl::paintEvent(QPaintEvent*)
                                       QPointF(right - 10, middle + 3)};
             painter.save();
             painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::black);
+            painter.setBrush(option.state & QStyle::State_Enabled
+                                 ? QColor(Qt::black)
+                                 : option.palette.color(QPalette::Disabled, QPalette::WindowText));
             painter.drawPolygon(arrow, 3);
             painter.restore();
         }

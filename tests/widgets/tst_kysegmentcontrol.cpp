@@ -497,6 +497,13 @@ void TestKySegmentControl::disabledSegmentLabelIsGreyed()
     QCOMPARE(after, before);
     QVERIFY2(disabled > before + 60, qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(before)));
 
+    // Its menu arrow is greyed with it.
+    control.setSegmentMenu(1, new QMenu);
+    control.resize(control.sizeHint());
+    const QRect withMenu = control.segmentRect(1);
+    const QColor arrow = control.grab().toImage().pixelColor(withMenu.right() + 1 - 9, withMenu.height() / 2);
+    QVERIFY2(qGray(arrow.rgb()) > 100, qPrintable(arrow.name()));
+
     // Enabled again, it looks like its neighbours.
     control.setSegmentEnabled(1, true);
     const QImage again = control.grab().toImage();
