@@ -263,20 +263,24 @@ int main(int argc, char** argv)
         Q_UNUSED(w);
     });
 
-    // First-run hint over the task list: 400 x 200.
-    draw("icons2/IntroClickHere.png", 400, 200, [](QPainter& p, qreal w, qreal h) {
+    // First-run hint over the task list: 400 x 200. The main window lays it
+    // with its bottom row 57 pixels above the window's bottom, which puts rows
+    // from about 107 down over the reschedule bar and the action bar: the
+    // bubble and its pointer stay above that, the pointer ending just over the
+    // Add Task button's column at the left.
+    draw("icons2/IntroClickHere.png", 400, 200, [](QPainter& p, qreal w, qreal) {
         QPainterPath bubble;
-        bubble.addRoundedRect(QRectF(60, 10, w - 70, 110), 18, 18);
-        bubble = bubble.united(DrawSupport::closedPath({ { 110, 118 }, { 40, h - 8 }, { 160, 118 } }));
+        bubble.addRoundedRect(QRectF(44, 4, w - 50, 76), 16, 16);
+        bubble = bubble.united(DrawSupport::closedPath({ { 64, 76 }, { 22, 101 }, { 100, 76 } }));
         p.setPen(roundPen(QColor(255, 255, 255, 230), 3));
         p.setBrush(QColor(40, 86, 170, 225));
         p.drawPath(bubble);
         p.setPen(Qt::white);
         p.setFont(font(20, true));
-        p.drawText(QRectF(80, 22, w - 100, 40), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(62, 10, w - 80, 30), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Add your first task"));
         p.setFont(font(14));
-        p.drawText(QRectF(80, 62, w - 100, 50), Qt::AlignLeft | Qt::TextWordWrap,
+        p.drawText(QRectF(62, 40, w - 80, 38), Qt::AlignLeft | Qt::TextWordWrap,
                    QStringLiteral("Press Ctrl++ or choose File > Add Task, then type its title."));
     });
 

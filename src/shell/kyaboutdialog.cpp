@@ -22,7 +22,9 @@ KyAboutDialog::KyAboutDialog(QWidget* parent)
 
     m_rightsLabel = new QLabel(this);
     m_rightsLabel->setTextFormat(Qt::RichText);
-    m_rightsLabel->setText(tr("&nbsp;Copyright &copy; 2010-2026 calverin. Merivon is a product of calverin.<br>"
+    // Each line must fit the picture's width whole: a wrapped notice leaves a
+    // lone word on a line of its own.
+    m_rightsLabel->setText(tr("&nbsp;Copyright &copy; 2010-2026 calverin.<br>"
                               "&nbsp;All rights reserved."));
     m_rightsLabel->setFont(kyFallbackFont(QStringLiteral("Lucida Grande"), 11));
 

@@ -14,6 +14,7 @@ public:
     explicit KyAboutDialog(QWidget* parent = nullptr);
 
     QLabel* versionLabel() const { return m_versionLabel; }
+    QLabel* rightsLabel() const { return m_rightsLabel; }
     QLabel* webLabel() const { return m_webLabel; }
     static QString webSiteAddress();
 

@@ -102,6 +102,7 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
     QToolButton* import = createActionButton(tr("Import"));
     import->setGeometry(120, 410, 280, 30);
     connect(import, &QToolButton::clicked, this, &KyFirstRunWelcomeWindow::setupImportButtonPressed);
+    evenFonts({ createEntries, startTutorial, import });
     m_setupPage << setupBack << createEntries << startTutorial << startTutorialIcon << import;
 
     // Sync page.
@@ -121,6 +122,7 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
     connect(wifiManual, &QToolButton::clicked, this, &KyFirstRunWelcomeWindow::syncWifiTutorialButtonPressed);
     QLabel* wifiManualIcon = createBrowserIcon(380, 417);
     fitToText(wifiManual, wifiManualIcon);
+    evenFonts({ cloudManual, cloudSetup, wifiManual });
     m_syncPage << syncBack << cloudManual << cloudManualIcon << cloudSetup << wifiManual << wifiManualIcon;
 
     for (QWidget* widget : std::as_const(m_setupPage))
@@ -167,6 +169,19 @@ void KyFirstRunWelcomeWindow::fitToText(QToolButton* button, QLabel* icon)
         button->resize(needed, button->height());
     if (icon && icon->x() < button->x() + needed)
         icon->move(button->x() + needed + 2, icon->y());
+}
+
+void KyFirstRunWelcomeWindow::evenFonts(const QList<QToolButton*>& buttons)
+{
+    // Links that share a panel read as one list: where one title had to take
+    // a smaller size, the others take it too.
+    QFont smallest = buttons.first()->font();
+    for (QToolButton* button : buttons) {
+        if (button->font().pointSizeF() < smallest.pointSizeF())
+            smallest = button->font();
+    }
+    for (QToolButton* button : buttons)
+        button->setFont(smallest);
 }
 
 QLabel* KyFirstRunWelcomeWindow::createBrowserIcon(int x, int y)

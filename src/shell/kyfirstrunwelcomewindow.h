@@ -63,6 +63,7 @@ public slots:
 private:
     QPushButton* createPageButton(const QString& picture);
     void fitToText(QToolButton* button, QLabel* icon);
+    static void evenFonts(const QList<QToolButton*>& buttons);
     QLabel* createBrowserIcon(int x, int y);
     void openWebPage(const QString& page);
 

@@ -300,6 +300,38 @@ private slots:
         QVERIFY(box.width() >= 449);
     }
 
+    void aboutBoxTextsStayWholeLines_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("rights notice") << 0 << 2;
+        QTest::newRow("web link") << 1 << 1;
+    }
+
+    // At 96 dpi every line of the texts fits the box as written: none is
+    // broken, so no word is left alone on a line of its own.
+    void aboutBoxTextsStayWholeLines()
+    {
+        QFETCH(int, which);
+        QFETCH(int, lines);
+        KyAboutDialog box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.logicalDpiY(), 96);
+        QLabel* label = which == 0 ? box.rightsLabel() : box.webLabel();
+
+        QLabel unwrapped;
+        unwrapped.setTextFormat(label->textFormat());
+        unwrapped.setFont(label->font());
+        unwrapped.setText(label->text());
+        const QSize natural = unwrapped.sizeHint();
+        QCOMPARE(natural.height(), lines * QFontMetrics(label->font()).height());
+        QVERIFY2(natural.width() <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(natural.width()).arg(label->contentsRect().width())));
+        QCOMPARE(label->height(), natural.height());
+        QVERIFY(label->geometry().right() < box.width());
+    }
+
     void badgeFollowsCounts()
     {
         KyAppBadge badge;

@@ -214,6 +214,21 @@ private slots:
         QVERIFY(titles.contains(QStringLiteral("Open Merivon WiFi Sync Manual")));
     }
 
+    void welcomeLinksOfOnePanelShareOneSize()
+    {
+        KyFirstRunWelcomeWindow welcome(nullptr);
+        for (const QList<QWidget*>& page : { welcome.setupPageWidgets(), welcome.syncPageWidgets() }) {
+            QList<qreal> sizes;
+            for (QWidget* widget : page) {
+                if (auto* button = qobject_cast<QToolButton*>(widget))
+                    sizes << button->font().pointSizeF();
+            }
+            QCOMPARE(sizes.size(), 3);
+            QCOMPARE(sizes.at(1), sizes.at(0));
+            QCOMPARE(sizes.at(2), sizes.at(0));
+        }
+    }
+
     void welcomeBrowserIconsStayOnTheirPanel()
     {
         KyFirstRunWelcomeWindow welcome(nullptr);
@@ -231,8 +246,16 @@ private slots:
         }
     }
 
+    void closingTheNewWindowLeavesNoProcessBehind_data()
+    {
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("the new window") << false;
+        QTest::newRow("the first window") << true;
+    }
+
     void closingTheNewWindowLeavesNoProcessBehind()
     {
+        QFETCH(bool, closeFirst);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         activate(&window);
@@ -244,11 +267,12 @@ private slots:
                 second = candidate;
         }
         QVERIFY(second);
-        activate(second);
+        MainWindow* closing = closeFirst ? &window : second;
+        activate(closing);
 
-        // Close Window on the new window, as from its menu, then let the event
+        // Close Window on one of them, as from its menu, then let the event
         // loop run: the program must come to its end by itself.
-        QTimer::singleShot(0, second, [second] { second->closeWindowAct->trigger(); });
+        QTimer::singleShot(0, closing, [closing] { closing->closeWindowAct->trigger(); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });

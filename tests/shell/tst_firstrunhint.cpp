@@ -1,0 +1,87 @@
+// The first-run hint over the task list: where its picture lands in the window
+// the program opens on a first start, and what it leaves uncovered.
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "shell/kyclickhereoverlay.h"
+#include "shell/mainwindow.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "widgets/kyactionbarbutton.h"
+#include "widgets/kysegmentcontrol.h"
+
+#include <QImage>
+#include <QSettings>
+
+class TestFirstRunHint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    // First starts size the window to the screen less 120 and 100 pixels a side.
+    void hintLeavesTheBarsBelowItVisible_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280 x 800") << QSize(1280, 800);
+        QTest::newRow("1366 x 768") << QSize(1366, 768);
+        QTest::newRow("1440 x 900") << QSize(1440, 900);
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+    }
+
+    void hintLeavesTheBarsBelowItVisible()
+    {
+        QFETCH(QSize, screen);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        QVERIFY(window.firstRunOverlayActive());
+        window.resize(screen.width() - 240, screen.height() - 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        KyClickHereOverlay* overlay = window.firstRunOverlay();
+        QVERIFY(overlay->isVisible());
+
+        NuActionDockWidget* pane = window.actionDock();
+        QWidget* bar = pane->rescheduleBar();
+        QVERIFY(bar->isVisible());
+        QWidget* segments = pane->rescheduleSegmentControl();
+        QWidget* add = pane->addButton();
+        const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+        const QRect segmentsRect(segments->mapTo(&window, QPoint(0, 0)), segments->size());
+        const QRect addRect(add->mapTo(&window, QPoint(0, 0)), add->size());
+
+        const QImage picture = QImage(QStringLiteral(":icons2/IntroClickHere.png"))
+                                   .convertToFormat(QImage::Format_ARGB32);
+        const QRect placed = KyClickHereOverlay::pictureRect(overlay->height());
+        QCOMPARE(placed.size(), picture.size());
+        const QPoint origin = overlay->mapTo(&window, placed.topLeft());
+
+        int drawn = 0;
+        QPoint tip(-1, -1);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(picture.pixel(x, y)) < 16)
+                    continue;
+                ++drawn;
+                const QPoint at = origin + QPoint(x, y);
+                QVERIFY2(!barRect.contains(at) && !segmentsRect.contains(at) && !addRect.contains(at),
+                         qPrintable(QStringLiteral("picture pixel %1,%2 covers a bar at %3,%4")
+                                        .arg(x).arg(y).arg(at.x()).arg(at.y())));
+                if (at.y() > tip.y())
+                    tip = at;
+            }
+        }
+        QVERIFY(drawn > 1000);
+        // The lowest point of the picture is its pointer: over the Add Task
+        // button's column, just above the bar between them.
+        QVERIFY2(tip.x() >= addRect.left() && tip.x() <= addRect.right(),
+                 qPrintable(QStringLiteral("tip at x %1, button from %2 to %3")
+                                .arg(tip.x()).arg(addRect.left()).arg(addRect.right())));
+        QVERIFY2(tip.y() < barRect.top() && tip.y() > barRect.top() - 24,
+                 qPrintable(QStringLiteral("tip at y %1, bar at %2, segments at %3")
+                                .arg(tip.y()).arg(barRect.top()).arg(segmentsRect.top())));
+    }
+};
+
+MERIVON_TEST_MAIN(TestFirstRunHint)
+#include "tst_firstrunhint.moc"
