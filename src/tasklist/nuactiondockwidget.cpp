@@ -222,13 +222,12 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
         button->setSizePolicy(expanding ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
         bar->addWidget(button);
     };
-    // Wide enough for the longest label the button takes, so that no label is cut.
-    const QFontMetrics labelMetrics(KyActionBarButton::labelFont());
-    auto labelled = [bar, &labelMetrics](const QString& label, const char* picture,
-                                         const QString& otherLabel = QString()) {
+    // A button takes its label's width; a pane too narrow for the bar squeezes the
+    // buttons down to their pictures, which shortens the labels instead of letting
+    // one button cover the next.
+    auto labelled = [bar](const QString& label, const char* picture) {
         auto* button = new KyActionBarButton(1, label, QPixmap(QString::fromLatin1(picture)), nullptr);
-        const int text = qMax(labelMetrics.horizontalAdvance(label), labelMetrics.horizontalAdvance(otherLabel));
-        button->setMinimumWidth(qMax(button->minimumSizeHint().width(), text + 12));
+        button->setMinimumWidth(button->pixmap().width() + 8);
         bar->addWidget(button);
         return button;
     };
@@ -236,9 +235,9 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
     m_addButton = labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png");
     connect(m_addButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::addNewItemAsDefault);
     blank(true);
-    m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png", tr("Hide Completed"));
+    m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png");
     connect(m_completedButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewCompleted);
-    m_structureButton = labelled(tr("Hide Structure"), ":icons2/actionBarIconStructureOff21px.png", tr("Show Structure"));
+    m_structureButton = labelled(tr("Hide Structure"), ":icons2/actionBarIconStructureOff21px.png");
     connect(m_structureButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewTaskStructure);
     m_authorizeButton = labelled(tr("Authorize"), ":icons2/actionBarIconLockL0_21px.png");
     connect(m_authorizeButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::requestViewAuthentication);
