@@ -50,11 +50,28 @@ void KySegmentControlBase::layoutSegments() const
     int height = 0;
     for (int i = 0; i < m_segments.size(); ++i)
         height = qMax(height, segmentSizeHint(i).height());
+    QVector<int> widths;
+    int total = 0;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        widths << segmentSizeHint(i).width();
+        total += widths.last();
+    }
+    // A bar its owner lets a layout squeeze (any policy but Fixed) shares the width it
+    // was given out in proportion, so that every segment stays in reach; the labels
+    // are then elided.
+    const int room = width();
+    if (sizePolicy().horizontalPolicy() != QSizePolicy::Fixed && room > 0 && room < total) {
+        int given = 0;
+        for (int i = 0; i < widths.size(); ++i) {
+            const int share = i + 1 < widths.size() ? int(qint64(widths.at(i)) * room / total) : room - given;
+            given += share;
+            widths[i] = share;
+        }
+    }
     int x = 0;
     for (int i = 0; i < m_segments.size(); ++i) {
-        const QSize size = segmentSizeHint(i);
-        m_segments[i].rect = QRect(QPoint(x, 0), QSize(size.width(), height));
-        x += size.width();
+        m_segments[i].rect = QRect(QPoint(x, 0), QSize(widths.at(i), height));
+        x += widths.at(i);
     }
     m_layoutDirty = false;
 }
@@ -293,6 +310,13 @@ void KySegmentControlBase::selectFromUserAction(int index)
 
 void KySegmentControlBase::segmentPressed(int)
 {
+}
+
+void KySegmentControlBase::resizeEvent(QResizeEvent* event)
+{
+    // A squeezed bar shares out its new width.
+    m_layoutDirty = true;
+    QWidget::resizeEvent(event);
 }
 
 bool KySegmentControlBase::event(QEvent* event)
