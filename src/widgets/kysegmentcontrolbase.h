@@ -102,7 +102,6 @@ protected:
     void storeTag(int index, const QString& tag);
 
     bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -117,6 +116,7 @@ private:
     mutable QVector<KySegmentInfo> m_segments;
     int m_lastSelected = -1;
     mutable bool m_layoutDirty = true;
+    mutable int m_laidOutWidth = -1;
     int m_pressedIndex = -1;
     int m_pressOrigin = -1;
     int m_focusIndex = -1;

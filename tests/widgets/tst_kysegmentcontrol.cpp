@@ -63,6 +63,7 @@ private slots:
     void menuOwnership();
     void paintShowsSelectionMenuArrowAndIcon();
     void disabledSegmentLabelIsGreyed();
+    void squeezedBarSharesItsWidth();
     void focusIndexFollowsCount();
 };
 
@@ -508,6 +509,45 @@ void TestKySegmentControl::disabledSegmentLabelIsGreyed()
     control.setSegmentEnabled(1, true);
     const QImage again = control.grab().toImage();
     QCOMPARE(darkestInside(again, control.segmentRect(1)), darkestInside(again, control.segmentRect(0)));
+}
+
+void TestKySegmentControl::squeezedBarSharesItsWidth()
+{
+    // A bar of the fixed size policy keeps its segments' sizes whatever its width.
+    ThreeSegments fixed;
+    const QSize hint = fixed.control.sizeHint();
+    fixed.control.resize(hint.width() / 2, hint.height());
+    fixed.control.grab();
+    QCOMPARE(fixed.control.segmentRect(2).right() + 1, hint.width());
+
+    // One its owner lets a layout squeeze shares the width out, every segment in reach.
+    ThreeSegments squeezed;
+    squeezed.control.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    squeezed.control.setSegmentMenu(1, new QMenu);
+    const int room = squeezed.control.sizeHint().width() / 2;
+    squeezed.control.resize(room, hint.height());
+    const QImage image = squeezed.control.grab().toImage();
+    QCOMPARE(squeezed.control.sizeHint(), hint);
+    QCOMPARE(squeezed.control.segmentRect(0).left(), 0);
+    QCOMPARE(squeezed.control.segmentRect(2).right() + 1, room);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(squeezed.control.isSegmentTextElided(i), qPrintable(QString::number(i)));
+
+    // The elided label of the segment with a menu keeps clear of its arrow: below the
+    // arrow's rows the arrow's columns stay free of ink.
+    const QRect withMenu = squeezed.control.segmentRect(1);
+    const int right = withMenu.right() + 1;
+    const int middle = withMenu.height() / 2;
+    for (int x = right - 11; x <= right - 5; ++x)
+        for (int y = middle + 4; y < withMenu.height() - 3; ++y)
+            QVERIFY2(qGray(image.pixel(x, y)) > 150, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+
+    // Given back its size, it shows the labels whole again.
+    squeezed.control.resize(hint);
+    squeezed.control.grab();
+    QCOMPARE(squeezed.control.segmentRect(2).right() + 1, hint.width());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!squeezed.control.isSegmentTextElided(i));
 }
 
 void TestKySegmentControl::focusIndexFollowsCount()
