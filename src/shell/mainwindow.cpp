@@ -222,6 +222,8 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // The children about to go take the focus with them; this window no longer answers.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     removeEventFilter(this);
     delete m_preferences;
     delete m_dropFrame;
@@ -551,6 +553,10 @@ void MainWindow::createUIConnections()
 {
     NuProjectTreeWidget* library = libraryTree();
     NuActionTreeWidget* tasks = taskTree();
+
+    // The Edit entries act on the focus widget, and their keys fire only while enabled:
+    // their state follows the focus (back from a question, by Tab or a click).
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::updateMenuEdit);
 
     connect(m_attachmentsPreview, &NuAttachmentsPreview::openViewerForAttachment, this,
             &MainWindow::openViewerForAttachment);

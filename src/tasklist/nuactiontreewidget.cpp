@@ -113,7 +113,10 @@ void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
     if (!expanded && !wasExpanded)
         return;
     m_expandedRow = expanded ? QPersistentModelIndex(row) : QPersistentModelIndex();
-    QTreeView::dataChanged(row, row);
+    // Announced through a cell that holds no editor: announcing the edited cell itself
+    // would load the model's data into the open editor again, over what the user typed.
+    const QModelIndex cell = row.siblingAtColumn(row.model()->columnCount(row.parent()) > 1 ? 1 : 0);
+    QTreeView::dataChanged(cell, cell);
     updateEditorGeometries();
 }
 

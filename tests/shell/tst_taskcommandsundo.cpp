@@ -15,9 +15,11 @@
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "widgets/kysearchfield.h"
 #include "windowfocus.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QSettings>
 
 namespace {
@@ -104,6 +106,43 @@ private slots:
         QVERIFY(!column(tdb.db(), "completed_dt", "T1").isNull());
         window.redoAct->trigger();
         QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
+        window.close();
+    }
+
+    // The Edit entries and their keys follow the focus: a record that arrives while another
+    // widget has it (a question, the search field) is undoable once the tree has it again,
+    // without the Edit menu being opened first.
+    void undoStateFollowsTheFocus_data() { TestDatabase::addDriverColumn(); }
+    void undoStateFollowsTheFocus()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.goToProject(QStringLiteral("pH"));
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QLineEdit* search = window.actionDock()->searchField();
+        QVERIFY(giveFocus(&window, search));
+        QVERIFY(!window.undoAct->isEnabled());
+
+        tree->setCurrentIndex(row(window, "T1"));
+        tree->toggleCompletedForIndex(row(window, "T1"));
+        QVERIFY(!column(tdb.db(), "completed_dt", "T1").isNull());
+        QCOMPARE(window.undoStack().size(), 1);
+        // The search field has nothing to undo.
+        QVERIFY(!window.undoAct->isEnabled());
+
+        QVERIFY(giveFocus(&window, tree));
+        QVERIFY(window.undoAct->isEnabled());
+        QVERIFY(window.deleteAct->isEnabled());
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
+        QVERIFY(!window.undoAct->isEnabled());
+        QVERIFY(window.redoAct->isEnabled());
+
+        // Back in the search field, typing is what Undo takes back.
+        QVERIFY(giveFocus(&window, search));
+        QVERIFY(!window.redoAct->isEnabled());
+        QVERIFY(!window.deleteAct->isEnabled());
         window.close();
     }
 

@@ -434,6 +434,51 @@ private slots:
         QVERIFY(!editorOpen(p.tree));
     }
 
+    // Painting the edited row re-measures it once the event loop runs: the open editor keeps
+    // its selected title and what was typed, and closing it brings every row back to its height.
+    void theOpenEditorSurvivesItsRowBeingMeasured_data() { TestDatabase::addDriverColumn(); }
+    void theOpenEditorSurvivesItsRowBeingMeasured()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        Pane p(tdb.db());
+        const QModelIndex first = p.tree->model()->index(0, 0);
+        const QString firstUID = first.siblingAtColumn(ActionModel::ColUid).data().toString();
+        p.tree->edit(first);
+        QTest::qWait(50);
+        auto* title = openTitle(p.tree);
+        QVERIFY(title);
+        QCOMPARE(title->selectedText(), first.data().toString());
+        QTest::keyClicks(title, QStringLiteral("Typed"));
+        p.tree->viewport()->repaint();
+        QTest::qWait(50);
+        QCOMPARE(title->text(), QStringLiteral("Typed"));
+
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(p.tree, &esc);
+        QTest::qWait(50);
+        QVERIFY(!editorOpen(p.tree));
+        QVERIFY(!p.tree->actionDelegate()->editedRow().isValid());
+        for (int row = 0; row < p.tree->model()->rowCount(); ++row)
+            QCOMPARE(p.tree->visualRect(p.tree->model()->index(row, 0)).height(), 42);
+        QCOMPARE(field(tdb.db(), "name", firstUID), first.data().toString());
+
+        // The same after Return on another row.
+        p.tree->edit(p.row("tUrgent"));
+        QTest::qWait(50);
+        title = openTitle(p.tree);
+        QVERIFY(title);
+        QCOMPARE(title->selectedText(), QStringLiteral("Urgent"));
+        QTest::keyClicks(title, QStringLiteral("Pressing"));
+        QTest::qWait(50);
+        QTest::keyClick(title, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(!editorOpen(p.tree));
+        QCOMPARE(field(tdb.db(), "name", "tUrgent"), QStringLiteral("Pressing"));
+        for (int row = 0; row < p.tree->model()->rowCount(); ++row)
+            QCOMPARE(p.tree->visualRect(p.tree->model()->index(row, 0)).height(), 42);
+    }
+
     void contextMenu_data() { TestDatabase::addDriverColumn(); }
     void contextMenu()
     {
