@@ -188,6 +188,9 @@ QHBoxLayout* NuActionDockWidget::createDateFilterBar()
     m_dateSegmentControl = new KyDateSegmentControl(nullptr);
     m_dateSegmentControl->setSelectionBehavior(KySegmentControlBase::SelectOne);
     m_dateSegmentControl->setIconSize(QSize(30, 10));
+    // In a pane narrower than the bar the segments share its width, so none
+    // falls off the edge.
+    m_dateSegmentControl->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // The fillers carry the bar's ground to both edges of the pane.
     bar->addWidget(new KyDateSegmentFiller(nullptr), 1);
     bar->addWidget(m_dateSegmentControl, 0);
