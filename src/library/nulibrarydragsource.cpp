@@ -12,28 +12,29 @@
 #include <QPainter>
 #include <QTreeView>
 
-void NuLibraryDragSource::mouseMoved(QTreeView* tree, QMouseEvent* event, const QPoint& pressedAt)
+bool NuLibraryDragSource::mouseMoved(QTreeView* tree, QMouseEvent* event, const QPoint& pressedAt)
 {
     if (!(event->buttons() & Qt::LeftButton))
-        return;
+        return false;
     const QPoint position = event->position().toPoint();
     if ((position - pressedAt).manhattanLength() < QApplication::startDragDistance())
-        return;
+        return false;
     const QModelIndex row = tree->indexAt(position);
     if (!row.isValid())
-        return;
+        return false;
     const QString type = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
     const QString name = row.siblingAtColumn(ProjectItem::NameColumn).data().toString();
     const QString uid = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
     QMimeData* payload = KyDragPayload::forLibraryRow(type, uid, name);
     if (!payload)
-        return;
+        return false;
     auto* drag = new QDrag(tree);
     drag->setMimeData(payload);
     drag->setPixmap(composeDragIconForIndex(row, tree->width()));
     const QRect rect = tree->visualRect(row);
     drag->setHotSpot(QPoint(position.x() - rect.left() - 4, position.y() - rect.top()));
     KyDragExec::exec(drag, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    return true;
 }
 
 QPixmap NuLibraryDragSource::composeDragIconForIndex(const QModelIndex& index, int width)

@@ -220,7 +220,12 @@ void NuProjectTreeWidget::checkEvent(QDropEvent* event)
 
 void NuProjectTreeWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    NuLibraryDragSource::mouseMoved(this, event, _mouseDownPos);
+    if (NuLibraryDragSource::mouseMoved(this, event, _mouseDownPos)) {
+        // The drag took the button's release: the view must not go on as if
+        // the button were still down, or it swallows the next click.
+        setState(NoState);
+        return;
+    }
     QTreeView::mouseMoveEvent(event);
 }
 

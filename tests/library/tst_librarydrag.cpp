@@ -12,6 +12,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 
 namespace {
 
@@ -196,6 +197,26 @@ private slots:
         // The moves after the drag reach the new rows.
         library.move(garden + QPoint(5, 5));
         QVERIFY(!library.tree()->isInDragOperation());
+    }
+
+    // The drag swallows the button's release; the next click on another row
+    // still selects it and shows its list.
+    void theClickAfterADragSelectsItsRow()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        DragSimulator drags;
+        Library library(tdb.db());
+        library.drag(QStringLiteral("pK"));
+        QCOMPARE(drags.dragCount(), 1);
+        QCOMPARE(library.tree()->currentIndex(), library.row(QStringLiteral("pK")));
+
+        QSignalSpy clicked(library.tree(), &QAbstractItemView::clicked);
+        QTest::mouseClick(library.tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          library.centreOf(QStringLiteral("cDesk")));
+        QCOMPARE(library.tree()->currentIndex(), library.row(QStringLiteral("cDesk")));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(drags.dragCount(), 1);
     }
 };
 
