@@ -125,6 +125,8 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
                                          tr("Trash all completed items"));
     connect(m_completedSegmentControl, &KySegmentControlBase::segmentSelected, this,
             &NuActionDockWidget::clickedReviewCompletedSegment);
+    // Archiving has no work of its own: offered, it would do nothing.
+    m_completedSegmentControl->setSegmentEnabled(0, false);
     m_actionBar = createActionBar();
     m_actionBarWidget = new QWidget(this);
     m_actionBarWidget->setLayout(m_actionBar);
@@ -186,6 +188,9 @@ QHBoxLayout* NuActionDockWidget::createDateFilterBar()
     m_dateSegmentControl = new KyDateSegmentControl(nullptr);
     m_dateSegmentControl->setSelectionBehavior(KySegmentControlBase::SelectOne);
     m_dateSegmentControl->setIconSize(QSize(30, 10));
+    // In a pane narrower than the bar the segments share its width, so none
+    // falls off the edge.
+    m_dateSegmentControl->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // The fillers carry the bar's ground to both edges of the pane.
     bar->addWidget(new KyDateSegmentFiller(nullptr), 1);
     bar->addWidget(m_dateSegmentControl, 0);
@@ -220,13 +225,12 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
         button->setSizePolicy(expanding ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
         bar->addWidget(button);
     };
-    // Wide enough for the longest label the button takes, so that no label is cut.
-    const QFontMetrics labelMetrics(KyActionBarButton::labelFont());
-    auto labelled = [bar, &labelMetrics](const QString& label, const char* picture,
-                                         const QString& otherLabel = QString()) {
+    // A button takes its label's width; a pane too narrow for the bar squeezes the
+    // buttons down to their pictures, which shortens the labels instead of letting
+    // one button cover the next.
+    auto labelled = [bar](const QString& label, const char* picture) {
         auto* button = new KyActionBarButton(1, label, QPixmap(QString::fromLatin1(picture)), nullptr);
-        const int text = qMax(labelMetrics.horizontalAdvance(label), labelMetrics.horizontalAdvance(otherLabel));
-        button->setMinimumWidth(qMax(button->minimumSizeHint().width(), text + 12));
+        button->setMinimumWidth(button->pixmap().width() + 8);
         bar->addWidget(button);
         return button;
     };
@@ -234,9 +238,9 @@ QHBoxLayout* NuActionDockWidget::createActionBar()
     m_addButton = labelled(tr("Add Task"), ":icons2/actionBarIconAdd21px.png");
     connect(m_addButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::addNewItemAsDefault);
     blank(true);
-    m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png", tr("Hide Completed"));
+    m_completedButton = labelled(tr("Show Completed"), ":icons2/actionBarIconCheckboxOn21px.png");
     connect(m_completedButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewCompleted);
-    m_structureButton = labelled(tr("Hide Structure"), ":icons2/actionBarIconStructureOff21px.png", tr("Show Structure"));
+    m_structureButton = labelled(tr("Hide Structure"), ":icons2/actionBarIconStructureOff21px.png");
     connect(m_structureButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::toggleViewTaskStructure);
     m_authorizeButton = labelled(tr("Authorize"), ":icons2/actionBarIconLockL0_21px.png");
     connect(m_authorizeButton, &KyActionBarButton::triggered, this, &NuActionDockWidget::requestViewAuthentication);
@@ -292,6 +296,11 @@ void NuActionDockWidget::updateActionBarButtons()
     const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
     m_addButton->setEnabled(list);
     m_deleteButton->setEnabled(list && m_tree->currentIndex().isValid());
+    // Restore Item and the reschedule bar work on the current task only.
+    m_trashSegmentControl->setSegmentEnabled(0, m_tree->currentIndex().isValid());
+    const bool chosen = !TaskRescheduler::chosenRows(*m_tree).isEmpty();
+    for (int i = 0; i < m_rescheduleSegmentControl->count(); ++i)
+        m_rescheduleSegmentControl->setSegmentEnabled(i, chosen);
 }
 
 void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)

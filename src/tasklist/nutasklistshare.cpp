@@ -1,6 +1,7 @@
 #include "tasklist/nutasklistshare.h"
 
 #include "models/actionmodel.h"
+#include "output/kydocumentsfolder.h"
 #include "output/kysendmessage.h"
 #include "output/kytasklisthtmlwriter.h"
 #include "output/kytasklistmailtext.h"
@@ -13,7 +14,6 @@
 #include "widgets/kysavefiledialog.h"
 
 #include <QDesktopServices>
-#include <QStandardPaths>
 #include <QUrl>
 
 NuTaskListShare::NuTaskListShare(NuActionDockWidget* pane)
@@ -73,8 +73,8 @@ bool NuTaskListShare::sendCurrentItem() const
 
 QString NuTaskListShare::proposedExportPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-        + QStringLiteral("/Merivon Task List.html");
+    // A missing Documents folder would leave the dialog in the working directory.
+    return KyDocumentsFolder::path() + QStringLiteral("/Merivon Task List.html");
 }
 
 bool NuTaskListShare::exportList() const

@@ -26,6 +26,9 @@ RescheduleBar::RescheduleBar(QWidget* parent)
                                 tr("By Days"), tr("By Weeks"), tr("By Months"), tr("Someday") };
     for (int i = 0; i < texts.size(); ++i)
         m_control->setSegmentText(i, texts.at(i));
+    // A narrow pane squeezes the bar rather than cutting its last choices off.
+    m_control->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_control->setMinimumWidth(RescheduleDates::SegmentCount * 24);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(m_control, 0);

@@ -35,6 +35,8 @@ void KyActionBarButton::setPickerWidget(NuPickerPopOver* picker)
 void KyActionBarButton::setLabel(const QString& label)
 {
     m_label = label;
+    // The label sets the button's least size: the layout makes room for the new one.
+    updateGeometry();
     repaint();
 }
 

@@ -170,12 +170,13 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
 
     if (segment->icon.isNull()) {
         painter->setPen(Qt::white);
-        painter->setFont(numberFont(42));
         // Centred in the room right of the upward tag, so the two never overlap.
         const QRect numberRect = segment->tag.isEmpty() ? rect : rect.adjusted(22, 0, 0, 0);
+        painter->setFont(fittedNumberFont(segment->text, numberRect.width(), false));
         painter->drawText(numberRect, Qt::AlignCenter, segment->text);
     } else {
-        painter->setFont(numberFont(44));
+        // Between the tag and the badge.
+        painter->setFont(fittedNumberFont(segment->text, width - 20 - 2 - 28 - 3, true));
         painter->setPen(Qt::black);
         painter->drawText(QRect(QPoint(left + 20, 3), rect.bottomRight()), Qt::AlignLeft | Qt::AlignTop, segment->text);
         painter->setPen(Qt::white);
@@ -210,6 +211,16 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
         focusOption.rect = rect.adjusted(2, 2, -2, -2);
         widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focusOption, painter, widget);
     }
+}
+
+QFont KyDateSegmentControl::fittedNumberFont(const QString& text, int room, bool besideBadge)
+{
+    // A bar squeezed into a narrow pane draws smaller numbers rather than
+    // running them under the badge or the next segment.
+    QFont font = numberFont(besideBadge ? 44 : 42);
+    while (font.pixelSize() > 12 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
 }
 
 void KyDateSegmentControl::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 
 #include "widgets/kysegmentcontrolbase.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QSize>
 #include <QStyleOption>
@@ -51,6 +52,10 @@ public:
 
     void initStyleOption(int index, QStyleOption* option) const;
     QSize segmentSizeHint(int index) const override;
+
+    // The font a segment's number is drawn in: its full size where `room`
+    // pixels hold the text, smaller where they do not.
+    static QFont fittedNumberFont(const QString& text, int room, bool besideBadge);
 
     // Draws one segment as described by a KySegmentStyleOption.
     static void drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget);

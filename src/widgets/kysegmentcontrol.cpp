@@ -15,6 +15,8 @@
 
 namespace {
 constexpr int SegmentOptionType = SegmentStyleOption::Type;
+// The menu arrow's width with a little air: it ends 6 px before the segment's edge.
+constexpr int kArrowRoom = 10;
 }
 
 KySegmentControl::KySegmentControl(QWidget* parent)
@@ -45,6 +47,7 @@ void KySegmentControl::initStyleOption(int index, QStyleOption* option) const
     segmentOption->position = position;
     segmentOption->text = segment(index).text;
     segmentOption->icon = segment(index).icon;
+    segmentOption->arrowRoom = segment(index).menu ? kArrowRoom : 0;
 }
 
 QFont KySegmentControl::segmentFont(bool withIcon)
@@ -151,16 +154,29 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
 
     // A bar squeezed below its size elides the label; the full text is the segment's tool tip.
     const QFont font = segmentFont(!segment->icon.isNull());
-    const QString shown = QFontMetrics(font, painter->device()).elidedText(segment->text, Qt::ElideRight, width - 4);
+    // An elided label keeps clear of the menu arrow.
+    const QFontMetrics labelMetrics(font, painter->device());
+    QString shown = labelMetrics.elidedText(segment->text, Qt::ElideRight, width - 4);
+    QRect labelRect = rect;
+    if (shown != segment->text && segment->arrowRoom > 0) {
+        shown = labelMetrics.elidedText(segment->text, Qt::ElideRight, width - 4 - segment->arrowRoom);
+        labelRect.adjust(0, 0, -segment->arrowRoom, 0);
+    }
     painter->setFont(font);
+    // A segment that ignores clicks must not look like one that takes them; the
+    // pen goes back for the segments painted after it.
+    const QPen labelPen = painter->pen();
+    if (!(segment->state & QStyle::State_Enabled))
+        painter->setPen(segment->palette.color(QPalette::Disabled, QPalette::WindowText));
     if (segment->icon.isNull()) {
-        painter->drawText(rect, Qt::AlignCenter, shown);
+        painter->drawText(labelRect, Qt::AlignCenter, shown);
     } else {
-        painter->drawText(rect.adjusted(0, 4, 0, -4), Qt::AlignHCenter | Qt::AlignTop, shown);
+        painter->drawText(labelRect.adjusted(0, 4, 0, -4), Qt::AlignHCenter | Qt::AlignTop, shown);
         const QPixmap iconPixmap = segment->icon.pixmap(QSize(30, 12), QIcon::Normal, QIcon::Off);
         const QRect target(int(std::trunc(left + width / 2.0 - 15)), int(std::trunc(height / 2.0 + 2)), 30, 12);
         painter->drawPixmap(target, iconPixmap);
     }
+    painter->setPen(labelPen);
 
     if (segment->state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focusOption;
@@ -212,7 +228,9 @@ void KySegmentControl::paintEvent(QPaintEvent*)
                                       QPointF(right - 10, middle + 3)};
             painter.save();
             painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::black);
+            painter.setBrush(option.state & QStyle::State_Enabled
+                                 ? QColor(Qt::black)
+                                 : option.palette.color(QPalette::Disabled, QPalette::WindowText));
             painter.drawPolygon(arrow, 3);
             painter.restore();
         }

@@ -21,6 +21,8 @@ public:
     QIcon icon;
     QSize iconSize = QSize(-1, -1);
     int position = Only;
+    // Room kept at the right end for the menu arrow when the label must be elided.
+    int arrowRoom = 0;
 };
 
 // A one-row bar of adjoining push segments, painted by the control itself.

@@ -44,17 +44,37 @@ void KySegmentControlBase::postUpdate(bool relayout)
 
 void KySegmentControlBase::layoutSegments() const
 {
-    if (!m_layoutDirty)
+    // A squeezed bar shares out a new width anew.
+    const bool squeezable = sizePolicy().horizontalPolicy() != QSizePolicy::Fixed;
+    if (!m_layoutDirty && (!squeezable || m_laidOutWidth == width()))
         return;
+    m_laidOutWidth = width();
     // Every segment spans the bar's full height, so a shorter one leaves no unpainted notch.
     int height = 0;
     for (int i = 0; i < m_segments.size(); ++i)
         height = qMax(height, segmentSizeHint(i).height());
+    QVector<int> widths;
+    int total = 0;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        widths << segmentSizeHint(i).width();
+        total += widths.last();
+    }
+    // A bar its owner lets a layout squeeze (any policy but Fixed) shares the width it
+    // was given out in proportion, so that every segment stays in reach; the labels
+    // are then elided.
+    const int room = width();
+    if (squeezable && room > 0 && room < total) {
+        int given = 0;
+        for (int i = 0; i < widths.size(); ++i) {
+            const int share = i + 1 < widths.size() ? int(qint64(widths.at(i)) * room / total) : room - given;
+            given += share;
+            widths[i] = share;
+        }
+    }
     int x = 0;
     for (int i = 0; i < m_segments.size(); ++i) {
-        const QSize size = segmentSizeHint(i);
-        m_segments[i].rect = QRect(QPoint(x, 0), QSize(size.width(), height));
-        x += size.width();
+        m_segments[i].rect = QRect(QPoint(x, 0), QSize(widths.at(i), height));
+        x += widths.at(i);
     }
     m_layoutDirty = false;
 }
@@ -249,10 +269,13 @@ int KySegmentControlBase::segmentAt(const QPoint& pos) const
 QSize KySegmentControlBase::sizeHint() const
 {
     layoutSegments();
-    QRect all;
-    for (const KySegmentInfo& info : m_segments)
-        all = all.united(info.rect);
-    return all.size().expandedTo(QSize(0, 0));
+    // The segments' own sizes side by side, also while a layout squeezes the bar.
+    QSize all(0, 0);
+    for (int i = 0; i < m_segments.size(); ++i) {
+        const QSize size = segmentSizeHint(i);
+        all = QSize(all.width() + size.width(), qMax(all.height(), size.height()));
+    }
+    return all;
 }
 
 int KySegmentControlBase::initBaseStyleOption(int index, QStyleOption* option) const

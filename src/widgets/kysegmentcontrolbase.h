@@ -116,6 +116,7 @@ private:
     mutable QVector<KySegmentInfo> m_segments;
     int m_lastSelected = -1;
     mutable bool m_layoutDirty = true;
+    mutable int m_laidOutWidth = -1;
     int m_pressedIndex = -1;
     int m_pressOrigin = -1;
     int m_focusIndex = -1;

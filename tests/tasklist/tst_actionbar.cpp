@@ -9,9 +9,12 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kyactionbarbutton.h"
+#include "widgets/kysegmentcontrol.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QSettings>
 #include <QUrl>
 #include <QUrlQuery>
@@ -104,6 +107,69 @@ private slots:
                 QVERIFY2(buttons.at(i)->width() == narrow.at(i), qPrintable(QString::number(i)));
             if (i > 0)
                 QVERIFY(buttons.at(i)->x() > buttons.at(i - 1)->x());
+        }
+    }
+
+    // A pane narrower than the bar squeezes its buttons side by side: none is painted
+    // over its neighbour, each keeps its picture whole, and a label that no longer
+    // fits is shortened and shown whole as the button's tool tip. A pane of the usual
+    // width shows every label whole.
+    void narrowPaneSqueezesButtonsSideBySide_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("usual") << 900 << true;
+        QTest::newRow("narrow") << 560 << false;
+        QTest::newRow("very narrow") << 400 << false;
+    }
+    void narrowPaneSqueezesButtonsSideBySide()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        pane.resize(width, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const QFontMetrics metrics(KyActionBarButton::labelFont(), &pane);
+        const QList<KyActionBarButton*> buttons = barButtons(pane);
+        QTRY_COMPARE(pane.actionBarWidget()->width(), width);
+        QVERIFY(buttons.last()->geometry().right() < width);
+        int cut = 0;
+        for (int i = 0; i < buttons.size(); ++i) {
+            KyActionBarButton* button = buttons.at(i);
+            const QString name = button->label().isEmpty() ? QString::number(i) : button->label();
+            if (i > 0)
+                QVERIFY2(button->x() >= buttons.at(i - 1)->geometry().right() + 1, qPrintable(name));
+            QVERIFY2(button->pixmap().width() <= button->width(), qPrintable(name));
+            if (button->label().isEmpty() || metrics.horizontalAdvance(button->label()) <= button->width() - 4)
+                continue;
+            ++cut;
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, button->rect().center(), button->mapToGlobal(button->rect().center()));
+            QApplication::sendEvent(button, &help);
+            QTRY_COMPARE(QToolTip::text(), button->label());
+        }
+        QCOMPARE(cut == 0, whole);
+        QToolTip::hideText();
+    }
+
+    // A toggle button's new label gets the room it needs.
+    void toggleLabelGetsItsRoom()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        pane.resize(900, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const QFontMetrics metrics(KyActionBarButton::labelFont(), &pane);
+        for (KyActionBarButton* button : { pane.completedButton(), pane.structureButton() }) {
+            for (const QString& label : { QStringLiteral("Show Everything Finished"), QStringLiteral("Hide Structure") }) {
+                button->setLabel(label);
+                QTRY_VERIFY2(metrics.horizontalAdvance(label) <= button->width() - 4, qPrintable(label));
+            }
         }
     }
 

@@ -384,6 +384,28 @@ private slots:
         QVERIFY(html.endsWith(QStringLiteral("</html>\n")));
     }
 
+    // Without a Documents folder the dialog opens in the home folder, not wherever the
+    // program happened to be started.
+    void exportWithoutDocumentsFolderProposesHome()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QVERIFY(QDir(documents()).removeRecursively());
+        QTemporaryDir elsewhere;
+        const QString started = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        NuActionDockWidget pane(tdb.db());
+        showList(pane, "pLab");
+        typeInSaveDialog(documents(), QString());
+        pane.exportCurrentList();
+        QDir::setCurrent(started);
+        QCOMPARE(NuTaskListShare::proposedExportPath(), QDir::homePath() + QStringLiteral("/Merivon Task List.html"));
+        QCOMPARE(m_dialog.count, 1);
+        QCOMPARE(m_dialog.directory, QDir::homePath());
+        QCOMPARE(m_dialog.proposedName, QStringLiteral("Merivon Task List.html"));
+        QVERIFY(m_files.opened.isEmpty());
+    }
+
     void exportOfAnEmptyListHoldsTheHeaderRowOnly()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");

@@ -126,6 +126,32 @@ private slots:
         QCOMPARE(trash->iconSize(), QSize(30, 10));
     }
 
+    // A segment is offered only when it has work to do: "Archive completed" never has,
+    // "Restore Item" only while the Trash list has a current task.
+    void segmentsAreOfferedOnlyWithWorkToDo_data() { TestDatabase::addDriverColumn(); }
+    void segmentsAreOfferedOnlyWithWorkToDo()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
+        NuActionDockWidget pane(tdb.db());
+        KySegmentControl* completed = segmentsOf(pane.completedBar());
+        KySegmentControl* trash = segmentsOf(pane.trashBar());
+        pane.reloadItemsBySelection(QString(KyListIds::Completed), true, 0, 0, 0);
+        QVERIFY(!completed->segmentEnabled(0));
+        QVERIFY(completed->segmentEnabled(1));
+
+        pane.reloadItemsBySelection(QString(KyListIds::Deleted), true, 0, 0, 0);
+        QVERIFY(trash->segmentEnabled(1));
+        QVERIFY(!trash->segmentEnabled(0));
+        pane.actionTreeWidget()->setCurrentIndex(rowNamed(pane, "Gone"));
+        QVERIFY(trash->segmentEnabled(0));
+        // The restored row leaves the list, and with it the current task.
+        press(trash, 0);
+        QCOMPARE(shownNames(pane), QStringList({ "Also gone" }));
+        QVERIFY(!trash->segmentEnabled(0));
+        QVERIFY(trash->segmentEnabled(1));
+    }
+
     void restoreItemTakesTheTaskOffTheTrash_data() { TestDatabase::addDriverColumn(); }
     void restoreItemTakesTheTaskOffTheTrash()
     {

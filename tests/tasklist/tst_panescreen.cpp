@@ -25,7 +25,17 @@ private slots:
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     }
 
-    void reviewNextStepsShowsItsBars_data() { TestDatabase::addDriverColumn(); }
+    void reviewNextStepsShowsItsBars_data()
+    {
+        // A window as wide as a 1280-pixel screen at 96 dots per inch, and the
+        // first-start width on smaller screens, where the date bar must shrink.
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("width");
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (int width : { 1280, 1100 })
+                QTest::addRow("%s-%d", qPrintable(driver), width) << driver << width;
+        }
+    }
     void reviewNextStepsShowsItsBars()
     {
         TestEnvironment::clearSettings();
@@ -40,9 +50,9 @@ private slots:
               task Sort the archive  review=2026-12-18T09:00
         )");
 
-        // A window as wide as a 1280-pixel screen at 96 dots per inch.
+        QFETCH(int, width);
         MainWindow window;
-        window.setGeometry(0, 40, 1280, 700);
+        window.setGeometry(0, 40, width, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.screen()->geometry().width(), 1280);
@@ -56,7 +66,7 @@ private slots:
         const QImage shot = XvfbScreen::grabWindow(&window);
         QVERIFY(!shot.isNull());
         const QString path = XvfbScreen::saveScreenshot(
-            shot, QStringLiteral("pane-review-next-steps-%1.png").arg(TestDatabase::currentDriver()));
+            shot, QStringLiteral("pane-review-next-steps-%1-%2.png").arg(TestDatabase::currentDriver()).arg(width));
         QVERIFY(!path.isEmpty());
         qInfo("Review Next Steps screenshot: %s", qPrintable(path));
 

@@ -15,6 +15,9 @@
 #include "widgets/kysegmentcontrol.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -273,6 +276,84 @@ private slots:
         QCOMPARE(reviewOf(db, "T2"), QStringLiteral("2026-12-16 08:00:00 +0000"));
         QCOMPARE(TestSql::changeLog(db), QStringList());
         QCOMPARE(refused.count(), 1);
+    }
+
+    // A pane narrower than the bar shares its width out among the segments, whose
+    // labels are shortened and shown whole as tool tips; every choice stays in reach.
+    // A pane of the usual width shows them whole.
+    void narrowPaneKeepsEverySegmentInReach_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("usual") << 1000 << true;
+        QTest::newRow("narrow") << 450 << false;
+    }
+    void narrowPaneKeepsEverySegmentInReach()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        QString error;
+        QVERIFY2(FixtureTree::write(db, kFixture, &error), qPrintable(error));
+        NuActionDockWidget pane(db);
+        pane.resize(width, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        KySegmentControl* control = pane.rescheduleSegmentControl();
+        QTRY_VERIFY(control->mapTo(&pane, QPoint(control->width(), 0)).x() <= pane.width());
+        int elided = 0;
+        for (int i = 0; i < control->count(); ++i) {
+            const QRect rect = control->segmentRect(i);
+            QVERIFY2(rect.width() > 0 && rect.right() < control->width(), qPrintable(QString::number(i)));
+            if (i > 0)
+                QCOMPARE(rect.left(), control->segmentRect(i - 1).right() + 1);
+            if (!control->isSegmentTextElided(i))
+                continue;
+            ++elided;
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, rect.center(), control->mapToGlobal(rect.center()));
+            QApplication::sendEvent(control, &help);
+            QTRY_COMPARE(QToolTip::text(), control->segmentText(i));
+        }
+        QToolTip::hideText();
+        QCOMPARE(elided == 0, whole);
+
+        // The last choice, Someday, is still a click away.
+        pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T1"));
+        clickSegment(pane, 7);
+        QVERIFY(TestSql::value(db, "select review_dt from nuitems where uid=?", { "T1" }).isNull());
+    }
+
+    // The bar works on the current task: without one it is not offered.
+    void offeredOnlyWithACurrentTask()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        QString error;
+        QVERIFY2(FixtureTree::write(db, kFixture, &error), qPrintable(error));
+        NuActionDockWidget pane(db);
+        KySegmentControl* control = pane.rescheduleSegmentControl();
+        auto offered = [control] {
+            QList<bool> enabled;
+            for (int i = 0; i < control->count(); ++i)
+                enabled << control->segmentEnabled(i);
+            return enabled;
+        };
+        const QList<bool> all(control->count(), true);
+        const QList<bool> none(control->count(), false);
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QCOMPARE(offered(), none);
+        pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T1"));
+        QCOMPARE(offered(), all);
+        // The write reloads the list, which has no current task then.
+        clickSegment(pane, 7);
+        QVERIFY(TestSql::value(db, "select review_dt from nuitems where uid=?", { "T1" }).isNull());
+        QCOMPARE(offered(), none);
+        pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T2"));
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QCOMPARE(offered(), none);
     }
 
     void withoutACurrentTaskNothingHappens()

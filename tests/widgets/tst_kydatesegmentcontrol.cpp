@@ -88,6 +88,7 @@ private slots:
     void dragHighlightFollowsTheDrag();
     void paintsSegments();
     void numberPlacement();
+    void squeezedBarKeepsNumbersInTheirSegments();
     void fillerContinuesTheBand();
     void everySegmentFillsTheBarsHeight();
 };
@@ -440,6 +441,42 @@ void TestKyDateSegmentControl::numberPlacement()
             shadow = true;
     }
     QVERIFY(shadow);
+}
+
+void TestKyDateSegmentControl::squeezedBarKeepsNumbersInTheirSegments()
+{
+    // A pane narrower than the bar lets it shrink: every segment stays on the bar, and
+    // a number gets smaller rather than running under its badge or the next segment.
+    KyDateSegmentControl control;
+    control.setSelectionBehavior(KyDateSegmentControl::SelectOne);
+    control.setIconSize(QSize(30, 10));
+    control.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    control.setCount(3);
+    const QStringList numbers{QStringLiteral("18"), QStringLiteral("28"), QStringLiteral("30")};
+    for (int i = 0; i < 3; ++i) {
+        control.setSegmentText(i, numbers.at(i));
+        control.setSegmentTag(i, QStringLiteral("WED"));
+        control.setSegmentIcon(i, badge(QColor(200, 0, 0)));
+    }
+    const QSize full = control.sizeHint();
+    control.resize(full.width() * 7 / 10, full.height());
+    const QImage image = control.grab().toImage();
+    for (int i = 0; i < 3; ++i) {
+        const QRect rect = control.segmentRect(i);
+        QVERIFY2(rect.left() >= 0 && rect.right() < control.width(), qPrintable(QString::number(i)));
+        // Below the badge, its columns and the rest of the segment are the figure's no more.
+        const int badgeLeft = rect.right() - 28 - 3;
+        for (int x = badgeLeft; x <= rect.right(); ++x) {
+            for (int y = 20; y < rect.height() - 12; ++y)
+                QVERIFY2(!isWhite(image.pixelColor(x, y)),
+                         qPrintable(QStringLiteral("segment %1: figure at %2,%3").arg(i).arg(x).arg(y)));
+        }
+        const QFont font = KyDateSegmentControl::fittedNumberFont(numbers.at(i), rect.width() - 53, true);
+        QVERIFY(font.pixelSize() < 44);
+    }
+    // Where the room holds the text, the figure keeps its full size.
+    QCOMPARE(KyDateSegmentControl::fittedNumberFont(QStringLiteral("18"), 400, true).pixelSize(), 44);
+    QCOMPARE(KyDateSegmentControl::fittedNumberFont(QStringLiteral("18"), 400, false).pixelSize(), 42);
 }
 
 void TestKyDateSegmentControl::fillerContinuesTheBand()

@@ -62,6 +62,8 @@ private slots:
     void menuOpensBesideTheSegment();
     void menuOwnership();
     void paintShowsSelectionMenuArrowAndIcon();
+    void disabledSegmentLabelIsGreyed();
+    void squeezedBarSharesItsWidth();
     void focusIndexFollowsCount();
 };
 
@@ -463,6 +465,89 @@ void TestKySegmentControl::paintShowsSelectionMenuArrowAndIcon()
     const QRect segment = withIcon.segmentRect(0);
     const QPoint iconCentre(int(segment.left() + segment.width() / 2.0 - 15) + 15, int(segment.height() / 2.0 + 2) + 6);
     QCOMPARE(iconImage.pixelColor(iconCentre), QColor(0, 160, 0));
+}
+
+namespace {
+// The darkest grey level of the label pixels inside a segment.
+int darkestInside(const QImage& image, const QRect& rect)
+{
+    int darkest = 255;
+    for (int y = rect.top() + 2; y < rect.bottom() - 1; ++y)
+        for (int x = rect.left() + 3; x < rect.right() - 2; ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+} // namespace
+
+void TestKySegmentControl::disabledSegmentLabelIsGreyed()
+{
+    // A segment that ignores clicks must not look like one that takes them.
+    // The greyed one first: its neighbour after it keeps its dark label.
+    KySegmentControl control;
+    control.setSelectionBehavior(KySegmentControl::SelectOne);
+    control.setCount(3);
+    for (int i = 0; i < 3; ++i)
+        control.setSegmentText(i, QStringLiteral("Same"));
+    control.setSegmentEnabled(1, false);
+    control.resize(control.sizeHint());
+    const QImage image = control.grab().toImage();
+    const int before = darkestInside(image, control.segmentRect(0));
+    const int disabled = darkestInside(image, control.segmentRect(1));
+    const int after = darkestInside(image, control.segmentRect(2));
+    QVERIFY2(before < 60, qPrintable(QString::number(before)));
+    QCOMPARE(after, before);
+    QVERIFY2(disabled > before + 60, qPrintable(QStringLiteral("%1 vs %2").arg(disabled).arg(before)));
+
+    // Its menu arrow is greyed with it.
+    control.setSegmentMenu(1, new QMenu);
+    control.resize(control.sizeHint());
+    const QRect withMenu = control.segmentRect(1);
+    const QColor arrow = control.grab().toImage().pixelColor(withMenu.right() + 1 - 9, withMenu.height() / 2);
+    QVERIFY2(qGray(arrow.rgb()) > 100, qPrintable(arrow.name()));
+
+    // Enabled again, it looks like its neighbours.
+    control.setSegmentEnabled(1, true);
+    const QImage again = control.grab().toImage();
+    QCOMPARE(darkestInside(again, control.segmentRect(1)), darkestInside(again, control.segmentRect(0)));
+}
+
+void TestKySegmentControl::squeezedBarSharesItsWidth()
+{
+    // A bar of the fixed size policy keeps its segments' sizes whatever its width.
+    ThreeSegments fixed;
+    const QSize hint = fixed.control.sizeHint();
+    fixed.control.resize(hint.width() / 2, hint.height());
+    fixed.control.grab();
+    QCOMPARE(fixed.control.segmentRect(2).right() + 1, hint.width());
+
+    // One its owner lets a layout squeeze shares the width out, every segment in reach.
+    ThreeSegments squeezed;
+    squeezed.control.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    squeezed.control.setSegmentMenu(1, new QMenu);
+    const int room = squeezed.control.sizeHint().width() / 2;
+    squeezed.control.resize(room, hint.height());
+    const QImage image = squeezed.control.grab().toImage();
+    QCOMPARE(squeezed.control.sizeHint(), hint);
+    QCOMPARE(squeezed.control.segmentRect(0).left(), 0);
+    QCOMPARE(squeezed.control.segmentRect(2).right() + 1, room);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(squeezed.control.isSegmentTextElided(i), qPrintable(QString::number(i)));
+
+    // The elided label of the segment with a menu keeps clear of its arrow: below the
+    // arrow's rows the arrow's columns stay free of ink.
+    const QRect withMenu = squeezed.control.segmentRect(1);
+    const int right = withMenu.right() + 1;
+    const int middle = withMenu.height() / 2;
+    for (int x = right - 11; x <= right - 5; ++x)
+        for (int y = middle + 4; y < withMenu.height() - 3; ++y)
+            QVERIFY2(qGray(image.pixel(x, y)) > 150, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+
+    // Given back its size, it shows the labels whole again.
+    squeezed.control.resize(hint);
+    squeezed.control.grab();
+    QCOMPARE(squeezed.control.segmentRect(2).right() + 1, hint.width());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!squeezed.control.isSegmentTextElided(i));
 }
 
 void TestKySegmentControl::focusIndexFollowsCount()
