@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QStandardItemModel>
 
+#include "models/dataobject.h"
 #include "panels/nupanelhost.h"
 #include "testenvironment.h"
 
@@ -535,6 +536,34 @@ private slots:
         QVERIFY2(panel.handler.calls.first().startsWith(
                      QStringLiteral("ReviewDataChangedForField(start_dt,2027-04-02 00:00:00 ")),
                  qPrintable(panel.handler.calls.first() + QLatin1Char(' ') + offset));
+        QVERIFY2(panel.warnings.isEmpty(), qPrintable(panel.warnings.join('\n')));
+    }
+
+    // The task model's own records: a picture file is previewed from its temporary
+    // copy, a file of another kind is not copied at all.
+    void attachmentsPreviewShowsPictureFiles()
+    {
+        DataObject picture(QStringLiteral("Image"), QStringLiteral("/home/user/Pictures/garden plan.png"),
+                           QStringLiteral("qrc:x.png"), QStringLiteral("a1"), QStringLiteral("FILE"));
+        DataObject notes(QStringLiteral("File"), QStringLiteral("/home/user/notes.txt"), QStringLiteral("qrc:x.png"),
+                         QStringLiteral("a2"), QStringLiteral("FILE"));
+        Panel panel;
+        QVERIFY(panel.load(QStringLiteral("NuAttachmentsPreview.qml")));
+        panel.view->resize(680, 400);
+        panel.view->show();
+        panel.set(QStringLiteral("attachmentModel"), QVariant::fromValue(QList<QObject*>{ &picture, &notes }));
+        QQuickItem* list = panel.item(QStringLiteral("attachmentList"));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        panel.settle();
+
+        QTest::mouseClick(panel.view, Qt::LeftButton, Qt::NoModifier, list->mapToScene(QPointF(60, 15)).toPoint());
+        QCOMPARE(panel.handler.calls, QStringList({ "temp(a1)" }));
+        QCOMPARE(panel.item(QStringLiteral("preview"))->property("source").toUrl(), QUrl(panel.handler.tempFile));
+        QVERIFY(panel.item(QStringLiteral("preview"))->isVisible());
+
+        QTest::mouseClick(panel.view, Qt::LeftButton, Qt::NoModifier, list->mapToScene(QPointF(60, 45)).toPoint());
+        QCOMPARE(panel.handler.calls, QStringList({ "temp(a1)" }));
+        QVERIFY(!panel.item(QStringLiteral("preview"))->isVisible());
         QVERIFY2(panel.warnings.isEmpty(), qPrintable(panel.warnings.join('\n')));
     }
 
