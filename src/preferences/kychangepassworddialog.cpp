@@ -63,7 +63,7 @@ void KyChangePasswordDialog::verifyInputAndAccept()
 {
     kyDebug() << "KyChangePasswordDialog::verifyInputAndAccept";
     if (m_newPassword->text() != m_confirmation->text()) {
-        m_error->setText(tr("New Password and Confirmation do not match. Please verify."));
+        m_error->setText(tr("New Password and Confirmation do not match. Pleasy verify."));
         return;
     }
     if (KyLevelPasswords::hasPassword(m_level)

@@ -113,6 +113,10 @@ void KyMessageBox::setInformativeText(const QString& text)
 {
     m_informativeTextLabel->setText(text);
     m_informativeTextLabel->adjustSize();
+    // A fixed-height label only gets its size hint, which guesses a wider line
+    // than the dialog has; the height the text needs at the measured width keeps
+    // every line of it visible.
+    m_informativeTextLabel->setMinimumHeight(m_informativeTextLabel->heightForWidth(kTextMeasureWidth));
     fitHeight();
 }
 

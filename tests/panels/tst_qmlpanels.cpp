@@ -8,8 +8,10 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 
+#include "models/dataobject.h"
 #include "panels/nupanelhost.h"
 #include "testenvironment.h"
 
@@ -479,6 +481,89 @@ private slots:
         QCOMPARE(panel.item(QStringLiteral("titleField"))->property("field").toString(), QStringLiteral("subject"));
         panel.click(panel.item(QStringLiteral("closeButton")));
         QCOMPARE(panel.handler.calls.last(), QStringLiteral("CloseButtonClicked()"));
+        QVERIFY2(panel.warnings.isEmpty(), qPrintable(panel.warnings.join('\n')));
+    }
+
+    // The project's dates show as the locale's short date, whole in their fields;
+    // a typed date is stored at local midnight, and a text that is no date is
+    // not left in the field as if it had been kept.
+    void inspectorDatesShowAndStoreShortDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("C") << QStringLiteral("C");
+        QTest::newRow("en_US") << QStringLiteral("en_US");
+        QTest::newRow("de_DE") << QStringLiteral("de_DE");
+    }
+
+    void inspectorDatesShowAndStoreShortDates()
+    {
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        Panel panel;
+        QVERIFY(panel.load(QStringLiteral("NuCollectionDetailsInspector.qml")));
+        panel.view->resize(560, 435);
+        panel.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.view));
+        panel.set(QStringLiteral("qtItemType"), QStringLiteral("P"));
+        panel.set(QStringLiteral("qtInputDTSStart"), QLocale().toString(QDateTime(QDate(2027, 3, 15), QTime(0, 0)),
+                                                                         QLocale::ShortFormat));
+        panel.set(QStringLiteral("qtInputDTSStartSQLDate"), QStringLiteral("2027-03-15 00:00:00"));
+        QVERIFY(QMetaObject::invokeMethod(panel.root(), "updatePanelSelection"));
+
+        QQuickItem* start = panel.item(QStringLiteral("startDate"));
+        QVERIFY(start);
+        const QString shown = QLocale().toString(QDate(2027, 3, 15), QLocale::ShortFormat);
+        QCOMPARE(start->property("text").toString(), shown);
+        panel.settle();
+        QVERIFY2(start->property("contentWidth").toReal() <= start->width()
+                     - start->property("leftPadding").toReal() - start->property("rightPadding").toReal(),
+                 qPrintable(shown + QStringLiteral(" does not fit its field")));
+
+        auto typeInto = [&](const QString& text) {
+            panel.click(start);
+            start->setProperty("text", text);
+            QVERIFY(QMetaObject::invokeMethod(start, "editingFinished"));
+        };
+        typeInto(QStringLiteral("no date at all"));
+        QVERIFY2(panel.handler.calls.isEmpty(), qPrintable(panel.handler.calls.join('\n')));
+        QCOMPARE(start->property("text").toString(), shown);
+
+        typeInto(QLocale().toString(QDate(2027, 4, 2), QLocale::ShortFormat));
+        QCOMPARE(panel.handler.calls.size(), 1);
+        const QString offset = QDateTime(QDate(2027, 4, 2), QTime(0, 0)).toString(QStringLiteral("t"));
+        QVERIFY2(panel.handler.calls.first().startsWith(
+                     QStringLiteral("ReviewDataChangedForField(start_dt,2027-04-02 00:00:00 ")),
+                 qPrintable(panel.handler.calls.first() + QLatin1Char(' ') + offset));
+        QVERIFY2(panel.warnings.isEmpty(), qPrintable(panel.warnings.join('\n')));
+    }
+
+    // The task model's own records: a picture file is previewed from its temporary
+    // copy, a file of another kind is not copied at all.
+    void attachmentsPreviewShowsPictureFiles()
+    {
+        DataObject picture(QStringLiteral("Image"), QStringLiteral("/home/user/Pictures/garden plan.png"),
+                           QStringLiteral("qrc:x.png"), QStringLiteral("a1"), QStringLiteral("FILE"));
+        DataObject notes(QStringLiteral("File"), QStringLiteral("/home/user/notes.txt"), QStringLiteral("qrc:x.png"),
+                         QStringLiteral("a2"), QStringLiteral("FILE"));
+        Panel panel;
+        QVERIFY(panel.load(QStringLiteral("NuAttachmentsPreview.qml")));
+        panel.view->resize(680, 400);
+        panel.view->show();
+        panel.set(QStringLiteral("attachmentModel"), QVariant::fromValue(QList<QObject*>{ &picture, &notes }));
+        QQuickItem* list = panel.item(QStringLiteral("attachmentList"));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        panel.settle();
+
+        QTest::mouseClick(panel.view, Qt::LeftButton, Qt::NoModifier, list->mapToScene(QPointF(60, 15)).toPoint());
+        QCOMPARE(panel.handler.calls, QStringList({ "temp(a1)" }));
+        QCOMPARE(panel.item(QStringLiteral("preview"))->property("source").toUrl(), QUrl(panel.handler.tempFile));
+        QVERIFY(panel.item(QStringLiteral("preview"))->isVisible());
+
+        QTest::mouseClick(panel.view, Qt::LeftButton, Qt::NoModifier, list->mapToScene(QPointF(60, 45)).toPoint());
+        QCOMPARE(panel.handler.calls, QStringList({ "temp(a1)" }));
+        QVERIFY(!panel.item(QStringLiteral("preview"))->isVisible());
         QVERIFY2(panel.warnings.isEmpty(), qPrintable(panel.warnings.join('\n')));
     }
 

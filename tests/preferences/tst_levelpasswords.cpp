@@ -205,7 +205,7 @@ private slots:
         QVERIFY(mismatch.stayedOpen);
         QVERIFY(mismatch.currentEnabled);
         QCOMPARE(mismatch.focusName, QStringLiteral("currentPassword"));
-        QCOMPARE(mismatch.error, QStringLiteral("New Password and Confirmation do not match. Please verify."));
+        QCOMPARE(mismatch.error, QStringLiteral("New Password and Confirmation do not match. Pleasy verify."));
         QCOMPARE(storedText(3), storedBefore);
 
         // A wrong current password changes nothing.

@@ -73,6 +73,27 @@ private slots:
         }
     }
 
+    // A button without a caption is seen only through its picture.
+    void captionlessButtonsShowAPicture()
+    {
+        PreferencesDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        int checked = 0;
+        for (int page = 0; page < 5; ++page) {
+            dialog.selectPage(page);
+            QCoreApplication::processEvents();
+            for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+                if (!button->isVisible() || !button->text().isEmpty())
+                    continue;
+                ++checked;
+                QVERIFY2(!button->icon().pixmap(button->iconSize()).isNull(),
+                         qPrintable(QStringLiteral("a button on page %1 shows nothing").arg(page)));
+            }
+        }
+        QVERIFY(checked > 0);   // the cloud page's wheel button
+    }
+
     void toolbarSwitchesPages()
     {
         PreferencesDialog dialog;

@@ -181,6 +181,44 @@ private slots:
         box.setConfirmButton(QStringLiteral("Auto-Complete"));
         QCOMPARE(box.height(), before);
     }
+
+    // The shown box gives its text every line it needs: a text with paragraph
+    // breaks must not lose its last lines below the label's edge.
+    void showsTheWholeInformativeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << QStringLiteral("Really delete?");
+        QTest::newRow("paragraphs") << QStringLiteral(
+            "This will cause all data on your device to be deleted and replaced with the data stored in the "
+            "Cloud. \n\nThis action cannot be undone. Are you sure you want to do this?");
+        QTest::newRow("long paragraphs") << QStringLiteral(
+            "This will cause all data that has been created or modified on your device to be re-transmitted to "
+            "the Cloud.\n\nData on your device and in the Cloud will be replaced in the Cloud with the version "
+            "stored on your device and pushed on to all other devices. Data from the Cloud that has not been "
+            "modified on your device will remain unmodified on your device. \n\nThis action cannot be undone. "
+            "Are you sure you want to do this?");
+    }
+
+    void showsTheWholeInformativeText()
+    {
+        QFETCH(QString, text);
+        QWidget window;
+        window.show();
+        KyMessageBox box(&window);
+        box.setText(QStringLiteral("Re-Sync with Cloud: Replace Local"));
+        box.setInformativeText(text);
+        box.setConfirmButton(QStringLiteral("Replace Local"));
+        box.setCancelButton(QStringLiteral("Cancel"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QLabel* body = label(&box, "informativeTextLabel");
+        QVERIFY2(body->height() >= body->heightForWidth(body->width()),
+                 qPrintable(QStringLiteral("text label %1 high, needs %2 at width %3")
+                                .arg(body->height()).arg(body->heightForWidth(body->width())).arg(body->width())));
+        // The text stays above the buttons.
+        QVERIFY(body->geometry().bottom() < button(&box, "confirmButton")->y());
+        QCOMPARE(box.width(), 456);
+    }
 };
 
 MERIVON_TEST_MAIN(TestKyMessageBox)

@@ -242,6 +242,19 @@ private slots:
         QCOMPARE(e.field<QLineEdit>("dateLineEdit")->text(), QString());
     }
 
+    // The editor's small buttons have no caption: without their pictures they are blank squares.
+    void everyButtonOfTheEditorShowsAPicture()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        EditorView e(tdb.db());
+        QVERIFY(e.open(e.row("T")));
+        const QList<KyActionBarButton*> buttons = e.editor->findChildren<KyActionBarButton*>();
+        QVERIFY(buttons.size() >= 10);   // date, clear, duration, repeat, lock and the token field's five
+        for (KyActionBarButton* button : buttons)
+            QVERIFY2(!button->pixmap().isNull(), qPrintable(button->objectName() + QStringLiteral(" shows nothing")));
+    }
+
     void contextPickerSavesFirstAndReloadsAfter()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");

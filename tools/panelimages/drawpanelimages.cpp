@@ -113,6 +113,81 @@ void flag(QPainter& p, bool on, int h)
     p.setBrush(on ? QColor(220, 40, 40) : QColor(210, 214, 224));
     p.drawPath(DrawSupport::closedPath({ { 7, 2 }, { 17, 2 }, { 14, (2 + bottom) / 2 }, { 17, bottom }, { 7, bottom } }));
 }
+// The small buttons of the in-place task editor and its context field.
+void calendarPage(QPainter& p)
+{
+    p.setPen(QPen(kMono, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 2.5, 9, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMono);
+    p.drawRect(QRectF(1.5, 2.5, 9, 2.5));
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            p.drawRect(QRectF(3 + col * 2.5, 6 + row * 2, 1.2, 1.2));
+    p.setPen(DrawSupport::roundPen(kMono, 1));
+    p.drawLine(QPointF(3.5, 1), QPointF(3.5, 3));
+    p.drawLine(QPointF(8.5, 1), QPointF(8.5, 3));
+}
+
+void clearCross(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 156, 170));
+    p.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+    p.setPen(DrawSupport::roundPen(Qt::white, 1.5));
+    p.drawLine(QPointF(4, 4), QPointF(8, 8));
+    p.drawLine(QPointF(8, 4), QPointF(4, 8));
+}
+
+void contextTag(QPainter& p)
+{
+    p.setPen(QPen(kMono, 1.1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(DrawSupport::closedPath({ { 1, 3 }, { 7.5, 3 }, { 11, 6 }, { 7.5, 9 }, { 1, 9 } }));
+    p.setBrush(kMono);
+    p.drawEllipse(QPointF(7.3, 6), 0.9, 0.9);
+}
+
+void roleLetter(QPainter& p, const QString& letter)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMono);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 11, 11), 2.5, 2.5);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0.5, 0.5, 11, 11), Qt::AlignCenter, letter);
+}
+
+void padlock(QPainter& p)
+{
+    p.setPen(DrawSupport::roundPen(kMono, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(4.5, 2, 7, 8), 0, 180 * 16);
+    p.drawLine(QPointF(4.5, 6), QPointF(4.5, 8));
+    p.drawLine(QPointF(11.5, 6), QPointF(11.5, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMono);
+    p.drawRoundedRect(QRectF(2.5, 7.5, 11, 7), 1.5, 1.5);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(8, 10.5), 1.2, 1.2);
+}
+
+void repeatArrows(QPainter& p)
+{
+    p.setPen(DrawSupport::roundPen(kMono, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 150 * 16);
+    p.drawArc(QRectF(2.5, 2.5, 11, 11), 210 * 16, 150 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMono);
+    p.drawPath(DrawSupport::closedPath({ { 14.5, 4 }, { 14.5, 9 }, { 10, 7 } }));
+    p.drawPath(DrawSupport::closedPath({ { 1.5, 12 }, { 1.5, 7 }, { 6, 9 } }));
+}
+
 // The run status badges: a white-rimmed disc of the status colour.
 void statusDisc(QPainter& p, const QColor& colour)
 {
@@ -147,6 +222,14 @@ int main(int argc, char** argv)
     draw("icons2/NuDelegate/PreviewClockMono14px.png", 14, 14, clockFace);
     draw("icons2/NuDelegate/PreviewFlagOn22px.png", 22, 22, [](QPainter& p) { flag(p, true, 22); });
     draw("icons2/NuDelegate/PreviewFlagOff22px.png", 22, 12, [](QPainter& p) { flag(p, false, 12); });
+    draw("icons2/NuDelegate/PreviewIconCalendarButton12px.png", 12, 12, calendarPage);
+    draw("icons2/NuDelegate/PreviewIconCloseButton12px.png", 12, 12, clearCross);
+    draw("icons2/NuDelegate/PreviewIconContext12px.png", 12, 12, contextTag);
+    for (const char* role : { "R", "A", "C", "I" })
+        draw(QStringLiteral("icons2/NuDelegate/PreviewIconRACI_%1_12px.png").arg(QLatin1String(role)), 12, 12,
+             [role](QPainter& p) { roleLetter(p, QLatin1String(role)); });
+    draw("icons2/NuDelegate/PreviewLockButton16px.png", 16, 16, padlock);
+    draw("icons2/NuDelegate/PreviewRepeatButton16px.png", 16, 16, repeatArrows);
 
     draw("icons2/RunStatusPause10px.png", 20, 20, [](QPainter& p) {
         statusDisc(p, QColor(235, 160, 30));

@@ -1,4 +1,5 @@
-// Draws the page buttons of the preferences window into src/resources/preferences/.
+// Draws the page buttons of the preferences window and the cloud page's wheel
+// button into src/resources/preferences/.
 // Run it after changing a drawing; the PNGs are committed.
 //   g++ -std=c++17 -fPIC tools/preferencesimages/drawpreferencesimages.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/drawpreferencesimages
 //   QT_QPA_PLATFORM=offscreen /tmp/drawpreferencesimages src/resources/preferences
@@ -20,9 +21,10 @@ const QColor kInk(58, 64, 78);
 const QColor kBlue(52, 104, 196);
 const QColor kLight(120, 164, 232);
 
-void draw(const QString& name, const std::function<void(QPainter&)>& paint)
+// paint draws on a 32 x 32 canvas; the picture is saved at size x size.
+void draw(const QString& name, const std::function<void(QPainter&)>& paint, int size = 32)
 {
-    // Drawn at 4x and scaled down, so the 32-pixel picture stays crisp.
+    // Drawn at 4x and scaled down, so the small picture stays crisp.
     QImage big = DrawSupport::transparentImage(128, 128);
     {
         QPainter p(&big);
@@ -30,7 +32,7 @@ void draw(const QString& name, const std::function<void(QPainter&)>& paint)
         p.scale(4, 4);
         paint(p);
     }
-    const QImage image = big.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage image = big.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     DrawSupport::savePng(image, g_root + QStringLiteral("/Pictomill Desktop/build/") + name);
 }
 
@@ -134,6 +136,19 @@ void padlock(QPainter& p)
     p.drawEllipse(QRectF(14, 18.5, 4, 4));
     p.drawRect(QRectF(15.2, 21, 1.6, 4.5));
 }
+// A plain gear in ink, for the small flat wheel button.
+void wheel(QPainter& p)
+{
+    p.translate(16, 16);
+    p.setPen(DrawSupport::roundPen(kInk, 4.4));
+    for (int i = 0; i < 8; ++i) {
+        p.drawLine(QPointF(0, 8.4), QPointF(0, 13.2));
+        p.rotate(45);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(DrawSupport::roundPen(kInk, 3.6));
+    p.drawEllipse(QPointF(0, 0), 7.2, 7.2);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,5 +162,6 @@ int main(int argc, char** argv)
     draw(QStringLiteral("SettingsButtonCloud32.png"), cloud);
     draw(QStringLiteral("SettingsButtonAutoUpdate32.png"), update);
     draw(QStringLiteral("SettingsButtonSecurity32.png"), padlock);
+    draw(QStringLiteral("StatusbarButtonWheel.png"), wheel, 16);
     return 0;
 }

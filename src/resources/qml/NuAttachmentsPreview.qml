@@ -20,8 +20,9 @@ Item {
         current = -1;
     }
 
-    function isTrue(value) {
-        return value === true || value === "1" || value === "true" || value === 1;
+    // "1" marks a web link, "2" a file with a picture extension, "0" nothing to preview.
+    function allowsPreview(value) {
+        return value !== undefined && value !== null && String(value) !== "" && String(value) !== "0";
     }
     function isImage(entry) {
         if (entry === null)
@@ -34,7 +35,7 @@ Item {
         current = i;
         previewSource = "";
         var entry = attachments[i];
-        if (entry && entry.att_type !== "URL" && isTrue(entry.urlAllowsPreview) && isImage(entry))
+        if (entry && entry.att_type !== "URL" && allowsPreview(entry.urlAllowsPreview) && isImage(entry))
             previewSource = String(QtHandler.attachmentTempFileForUID(entry.uid));
     }
 

@@ -37,17 +37,48 @@ Item {
         if (text === "")
             return "";
         var d = Date.fromLocaleDateString(Qt.locale(), text, Locale.ShortFormat);
+        // The parsed day may come as midnight UTC, which west of UTC is the evening before.
+        if (!isNaN(d.getTime()) && d.getUTCHours() === 0 && d.getUTCMinutes() === 0)
+            d = new Date(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate());
         if (isNaN(d.getTime()) && /^\d{4}-\d{2}-\d{2}$/.test(text))
             d = new Date(Number(text.substr(0, 4)), Number(text.substr(5, 2)) - 1, Number(text.substr(8, 2)));
         if (isNaN(d.getTime()))
             return null;
         if (d.getFullYear() < 100)
             d.setFullYear(d.getFullYear() + 2000);
+        // A two-digit year is read into the 1900s; it means this century.
+        else if (d.getFullYear() < 2000 && Qt.locale().dateFormat(Locale.ShortFormat).indexOf("yyyy") < 0)
+            d.setFullYear(d.getFullYear() + 100);
         var offset = -d.getTimezoneOffset();
         var sign = offset < 0 ? "-" : "+";
         offset = Math.abs(offset);
         return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate()) + " 00:00:00 " + sign
             + pad(Math.floor(offset / 60)) + pad(offset % 60);
+    }
+
+    // A local wall time "yyyy-MM-dd HH:mm:ss" as the locale's short date alone.
+    function shownDate(wallTime) {
+        if (!/^\d{4}-\d{2}-\d{2}/.test(wallTime))
+            return "";
+        var d = new Date(Number(wallTime.substr(0, 4)), Number(wallTime.substr(5, 2)) - 1, Number(wallTime.substr(8, 2)));
+        return d.toLocaleDateString(Qt.locale(), Locale.ShortFormat);
+    }
+
+    component DateInput: TextField {
+        property string field: ""
+        property string wallTime: ""
+        width: 120; height: 24
+        font.pixelSize: 12
+        placeholderText: qsTr("None")
+        text: root.shownDate(wallTime)
+        onEditingFinished: {
+            var stored = root.storedDate(text);
+            var shown = root.shownDate(wallTime);
+            // What the field shows is always what is stored: an unreadable text goes back.
+            if (stored !== null && text.trim() !== shown)
+                root.send(field, stored);
+            text = Qt.binding(function() { return root.shownDate(wallTime); });
+        }
     }
 
     component FieldLabel: Text {
@@ -212,34 +243,12 @@ Item {
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Start") }
-                    TextField {
-                        objectName: "startDate"
-                        width: 120; height: 24
-                        font.pixelSize: 12
-                        placeholderText: qsTr("None")
-                        text: qtInputDTSStart.trim()
-                        onEditingFinished: {
-                            var stored = root.storedDate(text);
-                            if (stored !== null && text.trim() !== qtInputDTSStart.trim())
-                                root.send("start_dt", stored);
-                        }
-                    }
+                    DateInput { objectName: "startDate"; field: "start_dt"; wallTime: qtInputDTSStartSQLDate }
                 }
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Due") }
-                    TextField {
-                        objectName: "dueDate"
-                        width: 120; height: 24
-                        font.pixelSize: 12
-                        placeholderText: qsTr("None")
-                        text: qtInputDTSDue.trim()
-                        onEditingFinished: {
-                            var stored = root.storedDate(text);
-                            if (stored !== null && text.trim() !== qtInputDTSDue.trim())
-                                root.send("end_dt", stored);
-                        }
-                    }
+                    DateInput { objectName: "dueDate"; field: "end_dt"; wallTime: qtInputDTSDueSQLDate }
                 }
                 Text { text: qsTr("New tasks"); font.pixelSize: 12; font.bold: true; color: "#00122c"; height: 22; verticalAlignment: Text.AlignBottom }
                 Row {
