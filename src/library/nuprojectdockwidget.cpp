@@ -92,6 +92,20 @@ QString NuProjectDockWidget::currentIndexUID() const
     return current.siblingAtColumn(ProjectItem::UidColumn).data().toString();
 }
 
+bool NuProjectDockWidget::canAddAtCurrent() const
+{
+    QModelIndex parent;
+    bool sibling = false;
+    return NuLibraryInsertion::placeFor(m_model, currentIndex(), NuLibraryInsertion::AddProjectOrContext, &parent,
+                                        &sibling);
+}
+
+bool NuProjectDockWidget::canDeleteCurrent() const
+{
+    const QString type = m_tree->currentRowText(ProjectItem::TypeColumn);
+    return type == QLatin1String("P") || type == QLatin1String("C");
+}
+
 QSize NuProjectDockWidget::minimumSizeHint() const
 {
     return QSize(20, 300);

@@ -35,6 +35,9 @@ public:
 
     QModelIndex currentIndex() const;
     QString currentIndexUID() const;
+    // Whether the status bar's add and delete buttons can act on the current row.
+    bool canAddAtCurrent() const;
+    bool canDeleteCurrent() const;
 
     QSize minimumSizeHint() const override;
 

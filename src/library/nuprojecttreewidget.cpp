@@ -78,6 +78,12 @@ void NuProjectTreeWidget::showContextMenu(const QPoint& pos, bool actionWheelCli
     menu->exec(screenPos);
 }
 
+void NuProjectTreeWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    emit currentRowChanged(current);
+}
+
 void NuProjectTreeWidget::setSelectedProjectColumn(int column, const QString& value)
 {
     const QModelIndex current = currentIndex();

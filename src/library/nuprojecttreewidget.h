@@ -74,8 +74,11 @@ signals:
     void addContext();
     void projectStatusChanged(QModelIndex current, QModelIndex previous);
     void escapePressed();
+    // The current row moved (by click, key or reload).
+    void currentRowChanged(const QModelIndex& current);
 
 protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

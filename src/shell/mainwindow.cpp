@@ -298,6 +298,16 @@ void MainWindow::createStatusBar()
     connect(m_statusButtons.at(2), &QPushButton::clicked, this, &MainWindow::showWheelMenu);
     connect(m_statusButtons.at(3), &QPushButton::clicked, this, &MainWindow::toggleCollectionDetailsEditor);
     connect(m_statusButtons.at(4), &QPushButton::clicked, this, &MainWindow::showCloudSyncPreferences);
+    // Add and delete act on the current library row; where it takes neither, they are off.
+    connect(m_projectDock->projectTreeWidget(), &NuProjectTreeWidget::currentRowChanged, this,
+            &MainWindow::updateLibraryButtons);
+    updateLibraryButtons();
+}
+
+void MainWindow::updateLibraryButtons()
+{
+    m_statusButtons.at(0)->setEnabled(m_projectDock->canAddAtCurrent());
+    m_statusButtons.at(1)->setEnabled(m_projectDock->canDeleteCurrent());
 }
 
 void MainWindow::readSettings()

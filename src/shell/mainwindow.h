@@ -116,6 +116,7 @@ public slots:
     void filterShareRefresh();
     void updateMenuProject();
     void updateMenuEdit();
+    void updateLibraryButtons();
     void updateMenuView();
 
     // Undo, redo and edit commands.

@@ -146,6 +146,44 @@ private slots:
         QCOMPARE(inspector->isVisible(), shown);
     }
 
+    void addAndDeleteFollowTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<bool>("canAdd");
+        QTest::addColumn<bool>("canDelete");
+        QTest::newRow("project") << QStringLiteral("pO") << true << true;
+        QTest::newRow("projects header") << QStringLiteral("INTERNAL PROJECTS") << true << false;
+        QTest::newRow("contexts header") << QStringLiteral("INTERNAL CONTEXTS") << true << false;
+        QTest::newRow("inbox") << QStringLiteral("GLOBAL INBOX") << false << false;
+        QTest::newRow("focus header") << QStringLiteral("INTERNAL FOCUS") << false << false;
+        QTest::newRow("trash") << QStringLiteral("GLOBAL DELETED") << false << false;
+    }
+
+    void addAndDeleteFollowTheCurrentRow()
+    {
+        // Rows that take no new sibling and cannot be deleted leave the buttons off,
+        // also when the current row moves by key rather than by a click.
+        QFETCH(QString, uid);
+        QFETCH(bool, canAdd);
+        QFETCH(bool, canDelete);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        const QList<QPushButton*> buttons = window.statusBarButtons();
+        NuProjectDockWidget* dock = window.projectDock();
+        // Start from the opposite state, so that the change itself is seen.
+        const QModelIndex start = dock->projectModel()->indexForUID(canAdd ? QStringLiteral("GLOBAL INBOX")
+                                                                             : QStringLiteral("pO"));
+        dock->projectTreeWidget()->setCurrentIndex(start);
+        QCOMPARE(buttons.at(0)->isEnabled(), !canAdd);
+        const QModelIndex row = dock->projectModel()->indexForUID(uid);
+        QVERIFY2(row.isValid(), qPrintable(uid));
+        dock->projectTreeWidget()->setCurrentIndex(row);
+        QCOMPARE(buttons.at(0)->isEnabled(), canAdd);
+        QCOMPARE(buttons.at(1)->isEnabled(), canDelete);
+        QVERIFY(buttons.at(2)->isEnabled());
+    }
+
     void menuCommandsAndTheTrashBar_data() { TestDatabase::addDriverColumn(); }
 
     void menuCommandsAndTheTrashBar()
