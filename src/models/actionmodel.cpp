@@ -1054,12 +1054,23 @@ bool ActionModel::refreshTask(const QString& taskUID)
 
 void ActionModel::refreshRowDecorations(const QString& taskUID)
 {
-    if (taskUID.isEmpty())
+    if (!rereadRowDecorations(taskUID))
         return;
+    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole };
+    for (Taskling* node : nodesWithUID(taskUID)) {
+        const QModelIndex first = indexForNode(node);
+        emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1), roles);
+    }
+}
+
+bool ActionModel::rereadRowDecorations(const QString& taskUID)
+{
+    if (taskUID.isEmpty())
+        return false;
     // A task that is not in this list has nothing to refresh and costs no statement.
     const QList<Taskling*> nodes = nodesWithUID(taskUID);
     if (nodes.isEmpty())
-        return;
+        return false;
     QStringList projects;
     for (Taskling* node : nodes) {
         const QString project = node->data(ColProjectUid).toString();
@@ -1067,11 +1078,7 @@ void ActionModel::refreshRowDecorations(const QString& taskUID)
             projects << project;
     }
     m_rowDecorations->add(QStringList(taskUID), projects);
-    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole };
-    for (Taskling* node : nodes) {
-        const QModelIndex first = indexForNode(node);
-        emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1), roles);
-    }
+    return true;
 }
 
 void ActionModel::reloadRowDecorations()

@@ -257,6 +257,9 @@ public:
     };
     // Reads the decorations of one task of the list again (its links or attachments changed).
     void refreshRowDecorations(const QString& taskUID);
+    // The same reading without announcing it, for a caller that reports the rows changed
+    // itself. Answers whether the task has rows here.
+    bool rereadRowDecorations(const QString& taskUID);
     // Reads the decorations of the whole list again (a project or context was renamed).
     void reloadRowDecorations();
     // Reads one task again into its rows after it changed behind the model (moved to

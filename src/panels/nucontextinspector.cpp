@@ -71,8 +71,11 @@ void NuContextInspector::setContextModelNeedsRefreshWithType(QString contextType
 
 void NuContextInspector::contextAssignmentChanged(QString uid)
 {
-    if (m_taskModel && m_taskRow.isValid() && m_taskRow.model() == m_taskModel.data())
+    if (m_taskModel && m_taskRow.isValid() && m_taskRow.model() == m_taskModel.data()) {
+        // The panel wrote the link itself: the row's pills are read again before it repaints.
+        m_taskModel->rereadRowDecorations(m_taskUID);
         m_taskModel->reloadIndex(QModelIndex(m_taskRow));
+    }
     emit itemCountForContextUIDChanged(uid);
 }
 

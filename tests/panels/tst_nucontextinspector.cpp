@@ -9,6 +9,7 @@
 #include "testenvironment.h"
 #include "testsql.h"
 
+#include "models/actionmodel.h"
 #include "models/contextmodel.h"
 #include "panels/nucontextinspector.h"
 
@@ -25,6 +26,14 @@ int rowOf(ContextModel* model, const QString& uid)
         if (model->index(row, 0).data(ContextModel::UidRole).toString() == uid)
             return row;
     return -1;
+}
+// Context uids of the pills a task row paints.
+QStringList tokenUIDs(const QModelIndex& row)
+{
+    QStringList uids;
+    for (const QStringList& token : row.data(ActionModel::ContextTokensRole).value<QList<QStringList>>())
+        uids << token.value(0);
+    return uids;
 }
 } // namespace
 
@@ -107,6 +116,8 @@ private slots:
         QCOMPARE(rowChanged.first().first().toModelIndex().row(), row.row());
         QCOMPARE(TestSql::value(db, "select type from nuitemcontext where contextuid='cPhone'").toString(), QString());
         QCOMPARE(TestSql::changeLog(db).size(), 1);
+        // The row repainted on that report shows the new pill.
+        QVERIFY(tokenUIDs(tasks->index(row.row(), 0, row.parent())).contains(QStringLiteral("cPhone")));
 
         // Toggled again: the link is gone.
         picker.setSelectedTaskForContextType(row, QStringLiteral("T"), QString());
@@ -114,6 +125,7 @@ private slots:
                                           Q_ARG(QVariant, rowOf(picker.contextModel(), "cPhone")),
                                           Q_ARG(QVariant, QStringLiteral("cPhone"))));
         QCOMPARE(TestSql::value(db, "select count(*) from nuitemcontext where contextuid='cPhone'").toInt(), 0);
+        QVERIFY(!tokenUIDs(tasks->index(row.row(), 0, row.parent())).contains(QStringLiteral("cPhone")));
     }
 
     void aReplacedTaskModelIsNotTouched_data() { TestDatabase::addDriverColumn(); }
