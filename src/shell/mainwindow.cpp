@@ -1461,6 +1461,9 @@ void MainWindow::minimizationChanged()
 void MainWindow::attachmentsChangedForUID(QString uid)
 {
     Q_UNUSED(uid);
+    // The rows' attachment marks come from the list's decorations, which are read again first.
+    if (ActionModel* tasks = m_actionDock->actionModel())
+        tasks->reloadRowDecorations();
     taskTree()->viewport()->update();
 }
 

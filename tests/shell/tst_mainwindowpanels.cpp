@@ -149,6 +149,27 @@ private slots:
         window.close();
     }
 
+    void deletingAnAttachmentUpdatesTheRowMark()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, "task Read the offer  uid=T project='GLOBAL INBOX'");
+        QVERIFY(insertAttachment(db, "A1", "file:///home/me/offer.txt", "FILE", "the offer"));
+        MainWindow window;
+        ActionModel* tasks = window.actionDock()->actionModel();
+        const QModelIndex row = tasks->indexForUID(QStringLiteral("T"));
+        QVERIFY(row.isValid());
+        QCOMPARE(row.data(ActionModel::AttachmentCountRole).toInt(), 1);
+        window.itemSelectionChanged(row);
+        window.togglePropsWindow();
+
+        // The last attachment deleted in the panel: the row paints no attachment mark any more.
+        window.attachmentsPreview()->removeAttachment(QStringLiteral("A1"));
+        QCOMPARE(TestSql::value(db, "select count(*) from nuattachments").toInt(), 0);
+        QCOMPARE(tasks->indexForUID(QStringLiteral("T")).data(ActionModel::AttachmentCountRole).toInt(), 0);
+        window.close();
+    }
+
     void dragsFollowThePointerWithoutCompounding()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
