@@ -15,6 +15,7 @@
 #include "panels/nurepeatinspector.h"
 #include "storage/kyhelper.h"
 #include "widgets/kyactionbarbutton.h"
+#include "widgets/kytextfit.h"
 #include "widgets/kytokenizedlineedit.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
@@ -59,6 +60,13 @@ KyActionBarButton* button(QFrame* frame, const char* name, int type, const char*
     auto* b = new KyActionBarButton(type, QString(), QPixmap(QLatin1String(image)), frame);
     b->setObjectName(QLatin1String(name));
     return b;
+}
+
+// The level label reaches past the row's right edge; its text has to fit in the part the row shows.
+void fitLevelLabel(QLabel* label)
+{
+    if (label && label->parentWidget())
+        KyTextFit::fitLabel(label, qMin(label->width(), label->parentWidget()->width() - label->x()));
 }
 
 int wholeNumber(const QString& text)
@@ -215,6 +223,7 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
     place("progressLineEdit", int(W - 132), 49, 126, 13);
     place("protectionLevelPopUpButton", int(W - 151), t, 18, 16);
     place("protectionLevelHRLabel", int(W - 131), u, 154, 14);
+    fitLevelLabel(child<QLabel>(editor, "protectionLevelHRLabel"));
 
     // The whole title is selected for typing over when the editor opens; a later relayout
     // (a resize, a row added elsewhere) leaves the user's typing and focus alone.
@@ -265,8 +274,10 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
     if (auto* edit = child<QLineEdit>(editor, "protectionLevelEdit"))
         edit->setText(QString::number(level));
     delegate->protectionLevelPicker()->setSelectedProtectionLevel(index, level);
-    if (auto* label = child<QLabel>(editor, "protectionLevelHRLabel"))
+    if (auto* label = child<QLabel>(editor, "protectionLevelHRLabel")) {
         label->setText(levelText(level));
+        fitLevelLabel(label);
+    }
     if (auto* location = child<QLineEdit>(editor, "locationLineEdit"))
         location->setText(column(index, ColLocation));
     const int progress = wholeNumber(column(index, ColProgress));
@@ -378,6 +389,8 @@ void NuTaskEditor::updateCalculations(QWidget* editor)
         repeatLabel->setText(KyHelper::readableStringFromRepeatInfo(start->text(), repeat->text(), due->text()));
     auto* level = child<QLineEdit>(editor, "protectionLevelEdit");
     auto* levelLabel = child<QLabel>(editor, "protectionLevelHRLabel");
-    if (level && levelLabel)
+    if (level && levelLabel) {
         levelLabel->setText(levelText(wholeNumber(level->text())));
+        fitLevelLabel(levelLabel);
+    }
 }

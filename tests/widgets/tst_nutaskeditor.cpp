@@ -197,6 +197,36 @@ private slots:
         QVERIFY(!title->hasSelectedText());
     }
 
+    void theLevelLabelShowsItsWholeText()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        EditorView e(tdb.db());
+        QVERIFY(e.open(e.row("T")));
+        auto* label = e.field<QLabel>("protectionLevelHRLabel");
+        auto* level = e.field<QLineEdit>("protectionLevelEdit");
+        // The label reaches past the row's right edge: the text must fit in what the row shows of it.
+        auto fits = [&] {
+            const int room = e.editor->width() - label->x();
+            const int width = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            return width <= room;
+        };
+        QCOMPARE(label->text(), NuTaskEditor::levelText(1));
+        QVERIFY2(fits(), qPrintable(label->font().toString()));
+        QCOMPARE(label->font().pixelSize(), 10);
+        // A level picked later, and a narrower view, show whole too.
+        level->setText(QStringLiteral("0"));
+        e.delegate->updateCalculations(e.editor);
+        QVERIFY(fits());
+        QVERIFY(label->font().stretch() == QFont::AnyStretch || label->font().stretch() == QFont::Unstretched);
+        level->setText(QStringLiteral("1"));
+        e.delegate->updateCalculations(e.editor);
+        QVERIFY(fits());
+        e.view.resize(700, 500);
+        QCoreApplication::processEvents();
+        QVERIFY(fits());
+    }
+
     void typedDatesKeepTheirYearAndOffset()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
