@@ -62,11 +62,13 @@ KyActionBarButton* button(QFrame* frame, const char* name, int type, const char*
     return b;
 }
 
-// The level label reaches past the row's right edge; its text has to fit in the part the row shows.
+// The level label reaches past the row's right edge; its text has to fit inside the row's card,
+// which ends a few pixels before the row does.
 void fitLevelLabel(QLabel* label)
 {
+    const int cardEdge = 6;
     if (label && label->parentWidget())
-        KyTextFit::fitLabel(label, qMin(label->width(), label->parentWidget()->width() - label->x()));
+        KyTextFit::fitLabel(label, qMin(label->width(), label->parentWidget()->width() - cardEdge - label->x()));
 }
 
 int wholeNumber(const QString& text)

@@ -205,9 +205,9 @@ private slots:
         QVERIFY(e.open(e.row("T")));
         auto* label = e.field<QLabel>("protectionLevelHRLabel");
         auto* level = e.field<QLineEdit>("protectionLevelEdit");
-        // The label reaches past the row's right edge: the text must fit in what the row shows of it.
+        // The label reaches past the row's right edge: the text must fit inside the row's card.
         auto fits = [&] {
-            const int room = e.editor->width() - label->x();
+            const int room = e.editor->width() - 6 - label->x();
             const int width = QFontMetrics(label->font()).horizontalAdvance(label->text());
             return width <= room;
         };
