@@ -71,6 +71,15 @@ void fitLevelLabel(QLabel* label)
         KyTextFit::fitLabel(label, qMin(label->width(), label->parentWidget()->width() - cardEdge - label->x()));
 }
 
+// The duration's clear button lies over the field's right end; the hint has to end before it.
+void fitDurationHint(QWidget* editor)
+{
+    auto* duration = child<QLineEdit>(editor, "durationLineEdit");
+    auto* clear = child<QWidget>(editor, "durationLineClearButton");
+    if (duration && clear)
+        KyTextFit::fitPlaceholder(duration, clear->x() - duration->x() - 3);
+}
+
 int wholeNumber(const QString& text)
 {
     bool ok = false;
@@ -184,6 +193,7 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
         picker->setMasterWidget(frame->window());
     clearDate->setAssociatedLineEdit(review);
     clearDuration->setAssociatedLineEdit(duration);
+    QObject::connect(duration, &QLineEdit::textChanged, frame, [frame] { fitDurationHint(frame); });
 
     for (QWidget* field : std::initializer_list<QWidget*>{ title, contexts, review, duration, location, progress,
                                                           comment->viewport() })
@@ -226,6 +236,7 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
     place("protectionLevelPopUpButton", int(W - 151), t, 18, 16);
     place("protectionLevelHRLabel", int(W - 131), u, 154, 14);
     fitLevelLabel(child<QLabel>(editor, "protectionLevelHRLabel"));
+    fitDurationHint(editor);
 
     // The whole title is selected for typing over when the editor opens; a later relayout
     // (a resize, a row added elsewhere) leaves the user's typing and focus alone.

@@ -227,6 +227,28 @@ private slots:
         QVERIFY(fits());
     }
 
+    void theDurationHintShowsWholeBesideItsClearButton()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        EditorView e(tdb.db());
+        QVERIFY(e.open(e.row("T2")));
+        auto* duration = e.field<QLineEdit>("durationLineEdit");
+        auto* clear = e.field<QWidget>("durationLineClearButton");
+        QCOMPARE(duration->text(), QString());
+        // The clear button lies over the field's right end; the hint ends before it.
+        const QRect content = duration->contentsRect();
+        const int room = clear->x() - duration->x() - content.left() - 1;
+        QVERIFY2(QFontMetrics(duration->font()).horizontalAdvance(duration->placeholderText()) <= room,
+                 qPrintable(duration->font().toString()));
+        QCOMPARE(duration->font().pixelSize(), 10);
+        // Typed text is shown in the field's own width.
+        duration->setText(QStringLiteral("1.5"));
+        QVERIFY(duration->font().stretch() == QFont::AnyStretch || duration->font().stretch() == QFont::Unstretched);
+        duration->clear();
+        QVERIFY(QFontMetrics(duration->font()).horizontalAdvance(duration->placeholderText()) <= room);
+    }
+
     void typedDatesKeepTheirYearAndOffset()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
