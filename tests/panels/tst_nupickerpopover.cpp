@@ -4,7 +4,11 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 
+#include "panels/nucalendarinspector.h"
+#include "panels/nucontextinspector.h"
 #include "panels/nupickerpopover.h"
+#include "panels/nuprotectionlevelinspector.h"
+#include "panels/nurepeatinspector.h"
 #include "testenvironment.h"
 
 namespace {
@@ -31,6 +35,28 @@ public slots:
 QVariant panelProperty(NuPickerPopOver& picker, const char* name)
 {
     return picker.view()->rootContext()->contextProperty(QString::fromLatin1(name));
+}
+bool isTextInput(const QMetaObject* type)
+{
+    for (; type; type = type->superClass()) {
+        if (qstrcmp(type->className(), "QQuickTextInput") == 0 || qstrcmp(type->className(), "QQuickTextEdit") == 0)
+            return true;
+    }
+    return false;
+}
+
+// Visible text entries of a panel that take typing.
+QStringList typingFields(QQuickItem* item)
+{
+    QStringList found;
+    if (!item)
+        return found;
+    if (item->isVisible() && item->isEnabled() && isTextInput(item->metaObject())
+        && !item->property("readOnly").toBool())
+        found << item->objectName() + QLatin1Char('/') + item->parentItem()->objectName();
+    for (QQuickItem* child : item->childItems())
+        found << typingFields(child);
+    return found;
 }
 } // namespace
 
@@ -172,6 +198,36 @@ private slots:
         picker.show();
         QVERIFY(picker.isVisible());
         picker.hide();
+    }
+
+    // A picker is a tool-tip window: it never becomes the active window, so typing never
+    // reaches it. Its panels offer nothing that waits for typed text.
+    void panelsTakeNoTyping()
+    {
+        NuCalendarInspector calendar;
+        calendar.setSelectedDates(QModelIndex(), QStringLiteral("2026-12-14 10:30:00 +0000"), QString(), QString());
+        NuProtectionLevelInspector level;
+        level.setSelectedProtectionLevel(QModelIndex(), 2);
+        NuContextInspector contexts;
+        NuRepeatInspector repeat;
+        const QList<NuPickerPopOver*> pickers { &calendar, &level, &contexts, &repeat };
+        for (NuPickerPopOver* picker : pickers) {
+            picker->show();
+            QVERIFY(picker->view()->rootObject());
+        }
+        QCOMPARE(typingFields(calendar.view()->rootObject()), QStringList());
+        QCOMPARE(typingFields(level.view()->rootObject()), QStringList());
+        QCOMPARE(typingFields(contexts.view()->rootObject()), QStringList());
+        // Every form of the repeat panel: the interval, and the day of a monthly and a yearly rule.
+        for (const char* rule : { "d02", "w01-0100000", "m01-0-05", "y01-0-02-10", "m01-2-03" }) {
+            repeat.setSelectedRepeatString(QModelIndex(), QString::fromLatin1(rule));
+            QCoreApplication::processEvents();
+            QVERIFY2(typingFields(repeat.view()->rootObject()).isEmpty(),
+                     qPrintable(QString::fromLatin1(rule) + QLatin1Char(' ')
+                                + typingFields(repeat.view()->rootObject()).join(QLatin1Char(','))));
+        }
+        for (NuPickerPopOver* picker : pickers)
+            picker->hide();
     }
 
     void destroyingAVisiblePickerHidesIt()

@@ -9,7 +9,6 @@ Item {
     height: 386
 
     property string role: ""
-    property string filter: ""
     readonly property var roles: ["", "R", "A", "C", "I"]
     readonly property var roleNames: [qsTr("Context"), qsTr("Responsible"), qsTr("Accountable"),
                                       qsTr("Consulted"), qsTr("Informed")]
@@ -17,8 +16,6 @@ Item {
 
     function onPresetValuesCompleted() {
         role = (typeof qtInputContextType === "string") ? qtInputContextType : "";
-        filter = "";
-        search.text = "";
     }
 
     function toggle(row, uid) {
@@ -75,18 +72,9 @@ Item {
             color: "#5a6478"
         }
 
-        TextField {
-            id: search
-            objectName: "filter"
-            anchors { left: parent.left; right: parent.right; top: roleCaption.bottom; margins: 10; topMargin: 4 }
-            height: 26
-            font.pixelSize: 12
-            placeholderText: qsTr("Filter")
-            onTextChanged: root.filter = text.toLowerCase()
-        }
-
+        // No text entry here: a picker never becomes the active window, so typing cannot reach it.
         Rectangle {
-            anchors { left: parent.left; right: parent.right; top: search.bottom; bottom: parent.bottom; margins: 10 }
+            anchors { left: parent.left; right: parent.right; top: roleCaption.bottom; bottom: parent.bottom; margins: 10; topMargin: 4 }
             radius: 4
             color: "white"
             border.color: "#c3c9d6"
@@ -102,10 +90,8 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
                 delegate: Rectangle {
                     readonly property bool checked: isSelected === true || isSelected == 1 || isSelected === "1"
-                    readonly property bool shown: root.filter === "" || String(subject).toLowerCase().indexOf(root.filter) >= 0
                     width: ListView.view ? ListView.view.width : 0
-                    height: shown ? 24 : 0
-                    visible: shown
+                    height: 24
                     color: rowArea.containsMouse ? "#dfe6f4" : "transparent"
                     Rectangle {
                         id: mark

@@ -143,7 +143,7 @@ Item {
                     from: 1
                     to: 99
                     value: root.interval
-                    editable: true
+                    editable: false  // the picker never gets the keyboard
                     onValueModified: {
                         root.interval = value;
                         root.changed();
@@ -219,7 +219,7 @@ Item {
                     from: 1
                     to: 31
                     value: root.dayIndex + 1
-                    editable: true
+                    editable: false  // the picker never gets the keyboard
                     onValueModified: { root.dayIndex = value - 1; root.changed(); }
                 }
                 RadioButton {
