@@ -231,6 +231,8 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
     place("durationLineClearButton", 239, t, 14, 15);
     place("repeatPopUpButton", 259, t, 20, 16);
     place("repeatHRLabel", 282, u, int(W - 439), 14);
+    if (auto* repeatLabel = child<QLabel>(editor, "repeatHRLabel"))
+        KyTextFit::fitLabel(repeatLabel, repeatLabel->width());
     place("locationLineEdit", int(W - 132), 36, 126, 13);
     place("progressLineEdit", int(W - 132), 49, 126, 13);
     place("protectionLevelPopUpButton", int(W - 151), t, 18, 16);
@@ -280,9 +282,11 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
     if (auto* repeat = child<QLineEdit>(editor, "repeatEdit"))
         repeat->setText(column(index, ColRepeat));
     delegate->repeatPicker()->setSelectedRepeatString(index, column(index, ColRepeat));
-    if (auto* label = child<QLabel>(editor, "repeatHRLabel"))
+    if (auto* label = child<QLabel>(editor, "repeatHRLabel")) {
         label->setText(KyHelper::readableStringFromRepeatInfo(column(index, ColStart), column(index, ColRepeat),
                                                               column(index, ColDue)));
+        KyTextFit::fitLabel(label, label->width());
+    }
     const int level = wholeNumber(column(index, ColLevel));
     if (auto* edit = child<QLineEdit>(editor, "protectionLevelEdit"))
         edit->setText(QString::number(level));
@@ -398,8 +402,10 @@ void NuTaskEditor::updateCalculations(QWidget* editor)
     auto* due = child<QLineEdit>(editor, "dateLineEdit3");
     auto* repeat = child<QLineEdit>(editor, "repeatEdit");
     auto* repeatLabel = child<QLabel>(editor, "repeatHRLabel");
-    if (start && due && repeat && repeatLabel)
+    if (start && due && repeat && repeatLabel) {
         repeatLabel->setText(KyHelper::readableStringFromRepeatInfo(start->text(), repeat->text(), due->text()));
+        KyTextFit::fitLabel(repeatLabel, repeatLabel->width());
+    }
     auto* level = child<QLineEdit>(editor, "protectionLevelEdit");
     auto* levelLabel = child<QLabel>(editor, "protectionLevelHRLabel");
     if (level && levelLabel) {

@@ -227,6 +227,29 @@ private slots:
         QVERIFY(fits());
     }
 
+    void theRepeatSummaryShowsWhole()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        EditorView e(tdb.db());
+        const QModelIndex index = e.row("T");
+        e.view.setColumnWidth(0, 860);
+        QVERIFY(e.open(index));
+        QStyleOptionViewItem option;
+        option.rect = e.view.visualRect(index);
+        e.delegate->updateEditorGeometry(e.editor, option, index);
+        auto* label = e.field<QLabel>("repeatHRLabel");
+        QVERIFY2(label->width() > 300, qPrintable(QString::number(e.editor->width())));
+        e.field<QLineEdit>("dateLineEdit2")->setText(QStringLiteral("2026-12-15 00:00:00 +0000"));
+        e.field<QLineEdit>("dateLineEdit3")->setText(QStringLiteral("2026-12-24 00:00:00 +0000"));
+        e.field<QLineEdit>("repeatEdit")->setText(QStringLiteral("w02-0101000"));
+        e.delegate->updateCalculations(e.editor);
+        QVERIFY(label->text().contains(QStringLiteral("Due")));
+        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(label->text()).arg(label->width())));
+        QCOMPARE(label->font().pixelSize(), 10);
+    }
+
     void theDurationHintShowsWholeBesideItsClearButton()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
