@@ -34,6 +34,7 @@
 #include "storage/kyclock.h"
 #include "storage/kydebug.h"
 #include "storage/undoredoobject.h"
+#include "shell/kysyncfailurenotice.h"
 #include "sync/kycloudsynccontroller.h"
 #include "sync/kyupdatemanager.h"
 #include "sync/nubonjourbrowser.h"
@@ -1608,6 +1609,7 @@ void MainWindow::registerBonjourService()
     kyDebug() << "Bonjour Server started on Port" << m_syncServer.serverPort();
     connect(&m_syncServer, &SyncServer::newConnection, this, &MainWindow::newSyncConnection);
     connect(&m_syncServer, &SyncServer::closeConnection, this, &MainWindow::closeSyncConnection);
+    connect(&m_syncServer, &SyncServer::exchangeFailed, new KySyncFailureNotice(this), &KySyncFailureNotice::showFailure);
 
     auto* registrar = new NuBonjourRegistrar(this);
     registrar->registerService(NuBonjourRecord(tr("Merivon:Mac %1").arg(QHostInfo::localHostName()),

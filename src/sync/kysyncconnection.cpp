@@ -240,6 +240,7 @@ void KySyncConnection::fail(const QString& why)
     qWarning("WiFi sync with %s failed: %s", qPrintable(m_peer.toString()), qPrintable(reason));
     send(QStringLiteral("-SYNC ERROR %1\n").arg(reason).toUtf8());
     close();
+    emit failed(reason);
 }
 
 void KySyncConnection::close()

@@ -38,6 +38,8 @@ public:
 signals:
     // The peer ended its exchange with "-PUSH ATTACHMENTS".
     void exchangeCompleted();
+    // The exchange broke off; why, in words fit for the user.
+    void failed(const QString& why);
     void finished();
 
 public slots:

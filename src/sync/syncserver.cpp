@@ -61,6 +61,7 @@ void SyncServer::incomingConnection(qintptr socketDescriptor)
     auto* connection = new KySyncConnection(socket, m_database, m_pairing, m_idleMs, this);
     m_connections.append(connection);
     connect(connection, &KySyncConnection::exchangeCompleted, this, &SyncServer::closeConnection);
+    connect(connection, &KySyncConnection::failed, this, &SyncServer::exchangeFailed);
     connect(connection, &KySyncConnection::finished, connection, &QObject::deleteLater);
     // Whatever arrived with the connection is read as soon as the loop runs again.
     QMetaObject::invokeMethod(connection, &KySyncConnection::readFortune, Qt::QueuedConnection);

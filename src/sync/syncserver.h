@@ -38,6 +38,8 @@ public:
 
 signals:
     void closeConnection();
+    // An exchange failed; nothing of the document that broke it was stored.
+    void exchangeFailed(const QString& why);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;

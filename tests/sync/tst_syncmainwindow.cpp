@@ -5,11 +5,13 @@
 
 #include "library/nuprojectdockwidget.h"
 #include "models/projectmodel.h"
+#include "shell/kysyncfailurenotice.h"
 #include "shell/mainwindow.h"
 #include "sync/kysyncpartners.h"
 #include "sync/nubonjourbrowser.h"
 #include "sync/nubonjourregistrar.h"
 #include "sync/syncserver.h"
+#include "widgets/kymessagebox.h"
 
 #include <QHostInfo>
 #include <QProcess>
@@ -78,6 +80,33 @@ private slots:
         QTRY_VERIFY(!dock->projectModel()->match(dock->projectModel()->index(0, 0), Qt::DisplayRole,
                                                  QStringLiteral("From the phone"), 1,
                                                  Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    }
+
+    void aBrokenPushTellsTheUserAndKeepsTheRows()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(KySyncPartners(tdb.db()).storePairing(QStringLiteral("PHONE")));
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuitems", { { "uid", "kept" }, { "name", "stored before" },
+                                                          { "nuprojects_uid", "GLOBAL INBOX" } }));
+        MainWindow window;
+        auto* notice = window.findChild<KySyncFailureNotice*>();
+        QVERIFY(notice);
+        QVERIFY(!notice->messageBox());
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, window.syncServer()->serverPort());
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray reply;
+        socket.write("+GET SYNC PHONE\n");
+        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        // The document ends before its root element is closed.
+        socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuitems>\n"
+                     "   <RECORD uid=\"kept\" name=\"half sent\"/>\n  </nuitems>\n <INSERT_UPDATE>\n-PUSH SYNC\n");
+        QTRY_VERIFY_WITH_TIMEOUT(notice->messageBox() && notice->messageBox()->isVisible(), 10000);
+        QVERIFY2(notice->messageBox()->informativeText().contains(QStringLiteral("Not a sync document")),
+                 qPrintable(notice->messageBox()->informativeText()));
+        QCOMPARE(TestSql::value(tdb.db(), "select name from nuitems where uid = 'kept'").toString(),
+                 QStringLiteral("stored before"));
     }
 };
 
