@@ -24,6 +24,14 @@ QFont numberFont(int size)
 {
     return kyFallbackPixelFont(QStringLiteral("Helvetica Neue"), size, QFont::Normal);
 }
+
+// The font one pixel smaller at a time, down to `smallest`, until `text` takes at most `room` pixels.
+QFont shrunkToFit(QFont font, const QString& text, int room, int smallest)
+{
+    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
 }
 
 KyDateSegmentControl::KyDateSegmentControl(QWidget* parent)
@@ -189,9 +197,7 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
     QFont tagFont = kyFallbackPixelFont(QStringLiteral("Helvetica Neue"), hasText ? 14 : 12, QFont::Light);
     tagFont.setStyleStrategy(QFont::ForceOutline);
     // A long word along a short edge gets a smaller font rather than losing letters.
-    while (tagFont.pixelSize() > 6 && QFontMetrics(tagFont).horizontalAdvance(segment->tag) > height - 4)
-        tagFont.setPixelSize(tagFont.pixelSize() - 1);
-    painter->setFont(tagFont);
+    painter->setFont(shrunkToFit(tagFont, segment->tag, height - 4, 6));
     painter->translate(hasText ? left + 2 : left + 4, height - 2);
     painter->rotate(270);
     painter->drawText(QRect(0, 0, height - 2, 20), Qt::AlignHCenter, segment->tag);
@@ -217,10 +223,7 @@ QFont KyDateSegmentControl::fittedNumberFont(const QString& text, int room, bool
 {
     // A bar squeezed into a narrow pane draws smaller numbers rather than
     // running them under the badge or the next segment.
-    QFont font = numberFont(besideBadge ? 44 : 42);
-    while (font.pixelSize() > 12 && QFontMetrics(font).horizontalAdvance(text) > room)
-        font.setPixelSize(font.pixelSize() - 1);
-    return font;
+    return shrunkToFit(numberFont(besideBadge ? 44 : 42), text, room, 12);
 }
 
 void KyDateSegmentControl::paintEvent(QPaintEvent*)
