@@ -13,7 +13,6 @@
 #include "windowfocus.h"
 
 #include <QAction>
-#include <QSettings>
 
 namespace {
 
@@ -36,10 +35,7 @@ class TestFilterMenus : public QObject
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+        TestEnvironment::clearSettingsPastFirstRun();
     }
 
     void menusKeysAndButtonsFilterTheList_data() { TestDatabase::addDriverColumn(); }

@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QMouseEvent>
-#include <QSettings>
 
 namespace {
 
@@ -50,10 +49,7 @@ class TestMainWindowDrops : public QObject
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+        TestEnvironment::clearSettingsPastFirstRun();
     }
 
     void aTaskWithSubtasksDraggedOntoTheLibraryAndBack_data() { TestDatabase::addDriverColumn(); }

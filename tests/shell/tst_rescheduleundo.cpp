@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QSettings>
 
 namespace {
 
@@ -57,10 +56,7 @@ class TestRescheduleUndo : public QObject
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+        TestEnvironment::clearSettingsPastFirstRun();
         // Wednesday 16 December 2026, 10:37:12 in Berlin.
         KyClock::setFixedDateTime(QDateTime(QDate(2026, 12, 16), QTime(10, 37, 12)));
     }

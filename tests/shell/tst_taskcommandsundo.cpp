@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QSettings>
 
 namespace {
 const QDateTime kNow(QDate(2026, 12, 16), QTime(10, 0));
@@ -58,10 +57,7 @@ class TestTaskCommandsUndo : public QObject
 private slots:
     void init()
     {
-        TestEnvironment::clearSettings();
-        QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+        TestEnvironment::clearSettingsPastFirstRun();
         KyClock::setFixedDateTime(kNow);
     }
     void cleanup() { KyClock::setFixedDateTime(QDateTime()); }

@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -54,10 +53,7 @@ private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
     void init()
     {
-        TestEnvironment::clearSettings();
-        QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+        TestEnvironment::clearSettingsPastFirstRun();
     }
 
     // Each way of adding opens the editor on the new row with its title selected, so

@@ -21,13 +21,6 @@ class TestWindowCommands : public QObject
     Q_OBJECT
 
 private:
-    static void finishFirstRun()
-    {
-        QSettings settings;
-        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
-        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
-    }
-
     static void activate(QWidget* window)
     {
         window->show();
@@ -41,7 +34,7 @@ private slots:
     void init()
     {
         TestEnvironment::clearSettings();
-        finishFirstRun();
+        TestEnvironment::skipFirstRunWindows();
     }
 
     void closeWindowFromTheMenuClosesThePreferencesInFront()
