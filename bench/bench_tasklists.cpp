@@ -42,16 +42,8 @@ bool buildFixture(QSqlDatabase db, int taskCount)
 
     if (!db.transaction())
         return false;
-    if (!insertProjects(db, projects))
+    if (!insertProjects(db, projects) || !insertContexts(db, 50))
         return false;
-    QSqlQuery context(db);
-    context.prepare(QStringLiteral("insert into nucontexts (uid, subject, deleted_flag) values (?, ?, 0)"));
-    for (int c = 0; c < 50; ++c) {
-        context.addBindValue(QStringLiteral("context-%1").arg(c));
-        context.addBindValue(QStringLiteral("Context %1").arg(c));
-        if (!context.exec())
-            return false;
-    }
 
     QSqlQuery task(db);
     task.prepare(QStringLiteral(

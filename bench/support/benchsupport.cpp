@@ -74,6 +74,19 @@ bool insertProjects(QSqlDatabase db, int count)
     return true;
 }
 
+bool insertContexts(QSqlDatabase db, int count)
+{
+    QSqlQuery context(db);
+    context.prepare(QStringLiteral("insert into nucontexts (uid, subject, deleted_flag) values (?, ?, 0)"));
+    for (int c = 0; c < count; ++c) {
+        context.addBindValue(QStringLiteral("context-%1").arg(c));
+        context.addBindValue(QStringLiteral("Context %1").arg(c));
+        if (!context.exec())
+            return false;
+    }
+    return true;
+}
+
 // Through SQLite's own trace hook on the driver's handle, looked up at run time
 // in the library Qt's SQLite driver has already loaded.
 bool installStatementCounter(QSqlDatabase db)
@@ -105,16 +118,8 @@ bool insertReviewFixture(QSqlDatabase db, int taskCount, int contexts, QTextStre
     QRandomGenerator rng(4711);
     const QDateTime now = KyClock::currentDateTime();
     const int projects = qMax(1, taskCount / 100);
-    if (!db.transaction() || !insertProjects(db, projects))
+    if (!db.transaction() || !insertProjects(db, projects) || !insertContexts(db, contexts))
         return false;
-    QSqlQuery context(db);
-    context.prepare(QStringLiteral("insert into nucontexts (uid, subject, deleted_flag) values (?, ?, 0)"));
-    for (int c = 0; c < contexts; ++c) {
-        context.addBindValue(QStringLiteral("context-%1").arg(c));
-        context.addBindValue(QStringLiteral("Context %1").arg(c));
-        if (!context.exec())
-            return false;
-    }
     QSqlQuery task(db);
     task.prepare(QStringLiteral(
         "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, completed_dt, deleted_flag, "

@@ -27,6 +27,8 @@ QString fixtureWord(QRandomGenerator& rng);
 
 // Inserts projects "project-0" ... named "Project 0" ...
 bool insertProjects(QSqlDatabase db, int count);
+// Inserts contexts "context-0" ... named "Context 0" ...
+bool insertContexts(QSqlDatabase db, int count);
 
 // The pane benchmarks' fixture, in one transaction: one project for every 100 tasks,
 // 30% completed, 5% deleted, review dates within 60 days either side of today, one
