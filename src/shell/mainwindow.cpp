@@ -225,6 +225,8 @@ MainWindow::~MainWindow()
 {
     // The children about to go take the focus with them; this window no longer answers.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    // The library's tree loses its model as it goes, after the status bar's buttons.
+    disconnect(m_projectDock->projectTreeWidget(), &NuProjectTreeWidget::currentRowChanged, this, nullptr);
     removeEventFilter(this);
     delete m_preferences;
     delete m_dropFrame;
