@@ -25,6 +25,11 @@ TestEnvironment::TestEnvironment()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Started by hand rather than by CTest: the first font set all the same, never the machine's fonts.
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) {
+        qputenv("FONTCONFIG_FILE", MERIVON_TEST_FONTCONFIG);
+        qputenv("MERIVON_TEST_FONTS", "first");
+    }
     s_instance = this;
 }
 

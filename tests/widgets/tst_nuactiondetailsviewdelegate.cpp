@@ -6,6 +6,7 @@
 #include <QStyleOptionViewItem>
 
 #include "testenvironment.h"
+#include "widgets/kypainthelper.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 namespace {
@@ -581,27 +582,44 @@ private slots:
 
     void contextBar_data()
     {
-        QTest::addColumn<int>("tokens");
+        QTest::addColumn<QStringList>("names");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("one plain pill") << 1 << false;
-        QTest::newRow("one pill, selected row") << 1 << true;
-        QTest::newRow("more pills than fit") << 30 << false;
+        // Whether a pill crosses the right edge: 1 yes, 0 no, -1 as the metrics have it.
+        QTest::addColumn<int>("crosses");
+        QStringList many;
+        for (int i = 0; i < 30; ++i)
+            many << QStringLiteral("Context %1").arg(i);
+        QTest::newRow("one plain pill") << QStringList{ "Context 0" } << false << 0;
+        QTest::newRow("one pill, selected row") << QStringList{ "Context 0" } << true << 0;
+        QTest::newRow("more pills than fit") << many << false << -1;
+        QTest::newRow("one pill wider than the bar")
+            << QStringList{ QStringLiteral("A context whose name is longer than the whole bar") } << false << 1;
     }
     void contextBar()
     {
-        QFETCH(int, tokens);
+        QFETCH(QStringList, names);
         QFETCH(bool, selected);
+        QFETCH(int, crosses);
         QList<QStringList> list;
         list << QStringList{ QStringLiteral("short") }; // fewer than three entries: skipped
-        for (int i = 0; i < tokens; ++i)
-            list << QStringList{ QStringLiteral("c%1").arg(i), i % 2 ? QStringLiteral("R") : QString(),
-                                 QStringLiteral("Context %1").arg(i) };
+        for (int i = 0; i < names.size(); ++i)
+            list << QStringList{ QStringLiteral("c%1").arg(i), i % 2 ? QStringLiteral("R") : QString(), names.at(i) };
         QImage image(300, 30, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         const QRect bar(20, 8, 200, 13);
         QPainter painter(&image);
         NuActionDetailsViewDelegate::paintFullContextBar(&painter, bar, list, selected);
         painter.end();
+
+        // Where the pills lie, from the bar font's own metrics: each as wide as its
+        // name with padding (and role letter), 4 pixels apart.
+        const QFont font = NuActionDetailsViewDelegate::fontForArea(3);
+        QList<QPair<int, int>> pills; // first and last column
+        for (int x = bar.left() + 4, i = 1; i < list.size() && x < bar.right(); ++i) {
+            const int width = KyPaintHelper::pillSizeHint(font, bar, list[i][1], list[i][2], 1).width();
+            pills.append({ x, x + width - 1 });
+            x += width + 4;
+        }
 
         // Clipped to the bar.
         for (int y = 0; y < image.height(); ++y)
@@ -612,9 +630,23 @@ private slots:
         QCOMPARE(qAlpha(image.pixel(bar.left() + 2, bar.center().y())), 0);
         const int fillAlpha = qAlpha(image.pixel(bar.left() + 6, bar.top() + 1));
         QVERIFY2(selected ? qAbs(fillAlpha - 80) <= 2 : qAbs(fillAlpha - 50) <= 2, qPrintable(QString::number(fillAlpha)));
-        // Pills that do not fit are cut at the right edge.
-        const bool reachesEdge = qAlpha(image.pixel(bar.right(), bar.top() + 1)) > 0;
-        QCOMPARE(reachesEdge, tokens > 1);
+        // Each pill lies where its measured width puts it: filled along its top
+        // row away from the rounded ends, empty in the gap after it.
+        const int row = bar.top() + 1;
+        for (const auto& [first, last] : pills) {
+            for (int x = first + 6; x <= qMin(last - 6, bar.right()); ++x)
+                QVERIFY2(qAlpha(image.pixel(x, row)) > 0, qPrintable(QStringLiteral("pill %1-%2 at %3").arg(first).arg(last).arg(x)));
+            if (last + 2 < bar.right())
+                QVERIFY2(qAlpha(image.pixel(last + 2, bar.center().y())) == 0,
+                         qPrintable(QStringLiteral("gap after %1").arg(last)));
+        }
+        // A pill that does not fit is cut at the right edge.
+        const bool acrossEdge = pills.last().second >= bar.right();
+        if (crosses >= 0)
+            QCOMPARE(acrossEdge, crosses == 1);
+        else // the pills at least fill the bar up to its last gap
+            QVERIFY(pills.last().second + 4 >= bar.right());
+        QCOMPARE(qAlpha(image.pixel(bar.right(), row)) > 0, acrossEdge);
     }
 
     void dashboardIsNeverExpanded()
