@@ -7,6 +7,48 @@ package_list() {
     grep -hv '^\s*#' "$@" | sed '/^\s*$/d'
 }
 
+# How long apt waits for another package manager (an unattended upgrade, a
+# software centre) to let go of its lock before it gives up.
+APT_LOCK_WAIT=900
+
+# apt_lock_holder <lock file...>: the process holding one of them, as "name (pid N)";
+# empty when none is held. Read from /proc/locks, which names each locked file by
+# device and inode.
+apt_lock_holder() {
+    local file dev key pid
+    for file in "$@"; do
+        [ -e "$file" ] || continue
+        dev=$(stat -c %d "$file")
+        key=$(printf '%02x:%02x:%s' $(( (dev >> 8) & 0xfff )) $(( (dev & 0xff) | ((dev >> 12) & 0xfff00) )) \
+              "$(stat -c %i "$file")")
+        pid=$(awk -v key="$key" '{ for (i = 1; i < NF; i++) if ($(i + 1) == key) { print $i; exit } }' /proc/locks)
+        if [ -n "$pid" ] && [ "$pid" != -1 ]; then
+            echo "$(cat "/proc/$pid/comm" 2>/dev/null || echo unknown) (pid $pid)"
+            return
+        elif [ -n "$pid" ]; then
+            echo "another program"
+            return
+        fi
+    done
+}
+
+# apt_step <what> <lock files> <apt-get arguments...>: one apt-get run ($sudo, output
+# in $log). While another package manager holds one of the step's locks (files
+# separated by spaces), apt waits for it, one line says so, and the step fails only
+# after APT_LOCK_WAIT seconds, with apt's reason.
+apt_step() {
+    local what=$1 locks=$2 holder reason
+    shift 2
+    # shellcheck disable=SC2086
+    holder=$(apt_lock_holder $locks)
+    [ -z "$holder" ] || echo "Packages: $holder holds the package lock; waiting for it (up to $((APT_LOCK_WAIT / 60)) minutes)"
+    if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=$APT_LOCK_WAIT "$@" >>"$log" 2>&1; then
+        reason=$(grep '^E: ' "$log" | tail -1)
+        echo "Packages: '$what' failed${reason:+: ${reason#E: }}; see $log" >&2
+        return 1
+    fi
+}
+
 # One line per step; apt's own output goes to a log file that is named when a step fails.
 ensure_packages() {
     local missing=() pkg
@@ -19,16 +61,10 @@ ensure_packages() {
     log=$(mktemp "${TMPDIR:-/tmp}/merivon-apt.XXXXXX.log")
     echo "Packages: ${#missing[@]} missing (${missing[*]}); log in $log"
     echo "Packages: updating the package lists"
-    if ! $sudo apt-get update >>"$log" 2>&1; then
-        echo "Packages: 'apt-get update' failed; see $log" >&2
-        return 1
-    fi
+    apt_step "apt-get update" /var/lib/apt/lists/lock update || return 1
     echo "Packages: installing"
-    if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" \
-            >>"$log" 2>&1; then
-        echo "Packages: 'apt-get install' failed; see $log" >&2
-        return 1
-    fi
+    apt_step "apt-get install" "/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/cache/apt/archives/lock" \
+        install -y --no-install-recommends "${missing[@]}" || return 1
     echo "Packages: installed"
 }
 
