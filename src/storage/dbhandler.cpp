@@ -1,5 +1,5 @@
 #include "dbhandler.h"
-#include "kyhelper.h"
+#include "kyquoting.h"
 
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
@@ -105,7 +105,7 @@ QString DBHandler::defaultPathForDatabaseFile(bool createFolder)
 
 QString DBHandler::escapeString(const QString& text)
 {
-    return KyHelper::dbescapeString(text);
+    return KyQuoting::doubleSingleQuotes(text);
 }
 
 bool DBHandler::createAndOpenMasterDBConnection()
