@@ -31,6 +31,7 @@
 #include "shell/kywritefailurenotice.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
+#include "storage/kyalert.h"
 #include "storage/kyclock.h"
 #include "storage/kydebug.h"
 #include "storage/undoredoobject.h"
@@ -1317,7 +1318,12 @@ void MainWindow::rebuildViewsOnDatabase()
 void MainWindow::resetAllTablesRequested()
 {
     DBHandler handler;
-    handler.resetAllTables(QSqlDatabase::database(kMaster));
+    if (!handler.resetAllTables(QSqlDatabase::database(kMaster))) {
+        // Nothing was deleted; the user must not believe the data is gone.
+        KyAlert::show(QApplication::activeWindow() ? QApplication::activeWindow() : this,
+                      tr("The local data could not be deleted"), handler.lastErrorText(), tr("Close"));
+        return;
+    }
     // No window may go on showing the rows that are gone.
     rebuildEveryWindow();
 }
