@@ -115,7 +115,7 @@ private slots:
         MainWindow window;
         window.show();
         window.preferences(2);
-        CloudPage* page = window.preferencesDialog()->cloudPage();
+        CloudPage* page = window.databaseHooks()->preferencesDialog()->cloudPage();
         auto* status = child<QLabel>(page, "cloudStatus");
         QCOMPARE(status->text(), QStringLiteral("Enter Email and Password to Login or Sign Up."));
         QVERIFY(!child<QPushButton>(page, "cloudSyncNow")->isEnabled());
@@ -235,7 +235,7 @@ private slots:
         MainWindow window;
         window.show();
         window.preferences(2);
-        CloudPage* page = window.preferencesDialog()->cloudPage();
+        CloudPage* page = window.databaseHooks()->preferencesDialog()->cloudPage();
         child<QLineEdit>(page, "cloudEmail")->setText(kEmail);
         child<QLineEdit>(page, "cloudPassword")->setText(kPassword);
         child<QPushButton>(page, "cloudLogin")->click();
