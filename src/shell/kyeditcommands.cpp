@@ -19,6 +19,19 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+namespace {
+// The clipboard commands act on the line or text field that has the focus, on nothing else.
+template <typename LineCommand, typename TextCommand>
+void onFocusedField(LineCommand onLine, TextCommand onText)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        (line->*onLine)();
+    else if (auto* text = qobject_cast<QTextEdit*>(focus))
+        (text->*onText)();
+}
+} // namespace
+
 KyEditCommands::KyEditCommands(MainWindow* window)
     : m_window(window)
     , m_undoHistory(std::make_unique<KyUndoHistory>(QStringLiteral("MASTER")))
@@ -90,29 +103,17 @@ void KyEditCommands::showUndoStep(const KyUndoRecord& record, const QStringList&
 
 void KyEditCommands::cut()
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus))
-        line->cut();
-    else if (auto* text = qobject_cast<QTextEdit*>(focus))
-        text->cut();
+    onFocusedField(&QLineEdit::cut, &QTextEdit::cut);
 }
 
 void KyEditCommands::copy()
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus))
-        line->copy();
-    else if (auto* text = qobject_cast<QTextEdit*>(focus))
-        text->copy();
+    onFocusedField(&QLineEdit::copy, &QTextEdit::copy);
 }
 
 void KyEditCommands::paste()
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* line = qobject_cast<QLineEdit*>(focus))
-        line->paste();
-    else if (auto* text = qobject_cast<QTextEdit*>(focus))
-        text->paste();
+    onFocusedField(&QLineEdit::paste, &QTextEdit::paste);
 }
 
 void KyEditCommands::deleteItem()

@@ -43,22 +43,26 @@ void KyWindowCommands::closeActiveWindow()
             front->close();
 }
 
+namespace {
+// The floating panels use their own show() and hide().
+template <typename Panel>
+void toggleShown(Panel* panel)
+{
+    if (panel->isVisible())
+        panel->hide();
+    else
+        panel->show();
+}
+} // namespace
+
 void KyWindowCommands::togglePropsWindow()
 {
-    NuAttachmentsPreview* preview = m_window->attachmentsPreview();
-    if (preview->isVisible())
-        preview->hide();
-    else
-        preview->show();
+    toggleShown(m_window->attachmentsPreview());
 }
 
 void KyWindowCommands::toggleCollectionDetailsEditor()
 {
-    NuCollectionDetailsInspector* inspector = m_window->inspector();
-    if (inspector->isVisible())
-        inspector->hide();
-    else
-        inspector->show();
+    toggleShown(m_window->inspector());
 }
 
 void KyWindowCommands::import()
