@@ -7,7 +7,7 @@
 #include "storage/kyclock.h"
 #include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
-#include "storage/kyhelper.h"
+#include "storage/kyquoting.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kylistids.h"
 
@@ -265,7 +265,7 @@ QString ActionModel::getFieldNameFromColumn(int column)
 
 QString ActionModel::escapeString(QString text)
 {
-    return KyHelper::dbescapeString(text);
+    return KyQuoting::doubleSingleQuotes(text);
 }
 
 QString ActionModel::createNewUID()

@@ -3,7 +3,7 @@
 #include "models/contextitem.h"
 #include "models/kytreelinks.h"
 #include "storage/kydebug.h"
-#include "storage/kyhelper.h"
+#include "storage/kyquoting.h"
 #include "storage/kysqlrunner.h"
 
 #include <QPixmap>
@@ -203,7 +203,7 @@ QString ContextModel::createNewUID()
 
 QString ContextModel::escapeString(const QString& text)
 {
-    return KyHelper::dbescapeString(text);
+    return KyQuoting::doubleSingleQuotes(text);
 }
 
 void ContextModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)

@@ -7,8 +7,8 @@
 #include "models/projecttreeloader.h"
 #include "models/projectwriter.h"
 #include "storage/kydebug.h"
-#include "storage/kyhelper.h"
 #include "storage/kylistids.h"
+#include "storage/kyquoting.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 
@@ -492,7 +492,7 @@ QStringList ProjectModel::itemsInTrash()
 
 QString ProjectModel::escapeString(const QString& text)
 {
-    return KyHelper::dbescapeString(text);
+    return KyQuoting::doubleSingleQuotes(text);
 }
 
 QString ProjectModel::createNewUID()

@@ -5,9 +5,10 @@
 #include "models/taskling.h"
 #include "models/tasktreebuilder.h"
 #include "storage/kydebug.h"
-#include "storage/kyhelper.h"
 #include "storage/kylistids.h"
+#include "storage/kyrepeatrules.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kystoreddates.h"
 
 #include <QSet>
 
@@ -201,9 +202,9 @@ bool TaskListLoader::repeatOccursInWindow(const KySqlRows& rows, const QDateTime
     auto text = [&rows](int column) {
         return rows.value(TaskListComposer::statementPosition(column)).toString();
     };
-    const QDateTime start = KyHelper::sqlDateToQDateTime(text(ActionModel::ColStartDt));
-    const QDateTime due = KyHelper::sqlDateToQDateTime(text(ActionModel::ColEndDt));
-    return KyHelper::repeatsInTimespan(start, due, text(ActionModel::ColRepeat), windowStart,
+    const QDateTime start = KyStoredDates::read(text(ActionModel::ColStartDt));
+    const QDateTime due = KyStoredDates::read(text(ActionModel::ColEndDt));
+    return KyRepeatRules::occursWithin(start, due, text(ActionModel::ColRepeat), windowStart,
                                        windowEnd);
 }
 

@@ -15,10 +15,11 @@
 #include "output/kycsvexportreader.h"
 #include "output/kycsvrecordreader.h"
 #include "output/kyvcardreader.h"
-#include "storage/kyclock.h"
-#include "storage/kyhelper.h"
 #include "storage/kyalert.h"
+#include "storage/kyclock.h"
+#include "storage/kydurations.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kystoreddates.h"
 
 namespace {
 
@@ -84,9 +85,9 @@ QString KyImportManager::storedDate(const QString& written, const QString& what,
     if (written.isEmpty())
         return QString();
     QString error;
-    if (written.size() == 25 && KyHelper::sqlDateToQDateTime(written, &error).isValid())
+    if (written.size() == 25 && KyStoredDates::read(written, &error).isValid())
         return written;   // already in the stored form
-    const QString stored = KyHelper::localeDateToSQLDate(written, &error);
+    const QString stored = KyStoredDates::fromTyped(written, &error);
     if (stored.isEmpty())
         m_skipped << tr("%1 of \"%2\": \"%3\"").arg(what, task, written);
     return stored;
@@ -144,7 +145,7 @@ bool KyImportManager::processCSVFile(QString path)
                                         ? task.duration + QLatin1Char('m')
                                         : task.duration;
             QString error;
-            const QString duration = KyHelper::durationStringFromReadableString(written, &error);
+            const QString duration = KyDurations::fromReadable(written, &error);
             const QStringList parts = duration.split(QLatin1Char(':'));
             if (duration.isEmpty() || parts.size() != 3) {
                 m_skipped << tr("%1 of \"%2\": \"%3\"").arg(tr("Duration"), task.name, task.duration);

@@ -8,6 +8,7 @@
 
 #include "models/actionmodel.h"
 #include "storage/kyhelper.h"
+#include "storage/kystoreddates.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ void KyPrintRowDelegate::paintRowParts(QPainter* painter, const RowLayout& layou
     drawPicture(painter, QRectF(sx - s, cy + 18 * s, 15 * s, 14 * s),
                 QStringLiteral(":icons2/NuDelegate/PreviewClockMono14px.png"));
     drawTextLine(painter, QRectF(sx + 17 * s, cy + 19 * s + o, 154 * s, 14 * s),
-                 KyHelper::sqlDateToLocaleDate(values.review), layout.sideFont);
+                 KyStoredDates::toLocaleText(values.review), layout.sideFont);
 
     const QString flag = decimal(values.flagged) != 0
                              ? QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")

@@ -2,7 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "storage/kydebug.h"
-#include "storage/kyhelper.h"
+#include "storage/kystoreddates.h"
 
 #include <QAbstractItemModel>
 #include <QSaveFile>
@@ -52,7 +52,7 @@ QString KyTaskListHtmlWriter::cell(const QModelIndex& index, int column) const
     case ActionModel::ColStartDt:
     case ActionModel::ColEndDt:
     case ActionModel::ColCompletedDt:
-        return td(KyHelper::sqlDateToLocaleAdjustedDate(value.toString()));
+        return td(KyStoredDates::toLocalWallTime(value.toString()));
     case ActionModel::ColProgressPercent: {
         const int percent = value.toString().trimmed().toInt();
         return percent > 0 ? td(QString::number(percent) + QLatin1Char('%')) : QStringLiteral("<td>&nbsp;</td>");

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "storage/kyhelper.h"
+#include "storage/kystoreddates.h"
 
 NuCalendarInspector::NuCalendarInspector(QWidget* parent)
     : NuPickerPopOver(parent)
@@ -55,7 +55,7 @@ QString NuCalendarInspector::localTime(const QString& stored)
 {
     if (stored.length() != 19 && stored.length() != 25)
         return QString();
-    return KyHelper::sqlDateToLocaleAdjustedDate(stored);
+    return KyStoredDates::toLocalWallTime(stored);
 }
 
 void NuCalendarInspector::loadValues(bool selectReviewDate)
@@ -100,7 +100,7 @@ void NuCalendarInspector::dueDateSelected(QString sqldts)
 
 QString NuCalendarInspector::editorDateText(const QString& storedDate)
 {
-    const QString wall = KyHelper::sqlDateToLocaleAdjustedDate(storedDate);
+    const QString wall = KyStoredDates::toLocalWallTime(storedDate);
     if (wall.isEmpty())
         return QString();
     const QDate date = QDate::fromString(wall.left(10), QStringLiteral("yyyy-MM-dd"));

@@ -16,10 +16,10 @@
 #include "panels/nupanelhost.h"
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
-#include "storage/kyhelper.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrows.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kystoreddates.h"
 
 namespace {
 const char* const kGeometryKey = "CollectionDetailsInspector/geometry";
@@ -231,10 +231,10 @@ bool NuCollectionDetailsInspector::displayProject(const QString& uid)
     setProperty(QStringLiteral("qtInputFolderFlagged"), rows.value(2).toString());
     setProperty(QStringLiteral("qtInputTrafficLight"), textOrZero(rows.value(3)));
     setProperty(QStringLiteral("qtInputDTSActivity"), rows.value(4).toString());
-    setProperty(QStringLiteral("qtInputDTSStart"), KyHelper::sqlDateToLocaleDate(start));
-    setProperty(QStringLiteral("qtInputDTSStartSQLDate"), KyHelper::sqlDateToLocaleAdjustedDate(start));
-    setProperty(QStringLiteral("qtInputDTSDue"), KyHelper::sqlDateToLocaleDate(end));
-    setProperty(QStringLiteral("qtInputDTSDueSQLDate"), KyHelper::sqlDateToLocaleAdjustedDate(end));
+    setProperty(QStringLiteral("qtInputDTSStart"), KyStoredDates::toLocaleText(start));
+    setProperty(QStringLiteral("qtInputDTSStartSQLDate"), KyStoredDates::toLocalWallTime(start));
+    setProperty(QStringLiteral("qtInputDTSDue"), KyStoredDates::toLocaleText(end));
+    setProperty(QStringLiteral("qtInputDTSDueSQLDate"), KyStoredDates::toLocalWallTime(end));
     setProperty(QStringLiteral("qtInputDefaultItemPriority"), textOrZero(rows.value(7)));
     setProperty(QStringLiteral("qtInputDefaultItemType"), textOrZero(rows.value(8)));
     setProperty(QStringLiteral("qtInputDefaultItemSecurity"), rows.value(9).isNull() ? 0 : rows.value(9).toInt());
@@ -328,11 +328,11 @@ void NuCollectionDetailsInspector::echoProjectField(const QString& fieldid, cons
     else if (fieldid == QLatin1String("protectionlevel"))
         setProperty(QStringLiteral("qtInputDefaultItemSecurity"), value);
     else if (fieldid == QLatin1String("start_dt")) {
-        setProperty(QStringLiteral("qtInputDTSStart"), KyHelper::sqlDateToLocaleDate(value));
-        setProperty(QStringLiteral("qtInputDTSStartSQLDate"), KyHelper::sqlDateToLocaleAdjustedDate(value));
+        setProperty(QStringLiteral("qtInputDTSStart"), KyStoredDates::toLocaleText(value));
+        setProperty(QStringLiteral("qtInputDTSStartSQLDate"), KyStoredDates::toLocalWallTime(value));
     } else if (fieldid == QLatin1String("end_dt")) {
-        setProperty(QStringLiteral("qtInputDTSDue"), KyHelper::sqlDateToLocaleDate(value));
-        setProperty(QStringLiteral("qtInputDTSDueSQLDate"), KyHelper::sqlDateToLocaleAdjustedDate(value));
+        setProperty(QStringLiteral("qtInputDTSDue"), KyStoredDates::toLocaleText(value));
+        setProperty(QStringLiteral("qtInputDTSDueSQLDate"), KyStoredDates::toLocalWallTime(value));
     }
 }
 

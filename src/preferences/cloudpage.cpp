@@ -74,18 +74,18 @@ CloudPage::CloudPage(QWidget* parent)
     setupGrid->addWidget(m_password, 1, 1);
     setupGrid->addWidget(m_status, 2, 1);
     auto* accountRow = new QHBoxLayout;
-    auto* info = button(tr("Info..."), "cloudInfo", setup);
-    auto* signUp = button(tr("Instant Sign Up"), "cloudSignUp", setup);
-    auto* login = button(tr("Login"), "cloudLogin", setup);
-    auto* forgot = button(tr("Forgot..."), "cloudForgot", setup);
+    m_info = button(tr("Info..."), "cloudInfo", setup);
+    m_signUp = button(tr("Instant Sign Up"), "cloudSignUp", setup);
+    m_login = button(tr("Login"), "cloudLogin", setup);
+    m_forgot = button(tr("Forgot..."), "cloudForgot", setup);
     accountRow->addStretch(1);
-    accountRow->addWidget(info);
+    accountRow->addWidget(m_info);
     accountRow->addSpacing(12);
-    accountRow->addWidget(signUp);
+    accountRow->addWidget(m_signUp);
     accountRow->addSpacing(12);
-    accountRow->addWidget(login);
+    accountRow->addWidget(m_login);
     accountRow->addSpacing(12);
-    accountRow->addWidget(forgot);
+    accountRow->addWidget(m_forgot);
     accountRow->addStretch(1);
     setupGrid->addLayout(accountRow, 3, 1);
     auto* setupLayout = new QVBoxLayout(setup);
@@ -156,10 +156,10 @@ CloudPage::CloudPage(QWidget* parent)
     layout->addStretch(1);
 
     connect(wheel, &QPushButton::clicked, this, &CloudPage::advancedSettingsPressed);
-    connect(info, &QPushButton::clicked, this, &CloudPage::infoPressed);
-    connect(signUp, &QPushButton::clicked, this, &CloudPage::signUpPressed);
-    connect(login, &QPushButton::clicked, this, &CloudPage::logInPressed);
-    connect(forgot, &QPushButton::clicked, this, &CloudPage::forgotPressed);
+    connect(m_info, &QPushButton::clicked, this, &CloudPage::infoPressed);
+    connect(m_signUp, &QPushButton::clicked, this, &CloudPage::signUpPressed);
+    connect(m_login, &QPushButton::clicked, this, &CloudPage::logInPressed);
+    connect(m_forgot, &QPushButton::clicked, this, &CloudPage::forgotPressed);
     connect(m_autoSync, &QComboBox::currentIndexChanged, this, &CloudPage::updateCloudAutoSync);
     connect(m_syncNow, &QPushButton::clicked, this, &CloudPage::syncNowPressed);
     connect(m_logout, &QPushButton::clicked, this, &CloudPage::logoutPressed);
@@ -173,6 +173,33 @@ CloudPage::CloudPage(QWidget* parent)
     verifySettings();
 }
 
+CloudPage::~CloudPage()
+{
+    releaseCloud();
+}
+
+QUrl CloudPage::supportPage()
+{
+    return KyCloudService::webPage(QStringLiteral("/support"));
+}
+
+QUrl CloudPage::passwordResetPage()
+{
+    return KyCloudService::webPage(QStringLiteral("/cloud/reset"));
+}
+
+QUrl CloudPage::accountPage()
+{
+    return KyCloudService::webPage(QStringLiteral("/cloud/account/"));
+}
+
+void CloudPage::showEvent(QShowEvent* event)
+{
+    // The service address may have been set since the page was built.
+    verifySettings();
+    QWidget::showEvent(event);
+}
+
 void CloudPage::setCloudSyncController(KyCloudSyncController* controller)
 {
     if (m_controller)
@@ -184,6 +211,8 @@ void CloudPage::setCloudSyncController(KyCloudSyncController* controller)
     connect(m_controller, &KyCloudSyncController::cloudSyncStatusUpdate, this, &CloudPage::cloudSyncStatusUpdate);
     connect(m_controller, &KyCloudSyncController::cloudSyncFailed, this, &CloudPage::cloudSyncFailed);
     connect(m_controller, &KyCloudSyncController::cloudSyncCompleted, this, &CloudPage::cloudSyncCompleted);
+    connect(m_controller, &KyCloudSyncController::cloudBusyChanged, this, &CloudPage::updateControls);
+    updateControls();
     if (m_controller->isSyncInProgress()) {
         m_progress->setValue(m_controller->syncProgress());
         m_progress->show();
@@ -215,16 +244,33 @@ void CloudPage::verifySettings()
     const QString email = QSettings().value(KyCloudService::emailKey()).toString();
     QString storeError;
     const QString token = storedToken(&storeError);
-    const bool loggedIn = token.size() > 10 && email.size() > 6;
-    m_autoSync->setEnabled(loggedIn);
-    m_syncNow->setEnabled(loggedIn);
-    m_logout->setEnabled(loggedIn);
-    for (QPushButton* b : std::as_const(m_resyncButtons))
-        b->setEnabled(loggedIn);
+    m_loggedIn = token.size() > 10 && email.size() > 6;
+    updateControls();
+    const QString refusal = KyCloudService::refusal(true);
     if (!storeError.isEmpty())
         showStatus(tr("The credential store cannot be reached: %1").arg(storeError), true);
+    else if (!refusal.isEmpty())
+        showStatus(refusal, true);
     else
-        showStatus(loggedIn ? email + tr(" logged in.") : tr("Enter Email and Password to Login or Sign Up."), false);
+        showStatus(m_loggedIn ? email + tr(" logged in.") : tr("Enter Email and Password to Login or Sign Up."), false);
+}
+
+void CloudPage::updateControls()
+{
+    // A control that could only fail is off; the status label says why.
+    const bool canSend = KyCloudService::refusal(true).isEmpty();
+    const bool hasSite = !KyCloudService::webPage(QString()).isEmpty();
+    const bool busy = m_controller && m_controller->isBusy();
+    m_autoSync->setEnabled(m_loggedIn);
+    m_logout->setEnabled(m_loggedIn);
+    m_syncNow->setEnabled(m_loggedIn && canSend && !busy);
+    for (QPushButton* b : std::as_const(m_resyncButtons))
+        b->setEnabled(m_loggedIn && canSend && !busy);
+    m_signUp->setEnabled(canSend);
+    m_login->setEnabled(canSend);
+    m_info->setEnabled(hasSite);
+    m_forgot->setEnabled(hasSite);
+    m_manageAccount->setEnabled(hasSite);
 }
 
 void CloudPage::verifyLastSyncLabel()
@@ -251,13 +297,26 @@ QNetworkAccessManager* CloudPage::newManager(void (CloudPage::*slot)(QNetworkRep
     return manager;
 }
 
-void CloudPage::signUpPressed()
+bool CloudPage::sendAccountRequest(const QString& path, void (CloudPage::*slot)(QNetworkReply*))
 {
     if (!credentialsValid())
-        return;
-    KyCloudService::post(newManager(&CloudPage::replySignUpRequestFinished), QStringLiteral("/cloud/createuser.php"),
-                         { { QStringLiteral("EMAIL"), m_email->text() },
-                           { QStringLiteral("PASSWORD"), m_password->text() } });
+        return false;
+    QNetworkAccessManager* manager = newManager(slot);
+    QString refusal;
+    if (!KyCloudService::get(manager, path,
+                             { { QStringLiteral("EMAIL"), m_email->text() },
+                               { QStringLiteral("PASSWORD"), m_password->text() } },
+                             &refusal)) {
+        delete manager;
+        showStatus(refusal, true);
+        return false;
+    }
+    return true;
+}
+
+void CloudPage::signUpPressed()
+{
+    sendAccountRequest(QStringLiteral("/cloud/createuser.php"), &CloudPage::replySignUpRequestFinished);
 }
 
 void CloudPage::replySignUpRequestFinished(QNetworkReply* pReply)
@@ -278,12 +337,8 @@ void CloudPage::replySignUpRequestFinished(QNetworkReply* pReply)
 
 void CloudPage::logInPressed()
 {
-    if (!credentialsValid())
-        return;
-    m_pendingEmail = m_email->text();
-    KyCloudService::post(newManager(&CloudPage::replyLoginRequestFinished), QStringLiteral("/cloud/loginuser.php"),
-                         { { QStringLiteral("EMAIL"), m_email->text() },
-                           { QStringLiteral("PASSWORD"), m_password->text() } });
+    if (sendAccountRequest(QStringLiteral("/cloud/loginuser.php"), &CloudPage::replyLoginRequestFinished))
+        m_pendingEmail = m_email->text();
 }
 
 void CloudPage::replyLoginRequestFinished(QNetworkReply* pReply)
@@ -356,12 +411,15 @@ void CloudPage::logoutPressed()
 
 void CloudPage::infoPressed()
 {
-    QDesktopServices::openUrl(QUrl(supportPage()));
+    if (!supportPage().isEmpty())
+        QDesktopServices::openUrl(supportPage());
 }
 
 void CloudPage::forgotPressed()
 {
-    QUrl url(passwordResetPage());
+    QUrl url = passwordResetPage();
+    if (url.isEmpty())
+        return;
     if (m_email->text().size() >= 6)
         url.setQuery(QUrlQuery({ { QStringLiteral("EMAIL"), m_email->text() } }));
     QDesktopServices::openUrl(url);
@@ -369,7 +427,9 @@ void CloudPage::forgotPressed()
 
 void CloudPage::manageAccountPressed()
 {
-    QUrl url(accountPage() + QLatin1Char('/'));
+    QUrl url = accountPage();
+    if (url.isEmpty())
+        return;
     if (m_email->text().size() >= 6)
         url.setQuery(QUrlQuery({ { QStringLiteral("EMAIL"), m_email->text() } }));
     QDesktopServices::openUrl(url);
@@ -413,15 +473,46 @@ void CloudPage::cloudSyncFailed(int errorCode)
         why = m_controller->lastErrorText();
     m_lastSync->setText(tr("Cloud Sync Error: ") + why);
     m_lastSync->setStyleSheet(QStringLiteral("color: red"));
+    if (m_awaitingFullPush && m_controller && m_controller->syncMode() == 0) {
+        m_awaitingFullPush = false;
+        // The user must know that the cloud now holds nothing of theirs.
+        inform(QStringLiteral("Replace Cloud: Data Not Sent"),
+               QStringLiteral("The data in the Cloud has been deleted, but the data of this device could not be "
+                              "sent to the Cloud: %1\n\nThe Cloud holds none of your data now. %2")
+                   .arg(why, m_wipeForgotten ? QStringLiteral("Press \"Synchronize now\" to send all data of this "
+                                                              "device to the Cloud.")
+                                             : QStringLiteral("Press \"Replace Cloud\" again to send the data of "
+                                                              "this device to the Cloud.")));
+    }
 }
 
 void CloudPage::cloudSyncCompleted()
 {
     m_progress->hide();
     verifyLastSyncLabel();
+    if (m_controller && m_controller->syncMode() == 0)
+        m_awaitingFullPush = false;
 }
 
-// Re-sync operations.
+// Re-sync operations. Each holds the cloud from its confirmation to its end, so
+// that no run can read or write what it resets, and none starts while a run is
+// under way.
+
+bool CloudPage::holdCloud()
+{
+    if (!m_controller || m_controller->beginResync(this))
+        return true;
+    inform(QStringLiteral("Cloud Sync Under Way"),
+           QStringLiteral("A cloud sync or another re-sync operation is under way. Try again when it has ended. "
+                          "Nothing has been changed."));
+    return false;
+}
+
+void CloudPage::releaseCloud()
+{
+    if (m_controller)
+        m_controller->endResync(this);
+}
 
 void CloudPage::sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*))
 {
@@ -429,20 +520,28 @@ void CloudPage::sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*))
     const QString token = storedToken();
     if (token.size() < 10) {
         kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        releaseCloud();
         return;
     }
     const QString device = KyCloudService::installationId();
     if (device.size() < 10) {
         kyDebug() << "SYNC ERROR: NO UUID FOUND.";
+        releaseCloud();
         return;
     }
-    KyCloudService::Pairs form { { QStringLiteral("TOKEN"), token }, { QStringLiteral("DEVICE"), device } };
+    KyCloudService::Pairs query { { QStringLiteral("TOKEN"), token }, { QStringLiteral("DEVICE"), device } };
     if (wipe)
-        form << qMakePair(QStringLiteral("WIPE"), QStringLiteral("YES"));
-    KyCloudService::post(newManager(slot), QStringLiteral("/cloud/resetsync.php"), form);
+        query << qMakePair(QStringLiteral("WIPE"), QStringLiteral("YES"));
+    QNetworkAccessManager* manager = newManager(slot);
+    QString refusal;
+    if (!KyCloudService::get(manager, QStringLiteral("/cloud/resetsync.php"), query, &refusal)) {
+        delete manager;
+        releaseCloud();
+        inform(QStringLiteral("Application Sync Reset Failed"), refusal);
+    }
 }
 
-bool CloudPage::resetSucceeded(QNetworkReply* pReply, const QString& successText)
+bool CloudPage::resetSucceeded(QNetworkReply* pReply, bool wipe)
 {
     pReply->deleteLater();
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
@@ -451,10 +550,16 @@ bool CloudPage::resetSucceeded(QNetworkReply* pReply, const QString& successText
         return true;
     QString text = QStringLiteral("There has been an error resetting your Application's Cloud sync data. Please "
                                   "check your provided credentials.");
-    if (!reply.ok())
-        text = reply.errorText + QStringLiteral("\n\nNothing has been changed.");
+    if (!reply.ok()) {
+        // A wipe that went out may have been carried out although no answer came.
+        text = reply.errorText
+            + (wipe && reply.status != KyCloudService::Unreachable
+                   ? QStringLiteral("\n\nThe Cloud may have deleted its data all the same. Press \"Replace Cloud\" "
+                                    "again once the service answers.")
+                   : QStringLiteral("\n\nNothing has been changed."));
+    }
+    releaseCloud();
     inform(QStringLiteral("Application Sync Reset Failed"), text);
-    Q_UNUSED(successText);
     return false;
 }
 
@@ -473,15 +578,18 @@ void CloudPage::cloudPullEverythingPressed()
                            "your device and in the Cloud will be replaced with data from the Cloud. Data on your "
                            "device and not in the Cloud will not be deleted. \n\nThis cannot be undone. Are you sure "
                            "you want to do this?"),
-            QStringLiteral("Pull Everything")) != KyMessageBox::Confirmed)
+            QStringLiteral("Pull Everything")) != KyMessageBox::Confirmed
+        || !holdCloud())
         return;
     sendReset(false, &CloudPage::replyCloudPullEverythingRequestFinished);
 }
 
 void CloudPage::replyCloudPullEverythingRequestFinished(QNetworkReply* pReply)
 {
-    if (resetSucceeded(pReply, QString::fromLatin1(kPullText)))
-        inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPullText));
+    if (!resetSucceeded(pReply, false))
+        return;
+    inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPullText));
+    releaseCloud();
 }
 
 void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()
@@ -490,17 +598,19 @@ void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()
     if (ask(QStringLiteral("Re-Sync with Cloud: Replace Local"),
             QStringLiteral("This will cause all data on your device to be deleted and replaced with the data stored "
                            "in the Cloud. \n\nThis action cannot be undone. Are you sure you want to do this?"),
-            QStringLiteral("Replace Local")) != KyMessageBox::Confirmed)
+            QStringLiteral("Replace Local")) != KyMessageBox::Confirmed
+        || !holdCloud())
         return;
     sendReset(false, &CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished);
 }
 
 void CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply* pReply)
 {
-    if (!resetSucceeded(pReply, QString::fromLatin1(kPullText)))
+    if (!resetSucceeded(pReply, false))
         return;
     emit resetAllTablesRequested();
     inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPullText));
+    releaseCloud();
 }
 
 void CloudPage::cloudPushModifiedPressed()
@@ -512,14 +622,17 @@ void CloudPage::cloudPushModifiedPressed()
                            "the Cloud with the version stored on your device and pushed on to all other devices. Data "
                            "from the Cloud that has not been modified on your device will remain unmodified on your "
                            "device. \n\nThis action cannot be undone. Are you sure you want to do this?"),
-            QStringLiteral("Push Modified")) != KyMessageBox::Confirmed)
+            QStringLiteral("Push Modified")) != KyMessageBox::Confirmed
+        || !holdCloud())
         return;
     kyDebug() << "RESETTING DEVICE";
     if (QSettings().value(KyCloudService::emailKey()).toString().size() < 6) {
         kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        releaseCloud();
         return;
     }
     emit resetSyncWithPartnerRequested(KyCloudService::partnerName(), this);
+    releaseCloud();
 }
 
 void CloudPage::cloudReplaceEverythingInCloudPressed()
@@ -531,16 +644,30 @@ void CloudPage::cloudReplaceEverythingInCloudPressed()
                            "with this account (existing items will be overwritten). Items created on other devices, "
                            "that have not been synced to this device, are not modified. \n\nThis action cannot be "
                            "undone. Are you sure you want to do this?"),
-            QStringLiteral("Replace Cloud")) != KyMessageBox::Confirmed)
+            QStringLiteral("Replace Cloud")) != KyMessageBox::Confirmed
+        || !holdCloud())
         return;
     sendReset(true, &CloudPage::replyCloudReplaceEverythingInCloudRequestFinished);
 }
 
 void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply* pReply)
 {
-    if (!resetSucceeded(pReply, QString::fromLatin1(kPushText)))
+    if (!resetSucceeded(pReply, true))
         return;
+    // The cloud is empty now: until the full push has ended, every later run
+    // must send all rows of this device, not only what changed.
+    QString why;
+    m_wipeForgotten = KyCloudSyncController::forgetLastCloudSync(&why);
+    if (!m_wipeForgotten)
+        kyDebug() << "The cloud's sync time could not be forgotten:" << why;
     inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPushText));
+    releaseCloud();
+    startFullPushAfterWipe();
+}
+
+void CloudPage::startFullPushAfterWipe()
+{
+    m_awaitingFullPush = m_controller != nullptr;
     emit fullPushSyncWithCloudRequested();
 }
 
@@ -557,10 +684,14 @@ void CloudPage::deleteAccountPressed()
         kyDebug() << "SYNC ERROR: NOT LOGGED IN";
         return;
     }
-    KyCloudService::post(newManager(&CloudPage::deleteAccountDeviceRequestFinished),
-                         QStringLiteral("/cloud/deleteuserconfirm.php"), { { QStringLiteral("TOKEN"), token } });
+    QNetworkAccessManager* manager = newManager(&CloudPage::deleteAccountDeviceRequestFinished);
+    QString refusal;
+    if (!KyCloudService::get(manager, QStringLiteral("/cloud/deleteuserconfirm.php"),
+                             { { QStringLiteral("TOKEN"), token } }, &refusal)) {
+        delete manager;
+        inform(QStringLiteral("Account deletion Failed"), refusal);
+    }
 }
-
 void CloudPage::deleteAccountDeviceRequestFinished(QNetworkReply* pReply)
 {
     pReply->deleteLater();

@@ -2,6 +2,7 @@
 #define CLOUDPAGE_H
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 class KyCloudSyncController;
@@ -16,12 +17,14 @@ class QPushButton;
 // The Cloud Sync page of the preferences: sign up, log in and out, the
 // auto-sync choice, "Synchronize now" with the progress of a run, and the
 // re-sync operations. The account e-mail lives in the settings, the token only
-// in the credential store.
+// in the credential store. While a run or a re-sync operation is under way,
+// neither a run nor another re-sync operation can be started here.
 class CloudPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit CloudPage(QWidget* parent = nullptr);
+    ~CloudPage() override;
 
     void setCloudSyncController(KyCloudSyncController* controller);
     KyCloudSyncController* cloudSyncController() const;
@@ -29,10 +32,11 @@ public:
     void verifySettings();
     void verifyLastSyncLabel();
 
-    // Web pages of the maker (the e-mail may be appended).
-    static QString supportPage() { return QStringLiteral("https://www.merivon.app/support"); }
-    static QString passwordResetPage() { return QStringLiteral("https://www.merivon.app/cloud/reset"); }
-    static QString accountPage() { return QStringLiteral("https://www.merivon.app/cloud/account"); }
+    // Pages of the cloud service's web site (the e-mail may be appended);
+    // empty while no service is set up.
+    static QUrl supportPage();
+    static QUrl passwordResetPage();
+    static QUrl accountPage();
 
 public slots:
     void updateCloudAutoSync(int index);
@@ -67,17 +71,32 @@ signals:
     void fullPushSyncWithCloudRequested();
     void syncNowWithCloudRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Which controls can act now: the account state, the service address and
+    // whether the cloud is busy.
+    void updateControls();
+    // Holds the cloud for a re-sync operation; tells the user when it is busy.
+    bool holdCloud();
+    void releaseCloud();
+    bool sendAccountRequest(const QString& path, void (CloudPage::*slot)(QNetworkReply*));
+    void startFullPushAfterWipe();
     bool credentialsValid();
     QString storedToken(QString* errorText = nullptr) const;
     void showStatus(const QString& text, bool error);
     int ask(const QString& title, const QString& text, const QString& confirm);
     void inform(const QString& title, const QString& text);
     void sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*));
-    // Reads a reset reply; shows the failure box itself.
-    bool resetSucceeded(QNetworkReply* reply, const QString& successText);
+    // Reads a reset reply; on failure shows the box and ends the hold itself.
+    bool resetSucceeded(QNetworkReply* reply, bool wipe);
     QNetworkAccessManager* newManager(void (CloudPage::*slot)(QNetworkReply*));
 
+    QPushButton* m_info;
+    QPushButton* m_signUp;
+    QPushButton* m_login;
+    QPushButton* m_forgot;
     QLineEdit* m_email;
     QLineEdit* m_password;
     QLabel* m_status;
@@ -89,6 +108,10 @@ private:
     QPushButton* m_manageAccount;
     QList<QPushButton*> m_resyncButtons;
     QString m_pendingEmail;   // stored once its login has succeeded
+    bool m_loggedIn = false;
+    // The cloud was wiped and its full push has not ended yet.
+    bool m_awaitingFullPush = false;
+    bool m_wipeForgotten = false;   // the cloud's sync time was forgotten with the wipe
     KyCloudSyncController* m_controller = nullptr;   // the main window's, alive as long as it
 };
 

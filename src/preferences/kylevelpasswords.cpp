@@ -2,6 +2,7 @@
 
 #include "preferences/kypassworddigest.h"
 
+#include <QCryptographicHash>
 #include <QSettings>
 
 QString KyLevelPasswords::settingsKey(int level)
@@ -51,6 +52,17 @@ bool KyLevelPasswords::matches(int level, const QString& password)
     if (!isLevel(level))
         return false;
     const QVariant stored = QSettings().value(settingsKey(level));
+    if (stored.typeId() == QMetaType::QByteArray) {
+        // An older settings file keeps the 20 raw bytes of the password's SHA-1
+        // digest; a match replaces them by the salted form at once.
+        const QByteArray old = stored.toByteArray();
+        if (password.isEmpty() || old.size() != 20
+            || !KyPasswordDigest::constantTimeEquals(
+                QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1), old))
+            return false;
+        setPassword(level, password);
+        return true;
+    }
     // Anything but a digest text (a value written by hand, say) matches nothing.
     if (stored.typeId() != QMetaType::QString)
         return false;

@@ -6,7 +6,9 @@
 
 // The passwords of the protection levels 0 to 5 and the universal password
 // (level 99), each kept as a digest text (KyPasswordDigest) under "PWLevel<n>"
-// in the settings store. A level without that key has no password.
+// in the settings store. A level without that key has no password. The older
+// stored form, the 20 raw bytes of the SHA-1 digest, is still accepted and
+// replaced by the salted form at its first match.
 class KyLevelPasswords
 {
 public:

@@ -1,6 +1,7 @@
 #include "preferences/updatepage.h"
 
 #include "storage/kydebug.h"
+#include "sync/kycloudservice.h"
 #include "sync/kyreleasecheck.h"
 #include "widgets/kymessagebox.h"
 
@@ -29,22 +30,43 @@ UpdatePage::UpdatePage(QWidget* parent)
     m_lastCheck->setObjectName(QStringLiteral("updateLastCheck"));
     m_lastCheck->setFont(QFont(QStringLiteral("Helvetica"), 10, QFont::Normal));
     m_lastCheck->setWordWrap(true);
-    auto* check = new QPushButton(tr("Check for Update..."), group);
-    check->setObjectName(QStringLiteral("updateCheckNow"));
-    connect(check, &QPushButton::clicked, this, &UpdatePage::checkForUpdatePressed);
+    m_checkNow = new QPushButton(tr("Check for Update..."), group);
+    m_checkNow->setObjectName(QStringLiteral("updateCheckNow"));
+    connect(m_checkNow, &QPushButton::clicked, this, &UpdatePage::checkForUpdatePressed);
+    m_noService = new QLabel(group);
+    m_noService->setObjectName(QStringLiteral("updateNoService"));
+    m_noService->setFont(m_lastCheck->font());
+    m_noService->setWordWrap(true);
     auto* row = new QHBoxLayout;
-    row->addWidget(check);
+    row->addWidget(m_checkNow);
     row->addStretch(1);
     grid->addWidget(new QLabel(tr("Check for updates:"), group), 0, 0, Qt::AlignRight);
     grid->addWidget(frequency, 0, 1);
     grid->addWidget(m_lastCheck, 1, 1);
     grid->addLayout(row, 2, 1);
+    grid->addWidget(m_noService, 3, 1);
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addLayout(grid);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addStretch(1);
     verifyLastCheckLabel();
+    verifyService();
+}
+
+void UpdatePage::verifyService()
+{
+    // Without a service the button would do nothing: it is off, and the page says why.
+    const QString refusal = KyCloudService::refusal(false);
+    m_checkNow->setEnabled(refusal.isEmpty());
+    m_noService->setText(refusal);
+    m_noService->setVisible(!refusal.isEmpty());
+}
+
+void UpdatePage::showEvent(QShowEvent* event)
+{
+    verifyService();
+    QWidget::showEvent(event);
 }
 
 void UpdatePage::verifyLastCheckLabel()
@@ -66,7 +88,10 @@ void UpdatePage::checkForUpdatePressed()
     m_manager = new QNetworkAccessManager(this);
     connect(m_manager, &QNetworkAccessManager::finished, this, &UpdatePage::replyCheckForUpdateRequestFinished);
     connect(m_manager, &QNetworkAccessManager::finished, m_manager, &QObject::deleteLater);
-    KyReleaseCheck::send(m_manager);
+    if (!KyReleaseCheck::send(m_manager)) {
+        delete m_manager;
+        verifyService();
+    }
 }
 
 void UpdatePage::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
@@ -75,6 +100,7 @@ void UpdatePage::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
     const KyReleaseCheck::Outcome outcome = KyReleaseCheck::read(pReply);
     if (!outcome.valid) {
         kyDebug() << "No valid version information received.";
+        // The reason, when there is one beyond the reply itself, follows the sentence once.
         m_lastCheck->setText(QStringLiteral("No valid version information received. Please check your network "
                                             "connection.")
                              + (outcome.errorText.isEmpty() ? QString() : QLatin1Char(' ') + outcome.errorText));
@@ -84,7 +110,8 @@ void UpdatePage::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
     box.setWindowTitle(tr("Merivon Update Check"));
     box.setText(KyReleaseCheck::outcomeHeadline(outcome));
     box.setInformativeText(KyReleaseCheck::outcomeExplanation(outcome));
-    if (outcome.newer) {
+    const bool offerPage = outcome.newer && !KyReleaseCheck::downloadPage().isEmpty();
+    if (offerPage) {
         box.setConfirmButton(QStringLiteral("Download"));
         box.setInfoButton(QStringLiteral("Info"));
         box.setCancelButton(QStringLiteral("Close"));
@@ -93,7 +120,7 @@ void UpdatePage::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
     }
     const int result = box.exec();
     kyDebug() << "DIALOG RETURN VALUE: " << result;
-    if (outcome.newer && (result == KyMessageBox::Confirmed || result == KyMessageBox::InfoRequested))
+    if (offerPage && (result == KyMessageBox::Confirmed || result == KyMessageBox::InfoRequested))
         KyReleaseCheck::openDownloadPage(result == KyMessageBox::InfoRequested);
     KyReleaseCheck::storeCheckTime();
     verifyLastCheckLabel();

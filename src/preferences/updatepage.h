@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -17,16 +18,23 @@ public:
     explicit UpdatePage(QWidget* parent = nullptr);
 
     void verifyLastCheckLabel();
+    // Offers the check only while a cloud service is set up.
+    void verifyService();
 
 public slots:
     void changeAutoupdateCheckFrequencySelection(int index);
     void checkForUpdatePressed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void replyCheckForUpdateRequestFinished(QNetworkReply* pReply);
 
 private:
     QLabel* m_lastCheck;
+    QLabel* m_noService;
+    QPushButton* m_checkNow;
     QPointer<QNetworkAccessManager> m_manager;
 };
 

@@ -19,6 +19,7 @@
 #include "shell/mainwindow.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
+#include "storage/kyalert.h"
 #include "sync/kycloudsynccontroller.h"
 #include "sync/syncserver.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -123,7 +124,13 @@ void KyDatabaseHooks::rebuildViewsOnDatabase()
 void KyDatabaseHooks::resetAllTablesRequested()
 {
     DBHandler handler;
-    handler.resetAllTables(QSqlDatabase::database(kMaster));
+    if (!handler.resetAllTables(QSqlDatabase::database(kMaster))) {
+        // Nothing was deleted; the user must not believe the data is gone.
+        QWidget* active = QApplication::activeWindow();
+        KyAlert::show(active ? active : m_window, MainWindow::tr("The local data could not be deleted"),
+                      handler.lastErrorText(), MainWindow::tr("Close"));
+        return;
+    }
     // No window may go on showing the rows that are gone.
     rebuildEveryWindow();
 }

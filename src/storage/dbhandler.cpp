@@ -1,5 +1,5 @@
 #include "dbhandler.h"
-#include "kyhelper.h"
+#include "kyquoting.h"
 
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
@@ -105,7 +105,7 @@ QString DBHandler::defaultPathForDatabaseFile(bool createFolder)
 
 QString DBHandler::escapeString(const QString& text)
 {
-    return KyHelper::dbescapeString(text);
+    return KyQuoting::doubleSingleQuotes(text);
 }
 
 bool DBHandler::createAndOpenMasterDBConnection()
@@ -403,7 +403,15 @@ bool DBHandler::resetAllTables(QSqlDatabase db)
     bool ok = true;
     for (const char* table : kOrder) {
         QSqlQuery query(db);
-        const bool ran = query.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        bool ran = false;
+        if (qstrcmp(table, "nusync") == 0) {
+            // Paired phones stay paired: only their sync times go with the data.
+            query.prepare(QStringLiteral("delete from nusync where success is null or success <> ?"));
+            query.addBindValue(KySchema::pairedMark());
+            ran = query.exec();
+        } else {
+            ran = query.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        }
         kyDebug() << query.lastError();
         if (!ran) {
             fail(tr("The table %1 could not be emptied: %2.")

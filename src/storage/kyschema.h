@@ -33,6 +33,10 @@ public:
     // Change-log vocabulary.
     static const QStringList& changeTypes();        // INSERT, UPDATE, DELETE
     static bool isChangeType(const QString& changeType);
+
+    // What nusync's success column holds for a paired WiFi partner (a completed
+    // sync holds "YES").
+    static QString pairedMark() { return QStringLiteral("PAIRED"); }
 };
 
 #endif // KYSCHEMA_H

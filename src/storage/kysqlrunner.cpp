@@ -4,7 +4,7 @@
 #include "kyclock.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
-#include "kyhelper.h"
+#include "kyrecordids.h"
 #include "kyschema.h"
 
 #include <QDeadlineTimer>
@@ -396,8 +396,8 @@ QString KySqlRunner::uniqueUid(const QString& tableName, bool withMilliseconds)
     // Another program (or an earlier run of this one) may have issued the same
     // text: each call moves on past the instants already handed out here.
     for (;;) {
-        const QString uid = withMilliseconds ? KyHelper::createNewUID()
-                                             : KyHelper::createNewUIDWithoutMilliseconds();
+        const QString uid = withMilliseconds ? KyRecordIds::newUid()
+                                             : KyRecordIds::newUidWithoutMilliseconds();
         bool ok = false;
         const bool taken = value(sql, { uid }, &ok).isValid();
         if (!ok)

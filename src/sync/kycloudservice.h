@@ -11,8 +11,11 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // How the program talks to the cloud service: its address, the requests and
-// the reading of their replies. Secrets (password, token) travel only in
-// percent-encoded form bodies, never in an address.
+// the reading of their replies. Each request goes with the method and in the
+// places that services expect (GET with a query, or a form POST), every value
+// percent-encoded. Requests that carry the password or the token go only over
+// https or to a service on this computer, and no address with its query is
+// ever traced or shown.
 class KyCloudService
 {
 public:
@@ -28,23 +31,35 @@ public:
     };
 
     static QString addressKey() { return QStringLiteral("cloudServiceAddress"); }
-    static QUrl defaultAddress();
+    // The address from the settings, empty when none is set; a text without a
+    // scheme is taken as https.
     static QUrl serviceAddress();
+    static bool isSetUp() { return !serviceAddress().isEmpty(); }
+    // A page of the service's web site below its address; empty without one.
+    static QUrl webPage(const QString& path);
+    // Why a request cannot go now, fit for the user; empty when it may.
+    static QString refusal(bool carriesSecret);
     static QUrl url(const QString& path, const Pairs& query = {});
 
     static QString tokenKey() { return QStringLiteral("prefCloudToken"); }
     static QString emailKey() { return QStringLiteral("prefCloudEmail"); }
     static QString installationId();
-    // The cloud's name in nusync: the service's domain in upper case, ":" and the e-mail in upper case.
-    static QString partnerPrefix() { return QStringLiteral("CLOUD.MERIVON.APP"); }
+    // The cloud's name in nusync: the service's host in upper case, ":" and the e-mail in upper case.
+    static QString partnerPrefix();
     static QString partnerName();
 
-    static QNetworkReply* get(QNetworkAccessManager* manager, const QString& path, const Pairs& query = {});
-    static QNetworkReply* post(QNetworkAccessManager* manager, const QString& path, const Pairs& form);
+    // Sends a request; nullptr, with the reason in *refusal, when it may not go.
+    static QNetworkReply* get(QNetworkAccessManager* manager, const QString& path, const Pairs& query,
+                              QString* refusal);
+    static QNetworkReply* post(QNetworkAccessManager* manager, const QString& path, const Pairs& query,
+                               const Pairs& form, QString* refusal);
     static QByteArray formBody(const Pairs& form);
 
     static QString replyText(const QByteArray& body);
     static Reply read(QNetworkReply* reply);
+    // The text with the address, in each of its written forms, replaced by the
+    // address without its query.
+    static QString withoutQuery(const QString& text, const QUrl& address);
 
     // "<tag" replies: more than 8 characters beginning with the tag.
     static bool hasTag(const QString& text, const QString& tag);

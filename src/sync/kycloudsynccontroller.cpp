@@ -48,6 +48,11 @@ const QStringList& KyCloudSyncController::syncedTables()
     return tables;
 }
 
+bool KyCloudSyncController::forgetLastCloudSync(QString* errorText)
+{
+    return KySyncPartners(masterDatabase()).forgetSyncWithPartner(KyCloudService::partnerName(), errorText);
+}
+
 QString KyCloudSyncController::failureText(int errorCode)
 {
     switch (errorCode) {
@@ -62,22 +67,71 @@ QString KyCloudSyncController::failureText(int errorCode)
 
 void KyCloudSyncController::requestSyncWithCloud()
 {
-    if (m_inProgress) {
-        kyDebug() << "KyCloudSyncController: a cloud sync is already under way.";
-        return;
-    }
-    m_syncMode = 1;
-    startSyncWithCloud();
+    requestRun(1);
 }
 
 void KyCloudSyncController::requestFullPushSyncWithCloud()
 {
-    if (m_inProgress) {
-        kyDebug() << "KyCloudSyncController: a cloud sync is already under way.";
+    requestRun(0);
+}
+
+void KyCloudSyncController::requestRun(int mode)
+{
+    if (isBusy()) {
+        // A full push after a wipe must not be lost to a run under way.
+        kyDebug() << "KyCloudSyncController: the cloud is busy; the run waits.";
+        if (!m_queuedModes.contains(mode))
+            m_queuedModes << mode;
         return;
     }
-    m_syncMode = 0;
+    m_syncMode = mode;
+    // Busy from here: reading the token may run the event loop, and nothing
+    // queued may start a second run meanwhile.
+    const bool wasBusy = isBusy();
+    m_starting = true;
+    busyStateChanged(wasBusy);
     startSyncWithCloud();
+}
+
+void KyCloudSyncController::startQueuedRun()
+{
+    if (isBusy() || m_queuedModes.isEmpty())
+        return;
+    requestRun(m_queuedModes.takeFirst());
+}
+
+void KyCloudSyncController::setInProgress(bool inProgress)
+{
+    const bool wasBusy = isBusy();
+    m_inProgress = inProgress;
+    if (!inProgress)
+        m_starting = false;
+    busyStateChanged(wasBusy);
+}
+
+void KyCloudSyncController::busyStateChanged(bool wasBusy)
+{
+    if (wasBusy != isBusy())
+        emit cloudBusyChanged(isBusy());
+    if (!isBusy() && !m_queuedModes.isEmpty())
+        QMetaObject::invokeMethod(this, &KyCloudSyncController::startQueuedRun, Qt::QueuedConnection);
+}
+
+bool KyCloudSyncController::beginResync(QObject* holder)
+{
+    if (isBusy() || !holder)
+        return false;
+    m_holder = holder;
+    busyStateChanged(false);
+    return true;
+}
+
+void KyCloudSyncController::endResync(QObject* holder)
+{
+    if (!holder || m_holder != holder)
+        return;
+    m_holder = nullptr;
+    busyStateChanged(true);
 }
 
 void KyCloudSyncController::startSyncWithCloud()
@@ -94,9 +148,16 @@ void KyCloudSyncController::startSyncWithCloud()
         fail(NotLoggedIn);
         return;
     }
+    // Nothing starts that could not send its first request.
+    const QString refusal = KyCloudService::refusal(true);
+    if (!refusal.isEmpty()) {
+        fail(LocalFailure, refusal);
+        return;
+    }
     ++m_run;
-    m_inProgress = true;
     m_progress = 0;
+    setInProgress(true);
+    m_starting = false;
     emit cloudSyncStarted();
 
     m_engine = std::make_unique<KySyncDocumentWriter>(masterDatabase(), KySyncDocument::CloudVersion);
@@ -106,9 +167,18 @@ void KyCloudSyncController::startSyncWithCloud()
     m_serverAttachments.clear();
     m_downloadsOut = 0;
     m_phase = ConfirmingToken;
-    KyCloudService::post(newManager(&KyCloudSyncController::replyOnConfirmTokenFinished),
-                         QStringLiteral("/cloud/gettokenconfirmation.php"),
-                         { { QStringLiteral("TOKEN"), m_token } });
+    QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnConfirmTokenFinished);
+    sent(manager, KyCloudService::get(manager, QStringLiteral("/cloud/gettokenconfirmation.php"),
+                                      { { QStringLiteral("TOKEN"), m_token } }, &m_refusal));
+}
+
+bool KyCloudSyncController::sent(QNetworkAccessManager* manager, QNetworkReply* reply)
+{
+    if (reply)
+        return true;
+    manager->deleteLater();
+    fail(LocalFailure, m_refusal);
+    return false;
 }
 
 QNetworkAccessManager* KyCloudSyncController::newManager(void (KyCloudSyncController::*slot)(QNetworkReply*))
@@ -140,12 +210,12 @@ void KyCloudSyncController::setProgress(float progress)
 
 void KyCloudSyncController::fail(int errorCode, const QString& text)
 {
-    m_inProgress = false;
     m_phase = Idle;
     m_engine.reset();
     m_downloadedDocuments.clear();
     m_errorText = text.isEmpty() ? failureText(errorCode) : text;
     kyDebug() << "CLOUD SYNC FAILED:" << errorCode << m_errorText;
+    setInProgress(false);
     emit cloudSyncFailed(errorCode);
 }
 
@@ -181,18 +251,22 @@ void KyCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply* pReply)
     if (!readInstallationId())
         return;
     m_phase = Downloading;
-    for (const QString& table : syncedTables())
+    for (const QString& table : syncedTables()) {
         getUpdatesForTableUsingToken(table);
+        if (!m_inProgress)
+            return;
+    }
 }
 
 void KyCloudSyncController::getUpdatesForTableUsingToken(const QString& table)
 {
-    KyCloudService::post(newManager(&KyCloudSyncController::replyOnGetUpdatesForTableFinished),
-                         QStringLiteral("/cloud/getupdatelist.php"),
-                         { { QStringLiteral("TOKEN"), m_token },
-                           { QStringLiteral("TABLE"), table },
-                           { QStringLiteral("DEVICE"), m_deviceId } });
-    ++m_downloadsOut;
+    QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnGetUpdatesForTableFinished);
+    if (sent(manager, KyCloudService::get(manager, QStringLiteral("/cloud/getupdatelist.php"),
+                                          { { QStringLiteral("TOKEN"), m_token },
+                                            { QStringLiteral("TABLE"), table },
+                                            { QStringLiteral("DEVICE"), m_deviceId } },
+                                          &m_refusal)))
+        ++m_downloadsOut;
 }
 
 void KyCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply* pReply)
@@ -235,11 +309,11 @@ void KyCloudSyncController::sendUpdatesFromLocalTables()
     kyDebug() << "NETWORK POST OF LOCAL CHANGES:" << document.size() << "characters";
     setProgress(40);
     m_phase = Uploading;
-    KyCloudService::post(newManager(&KyCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished),
-                         QStringLiteral("/cloud/postupdatelist.php"),
-                         { { QStringLiteral("TOKEN"), m_token },
-                           { QStringLiteral("xml"), document },
-                           { QStringLiteral("device"), m_deviceId } });
+    QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished);
+    sent(manager, KyCloudService::post(manager, QStringLiteral("/cloud/postupdatelist.php"),
+                                       { { QStringLiteral("TOKEN"), m_token } },
+                                       { { QStringLiteral("xml"), document }, { QStringLiteral("device"), m_deviceId } },
+                                       &m_refusal));
 }
 
 bool KyCloudSyncController::applyDownloadedDocuments()
@@ -339,12 +413,13 @@ void KyCloudSyncController::pushAttachmentForUID(const QString& uid)
                                          { uid }, &found);
     const QByteArray storedBytes = stored.typeId() == QMetaType::QByteArray ? stored.toByteArray()
                                                                             : stored.toString().toUtf8();
-    KyCloudService::post(newManager(&KyCloudSyncController::replyOnPushAttachmentForUIDFinished),
-                         QStringLiteral("/cloud/postlargeupdatelist.php"),
-                         { { QStringLiteral("TOKEN"), m_token },
-                           { QStringLiteral("device"), m_deviceId },
-                           { QStringLiteral("xml"), document },
-                           { QStringLiteral("attachment"), QString::fromLatin1(storedBytes.toBase64()) } });
+    const KyCloudService::Pairs form { { QStringLiteral("device"), m_deviceId },
+                                       { QStringLiteral("xml"), document },
+                                       { QStringLiteral("attachment"), QString::fromLatin1(storedBytes.toBase64()) } };
+    QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnPushAttachmentForUIDFinished);
+    if (!sent(manager, KyCloudService::post(manager, QStringLiteral("/cloud/postlargeupdatelist.php"),
+                                            { { QStringLiteral("TOKEN"), m_token } }, form, &m_refusal)))
+        return;
     kyDebug() << "POSTED XML (2000):" << document.left(2000);
 }
 
@@ -388,10 +463,11 @@ void KyCloudSyncController::pullAttachmentForUID(const QString& uid)
 {
     QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnPullAttachmentForUIDFinished);
     manager->setObjectName(uid);
-    KyCloudService::post(manager, QStringLiteral("/cloud/getattachment.php"),
-                         { { QStringLiteral("TOKEN"), m_token },
-                           { QStringLiteral("uid"), KySyncDocument::encodeValue(uid) },
-                           { QStringLiteral("device"), m_deviceId } });
+    sent(manager, KyCloudService::post(manager, QStringLiteral("/cloud/getattachment.php"),
+                                       { { QStringLiteral("TOKEN"), m_token } },
+                                       { { QStringLiteral("uid"), KySyncDocument::encodeValue(uid) },
+                                         { QStringLiteral("device"), m_deviceId } },
+                                       &m_refusal));
 }
 
 void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* pReply)
@@ -428,7 +504,6 @@ void KyCloudSyncController::finishCloudSyncAndCleanUp()
         fail(LocalFailure, tr("The time of this sync could not be recorded; the next sync sends the changes again."));
         return;
     }
-    m_inProgress = false;
     m_phase = Idle;
     m_engine.reset();
     const QString text = KyClock::currentDateTime().toString(Qt::TextDate);
@@ -437,5 +512,7 @@ void KyCloudSyncController::finishCloudSyncAndCleanUp()
     settings.setValue(QStringLiteral("lastCloudSyncDate"), KyClock::currentDate());
     settings.sync();
     kyDebug() << "SETTING LAST CLOUD SYNC TO:" << text;
+    // Idle before the signal: whoever hears it may start the next run.
+    setInProgress(false);
     emit cloudSyncCompleted();
 }

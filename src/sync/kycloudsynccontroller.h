@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -15,7 +16,9 @@ class QNetworkReply;
 // download the service's changes table by table, upload the local ones, apply
 // the downloads in one transaction, then move attachment contents one by one.
 // The cloud's sync time is the moment of the selection, recorded only when the
-// whole run succeeded, so nothing changed meanwhile is skipped.
+// whole run succeeded, so nothing changed meanwhile is skipped. A run asked for
+// while the cloud is busy (a run, or a re-sync operation of the Cloud page
+// holding it) waits and is carried out whole afterwards.
 class KyCloudSyncController : public QObject
 {
     Q_OBJECT
@@ -33,11 +36,22 @@ public:
 
     bool isSyncInProgress() const { return m_inProgress; }
     int syncProgress() const { return static_cast<int>(m_progress); }
+    // 1 for a two-way run, 0 for a full push: the run under way, else the last one asked for.
+    int syncMode() const { return m_syncMode; }
+    bool isBusy() const { return m_inProgress || m_starting || m_holder; }
+    // A re-sync operation holds the cloud while its request is out, so that no
+    // run reads or writes what it resets; false when the cloud is busy. The
+    // holder ends the hold with endResync (a destroyed holder holds nothing).
+    bool beginResync(QObject* holder);
+    void endResync(QObject* holder);
     // What went wrong in the last failed run, fit for the user.
     QString lastErrorText() const { return m_errorText; }
     static QString failureText(int errorCode);
 
     static const QStringList& syncedTables();
+    // Forgets when this device last synchronised with the cloud, so that the
+    // next run sends every row; false with the reason when the database refused.
+    static bool forgetLastCloudSync(QString* errorText = nullptr);
 
 public slots:
     void requestSyncWithCloud();
@@ -49,6 +63,8 @@ signals:
     void cloudSyncStatusUpdate(int progress);
     void cloudSyncFailed(int errorCode);
     void cloudSyncCompleted();
+    // A run or a re-sync operation began or ended.
+    void cloudBusyChanged(bool busy);
 
 private slots:
     void replyOnConfirmTokenFinished(QNetworkReply* pReply);
@@ -60,7 +76,11 @@ private slots:
 private:
     enum Phase { Idle, ConfirmingToken, Downloading, Uploading, Pushing, Pulling };
 
+    void requestRun(int mode);
     void startSyncWithCloud();
+    void startQueuedRun();
+    void setInProgress(bool inProgress);
+    void busyStateChanged(bool wasBusy);
     void getUpdatesForTableUsingToken(const QString& table);
     void pushAttachments();
     void pushNextAttachment();
@@ -70,6 +90,8 @@ private:
     void pullAttachmentForUID(const QString& uid);
     void finishCloudSyncAndCleanUp();
 
+    // False, with the run failed, when the request was refused before it went.
+    bool sent(QNetworkAccessManager* manager, QNetworkReply* reply);
     QNetworkAccessManager* newManager(void (KyCloudSyncController::*slot)(QNetworkReply*));
     // The reply belongs to this run and this phase; its manager is released either way.
     bool takeReply(QNetworkReply* reply, Phase phase);
@@ -79,12 +101,16 @@ private:
     bool readInstallationId();
 
     int m_syncMode = 1;
+    QList<int> m_queuedModes;
+    QPointer<QObject> m_holder;
+    bool m_starting = false;   // a run asked for, its token not read yet
     bool m_inProgress = false;
     float m_progress = 0;
     float m_attachmentStep = 0;
     QString m_token;
     QString m_deviceId;
     QString m_errorText;
+    QString m_refusal;
     Phase m_phase = Idle;
     quint64 m_run = 0;
     QDateTime m_selectedAt;

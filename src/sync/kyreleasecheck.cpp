@@ -11,10 +11,15 @@
 #include <QUrl>
 #include <QVersionNumber>
 
-QNetworkReply* KyReleaseCheck::send(QNetworkAccessManager* manager)
+QNetworkReply* KyReleaseCheck::send(QNetworkAccessManager* manager, QString* refusal)
 {
     return KyCloudService::get(manager, QStringLiteral("/cloud/check/latestversion.php"),
-                               { { QStringLiteral("PLATFORM"), QStringLiteral("MAC") } });
+                               { { QStringLiteral("PLATFORM"), QStringLiteral("MAC") } }, refusal);
+}
+
+QUrl KyReleaseCheck::downloadPage()
+{
+    return KyCloudService::webPage(QStringLiteral("/download"));
 }
 
 void KyReleaseCheck::parse(const QString& text, QString* release, QString* beta)
@@ -48,10 +53,8 @@ KyReleaseCheck::Outcome KyReleaseCheck::read(QNetworkReply* reply)
         return outcome;
     }
     parse(answer.text, &outcome.release, &outcome.beta);
-    if (outcome.release.isEmpty()) {
-        outcome.errorText = QStringLiteral("No valid version information received.");
-        return outcome;
-    }
+    if (outcome.release.isEmpty())
+        return outcome;   // it came, but says nothing of a release
     outcome.valid = true;
     kyDebug() << "Retrieved Release Version:" << outcome.release << "Retrieved Beta Version:" << outcome.beta;
     outcome.newer = isNewer(outcome.release, QCoreApplication::applicationVersion());
@@ -79,13 +82,16 @@ QString KyReleaseCheck::outcomeExplanation(const Outcome& outcome)
 
 void KyReleaseCheck::openDownloadPage(bool info)
 {
+    QUrl page = downloadPage();
+    if (page.isEmpty())
+        return;
     if (info) {
         kyDebug() << "SHOW UPGRADE INFO";
-        QDesktopServices::openUrl(QUrl(downloadPage() + QStringLiteral("?INFO")));
+        page.setQuery(QStringLiteral("INFO"));
     } else {
         kyDebug() << "DOWNLOAD UPGRADE";
-        QDesktopServices::openUrl(QUrl(downloadPage()));
     }
+    QDesktopServices::openUrl(page);
 }
 
 QString KyReleaseCheck::storeCheckTime()

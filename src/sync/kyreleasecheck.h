@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -15,20 +16,22 @@ public:
     struct Outcome
     {
         bool valid = false;        // the reply carried version information
-        QString errorText;         // why not, fit for the user
+        QString errorText;         // what kept the reply from the program, fit for the user; empty when it came
         QString release;
         QString beta;
         bool newer = false;
     };
 
-    static QNetworkReply* send(QNetworkAccessManager* manager);
+    // nullptr, with the reason in *refusal, when no cloud service is set up.
+    static QNetworkReply* send(QNetworkAccessManager* manager, QString* refusal = nullptr);
     static Outcome read(QNetworkReply* reply);
     // The release and beta numbers of a reply text ("<release=1.0.2><beta=1.1.0>").
     static void parse(const QString& text, QString* release, QString* beta);
     static bool isNewer(const QString& release, const QString& own);
     // Stores the time of a successful check.
     static QString storeCheckTime();
-    static QString downloadPage() { return QStringLiteral("https://www.merivon.app/download"); }
+    // The download page of the cloud service's site; empty while no service is set up.
+    static QUrl downloadPage();
     // What the user is told of a valid check: a headline and the sentences below it.
     static QString outcomeHeadline(const Outcome& outcome);
     static QString outcomeExplanation(const Outcome& outcome);

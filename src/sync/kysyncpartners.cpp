@@ -1,5 +1,6 @@
 #include "sync/kysyncpartners.h"
 
+#include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 #include "sync/kysyncdocument.h"
 #include "sync/kysyncdocumentwriter.h"
@@ -35,13 +36,23 @@ bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTi
     });
 }
 
+bool KySyncPartners::forgetSyncWithPartner(const QString& partner, QString* errorText)
+{
+    KySqlRunner runner(m_db);
+    const bool ok = runner.run(QStringLiteral("delete from nusync where syncpartner = ? and success = 'YES'"),
+                               { partner });
+    if (!ok && errorText)
+        *errorText = runner.lastErrorText();
+    return ok;
+}
+
 bool KySyncPartners::isPaired(const QString& partner) const
 {
     if (partner.isEmpty())
         return false;
     KySqlRunner runner(m_db);
-    return runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = 'PAIRED'"),
-                         { partner });
+    return runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = ?"),
+                         { partner, KySchema::pairedMark() });
 }
 
 bool KySyncPartners::storePairing(const QString& partner)
@@ -50,10 +61,10 @@ bool KySyncPartners::storePairing(const QString& partner)
         return false;
     KySqlRunner runner(m_db);
     return runner.transaction([&] {
-        if (runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = 'PAIRED'"),
-                          { partner }))
+        if (runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = ?"),
+                          { partner, KySchema::pairedMark() }))
             return true;
-        return runner.run(QStringLiteral("insert into nusync (syncpartner, success) values (?, 'PAIRED')"),
-                          { partner });
+        return runner.run(QStringLiteral("insert into nusync (syncpartner, success) values (?, ?)"),
+                          { partner, KySchema::pairedMark() });
     });
 }

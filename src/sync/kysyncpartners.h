@@ -17,6 +17,8 @@ public:
     QDateTime lastSyncWithPartner(const QString& partner) const;
     // Records the partner's sync time: updates its row, or adds the first one.
     bool commitSyncWithPartner(const QString& partner, const QDateTime& syncTime);
+    // Forgets the partner's sync time (not its pairing): its next sync selects every row.
+    bool forgetSyncWithPartner(const QString& partner, QString* errorText = nullptr);
 
     bool isPaired(const QString& partner) const;
     bool storePairing(const QString& partner);

@@ -2,6 +2,7 @@
 
 #include "storage/kyclock.h"
 #include "storage/kydebug.h"
+#include "sync/kycloudservice.h"
 #include "sync/kyreleasecheck.h"
 
 #include <QMessageBox>
@@ -38,6 +39,10 @@ QDate KyUpdateManager::nextCheckDate()
 
 void KyUpdateManager::autocheckForUpdates()
 {
+    if (!KyCloudService::isSetUp()) {
+        kyDebug() << "KyUpdateManager: no cloud service is set up; no release check.";
+        return;
+    }
     const QDate due = nextCheckDate();
     if (!due.isValid())
         return;
@@ -51,7 +56,12 @@ void KyUpdateManager::checkForUpdate()
 {
     m_manager = new QNetworkAccessManager(this);
     connect(m_manager, &QNetworkAccessManager::finished, this, &KyUpdateManager::replyCheckForUpdateRequestFinished);
-    KyReleaseCheck::send(m_manager);
+    QString refusal;
+    if (!KyReleaseCheck::send(m_manager, &refusal)) {
+        kyDebug() << "KyUpdateManager:" << refusal;
+        delete m_manager;
+        emit checkFinished(false, false);
+    }
 }
 
 void KyUpdateManager::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
@@ -77,7 +87,7 @@ void KyUpdateManager::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
     QPushButton* info = nullptr;
     box.setText(KyReleaseCheck::outcomeHeadline(outcome));
     box.setInformativeText(KyReleaseCheck::outcomeExplanation(outcome));
-    if (outcome.newer) {
+    if (outcome.newer && !KyReleaseCheck::downloadPage().isEmpty()) {
         download = box.addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
         info = box.addButton(QStringLiteral("Info"), QMessageBox::HelpRole);
         box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);

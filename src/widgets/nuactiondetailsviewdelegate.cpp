@@ -12,10 +12,10 @@
 #include "panels/nucalendarinspector.h"
 #include "panels/nuprotectionlevelinspector.h"
 #include "panels/nurepeatinspector.h"
-#include "widgets/nutaskeditor.h"
 #include "storage/kydebug.h"
-#include "storage/kyhelper.h"
+#include "storage/kystoreddates.h"
 #include "widgets/kypainthelper.h"
+#include "widgets/nutaskeditor.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ bool NuActionDetailsViewDelegate::isExpandedRow(const QModelIndex& index) const
 
 QString NuActionDetailsViewDelegate::reviewDateText(const QString& storedDate)
 {
-    return KyHelper::sqlDateToLocaleDate(storedDate);
+    return KyStoredDates::toLocaleText(storedDate);
 }
 
 // A row's decorations come with the model's rows; painting reads them as roles and runs no statement.

@@ -13,7 +13,11 @@
 #include "panels/nucalendarinspector.h"
 #include "panels/nuprotectionlevelinspector.h"
 #include "panels/nurepeatinspector.h"
-#include "storage/kyhelper.h"
+#include "storage/kycontexttokens.h"
+#include "storage/kydurations.h"
+#include "storage/kyprotectionlevels.h"
+#include "storage/kyrepeatrules.h"
+#include "storage/kystoreddates.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kytextfit.h"
 #include "widgets/kytokenizedlineedit.h"
@@ -95,7 +99,7 @@ QString NuTaskEditor::dateText(const QString& storedDate)
 
 QString NuTaskEditor::levelText(int level)
 {
-    return QStringLiteral("L%1: %2").arg(level).arg(KyHelper::descriptionForSecurityLevel(level));
+    return QStringLiteral("L%1: %2").arg(level).arg(KyProtectionLevels::name(level));
 }
 
 QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delegate)
@@ -278,12 +282,12 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
     delegate->calendarPicker()->setSelectedDates(index, column(index, ColReview), column(index, ColStart),
                                                  column(index, ColDue));
     if (auto* duration = child<QLineEdit>(editor, "durationLineEdit"))
-        duration->setText(KyHelper::readableStringFromDurationString(column(index, ColDuration), true));
+        duration->setText(KyDurations::toReadable(column(index, ColDuration), true));
     if (auto* repeat = child<QLineEdit>(editor, "repeatEdit"))
         repeat->setText(column(index, ColRepeat));
     delegate->repeatPicker()->setSelectedRepeatString(index, column(index, ColRepeat));
     if (auto* label = child<QLabel>(editor, "repeatHRLabel")) {
-        label->setText(KyHelper::readableStringFromRepeatInfo(column(index, ColStart), column(index, ColRepeat),
+        label->setText(KyRepeatRules::summary(column(index, ColStart), column(index, ColRepeat),
                                                               column(index, ColDue)));
         KyTextFit::fitLabel(label, label->width());
     }
@@ -355,13 +359,13 @@ NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* mode
     if (commentText != storedComment)
         write(ColComment, commentText);
     if (reviewText != dateText(storedReview))
-        write(ColReview, KyHelper::localeDateToSQLDate(reviewText));
+        write(ColReview, KyStoredDates::fromTyped(reviewText));
     if (startText != storedStart)
         write(ColStart, startText);
     if (dueText != storedDue)
         write(ColDue, dueText);
-    if (durationText != KyHelper::readableStringFromDurationString(storedDuration, true))
-        write(ColDuration, KyHelper::durationStringFromReadableString(durationText));
+    if (durationText != KyDurations::toReadable(storedDuration, true))
+        write(ColDuration, KyDurations::fromReadable(durationText));
     if (levelValue != storedLevel)
         write(ColLevel, levelValue);
     if (repeatText != storedRepeat)
@@ -376,7 +380,7 @@ NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* mode
         return saved;
     QList<QStringList> stored = tasks->getContextRACIUIDListForActionUID(uid);
     for (int i = stored.size() - 1; i >= 0; --i) {
-        const int found = KyHelper::contextTokenListContainsEntryAt(fieldTokens, stored.at(i));
+        const int found = KyContextTokens::indexOfEntry(fieldTokens, stored.at(i));
         if (found >= 0) {
             stored.removeAt(i);
             fieldTokens.removeAt(found);
@@ -403,7 +407,7 @@ void NuTaskEditor::updateCalculations(QWidget* editor)
     auto* repeat = child<QLineEdit>(editor, "repeatEdit");
     auto* repeatLabel = child<QLabel>(editor, "repeatHRLabel");
     if (start && due && repeat && repeatLabel) {
-        repeatLabel->setText(KyHelper::readableStringFromRepeatInfo(start->text(), repeat->text(), due->text()));
+        repeatLabel->setText(KyRepeatRules::summary(start->text(), repeat->text(), due->text()));
         KyTextFit::fitLabel(repeatLabel, repeatLabel->width());
     }
     auto* level = child<QLineEdit>(editor, "protectionLevelEdit");

@@ -4,6 +4,7 @@
 #include "fakecloudservice.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "urlcatcher.h"
 
 #include "preferences/cloudpage.h"
 #include "preferences/preferencesdialog.h"
@@ -13,10 +14,12 @@
 #include "storage/kysqlrunner.h"
 #include "sync/kycloudservice.h"
 #include "sync/kycloudsynccontroller.h"
+#include "sync/kysyncpartners.h"
 #include "widgets/kymessagebox.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -84,6 +87,54 @@ int taskCount()
                                { QStringLiteral("task-1") }).toInt();
 }
 
+// Logs in through the page's own fields and button.
+bool logInOnPage(CloudPage* page)
+{
+    child<QLineEdit>(page, "cloudEmail")->setText(kEmail);
+    child<QLineEdit>(page, "cloudPassword")->setText(kPassword);
+    child<QPushButton>(page, "cloudLogin")->click();
+    return QTest::qWaitFor([page] {
+        return child<QLabel>(page, "cloudStatus")->text() == kEmail + QStringLiteral(" logged in.");
+    }, 10000);
+}
+
+bool addTask()
+{
+    return KySqlRunner().write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) values (?, ?, ?)"),
+                               { QStringLiteral("task-1"), QStringLiteral("Local"), QStringLiteral("GLOBAL INBOX") },
+                               QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("task-1"));
+}
+
+// Which of "Synchronize now" and the re-sync buttons are on.
+QStringList enabledRunControls(CloudPage* page)
+{
+    QStringList enabled;
+    for (const char* name : { "cloudSyncNow", "cloudPullEverything", "cloudReplaceLocal", "cloudPushModified",
+                              "cloudReplaceCloud" }) {
+        if (child<QPushButton>(page, name)->isEnabled())
+            enabled << QString::fromLatin1(name);
+    }
+    return enabled;
+}
+
+// The program's window with its Cloud Sync page, logged in to the service, one task in the database.
+struct LoggedInWindow
+{
+    explicit LoggedInWindow(FakeCloudService* service)
+    {
+        service->addAccount(kEmail, kPassword);
+        window.show();
+        window.preferences(2);
+        page = window.databaseHooks()->preferencesDialog()->cloudPage();
+        ready = logInOnPage(page) && addTask();
+    }
+    KyCloudSyncController* controller() const { return window.cloudSyncController(); }
+
+    MainWindow window;
+    CloudPage* page = nullptr;
+    bool ready = false;
+};
+
 } // namespace
 
 // The cloud account page inside the running program, against a cloud service on 127.0.0.1.
@@ -106,7 +157,11 @@ private slots:
     void cleanup()
     {
         KyCredentialStore::deleteSecret(KyCloudService::tokenKey());
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::DefaultProxy);
+        const QStringList violations = m_service->violations();
         m_service.reset();
+        // Every request was in a form of the service's table.
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 
     void signUpLogInSyncAndLogOut()
@@ -132,8 +187,12 @@ private slots:
         QTRY_COMPARE(status->text(), kEmail + QStringLiteral(" logged in."));
         QVERIFY(m_service->hasAccount(kEmail));
         QCOMPARE(QSettings().value(QStringLiteral("prefCloudEmail")).toString(), kEmail);
-        for (const auto& request : m_service->requests())
-            QVERIFY2(!request.target.contains("PASSWORD") && !request.target.contains('?'), request.target.constData());
+        // Sign-up and login as the service's table has them: GET, the fields in the query.
+        const auto signUp = m_service->requestsTo(QStringLiteral("/cloud/createuser.php"));
+        QCOMPARE(signUp.size(), 1);
+        QCOMPARE(signUp.first().method, QStringLiteral("GET"));
+        QCOMPARE(signUp.first().fields.value(QStringLiteral("PASSWORD")), kPassword);
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/loginuser.php")).size(), 1);
 
         // The token is in the keyring, nowhere in the settings.
         const QString token = m_service->tokenFor(kEmail);
@@ -231,22 +290,15 @@ private slots:
     void reSyncOperations()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
-        m_service->addAccount(kEmail, kPassword);
-        MainWindow window;
-        window.show();
-        window.preferences(2);
-        CloudPage* page = window.databaseHooks()->preferencesDialog()->cloudPage();
-        child<QLineEdit>(page, "cloudEmail")->setText(kEmail);
-        child<QLineEdit>(page, "cloudPassword")->setText(kPassword);
-        child<QPushButton>(page, "cloudLogin")->click();
-        QTRY_COMPARE(child<QLabel>(page, "cloudStatus")->text(), kEmail + QStringLiteral(" logged in."));
-        QVERIFY(KySqlRunner().write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) values (?, ?, ?)"),
-                                    { QStringLiteral("task-1"), QStringLiteral("Local"), QStringLiteral("GLOBAL INBOX") },
-                                    QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("task-1")));
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        MainWindow& window = shown.window;
+        CloudPage* page = shown.page;
         QSignalSpy done(window.cloudSyncController(), &KyCloudSyncController::cloudSyncCompleted);
         window.cloudSyncController()->requestSyncWithCloud();
         QVERIFY(done.wait(10000));
-        const QString partner = QStringLiteral("CLOUD.MERIVON.APP:") + kEmail.toUpper();
+        // The cloud's partner name: the service's host and the e-mail, in upper case.
+        const QString partner = QStringLiteral("127.0.0.1:") + kEmail.toUpper();
         QVERIFY(KySqlRunner().exists(QStringLiteral("select syncpartner from nusync where syncpartner = ?"), { partner }));
 
         // Cancelled: nothing is sent.
@@ -294,7 +346,9 @@ private slots:
         }
 
         // Replace Local: the tables are empty before the outcome box opens; then the next sync brings the row back.
+        // A paired phone stays paired.
         {
+            QVERIFY(KySyncPartners(tdb.db()).storePairing(QStringLiteral("Anna's phone")));
             BoxAnswerer answers;
             int countAtBox = -1;
             answers.onBox = [&](const BoxAnswerer::Seen& seen) {
@@ -304,6 +358,7 @@ private slots:
             child<QPushButton>(page, "cloudReplaceLocal")->click();
             QTRY_COMPARE(answers.seen.size(), 2);
             QCOMPARE(countAtBox, 0);
+            QVERIFY(KySyncPartners(tdb.db()).isPaired(QStringLiteral("Anna's phone")));
             QVERIFY(!window.cloudSyncController()->isSyncInProgress());
             window.cloudSyncController()->requestSyncWithCloud();
             QVERIFY(done.wait(10000));
@@ -344,11 +399,183 @@ private slots:
         QVERIFY(answers.seen.first().text.contains(QStringLiteral("1.0.10")));
         QTRY_VERIFY(!child<QLabel>(&page, "updateLastCheck")->text().endsWith(QStringLiteral("Never")));
 
+        // A reply without a release says the sentence once; a service out of reach adds why.
+        const QString sentence = QStringLiteral("No valid version information received. Please check your network "
+                                                "connection.");
+        m_service->setReleaseReply(QStringLiteral("<beta=1.1.0>"));
+        child<QPushButton>(&page, "updateCheckNow")->click();
+        QTRY_COMPARE(child<QLabel>(&page, "updateLastCheck")->text(), sentence);
         m_service->stop();
         child<QPushButton>(&page, "updateCheckNow")->click();
-        QTRY_VERIFY(child<QLabel>(&page, "updateLastCheck")->text().startsWith(
-            QStringLiteral("No valid version information received. Please check your network connection.")));
+        QTRY_VERIFY(child<QLabel>(&page, "updateLastCheck")->text() != sentence);
+        const QString text = child<QLabel>(&page, "updateLastCheck")->text();
+        QVERIFY2(text.startsWith(sentence + QStringLiteral(" The cloud service cannot be reached")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("No valid version information received.")), 1);
         QCOMPARE(answers.seen.size(), 1);
+    }
+
+    // While a run is under way neither "Synchronize now" nor a re-sync operation can start;
+    // Replace Cloud afterwards wipes the cloud and its full push follows, against a slow service.
+    void replaceCloudWaitsForARunningSync()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        CloudPage* page = shown.page;
+        KyCloudSyncController* controller = shown.controller();
+        QStringList events;
+        // The controller outlives the test (every window shares it): the listening ends here.
+        QObject listening;
+        connect(controller, &KyCloudSyncController::cloudSyncStarted, &listening,
+                [&] { events << QStringLiteral("start %1").arg(controller->syncMode()); });
+        connect(controller, &KyCloudSyncController::cloudSyncCompleted, &listening,
+                [&] { events << QStringLiteral("end"); });
+        connect(controller, &KyCloudSyncController::cloudSyncFailed, &listening,
+                [&] { events << QStringLiteral("failed"); });
+        // Slow enough that the run is still under way when the boxes below have been answered.
+        m_service->setDelayMs(400);
+
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(controller->isSyncInProgress());
+        QCOMPARE(enabledRunControls(page), QStringList());
+        {
+            // A press that slipped through is refused and changes nothing.
+            BoxAnswerer answers;
+            page->cloudReplaceEverythingInCloudPressed();
+            QCOMPARE(answers.seen.size(), 2);
+            QCOMPARE(answers.seen.at(0).title, QStringLiteral("Re-Sync with Cloud: Replace Cloud"));
+            QCOMPARE(answers.seen.at(1).title, QStringLiteral("Cloud Sync Under Way"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(events, QStringList({ "start 1", "end" }), 15000);
+        QVERIFY(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).isEmpty());
+        QVERIFY(child<QPushButton>(page, "cloudReplaceCloud")->isEnabled());
+        QVERIFY(child<QPushButton>(page, "cloudSyncNow")->isEnabled());
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
+                 QStringLiteral("Local"));
+
+        {
+            BoxAnswerer answers;
+            child<QPushButton>(page, "cloudReplaceCloud")->click();
+            // The wipe is out: nothing may run until its full push has started.
+            QTRY_COMPARE(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), 1);
+            QCOMPARE(enabledRunControls(page), QStringList());
+            controller->requestSyncWithCloud();   // such a request waits
+            QCOMPARE(events.size(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(events.size(), 6, 20000);
+            QCOMPARE(events, QStringList({ "start 1", "end", "start 0", "end", "start 1", "end" }));
+            QCOMPARE(answers.seen.size(), 2);
+            QCOMPARE(answers.seen.at(1).title, QStringLiteral("Application Sync Reset Completed"));
+        }
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).first().fields.value(QStringLiteral("WIPE")),
+                 QStringLiteral("YES"));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
+                 QStringLiteral("Local"));
+        shown.window.close();
+    }
+
+    // A wipe whose full push fails tells the user that the cloud is empty now, and the
+    // next sync sends everything of this device although nothing changed here.
+    void aWipeWithoutItsPushSaysTheCloudIsEmpty()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        CloudPage* page = shown.page;
+        QSignalSpy done(shown.controller(), &KyCloudSyncController::cloudSyncCompleted);
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(done.wait(10000));
+
+        m_service->setMode(FakeCloudService::HttpError);
+        m_service->setFailingPath(QStringLiteral("/cloud/postupdatelist.php"));
+        BoxAnswerer answers;
+        child<QPushButton>(page, "cloudReplaceCloud")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 3, 15000);
+        QCOMPARE(answers.seen.at(1).title, QStringLiteral("Application Sync Reset Completed"));
+        QCOMPARE(answers.seen.at(2).title, QStringLiteral("Replace Cloud: Data Not Sent"));
+        QVERIFY2(answers.seen.at(2).text.contains(QStringLiteral("The Cloud holds none of your data now.")),
+                 qPrintable(answers.seen.at(2).text));
+        QVERIFY(answers.seen.at(2).text.contains(QStringLiteral("HTTP 500")));
+        QVERIFY(m_service->uids(kEmail, QStringLiteral("nuitems")).isEmpty());
+        QVERIFY(!KySqlRunner().exists(QStringLiteral("select syncpartner from nusync where syncpartner = ?"),
+                                      { KyCloudService::partnerName() }));
+
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->setFailingPath(QString());
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
+                 QStringLiteral("Local"));
+        QCOMPARE(answers.seen.size(), 3);
+        shown.window.close();
+    }
+
+    // Without a service address nothing is offered that could only fail, nothing is sent,
+    // and the page says why; once an address is set, the page offers it all.
+    void withoutAServiceNothingIsSent()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSettings settings;
+        settings.remove(KyCloudService::addressKey());
+        settings.setValue(QStringLiteral("prefCloudEmail"), kEmail);
+        settings.sync();
+        QVERIFY(KyCredentialStore::writeSecret(KyCloudService::tokenKey(), QStringLiteral("0123456789abcdef")));
+        // Anything sent at all would reach the fake service as the proxy.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                                         m_service->address().port()));
+        CloudPage page;
+        KyCloudSyncController controller;
+        page.setCloudSyncController(&controller);
+        page.show();
+        auto* status = child<QLabel>(&page, "cloudStatus");
+        QVERIFY2(status->text().startsWith(QStringLiteral("No cloud service is set up")), qPrintable(status->text()));
+        for (const char* name : { "cloudSignUp", "cloudLogin", "cloudSyncNow", "cloudPullEverything", "cloudReplaceLocal",
+                                  "cloudPushModified", "cloudReplaceCloud", "cloudInfo", "cloudForgot",
+                                  "cloudManageAccount" })
+            QVERIFY2(!child<QPushButton>(&page, name)->isEnabled(), name);
+        QVERIFY(child<QPushButton>(&page, "cloudLogout")->isEnabled());   // logging out stays local
+
+        UrlCatcher web;
+        web.catchScheme(QStringLiteral("https"));
+        UrlCatcher plainWeb;
+        plainWeb.catchScheme(QStringLiteral("http"));
+        child<QLineEdit>(&page, "cloudPassword")->setText(kPassword);
+        page.signUpPressed();
+        page.logInPressed();
+        page.infoPressed();
+        page.forgotPressed();
+        page.manageAccountPressed();
+        QSignalSpy failed(&controller, &KyCloudSyncController::cloudSyncFailed);
+        controller.requestSyncWithCloud();
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(child<QLabel>(&page, "cloudLastSync")->text().startsWith(
+            QStringLiteral("Cloud Sync Error: No cloud service is set up")));
+        QVERIFY(web.opened.isEmpty() && plainWeb.opened.isEmpty());
+
+        UpdatePage updates;
+        updates.show();
+        QVERIFY(!child<QPushButton>(&updates, "updateCheckNow")->isEnabled());
+        QVERIFY(child<QLabel>(&updates, "updateNoService")->isVisible());
+        QTest::qWait(200);
+        QVERIFY(m_service->requests().isEmpty());
+
+        // The address set while the program runs counts from the next showing.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        m_service->useInSettings();
+        page.hide();
+        page.show();
+        updates.hide();
+        updates.show();
+        QCOMPARE(status->text(), kEmail + QStringLiteral(" logged in."));
+        QCOMPARE(enabledRunControls(&page).size(), 5);
+        QVERIFY(child<QPushButton>(&updates, "updateCheckNow")->isEnabled());
+        QVERIFY(!child<QLabel>(&updates, "updateNoService")->isVisible());
+        page.infoPressed();
+        page.forgotPressed();
+        page.manageAccountPressed();
+        const QString site = m_service->address().toString();
+        QCOMPARE(plainWeb.opened, QList<QUrl>({ QUrl(site + QStringLiteral("/support")),
+                                                QUrl(site + QStringLiteral("/cloud/reset?EMAIL=") + kEmail),
+                                                QUrl(site + QStringLiteral("/cloud/account/?EMAIL=") + kEmail) }));
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "preferences/securitypage.h"
 #include "storage/kydebug.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -253,6 +254,50 @@ private slots:
         page.buttonForLevel(1)->click();
         QVERIFY(seen);
         QCOMPARE(storedText(1), before);
+    }
+
+    // A password kept in the older form, the 20 raw bytes of the SHA-1 digest of its
+    // UTF-8 bytes, still unlocks its level and can be changed; its first match puts
+    // the salted form in its place.
+    void olderStoredFormIsAcceptedAndReplaced()
+    {
+        const auto sha1 = [](const QString& password) {
+            return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+        };
+        QSettings settings;
+        settings.setValue(KyLevelPasswords::settingsKey(3), sha1(QStringLiteral("alt")));
+        settings.setValue(KyLevelPasswords::settingsKey(5), sha1(QString::fromUtf8("fünf")));
+        settings.setValue(KyLevelPasswords::settingsKey(1), QByteArray(19, 'x'));
+        settings.sync();
+        QVERIFY(KyLevelPasswords::hasPassword(3));
+
+        // A wrong password, or the digest typed as text, leaves the old form as it was.
+        QCOMPARE(unlock(QStringLiteral("falsch")), -1);
+        QCOMPARE(unlock(QString::fromLatin1(sha1(QStringLiteral("alt")).toHex())), -1);
+        QCOMPARE(QSettings().value(KyLevelPasswords::settingsKey(3)).toByteArray(), sha1(QStringLiteral("alt")));
+
+        QCOMPARE(unlock(QStringLiteral("alt")), 3);
+        QVERIFY(KyPasswordDigest::isDigestText(storedText(3)));
+        QVERIFY(KyPasswordDigest::matches(QStringLiteral("alt"), storedText(3)));
+        QCOMPARE(unlock(QStringLiteral("alt")), 3);
+        QCOMPARE(unlock(QStringLiteral("Alt")), -1);
+
+        // The security page takes the old form as the current password.
+        SecurityPage page;
+        page.show();
+        QCOMPARE(page.buttonForLevel(5)->text(), QStringLiteral("Change..."));
+        const DialogOutcome wrong = answerPasswordDialog(page, 5, QStringLiteral("funf"), QStringLiteral("neu"),
+                                                         QStringLiteral("neu"));
+        QVERIFY(wrong.stayedOpen);
+        QCOMPARE(QSettings().value(KyLevelPasswords::settingsKey(5)).toByteArray(), sha1(QString::fromUtf8("fünf")));
+        const DialogOutcome change = answerPasswordDialog(page, 5, QString::fromUtf8("fünf"), QStringLiteral("neu"),
+                                                          QStringLiteral("neu"));
+        QVERIFY(!change.stayedOpen);
+        QVERIFY(KyPasswordDigest::matches(QStringLiteral("neu"), storedText(5)));
+
+        // Bytes of any other length match nothing.
+        QCOMPARE(unlock(QStringLiteral("x")), -1);
+        QVERIFY(!KyLevelPasswords::matches(1, QString(19, QLatin1Char('x'))));
     }
 
     void samePasswordForSeveralLevels()

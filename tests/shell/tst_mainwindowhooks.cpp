@@ -3,6 +3,7 @@
 // Edit menu's state by focus, the Duplicate command, going to a list by its
 // identifier and the recount after a task changed.
 #include "fixturetree.h"
+#include "modalanswerer.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -152,6 +153,26 @@ private slots:
             QVERIFY(shownNames(*shown).isEmpty());
         }
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuprojects")).toInt(), 3);
+    }
+
+    // A reset the database refuses is told, and nothing is deleted.
+    void aRefusedResetIsToldAndDeletesNothing()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral(R"(
+            project Home  uid=pA
+              task Task  uid=T0
+        )"));
+        MainWindow window;
+        window.show();
+        // The last table of the reset is gone, so it fails after the others were emptied.
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("drop table nusync")));
+        ModalAnswerer answers(1);
+        window.resetAllTablesRequested();
+        QCOMPARE(answers.titles, QStringList({ QStringLiteral("The local data could not be deleted") }));
+        QVERIFY2(answers.texts.first().contains(QStringLiteral("nusync")), qPrintable(answers.texts.first()));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = 'T0'")).toInt(), 1);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuprojects where uid = 'pA'")).toInt(), 1);
     }
 
     // A web link opens in the browser whatever the case of its scheme; a stored file

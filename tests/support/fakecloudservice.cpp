@@ -1,6 +1,9 @@
 #include "fakecloudservice.h"
 
+#include <cctype>
+
 #include <QHostAddress>
+#include <QSet>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QTimer>
@@ -25,7 +28,8 @@ QString elementOfTable(const QString& table)
     return table == QLatin1String("nuitempredecessors") ? QStringLiteral("nuitempredecessor") : table;
 }
 
-QMap<QString, QString> decodeForm(const QByteArray& text)
+// Reads pairs as form readers do: "+" is a blank, then percent-decoding.
+QMap<QString, QString> decodeForm(const QByteArray& text, QStringList* keys)
 {
     QMap<QString, QString> fields;
     for (const QByteArray& pair : text.split('&')) {
@@ -36,10 +40,58 @@ QMap<QString, QString> decodeForm(const QByteArray& text)
         QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
         key.replace('+', ' ');
         value.replace('+', ' ');
-        fields.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key)),
-                      QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+        const QString name = QString::fromUtf8(QByteArray::fromPercentEncoding(key));
+        fields.insert(name, QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+        keys->append(name);
     }
     return fields;
+}
+
+// The requests a service built to the table reads: method, path, query keys
+// and form keys, each in order.
+struct Form
+{
+    const char* method;
+    const char* path;
+    QStringList query;
+    QStringList form;
+};
+
+const QList<Form>& requestTable()
+{
+    static const QList<Form> table {
+        { "GET", "/cloud/loginuser.php", { "EMAIL", "PASSWORD" }, {} },
+        { "GET", "/cloud/createuser.php", { "EMAIL", "PASSWORD" }, {} },
+        { "GET", "/cloud/deleteuserconfirm.php", { "TOKEN" }, {} },
+        { "GET", "/cloud/resetsync.php", { "TOKEN", "DEVICE" }, {} },
+        { "GET", "/cloud/resetsync.php", { "TOKEN", "DEVICE", "WIPE" }, {} },
+        { "GET", "/cloud/gettokenconfirmation.php", { "TOKEN" }, {} },
+        { "GET", "/cloud/getupdatelist.php", { "TOKEN", "TABLE", "DEVICE" }, {} },
+        { "POST", "/cloud/postupdatelist.php", { "TOKEN" }, { "xml", "device" } },
+        { "POST", "/cloud/postlargeupdatelist.php", { "TOKEN" }, { "device", "xml", "attachment" } },
+        { "POST", "/cloud/getattachment.php", { "TOKEN" }, { "uid", "device" } },
+        { "GET", "/cloud/check/latestversion.php", { "PLATFORM" }, {} },
+    };
+    return table;
+}
+
+// What in text is not percent-encoded: a byte that may not stand raw in a
+// query or form, or a "%" without two hex digits.
+QString encodingFault(const QByteArray& text)
+{
+    static const QByteArray notRaw("#\"<>\\^`{|}");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text.at(i));
+        if (c == '%') {
+            if (i + 2 >= text.size() || !isxdigit(static_cast<unsigned char>(text.at(i + 1)))
+                || !isxdigit(static_cast<unsigned char>(text.at(i + 2))))
+                return QStringLiteral("a \"%\" without two hex digits at %1").arg(i);
+            i += 2;
+        } else if (c <= 0x20 || c >= 0x7f || notRaw.contains(char(c))) {
+            return QStringLiteral("the raw byte 0x%1 at %2").arg(c, 2, 16, QLatin1Char('0')).arg(i);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -51,7 +103,8 @@ FakeCloudService::FakeCloudService(QObject* parent)
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                m_buffers.remove(socket);
+                m_incoming.remove(socket);
+                m_refused.remove(socket);
                 socket->deleteLater();
             });
         }
@@ -66,6 +119,27 @@ FakeCloudService::~FakeCloudService()
         socket->disconnect(this);
         delete socket;
     }
+}
+
+QString FakeCloudService::formFault(const Request& request)
+{
+    if (const QString fault = encodingFault(request.query); !fault.isEmpty())
+        return QStringLiteral("query not percent-encoded: ") + fault;
+    if (const QString fault = encodingFault(request.body); !fault.isEmpty())
+        return QStringLiteral("form body not percent-encoded: ") + fault;
+    for (const Form& form : requestTable()) {
+        if (request.path != QLatin1String(form.path) || request.method != QLatin1String(form.method)
+            || request.queryKeys != form.query || request.formKeys != form.form)
+            continue;
+        if (request.method == QLatin1String("GET") && request.bodySize > 0)
+            return QStringLiteral("a GET with a body");
+        if (request.method == QLatin1String("POST") && request.contentType != "application/x-www-form-urlencoded")
+            return QStringLiteral("a POST of ") + QString::fromLatin1(request.contentType);
+        return QString();
+    }
+    return QStringLiteral("%1 %2 with the query keys (%3) and the form keys (%4) is not in the table")
+        .arg(request.method, request.path, request.queryKeys.join(QLatin1Char(',')),
+             request.formKeys.join(QLatin1Char(',')));
 }
 
 bool FakeCloudService::start()
@@ -141,34 +215,88 @@ bool FakeCloudService::holdsAttachmentContent(const QString& email, const QStrin
     return m_stores.value(email).attachmentContent.contains(uid);
 }
 
-void FakeCloudService::readRequest(QTcpSocket* socket)
+bool FakeCloudService::readHead(Incoming& incoming)
 {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    const int headerEnd = buffer.indexOf("\r\n\r\n");
+    const int headerEnd = incoming.data.indexOf("\r\n\r\n");
     if (headerEnd < 0)
-        return;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    qsizetype length = 0;
+        return false;
+    incoming.headerEnd = headerEnd + 4;
+    Request& request = incoming.request;
+    const QList<QByteArray> lines = incoming.data.left(headerEnd).split('\n');
     for (const QByteArray& line : lines) {
-        if (line.trimmed().toLower().startsWith("content-length:"))
-            length = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        const QByteArray name = line.left(line.indexOf(':')).trimmed().toLower();
+        if (name == "content-length")
+            request.bodySize = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        else if (name == "content-type")
+            request.contentType = line.mid(line.indexOf(':') + 1).trimmed();
     }
-    if (buffer.size() < headerEnd + 4 + length)
-        return;
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    Request request;
     request.method = QString::fromLatin1(first.value(0));
     request.target = first.value(1);
-    request.body = buffer.mid(headerEnd + 4, length);
+    if (request.target.startsWith("http://")) {
+        // Absolute form: the request came through the proxy.
+        const int pathStart = request.target.indexOf('/', 7);
+        request.host = QString::fromLatin1(request.target.mid(7, pathStart < 0 ? -1 : pathStart - 7));
+        request.target = pathStart < 0 ? QByteArray("/") : request.target.mid(pathStart);
+    }
     const int question = request.target.indexOf('?');
     request.path = QString::fromLatin1(question < 0 ? request.target : request.target.left(question));
-    if (question >= 0)
-        request.fields = decodeForm(request.target.mid(question + 1));
-    const QMap<QString, QString> form = decodeForm(request.body);
+    if (question >= 0) {
+        request.query = request.target.mid(question + 1);
+        request.fields = decodeForm(request.query, &request.queryKeys);
+    }
+    return true;
+}
+
+void FakeCloudService::readRequest(QTcpSocket* socket)
+{
+    if (m_refused.contains(socket)) {
+        socket->readAll();   // the rest of a refused body is never looked at
+        return;
+    }
+    Incoming& incoming = m_incoming[socket];
+    const QByteArray arrived = socket->readAll();
+    if (incoming.drained > 0 || (incoming.headerEnd >= 0 && m_uploadLimit > 0
+                                 && incoming.request.bodySize > m_uploadLimit)) {
+        // A refused body is read to its end and dropped, then answered 413.
+        incoming.drained += arrived.size();
+        if (incoming.drained < incoming.request.bodySize)
+            return;
+        m_refused.insert(socket);
+        const QByteArray body("<error=TOO LARGE>");
+        socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        return;
+    }
+    incoming.data += arrived;
+    if (incoming.headerEnd < 0) {
+        if (!readHead(incoming))
+            return;
+        if (m_uploadLimit > 0 && incoming.request.bodySize > m_uploadLimit) {
+            m_requests << incoming.request;
+            if (m_uploadRefusal == CloseUnread) {
+                m_refused.insert(socket);
+                socket->abort();
+                return;
+            }
+            incoming.drained = incoming.data.size() - incoming.headerEnd;
+            incoming.data.clear();
+            if (incoming.drained < incoming.request.bodySize)
+                return;
+            incoming.drained = incoming.request.bodySize;
+            readRequest(socket);   // all of it is here already: answer now
+            return;
+        }
+    }
+    if (incoming.data.size() < incoming.headerEnd + incoming.request.bodySize)
+        return;
+    Request request = incoming.request;
+    request.body = incoming.data.mid(incoming.headerEnd, request.bodySize);
+    const QMap<QString, QString> form = decodeForm(request.body, &request.formKeys);
     for (auto it = form.cbegin(); it != form.cend(); ++it)
         request.fields.insert(it.key(), it.value());
-    buffer.clear();
+    m_incoming.remove(socket);
     m_requests << request;
 
     if (m_delayMs > 0 || m_mode == Silent) {
@@ -185,7 +313,12 @@ void FakeCloudService::answer(QTcpSocket* socket, const Request& request)
     int status = 200;
     QByteArray body;
     const bool failing = m_failingPath.isEmpty() || m_failingPath == request.path;
-    if (m_mode == Garbage && failing) {
+    const QString fault = formFault(request);
+    if (!fault.isEmpty()) {
+        m_violations << fault;
+        status = 400;
+        body = "<error=FORM>";
+    } else if (m_mode == Garbage && failing) {
         body = QByteArrayLiteral("%%\x01 this is no answer at all <<");
     } else if (m_mode == HttpError && failing) {
         status = 500;
@@ -237,6 +370,7 @@ QByteArray FakeCloudService::serve(const Request& request, int* status)
         return "<error=TOKEN>";
     }
     Store& store = m_stores[email];
+    // The table names the device "DEVICE" in queries and "device" in form bodies.
     const QString device = f.contains(QStringLiteral("DEVICE")) ? f.value(QStringLiteral("DEVICE"))
                                                                  : f.value(QStringLiteral("device"));
     if (path == QLatin1String("/cloud/deleteuserconfirm.php")) {

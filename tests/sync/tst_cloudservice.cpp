@@ -9,11 +9,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -33,16 +36,59 @@ private slots:
     }
     void cleanup()
     {
+        const QStringList violations = m_service->violations();
+        const bool meant = qstrcmp(QTest::currentTestFunction(), "theServiceReadsOnlyTheTablesForms") == 0;
         m_service.reset();
         KyClock::setFixedDateTime(QDateTime());
+        QVERIFY2(meant || violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 
-    void theDefaultAddressIsHttps()
+    // The address comes only from the settings; secrets need https or this computer.
+    void serviceAddress_data()
     {
-        QSettings().remove(KyCloudService::addressKey());
-        QCOMPARE(KyCloudService::serviceAddress().scheme(), QStringLiteral("https"));
-        QCOMPARE(KyCloudService::url(QStringLiteral("/cloud/loginuser.php")).toString(),
-                 QStringLiteral("https://cloud.merivon.app/cloud/loginuser.php"));
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("address");       // empty: none
+        QTest::addColumn<QString>("refusal");       // words of the refusal of a request with secrets
+        QTest::addColumn<bool>("secretlessGoes");   // whether the release query may go
+        QTest::newRow("nothing set") << "" << "" << "No cloud service is set up" << false;
+        QTest::newRow("blanks only") << "  " << "" << "No cloud service is set up" << false;
+        QTest::newRow("host alone is https") << "sync.example.org" << "https://sync.example.org" << "" << true;
+        QTest::newRow("https with port and path")
+            << "https://sync.example.org:8443/some/path?x=1" << "https://sync.example.org:8443" << "" << true;
+        QTest::newRow("plain http elsewhere") << "http://sync.example.org" << "http://sync.example.org"
+                                              << "plain http on another computer" << true;
+        QTest::newRow("plain http to loopback") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080" << "" << true;
+        QTest::newRow("plain http to localhost") << "http://LocalHost:8080" << "http://localhost:8080" << "" << true;
+        QTest::newRow("plain http to ::1") << "http://[::1]:8080" << "http://[::1]:8080" << "" << true;
+        QTest::newRow("another scheme") << "ftp://sync.example.org" << "" << "not an http or https address" << false;
+    }
+    void serviceAddress()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, address);
+        QFETCH(QString, refusal);
+        QFETCH(bool, secretlessGoes);
+        QSettings settings;
+        settings.setValue(KyCloudService::addressKey(), stored);
+        settings.sync();
+        QCOMPARE(KyCloudService::serviceAddress().toString(), address);
+        QCOMPARE(KyCloudService::isSetUp(), !address.isEmpty());
+        const QString why = KyCloudService::refusal(true);
+        QVERIFY2(refusal.isEmpty() ? why.isEmpty() : why.contains(refusal), qPrintable(why));
+        QCOMPARE(KyCloudService::refusal(false).isEmpty(), secretlessGoes);
+        // The site's pages and the cloud's partner name follow the address; without one there are none.
+        QCOMPARE(KyCloudService::webPage(QStringLiteral("/support")).toString(),
+                 address.isEmpty() ? QString() : address + QStringLiteral("/support"));
+        QCOMPARE(KyCloudService::partnerPrefix(), QUrl(address).host().toUpper());
+
+        // A request refused here is never sent: no reply, and the reason.
+        QNetworkAccessManager manager;
+        QString told;
+        const QNetworkReply* sent = KyCloudService::get(&manager, QStringLiteral("/cloud/gettokenconfirmation.php"),
+                                                        { { QStringLiteral("TOKEN"), QStringLiteral("0123456789abc") } },
+                                                        &told);
+        QCOMPARE(sent != nullptr, refusal.isEmpty());
+        QCOMPARE(told, why);
     }
 
     void replyTextEndsAtTheFirstZeroByte()
@@ -77,30 +123,106 @@ private slots:
             QCOMPARE(KyCloudService::tagValue(reply), value);
     }
 
-    // Passwords with the characters of a query or form reach the service intact,
-    // in the body and never in the address.
-    void secretsTravelEncodedInTheBody()
+    // Each request goes as the table says, every value percent-encoded: characters of a
+    // query, of a form and outside ASCII arrive intact, and Base64's "+" survives a form reader.
+    void requestsInTheTablesForm()
     {
-        const QString password = QString::fromUtf8("a&b=c+d/e f#ü%");
+        const QString password = QString::fromUtf8("a&b=c+d/e f#ü%{}");
         m_service->addAccount(QStringLiteral("anna@example.org"), password);
         QNetworkAccessManager manager;
-        QNetworkReply* reply = KyCloudService::post(&manager, QStringLiteral("/cloud/loginuser.php"),
-                                                    { { QStringLiteral("EMAIL"), QStringLiteral("anna@example.org") },
-                                                      { QStringLiteral("PASSWORD"), password } });
+        QString refusal;
+        QNetworkReply* reply = KyCloudService::get(&manager, QStringLiteral("/cloud/loginuser.php"),
+                                                   { { QStringLiteral("EMAIL"), QStringLiteral("anna@example.org") },
+                                                     { QStringLiteral("PASSWORD"), password } },
+                                                   &refusal);
+        QVERIFY2(reply, qPrintable(refusal));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(5000));
         const KyCloudService::Reply read = KyCloudService::read(reply);
         delete reply;
         QVERIFY(read.ok());
         QVERIFY2(KyCloudService::hasTag(read.text, QStringLiteral("<token=")), qPrintable(read.text));
-        const FakeCloudService::Request request = m_service->requestsTo(QStringLiteral("/cloud/loginuser.php")).last();
-        QCOMPARE(request.method, QStringLiteral("POST"));
-        QVERIFY(!request.target.contains('?'));
-        QVERIFY(!request.body.contains('+'));
-        QVERIFY(!request.body.contains(' '));
-        QCOMPARE(request.fields.value(QStringLiteral("PASSWORD")), password);
-        QCOMPARE(KyCloudService::formBody({ { QStringLiteral("xml"), QStringLiteral("<a b=\"+/=\">") } }),
-                 QByteArray("xml=%3Ca%20b%3D%22%2B%2F%3D%22%3E"));
+        const FakeCloudService::Request login = m_service->requestsTo(QStringLiteral("/cloud/loginuser.php")).last();
+        QCOMPARE(login.method, QStringLiteral("GET"));
+        QCOMPARE(login.query, QByteArray("EMAIL=anna%40example.org&PASSWORD=a%26b%3Dc%2Bd%2Fe%20f%23%C3%BC%25%7B%7D"));
+        QCOMPARE(login.fields.value(QStringLiteral("PASSWORD")), password);
+
+        const QString base64 = QString::fromLatin1(QByteArray("\xfb\xff\xfe binary", 10).toBase64());
+        QVERIFY(base64.contains(QLatin1Char('+')) && base64.contains(QLatin1Char('/')));
+        const QString xml = QStringLiteral("<SYNC a=\"1&amp;2\">\n ü</SYNC>");
+        reply = KyCloudService::post(&manager, QStringLiteral("/cloud/postlargeupdatelist.php"),
+                                     { { QStringLiteral("TOKEN"), m_service->tokenFor(QStringLiteral("anna@example.org")) } },
+                                     { { QStringLiteral("device"), QStringLiteral("{33333333-3333-3333-3333-333333333333}") },
+                                       { QStringLiteral("xml"), xml },
+                                       { QStringLiteral("attachment"), base64 } },
+                                     &refusal);
+        QVERIFY2(reply, qPrintable(refusal));
+        QSignalSpy posted(reply, &QNetworkReply::finished);
+        QVERIFY(posted.wait(5000));
+        QVERIFY(KyCloudService::read(reply).ok());
+        delete reply;
+        const FakeCloudService::Request upload = m_service->requestsTo(QStringLiteral("/cloud/postlargeupdatelist.php")).last();
+        QCOMPARE(upload.method, QStringLiteral("POST"));
+        QCOMPARE(upload.fields.value(QStringLiteral("attachment")), base64);
+        QCOMPARE(upload.fields.value(QStringLiteral("xml")), xml);
+        QCOMPARE(upload.fields.value(QStringLiteral("device")), QStringLiteral("{33333333-3333-3333-3333-333333333333}"));
+        QVERIFY(m_service->violations().isEmpty());
+    }
+
+    // The fake service reads only the table's forms, so a request in another form fails a test.
+    void theServiceReadsOnlyTheTablesForms_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("login as a form post") << "POST" << QByteArray("/cloud/loginuser.php")
+                                              << QByteArray("EMAIL=a%40b.org&PASSWORD=secret") << "not in the table";
+        QTest::newRow("keys in another order") << "GET" << QByteArray("/cloud/loginuser.php?PASSWORD=secret&EMAIL=a%40b.org")
+                                               << QByteArray() << "not in the table";
+        QTest::newRow("token of an upload in the body")
+            << "POST" << QByteArray("/cloud/postupdatelist.php")
+            << QByteArray("TOKEN=0123456789&xml=%3CSYNC%2F%3E&device=x") << "not in the table";
+        QTest::newRow("brace not encoded") << "GET" << QByteArray("/cloud/gettokenconfirmation.php?TOKEN={a}")
+                                           << QByteArray() << "not percent-encoded";
+        QTest::newRow("blank in a form") << "POST" << QByteArray("/cloud/getattachment.php?TOKEN=x")
+                                         << QByteArray("uid=a b&device=x") << "not percent-encoded";
+        QTest::newRow("umlaut not encoded") << "GET" << QByteArray("/cloud/gettokenconfirmation.php?TOKEN=\xc3\xbc")
+                                            << QByteArray() << "not percent-encoded";
+        QTest::newRow("lone percent in a form") << "POST" << QByteArray("/cloud/getattachment.php?TOKEN=x")
+                                                << QByteArray("uid=50%&device=x") << "not percent-encoded";
+    }
+    void theServiceReadsOnlyTheTablesForms()
+    {
+        QFETCH(QString, method);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, fault);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_service->address().port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(method.toLatin1() + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     + (method == QLatin1String("POST") ? "Content-Type: application/x-www-form-urlencoded\r\n" : "")
+                     + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QByteArray answer;
+        QTRY_VERIFY((answer += socket.readAll()).contains("\r\n\r\n"));
+        QVERIFY2(answer.startsWith("HTTP/1.1 400"), answer.constData());
+        QCOMPARE(m_service->violations().size(), 1);
+        QVERIFY2(m_service->violations().first().contains(fault), qPrintable(m_service->violations().first()));
+    }
+
+    // No address with its query reaches a message: the query holds the secrets.
+    void messagesLeaveTheQueryOut()
+    {
+        const QUrl address(QStringLiteral("https://sync.example.org/cloud/loginuser.php?EMAIL=a%40b.org&PASSWORD=p%26w%20x"));
+        const QString text = QStringLiteral("Error transferring %1 - server replied: Bad Gateway; again %2 and %3")
+                                 .arg(address.toString(), address.toDisplayString(), address.query(QUrl::FullyDecoded));
+        const QString cleaned = KyCloudService::withoutQuery(text, address);
+        QVERIFY2(!cleaned.contains(QStringLiteral("PASSWORD")) && !cleaned.contains(QStringLiteral("p&w")),
+                 qPrintable(cleaned));
+        QVERIFY(cleaned.startsWith(QStringLiteral("Error transferring https://sync.example.org/cloud/loginuser.php - ")));
+        QCOMPARE(KyCloudService::withoutQuery(QStringLiteral("Connection refused"), address),
+                 QStringLiteral("Connection refused"));
     }
 
     void failuresAreTold_data()
@@ -123,8 +245,10 @@ private slots:
             m_service->setMode(FakeCloudService::Mode(mode));
         KyCloudService::setTransferTimeoutMs(300);
         QNetworkAccessManager manager;
-        QNetworkReply* reply = KyCloudService::post(&manager, QStringLiteral("/cloud/gettokenconfirmation.php"),
-                                                    { { QStringLiteral("TOKEN"), QStringLiteral("0123456789abc") } });
+        QNetworkReply* reply = KyCloudService::get(&manager, QStringLiteral("/cloud/gettokenconfirmation.php"),
+                                                   { { QStringLiteral("TOKEN"), QStringLiteral("0123456789abc") } },
+                                                   nullptr);
+        QVERIFY(reply);
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(finished.wait(5000));
         const KyCloudService::Reply read = KyCloudService::read(reply);
@@ -180,12 +304,44 @@ private slots:
                                             .arg(QCoreApplication::applicationVersion())),
                  qPrintable(explanation));
 
+        // The download page lies on the service's site; without a service there is none to open.
         UrlCatcher catcher;
-        catcher.catchScheme(QStringLiteral("https"));
+        catcher.catchScheme(QStringLiteral("http"));
         KyReleaseCheck::openDownloadPage(false);
         KyReleaseCheck::openDownloadPage(true);
-        QCOMPARE(catcher.opened, QList<QUrl>({ QUrl(KyReleaseCheck::downloadPage()),
-                                               QUrl(KyReleaseCheck::downloadPage() + QStringLiteral("?INFO")) }));
+        const QString page = m_service->address().toString() + QStringLiteral("/download");
+        QCOMPARE(catcher.opened, QList<QUrl>({ QUrl(page), QUrl(page + QStringLiteral("?INFO")) }));
+        QSettings().remove(KyCloudService::addressKey());
+        QVERIFY(KyReleaseCheck::downloadPage().isEmpty());
+        KyReleaseCheck::openDownloadPage(false);
+        QCOMPARE(catcher.opened.size(), 2);
+    }
+
+    // Without a service the release check asks no one, even when it is due.
+    void noReleaseCheckWithoutAService()
+    {
+        QSettings settings;
+        settings.remove(KyCloudService::addressKey());
+        settings.setValue(QStringLiteral("updateCheckFrequency"), 1);
+        settings.sync();
+        // Anything sent at all would reach the fake service as the proxy.
+        const QNetworkProxy previous = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                                         m_service->address().port()));
+        KyUpdateManager manager;
+        QSignalSpy finished(&manager, &KyUpdateManager::checkFinished);
+        manager.autocheckForUpdates();
+        manager.checkForUpdate();   // asked directly, it answers at once that it cannot
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QString refusal;
+        QNetworkAccessManager network;
+        QVERIFY(!KyReleaseCheck::send(&network, &refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("No cloud service is set up")), qPrintable(refusal));
+        QTest::qWait(200);
+        QNetworkProxy::setApplicationProxy(previous);
+        QVERIFY(m_service->requests().isEmpty());
+        QVERIFY(!QSettings().contains(QStringLiteral("lastUpdateCheck")));
     }
 
     void automaticCheckInterval_data()

@@ -1,19 +1,25 @@
 // The cloud token is one item of the shared test keyring.
 // TEST_LOCKS: keyring
+// TEST_TIMEOUT: 300
 #include "fakecloudservice.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
 #include "storage/kycredentialstore.h"
+#include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
 #include "sync/kycloudservice.h"
 #include "sync/kycloudsynccontroller.h"
+#include "sync/kyreleasecheck.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -74,7 +80,7 @@ struct Run
     bool finished = false;   // exactly one outcome signal
 };
 
-Run runSync(KyCloudSyncController& controller, bool fullPush = false)
+Run runSync(KyCloudSyncController& controller, bool fullPush = false, int waitMs = 20000)
 {
     Run run;
     QSignalSpy done(&controller, &KyCloudSyncController::cloudSyncCompleted);
@@ -85,7 +91,7 @@ Run runSync(KyCloudSyncController& controller, bool fullPush = false)
         controller.requestFullPushSyncWithCloud();
     else
         controller.requestSyncWithCloud();
-    QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, 20000);
+    QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, waitMs);
     for (const auto& args : progress)
         run.progress << args.at(0).toInt();
     run.completed = done.count() == 1;
@@ -117,16 +123,23 @@ private slots:
     void cleanup()
     {
         KyCredentialStore::deleteSecret(KyCloudService::tokenKey());
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::DefaultProxy);
+        const QStringList violations = m_service->violations();
         m_service.reset();
+        // Every request of a run was in a form of the service's table.
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 
     bool logIn()
     {
         // A token as a login reply would give it.
         QNetworkAccessManager manager;
-        QNetworkReply* reply = KyCloudService::post(&manager, QStringLiteral("/cloud/loginuser.php"),
-                                                    { { QStringLiteral("EMAIL"), kEmail },
-                                                      { QStringLiteral("PASSWORD"), kPassword } });
+        QNetworkReply* reply = KyCloudService::get(&manager, QStringLiteral("/cloud/loginuser.php"),
+                                                   { { QStringLiteral("EMAIL"), kEmail },
+                                                     { QStringLiteral("PASSWORD"), kPassword } },
+                                                   nullptr);
+        if (!reply)
+            return false;
         QSignalSpy finished(reply, &QNetworkReply::finished);
         if (!finished.wait(5000))
             return false;
@@ -158,11 +171,10 @@ private slots:
         QVERIFY(run.completed);
         QCOMPARE(run.progress, QList<int>({ 5, 10, 40, 50, 60, 65 }));
         QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/getupdatelist.php")).size(), 0);
-        // Secrets travel in bodies only.
-        for (const auto& request : m_service->requests()) {
-            QCOMPARE(request.method, QStringLiteral("POST"));
-            QVERIFY2(!request.target.contains('?'), request.target.constData());
-        }
+        // The device id travels with its braces, percent-encoded in queries and read back whole.
+        const auto upload = m_service->requestsTo(QStringLiteral("/cloud/postupdatelist.php")).last();
+        QCOMPARE(upload.fields.value(QStringLiteral("device")), kDeviceA);
+        QVERIFY(upload.body.contains("device=%7B11111111-1111-1111-1111-111111111111%7D"));
     }
 
     void twoDesktopsEndWithTheSameRows()
@@ -306,16 +318,194 @@ private slots:
         QVERIFY(run.started);
         QCOMPARE(run.failure, int(KyCloudSyncController::TokenInvalid));
 
+        // Asked for again while a run is under way, runs wait and follow one by one:
+        // a second normal run once, then the full push.
         QVERIFY(logIn());
         m_service->clearRequests();
-        QSignalSpy started(&controller, &KyCloudSyncController::cloudSyncStarted);
-        QSignalSpy done(&controller, &KyCloudSyncController::cloudSyncCompleted);
+        QStringList events;
+        QObject listening;
+        connect(&controller, &KyCloudSyncController::cloudSyncStarted, &listening,
+                [&] { events << QStringLiteral("start %1").arg(controller.syncMode()); });
+        connect(&controller, &KyCloudSyncController::cloudSyncCompleted, &listening,
+                [&] { events << QStringLiteral("end"); });
+        controller.requestSyncWithCloud();
         controller.requestSyncWithCloud();
         controller.requestSyncWithCloud();
         controller.requestFullPushSyncWithCloud();
-        QTRY_COMPARE(done.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 6, 20000);
+        QCOMPARE(events, QStringList({ "start 1", "end", "start 1", "end", "start 0", "end" }));
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/gettokenconfirmation.php")).size(), 3);
+    }
+
+    // A full push asked for during a run against a slow service is carried out whole
+    // after it: everything of this device reaches the cloud, nothing is dropped.
+    void aFullPushAskedForDuringARunFollowsIt()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(logIn());
+        QVERIFY(addTask(QStringLiteral("task-1"), QStringLiteral("Before the first run")));
+        KyCloudSyncController controller;
+        QVERIFY(runSync(controller).completed);
+        // The cloud loses everything (another device wiped it).
+        m_service->wipe(kEmail);
+        QVERIFY(m_service->uids(kEmail, QStringLiteral("nuitems")).isEmpty());
+
+        m_service->setDelayMs(150);
+        QSignalSpy busy(&controller, &KyCloudSyncController::cloudBusyChanged);
+        QSignalSpy done(&controller, &KyCloudSyncController::cloudSyncCompleted);
+        QSignalSpy started(&controller, &KyCloudSyncController::cloudSyncStarted);
+        controller.requestSyncWithCloud();
+        QVERIFY(controller.isBusy());
+        QVERIFY(!controller.beginResync(this));   // no re-sync while a run is under way
+        QTRY_VERIFY(controller.syncProgress() >= 10);
+        controller.requestFullPushSyncWithCloud();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
+        QCOMPARE(started.count(), 2);
+        QCOMPARE(controller.syncMode(), 0);
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
+                 QStringLiteral("Before the first run"));
+        QVERIFY(!controller.isBusy());
+        QCOMPARE(busy.first().at(0).toBool(), true);
+        QCOMPARE(busy.last().at(0).toBool(), false);
+    }
+
+    // While a re-sync operation holds the cloud no run starts; a run asked for meanwhile follows the hold.
+    void aHeldCloudKeepsRunsWaiting()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(logIn());
+        m_service->clearRequests();
+        KyCloudSyncController controller;
+        QObject holder;
+        QSignalSpy busy(&controller, &KyCloudSyncController::cloudBusyChanged);
+        QSignalSpy started(&controller, &KyCloudSyncController::cloudSyncStarted);
+        QSignalSpy done(&controller, &KyCloudSyncController::cloudSyncCompleted);
+        QVERIFY(controller.beginResync(&holder));
+        QVERIFY(!controller.beginResync(this));
+        QCOMPARE(busy.count(), 1);
+        controller.requestSyncWithCloud();
+        QTest::qWait(200);
+        QCOMPARE(started.count(), 0);
+        QVERIFY(m_service->requests().isEmpty());
+        controller.endResync(this);   // only the holder ends its hold
+        QVERIFY(controller.isBusy());
+        controller.endResync(&holder);
+        QVERIFY(done.wait(10000));
         QCOMPARE(started.count(), 1);
-        QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/gettokenconfirmation.php")).size(), 1);
+        QCOMPARE(busy.count(), 4);   // held, free, run, free
+    }
+
+    // Secrets go only over https or to this computer: with a plain http address elsewhere
+    // a run stops with a message and sends nothing, while the release query may go.
+    void secretsGoOnlyOverHttpsOrToThisComputer()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(logIn());
+        // Whatever is sent to the address elsewhere reaches the fake service as the proxy.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                                         m_service->address().port()));
+        QSettings settings;
+        settings.setValue(KyCloudService::addressKey(), QStringLiteral("http://192.0.2.10:8080"));
+        settings.sync();
+        m_service->clearRequests();
+        KyCloudSyncController controller;
+        const Run run = runSync(controller);
+        QCOMPARE(run.failure, int(KyCloudSyncController::LocalFailure));
+        QVERIFY(!run.started);
+        QVERIFY2(controller.lastErrorText().contains(QStringLiteral("plain http on another computer")),
+                 qPrintable(controller.lastErrorText()));
+
+        QNetworkAccessManager manager;
+        QNetworkReply* release = KyReleaseCheck::send(&manager);
+        QVERIFY(release);
+        QSignalSpy finished(release, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(KyReleaseCheck::read(release).release, QStringLiteral("1.0.0"));
+        QCOMPARE(m_service->requests().size(), 1);
+        QCOMPARE(m_service->requests().first().host, QStringLiteral("192.0.2.10:8080"));
+        QCOMPARE(m_service->requests().first().path, QStringLiteral("/cloud/check/latestversion.php"));
+
+        // The same service on this computer gets the secrets in the clear: it is not on the network.
+        settings.setValue(KyCloudService::addressKey(), QStringLiteral("http://localhost:%1").arg(m_service->address().port()));
+        settings.sync();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        QVERIFY(runSync(controller).completed);
+    }
+
+    // With the trace switched on, neither the password nor the token is written.
+    void secretsAreNeverTraced()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        static QStringList messages;
+        messages.clear();
+        QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            messages << text;
+        });
+        KyDebug::setGloballyEnabled(true);
+        const bool loggedIn = logIn();
+        QVERIFY(addTask(QStringLiteral("task-1"), QStringLiteral("Traced run")));
+        KyCloudSyncController controller;
+        const Run run = runSync(controller);
+        m_service->stop();
+        const Run failed = runSync(controller);
+        KyDebug::setGloballyEnabled(false);
+        qInstallMessageHandler(previous);
+        QVERIFY(loggedIn);
+        QVERIFY(run.completed);
+        QCOMPARE(failed.failure, int(KyCloudSyncController::ServiceUnreachable));
+        const QString all = messages.join(QLatin1Char('\n'));
+        QVERIFY(all.contains(QStringLiteral("SETTING LAST CLOUD SYNC TO:")));   // the switch was on
+        const QString token = m_service->tokenFor(kEmail);
+        QVERIFY(!token.isEmpty());
+        for (const QString& secret : { token, kPassword, QString::fromLatin1(QUrl::toPercentEncoding(kPassword)) })
+            QVERIFY2(!all.contains(secret), qPrintable(secret));
+        QVERIFY(!controller.lastErrorText().contains(token));
+    }
+
+    // An upload the service refuses (413, or closing the connection before reading the
+    // body) is told with its size; nothing of it counts as sent, so the next run sends it.
+    void aRefusedUploadIsToldWithItsSize_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("413") << int(FakeCloudService::TooLarge413) << QStringLiteral("HTTP 413");
+        QTest::newRow("closed unread") << int(FakeCloudService::CloseUnread)
+                                       << QStringLiteral("closed the connection before reading");
+    }
+    void aRefusedUploadIsToldWithItsSize()
+    {
+        QFETCH(int, refusal);
+        QFETCH(QString, words);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(logIn());
+        QVERIFY(addTask(QStringLiteral("task-a"), QStringLiteral("With a large file")));
+        // Far more than the socket buffers take, so the service closes while the body is still on its way.
+        QByteArray file(12 * 1024 * 1024, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(file.data()), file.size() / 4);
+        QVERIFY(TestSql::insertRow(tdb.db(), QStringLiteral("nuattachments"),
+                                   { { QStringLiteral("uid"), QStringLiteral("att-big") },
+                                     { QStringLiteral("itemuid"), QStringLiteral("task-a") },
+                                     { QStringLiteral("attachment"), file.toBase64() } }));
+        m_service->setUploadLimit(1024 * 1024, FakeCloudService::UploadRefusal(refusal));
+        KyCloudSyncController controller;
+        // Tens of megabytes go through the fake service: time enough on a busy machine.
+        const Run run = runSync(controller, false, 90000);
+        QCOMPARE(run.failure, int(KyCloudSyncController::ServiceFailed));
+        const auto refused = m_service->requestsTo(QStringLiteral("/cloud/postlargeupdatelist.php"));
+        QVERIFY(!refused.isEmpty());
+        const QString text = controller.lastErrorText();
+        QVERIFY2(text.contains(QStringLiteral("refused the upload of %1").arg(QLocale().formattedDataSize(refused.last().bodySize))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(words), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Nothing of it was counted as sent")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Unknown error")));
+        QVERIFY(!KySqlRunner().exists(QStringLiteral("select syncpartner from nusync where syncpartner = ?"),
+                                      { KyCloudService::partnerName() }));
+
+        m_service->setUploadLimit(0, FakeCloudService::TooLarge413);
+        const Run again = runSync(controller, false, 90000);
+        QVERIFY2(again.completed, qPrintable(controller.lastErrorText()));
+        QVERIFY(m_service->holdsAttachmentContent(kEmail, QStringLiteral("att-big")));
     }
 
 private:

@@ -436,6 +436,36 @@ private slots:
         QVERIFY(!partners.isPaired(kPartner));
         QVERIFY(!partners.lastSyncWithPartner(kPartner).isValid());
     }
+
+    // Emptying all tables takes every sync time with it but keeps the pairings of
+    // phones; forgetting one partner's sync time keeps its pairing too, while
+    // resetting that partner removes both.
+    void aTableResetKeepsPairings_data() { TestDatabase::addDriverColumn(); }
+    void aTableResetKeepsPairings()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        KySyncPartners partners(tdb.db());
+        const QString cloud = QStringLiteral("SYNC.EXAMPLE.ORG:ANNA@EXAMPLE.ORG");
+        QVERIFY(partners.storePairing(kPartner));
+        QVERIFY(partners.commitSyncWithPartner(kPartner, at(10, 0, 0)));
+        QVERIFY(partners.commitSyncWithPartner(cloud, at(10, 5, 0)));
+
+        QVERIFY(partners.forgetSyncWithPartner(kPartner));
+        QVERIFY(partners.isPaired(kPartner));
+        QVERIFY(!partners.lastSyncWithPartner(kPartner).isValid());
+        QCOMPARE(partners.lastSyncWithPartner(cloud), at(10, 5, 0));
+        QVERIFY(partners.commitSyncWithPartner(kPartner, at(11, 0, 0)));
+
+        DBHandler handler;
+        QVERIFY2(handler.resetAllTables(tdb.db()), qPrintable(handler.lastErrorText()));
+        QVERIFY(partners.isPaired(kPartner));
+        QVERIFY(!partners.lastSyncWithPartner(kPartner).isValid());
+        QVERIFY(!partners.lastSyncWithPartner(cloud).isValid());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nusync")).toInt(), 1);
+
+        QVERIFY(handler.resetSyncWithPartner(tdb.db(), kPartner, nullptr));
+        QVERIFY(!partners.isPaired(kPartner));
+    }
 };
 
 MERIVON_TEST_MAIN(TestSyncDocument)

@@ -1,0 +1,347 @@
+#include "kyrepeatrules.h"
+
+#include "kydebug.h"
+#include "kyerrortext.h"
+#include "kystoreddates.h"
+
+namespace {
+struct RepeatRule
+{
+    QChar kind;
+    int interval = 0;
+    bool weekdays[7] = {false, false, false, false, false, false, false}; // Sunday first
+    int ordinal = 0;      // 0 a day of the month, 1 to 5 the k-th weekday
+    int dayOrWeekday = 0; // day index (ordinal 0) or weekday index
+    int month = 0;        // yearly: month index 0 to 11
+};
+
+int numberAt(const QString& rule, int position, int length)
+{
+    return rule.mid(position, length).toInt(); // not a number reads as 0
+}
+
+QString illegalLength(const QString& rule)
+{
+    kyDebug() << "KyRepeatRules::readRule" << "not loaded - illegal string length";
+    return KyRepeatRules::tr("The repeat rule \"%1\" has the wrong length and cannot be read.").arg(rule);
+}
+
+// Reads a rule; false with an error text when it is not a usable repeat rule.
+bool readRepeatRule(const QString& rule, RepeatRule* out, QString* error)
+{
+    *out = RepeatRule();
+    if (rule.size() < 3) {
+        *error = KyRepeatRules::tr("\"%1\" is not a repeat rule.").arg(rule);
+        return false;
+    }
+    out->kind = rule.at(0);
+    out->interval = numberAt(rule, 1, 2);
+    const QString kinds = QStringLiteral("dwmy");
+    if (!kinds.contains(out->kind)) {
+        *error = KyRepeatRules::tr("The repeat rule \"%1\" has an unknown kind.").arg(rule);
+        return false;
+    }
+    if (out->kind == QLatin1Char('w')) {
+        if (rule.size() != 11) {
+            *error = illegalLength(rule);
+            return false;
+        }
+        for (int day = 0; day < 7; ++day)
+            out->weekdays[day] = rule.at(4 + day) == QLatin1Char('1');
+    } else if (out->kind == QLatin1Char('m') || out->kind == QLatin1Char('y')) {
+        const int length = out->kind == QLatin1Char('m') ? 8 : 11;
+        if (rule.size() != length) {
+            *error = illegalLength(rule);
+            return false;
+        }
+        out->ordinal = numberAt(rule, 4, 1);
+        if (out->kind == QLatin1Char('m')) {
+            out->dayOrWeekday = numberAt(rule, 6, 2);
+        } else {
+            out->month = numberAt(rule, 6, 2);
+            out->dayOrWeekday = numberAt(rule, 9, 2);
+        }
+        if (out->ordinal < 0 || out->ordinal > 5 || out->month < 0 || out->month > 11
+            || out->dayOrWeekday < 0 || out->dayOrWeekday > (out->ordinal == 0 ? 30 : 6)) {
+            *error = KyRepeatRules::tr("The repeat rule \"%1\" names a day or month that does not exist.").arg(rule);
+            return false;
+        }
+        // 31 April never comes; 29 February does in leap years such as 2000.
+        if (out->kind == QLatin1Char('y') && out->ordinal == 0
+            && !QDate(2000, out->month + 1, out->dayOrWeekday + 1).isValid()) {
+            *error = KyRepeatRules::tr("The repeat rule \"%1\" names a day or month that does not exist.").arg(rule);
+            return false;
+        }
+    }
+    if (out->interval < 1) {
+        *error = KyRepeatRules::tr("The repeat rule \"%1\" has no interval.").arg(rule);
+        return false;
+    }
+    return true;
+}
+
+QString ordinalWord(int ordinal)
+{
+    switch (ordinal) {
+    case 1: return QStringLiteral("first");
+    case 2: return QStringLiteral("second");
+    case 3: return QStringLiteral("third");
+    case 4: return QStringLiteral("fourth");
+    case 5: return QStringLiteral("fifth");
+    default: return QString();
+    }
+}
+
+// The k-th weekday (0 Sunday) of a month; invalid when the month has no such day.
+QDate nthWeekdayOfMonth(int year, int month, int ordinal, int weekday)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return QDate();
+    const int firstWeekday = first.dayOfWeek() % 7;
+    const int day = 1 + (weekday - firstWeekday + 7) % 7 + 7 * (ordinal - 1);
+    return day <= first.daysInMonth() ? QDate(year, month, day) : QDate();
+}
+
+// Months from the first of a's month to the first of b's month.
+int monthsBetween(const QDate& a, const QDate& b)
+{
+    return (b.year() - a.year()) * 12 + (b.month() - a.month());
+}
+} // namespace
+
+QString KyRepeatRules::describe(const QString& repeat, QString* errorText)
+{
+    kySetErrorText(errorText, QString());
+    if (repeat.size() < 3)
+        return QString();
+    const QChar kind = repeat.at(0);
+    const int interval = numberAt(repeat, 1, 2);
+    RepeatRule rule;
+    QString error;
+    const bool readable = readRepeatRule(repeat, &rule, &error);
+    if (!readable)
+        kySetErrorText(errorText, error);
+
+    if (kind == QLatin1Char('d')) {
+        if (interval > 1)
+            return QStringLiteral("Every %1 days").arg(interval);
+        return interval == 1 ? QStringLiteral("Every day") : QString();
+    }
+    if (kind == QLatin1Char('w')) {
+        QString text;
+        if (interval > 1)
+            text = QStringLiteral("Every %1 weeks at").arg(interval);
+        else if (interval == 1)
+            text = QStringLiteral("Every week at");
+        if (repeat.size() != 11)
+            return text;
+        for (int day = 0; day < 7; ++day) {
+            if (repeat.at(4 + day) == QLatin1Char('1'))
+                text += QLatin1Char(' ') + weekdayName(day);
+        }
+        return text;
+    }
+    if (kind != QLatin1Char('m') && kind != QLatin1Char('y'))
+        return QString();
+    if (repeat.size() <= 5)
+        return QString();
+    const int ordinal = numberAt(repeat, 4, 1);
+    const bool monthly = kind == QLatin1Char('m');
+    QString text;
+    if (interval > 1)
+        text = (monthly ? QStringLiteral("Every %1 months at the %2") : QStringLiteral("Every %1 years at the %2"))
+                   .arg(interval)
+                   .arg(ordinalWord(ordinal));
+    else if (interval == 1)
+        text = (monthly ? QStringLiteral("Every month at the %1") : QStringLiteral("Every year at the %1"))
+                   .arg(ordinalWord(ordinal));
+    if (repeat.size() != (monthly ? 8 : 11))
+        return text;
+    const int index = monthly ? numberAt(repeat, 6, 2) : numberAt(repeat, 9, 2);
+    if (ordinal == 0)
+        text += dayName(index);
+    else
+        text += QStringLiteral(" %1").arg(weekdayName(index));
+    if (!monthly)
+        text += QStringLiteral(" of %1").arg(monthName(numberAt(repeat, 6, 2)));
+    return text;
+}
+
+QString KyRepeatRules::summary(const QString& start, const QString& repeat, const QString& due)
+{
+    // A part whose text does not read is left out rather than shown half.
+    const QString rule = describe(repeat);
+    const QString shownStart = KyStoredDates::toLocaleText(start);
+    const QString shownDue = KyStoredDates::toLocaleText(due);
+    QString text;
+    if (!shownStart.isEmpty())
+        text = tr("Start: ") + shownStart;
+    if (!rule.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + rule;
+    if (!shownDue.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" / ")) + tr("Due: ") + shownDue;
+    return text;
+}
+
+bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& repeat, QDateTime from,
+                                 QDateTime till, QString* errorText)
+{
+    kySetErrorText(errorText, QString());
+    if (repeat.size() < 3)
+        return false;
+    RepeatRule rule;
+    QString error;
+    if (!readRepeatRule(repeat, &rule, &error)) {
+        kySetErrorText(errorText, error);
+        return false;
+    }
+    // Dates are stored with four-digit years; stepping beyond them would
+    // overflow the month and year counts.
+    for (const QDateTime& date : { start, end, from, till }) {
+        if (date.isValid() && (date.date().year() < 1 || date.date().year() > 9999)) {
+            kySetErrorText(errorText, tr("The date %1 lies outside the years 1 to 9999.")
+                                    .arg(date.toString(Qt::ISODate)));
+            return false;
+        }
+    }
+    // An unending series always meets an open window.
+    if (!till.isValid() && !end.isValid())
+        return true;
+    if (!start.isValid()) {
+        kySetErrorText(errorText, tr("The repeating task has no start date."));
+        return false;
+    }
+    start = start.toLocalTime();
+    QDateTime upper;
+    if (till.isValid() && end.isValid())
+        upper = till.toLocalTime().date() > end.toLocalTime().date() ? till : end;
+    else
+        upper = till.isValid() ? till : end;
+    upper = upper.toLocalTime();
+
+    const auto inWindow = [&](const QDateTime& candidate) {
+        return candidate <= upper && (!from.isValid() || candidate >= from)
+            && (!till.isValid() || candidate <= till);
+    };
+    // The start itself is the first occurrence.
+    if (start > upper)
+        return false;
+    if (inWindow(start)) {
+        kyDebug() << "KyRepeatRules::occursWithin" << "FOUND OCCURANCE!";
+        return true;
+    }
+    // Every later occurrence lies after the start: with no lower bound nothing more can match.
+    if (!from.isValid() || (till.isValid() && start > till))
+        return false;
+
+    const QDate fromDate = from.toLocalTime().date();
+    const QDate startDate = start.date();
+    const QTime startTime = start.time();
+    const int n = rule.interval;
+
+    // Candidates come in time order, so the first one at or after the window start
+    // decides. The stepping begins just before the window, however old the series.
+    if (rule.kind == QLatin1Char('d')) {
+        for (qint64 step = qMax<qint64>(1, startDate.daysTo(fromDate) / n - 1);; ++step) {
+            const QDateTime candidate = KyStoredDates::localDateTime(startDate.addDays(step * n), startTime);
+            if (candidate > upper)
+                return false;
+            if (candidate >= from)
+                return inWindow(candidate);
+        }
+    }
+
+    if (rule.kind == QLatin1Char('w')) {
+        bool anyDay = false;
+        for (bool flagged : rule.weekdays)
+            anyDay = anyDay || flagged;
+        if (!anyDay)
+            return false;
+        // Weeks begin on Sunday; the week n weeks after the start's week is the first scanned.
+        const QDate firstSunday = startDate.addDays(-(startDate.dayOfWeek() % 7));
+        const QDate lastDate = (till.isValid() ? till : upper).toLocalTime().date();
+        const qint64 weeks = firstSunday.daysTo(fromDate) / (7 * n);
+        for (qint64 step = qMax<qint64>(1, weeks - 1);; ++step) {
+            const QDate sunday = firstSunday.addDays(step * 7 * n);
+            if (sunday > lastDate)
+                return false;
+            for (int day = 0; day < 7; ++day) {
+                if (!rule.weekdays[day])
+                    continue;
+                const QDate date = sunday.addDays(day);
+                if (date < fromDate)
+                    continue;
+                kyDebug() << "KyRepeatRules::occursWithin" << "REPEATER INCREASED TO: " << step;
+                return date <= lastDate;
+            }
+        }
+    }
+
+    // Monthly and yearly: one candidate per period, none in a period that lacks the day.
+    const bool monthly = rule.kind == QLatin1Char('m');
+    const QDate firstOfStartMonth(startDate.year(), startDate.month(), 1);
+    qint64 step = 0;
+    if (monthly)
+        step = qMax(0, monthsBetween(firstOfStartMonth, fromDate) / n - 1);
+    else
+        step = qMax(0, (fromDate.year() - startDate.year()) / n - 1);
+    for (;; ++step) {
+        QDate periodStart;
+        QDate date;
+        if (monthly) {
+            periodStart = firstOfStartMonth.addMonths(static_cast<int>(step * n));
+            date = rule.ordinal == 0
+                ? (rule.dayOrWeekday < periodStart.daysInMonth() ? periodStart.addDays(rule.dayOrWeekday) : QDate())
+                : nthWeekdayOfMonth(periodStart.year(), periodStart.month(), rule.ordinal, rule.dayOrWeekday);
+        } else {
+            const int year = startDate.year() + static_cast<int>(step * n);
+            periodStart = QDate(year, rule.month + 1, 1);
+            date = rule.ordinal == 0 ? QDate(year, rule.month + 1, rule.dayOrWeekday + 1)
+                                     : nthWeekdayOfMonth(year, rule.month + 1, rule.ordinal, rule.dayOrWeekday);
+        }
+        if (!periodStart.isValid() || periodStart > upper.date())
+            return false;
+        if (!date.isValid())
+            continue;
+        const QDateTime candidate = KyStoredDates::localDateTime(date, startTime);
+        // A series has no occurrences before its start.
+        if (candidate < start)
+            continue;
+        if (candidate > upper)
+            return false;
+        if (candidate >= from) {
+            kyDebug() << "KyRepeatRules::occursWithin" << "REPEATER INCREASED TO: " << step;
+            return inWindow(candidate);
+        }
+    }
+}
+
+QString KyRepeatRules::weekdayName(int weekdayIndex)
+{
+    static const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    if (weekdayIndex < 0 || weekdayIndex > 6)
+        return QString();
+    return QString::fromLatin1(names[weekdayIndex]);
+}
+
+QString KyRepeatRules::monthName(int monthIndex)
+{
+    static const char* const names[] = {"January", "February", "March",    "April",
+                                        "May",     "June",     "July",     "August",
+                                        "September", "Oktober", "November", "December"};
+    if (monthIndex < 0 || monthIndex > 11)
+        return QString();
+    return QString::fromLatin1(names[monthIndex]);
+}
+
+QString KyRepeatRules::dayName(int dayIndex)
+{
+    switch (dayIndex) {
+    case 0: return QStringLiteral("1st");
+    case 1: return QStringLiteral("2nd");
+    case 2: return QStringLiteral("3rd");
+    default: return dayIndex < 0 ? QString() : QStringLiteral("%1th").arg(dayIndex + 1);
+    }
+}
