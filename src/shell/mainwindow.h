@@ -1,7 +1,18 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include "storage/undoredoobject.h"
+#include "shell/kybadgecounter.h"
+#include "shell/kydashboardmenu.h"
+#include "shell/kydatabasehooks.h"
+#include "shell/kydaybreaktimer.h"
+#include "shell/kyeditcommands.h"
+#include "shell/kyfirstrun.h"
+#include "shell/kylibrarycounts.h"
+#include "shell/kylistnavigator.h"
+#include "shell/kymenustate.h"
+#include "shell/kywifisyncservice.h"
+#include "shell/kywindowcommands.h"
+#include "shell/kywindowdrops.h"
 #include "sync/nubonjourrecord.h"
 #include "sync/syncserver.h"
 
@@ -23,7 +34,6 @@ class KyImportManager;
 class KyOSXSupport;
 class KyPrintManager;
 class KyTutorialManager;
-class KyUndoHistory;
 class KyUpdateManager;
 class KyWriteFailureNotice;
 class NuActionDockWidget;
@@ -42,11 +52,13 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QShortcut;
-class QTimer;
 class UndoRedoObject;
 
 // The program's main window: library dock, task list pane, menus, status bar and
-// the service objects of sync, printing, import and tutorial.
+// the service objects of sync, printing, import and tutorial. It builds and wires
+// them; the work of its commands and slots is done by its controllers (list
+// navigation, library counts, badge, day break, menu state, dashboard menu, edit
+// commands, database hooks, window commands, drops, first run, WiFi sync).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -58,15 +70,19 @@ public:
 
     bool hasFullScreenSupport() const;
 
-    // Companions, for the welcome window and tests.
+    // The window's geometry without saved settings, on a screen of that size.
+    static QRect defaultGeometry(const QSize& screen);
+
+    // Companions, for the controllers, the welcome window and tests.
     NuProjectDockWidget* projectDock() const { return m_projectDock; }
     QDockWidget* projectDockWidget() const { return m_projectDockWidget; }
     NuActionDockWidget* actionDock() const { return m_actionDock; }
+    ProjectModel* libraryModel() const;
+    NuProjectTreeWidget* libraryTree() const;
+    NuActionTreeWidget* taskTree() const;
     NuAttachmentsPreview* attachmentsPreview() const { return m_attachmentsPreview; }
     NuCollectionDetailsInspector* inspector() const { return m_inspector; }
-    KyClickHereOverlay* firstRunOverlay() const { return m_firstRunOverlay; }
-    bool firstRunOverlayActive() const { return m_showFirstRunOverlay; }
-    PreferencesDialog* preferencesDialog() const { return m_preferences; }
+    KyClickHereOverlay* firstRunOverlay() const { return m_firstRun->overlay(); }
     KyDropTargetWindow* dropFrame() const { return m_dropFrame; }
     KyAppBadge* appBadge() const { return m_appBadge; }
     KyOSXSupport* osxSupport() const { return m_osxSupport; }
@@ -78,17 +94,27 @@ public:
     // Shows the writes the database refused.
     KyWriteFailureNotice* writeFailureNotice() const { return m_writeFailureNotice; }
     SyncServer* syncServer() { return &m_syncServer; }
-    NuBonjourBrowser* bonjourBrowser() const { return m_bonjourBrowser; }
-    QTimer* dayBreakTimer() const { return m_dayBreakTimer; }
     QList<QPushButton*> statusBarButtons() const { return m_statusButtons; }
-    // The undo and redo records, oldest first.
-    QList<KyUndoRecord> undoStack() const;
-    QList<KyUndoRecord> redoStack() const;
-    KyUndoHistory* undoHistory() const { return m_undoHistory.get(); }
+    // Attachment files written for viewing; removed when the window closes.
     void addTemporaryFile(const QString& path) { m_temporaryFiles.append(path); }
 
-    // The window's geometry without saved settings, on a screen of that size.
-    static QRect defaultGeometry(const QSize& screen);
+    // The controllers that do the work of the slots below.
+    KyListNavigator* listNavigator() const { return m_listNavigator.get(); }
+    KyLibraryCounts* libraryCounts() const { return m_libraryCounts.get(); }
+    KyBadgeCounter* badgeCounter() const { return m_badgeCounter.get(); }
+    KyDayBreakTimer* dayBreak() const { return m_dayBreak.get(); }
+    KyMenuState* menuState() const { return m_menuState.get(); }
+    KyDashboardMenu* dashboardMenu() const { return m_dashboardMenu.get(); }
+    KyEditCommands* editCommands() const { return m_editCommands.get(); }
+    KyDatabaseHooks* databaseHooks() const { return m_databaseHooks.get(); }
+    KyWindowCommands* windowCommands() const { return m_windowCommands.get(); }
+    KyWindowDrops* windowDrops() const { return m_windowDrops.get(); }
+    KyFirstRun* firstRun() const { return m_firstRun.get(); }
+    KyWifiSyncService* wifiSync() const { return m_wifiSync.get(); }
+
+    // The operations of the window by their established names, each handed to the
+    // controller that does the work.
+    NuBonjourBrowser* bonjourBrowser() const { return m_wifiSync->bonjourBrowser(); }
 
 public slots:
     // Window.
@@ -98,122 +124,126 @@ public slots:
     void quit();
 
     // Menu state and view commands.
-    void reviewSettingsChanged();
-    void setItemSorting(int order);
-    void viewChangeSortToFlagged();
-    void viewChangeSortToPrioritized();
-    void viewChangeSortToMostRecent();
-    void viewChangeSortToDueNext();
-    void viewChangeSortToAlphabetically();
-    void viewToggleAIDFilter();
-    void viewToggleRescheduleBarTriggered();
-    void viewToggleCompletedButtonTriggered();
-    void viewToggleCompletedTriggered();
-    void filterCompletedRefresh();
-    void viewToggleTaskStructureButtonTriggered();
-    void viewToggleTaskStructureTriggered();
-    void filterTaskStructureRefresh();
-    void filterShareRefresh();
-    void updateMenuProject();
-    void updateMenuEdit();
-    void updateLibraryButtons();
-    void updateMenuView();
+    void reviewSettingsChanged() { m_menuState->reviewSettingsChanged(); }
+    void setItemSorting(int order) { m_menuState->setItemSorting(order); }
+    void viewChangeSortToFlagged() { m_menuState->setItemSorting(0); }
+    void viewChangeSortToPrioritized() { m_menuState->setItemSorting(1); }
+    void viewChangeSortToMostRecent() { m_menuState->setItemSorting(2); }
+    void viewChangeSortToDueNext() { m_menuState->setItemSorting(3); }
+    void viewChangeSortToAlphabetically() { m_menuState->setItemSorting(4); }
+    void viewToggleAIDFilter() { m_menuState->viewToggleAIDFilter(); }
+    void viewToggleRescheduleBarTriggered() { m_menuState->viewToggleRescheduleBarTriggered(); }
+    void viewToggleCompletedButtonTriggered() { m_menuState->viewToggleCompletedButtonTriggered(); }
+    void viewToggleCompletedTriggered() { m_menuState->viewToggleCompletedTriggered(); }
+    void filterCompletedRefresh() { m_menuState->filterCompletedRefresh(); }
+    void viewToggleTaskStructureButtonTriggered() { m_menuState->viewToggleTaskStructureButtonTriggered(); }
+    void viewToggleTaskStructureTriggered() { m_menuState->viewToggleTaskStructureTriggered(); }
+    void filterTaskStructureRefresh() { m_menuState->filterTaskStructureRefresh(); }
+    void filterShareRefresh() { m_menuState->filterShareRefresh(); }
+    void updateMenuProject() { m_menuState->updateMenuProject(); }
+    void updateMenuEdit() { m_menuState->updateMenuEdit(); }
+    void updateMenuView() { m_menuState->updateMenuView(); }
 
     // Undo, redo and edit commands.
-    void gotNewUndoObject(UndoRedoObject* undoObject);
-    void undo();
-    void redo();
-    void cut();
-    void copy();
-    void paste();
-    void duplicate();
-    void deleteItem();
-    void deselectItem();
-    void findItem();
+    void gotNewUndoObject(UndoRedoObject* undoObject) { m_editCommands->gotNewUndoObject(undoObject); }
+    void undo() { m_editCommands->undo(); }
+    void redo() { m_editCommands->redo(); }
+    void cut() { m_editCommands->cut(); }
+    void copy() { m_editCommands->copy(); }
+    void paste() { m_editCommands->paste(); }
+    void duplicate() { m_editCommands->duplicate(); }
+    void deleteItem() { m_editCommands->deleteItem(); }
+    void deselectItem() { m_editCommands->deselectItem(); }
+    void findItem() { m_editCommands->findItem(); }
 
     // List navigation and library counts.
-    void goToProject(QString uid);
-    void goToInbox();
-    void goToProjectDashboard();
-    void goToReviewNextSteps();
-    void goToReviewNextStepsToday();
-    void goToReviewFlagged();
-    void goToReviewEverything();
-    void goToCompleted();
-    void goToTrash();
-    void reloadCurrentProjectSelection();
-    void projectSelectionChanged(QModelIndex qmi);
-    void projectSelectionChanged(QModelIndex qmi, QString uid);
-    void projectSelectionChanged(const QModelIndex& current, const QModelIndex& previous);
-    void projectDataChanged(QModelIndex qmi, QModelIndex old);
-    void itemSelectionChanged(QModelIndex qmi);
-    void itemSelectionChanged(QString itemuid);
-    void itemCountInCurrentListChanged(QString updatedTasklingUID);
-    void itemCountForContextUIDChanged(QString contextUID);
-    void itemDateChanged();
-    void recountItemsForAllContexts();
-    void reloadContexts();
+    void goToProject(QString uid) { m_listNavigator->goToProject(uid); }
+    void goToInbox() { m_listNavigator->goToInbox(); }
+    void goToProjectDashboard() { m_listNavigator->goToProjectDashboard(); }
+    void goToReviewNextSteps() { m_listNavigator->goToReviewNextSteps(); }
+    void goToReviewNextStepsToday() { m_listNavigator->goToReviewNextStepsToday(); }
+    void goToReviewFlagged() { m_listNavigator->goToReviewFlagged(); }
+    void goToReviewEverything() { m_listNavigator->goToReviewEverything(); }
+    void goToCompleted() { m_listNavigator->goToCompleted(); }
+    void goToTrash() { m_listNavigator->goToTrash(); }
+    void reloadCurrentProjectSelection() { m_listNavigator->reloadCurrentProjectSelection(); }
+    void projectSelectionChanged(QModelIndex qmi) { m_listNavigator->showRow(qmi); }
+    void projectSelectionChanged(QModelIndex qmi, QString uid) { m_listNavigator->showList(qmi, uid); }
+    void projectSelectionChanged(const QModelIndex& current, const QModelIndex&) { m_listNavigator->showRow(current); }
+    // The inspector's and the library's status changes need nothing here.
+    void projectDataChanged(QModelIndex, QModelIndex) {}
+    void itemSelectionChanged(QModelIndex qmi) { m_listNavigator->showTask(qmi); }
+    void itemSelectionChanged(QString itemuid) { m_listNavigator->showTaskUID(itemuid); }
+    void itemCountInCurrentListChanged(QString uid) { m_libraryCounts->itemCountInCurrentListChanged(uid); }
+    void itemCountForContextUIDChanged(QString uid) { m_libraryCounts->itemCountForContextUIDChanged(uid); }
+    void itemDateChanged() { m_badgeCounter->updateAppBadge(); }
+    void recountItemsForAllContexts() { m_libraryCounts->recountItemsForAllContexts(); }
+    void reloadContexts() { m_libraryCounts->reloadContexts(); }
 
     // Dock badge and day break.
-    void setNextDaybreakTimer();
-    void dayBreakUpdate();
-    void updateAppBadge();
+    void setNextDaybreakTimer() { m_dayBreak->setNextDaybreakTimer(); }
+    void dayBreakUpdate() { m_dayBreak->dayBreakUpdate(); }
+    void updateAppBadge() { m_badgeCounter->updateAppBadge(); }
 
     // Dashboard tile menu.
-    void viewChangeProjectDashboardInbox();
-    void viewChangeProjectDashboardOverdue();
-    void viewChangeProjectDashboardToday();
-    void viewChangeProjectDashboardThisWeek();
-    void viewChangeProjectDashboardFlagged();
-    void viewChangeProjectDashboardSomeday();
-    void viewChangeProjectDashboardEverything();
+    void viewChangeProjectDashboardInbox() { m_dashboardMenu->toggleProjectDashboard(0); }
+    void viewChangeProjectDashboardOverdue() { m_dashboardMenu->toggleProjectDashboard(1); }
+    void viewChangeProjectDashboardToday() { m_dashboardMenu->toggleProjectDashboard(2); }
+    void viewChangeProjectDashboardThisWeek() { m_dashboardMenu->toggleProjectDashboard(3); }
+    void viewChangeProjectDashboardFlagged() { m_dashboardMenu->toggleProjectDashboard(4); }
+    void viewChangeProjectDashboardSomeday() { m_dashboardMenu->toggleProjectDashboard(5); }
+    void viewChangeProjectDashboardEverything() { m_dashboardMenu->toggleProjectDashboard(6); }
     // Adds or removes the fixed list of a tile code (0 Inbox to 6 Everything).
-    void toggleProjectDashboard(int order = -1);
-    void loadProjectDashboardMenuFromSettings();
+    void toggleProjectDashboard(int order = -1) { m_dashboardMenu->toggleProjectDashboard(order); }
+    void loadProjectDashboardMenuFromSettings() { m_dashboardMenu->loadProjectDashboardMenuFromSettings(); }
 
     // Database, reset, sync and protection hooks.
-    void databasePreferencesChanged();
-    void preferences(int preselect = 0);
-    void showCloudSyncPreferences();
-    void openViewerForAttachment(QString uid);
-    void viewAuthenticateTriggered();
-    void resetAllTablesRequested();
-    void resetSyncWithPartnerRequested(QString syncPartnerUID, QWidget* confirmDialogAttachedTo);
-    void reloadAfterSync();
+    void databasePreferencesChanged() { m_databaseHooks->databasePreferencesChanged(); }
+    void preferences(int preselect = 0) { m_databaseHooks->preferences(preselect); }
+    void showCloudSyncPreferences() { m_databaseHooks->showCloudSyncPreferences(); }
+    void openViewerForAttachment(QString uid) { m_databaseHooks->openViewerForAttachment(uid); }
+    void viewAuthenticateTriggered() { m_databaseHooks->viewAuthenticateTriggered(); }
+    void resetAllTablesRequested() { m_databaseHooks->resetAllTablesRequested(); }
+    void resetSyncWithPartnerRequested(QString syncPartnerUID, QWidget* confirmDialogAttachedTo)
+    {
+        m_databaseHooks->resetSyncWithPartnerRequested(syncPartnerUID, confirmDialogAttachedTo);
+    }
+    void reloadAfterSync() { m_databaseHooks->reloadAfterSync(); }
 
     // Help, mail, print and window commands.
-    void about();
-    void closeActiveWindow();
-    void togglePropsWindow();
-    void toggleCollectionDetailsEditor();
-    void import();
-    void printPageSetup();
-    void print();
-    void toggleProjectDock();
-    void viewShowFullScreenTriggered();
-    void showOnlineManual();
-    void showKeyboardShortcuts();
-    void openEmailToContactUs();
-    void openEmailToRecommendUs();
-    void showOnlineSupportSystem();
-    void minimizationChanged();
-    void attachmentsChangedForUID(QString uid);
-    void showWheelMenu();
+    void about() { m_windowCommands->about(); }
+    void closeActiveWindow() { m_windowCommands->closeActiveWindow(); }
+    void togglePropsWindow() { m_windowCommands->togglePropsWindow(); }
+    void toggleCollectionDetailsEditor() { m_windowCommands->toggleCollectionDetailsEditor(); }
+    void import() { m_windowCommands->import(); }
+    void printPageSetup() { m_windowCommands->printPageSetup(); }
+    void print() { m_windowCommands->print(); }
+    void toggleProjectDock() { m_windowCommands->toggleProjectDock(); }
+    void viewShowFullScreenTriggered() { m_windowCommands->viewShowFullScreenTriggered(); }
+    void showOnlineManual() { m_windowCommands->showOnlineManual(); }
+    void showKeyboardShortcuts() { m_windowCommands->showKeyboardShortcuts(); }
+    void openEmailToContactUs() { m_windowCommands->openEmailToContactUs(); }
+    void openEmailToRecommendUs() { m_windowCommands->openEmailToRecommendUs(); }
+    void showOnlineSupportSystem() { m_windowCommands->showOnlineSupportSystem(); }
+    // Minimising needs nothing of the window.
+    void minimizationChanged() {}
+    void attachmentsChangedForUID(QString uid) { m_windowCommands->attachmentsChangedForUID(uid); }
+    void showWheelMenu() { m_windowCommands->showWheelMenuUnder(qobject_cast<QWidget*>(sender())); }
 
     // Drops.
-    void addNewDropItem(QDropEvent* event, QString uid = QString());
+    void addNewDropItem(QDropEvent* event, QString uid = QString()) { m_windowDrops->addNewDropItem(event, uid); }
 
     // First run.
-    void reenableFirstRun();
-    void disableFirstRun();
-    void showWelcomeDialog();
-    void createTutorial(QWidget* parent = nullptr);
-    void showTutorial();
+    void reenableFirstRun() { m_firstRun->reenableFirstRun(); }
+    void disableFirstRun() { m_firstRun->disableFirstRun(); }
+    void showWelcomeDialog() { m_firstRun->showWelcomeDialog(); }
+    void createTutorial(QWidget* parent = nullptr) { m_firstRun->createTutorial(parent); }
+    void showTutorial() { m_firstRun->showTutorial(); }
 
     // WiFi sync.
-    void newSyncConnection();
-    void closeSyncConnection();
-    void updateBonjourBrowserRecords(const QList<NuBonjourRecord>& list);
+    void newSyncConnection() { m_wifiSync->newSyncConnection(); }
+    void closeSyncConnection() { m_wifiSync->closeSyncConnection(); }
+    void updateBonjourBrowserRecords(const QList<NuBonjourRecord>& list) { m_wifiSync->updateBonjourBrowserRecords(list); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -221,10 +251,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Every holder of the library model takes the one the library dock holds now.
-    void libraryModelReplaced();
     // Hides the task editor's pickers (they are windows of their own).
     void closeTaskPickers();
+    void createControllers();
     void createDockWindows();
     void createStatusBar();
     void readSettings();
@@ -234,22 +263,8 @@ private:
     void createMenuConnections();
     void createToolBars();
     void createUIConnections();
-    void registerBonjourService();
-    void showInbox();
-    // The library, the panels and the list built anew on the database as it is now,
-    // the undo records forgotten; in this window, or in every main window.
-    void rebuildViewsOnDatabase();
-    void rebuildEveryWindow();
-    void undoOrRedo(bool redo);
-    // Brings the list, the library counts and the badge up to a replayed record.
-    void showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects);
-    void selectLibraryRow(int header, int child, const QString& uid = QString());
-    ProjectModel* libraryModel() const;
-    NuProjectTreeWidget* libraryTree() const;
-    NuActionTreeWidget* taskTree() const;
+    void registerBonjourService() { m_wifiSync->registerBonjourService(); }
 
-    bool m_showFirstRunOverlay = true;
-    NuBonjourBrowser* m_bonjourBrowser = nullptr;
     SyncServer m_syncServer;
     KyCloudSyncController* m_cloudSyncController = nullptr;
     KyUpdateManager* m_updateManager = nullptr;
@@ -362,9 +377,6 @@ public:
     QShortcut* minimizeShortcut = nullptr;
 
 private:
-    QTimer* m_dayBreakTimer = nullptr;
-    // Copies of the records: they outlive the widgets that made them.
-    std::unique_ptr<KyUndoHistory> m_undoHistory;
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
     KyWriteFailureNotice* m_writeFailureNotice = nullptr;
@@ -374,16 +386,27 @@ private:
     NuAttachmentsPreview* m_attachmentsPreview = nullptr;
     NuCollectionDetailsInspector* m_inspector = nullptr;
 
-    PreferencesDialog* m_preferences = nullptr;
     KyDropTargetWindow* m_dropFrame = nullptr;
     KyAppBadge* m_appBadge = nullptr;
     KyOSXSupport* m_osxSupport = nullptr;
     NuProjectDockWidget* m_projectDock = nullptr;
     QDockWidget* m_projectDockWidget = nullptr;
     NuActionDockWidget* m_actionDock = nullptr;
-    KyClickHereOverlay* m_firstRunOverlay = nullptr;
     QList<QPushButton*> m_statusButtons;
-    bool m_ownsProcessServices = false;
+
+    // They go before the window's widgets, which no longer reach them then.
+    std::unique_ptr<KyFirstRun> m_firstRun;
+    std::unique_ptr<KyListNavigator> m_listNavigator;
+    std::unique_ptr<KyLibraryCounts> m_libraryCounts;
+    std::unique_ptr<KyBadgeCounter> m_badgeCounter;
+    std::unique_ptr<KyDayBreakTimer> m_dayBreak;
+    std::unique_ptr<KyMenuState> m_menuState;
+    std::unique_ptr<KyDashboardMenu> m_dashboardMenu;
+    std::unique_ptr<KyEditCommands> m_editCommands;
+    std::unique_ptr<KyDatabaseHooks> m_databaseHooks;
+    std::unique_ptr<KyWindowCommands> m_windowCommands;
+    std::unique_ptr<KyWindowDrops> m_windowDrops;
+    std::unique_ptr<KyWifiSyncService> m_wifiSync;
 };
 
 #endif // MAINWINDOW_H

@@ -125,7 +125,7 @@ struct LoggedInWindow
         service->addAccount(kEmail, kPassword);
         window.show();
         window.preferences(2);
-        page = window.preferencesDialog()->cloudPage();
+        page = window.databaseHooks()->preferencesDialog()->cloudPage();
         ready = logInOnPage(page) && addTask();
     }
     KyCloudSyncController* controller() const { return window.cloudSyncController(); }
@@ -170,7 +170,7 @@ private slots:
         MainWindow window;
         window.show();
         window.preferences(2);
-        CloudPage* page = window.preferencesDialog()->cloudPage();
+        CloudPage* page = window.databaseHooks()->preferencesDialog()->cloudPage();
         auto* status = child<QLabel>(page, "cloudStatus");
         QCOMPARE(status->text(), QStringLiteral("Enter Email and Password to Login or Sign Up."));
         QVERIFY(!child<QPushButton>(page, "cloudSyncNow")->isEnabled());

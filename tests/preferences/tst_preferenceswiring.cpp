@@ -47,7 +47,7 @@ private slots:
         MainWindow window;
         window.show();
         window.preferencesAct->trigger();
-        PreferencesDialog* dialog = window.preferencesDialog();
+        PreferencesDialog* dialog = window.databaseHooks()->preferencesDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->masterWidget(), static_cast<QWidget*>(&window));
         QCOMPARE(dialog->cloudPage()->cloudSyncController(), window.cloudSyncController());
@@ -81,7 +81,7 @@ private slots:
         // The same window comes back, keeping its values.
         dialog->close();
         window.preferences(2);
-        QCOMPARE(window.preferencesDialog(), dialog);
+        QCOMPARE(window.databaseHooks()->preferencesDialog(), dialog);
         QCOMPARE(dialog->currentPage(), 2);
         QCOMPARE(dialog->generalPage()->findChild<QComboBox*>(QStringLiteral("itemSortOrder"))->currentText(),
                  QStringLiteral("Due Next"));
@@ -101,7 +101,7 @@ private slots:
         MainWindow window;
         window.show();
         window.preferences(1);
-        StoragePage* page = window.preferencesDialog()->storagePage();
+        StoragePage* page = window.databaseHooks()->preferencesDialog()->storagePage();
         bool answered = false;
         whenDialogShows<QFileDialog>(page, [&](QFileDialog* fileDialog) {
             answered = true;

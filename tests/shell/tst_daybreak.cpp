@@ -96,16 +96,16 @@ private slots:
         KyClock::setFixedDateTime(now);
         {
             MainWindow window;
-            QTimer* timer = window.dayBreakTimer();
+            QTimer* timer = window.dayBreak()->timer();
             QVERIFY(timer && timer->isActive());
             QCOMPARE(qint64(timer->interval()), msecs);
             // At the day break the next timer is armed for the following midnight.
             KyClock::setFixedDateTime(KyDayBreak::nextMidnight(now));
             window.dayBreakUpdate();
-            QVERIFY(window.dayBreakTimer() != timer);
-            QCOMPARE(qint64(window.dayBreakTimer()->interval()),
+            QVERIFY(window.dayBreak()->timer() != timer);
+            QCOMPARE(qint64(window.dayBreak()->timer()->interval()),
                      KyDayBreak::nextMidnight(now).msecsTo(KyDayBreak::nextMidnight(KyDayBreak::nextMidnight(now))));
-            QVERIFY(window.dayBreakTimer()->interval() >= 23 * 3600000);
+            QVERIFY(window.dayBreak()->timer()->interval() >= 23 * 3600000);
         }
         KyClock::setFixedDateTime(QDateTime());
     }

@@ -356,7 +356,7 @@ private slots:
         QSettings().remove(QStringLiteral("firstRunDialogDisabled"));
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        QVERIFY(window.firstRunOverlayActive());
+        QVERIFY(window.firstRun()->overlayActive());
         QMimeData mime;
         mime.setUrls({ QUrl(QStringLiteral("https://example.org/a")), QUrl(QStringLiteral("https://example.org/b")) });
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(shown.size(), 1); // one notice for several links
         QCOMPARE(shown.first()->text(), notice);
         QVERIFY(shown.first()->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(!window.firstRunOverlayActive());
+        QVERIFY(!window.firstRun()->overlayActive());
         QCOMPARE(QSettings().value(QStringLiteral("firstRunDialogDisabled")).toString(), QStringLiteral("1"));
         QPointer<NuDesktopInfoViewer> gone(shown.first());
         QTest::qWait(NuDesktopInfoViewer::showMSecs - 300);

@@ -34,7 +34,7 @@ private slots:
         QFETCH(QSize, screen);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        QVERIFY(window.firstRunOverlayActive());
+        QVERIFY(window.firstRun()->overlayActive());
         window.resize(screen.width() - 240, screen.height() - 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -115,7 +115,7 @@ private:
         }
         QCOMPARE(window.statusBarButtons().at(2)->iconSize(), QSize(26, 16));
 
-        QVERIFY(window.dayBreakTimer() && window.dayBreakTimer()->isActive());
+        QVERIFY(window.dayBreak()->timer() && window.dayBreak()->timer()->isActive());
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontShowIconsInMenus));
     }
 
@@ -433,7 +433,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         {
             MainWindow window;
-            QVERIFY(window.firstRunOverlayActive());
+            QVERIFY(window.firstRun()->overlayActive());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QVERIFY(window.firstRunOverlay()->isVisible());
@@ -447,7 +447,7 @@ private slots:
             QSignalSpy ended(window.actionDock(), &NuActionDockWidget::deactivateFirstRun);
             emit window.actionDock()->deactivateFirstRun();
             QCOMPARE(ended.count(), 1);
-            QVERIFY(!window.firstRunOverlayActive());
+            QVERIFY(!window.firstRun()->overlayActive());
             QVERIFY(!window.firstRunOverlay()->isVisible());
             QCOMPARE(QSettings().value(QStringLiteral("firstRunDialogDisabled")).toString(), QStringLiteral("1"));
             window.close();
@@ -455,10 +455,10 @@ private slots:
         {
             MainWindow window;
             window.show();
-            QVERIFY(!window.firstRunOverlayActive());
+            QVERIFY(!window.firstRun()->overlayActive());
             QVERIFY(!window.firstRunOverlay()->isVisible());
             window.reenableFirstRun();
-            QVERIFY(window.firstRunOverlayActive());
+            QVERIFY(window.firstRun()->overlayActive());
             QVERIFY(window.firstRunOverlay()->isVisible());
             QVERIFY(!QSettings().contains(QStringLiteral("firstRunDialogDisabled")));
             // Without the key a second call changes nothing.
@@ -490,7 +490,7 @@ private slots:
         QCOMPARE(window.actionDock()->actionTreeWidget()->currentIndex().row(), rows);
         QCOMPARE(counted.count(), 1);
         QCOMPARE(firstRunEnded.count(), 1);
-        QVERIFY(!window.firstRunOverlayActive());
+        QVERIFY(!window.firstRun()->overlayActive());
 
         const QString uid = added.siblingAtColumn(2).data().toString();
         QVERIFY(!uid.isEmpty());
@@ -531,8 +531,8 @@ private slots:
         )").arg(now, noon));
         MainWindow window;
         // The day-break timer fires at the coming local midnight, half a second away.
-        QVERIFY(window.dayBreakTimer()->interval() <= 500);
-        QVERIFY(window.dayBreakTimer()->interval() > 0);
+        QVERIFY(window.dayBreak()->timer()->interval() <= 500);
+        QVERIFY(window.dayBreak()->timer()->interval() > 0);
 
         QSettings settings;
         settings.setValue(QStringLiteral("appIconBadge"), 1);
@@ -549,10 +549,10 @@ private slots:
 
         // After midnight the task is overdue, no longer due today; a new timer is armed.
         KyClock::setFixedDateTime(QDateTime(QDate(2026, 6, 11), QTime(0, 0, 1)));
-        QTimer* first = window.dayBreakTimer();
+        QTimer* first = window.dayBreak()->timer();
         window.dayBreakUpdate();
-        QVERIFY(window.dayBreakTimer() != first);
-        QVERIFY(window.dayBreakTimer()->isActive());
+        QVERIFY(window.dayBreak()->timer() != first);
+        QVERIFY(window.dayBreak()->timer()->isActive());
         QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("0"));
         KyClock::setFixedDateTime(QDateTime());
     }
@@ -725,15 +725,15 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        QVERIFY(!window.preferencesDialog());
+        QVERIFY(!window.databaseHooks()->preferencesDialog());
         window.preferencesAct->trigger();
-        PreferencesDialog* first = window.preferencesDialog();
+        PreferencesDialog* first = window.databaseHooks()->preferencesDialog();
         QVERIFY(first);
         QCOMPARE(first->currentPage(), 0);
         QVERIFY(first->isVisible());
         // The cloud button of the status bar opens the same window on the cloud page.
         window.statusBarButtons().at(4)->click();
-        QCOMPARE(window.preferencesDialog(), first);
+        QCOMPARE(window.databaseHooks()->preferencesDialog(), first);
         QCOMPARE(first->currentPage(), 2);
         // Closing the main window closes the preferences window.
         window.show();

@@ -11,6 +11,7 @@
 #include "models/actionmodel.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/kyundohistory.h"
 #include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -91,7 +92,7 @@ private slots:
         QVERIFY(!pane->actionModel()->indexForUID(QStringLiteral("tInvite")).isValid());
         QCOMPARE(projects->indexForUID(QStringLiteral("pGarden")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(),
                  3);
-        QCOMPARE(window.undoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
 
         // One undo puts every task back in its own project, below the same parents.
         window.activateWindow();

@@ -11,6 +11,7 @@
 #include "models/actionmodel.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/kyundohistory.h"
 #include "shell/mainwindow.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -91,9 +92,9 @@ private slots:
 
         window.undoAct->trigger();
         QVERIFY(column(tdb.db(), QStringLiteral("deleted_flag"), QStringLiteral("T1")).isNull());
-        QVERIFY(window.undoStack().isEmpty());
-        QCOMPARE(window.redoStack().size(), 1);
-        QCOMPARE(window.redoStack().first().type(), KyUndoRecord::Type::TaskDeleted);
+        QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
+        QCOMPARE(window.editCommands()->undoHistory()->redoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->redoStack().first().type(), KyUndoRecord::Type::TaskDeleted);
         window.close();
     }
 
@@ -168,7 +169,7 @@ private slots:
         window.undoAct->setEnabled(true);
         window.undoAct->trigger();
         QVERIFY(search->text() != QStringLiteral("abc"));
-        QCOMPARE(window.undoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
         QCOMPARE(column(tdb.db(), QStringLiteral("deleted_flag"), QStringLiteral("T1")).toInt(), 1);
         window.close();
     }
@@ -187,12 +188,12 @@ private slots:
             window.gotNewUndoObject(record);
             delete record;
         }
-        QCOMPARE(window.undoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("delete from nuitems where uid=?"), { QStringLiteral("T1") }));
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         window.undoAct->trigger();
-        QVERIFY(window.undoStack().isEmpty());
-        QVERIFY(window.redoStack().isEmpty());
+        QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
+        QVERIFY(window.editCommands()->undoHistory()->redoStack().isEmpty());
         QVERIFY(!window.undoAct->isEnabled());
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         window.close();
@@ -218,9 +219,9 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Gone  uid=T1 project='GLOBAL INBOX' deleted"));
         MainWindow window;
         window.gotNewUndoObject(new UndoRedoObject(KyUndoRecord::taskDeleted(QStringLiteral("T1")), &window));
-        QCOMPARE(window.undoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
         window.resetAllTablesRequested();
-        QVERIFY(window.undoStack().isEmpty());
+        QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
     }
 };

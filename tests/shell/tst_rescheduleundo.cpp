@@ -8,6 +8,7 @@
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/kyundohistory.h"
 #include "shell/mainwindow.h"
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -77,15 +78,15 @@ private slots:
         NuActionTreeWidget* tree = pane->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         QCOMPARE(pane->currentListUID(), QStringLiteral("GLOBAL INBOX"));
-        QVERIFY(window.undoStack().isEmpty());
+        QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
 
         chooseTwo(pane);
         clickSegment(pane, 1);
         const QString tomorrow = QStringLiteral("2026-12-17 09:37:12 +0000");
         QCOMPARE(review(db, "T1"), tomorrow);
         QCOMPARE(review(db, "T3"), tomorrow);
-        QCOMPARE(window.undoStack().size(), 1);
-        QCOMPARE(window.undoStack().first().dateChanges().size(), 2);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().first().dateChanges().size(), 2);
         QVERIFY(window.undoAct->isEnabled());
 
         QVERIFY(TestSql::clearChangeLog(db));
@@ -97,7 +98,7 @@ private slots:
         QStringList log = TestSql::changeLog(db);
         log.sort();
         QCOMPARE(log, QStringList({ logUpdate("T1"), logUpdate("T3") }));
-        QVERIFY(window.undoStack().isEmpty());
+        QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
         QVERIFY(window.redoAct->isEnabled());
         // The list shows what is stored.
         const QModelIndex t3 = pane->actionModel()->indexForUID(QStringLiteral("T3"));
@@ -107,7 +108,7 @@ private slots:
         window.redoAct->trigger();
         QCOMPARE(review(db, "T1"), tomorrow);
         QCOMPARE(review(db, "T3"), tomorrow);
-        QCOMPARE(window.undoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
         window.close();
     }
 
@@ -126,7 +127,7 @@ private slots:
         QVERIFY(TestSql::refuseWrites(db, QStringLiteral("nuitems")));
         clickSegment(pane, 7);
         QCOMPARE(review(db, "T1"), QStringLiteral("2026-12-16 09:00:00 +0000"));
-        QVERIFY(window.undoStack().isEmpty());
+        QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
         QVERIFY(!window.undoAct->isEnabled());
         window.close();
     }

@@ -273,8 +273,8 @@ private slots:
         QVERIFY(cloudSetup);
         QCOMPARE(cloudSetup->text(), QStringLiteral("Setup Merivon Cloud Sync"));
         cloudSetup->click();
-        QVERIFY(window.preferencesDialog());
-        QCOMPARE(window.preferencesDialog()->currentPage(), 2);
+        QVERIFY(window.databaseHooks()->preferencesDialog());
+        QCOMPARE(window.databaseHooks()->preferencesDialog()->currentPage(), 2);
 
         // "Close" only hides; showing again keeps the page.
         welcome->closeButton()->click();

@@ -10,6 +10,7 @@
 #include "models/actionmodel.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/kyundohistory.h"
 #include "shell/mainwindow.h"
 #include "storage/kyclock.h"
 #include "storage/undoredoobject.h"
@@ -81,7 +82,7 @@ private slots:
         QCOMPARE(libraryCount(window, "pH"), 1);
         QCOMPARE(libraryCount(window, "cPhone"), 1);
         QVERIFY(window.undoAct->isEnabled());
-        QCOMPARE(window.undoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
 
         QVERIFY(giveFocus(&window, tree));
         window.undoAct->trigger();
@@ -123,7 +124,7 @@ private slots:
         tree->setCurrentIndex(row(window, "T1"));
         tree->toggleCompletedForIndex(row(window, "T1"));
         QVERIFY(!column(tdb.db(), "completed_dt", "T1").isNull());
-        QCOMPARE(window.undoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
         // The search field has nothing to undo.
         QVERIFY(!window.undoAct->isEnabled());
 
@@ -160,7 +161,7 @@ private slots:
         QVERIFY(!row(window, "T1").isValid());
         QCOMPARE(libraryCount(window, "pH"), 1);
         QCOMPARE(libraryCount(window, "cPhone"), 1);
-        QCOMPARE(window.undoStack().size(), 1);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
 
         // Edit > Delete.
         QVERIFY(giveFocus(&window, tree));
@@ -168,7 +169,7 @@ private slots:
         window.deleteAct->trigger();
         QCOMPARE(column(tdb.db(), "deleted_flag", "T2").toInt(), 1);
         QCOMPARE(libraryCount(window, "pH"), 0);
-        QCOMPARE(window.undoStack().size(), 2);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 2);
 
         QVERIFY(giveFocus(&window, tree));
         window.undoAct->trigger();

@@ -43,7 +43,7 @@ private slots:
         MainWindow window;
         activate(&window);
         window.preferences();
-        PreferencesDialog* preferences = window.preferencesDialog();
+        PreferencesDialog* preferences = window.databaseHooks()->preferencesDialog();
         QVERIFY(preferences);
         QVERIFY(QTest::qWaitForWindowActive(preferences));
         // Reaching the menu bar makes the main window active again.
@@ -62,7 +62,7 @@ private slots:
         MainWindow window;
         activate(&window);
         window.preferences();
-        PreferencesDialog* preferences = window.preferencesDialog();
+        PreferencesDialog* preferences = window.databaseHooks()->preferencesDialog();
         activate(preferences);
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : preferences;
         QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);

@@ -1,0 +1,51 @@
+#include "shell/kybadgecounter.h"
+
+#include "models/actionmodel.h"
+#include "models/projectitem.h"
+#include "models/projectmodel.h"
+#include "platform/kyappbadge.h"
+#include "shell/mainwindow.h"
+#include "storage/kyclock.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/reviewsegmentwindows.h"
+
+#include <QSettings>
+
+KyBadgeCounter::KyBadgeCounter(MainWindow* window)
+    : m_window(window)
+{
+}
+
+void KyBadgeCounter::updateAppBadge()
+{
+    KyAppBadge* badge = m_window->appBadge();
+    QSettings settings;
+    const int kind = settings.value(QStringLiteral("appIconBadge"), 1).toInt();
+    if (kind == 0) {
+        badge->hideBadge();
+        return;
+    }
+    if (kind == 1 || kind == 2) {
+        ActionModel* model = m_window->actionDock()->actionModel();
+        if (!model)
+            return;
+        const QDate today = KyClock::currentDate();
+        TaskListParams review;
+        review.listUID = QString(KyListIds::ReviewNextSteps);
+        // Today runs up to tomorrow's 00:00, so its last minute counts; overdue is up to today's 00:00.
+        if (kind == 1)
+            ReviewSegmentWindows::applyDayWindow(&review, today);
+        else
+            review.windowEnd = QDateTime(today, QTime(0, 0, 0, 0));
+        badge->setBadgeNumber(model->getCountForModel(review));
+        return;
+    }
+    if (kind == 3) {
+        if (ProjectModel* library = m_window->libraryModel()) {
+            const QModelIndex focus = library->index(0, 0, QModelIndex());
+            const QModelIndex inboxCount = library->index(0, ProjectItem::CountColumn, focus);
+            badge->setBadgeNumber(inboxCount.data().toInt());
+        }
+    }
+}

@@ -1,0 +1,58 @@
+#include "shell/kydashboardmenu.h"
+
+#include "library/nuprojectdockwidget.h"
+#include "shell/mainwindow.h"
+#include "storage/kylistids.h"
+#include "tasklist/kydashboardtilesettings.h"
+#include "tasklist/nuactiondockwidget.h"
+
+#include <QAction>
+
+#include <iterator>
+
+namespace {
+// The fixed lists of the menu, by tile code.
+const QLatin1String kDashboardTileLists[] = { KyListIds::Inbox,         KyListIds::ReviewOverdue,
+                                              KyListIds::ReviewToday,   KyListIds::ReviewThisWeek,
+                                              KyListIds::ReviewFlagged, KyListIds::ReviewSomeday,
+                                              KyListIds::ReviewEverything };
+
+QList<QAction*> tileActions(const MainWindow* w)
+{
+    return { w->dashboardInboxAct,   w->dashboardOverdueAct, w->dashboardTodayAct,     w->dashboardThisWeekAct,
+             w->dashboardFlaggedAct, w->dashboardSomedayAct, w->dashboardEverythingAct };
+}
+} // namespace
+
+KyDashboardMenu::KyDashboardMenu(MainWindow* window)
+    : m_window(window)
+{
+}
+
+void KyDashboardMenu::enableFor(const QString& shownListUID)
+{
+    const bool dashboard = shownListUID == KyListIds::ProjectDashboard;
+    for (QAction* action : tileActions(m_window))
+        action->setEnabled(dashboard);
+}
+
+void KyDashboardMenu::toggleProjectDashboard(int order)
+{
+    if (order < 0 || order >= int(std::size(kDashboardTileLists)))
+        return;
+    KyDashboardTileSettings::toggle(QString(kDashboardTileLists[order]));
+    // A project dragged from the library onto the dashboard becomes the
+    // library's current row while the dashboard stays on screen.
+    const QString dashboardUID(KyListIds::ProjectDashboard);
+    NuActionDockWidget* pane = m_window->actionDock();
+    if (m_window->projectDock()->currentIndexUID() == dashboardUID || pane->currentListUID() == dashboardUID)
+        pane->reloadItemsBySelection(dashboardUID, false, 0, 0, 0);
+}
+
+void KyDashboardMenu::loadProjectDashboardMenuFromSettings()
+{
+    const QList<QAction*> actions = tileActions(m_window);
+    const QStringList stored = KyDashboardTileSettings::read();
+    for (int i = 0; i < actions.size(); ++i)
+        actions.at(i)->setChecked(stored.contains(kDashboardTileLists[i], Qt::CaseSensitive));
+}

@@ -1,0 +1,158 @@
+#include "shell/kyeditcommands.h"
+
+#include "library/nuprojectdockwidget.h"
+#include "library/nuprojecttreewidget.h"
+#include "models/actionmodel.h"
+#include "models/kyundohistory.h"
+#include "shell/kybadgecounter.h"
+#include "shell/kylibrarycounts.h"
+#include "shell/kylistnavigator.h"
+#include "shell/kymenustate.h"
+#include "shell/mainwindow.h"
+#include "storage/kylistids.h"
+#include "storage/undoredoobject.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kysearchfield.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTextEdit>
+
+namespace {
+// The clipboard commands act on the line or text field that has the focus, on nothing else.
+template <typename LineCommand, typename TextCommand>
+void onFocusedField(LineCommand onLine, TextCommand onText)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        (line->*onLine)();
+    else if (auto* text = qobject_cast<QTextEdit*>(focus))
+        (text->*onText)();
+}
+} // namespace
+
+KyEditCommands::KyEditCommands(MainWindow* window)
+    : m_window(window)
+    , m_undoHistory(std::make_unique<KyUndoHistory>(QStringLiteral("MASTER")))
+{
+}
+
+KyEditCommands::~KyEditCommands() = default;
+
+void KyEditCommands::gotNewUndoObject(UndoRedoObject* undoObject)
+{
+    // A copy of the record: the object goes with the widget that made it.
+    if (undoObject)
+        m_undoHistory->push(undoObject->record());
+    m_window->menuState()->updateMenuEdit();
+}
+
+void KyEditCommands::undoOrRedo(bool redo)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus) {
+        if (auto* line = qobject_cast<QLineEdit*>(focus))
+            redo ? line->redo() : line->undo();
+        if (auto* text = qobject_cast<QTextEdit*>(focus))
+            redo ? text->redo() : text->undo();
+        const bool tree = qobject_cast<NuActionTreeWidget*>(focus) || qobject_cast<NuProjectTreeWidget*>(focus);
+        if (tree && (redo ? m_undoHistory->canRedo() : m_undoHistory->canUndo())) {
+            const KyUndoHistory::Step step = redo ? m_undoHistory->redo() : m_undoHistory->undo();
+            if (step.outcome == KyUndoHistory::Outcome::Replayed)
+                showUndoStep(step.record, step.touchedProjects);
+            if (m_window->projectDock()->currentIndexUID() == KyListIds::ProjectDashboard)
+                m_window->listNavigator()->reloadCurrentProjectSelection();
+        }
+    }
+    m_window->menuState()->updateMenuEdit();
+}
+
+void KyEditCommands::showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects)
+{
+    NuActionDockWidget* pane = m_window->actionDock();
+    switch (record.type()) {
+    case KyUndoRecord::Type::TaskDeleted:
+    case KyUndoRecord::Type::CompletionChanged:
+        pane->reloadWithFilterApplied(true);
+        // The task's project, its contexts and the badge count it again.
+        m_window->libraryCounts()->itemCountInCurrentListChanged(record.itemUID());
+        break;
+    case KyUndoRecord::Type::TaskMoved: {
+        m_window->libraryCounts()->recountRows(touchedProjects);
+        if (touchedProjects.contains(m_window->taskTree()->currentProjectUID())
+            || m_window->projectDock()->currentIndexUID() == KyListIds::ReviewNextSteps)
+            pane->reloadWithFilterApplied(true);
+        else if (ActionModel* shown = pane->actionModel()) {
+            // Other lists keep the moved rows: they show the task's new project.
+            for (const KyUndoRecord::MovedTask& moved : record.movedTasks())
+                shown->refreshTask(moved.taskUid);
+        }
+        m_window->badgeCounter()->updateAppBadge();
+        break;
+    }
+    case KyUndoRecord::Type::ReviewDateChanged:
+        pane->reloadWithFilterApplied(true);
+        pane->refreshDateSegmentBadges();
+        m_window->badgeCounter()->updateAppBadge();
+        break;
+    case KyUndoRecord::Type::Other:
+        break;
+    }
+}
+
+void KyEditCommands::cut()
+{
+    onFocusedField(&QLineEdit::cut, &QTextEdit::cut);
+}
+
+void KyEditCommands::copy()
+{
+    onFocusedField(&QLineEdit::copy, &QTextEdit::copy);
+}
+
+void KyEditCommands::paste()
+{
+    onFocusedField(&QLineEdit::paste, &QTextEdit::paste);
+}
+
+void KyEditCommands::deleteItem()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        line->del();
+    } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        QTextCursor cursor = text->textCursor();
+        if (cursor.hasSelection())
+            cursor.removeSelectedText();
+        else
+            cursor.deleteChar();
+        text->setTextCursor(cursor);
+    } else if (auto* tree = qobject_cast<NuActionTreeWidget*>(focus)) {
+        if (tree->currentIndex().isValid())
+            tree->delSelectedItem();
+    }
+    m_window->menuState()->updateMenuEdit();
+}
+
+void KyEditCommands::deselectItem()
+{
+    m_window->taskTree()->deselectCurrentIndex();
+}
+
+void KyEditCommands::findItem()
+{
+    if (QWidget* search = m_window->actionDock()->searchField())
+        search->setFocus(Qt::OtherFocusReason);
+}
+
+void KyEditCommands::duplicate()
+{
+    const QModelIndex current = m_window->taskTree()->currentIndex();
+    if (!current.isValid())
+        return;
+    const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+    if (ActionModel* model = m_window->actionDock()->actionModel())
+        model->appendRowAsSiblingUsingTemplate(1, QModelIndex(), uid);
+    m_window->libraryCounts()->itemCountInCurrentListChanged(uid);
+}

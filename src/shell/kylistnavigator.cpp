@@ -1,0 +1,89 @@
+#include "shell/kylistnavigator.h"
+
+#include "library/nuprojecttreewidget.h"
+#include "models/projectitem.h"
+#include "models/projectmodel.h"
+#include "panels/nuattachmentspreview.h"
+#include "panels/nucollectiondetailsinspector.h"
+#include "shell/kydashboardmenu.h"
+#include "shell/kymenustate.h"
+#include "shell/mainwindow.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+
+KyListNavigator::KyListNavigator(MainWindow* window)
+    : m_window(window)
+{
+}
+
+void KyListNavigator::selectLibraryRow(int header, int child, const QString& listUID)
+{
+    ProjectModel* model = m_window->libraryModel();
+    if (!model)
+        return;
+    const QModelIndex headerIndex = model->index(header, 0, QModelIndex());
+    const QModelIndex row = model->index(child, 0, headerIndex);
+    m_window->libraryTree()->setCurrentIndex(row);
+    showList(row, listUID);
+}
+
+void KyListNavigator::goToReviewNextStepsToday()
+{
+    selectLibraryRow(0, 2, QString(KyListIds::ReviewToday));
+}
+
+void KyListNavigator::goToProject(const QString& uid)
+{
+    if (uid == KyListIds::Inbox) {
+        goToInbox();
+    } else if (uid == KyListIds::ReviewEverything) {
+        goToReviewEverything();
+    } else if (uid == KyListIds::ReviewFlagged) {
+        goToReviewFlagged();
+    } else if (uid.left(15) == KyListIds::ReviewPrefix) {
+        selectLibraryRow(0, 2, uid);
+    } else if (ProjectModel* model = m_window->libraryModel()) {
+        const QModelIndex index = model->indexForUID(uid);
+        if (index.isValid()) {
+            m_window->libraryTree()->setCurrentIndex(index);
+            showRow(index);
+        }
+    }
+}
+
+void KyListNavigator::reloadCurrentProjectSelection()
+{
+    showRow(m_window->libraryTree()->currentIndex());
+}
+
+void KyListNavigator::showList(const QModelIndex& row, const QString& listUID)
+{
+    if (!row.isValid() || !row.model())
+        return;
+    NuActionDockWidget* pane = m_window->actionDock();
+    const QString type = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
+    const QString rowUID = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
+    m_window->taskTree()->prepareModelChange();
+    pane->resetSearch(false);
+    const bool context = type == QLatin1String("C");
+    m_window->menuState()->clearTaskTypeFilters();
+    const QString identifier = listUID.isEmpty() ? rowUID : listUID;
+    pane->reloadItemsBySelection(identifier, true, context ? 1 : 0, 0, 0);
+    m_window->menuState()->setItemSorting(-1);
+    m_window->inspector()->loadItemFromIndex(row);
+    showTask(QModelIndex());
+    m_window->dashboardMenu()->enableFor(identifier);
+}
+
+void KyListNavigator::showTask(const QModelIndex& row)
+{
+    m_window->attachmentsPreview()->loadItemFromIndex(row);
+    m_window->menuState()->updateMenuEdit();
+}
+
+void KyListNavigator::showTaskUID(const QString& uid)
+{
+    m_window->attachmentsPreview()->loadItemFromUID(uid);
+    m_window->menuState()->updateMenuEdit();
+}

@@ -1,0 +1,44 @@
+#ifndef KYMENUSTATE_H
+#define KYMENUSTATE_H
+
+#include <QObject>
+
+class MainWindow;
+
+// The View commands that change how the shown list looks (sort order, task-type
+// filter, completed tasks, structure, reschedule bar), and the enabled states and
+// check marks of the menus and the status bar's library buttons.
+class KyMenuState : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KyMenuState(MainWindow* window);
+
+    // A newly shown list shows every task type: the three filter marks go.
+    void clearTaskTypeFilters();
+
+public slots:
+    // -1 applies the stored "itemSortOrder"; the sort menu's mark follows.
+    void setItemSorting(int order);
+    void reviewSettingsChanged();
+    void viewToggleAIDFilter();
+    void viewToggleRescheduleBarTriggered();
+    void viewToggleCompletedTriggered();
+    // The action bar's buttons flip the menu's check mark first.
+    void viewToggleCompletedButtonTriggered();
+    void viewToggleTaskStructureTriggered();
+    void viewToggleTaskStructureButtonTriggered();
+    void filterCompletedRefresh();
+    void filterTaskStructureRefresh();
+    void filterShareRefresh();
+    void updateMenuView();
+    // The Edit entries act on the focus widget: their state follows it.
+    void updateMenuEdit();
+    void updateMenuProject();
+    void updateLibraryButtons();
+
+private:
+    MainWindow* m_window;
+};
+
+#endif // KYMENUSTATE_H

@@ -1,0 +1,77 @@
+#include "shell/kywifisyncservice.h"
+
+#include "shell/kydatabasehooks.h"
+#include "shell/kysyncfailurenotice.h"
+#include "shell/mainwindow.h"
+#include "storage/kydebug.h"
+#include "sync/nubonjourbrowser.h"
+#include "sync/nubonjourregistrar.h"
+#include "sync/syncserver.h"
+
+#include <QHostInfo>
+#include <QPointer>
+#include <QSqlDatabase>
+
+namespace {
+// The window whose server serves the process, whatever the number of main windows.
+QPointer<MainWindow> s_serviceWindow;
+}
+
+KyWifiSyncService::KyWifiSyncService(MainWindow* window, SyncServer* server)
+    : m_window(window)
+    , m_server(server)
+{
+}
+
+SyncServer* KyWifiSyncService::processServer()
+{
+    return s_serviceWindow ? s_serviceWindow->syncServer() : nullptr;
+}
+
+void KyWifiSyncService::registerBonjourService()
+{
+    kyDebug() << "MainWindow::registerBonjourService()";
+    if (s_serviceWindow)
+        return;
+    s_serviceWindow = m_window;
+    if (!m_server->startServer(QSqlDatabase::database(QStringLiteral("MASTER")))) {
+        kyDebug() << "Bonjour Server startup failed. Bailing out.";
+        return;
+    }
+    kyDebug() << "Bonjour Server started on Port" << m_server->serverPort();
+    connect(m_server, &SyncServer::newConnection, this, &KyWifiSyncService::newSyncConnection);
+    connect(m_server, &SyncServer::closeConnection, this, &KyWifiSyncService::closeSyncConnection);
+    connect(m_server, &SyncServer::exchangeFailed, new KySyncFailureNotice(m_window), &KySyncFailureNotice::showFailure);
+
+    auto* registrar = new NuBonjourRegistrar(m_window);
+    registrar->registerService(NuBonjourRecord(MainWindow::tr("Merivon:Mac %1").arg(QHostInfo::localHostName()),
+                                               SyncServer::serviceType(), QString()),
+                               m_server->serverPort());
+    kyDebug() << "Bonjour service announced.";
+
+    m_bonjourBrowser = new NuBonjourBrowser(m_window);
+    connect(m_bonjourBrowser, &NuBonjourBrowser::currentBonjourRecordsChanged, this,
+            &KyWifiSyncService::updateBonjourBrowserRecords);
+    m_bonjourBrowser->browseForServiceType(SyncServer::serviceType());
+    kyDebug() << "Bonjour browser created.";
+}
+
+void KyWifiSyncService::newSyncConnection()
+{
+    kyDebug() << "Network Connection to SyncServer opened.";
+}
+
+void KyWifiSyncService::closeSyncConnection()
+{
+    kyDebug() << "Network Connection to SyncServer closing.";
+    m_window->databaseHooks()->reloadAfterSync();
+}
+
+void KyWifiSyncService::updateBonjourBrowserRecords(const QList<NuBonjourRecord>& list)
+{
+    kyDebug() << "Bonjour records changed.";
+    for (const NuBonjourRecord& record : list) {
+        kyDebug() << "Found Service Announcement:";
+        kyDebug() << QStringLiteral("\"%1\"/\"%2\"/\"%3\"").arg(record.serviceName, record.serviceType, record.replyDomain);
+    }
+}

@@ -1,0 +1,45 @@
+#ifndef KYWINDOWCOMMANDS_H
+#define KYWINDOWCOMMANDS_H
+
+#include <QObject>
+#include <QString>
+
+class MainWindow;
+class QWidget;
+
+// The window's remaining commands, each handed to a companion: help pages and
+// mails, printing, import, the library dock and the two floating panels, the
+// front window, full screen and the status bar's wheel menu.
+class KyWindowCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KyWindowCommands(MainWindow* window);
+
+    // The library's context menu under a status bar button.
+    void showWheelMenuUnder(QWidget* button);
+
+public slots:
+    void about();
+    void closeActiveWindow();
+    void togglePropsWindow();
+    void toggleCollectionDetailsEditor();
+    void import();
+    void printPageSetup();
+    void print();
+    void toggleProjectDock();
+    void viewShowFullScreenTriggered();
+    void showOnlineManual();
+    void showKeyboardShortcuts();
+    void openEmailToContactUs();
+    void openEmailToRecommendUs();
+    void showOnlineSupportSystem();
+    void attachmentsChangedForUID(const QString& uid);
+    // Reached from a status bar button, which it finds as the signal's sender.
+    void showWheelMenu();
+
+private:
+    MainWindow* m_window;
+};
+
+#endif // KYWINDOWCOMMANDS_H

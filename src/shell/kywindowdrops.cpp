@@ -1,0 +1,84 @@
+#include "shell/kywindowdrops.h"
+
+#include "models/actionmodel.h"
+#include "models/projectmodel.h"
+#include "shell/kybadgecounter.h"
+#include "shell/kyfirstrun.h"
+#include "shell/mainwindow.h"
+#include "shell/nudesktopinfoviewer.h"
+#include "storage/kyclock.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "widgets/kydragpayload.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSettings>
+
+KyWindowDrops::KyWindowDrops(MainWindow* window)
+    : m_window(window)
+{
+}
+
+void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
+{
+    if (!event)
+        return;
+    NuActionDockWidget* pane = m_window->actionDock();
+    const QString target = targetUID.isEmpty() ? QString(KyListIds::Inbox) : targetUID;
+    const bool today = target == KyListIds::ReviewToday;
+    const bool tomorrow = target == KyListIds::ReviewTomorrow;
+    QSettings settings;
+    // The review time the two review areas give: now plus the chosen hours, a day later for tomorrow.
+    const auto reviewTime = [&]() {
+        QDateTime when = KyClock::currentDateTime();
+        if (today)
+            when = when.addSecs(3600LL * settings.value(QStringLiteral("dropFrameTimeOffsetToday"), 0).toInt());
+        else if (tomorrow)
+            when = when.addSecs(3600LL * settings.value(QStringLiteral("dropFrameTimeOffsetTomorrow"), 0).toInt())
+                       .addDays(1);
+        return when;
+    };
+    const QMimeData* mime = event->mimeData();
+    if (KyDragPayload::hasTask(mime)) {
+        const QString taskUID = KyDragPayload::taskUID(mime);
+        bool moved = false;
+        // The review areas name lists, not projects: the task keeps its project and
+        // gets the area's review time. A uid that names no task changes nothing.
+        if (today || tomorrow) {
+            ActionModel* model = pane->actionModel();
+            moved = model && !taskUID.isEmpty() && model->setReviewDateForUID(reviewTime(), taskUID);
+            if (moved) {
+                pane->dayBreakUpdate(true);
+                m_window->badgeCounter()->updateAppBadge();
+            }
+        } else if (ProjectModel* library = m_window->libraryModel()) {
+            moved = library->moveNuItemToNuProject(taskUID, target, true, false);
+        }
+        if (moved) {
+            event->setDropAction(Qt::MoveAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    if (!mime || !mime->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QString reviewDate;
+    QString place = MainWindow::tr("Inbox");
+    if (today || tomorrow) {
+        reviewDate = reviewTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+        place = today ? MainWindow::tr("Inbox for review today") : MainWindow::tr("Inbox for review tomorrow");
+    }
+    pane->addURLsDroppedOnProject(event, QString(KyListIds::Inbox), reviewDate, QString());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    auto* notice = new NuDesktopInfoViewer(nullptr, MainWindow::tr("Info Panel"));
+    notice->showToFade(MainWindow::tr("URL added to ") + place);
+    if (today || tomorrow)
+        pane->dayBreakUpdate(true);
+    m_window->firstRun()->disableFirstRun();
+}
