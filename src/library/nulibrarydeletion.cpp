@@ -1,6 +1,7 @@
 #include "library/nulibrarydeletion.h"
 
 #include "models/projectitem.h"
+#include "models/projectlookups.h"
 #include "models/projectmodel.h"
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
@@ -10,41 +11,6 @@
 #include <QSet>
 
 namespace {
-
-// Uids per statement when asking about many rows at once.
-constexpr int kUidsPerStatement = 400;
-
-// Whether any of uids names a row of table that is not deleted.
-bool anyLive(const QString& table, const QStringList& uids)
-{
-    KySqlRunner runner;
-    for (int start = 0; start < uids.size(); start += kUidsPerStatement) {
-        const QStringList chunk = uids.mid(start, kUidsPerStatement);
-        QStringList marks;
-        QVariantList values;
-        for (const QString& uid : chunk) {
-            marks << QStringLiteral("?");
-            values << uid;
-        }
-        QString sql;
-        if (table == QLatin1String("nuitems"))
-            sql = QStringLiteral("select uid from nuitems where (deleted_flag is null or deleted_flag = 0) and uid in (%1)");
-        else if (table == QLatin1String("nuprojects"))
-            sql = QStringLiteral("select uid from nuprojects where (deleted_flag is null or deleted_flag = 0) and uid in (%1)");
-        else
-            sql = QStringLiteral("select uid from nucontexts where (deleted_flag is null or deleted_flag = 0) and uid in (%1)");
-        if (runner.exists(sql.arg(marks.join(QLatin1Char(','))), values))
-            return true;
-    }
-    return false;
-}
-
-bool assignedToLiveTask(const QString& contextUID)
-{
-    return KySqlRunner().exists(QStringLiteral("select ic.uid from nuitemcontext ic, nuitems i where ic.contextuid = ? "
-                                               "and i.uid = ic.itemuid and (i.deleted_flag is null or i.deleted_flag = 0)"),
-                                { contextUID });
-}
 
 void appendNew(QStringList* list, QSet<QString>* seen, const QStringList& more)
 {
@@ -70,18 +36,19 @@ NuLibraryDeletion::NuLibraryDeletion(ProjectModel* model, const QModelIndex& row
     if (!m_deletable)
         return;
     const bool treeChildren = model->rowCount(m_row) > 0;
+    const ProjectLookups lookups{ KySqlRunner() };
     if (m_project) {
         m_descendants = model->getSubprojectUIDListForProjectUID(m_uid);
         QSet<QString> seen;
         appendNew(&m_taskUIDs, &seen, model->getTasksUIDListForProjectUID(m_uid));
         for (const QString& descendant : std::as_const(m_descendants))
             appendNew(&m_taskUIDs, &seen, model->getTasksUIDListForProjectUID(descendant));
-        m_hasChildren = treeChildren || anyLive(QStringLiteral("nuprojects"), m_descendants);
-        m_hasItems = anyLive(QStringLiteral("nuitems"), m_taskUIDs);
+        m_hasChildren = treeChildren || lookups.anyLive(QStringLiteral("nuprojects"), m_descendants);
+        m_hasItems = lookups.anyLive(QStringLiteral("nuitems"), m_taskUIDs);
     } else {
         m_descendants = model->getSubcontextUIDListForContextUID(m_uid);
-        m_hasChildren = treeChildren || anyLive(QStringLiteral("nucontexts"), m_descendants);
-        m_hasItems = assignedToLiveTask(m_uid);
+        m_hasChildren = treeChildren || lookups.anyLive(QStringLiteral("nucontexts"), m_descendants);
+        m_hasItems = lookups.contextHasLiveTask(m_uid);
     }
 }
 

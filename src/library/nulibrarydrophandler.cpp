@@ -8,7 +8,7 @@
 #include "models/projectmodel.h"
 #include "output/kyimportmanager.h"
 #include "output/kyvcardreader.h"
-#include "storage/kyalert.h"
+#include "widgets/kyalert.h"
 #include "storage/kydescendantwalk.h"
 #include "storage/kylistids.h"
 #include "storage/kyundorecord.h"

@@ -1,6 +1,7 @@
 #include "projectlookups.h"
 
 #include "storage/kydescendantwalk.h"
+#include "storage/kysqlinlist.h"
 
 ProjectLookups::ProjectLookups(const KySqlRunner& runner)
     : m_runner(runner)
@@ -59,4 +60,25 @@ QStringList ProjectLookups::taskUidsForProject(const QString& projectUid) const
 {
     return KyDescendantWalk(QStringLiteral("nuitems"), m_runner, QStringLiteral("nuprojects_uid"))
         .descendants(projectUid);
+}
+
+bool ProjectLookups::anyLive(const QString& table, const QStringList& uids) const
+{
+    QString sql;
+    if (table == QLatin1String("nuitems"))
+        sql = QStringLiteral("select uid from nuitems where (deleted_flag is null or deleted_flag = 0) and uid in (%1)");
+    else if (table == QLatin1String("nuprojects"))
+        sql = QStringLiteral("select uid from nuprojects where (deleted_flag is null or deleted_flag = 0) and uid in (%1)");
+    else if (table == QLatin1String("nucontexts"))
+        sql = QStringLiteral("select uid from nucontexts where (deleted_flag is null or deleted_flag = 0) and uid in (%1)");
+    else
+        return false;
+    return KySqlInList(m_runner, sql).exists(uids);
+}
+
+bool ProjectLookups::contextHasLiveTask(const QString& contextUid) const
+{
+    return m_runner.exists(QStringLiteral("select ic.uid from nuitemcontext ic, nuitems i where ic.contextuid = ? "
+                                          "and i.uid = ic.itemuid and (i.deleted_flag is null or i.deleted_flag = 0)"),
+                           { contextUid });
 }

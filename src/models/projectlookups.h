@@ -26,6 +26,11 @@ public:
     QString projectName(const QString& projectUid) const;
     // The project's tasks, each followed by the tasks that name it as their project.
     QStringList taskUidsForProject(const QString& projectUid) const;
+    // Whether any of uids names a row that is not deleted (table: nuitems,
+    // nuprojects or nucontexts).
+    bool anyLive(const QString& table, const QStringList& uids) const;
+    // Whether the context is assigned to a task that is not deleted.
+    bool contextHasLiveTask(const QString& contextUid) const;
 
 private:
     KySqlRunner m_runner;

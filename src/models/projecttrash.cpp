@@ -2,6 +2,7 @@
 
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
+#include "storage/kysqlinlist.h"
 
 #include <QSet>
 
@@ -10,9 +11,6 @@ namespace {
 // What the Completed and Trash lists show.
 const char* const kCompletedList = "nu.completed_dt is not null and (nu.deleted_flag=0 or nu.deleted_flag is null)";
 const char* const kTrashList = "nu.super_uid=? or nu.deleted_flag=1";
-
-// Uids per statement when a command asks about many tasks at once.
-constexpr int kUidsPerStatement = 400;
 
 } // namespace
 
@@ -85,25 +83,15 @@ bool ProjectTrash::emptyTrash()
 
         // Sub-tasks of removed tasks that stay lose their parent link.
         QStringList released;
-        for (int start = 0; start < doomed.size(); start += kUidsPerStatement) {
-            const QStringList chunk = doomed.mid(start, kUidsPerStatement);
-            QStringList marks;
-            QVariantList values;
-            for (const QString& uid : chunk) {
-                marks << QStringLiteral("?");
-                values << uid;
-            }
-            bool read = false;
-            const QVariantList children = m_runner.column(
-                QStringLiteral("select uid from nuitems where super_uid in (%1)").arg(marks.join(QLatin1Char(','))),
-                values, &read);
-            if (!read)
-                return false;
-            for (const QVariant& child : children) {
-                const QString uid = child.toString();
-                if (!uid.isEmpty() && !doomedSet.contains(uid))
-                    released << uid;
-            }
+        bool read = false;
+        const QVariantList children =
+            KySqlInList(m_runner, QStringLiteral("select uid from nuitems where super_uid in (%1)")).column(doomed, &read);
+        if (!read)
+            return false;
+        for (const QVariant& child : children) {
+            const QString uid = child.toString();
+            if (!uid.isEmpty() && !doomedSet.contains(uid))
+                released << uid;
         }
         for (const QString& uid : std::as_const(released)) {
             if (!m_runner.write(QStringLiteral("update nuitems set super_uid=null where uid=?"), { uid },

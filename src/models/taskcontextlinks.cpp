@@ -1,5 +1,6 @@
 #include "taskcontextlinks.h"
 
+#include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
 
 #include <QPair>
@@ -202,29 +203,16 @@ QStringList TaskContextLinks::plainContextsOf(const QStringList& taskUIDs) const
 {
     QStringList result;
     QSet<QString> seen;
-    KySqlRunner runner(m_db);
-    // In slices, to stay inside every driver's limit on bound values.
-    const int slice = 500;
-    for (int start = 0; start < taskUIDs.size(); start += slice) {
-        const QStringList part = taskUIDs.mid(start, slice);
-        QStringList marks;
-        QVariantList values;
-        for (const QString& uid : part) {
-            marks << QStringLiteral("?");
-            values << uid;
-        }
-        const QVariantList uids = runner.column(
-            QStringLiteral("select distinct ac.uid from nuitemcontext nui, nucontexts ac "
-                           "where ac.uid=nui.contextuid and (nui.type is null or nui.type='') "
-                           "and nui.itemuid in (")
-                + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-            values);
-        for (const QVariant& value : uids) {
-            const QString uid = value.toString();
-            if (!seen.contains(uid)) {
-                seen.insert(uid);
-                result << uid;
-            }
+    const QVariantList uids = KySqlInList(KySqlRunner(m_db),
+                                          QStringLiteral("select distinct ac.uid from nuitemcontext nui, nucontexts ac "
+                                                         "where ac.uid=nui.contextuid and (nui.type is null or nui.type='') "
+                                                         "and nui.itemuid in (%1)"))
+                                  .column(taskUIDs);
+    for (const QVariant& value : uids) {
+        const QString uid = value.toString();
+        if (!seen.contains(uid)) {
+            seen.insert(uid);
+            result << uid;
         }
     }
     return result;

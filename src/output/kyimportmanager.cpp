@@ -15,7 +15,8 @@
 #include "output/kycsvexportreader.h"
 #include "output/kycsvrecordreader.h"
 #include "output/kyvcardreader.h"
-#include "storage/kyalert.h"
+#include "models/importwriter.h"
+#include "widgets/kyalert.h"
 #include "storage/kyclock.h"
 #include "storage/kydurations.h"
 #include "storage/kysqlrunner.h"
@@ -27,11 +28,6 @@ namespace {
 const qint64 kMaxFileSize = 256 * 1024 * 1024;
 // Values named in the message about what an import left out.
 const int kSkippedShown = 8;
-
-QVariant textOrNull(const QString& text)
-{
-    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
-}
 
 QString nowStored()
 {
@@ -161,34 +157,26 @@ bool KyImportManager::processCSVFile(QString path)
     }
 
     const QString importName = QStringLiteral("CSV Import - ") + fileName;
-    KySqlRunner runner;
-    const bool written = runner.transaction([&]() -> bool {
-        const QString rootProject = runner.newUniqueUid(QStringLiteral("nuprojects"));
-        if (!runner.write(QStringLiteral("insert into nuprojects (uid, name) values (?, ?)"),
-                          { rootProject, importName }, QStringLiteral("INSERT"), QStringLiteral("nuprojects"),
-                          rootProject))
+    ImportWriter writer{ KySqlRunner() };
+    const bool written = writer.transaction([&]() -> bool {
+        const QString rootProject = writer.addProject(importName);
+        if (rootProject.isEmpty())
             return false;
         QHash<QString, QString> projectUIDs;
         for (const QString& name : reader.projectNames()) {
-            const QString uid = runner.newUniqueUid(QStringLiteral("nuprojects"));
-            if (!runner.write(QStringLiteral("insert into nuprojects (uid, name, super_uid) values (?, ?, ?)"),
-                              { uid, name, rootProject }, QStringLiteral("INSERT"), QStringLiteral("nuprojects"),
-                              uid))
+            const QString uid = writer.addProject(name, rootProject);
+            if (uid.isEmpty())
                 return false;
             projectUIDs.insert(name, uid);
         }
 
-        const QString rootContext = runner.newUniqueUid(QStringLiteral("nucontexts"));
-        if (!runner.write(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
-                          { rootContext, importName }, QStringLiteral("INSERT"), QStringLiteral("nucontexts"),
-                          rootContext))
+        const QString rootContext = writer.addContext(importName);
+        if (rootContext.isEmpty())
             return false;
         QHash<QString, QString> contextUIDs;
         for (const QString& name : reader.contextNames()) {
-            const QString uid = runner.newUniqueUid(QStringLiteral("nucontexts"));
-            if (!runner.write(QStringLiteral("insert into nucontexts (uid, subject, super_uid) values (?, ?, ?)"),
-                              { uid, name, rootContext }, QStringLiteral("INSERT"), QStringLiteral("nucontexts"),
-                              uid))
+            const QString uid = writer.addContext(name, rootContext);
+            if (uid.isEmpty())
                 return false;
             contextUIDs.insert(name, uid);
         }
@@ -199,34 +187,30 @@ bool KyImportManager::processCSVFile(QString path)
         for (int i = 0; i < tasks.size(); ++i) {
             const KyCsvExportReader::Task& task = tasks.at(i);
             const TaskRow& row = prepared.at(i);
-            const QString uid = runner.newUniqueUid(QStringLiteral("nuitems"));
-            const QString project = task.project.isEmpty() ? rootProject : projectUIDs.value(task.project);
-            const QString parent = task.parent >= 0 ? taskUIDs.value(task.parent) : QString();
-            if (!runner.write(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, task_type, created_dt, "
-                                             "super_uid, start_dt, end_dt, completed_dt, flagged, comment, duration) "
-                                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                              { uid, project, task.name, 0, created, textOrNull(parent), textOrNull(row.start),
-                                textOrNull(row.due), textOrNull(row.completed), task.flagged ? 1 : 0,
-                                textOrNull(task.note), textOrNull(row.duration) },
-                              QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid))
+            ImportWriter::Task stored;
+            stored.project = task.project.isEmpty() ? rootProject : projectUIDs.value(task.project);
+            stored.name = task.name;
+            stored.created = created;
+            stored.parent = task.parent >= 0 ? taskUIDs.value(task.parent) : QString();
+            stored.start = row.start;
+            stored.due = row.due;
+            stored.completed = row.completed;
+            stored.note = task.note;
+            stored.duration = row.duration;
+            stored.flagged = task.flagged;
+            const QString uid = writer.addTask(stored);
+            if (uid.isEmpty())
                 return false;
             taskUIDs << uid;
-
-            if (!task.context.isEmpty()) {
-                const QString link = runner.newUniqueUid(QStringLiteral("nuitemcontext"));
-                if (!runner.write(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid) "
-                                                 "values (?, ?, ?)"),
-                                  { link, uid, contextUIDs.value(task.context) }, QStringLiteral("INSERT"),
-                                  QStringLiteral("nuitemcontext"), link))
-                    return false;
-            }
+            if (!task.context.isEmpty() && !writer.linkContext(uid, contextUIDs.value(task.context)))
+                return false;
         }
         return true;
     });
 
     if (!written) {
         m_errorText = tr("The database refused the import, so nothing was imported: %1")
-                          .arg(runner.lastErrorText());
+                          .arg(writer.lastErrorText());
         tell(tr("The import failed"), m_errorText);
         return false;
     }
@@ -252,23 +236,19 @@ bool KyImportManager::addVCFDropAtContextUID(QString vcard, QString parentContex
                          "organisation or address.");
         return false;
     }
-    KySqlRunner runner;
-    const bool written = runner.transaction([&]() -> bool {
+    ImportWriter writer{ KySqlRunner() };
+    const bool written = writer.transaction([&]() -> bool {
         for (const KyVCardReader::Card& raw : cards) {
             const KyVCardReader::Card card = raw.trimmed();
-            const QString uid = runner.newUniqueUid(QStringLiteral("nucontexts"));
-            if (!runner.write(QStringLiteral("insert into nucontexts (uid, subject, adr_acronym, adr_email, adr_phone, "
-                                             "adr_company, location_street, location_city, location_zip, "
-                                             "location_country, super_uid) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                              { uid, card.name, card.name, card.email, card.phone, card.organisation, card.street,
-                                card.city, card.postalCode, card.country, textOrNull(parentContextUID) },
-                              QStringLiteral("INSERT"), QStringLiteral("nucontexts"), uid))
+            const ImportWriter::AddressCard stored{ card.name,   card.email, card.phone,      card.organisation,
+                                                    card.street, card.city,  card.postalCode, card.country };
+            if (writer.addAddressCard(stored, parentContextUID).isEmpty())
                 return false;
         }
         return true;
     });
     if (!written) {
-        m_errorText = tr("The address card could not be stored: %1").arg(runner.lastErrorText());
+        m_errorText = tr("The address card could not be stored: %1").arg(writer.lastErrorText());
         return false;
     }
     return true;

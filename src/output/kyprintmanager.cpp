@@ -23,7 +23,7 @@
 #include "models/actionmodel.h"
 #include "output/kyprintchecklistviewdelegate.h"
 #include "output/kyprinttasklistviewdelegate.h"
-#include "storage/kyalert.h"
+#include "widgets/kyalert.h"
 
 namespace {
 const int kResolution = 300;

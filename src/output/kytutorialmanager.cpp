@@ -5,8 +5,9 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "storage/kyalert.h"
+#include "models/tutorialwriter.h"
 #include "storage/kysqlrunner.h"
+#include "widgets/kyalert.h"
 
 namespace {
 
@@ -132,69 +133,62 @@ QString KyTutorialManager::supportPageAddress()
 bool KyTutorialManager::checkForTutorialEntries(int unused)
 {
     Q_UNUSED(unused)
-    KySqlRunner runner;
-    bool ok = false;
-    const QVariant count = runner.value(QStringLiteral("select count(*) from nuprojects where uid like ?"),
-                                        { QStringLiteral("DEMOPROJECT%") }, &ok);
-    return ok && count.toInt() > 0;
+    return TutorialWriter(KySqlRunner()).hasEntries();
 }
 
 bool KyTutorialManager::createTutorial(int unused)
 {
     Q_UNUSED(unused)
     m_errorText.clear();
-    KySqlRunner runner;
+    TutorialWriter writer{ KySqlRunner() };
     bool alreadyThere = false;
-    const bool written = runner.transaction([&]() -> bool {
+    const bool written = writer.transaction([&]() -> bool {
         // Checked again inside the transaction: another window may have just made it.
-        if (checkForTutorialEntries()) {
+        if (writer.hasEntries()) {
             alreadyThere = true;
             return false;
         }
         for (const char* const project : { "DEMOPROJECT001", "DEMOPROJECT002" }) {
             const bool first = QByteArray(project) == "DEMOPROJECT001";
-            if (!runner.run(QStringLiteral("insert into nuprojects (uid, name, flagged) values (?, ?, ?)"),
-                            { QString::fromLatin1(project),
-                              first ? QStringLiteral("Tutorial I (Basics)") : QStringLiteral("Tutorial II (Subtasks)"),
-                              1 }))
+            if (!writer.addProject(QString::fromLatin1(project),
+                                   first ? QStringLiteral("Tutorial I (Basics)") : QStringLiteral("Tutorial II (Subtasks)"),
+                                   1))
                 return false;
         }
         for (const DemoContext& context : kContexts) {
-            if (!runner.run(QStringLiteral("insert into nucontexts (uid, super_uid, subject) values (?, ?, ?)"),
-                            { QString::fromLatin1(context.uid), textOrNull(context.parent),
-                              QString::fromLatin1(context.subject) }))
+            if (!writer.addContext(QString::fromLatin1(context.uid), textOrNull(context.parent),
+                                   QString::fromLatin1(context.subject)))
                 return false;
         }
         for (const DemoTask& task : kTasks) {
             const bool dated = QByteArray(task.uid) == "DEMO011";   // the one task with a creation time
             const bool subtask = QByteArray(task.uid) == "DEMO006";
-            if (!runner.run(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, priority, flagged, "
-                                           "location, url, comment, task_type, created_dt, super_uid) "
-                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                            { QString::fromLatin1(task.uid), QString::fromLatin1(task.project),
-                              QString::fromLatin1(task.name), task.priority, task.flagged,
-                              dated ? textOrNull(nullptr) : QVariant(QString(QLatin1String(""))),
-                              QString(QLatin1String("")), tr(task.note),
-                              dated ? QVariant(0) : QVariant(QMetaType(QMetaType::Int)),
-                              textOrNull(dated ? "2011-06-08 06:05:54 +0000" : nullptr),
-                              textOrNull(subtask ? "DEMO010" : nullptr) }))
+            TutorialWriter::Task row;
+            row.uid = QString::fromLatin1(task.uid);
+            row.project = QString::fromLatin1(task.project);
+            row.name = QString::fromLatin1(task.name);
+            row.priority = task.priority;
+            row.flagged = task.flagged;
+            row.location = dated ? textOrNull(nullptr) : QVariant(QString(QLatin1String("")));
+            row.url = QString(QLatin1String(""));
+            row.comment = tr(task.note);
+            row.taskType = dated ? QVariant(0) : QVariant(QMetaType(QMetaType::Int));
+            row.created = textOrNull(dated ? "2011-06-08 06:05:54 +0000" : nullptr);
+            row.parent = textOrNull(subtask ? "DEMO010" : nullptr);
+            if (!writer.addTask(row))
                 return false;
         }
         for (const DemoLink& link : kLinks) {
-            if (!runner.run(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) "
-                                           "values (?, ?, ?, ?)"),
-                            { QString::fromLatin1(link.uid), QString::fromLatin1(link.task),
-                              QString::fromLatin1(link.context), QString(QLatin1String("")) }))
+            if (!writer.addLink(QString::fromLatin1(link.uid), QString::fromLatin1(link.task),
+                                QString::fromLatin1(link.context)))
                 return false;
         }
-        return runner.run(QStringLiteral("insert into nuattachments (uid, itemuid, link, att_type) "
-                                         "values (?, ?, ?, ?)"),
-                          { QStringLiteral("DEMOITEMATTACHMENT001"), QStringLiteral("DEMO008"),
-                            QString::fromLatin1(kHomePage), QStringLiteral("URL") });
+        return writer.addAttachment(QStringLiteral("DEMOITEMATTACHMENT001"), QStringLiteral("DEMO008"),
+                                    QString::fromLatin1(kHomePage), QStringLiteral("URL"));
     });
     if (!written) {
         m_errorText = alreadyThere ? tr("The tutorial entries are already in this database.")
-                                   : runner.lastErrorText();
+                                   : writer.lastErrorText();
         return false;
     }
     emit tutorialEntriesCreated();

@@ -11,13 +11,13 @@
 
 #include <cstdio>
 
+#include "models/collectionfields.h"
 #include "models/contextmodel.h"
 #include "models/projectmodel.h"
 #include "panels/nupanelhost.h"
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "storage/kyschema.h"
-#include "storage/kysqlrows.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kystoreddates.h"
 
@@ -215,29 +215,25 @@ void NuCollectionDetailsInspector::displayItemFromIndex(QModelIndex index)
 
 bool NuCollectionDetailsInspector::displayProject(const QString& uid)
 {
-    KySqlRunner runner;
-    KySqlRows rows = runner.select(
-        QStringLiteral("select name, category, flagged, status, runstatus, start_dt, end_dt, task_priority, "
-                       "task_type, protectionlevel from nuprojects where uid=?"),
-        { uid });
-    if (!rows.next())
+    const QVariantList row = CollectionFields(KySqlRunner()).project(uid);
+    if (row.isEmpty())
         return false;
     for (const char* name : kProjectProperties)
         setProperty(QString::fromLatin1(name), QStringLiteral(" "));
-    const QString start = rows.value(5).toString();
-    const QString end = rows.value(6).toString();
-    setProperty(QStringLiteral("qtInputTitle"), rows.value(0).toString());
-    setProperty(QStringLiteral("qtInputFolderType"), textOrZero(rows.value(1)));
-    setProperty(QStringLiteral("qtInputFolderFlagged"), rows.value(2).toString());
-    setProperty(QStringLiteral("qtInputTrafficLight"), textOrZero(rows.value(3)));
-    setProperty(QStringLiteral("qtInputDTSActivity"), rows.value(4).toString());
+    const QString start = row.value(5).toString();
+    const QString end = row.value(6).toString();
+    setProperty(QStringLiteral("qtInputTitle"), row.value(0).toString());
+    setProperty(QStringLiteral("qtInputFolderType"), textOrZero(row.value(1)));
+    setProperty(QStringLiteral("qtInputFolderFlagged"), row.value(2).toString());
+    setProperty(QStringLiteral("qtInputTrafficLight"), textOrZero(row.value(3)));
+    setProperty(QStringLiteral("qtInputDTSActivity"), row.value(4).toString());
     setProperty(QStringLiteral("qtInputDTSStart"), KyStoredDates::toLocaleText(start));
     setProperty(QStringLiteral("qtInputDTSStartSQLDate"), KyStoredDates::toLocalWallTime(start));
     setProperty(QStringLiteral("qtInputDTSDue"), KyStoredDates::toLocaleText(end));
     setProperty(QStringLiteral("qtInputDTSDueSQLDate"), KyStoredDates::toLocalWallTime(end));
-    setProperty(QStringLiteral("qtInputDefaultItemPriority"), textOrZero(rows.value(7)));
-    setProperty(QStringLiteral("qtInputDefaultItemType"), textOrZero(rows.value(8)));
-    setProperty(QStringLiteral("qtInputDefaultItemSecurity"), rows.value(9).isNull() ? 0 : rows.value(9).toInt());
+    setProperty(QStringLiteral("qtInputDefaultItemPriority"), textOrZero(row.value(7)));
+    setProperty(QStringLiteral("qtInputDefaultItemType"), textOrZero(row.value(8)));
+    setProperty(QStringLiteral("qtInputDefaultItemSecurity"), row.value(9).isNull() ? 0 : row.value(9).toInt());
     setRoleProperties(uid);
     return true;
 }
@@ -247,15 +243,13 @@ bool NuCollectionDetailsInspector::displayContext(const QString& uid)
     QStringList columns;
     for (const auto& pair : kContextProperties)
         columns << QString::fromLatin1(pair[1]);
-    KySqlRunner runner;
-    KySqlRows rows = runner.select(QStringLiteral("select %1 from nucontexts where uid=?").arg(columns.join(QLatin1String(", "))),
-                                   { uid });
-    if (!rows.next())
+    const QVariantList row = CollectionFields(KySqlRunner()).context(uid, columns);
+    if (row.isEmpty())
         return false;
     for (const auto& pair : kContextProperties)
         setProperty(QString::fromLatin1(pair[0]), QStringLiteral(" "));
     for (int i = 0; i < columns.size(); ++i)
-        setProperty(QString::fromLatin1(kContextProperties[i][0]), rows.value(i).toString());
+        setProperty(QString::fromLatin1(kContextProperties[i][0]), row.value(i).toString());
     return true;
 }
 
@@ -294,11 +288,7 @@ void NuCollectionDetailsInspector::ReviewDataChangedForField(QString fieldid, QS
     if (column >= 0 && m_model && m_displayedRow.model() == m_model.data()) {
         written = m_model->setData(m_displayedRow.sibling(m_displayedRow.row(), column), value, Qt::EditRole);
     } else {
-        KySqlRunner runner;
-        const QVariant bound = value.isEmpty() && (fieldid.endsWith(QLatin1String("_dt")))
-            ? QVariant(QMetaType::fromType<QString>()) : QVariant(value);
-        written = runner.write(QStringLiteral("update %1 set %2=? where uid=?").arg(table, fieldid),
-                               { bound, m_displayedUID }, QStringLiteral("UPDATE"), table, m_displayedUID);
+        written = CollectionFields(KySqlRunner()).writeField(table, fieldid, value, m_displayedUID);
     }
     // A refused write was announced by the runner; the panel keeps the stored value.
     if (!written) {

@@ -65,6 +65,9 @@ CloudPage::CloudPage(QWidget* parent)
     wheel->setFlat(true);
     wheel->setFixedSize(22, 22);
     wheel->setIcon(QIcon(QStringLiteral(":/Pictomill Desktop/build/StatusbarButtonWheel.png")));
+    wheel->setObjectName(QStringLiteral("cloudAdvancedSettings"));
+    // There are no advanced settings to show yet: a button that answers nothing stays greyed.
+    wheel->setEnabled(false);
     m_status = smallLabel(QString(), setup);
     m_status->setObjectName(QStringLiteral("cloudStatus"));
     setupGrid->addWidget(new QLabel(tr("Email:"), setup), 0, 0, Qt::AlignRight);

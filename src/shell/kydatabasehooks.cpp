@@ -1,5 +1,6 @@
 #include "shell/kydatabasehooks.h"
 
+
 #include "library/nuprojectdockwidget.h"
 #include "models/actionmodel.h"
 #include "models/kyundohistory.h"
@@ -19,10 +20,11 @@
 #include "shell/mainwindow.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
-#include "storage/kyalert.h"
+#include "widgets/kyalert.h"
 #include "sync/kycloudsynccontroller.h"
 #include "sync/syncserver.h"
 #include "tasklist/nuactiondockwidget.h"
+#include "widgets/kysyncresetnotice.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -37,6 +39,7 @@ const QString kMaster = QStringLiteral("MASTER");
 KyDatabaseHooks::KyDatabaseHooks(MainWindow* window)
     : m_window(window)
 {
+    DBHandler::setSyncResetReporter(&KySyncResetNotice::show);
 }
 
 KyDatabaseHooks::~KyDatabaseHooks()

@@ -453,7 +453,28 @@ bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString& syncPartner
     return ok;
 }
 
-// The overload that reports in a message box is defined in widgets/kysyncresetnotice.cpp.
+namespace {
+DBHandler::SyncResetReporter g_syncResetReporter = nullptr;
+}
+
+bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID,
+                                     QWidget* confirmDialogAttachedTo)
+{
+    const bool ok = resetSyncWithPartner(db, syncPartnerUID);
+    if (confirmDialogAttachedTo && g_syncResetReporter)
+        g_syncResetReporter(confirmDialogAttachedTo, ok);
+    return ok;
+}
+
+void DBHandler::setSyncResetReporter(SyncResetReporter reporter)
+{
+    g_syncResetReporter = reporter;
+}
+
+DBHandler::SyncResetReporter DBHandler::syncResetReporter()
+{
+    return g_syncResetReporter;
+}
 
 bool DBHandler::storeDatabasePassword(const QString& password, QString* errorText)
 {

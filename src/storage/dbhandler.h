@@ -33,10 +33,13 @@ public:
     bool resetAllTables(QSqlDatabase db);
     // Forgets one sync partner; false with lastErrorText() when the delete failed.
     bool resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID);
-    // The same; with a window, also reports the outcome in a message box there
-    // (defined in the widgets layer, so that storage needs no Widgets).
+    // The same; with a window, also reports the outcome there through the reporter
+    // that the main window installs (storage shows no window itself).
     bool resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID,
                               QWidget* confirmDialogAttachedTo);
+    using SyncResetReporter = void (*)(QWidget* window, bool succeeded);
+    static void setSyncResetReporter(SyncResetReporter reporter);
+    static SyncResetReporter syncResetReporter();
 
     // The default database file; with createFolder the folder is made when missing.
     static QString defaultPathForDatabaseFile(bool createFolder);

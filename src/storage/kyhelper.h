@@ -33,7 +33,7 @@ public:
     static QString dbescapeString(const QString& text) { return KyQuoting::doubleSingleQuotes(text); }
 
     // ---- pills, protection levels, context tokens ----
-    // Painting forwards to KyPaintHelper (widgets layer, which also defines them).
+    // Painting forwards to KyPaintHelper.
     static QSize drawPill(QPainter* painter, QFont font, QRect rect, QString roleLetter,
                           QString name, bool highlighted, bool selected, int scale = 1);
     static QSize pillSizeHint(QFont font, QRect rect, QString roleLetter, QString name,

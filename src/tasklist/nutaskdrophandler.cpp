@@ -2,7 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "models/payloadlookup.h"
-#include "storage/kyalert.h"
+#include "widgets/kyalert.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"

@@ -1,4 +1,4 @@
-#include "storage/kyalert.h"
+#include "widgets/kyalert.h"
 
 #include "widgets/kymessagebox.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/kyscopebar.h"
 
 #include "widgets/kyfontfallback.h"
-#include "widgets/kypainthelper.h"
+#include "storage/kypainthelper.h"
 
 #include <QAction>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "widgets/kysearchfield.h"
 
-#include "widgets/kypainthelper.h"
+#include "storage/kypainthelper.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

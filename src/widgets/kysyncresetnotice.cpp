@@ -1,6 +1,5 @@
 #include "widgets/kysyncresetnotice.h"
 
-#include "storage/dbhandler.h"
 #include "widgets/kymessagebox.h"
 
 void KySyncResetNotice::show(QWidget* parent, bool succeeded)
@@ -19,14 +18,4 @@ void KySyncResetNotice::show(QWidget* parent, bool succeeded)
             "Please check your provided credentials."));
     }
     box.exec();
-}
-
-// Declared with DBHandler in storage, defined here: storage itself shows no window.
-bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString& syncPartnerUID,
-                                     QWidget* confirmDialogAttachedTo)
-{
-    const bool ok = resetSyncWithPartner(db, syncPartnerUID);
-    if (confirmDialogAttachedTo)
-        KySyncResetNotice::show(confirmDialogAttachedTo, ok);
-    return ok;
 }

@@ -14,7 +14,7 @@
 #include "panels/nurepeatinspector.h"
 #include "storage/kydebug.h"
 #include "storage/kystoreddates.h"
-#include "widgets/kypainthelper.h"
+#include "storage/kypainthelper.h"
 #include "widgets/nutaskeditor.h"
 
 namespace {

@@ -174,6 +174,8 @@ private slots:
         auto* status = child<QLabel>(page, "cloudStatus");
         QCOMPARE(status->text(), QStringLiteral("Enter Email and Password to Login or Sign Up."));
         QVERIFY(!child<QPushButton>(page, "cloudSyncNow")->isEnabled());
+        // The wheel button has nothing to open, so it cannot be clicked.
+        QVERIFY(!child<QPushButton>(page, "cloudAdvancedSettings")->isEnabled());
 
         // Too short a password sends nothing.
         child<QLineEdit>(page, "cloudEmail")->setText(kEmail);

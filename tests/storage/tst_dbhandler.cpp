@@ -3,6 +3,7 @@
 #include "testsql.h"
 
 #include "storage/dbhandler.h"
+#include "widgets/kysyncresetnotice.h"
 #include "widgets/kymessagebox.h"
 #include "storage/kyschema.h"
 #include "storage/preferencesdbhandlerlocal.h"
@@ -354,6 +355,8 @@ private slots:
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         });
+        // As the main window installs it.
+        DBHandler::setSyncResetReporter(&KySyncResetNotice::show);
         DBHandler handler;
         QCOMPARE(handler.resetSyncWithPartner(tdb.db(), QStringLiteral("Cloud"), &window), !breakTable);
         poll.stop();

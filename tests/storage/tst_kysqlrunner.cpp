@@ -5,6 +5,7 @@
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
 
 #include <QHostInfo>
@@ -38,6 +39,48 @@ private slots:
         KyClock::setFixedDateTime(QDateTime(QDate(2026, 1, 2), QTime(10, 0, 0), Qt::UTC));
     }
     void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
+
+    // More values than one statement takes: every slice is asked, in order.
+    void inListReadsEverySlice_data() { TestDatabase::addDriverColumn(); }
+    void inListReadsEverySlice()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        KySqlRunner runner;
+        const int stored = 2 * KySqlInList::kValuesPerStatement + 100;
+        QStringList asked;
+        QVERIFY(runner.transaction([&] {
+            for (int i = 0; i < stored; ++i) {
+                const QString uid = QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+                if (!runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"), { uid, uid }))
+                    return false;
+                asked << uid;
+            }
+            return true;
+        }));
+        asked << QStringLiteral("missing");
+
+        const KySqlInList list(runner, QStringLiteral("select uid from nuitems where uid in (%1) order by uid"));
+        bool ok = false;
+        const QVariantList found = list.column(asked, &ok);
+        QVERIFY(ok);
+        QCOMPARE(found.size(), stored);
+        QCOMPARE(found.first().toString(), QStringLiteral("t0000"));
+        QCOMPARE(found.last().toString(), asked.at(stored - 1));
+
+        // Only a value of the last slice is stored.
+        QStringList lastOnly;
+        for (int i = 0; i < 2 * KySqlInList::kValuesPerStatement; ++i)
+            lastOnly << QStringLiteral("none%1").arg(i);
+        QVERIFY(!list.exists(lastOnly));
+        lastOnly << asked.at(stored - 1);
+        QVERIFY(list.exists(lastOnly));
+        QVERIFY(!list.exists(QStringList()));
+
+        // A failing statement is told apart from an empty answer.
+        const KySqlInList broken(runner, QStringLiteral("select uid from no_such_table where uid in (%1)"));
+        QVERIFY(broken.column(asked, &ok).isEmpty());
+        QVERIFY(!ok);
+    }
 
     void readsBoundValues_data() { TestDatabase::addDriverColumn(); }
     void readsBoundValues()

@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "storage/kyalert.h"
+#include "widgets/kyalert.h"
 #include "testenvironment.h"
 #include "widgets/kymessagebox.h"
 

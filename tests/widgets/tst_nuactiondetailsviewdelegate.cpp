@@ -6,7 +6,7 @@
 #include <QStyleOptionViewItem>
 
 #include "testenvironment.h"
-#include "widgets/kypainthelper.h"
+#include "storage/kypainthelper.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 namespace {

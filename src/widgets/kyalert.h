@@ -5,8 +5,8 @@
 
 class QWidget;
 
-// The program's alert sheet (KyMessageBox) for the layers that do not see the
-// widgets: declared here, defined beside the message box in the widgets layer.
+// The program's alert sheet (KyMessageBox) in one call, for the layers above the
+// widgets that only need a question or a notice answered.
 class KyAlert
 {
 public:

@@ -1,4 +1,4 @@
-#include "widgets/kypainthelper.h"
+#include "storage/kypainthelper.h"
 
 #include "storage/kyhelper.h"
 
@@ -110,8 +110,6 @@ QSize KyPaintHelper::pillSizeHint(const QFont& font, QRect rect, const QString& 
     return QSize(width, rect.height());
 }
 
-// KyHelper keeps its painting operations by name; they are declared in storage
-// but defined here, so that storage itself needs no Gui.
 QSize KyHelper::drawPill(QPainter* painter, QFont font, QRect rect, QString roleLetter, QString name,
                          bool highlighted, bool selected, int scale)
 {

@@ -4,7 +4,7 @@
 
 #include "storage/kyhelper.h"
 #include "testenvironment.h"
-#include "widgets/kypainthelper.h"
+#include "storage/kypainthelper.h"
 
 namespace {
 QImage paper(const QSize& size)

@@ -1,0 +1,48 @@
+#ifndef TUTORIALWRITER_H
+#define TUTORIALWRITER_H
+
+#include "storage/kysqlrunner.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// The rows of the tutorial: fixed uids, written once per database and without
+// change-log rows (sync partners make their own).
+class TutorialWriter
+{
+public:
+    struct Task
+    {
+        QString uid;
+        QString project;
+        QString name;
+        int priority = 0;
+        int flagged = 0;
+        QVariant location;
+        QVariant url;
+        QString comment;
+        QVariant taskType;
+        QVariant created;
+        QVariant parent;
+    };
+
+    explicit TutorialWriter(const KySqlRunner& runner);
+
+    bool transaction(const std::function<bool()>& work) { return m_runner.transaction(work); }
+    QString lastErrorText() const { return m_runner.lastErrorText(); }
+
+    // Whether the tutorial's projects are in the database (false also when the read failed).
+    bool hasEntries() const;
+    bool addProject(const QString& uid, const QString& name, int flagged);
+    bool addContext(const QString& uid, const QVariant& parentUid, const QString& subject);
+    bool addTask(const Task& task);
+    bool addLink(const QString& uid, const QString& taskUid, const QString& contextUid);
+    bool addAttachment(const QString& uid, const QString& taskUid, const QString& link, const QString& type);
+
+private:
+    KySqlRunner m_runner;
+};
+
+#endif // TUTORIALWRITER_H
