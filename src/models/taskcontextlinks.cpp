@@ -32,6 +32,10 @@ bool TaskContextLinks::insert(const QString& contextUID, const QString& taskUID,
 {
     KySqlRunner runner(m_db);
     return runner.transaction([&] {
+        // Sync partners must never receive a link to nothing.
+        if (!runner.requireRow(QStringLiteral("nuitems"), taskUID)
+            || !runner.requireRow(QStringLiteral("nucontexts"), contextUID))
+            return false;
         const QString linkUID = runner.newUniqueUid(kTable);
         if (linkUID.isEmpty())
             return false;

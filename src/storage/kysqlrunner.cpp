@@ -222,17 +222,47 @@ bool KySqlRunner::run(const QString& sql, const QVariantList& values)
 bool KySqlRunner::write(const QString& sql, const QVariantList& values, const QString& changeType,
                         const QString& tableName, const QString& uid)
 {
-    return runWrite(sql, values, true, changeType, tableName, uid, nullptr);
+    return runWrite(sql, values, NoChange::Fails, changeType, tableName, uid, nullptr);
 }
 
 bool KySqlRunner::writeIfAny(const QString& sql, const QVariantList& values,
                              const QString& changeType, const QString& tableName,
                              const QString& uid, bool* changed)
 {
-    return runWrite(sql, values, false, changeType, tableName, uid, changed);
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed);
 }
 
-bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, bool mustChange,
+bool KySqlRunner::writeIfNeeded(const QString& sql, const QVariantList& values,
+                                const QString& changeType, const QString& tableName,
+                                const QString& uid, bool* changed)
+{
+    return runWrite(sql, values, NoChange::SucceedsIfRowExists, changeType, tableName, uid,
+                    changed);
+}
+
+bool KySqlRunner::requireRow(const QString& tableName, const QString& uid)
+{
+    if (!KySchema::isTable(tableName) || !KySchema::isColumn(tableName, QStringLiteral("uid"))) {
+        fail(QObject::tr("The change could not be recorded for syncing."), true);
+        return false;
+    }
+    QString sql = QStringLiteral("select 1 from %1 where uid=?").arg(tableName);
+    // SQLite's write lock, taken when the transaction began, already keeps
+    // other programs out.
+    if (isPostgres() && inTransaction())
+        sql += QStringLiteral(" for share");
+    bool ok = false;
+    const bool there = !uid.isEmpty() && value(sql, { uid }, &ok).isValid();
+    if (!uid.isEmpty() && !ok)
+        return false;
+    if (!there) {
+        fail(QObject::tr("The item was not found: it may have been deleted meanwhile."), true);
+        return false;
+    }
+    return true;
+}
+
+bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                            const QString& changeType, const QString& tableName,
                            const QString& uid, bool* changed)
 {
@@ -246,12 +276,18 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, bool 
         affected = m_lastRowsAffected;
         // -1: the driver cannot tell, so count it as a change.
         if (affected == 0) {
-            if (mustChange) {
+            switch (noChange) {
+            case NoChange::Fails:
                 fail(QObject::tr("The item was not found: it may have been deleted meanwhile."),
                      true);
                 return false;
+            case NoChange::Succeeds:
+                return true;
+            case NoChange::SucceedsIfRowExists:
+                // Inside the same transaction: another program's delete is
+                // either seen here or waits for this transaction.
+                return requireRow(tableName, uid);
             }
-            return true;
         }
         if (changed)
             *changed = true;

@@ -48,6 +48,15 @@ public:
     // A data statement that may legitimately change nothing; logs only a change.
     bool writeIfAny(const QString& sql, const QVariantList& values, const QString& changeType,
                     const QString& tableName, const QString& uid, bool* changed = nullptr);
+    // A change of the row of tableName with this uid that may find the row as
+    // wanted already (completing a completed task): a quiet success without a
+    // log row. A row that is no longer there fails, as with write().
+    bool writeIfNeeded(const QString& sql, const QVariantList& values, const QString& changeType,
+                       const QString& tableName, const QString& uid, bool* changed = nullptr);
+    // True when tableName has a row with this uid; otherwise fails as a write
+    // that found no row does (announced). Inside a transaction on PostgreSQL the
+    // row is also kept from being deleted until the transaction ends.
+    bool requireRow(const QString& tableName, const QString& uid);
     // Rows the last run/write changed (-1 when the driver cannot tell).
     int lastRowsAffected() const { return m_lastRowsAffected; }
 
@@ -91,7 +100,8 @@ public:
 
 private:
     bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write);
-    bool runWrite(const QString& sql, const QVariantList& values, bool mustChange,
+    enum class NoChange { Fails, Succeeds, SucceedsIfRowExists };
+    bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                   const QString& changeType, const QString& tableName, const QString& uid,
                   bool* changed);
     bool begin();
