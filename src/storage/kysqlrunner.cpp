@@ -95,6 +95,8 @@ quint64 KySqlRunner::statementCount()
 bool KySqlRunner::isStorableText(const QString& text)
 {
     const int size = text.size();
+    if (size > 0 && text.at(0).unicode() == 0xFEFF)
+        return false;
     for (int i = 0; i < size; ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate()) {
@@ -138,7 +140,8 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     for (const QVariant& value : values) {
         if (value.typeId() == QMetaType::QString && !isStorableText(value.toString())) {
             fail(QObject::tr("The text contains characters that cannot be stored "
-                             "(an unpaired surrogate or a noncharacter such as U+FFFE)."),
+                             "(an unpaired surrogate, a noncharacter such as U+FFFE, "
+                             "or U+FEFF at its start)."),
                  write);
             return false;
         }

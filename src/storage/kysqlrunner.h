@@ -87,7 +87,9 @@ public:
     QString lastErrorText() const { return m_lastErrorText; }
 
     // Text that cannot be stored so that it reads back unchanged: a lone
-    // surrogate or a noncharacter such as U+FFFE. Refused before any SQL runs.
+    // surrogate, a noncharacter such as U+FFFE, or U+FEFF at its start (the
+    // PostgreSQL driver reads that back as a byte order mark and drops it).
+    // Refused before any SQL runs.
     static bool isStorableText(const QString& text);
 
     // A connection that closes takes its open transaction with it: a new
