@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,11 +38,20 @@ QHash<QString, TransactionState>& transactions()
     return states;
 }
 
+// PostgreSQL connections the server dropped, opened again before their next
+// statement outside a transaction.
+QSet<QString>& lostConnections()
+{
+    thread_local QSet<QString> lost;
+    return lost;
+}
+
 } // namespace
 
 void KySqlRunner::forgetConnection(const QString& connectionName)
 {
     transactions().remove(connectionName);
+    lostConnections().remove(connectionName);
 }
 
 namespace {
@@ -63,6 +73,33 @@ bool isLockError(const QSqlError& error)
     const QString text = error.databaseText();
     return text.contains(QLatin1String("database is locked"))
         || text.contains(QLatin1String("database table is locked"));
+}
+
+// The server ended the session (a restart, a shutdown, a broken network)
+// rather than refusing the statement: libpq's own errors carry no SQLSTATE,
+// the server's say class 08 or 57P01..57P03.
+bool isConnectionLoss(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.isEmpty() || code.startsWith(QLatin1String("08"))
+        || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03");
+}
+
+// A PostgreSQL connection that still holds its libpq handle but is no longer
+// open was lost; one closed on purpose has no handle left.
+bool hasLiveHandle(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && handle.constData()
+        && *static_cast<void* const*>(handle.constData()) != nullptr;
+}
+
+QString lostText(const QString& reason)
+{
+    return QObject::tr("The connection to the database server was lost: %1").arg(reason);
 }
 
 bool isNonCharacter(char32_t ucs)
@@ -133,6 +170,21 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
 {
     m_lastErrorText.clear();
     m_lastRowsAffected = -1;
+    const QString connection = m_db.connectionName();
+    if (m_db.isValid() && isPostgres() && !inTransaction()
+        && (lostConnections().contains(connection) || (!m_db.isOpen() && hasLiveHandle(m_db)))) {
+        // Once per statement; while the server stays away each statement says why.
+        m_db.close();
+        if (!m_db.open()) {
+            lostConnections().insert(connection);
+            fail(QObject::tr("The connection to the database server was lost and could not be "
+                             "opened again: %1").arg(userText(m_db.lastError())),
+                 write);
+            return false;
+        }
+        lostConnections().remove(connection);
+        kyDebug() << "KySqlRunner: connection opened again";
+    }
     if (!m_db.isValid() || !m_db.isOpen()) {
         fail(QObject::tr("The database is not open."), write);
         return false;
@@ -150,6 +202,11 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     // Outside a transaction a write waits out another program's lock for a
     // while; inside one the lock is already ours.
     const bool mayRetry = write && !inTransaction();
+    // A statement on a connection the server dropped ran nowhere: a read, a
+    // rollback or the start of a transaction may go once more on a new
+    // connection. A write outside a transaction, or a commit, is not repeated.
+    bool mayRepeatAfterLoss = isPostgres() && !inTransaction()
+        && (!write || sql.startsWith(QLatin1String("begin")));
     QDeadlineTimer deadline(kLockRetryMs);
     for (;;) {
         ++s_statementCount;
@@ -172,6 +229,27 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
         if (mayRetry && isLockError(error) && !deadline.hasExpired()) {
             QThread::msleep(50);
             continue;
+        }
+        if (isPostgres() && isConnectionLoss(error)) {
+            lostConnections().insert(connection);
+            if (mayRepeatAfterLoss) {
+                mayRepeatAfterLoss = false;
+                m_db.close();
+                if (!m_db.open()) {
+                    fail(QObject::tr("The connection to the database server was lost and could "
+                                     "not be opened again: %1").arg(userText(m_db.lastError())),
+                         write);
+                    return false;
+                }
+                lostConnections().remove(connection);
+                kyDebug() << "KySqlRunner: connection opened again";
+                const bool forwardOnly = query.isForwardOnly();
+                query = QSqlQuery(m_db);
+                query.setForwardOnly(forwardOnly);
+                continue;
+            }
+            fail(lostText(userText(error)), write);
+            return false;
         }
         fail(userText(error), write);
         return false;

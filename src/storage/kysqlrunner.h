@@ -15,7 +15,9 @@
 // change-log row in the same transaction as the change it records.
 //
 // Writes that fail are announced through KyDBErrorNotifier. A write that meets
-// a lock held by another program is retried for a while before it fails.
+// a lock held by another program is retried for a while before it fails. A
+// PostgreSQL connection the server dropped (a restart) is opened again once at
+// the next statement outside a transaction.
 class KySqlRunner
 {
 public:
