@@ -327,14 +327,17 @@ bool KySqlRunner::requireRow(const QString& tableName, const QString& uid)
         fail(QObject::tr("The change could not be recorded for syncing."), true);
         return false;
     }
+    // No row is aimed at: nothing to tell the user.
+    if (uid.isEmpty())
+        return false;
     QString sql = QStringLiteral("select 1 from %1 where uid=?").arg(tableName);
     // SQLite's write lock, taken when the transaction began, already keeps
     // other programs out.
     if (isPostgres() && inTransaction())
         sql += QStringLiteral(" for share");
     bool ok = false;
-    const bool there = !uid.isEmpty() && value(sql, { uid }, &ok).isValid();
-    if (!uid.isEmpty() && !ok)
+    const bool there = value(sql, { uid }, &ok).isValid();
+    if (!ok)
         return false;
     if (!there) {
         fail(QObject::tr("The item was not found: it may have been deleted meanwhile."), true);

@@ -56,8 +56,9 @@ public:
     bool writeIfNeeded(const QString& sql, const QVariantList& values, const QString& changeType,
                        const QString& tableName, const QString& uid, bool* changed = nullptr);
     // True when tableName has a row with this uid; otherwise fails as a write
-    // that found no row does (announced). Inside a transaction on PostgreSQL the
-    // row is also kept from being deleted until the transaction ends.
+    // that found no row does (announced; an empty uid fails quietly). Inside a
+    // transaction on PostgreSQL the row is also kept from being deleted until
+    // the transaction ends.
     bool requireRow(const QString& tableName, const QString& uid);
     // Rows the last run/write changed (-1 when the driver cannot tell).
     int lastRowsAffected() const { return m_lastRowsAffected; }

@@ -274,6 +274,39 @@ private slots:
         QCOMPARE(failed.count(), 1);
     }
 
+    // A project's default context, or a template's context, that another instance removed is
+    // left out of a new task's links; the task itself is made.
+    void vanishedContextIsNotCopiedToNewTask_data() { TestDatabase::addDriverColumn(); }
+    void vanishedContextIsNotCopiedToNewTask()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        QVERIFY(writeTree(db, QStringLiteral("project P\n  link C\n  link D\n  task Template  uid=T\n    link C\n"
+                                             "    link D\ncontext Gone  uid=C\ncontext Kept  uid=D\n")));
+        ModelUnderTest m(db, QStringLiteral("P"));
+        const OtherConnection otherProgram(tdb, QStringLiteral("OTHER"));
+        QVERIFY2(otherProgram.isOpen(), qPrintable(otherProgram.errorText()));
+        QVERIFY(exec(otherProgram.db(), QStringLiteral("delete from nucontexts where uid='C'")));
+
+        QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        const QString made = m->appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("New"), QString(), QString(),
+                                                   QString(), true);
+        QVERIFY(!made.isEmpty());
+        QCOMPARE(TestSql::column(db, QStringLiteral("select contextuid from nuitemcontext where itemuid=?"), { made }),
+                 QStringList({ QStringLiteral("D") }));
+        const QModelIndex templateRow = m->indexForUID(QStringLiteral("T"));
+        QVERIFY(templateRow.isValid());
+        QVERIFY(m->appendRowAsSiblingUsingTemplate(templateRow.row(), templateRow, QStringLiteral("T")));
+        const QString copy = value(db, QStringLiteral("select uid from nuitems where name='Template' and uid <> 'T'"))
+                                 .toString();
+        QVERIFY(!copy.isEmpty());
+        QCOMPARE(TestSql::column(db, QStringLiteral("select contextuid from nuitemcontext where itemuid=?"), { copy }),
+                 QStringList({ QStringLiteral("D") }));
+        QCOMPARE(failed.count(), 0);
+    }
+
     // Text that would not read back as written is refused before it reaches the database.
     void unstorableTextIsRefused_data()
     {
