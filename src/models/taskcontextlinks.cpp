@@ -33,6 +33,10 @@ bool TaskContextLinks::insert(const QString& contextUID, const QString& taskUID,
 {
     KySqlRunner runner(m_db);
     return runner.transaction([&] {
+        // Sync partners must never receive a link to nothing.
+        if (!runner.requireRow(QStringLiteral("nuitems"), taskUID)
+            || !runner.requireRow(QStringLiteral("nucontexts"), contextUID))
+            return false;
         const QString linkUID = runner.newUniqueUid(kTable);
         if (linkUID.isEmpty())
             return false;
@@ -100,8 +104,11 @@ bool TaskContextLinks::addProjectDefaults(const QString& projectUID, const QStri
         // Read in full first, so no open statement is left behind by a refused write.
         QList<QPair<QString, QString>> links;
         {
+            // A default whose context is gone is skipped: it must not keep the task from being made.
             KySqlRows rows = runner.select(
-                QStringLiteral("select contextuid, type from nuprojectcontext where projectuid=?"), { projectUID });
+                QStringLiteral("select pc.contextuid, pc.type from nuprojectcontext pc where pc.projectuid=? "
+                               "and exists (select 1 from nucontexts c where c.uid = pc.contextuid)"),
+                { projectUID });
             if (!rows.ok())
                 return false;
             while (rows.next())
@@ -121,8 +128,10 @@ bool TaskContextLinks::copyAll(const QString& fromTaskUID, const QString& toTask
     return runner.transaction([&] {
         QList<QPair<QString, QString>> links;
         {
+            // Links to contexts that are gone are not copied.
             KySqlRows rows = runner.select(
-                QStringLiteral("select contextuid, type from nuitemcontext where itemuid=? order by id"),
+                QStringLiteral("select ic.contextuid, ic.type from nuitemcontext ic where ic.itemuid=? "
+                               "and exists (select 1 from nucontexts c where c.uid = ic.contextuid) order by ic.id"),
                 { fromTaskUID });
             if (!rows.ok())
                 return false;

@@ -170,7 +170,7 @@ QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
 bool TaskWriter::complete(const QString& uid)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfAny(QStringLiteral("update nuitems set completed_dt=? where uid=? "
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt=? where uid=? "
                                                      "and completed_dt is null"),
                                       { nowStoredText(), uid }, kUpdate, kTable, uid),
                     runner);
@@ -179,7 +179,9 @@ bool TaskWriter::complete(const QString& uid)
 bool TaskWriter::reopen(const QString& uid)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfAny(QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid },
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt = null where uid=? "
+                                                        "and completed_dt is not null"),
+                                         { uid },
                                       kUpdate, kTable, uid),
                     runner);
 }
@@ -187,7 +189,7 @@ bool TaskWriter::reopen(const QString& uid)
 bool TaskWriter::markDeleted(const QString& uid)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfAny(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
                                                      "and (deleted_flag is null or deleted_flag = 0)"),
                                       { nowStoredText(), uid }, kUpdate, kTable, uid),
                     runner);
@@ -209,8 +211,8 @@ bool TaskWriter::markDeleted(const QStringList& uids)
 bool TaskWriter::restore(const QString& uid)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfAny(QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
-                                                     "where uid=?"),
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
+                                                        "where uid=? and (deleted_flag <> 0 or deleted_dt is not null)"),
                                       { uid }, kUpdate, kTable, uid),
                     runner);
 }

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,11 +38,20 @@ QHash<QString, TransactionState>& transactions()
     return states;
 }
 
+// PostgreSQL connections the server dropped, opened again before their next
+// statement outside a transaction.
+QSet<QString>& lostConnections()
+{
+    thread_local QSet<QString> lost;
+    return lost;
+}
+
 } // namespace
 
 void KySqlRunner::forgetConnection(const QString& connectionName)
 {
     transactions().remove(connectionName);
+    lostConnections().remove(connectionName);
 }
 
 namespace {
@@ -63,6 +73,33 @@ bool isLockError(const QSqlError& error)
     const QString text = error.databaseText();
     return text.contains(QLatin1String("database is locked"))
         || text.contains(QLatin1String("database table is locked"));
+}
+
+// The server ended the session (a restart, a shutdown, a broken network)
+// rather than refusing the statement: libpq's own errors carry no SQLSTATE,
+// the server's say class 08 or 57P01..57P03.
+bool isConnectionLoss(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.isEmpty() || code.startsWith(QLatin1String("08"))
+        || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03");
+}
+
+// A PostgreSQL connection that still holds its libpq handle but is no longer
+// open was lost; one closed on purpose has no handle left.
+bool hasLiveHandle(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && handle.constData()
+        && *static_cast<void* const*>(handle.constData()) != nullptr;
+}
+
+QString lostText(const QString& reason)
+{
+    return QObject::tr("The connection to the database server was lost: %1").arg(reason);
 }
 
 bool isNonCharacter(char32_t ucs)
@@ -95,6 +132,8 @@ quint64 KySqlRunner::statementCount()
 bool KySqlRunner::isStorableText(const QString& text)
 {
     const int size = text.size();
+    if (size > 0 && text.at(0).unicode() == 0xFEFF)
+        return false;
     for (int i = 0; i < size; ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate()) {
@@ -131,6 +170,21 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
 {
     m_lastErrorText.clear();
     m_lastRowsAffected = -1;
+    const QString connection = m_db.connectionName();
+    if (m_db.isValid() && isPostgres() && !inTransaction()
+        && (lostConnections().contains(connection) || (!m_db.isOpen() && hasLiveHandle(m_db)))) {
+        // Once per statement; while the server stays away each statement says why.
+        m_db.close();
+        if (!m_db.open()) {
+            lostConnections().insert(connection);
+            fail(QObject::tr("The connection to the database server was lost and could not be "
+                             "opened again: %1").arg(userText(m_db.lastError())),
+                 write);
+            return false;
+        }
+        lostConnections().remove(connection);
+        kyDebug() << "KySqlRunner: connection opened again";
+    }
     if (!m_db.isValid() || !m_db.isOpen()) {
         fail(QObject::tr("The database is not open."), write);
         return false;
@@ -138,7 +192,8 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     for (const QVariant& value : values) {
         if (value.typeId() == QMetaType::QString && !isStorableText(value.toString())) {
             fail(QObject::tr("The text contains characters that cannot be stored "
-                             "(an unpaired surrogate or a noncharacter such as U+FFFE)."),
+                             "(an unpaired surrogate, a noncharacter such as U+FFFE, "
+                             "or U+FEFF at its start)."),
                  write);
             return false;
         }
@@ -147,6 +202,11 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     // Outside a transaction a write waits out another program's lock for a
     // while; inside one the lock is already ours.
     const bool mayRetry = write && !inTransaction();
+    // A statement on a connection the server dropped ran nowhere: a read, a
+    // rollback or the start of a transaction may go once more on a new
+    // connection. A write outside a transaction, or a commit, is not repeated.
+    bool mayRepeatAfterLoss = isPostgres() && !inTransaction()
+        && (!write || sql.startsWith(QLatin1String("begin")));
     QDeadlineTimer deadline(kLockRetryMs);
     for (;;) {
         ++s_statementCount;
@@ -169,6 +229,27 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
         if (mayRetry && isLockError(error) && !deadline.hasExpired()) {
             QThread::msleep(50);
             continue;
+        }
+        if (isPostgres() && isConnectionLoss(error)) {
+            lostConnections().insert(connection);
+            if (mayRepeatAfterLoss) {
+                mayRepeatAfterLoss = false;
+                m_db.close();
+                if (!m_db.open()) {
+                    fail(QObject::tr("The connection to the database server was lost and could "
+                                     "not be opened again: %1").arg(userText(m_db.lastError())),
+                         write);
+                    return false;
+                }
+                lostConnections().remove(connection);
+                kyDebug() << "KySqlRunner: connection opened again";
+                const bool forwardOnly = query.isForwardOnly();
+                query = QSqlQuery(m_db);
+                query.setForwardOnly(forwardOnly);
+                continue;
+            }
+            fail(lostText(userText(error)), write);
+            return false;
         }
         fail(userText(error), write);
         return false;
@@ -222,17 +303,50 @@ bool KySqlRunner::run(const QString& sql, const QVariantList& values)
 bool KySqlRunner::write(const QString& sql, const QVariantList& values, const QString& changeType,
                         const QString& tableName, const QString& uid)
 {
-    return runWrite(sql, values, true, changeType, tableName, uid, nullptr);
+    return runWrite(sql, values, NoChange::Fails, changeType, tableName, uid, nullptr);
 }
 
 bool KySqlRunner::writeIfAny(const QString& sql, const QVariantList& values,
                              const QString& changeType, const QString& tableName,
                              const QString& uid, bool* changed)
 {
-    return runWrite(sql, values, false, changeType, tableName, uid, changed);
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed);
 }
 
-bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, bool mustChange,
+bool KySqlRunner::writeIfNeeded(const QString& sql, const QVariantList& values,
+                                const QString& changeType, const QString& tableName,
+                                const QString& uid, bool* changed)
+{
+    return runWrite(sql, values, NoChange::SucceedsIfRowExists, changeType, tableName, uid,
+                    changed);
+}
+
+bool KySqlRunner::requireRow(const QString& tableName, const QString& uid)
+{
+    if (!KySchema::isTable(tableName) || !KySchema::isColumn(tableName, QStringLiteral("uid"))) {
+        fail(QObject::tr("The change could not be recorded for syncing."), true);
+        return false;
+    }
+    // No row is aimed at: nothing to tell the user.
+    if (uid.isEmpty())
+        return false;
+    QString sql = QStringLiteral("select 1 from %1 where uid=?").arg(tableName);
+    // SQLite's write lock, taken when the transaction began, already keeps
+    // other programs out.
+    if (isPostgres() && inTransaction())
+        sql += QStringLiteral(" for share");
+    bool ok = false;
+    const bool there = value(sql, { uid }, &ok).isValid();
+    if (!ok)
+        return false;
+    if (!there) {
+        fail(QObject::tr("The item was not found: it may have been deleted meanwhile."), true);
+        return false;
+    }
+    return true;
+}
+
+bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                            const QString& changeType, const QString& tableName,
                            const QString& uid, bool* changed)
 {
@@ -246,12 +360,18 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, bool 
         affected = m_lastRowsAffected;
         // -1: the driver cannot tell, so count it as a change.
         if (affected == 0) {
-            if (mustChange) {
+            switch (noChange) {
+            case NoChange::Fails:
                 fail(QObject::tr("The item was not found: it may have been deleted meanwhile."),
                      true);
                 return false;
+            case NoChange::Succeeds:
+                return true;
+            case NoChange::SucceedsIfRowExists:
+                // Inside the same transaction: another program's delete is
+                // either seen here or waits for this transaction.
+                return requireRow(tableName, uid);
             }
-            return true;
         }
         if (changed)
             *changed = true;

@@ -15,7 +15,9 @@
 // change-log row in the same transaction as the change it records.
 //
 // Writes that fail are announced through KyDBErrorNotifier. A write that meets
-// a lock held by another program is retried for a while before it fails.
+// a lock held by another program is retried for a while before it fails. A
+// PostgreSQL connection the server dropped (a restart) is opened again once at
+// the next statement outside a transaction.
 class KySqlRunner
 {
 public:
@@ -48,6 +50,16 @@ public:
     // A data statement that may legitimately change nothing; logs only a change.
     bool writeIfAny(const QString& sql, const QVariantList& values, const QString& changeType,
                     const QString& tableName, const QString& uid, bool* changed = nullptr);
+    // A change of the row of tableName with this uid that may find the row as
+    // wanted already (completing a completed task): a quiet success without a
+    // log row. A row that is no longer there fails, as with write().
+    bool writeIfNeeded(const QString& sql, const QVariantList& values, const QString& changeType,
+                       const QString& tableName, const QString& uid, bool* changed = nullptr);
+    // True when tableName has a row with this uid; otherwise fails as a write
+    // that found no row does (announced; an empty uid fails quietly). Inside a
+    // transaction on PostgreSQL the row is also kept from being deleted until
+    // the transaction ends.
+    bool requireRow(const QString& tableName, const QString& uid);
     // Rows the last run/write changed (-1 when the driver cannot tell).
     int lastRowsAffected() const { return m_lastRowsAffected; }
 
@@ -78,7 +90,9 @@ public:
     QString lastErrorText() const { return m_lastErrorText; }
 
     // Text that cannot be stored so that it reads back unchanged: a lone
-    // surrogate or a noncharacter such as U+FFFE. Refused before any SQL runs.
+    // surrogate, a noncharacter such as U+FFFE, or U+FEFF at its start (the
+    // PostgreSQL driver reads that back as a byte order mark and drops it).
+    // Refused before any SQL runs.
     static bool isStorableText(const QString& text);
 
     // A connection that closes takes its open transaction with it: a new
@@ -91,7 +105,8 @@ public:
 
 private:
     bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write);
-    bool runWrite(const QString& sql, const QVariantList& values, bool mustChange,
+    enum class NoChange { Fails, Succeeds, SucceedsIfRowExists };
+    bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                   const QString& changeType, const QString& tableName, const QString& uid,
                   bool* changed);
     bool begin();
