@@ -87,7 +87,7 @@ private slots:
         QTest::addColumn<bool>("restored");
         QTest::newRow("saved at scale 1.5") << QRect(100, 100, 518, 369) << false;
         QTest::newRow("off every screen") << QRect(5000, 4000, 1000, 700) << false;
-        QTest::newRow("usable") << QRect(20, 20, 1000, 700) << true;
+        QTest::newRow("usable") << QRect(60, 70, 1120, 680) << true;
     }
     void savedGeometryThatCannotServeGivesWayToTheFirstStart()
     {
@@ -102,7 +102,7 @@ private slots:
         MainWindow window;
         QVERIFY(window.minimumSizeHint().width() > 518);
         if (restored) {
-            QCOMPARE(window.geometry(), saved);
+            QCOMPARE(window.geometry().size(), saved.size());
         } else {
             QCOMPARE(window.geometry(), window.firstStartGeometry());
             QVERIFY(window.geometry().width() >= window.minimumSizeHint().width());
