@@ -8,6 +8,7 @@
 
 #include <QDragEnterEvent>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QHBoxLayout>
 #include <QList>
 #include <QMimeData>
@@ -15,6 +16,12 @@
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +49,15 @@ bool within(int y, const QWidget* area)
     return area && y >= area->y() && y <= area->y() + area->height();
 }
 
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return atom;
+}
+
 } // namespace
 
 KyDropTargetWindow::KyDropTargetWindow(QWidget* parent)
@@ -62,8 +78,10 @@ KyDropTargetWindow::KyDropTargetWindow(QWidget* parent)
     setAttribute(Qt::WA_MouseTracking);
     setAcceptDrops(true);
     slideOut();
-    if (m_position == 0 || m_position == 1)
+    if (m_position == 0 || m_position == 1) {
         show();
+        reserveStrip();
+    }
 }
 
 KyDropTargetWindow::~KyDropTargetWindow()
@@ -179,6 +197,52 @@ void KyDropTargetWindow::reloadSettings()
     }
     slideOut();
     show();
+    reserveStrip();
+}
+
+QVector<quint32> KyDropTargetWindow::reservedStrip(int position, const QRect& strip, qreal ratio, int rootWidth)
+{
+    // _NET_WM_STRUT_PARTIAL: left, right, top, bottom, then the start and end of each
+    // (left_start_y, left_end_y, right_start_y, right_end_y, top_start_x, ...), in
+    // the root window's pixels.
+    QVector<quint32> strut(12, 0);
+    const quint32 top = quint32(std::floor(strip.top() * ratio));
+    const quint32 bottom = quint32(std::ceil((strip.bottom() + 1) * ratio)) - 1;
+    if (position == 0) {
+        strut[0] = quint32(std::ceil((strip.right() + 1) * ratio));
+        strut[4] = top;
+        strut[5] = bottom;
+    } else if (position == 1) {
+        strut[1] = quint32(qMax<qreal>(0, rootWidth - std::floor(strip.left() * ratio)));
+        strut[6] = top;
+        strut[7] = bottom;
+    }
+    return strut;
+}
+
+void KyDropTargetWindow::reserveStrip()
+{
+    // The tab stays above other windows; a window manager that honours the strip keeps
+    // maximised windows (and the placement of new ones) out of it, so the tab covers
+    // no part of the library. Elsewhere than X there is no such hint.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || (m_position != 0 && m_position != 1))
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!root)
+        return;
+    const QVector<quint32> strut = reservedStrip(m_position, m_collapsedRect, devicePixelRatioF(), root->width_in_pixels);
+    const xcb_window_t window = xcb_window_t(winId());
+    const xcb_atom_t partial = atomNamed(connection, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t whole = atomNamed(connection, "_NET_WM_STRUT");
+    if (partial != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, partial, XCB_ATOM_CARDINAL, 32, 12,
+                            strut.constData());
+    if (whole != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, whole, XCB_ATOM_CARDINAL, 32, 4,
+                            strut.constData());
+    xcb_flush(connection);
 }
 
 void KyDropTargetWindow::slideOut()

@@ -16,6 +16,7 @@
 #include "shell/kydroptargetwindow.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
+#include "shell/kywindowplacement.h"
 #include "shell/kywritefailurenotice.h"
 #include "storage/undoredoobject.h"
 #include "sync/kycloudsynccontroller.h"
@@ -176,7 +177,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     if (m_firstRun->overlayActive()) {
         if (QScreen* holder = screen())
-            setGeometry(holder->geometry().adjusted(120, 100, -120, -100));
+            setGeometry(KyWindowPlacement::fitted(holder->geometry().adjusted(120, 100, -120, -100),
+                                                  minimumSizeHint(), holder->availableGeometry()));
     }
 }
 
@@ -298,19 +300,38 @@ void MainWindow::readSettings()
 {
     QSettings settings;
     if (settings.contains(QStringLiteral("MainWindow/geometry"))) {
-        restoreGeometry(settings.value(QStringLiteral("MainWindow/geometry")).toByteArray());
+        // One saved at another scale, on a screen that is gone, or below the size at
+        // which the bars read, gives way to the first start's geometry.
+        const QByteArray saved = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
+        QList<QRect> screens;
+        for (const QScreen* each : QGuiApplication::screens())
+            screens << each->availableGeometry();
+        if (KyWindowPlacement::usable(KyWindowPlacement::savedNormalGeometry(saved), minimumSizeHint(), screens))
+            restoreGeometry(saved);
+        else
+            setGeometry(firstStartGeometry());
         restoreState(settings.value(QStringLiteral("MainWindow/windowState")).toByteArray(), 0);
     } else {
-        QSize screenSize(1440, 900);
-        if (QScreen* holder = screen())
-            screenSize = holder->geometry().size();
-        setGeometry(defaultGeometry(screenSize));
+        setGeometry(firstStartGeometry());
     }
     bool dockVisible = true;
     if (settings.contains(QStringLiteral("MainWindow/projectDock")))
         dockVisible = settings.value(QStringLiteral("MainWindow/projectDock")).toBool();
     m_projectDockWidget->setVisible(dockVisible);
     showLibraryAct->setChecked(dockVisible);
+}
+
+QRect MainWindow::firstStartGeometry() const
+{
+    QSize screenSize(1440, 900);
+    QRect available;
+    if (QScreen* holder = screen()) {
+        screenSize = holder->geometry().size();
+        available = holder->availableGeometry();
+    }
+    // Within the desktop's work area (a scaled screen is smaller than its pixels), and
+    // no smaller than the bars need.
+    return KyWindowPlacement::fitted(defaultGeometry(screenSize), minimumSizeHint(), available);
 }
 
 void MainWindow::writeSettings()

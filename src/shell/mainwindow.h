@@ -72,6 +72,9 @@ public:
 
     // The window's geometry without saved settings, on a screen of that size.
     static QRect defaultGeometry(const QSize& screen);
+    // That geometry on the screen that holds the window, fitted into its work area
+    // and grown to the window's least size.
+    QRect firstStartGeometry() const;
 
     // Companions, for the controllers, the welcome window and tests.
     NuProjectDockWidget* projectDock() const { return m_projectDock; }

@@ -203,6 +203,29 @@ QHBoxLayout* NuActionDockWidget::createDateFilterBar()
     return bar;
 }
 
+QSize NuActionDockWidget::minimumSizeHint() const
+{
+    // The bars let the pane's layout squeeze them (they cut off rather than grow the
+    // pane); the pane itself keeps the width at which each shown bar still reads.
+    QSize least = QWidget::minimumSizeHint();
+    int width = least.width();
+    if (!m_dateBarWidget->isHidden())
+        width = qMax(width, m_dateSegmentControl->minimumSizeHint().width());
+    if (!m_actionBarWidget->isHidden()) {
+        int buttons = 0;
+        for (int i = 0; i < m_actionBar->count(); ++i) {
+            if (QWidget* button = m_actionBar->itemAt(i)->widget())
+                buttons += qMax(button->minimumSizeHint().width(), button->minimumWidth());
+        }
+        width = qMax(width, buttons);
+    }
+    for (QWidget* bar : { m_trashBar, m_completedBar }) {
+        if (!bar->isHidden())
+            width = qMax(width, bar->sizeHint().width());
+    }
+    return QSize(width, least.height());
+}
+
 QWidget* NuActionDockWidget::currentPage() const
 {
     return m_stack->currentWidget();
@@ -705,6 +728,8 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
     m_completedButton->setEnabled(m_showCompletedMenuEnabled);
     m_structureButton->setEnabled(m_showTaskStructureMenuEnabled);
     m_shareButton->setEnabled(m_shareMenuEnabled);
+    // Other bars, other least width.
+    updateGeometry();
 }
 
 void NuActionDockWidget::layoutDateSegments(int setting)
@@ -765,6 +790,7 @@ void NuActionDockWidget::refreshDateSegmentBadges()
         const int tasks = m_model->getCountForModel(counted);
         m_dateSegmentControl->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
     }
+    updateGeometry();
 }
 
 QWidget* NuActionDockWidget::createReviewBar()

@@ -440,8 +440,12 @@ private slots:
             QVERIFY(window.firstRunOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
             QCOMPARE(window.firstRunOverlay()->parentWidget(), window.centralWidget());
             QCOMPARE(window.firstRunOverlay()->size(), window.size());
-            const QRect screen = window.screen()->geometry();
-            QCOMPARE(window.geometry(), screen.adjusted(120, 100, -120, -100));
+            // The screen inset by 120 and 100 pixels, grown to the window's least size
+            // where the screen is too small for that (the test screen is 800 x 600).
+            const QRect inset = window.screen()->geometry().adjusted(120, 100, -120, -100);
+            QCOMPARE(window.geometry().size(), inset.size().expandedTo(window.minimumSizeHint()));
+            if (window.minimumSizeHint().width() <= inset.width())
+                QCOMPARE(window.geometry().left(), inset.left());
 
             // The pane reports an added task: the first run ends for good.
             QSignalSpy ended(window.actionDock(), &NuActionDockWidget::deactivateFirstRun);
