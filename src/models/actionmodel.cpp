@@ -4,6 +4,7 @@
 #include "models/tasklistloader.h"
 #include "models/taskling.h"
 #include "models/taskrowdecorations.h"
+#include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
 #include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
@@ -28,6 +29,16 @@ QString storedDateText(const QDateTime& dt)
     return TaskListComposer::storedDateText(dt);
 }
 
+// The field a model is writing through setData: setData shows the new value in
+// its row itself, so the change feed's report of that write only has the row's
+// place in the list checked.
+struct OwnFieldWrite
+{
+    const ActionModel* model = nullptr;
+    QString taskUID;
+};
+thread_local OwnFieldWrite s_ownFieldWrite;
+
 } // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
@@ -43,6 +54,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     setRootNode(m_rootItem);
     connectRowDecorations();
     reloadItems();
+    connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
 }
 
 namespace {
@@ -188,7 +200,10 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     // The field name comes from the fixed column list, the values are bound. A task
     // that is gone meanwhile, or a text that cannot be stored, fails, is announced
     // and leaves the row as it was.
-    if (!writer().writeField(uid, field, stored))
+    s_ownFieldWrite = { this, uid };
+    const bool written = writer().writeField(uid, field, stored);
+    s_ownFieldWrite = OwnFieldWrite();
+    if (!written)
         return false;
     node->setData(index.column(), stored);
     // One row changed: the views measure and paint that row again. No row moved, so
@@ -1050,6 +1065,54 @@ bool ActionModel::refreshTask(const QString& taskUID)
     }
     refreshRowDecorations(taskUID);
     return true;
+}
+
+void ActionModel::followChanges(const KyChangeBatch& batch)
+{
+    QStringList toCheck;
+    for (const QString& uid : batch.tasks()) {
+        const QList<Taskling*> nodes = nodesWithUID(uid);
+        if (nodes.isEmpty())
+            continue;
+        if (s_ownFieldWrite.model == this && s_ownFieldWrite.taskUID == uid)
+            toCheck << uid;
+        else if (!refreshTask(uid) || !isShownAtListLevel(nodes.first()->data(ColProtectionLevel)))
+            toCheck << uid;
+    }
+    if (!toCheck.isEmpty())
+        QMetaObject::invokeMethod(this, [this, toCheck] { takeRowsOfHiddenTasks(toCheck); }, Qt::QueuedConnection);
+}
+
+// The list statements' rule: no level, or an empty one, is 0; text that is no
+// number is above every level.
+bool ActionModel::isShownAtListLevel(const QVariant& storedLevel) const
+{
+    const QString text = storedLevel.isNull() ? QString() : storedLevel.toString().trimmed();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const int level = text.toInt(&ok);
+    return ok && level <= m_params.protectionLevel;
+}
+
+void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
+{
+    for (const QString& uid : taskUIDs) {
+        // Looked at again: the task may have come back, or its rows gone, meanwhile.
+        QList<Taskling*> nodes = nodesWithUID(uid);
+        if (nodes.isEmpty())
+            continue;
+        const QList<QVariant> stored = TaskListLoader(m_loadDb).readTask(uid);
+        if (stored.size() == TaskColumnCount && isShownAtListLevel(stored.at(ColProtectionLevel)))
+            continue;
+        while (!nodes.isEmpty()) {
+            const QModelIndex row = indexForNode(nodes.first());
+            if (row.isValid())
+                takeRows(row.row(), 1, row.parent());
+            // A row taken may have taken others of the task below it.
+            nodes = nodesWithUID(uid);
+        }
+    }
 }
 
 void ActionModel::refreshRowDecorations(const QString& taskUID)

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+class KyChangeBatch;
 class Taskling;
 class DataObject;
 class KySqlRows;
@@ -266,8 +267,15 @@ public:
     // another project, a change taken back); the rows stay where they are, each announced
     // as changed. Answers whether the task has rows here and was read.
     bool refreshTask(const QString& taskUID);
+    // Follows the change feed: the rows of every changed task are read again,
+    // and a task that is gone or now above the list's protection level leaves
+    // the list (on the next turn of the event loop, so that a command still
+    // holding one of its rows is done with it first).
+    void followChanges(const KyChangeBatch& batch);
 
 private:
+    bool isShownAtListLevel(const QVariant& storedLevel) const;
+    void takeRowsOfHiddenTasks(const QStringList& taskUIDs);
     void connectRowDecorations();
     QVariant rowDecoration(const QModelIndex& index, int role) const;
     void loadRowDecorations();

@@ -597,9 +597,6 @@ void MainWindow::createUIConnections()
     connect(tasks, &NuActionTreeWidget::clicked, navigator, &KyListNavigator::showTask);
     connect(tasks, &NuActionTreeWidget::activated, navigator, &KyListNavigator::showTask);
     connect(tasks, &NuActionTreeWidget::toggleQuicklook, commands, &KyWindowCommands::togglePropsWindow);
-    connect(tasks, &NuActionTreeWidget::itemCountInListChanged, counts, &KyLibraryCounts::itemCountInCurrentListChanged);
-    connect(tasks, &NuActionTreeWidget::itemCountForContextUIDChanged, counts,
-            &KyLibraryCounts::itemCountForContextUIDChanged);
     connect(tasks, &NuActionTreeWidget::contextModelInvalidated, counts, &KyLibraryCounts::reloadContexts);
     connect(tasks, &NuActionTreeWidget::newItemAsAction, m_actionDock, &NuActionDockWidget::addNewItemAsAction);
     connect(tasks, &NuActionTreeWidget::newItemAsInformation, m_actionDock, &NuActionDockWidget::addNewItemAsInformation);
@@ -615,11 +612,8 @@ void MainWindow::createUIConnections()
     connect(m_actionDock, &NuActionDockWidget::filterTaskStructureMenuStatusChanged, menus,
             &KyMenuState::filterTaskStructureRefresh);
     connect(m_actionDock, &NuActionDockWidget::filterShareMenuStatusChanged, menus, &KyMenuState::filterShareRefresh);
-    connect(m_actionDock, &NuActionDockWidget::itemCountInListChanged, counts,
-            &KyLibraryCounts::itemCountInCurrentListChanged);
-    connect(m_actionDock, &NuActionDockWidget::itemCountForContextUIDChanged, counts,
-            &KyLibraryCounts::itemCountForContextUIDChanged);
-    connect(m_actionDock, &NuActionDockWidget::itemDateChanged, m_badgeCounter.get(), &KyBadgeCounter::updateAppBadge);
+    // The library's counts, the badge and the date bar follow every committed
+    // change through the change feed, not the pane's and the tree's count signals.
     connect(m_actionDock, &NuActionDockWidget::undoableActionTriggered, edit, &KyEditCommands::gotNewUndoObject);
     connect(m_actionDock, &NuActionDockWidget::emptyTrash, m_projectDock, &NuProjectDockWidget::emptyTrash);
     connect(m_actionDock, &NuActionDockWidget::moveAllCompletedToTrash, m_projectDock,

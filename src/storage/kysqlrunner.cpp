@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -24,12 +25,38 @@ std::atomic<quint64> s_statementCount{0};
 // How long a write keeps trying while another program holds the lock.
 constexpr int kLockRetryMs = 15000;
 
+const QString kTasks = QStringLiteral("nuitems");
+const QString kTaskContexts = QStringLiteral("nuitemcontext");
+
+// Rows read in one go when the tasks' state after a transaction is read.
+constexpr int kReadChunk = 200;
+
+// A task's project and the contexts it is linked to (in any role).
+struct TaskSide
+{
+    QString project;
+    QStringList contexts;
+};
+
 // One open transaction per connection; nested scopes join it. A connection
 // belongs to the thread that opened it, and so does this table.
 struct TransactionState
 {
     int depth = 0;
     QString failure; // the first statement error inside it
+    // What the change feed publishes at commit.
+    QList<KyChange> changes;
+    QHash<QString, int> changeAt;        // table and uid -> position in changes
+    QHash<QString, TaskSide> before;     // task uid -> its state before the transaction
+    QHash<QString, QString> linkTask;    // uid of a task's context link -> the task
+
+    void clearChanges()
+    {
+        changes.clear();
+        changeAt.clear();
+        before.clear();
+        linkTask.clear();
+    }
 };
 
 QHash<QString, TransactionState>& transactions()
@@ -105,6 +132,76 @@ QString lostText(const QString& reason)
 bool isNonCharacter(char32_t ucs)
 {
     return (ucs >= 0xFDD0 && ucs <= 0xFDEF) || (ucs & 0xFFFE) == 0xFFFE;
+}
+
+QString nullable(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+// The feed's own reads. A read that fails leaves the feed short of a detail,
+// never the write it describes failed, so they bypass the error path.
+bool readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+              const std::function<void(const QSqlQuery&)>& row)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    ++s_statementCount;
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        row(query);
+    return true;
+}
+
+// The state of each task; a task that does not exist has no entry.
+QHash<QString, TaskSide> readTaskSides(const QSqlDatabase& db, const QStringList& uids)
+{
+    QHash<QString, TaskSide> sides;
+    for (int from = 0; from < uids.size(); from += kReadChunk) {
+        const QStringList chunk = uids.mid(from, kReadChunk);
+        QVariantList values;
+        QStringList marks;
+        for (const QString& uid : chunk) {
+            values << uid;
+            marks << QStringLiteral("?");
+        }
+        readRows(db,
+                 QStringLiteral("select nu.uid, nu.nuprojects_uid, ac.contextuid from nuitems nu "
+                                "left join nuitemcontext ac on ac.itemuid=nu.uid where nu.uid in (")
+                     + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                 values, [&](const QSqlQuery& query) {
+                     TaskSide& side = sides[query.value(0).toString()];
+                     side.project = nullable(query.value(1));
+                     const QString context = nullable(query.value(2));
+                     if (!context.isEmpty() && !side.contexts.contains(context))
+                         side.contexts << context;
+                 });
+    }
+    return sides;
+}
+
+// The task and context of a link row, empty when there is no such row.
+QPair<QString, QString> readLink(const QSqlDatabase& db, const QString& linkUid)
+{
+    QPair<QString, QString> link;
+    readRows(db, QStringLiteral("select itemuid, contextuid from nuitemcontext where uid=?"), { linkUid },
+             [&](const QSqlQuery& query) {
+                 if (link.first.isEmpty()) {
+                     link.first = nullable(query.value(0));
+                     link.second = nullable(query.value(1));
+                 }
+             });
+    return link;
+}
+
+QString changeKey(const QString& tableName, const QString& uid)
+{
+    return tableName + QChar(0x1f) + uid;
 }
 
 } // namespace
@@ -346,14 +443,22 @@ bool KySqlRunner::requireRow(const QString& tableName, const QString& uid)
     return true;
 }
 
+bool KySqlRunner::applyReceived(const QString& sql, const QVariantList& values,
+                                const QString& changeType, const QString& tableName,
+                                const QString& uid)
+{
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, nullptr, LogRow::Skip);
+}
+
 bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                            const QString& changeType, const QString& tableName,
-                           const QString& uid, bool* changed)
+                           const QString& uid, bool* changed, LogRow logRow)
 {
     if (changed)
         *changed = false;
     int affected = -1;
     const bool ok = transaction([&] {
+        noteBefore(tableName, uid, changeType);
         QSqlQuery query(m_db);
         if (!execute(query, sql, values, true))
             return false;
@@ -375,7 +480,12 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
         }
         if (changed)
             *changed = true;
-        return logChange(changeType, tableName, uid);
+        if (logRow == LogRow::Skip) {
+            if (!uid.isEmpty() && KySchema::isTable(tableName))
+                noteChanged(changeType, tableName, uid);
+            return true;
+        }
+        return writeLogRow(changeType, tableName, uid);
     });
     m_lastRowsAffected = affected;
     return ok;
@@ -383,6 +493,14 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
 
 bool KySqlRunner::logChange(const QString& changeType, const QString& tableName,
                             const QString& uid)
+{
+    // The log row opens a transaction of its own when the caller has none, so
+    // that the change is published after its commit like any other.
+    return transaction([&] { return writeLogRow(changeType, tableName, uid); });
+}
+
+bool KySqlRunner::writeLogRow(const QString& changeType, const QString& tableName,
+                              const QString& uid)
 {
     // The sync engines read these names back to address rows: only the schema's own.
     if (uid.isEmpty() || !KySchema::isChangeType(changeType) || !KySchema::isTable(tableName)) {
@@ -392,10 +510,110 @@ bool KySqlRunner::logChange(const QString& changeType, const QString& tableName,
     const QString dts = KyClock::currentDateTimeUtc().toString(
         QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
     QSqlQuery query(m_db);
-    return execute(query,
-                   QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts) "
-                                  "values (?, ?, ?, ?)"),
-                   { changeType, tableName, uid, dts }, true);
+    if (!execute(query,
+                 QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts) "
+                                "values (?, ?, ?, ?)"),
+                 { changeType, tableName, uid, dts }, true))
+        return false;
+    noteChanged(changeType, tableName, uid);
+    return true;
+}
+
+void KySqlRunner::noteBefore(const QString& tableName, const QString& uid,
+                             const QString& changeType)
+{
+    if (uid.isEmpty() || !inTransaction())
+        return;
+    TransactionState& state = transactions()[m_db.connectionName()];
+    QString task;
+    if (tableName == kTasks) {
+        task = uid;
+        // A new task had no state before.
+        if (changeType == QLatin1String("INSERT") && !state.before.contains(task)) {
+            state.before.insert(task, TaskSide());
+            return;
+        }
+    } else if (tableName == kTaskContexts) {
+        // A link about to go or change: its task is known only while it exists.
+        task = readLink(m_db, uid).first;
+        if (task.isEmpty())
+            return;
+        state.linkTask.insert(uid, task);
+    } else {
+        return;
+    }
+    if (!state.before.contains(task))
+        state.before.insert(task, readTaskSides(m_db, { task }).value(task));
+}
+
+void KySqlRunner::noteChanged(const QString& changeType, const QString& tableName,
+                              const QString& uid)
+{
+    if (!inTransaction())
+        return;
+    TransactionState& state = transactions()[m_db.connectionName()];
+    const QString key = changeKey(tableName, uid);
+    const auto at = state.changeAt.constFind(key);
+    if (at != state.changeAt.constEnd()) {
+        // A row inserted and then changed in the same transaction is still new.
+        KyChange& change = state.changes[*at];
+        if (!(change.changeType == QLatin1String("INSERT") && changeType == QLatin1String("UPDATE")))
+            change.changeType = changeType;
+        return;
+    }
+    KyChange change;
+    change.changeType = changeType;
+    change.table = tableName;
+    change.uid = uid;
+    if (tableName == kTasks) {
+        change.taskUid = uid;
+        // Logged after the caller's own statement: its state before is unknown.
+        if (!state.before.contains(uid))
+            state.before.insert(uid, readTaskSides(m_db, { uid }).value(uid));
+    } else if (tableName == kTaskContexts) {
+        change.taskUid = state.linkTask.value(uid);
+        if (change.taskUid.isEmpty()) {
+            // A new link: its task had every context but this one before.
+            const QPair<QString, QString> link = readLink(m_db, uid);
+            change.taskUid = link.first;
+            if (!link.first.isEmpty() && !state.before.contains(link.first)) {
+                TaskSide side = readTaskSides(m_db, { link.first }).value(link.first);
+                side.contexts.removeAll(link.second);
+                state.before.insert(link.first, side);
+            }
+        }
+    }
+    state.changeAt.insert(key, state.changes.size());
+    state.changes << change;
+}
+
+KyChangeBatch KySqlRunner::collectedBatch()
+{
+    KyChangeBatch batch;
+    TransactionState& state = transactions()[m_db.connectionName()];
+    if (state.changes.isEmpty()) {
+        state.clearChanges();
+        return batch;
+    }
+    QStringList tasks;
+    for (const KyChange& change : std::as_const(state.changes)) {
+        if (change.isTaskChange() && !tasks.contains(change.taskUid))
+            tasks << change.taskUid;
+    }
+    const QHash<QString, TaskSide> after = readTaskSides(m_db, tasks);
+    batch.changes = state.changes;
+    for (KyChange& change : batch.changes) {
+        if (!change.isTaskChange())
+            continue;
+        const TaskSide was = state.before.value(change.taskUid);
+        const TaskSide now = after.value(change.taskUid);
+        change.projectBefore = was.project;
+        change.contextsBefore = was.contexts;
+        change.projectAfter = now.project;
+        change.contextsAfter = now.contexts;
+    }
+    state.clearChanges();
+    return batch;
 }
 
 bool KySqlRunner::inTransaction() const
@@ -420,6 +638,7 @@ bool KySqlRunner::begin()
         return false;
     state.depth = 1;
     state.failure.clear();
+    state.clearChanges();
     return true;
 }
 
@@ -434,12 +653,17 @@ bool KySqlRunner::finish(bool commit)
     }
     const QString failure = state.failure;
     const bool failedInside = !failure.isEmpty();
-    state.depth = 0;
-    state.failure.clear();
     QSqlQuery query(m_db);
     if (commit && !failedInside) {
-        if (execute(query, QStringLiteral("commit"), QVariantList(), true))
+        // The tasks' state after is read inside the transaction, so it is
+        // exactly what the commit makes permanent.
+        const KyChangeBatch batch = collectedBatch();
+        state.depth = 0;
+        state.failure.clear();
+        if (execute(query, QStringLiteral("commit"), QVariantList(), true)) {
+            KyChangeFeed::instance()->publish(batch);
             return true;
+        }
         const QString commitError = m_lastErrorText;
         // Not announced: SQLite may have rolled back already (a full disk), and
         // "no transaction is active" must not hide the commit's own error.
@@ -447,6 +671,9 @@ bool KySqlRunner::finish(bool commit)
         m_lastErrorText = commitError;
         return false;
     }
+    state.depth = 0;
+    state.failure.clear();
+    state.clearChanges();
     execute(query, QStringLiteral("rollback"), QVariantList(), false);
     if (failedInside) {
         m_lastErrorText = failure;

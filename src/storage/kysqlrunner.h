@@ -1,6 +1,7 @@
 #ifndef KYSQLRUNNER_H
 #define KYSQLRUNNER_H
 
+#include "kychangefeed.h"
 #include "kysqlrows.h"
 
 #include <QSqlDatabase>
@@ -17,7 +18,8 @@
 // Writes that fail are announced through KyDBErrorNotifier. A write that meets
 // a lock held by another program is retried for a while before it fails. A
 // PostgreSQL connection the server dropped (a restart) is opened again once at
-// the next statement outside a transaction.
+// the next statement outside a transaction. Every logged write is collected with
+// its transaction and published through KyChangeFeed once the transaction commits.
 class KySqlRunner
 {
 public:
@@ -63,7 +65,15 @@ public:
     // Rows the last run/write changed (-1 when the driver cannot tell).
     int lastRowsAffected() const { return m_lastRowsAffected; }
 
-    // The change-log row alone, inside the caller's transaction.
+    // A data statement received from a sync partner: no change-log row (the
+    // partner has the change already), but announced to the views like any
+    // other write. Any number of changed rows is fine.
+    bool applyReceived(const QString& sql, const QVariantList& values, const QString& changeType,
+                       const QString& tableName, const QString& uid);
+
+    // The change-log row alone, inside the caller's transaction. Called after
+    // the caller's own statement, so a task's state before it is not known:
+    // the feed gives its state after on both sides.
     bool logChange(const QString& changeType, const QString& tableName, const QString& uid);
 
     // Runs work inside one transaction; nested calls join the outermost one.
@@ -106,9 +116,16 @@ public:
 private:
     bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write);
     enum class NoChange { Fails, Succeeds, SucceedsIfRowExists };
+    enum class LogRow { Write, Skip };
     bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                   const QString& changeType, const QString& tableName, const QString& uid,
-                  bool* changed);
+                  bool* changed, LogRow logRow = LogRow::Write);
+    bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid);
+    // The feed's part: what a task looked like before a row of it changes, the
+    // changed row, and at commit the tasks' state after.
+    void noteBefore(const QString& tableName, const QString& uid, const QString& changeType);
+    void noteChanged(const QString& changeType, const QString& tableName, const QString& uid);
+    KyChangeBatch collectedBatch();
     bool begin();
     bool finish(bool commit);
     void fail(const QString& text, bool write);

@@ -6,6 +6,7 @@
 #include "tasklist/nutaskadder.h"
 #include "tasklist/nutaskdrophandler.h"
 #include "widgets/kysearchfield.h"
+#include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "output/kytasklisthtmlwriter.h"
@@ -71,10 +72,14 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     }
     connect(m_tree, &NuActionTreeWidget::itemListNeedsReload, this,
             qOverload<>(&NuActionDockWidget::reloadWithFilterApplied));
-    // Counts shown in the date bar follow every change of the list's data.
-    connect(m_tree, &NuActionTreeWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
+    // Counts shown in the date bar follow every committed change of a task,
+    // after the models have followed it; the pane's own count signal asks for
+    // them too (a change made behind the statement path).
+    connect(KyChangeFeed::instance(), &KyChangeFeed::settled, this, [this](const KyChangeBatch& batch) {
+        if (batch.touchesTasks())
+            refreshDateSegmentBadges();
+    });
     connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
-    connect(this, &NuActionDockWidget::itemDateChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
     // The ground comes from the palette: a style-sheet background makes the view add up
     // the height of every row above the visible ones on each paint of a long list.
