@@ -154,7 +154,7 @@ QVariant ActionModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    if (role >= ContextTokensRole && role <= ProjectNameRole)
+    if (role >= ContextTokensRole && role <= ShownProjectRole)
         return rowDecoration(index, role);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
@@ -642,9 +642,9 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
     return true;
 }
 
-bool ActionModel::checkAndMarkAsCompleted(QString uid)
+bool ActionModel::checkAndMarkAsCompleted(QString uid, bool* changed)
 {
-    return writer().complete(uid);
+    return writer().complete(uid, changed);
 }
 
 bool ActionModel::uncompleteItem(QString uid)
@@ -652,14 +652,19 @@ bool ActionModel::uncompleteItem(QString uid)
     return writer().reopen(uid);
 }
 
-bool ActionModel::checkAndMarkAsDeleted(QString uid)
+bool ActionModel::checkAndMarkAsDeleted(QString uid, bool* changed)
 {
-    return writer().markDeleted(uid);
+    return writer().markDeleted(uid, changed);
 }
 
 bool ActionModel::undeleteItem(QString uid)
 {
     return writer().restore(uid);
+}
+
+bool ActionModel::restoreFromTrash(QString uid)
+{
+    return writer().restore(uid, true);
 }
 
 bool ActionModel::hasOpenSubtasks(QString uid)
@@ -705,8 +710,8 @@ bool ActionModel::setReviewDateForUID(QDateTime nextreview, QString uid)
     return writer().setReviewDate(nextreview, uid);
 }
 
-// Deletes the tasks of the rows softly and takes the rows out; when the database refuses,
-// nothing is deleted and the rows stay.
+// Deletes the tasks of the rows softly and takes out the rows whose task this deleted;
+// a row of a task that was deleted already stays, as do all rows when the database refuses.
 bool ActionModel::removeRows(int row, int count, const QModelIndex& parent)
 {
     const QModelIndex parentIndex = parent.isValid() ? parent.siblingAtColumn(0) : QModelIndex();
@@ -717,9 +722,14 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex& parent)
     QStringList uids;
     for (int i = row; i < row + count; ++i)
         uids << parentNode->child(i)->data(ColUid).toString();
-    if (!writer().markDeleted(uids))
+    QStringList deleted;
+    if (!writer().markDeleted(uids, &deleted) || deleted.isEmpty())
         return false;
-    takeRows(row, count, parentIndex);
+    // From the last row up, so that the rows still to go keep their places.
+    for (int i = row + count - 1; i >= row; --i) {
+        if (deleted.contains(parentNode->child(i)->data(ColUid).toString()))
+            takeRows(i, 1, parentIndex);
+    }
     return true;
 }
 
@@ -974,6 +984,8 @@ QVariant ActionModel::rowDecoration(const QModelIndex& index, int role) const
         return m_rowDecorations->attachmentCount(node->text(ColUid));
     case ProjectNameRole:
         return m_rowDecorations->projectName(node->text(ColProjectUid));
+    case ShownProjectRole:
+        return m_rowDecorations->shownProjectUID(node->text(ColProjectUid));
     default:
         return QVariant();
     }
@@ -1119,7 +1131,7 @@ void ActionModel::refreshRowDecorations(const QString& taskUID)
 {
     if (!rereadRowDecorations(taskUID))
         return;
-    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole };
+    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
     for (Taskling* node : nodesWithUID(taskUID)) {
         const QModelIndex first = indexForNode(node);
         emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1), roles);
@@ -1152,7 +1164,7 @@ void ActionModel::reloadRowDecorations()
 
 void ActionModel::announceRowDecorations(const QModelIndex& parent)
 {
-    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole };
+    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
     QList<QModelIndex> parents { parent };
     while (!parents.isEmpty()) {
         const QModelIndex current = parents.takeLast();

@@ -165,10 +165,15 @@ public:
     QString appendRowToCollection(QString collectionUID, QString tag, QString url, QString nextReview);
 
     // Task changes. The bool results are false only when the database refused the change.
-    bool checkAndMarkAsCompleted(QString uid);
+    // changed, when given, tells whether the task's row changed (a completed or
+    // deleted task is left as it is).
+    bool checkAndMarkAsCompleted(QString uid, bool* changed = nullptr);
     bool uncompleteItem(QString uid);
-    bool checkAndMarkAsDeleted(QString uid);
+    bool checkAndMarkAsDeleted(QString uid, bool* changed = nullptr);
+    // A restored task whose project is in the Trash or gone goes to the Inbox.
     bool undeleteItem(QString uid);
+    // The trash bar's restore: the deletion mark goes, the deletion time stays.
+    bool restoreFromTrash(QString uid);
     bool hasOpenSubtasks(QString uid);
     bool hasUndeletedSubtasks(QString uid);
     QStringList getSubtasksUIDListForTaskUID(QString uid);
@@ -176,6 +181,7 @@ public:
     bool setSuperUIDForUID(const QModelIndex& super_index, QString uid);
     bool moveNuItemToNuProject(QString taskUID, QString projectUID);
     bool setReviewDateForUID(QDateTime nextreview, QString uid);
+    // Takes out only the rows whose task the call deleted; false when none was.
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool removeRowFromView(int row, const QModelIndex& parent);
     void reloadProjectNameForIndexFromDatabase(const QModelIndex& index);
@@ -254,7 +260,9 @@ public:
     enum RowRole {
         ContextTokensRole = Qt::UserRole + 1, // QList<QStringList>: context uid, role letter, name
         AttachmentCountRole,                  // int
-        ProjectNameRole                       // QString: the name of the task's project or list
+        ProjectNameRole,                      // QString: the name of the task's project or list
+        ShownProjectRole                      // QString: the project uid the row is listed under
+                                              // (the Inbox for a uid that names no project)
     };
     // Reads the decorations of one task of the list again (its links or attachments changed).
     void refreshRowDecorations(const QString& taskUID);

@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "models/strayprojects.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
 
@@ -156,7 +157,9 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     // scope clause
     QString scope;
     QVariantList scopeValues;
-    if (!params.projectScope.isEmpty()) {
+    if (params.projectScope == KyListIds::Inbox) {
+        scope += QStringLiteral(" and ") + StrayProjects::inboxClause(p + QStringLiteral("nuprojects_uid"), &scopeValues);
+    } else if (!params.projectScope.isEmpty()) {
         scope += QStringLiteral(" and %1nuprojects_uid=?").arg(p);
         scopeValues << params.projectScope;
     }
@@ -301,9 +304,14 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
         QString projectCompleted = completed;
         if (completedFilter == TaskListParams::OpenTasks)
             projectCompleted = QStringLiteral("and (completed_dt='' or completed_dt is null) ");
-        body += QStringLiteral("from nuitems where") + superClause + notDeleted + projectCompleted
-              + QStringLiteral(" and nuprojects_uid=?");
-        bodyValues << listUID;
+        body += QStringLiteral("from nuitems where") + superClause + notDeleted + projectCompleted;
+        // The Inbox also holds the tasks an earlier version filed under a list's id.
+        if (listUID == KyListIds::Inbox)
+            body += QStringLiteral(" and ") + StrayProjects::inboxClause(QStringLiteral("nuprojects_uid"), &bodyValues);
+        else {
+            body += QStringLiteral(" and nuprojects_uid=?");
+            bodyValues << listUID;
+        }
     }
 
     st.sql = body + scope + protection + typeClause(params.aidFilter, QString()) + order;

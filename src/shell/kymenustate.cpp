@@ -33,12 +33,15 @@ void KyMenuState::clearTaskTypeFilters()
     m_window->filterDecisionsAct->setChecked(false);
 }
 
+int KyMenuState::savedItemSorting()
+{
+    return QSettings().value(QStringLiteral("itemSortOrder"), 0).toInt();
+}
+
 void KyMenuState::setItemSorting(int order)
 {
-    if (order == -1) {
-        QSettings settings;
-        order = settings.value(QStringLiteral("itemSortOrder"), 0).toInt();
-    }
+    if (order == -1)
+        order = savedItemSorting();
     m_window->sortFlaggedAct->setChecked(order == 0);
     m_window->sortPrioritizedAct->setChecked(order == 1);
     m_window->sortMostRecentAct->setChecked(order == 2);
@@ -150,7 +153,7 @@ void KyMenuState::updateMenuEdit()
                 paste = true;
             if (view->currentIndex().isValid()) {
                 duplicate = true;
-                selection = true;
+                selection = view->canDeleteCurrentItem();
             }
             const KyUndoHistory* history = m_window->editCommands()->undoHistory();
             undo = history->canUndo();

@@ -323,7 +323,7 @@ void NuActionDockWidget::updateActionBarButtons()
         return;
     const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
     m_addButton->setEnabled(list);
-    m_deleteButton->setEnabled(list && m_tree->currentIndex().isValid());
+    m_deleteButton->setEnabled(list && m_tree->canDeleteCurrentItem());
     // Restore Item and the reschedule bar work on the current task only.
     m_trashSegmentControl->setSegmentEnabled(0, m_tree->currentIndex().isValid());
     const bool chosen = !TaskRescheduler::chosenRows(*m_tree).isEmpty();

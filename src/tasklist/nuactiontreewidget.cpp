@@ -337,6 +337,11 @@ void NuActionTreeWidget::delSelectedItem()
     m_commands->deleteCurrentItem();
 }
 
+bool NuActionTreeWidget::canDeleteCurrentItem() const
+{
+    return m_commands->canDeleteCurrentItem();
+}
+
 void NuActionTreeWidget::deselectCurrentIndex()
 {
     // What the editor holds is saved before its row stops being current.

@@ -47,6 +47,9 @@ public:
     QString emptyListText() const { return m_noticeText; }
 
     void delSelectedItem();
+    // Whether Delete would change anything: a current row whose task, or a sub-task
+    // of it, is not deleted yet.
+    bool canDeleteCurrentItem() const;
     void deselectCurrentIndex();
     void prepareModelChange();
 

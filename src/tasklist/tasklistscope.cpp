@@ -58,7 +58,7 @@ void TaskListScope::offerProjects(KyScopeBar& bar, ActionModel& model)
     bar.addFilterSegment(QCoreApplication::translate("NuActionDockWidget", "All"), QString(KyListIds::DisplayAll));
     QSet<QString> seen;
     walk(model, QModelIndex(), [&](const QModelIndex& index) {
-        const QString uid = index.siblingAtColumn(ActionModel::ColProjectUid).data().toString();
+        const QString uid = index.data(ActionModel::ShownProjectRole).toString();
         if (uid.isEmpty() || seen.contains(uid))
             return;
         seen.insert(uid);
