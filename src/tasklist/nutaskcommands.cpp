@@ -150,20 +150,36 @@ bool NuTaskCommands::completeRows(const QModelIndex& index, bool withSubtasks, Q
     *records << new UndoRedoObject(KyUndoRecord::completionChanged(uid, QString(), now), m_tree);
     if (!withSubtasks)
         return true;
-    for (int child = 0; child < tasks->rowCount(row); ++child) {
-        const QModelIndex childRow = tasks->index(child, 0, row);
-        const QString completed =
-            childRow.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString();
-        // A row completed earlier keeps its time, but the walk goes on below it.
-        if (isOpenCompletionText(completed)) {
-            if (!completeRows(childRow, true, records))
-                return false;
-        } else {
-            for (int grandchild = 0; grandchild < tasks->rowCount(childRow); ++grandchild) {
-                if (!completeRows(tasks->index(grandchild, 0, childRow), true, records))
-                    return false;
-            }
+    // Below the row, each task before its sub-tasks, with a stack of its own
+    // rather than recursion: sub-task chains can be any depth. A row completed
+    // earlier keeps its time, but the rows below it are completed.
+    struct Pending
+    {
+        QModelIndex row;
+        bool complete;
+    };
+    QList<Pending> pending;
+    const auto pushChildren = [&](const QModelIndex& parent, bool always) {
+        for (int child = tasks->rowCount(parent) - 1; child >= 0; --child) {
+            const QModelIndex childRow = tasks->index(child, 0, parent);
+            const bool open = isOpenCompletionText(
+                childRow.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString());
+            pending.append({ childRow, always || open });
         }
+    };
+    pushChildren(row, false);
+    while (!pending.isEmpty()) {
+        const Pending next = pending.takeLast();
+        if (!next.complete) {
+            pushChildren(next.row, true);
+            continue;
+        }
+        const QString childUid = next.row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+        const QDateTime at = KyClock::currentDateTime();
+        if (!tasks->setData(next.row.siblingAtColumn(ActionModel::ColCompletedDt), at, Qt::EditRole))
+            return false;
+        *records << new UndoRedoObject(KyUndoRecord::completionChanged(childUid, QString(), at), m_tree);
+        pushChildren(next.row, false);
     }
     return true;
 }

@@ -155,7 +155,7 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
         return;
     }
     report(event, Qt::LinkAction);
-    tree->expandAll();
+    tree->expandParentRows();
 }
 
 void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row)
