@@ -383,7 +383,9 @@ void ActionModel::reloadItems()
     m_rootItem->clearChildren();
     // The model's own parameters as given, the form of its window's end included.
     m_insertionListUID = m_params.listUID;
-    TaskListLoader(m_loadDb).load(m_params, m_rootItem, m_rootItem);
+    TaskListLoader loader(m_loadDb);
+    loader.load(m_params, m_rootItem, m_rootItem);
+    m_loadFailure = loader.failureText();
     m_nestedRows = false;
     for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
         m_nestedRows = m_rootItem->child(row)->childCount() > 0;
@@ -403,10 +405,12 @@ void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* 
     if (!parentNode)
         parentNode = m_rootItem;
     m_insertionListUID = listUID;
-    TaskListLoader(connection).load(paramsFor(parentUID, listUID, kind, searchText, windowStart,
-                                              windowEnd, aidFilter, completedFilter, structure,
-                                              projectScope, contextScope, protectionLevel),
-                                    parentNode, m_rootItem);
+    TaskListLoader loader(connection);
+    loader.load(paramsFor(parentUID, listUID, kind, searchText, windowStart, windowEnd, aidFilter,
+                          completedFilter, structure, projectScope, contextScope, protectionLevel),
+                parentNode, m_rootItem);
+    if (parentNode == m_rootItem)
+        m_loadFailure = loader.failureText();
     kyDebug() << "ActionModel::setupModelDataFromDatabase done.";
 }
 

@@ -72,6 +72,9 @@ public:
     QModelIndex indexForUID(QString uid) const;
     QModelIndex parseIndexForUID(Taskling* node, QString uid) const;
     QString searchString() const;
+    // Why the last load of the list failed (the database's words); empty when it
+    // was read. The view says so instead of calling the list empty.
+    QString loadFailureText() const { return m_loadFailure; }
     // The parameters the model was made with.
     const TaskListParams& listParams() const { return m_params; }
     // The connection the model reads and writes.
@@ -133,6 +136,7 @@ protected:
     QString m_insertionListUID;
     // Whether any row has sub-task rows below it.
     bool m_nestedRows = false;
+    QString m_loadFailure;
 
 private:
     QList<QVariant> headerValues() const;

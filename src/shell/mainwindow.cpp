@@ -16,6 +16,7 @@
 #include "shell/kydroptargetwindow.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
+#include "shell/kyreadfailurenotice.h"
 #include "shell/kywindowplacement.h"
 #include "shell/kywritefailurenotice.h"
 #include "storage/undoredoobject.h"
@@ -69,6 +70,8 @@ MainWindow::MainWindow(QWidget* parent)
 {
     Q_UNUSED(parent);
     setWindowTitle(tr("Merivon"));
+    // Before the panes read anything: a failed read is shown, never taken for no data.
+    m_readFailureNotice = new KyReadFailureNotice(this);
 
     createControllers();
 

@@ -35,6 +35,7 @@ class KyOSXSupport;
 class KyPrintManager;
 class KyTutorialManager;
 class KyUpdateManager;
+class KyReadFailureNotice;
 class KyWriteFailureNotice;
 class NuActionDockWidget;
 class NuAttachmentsPreview;
@@ -96,6 +97,8 @@ public:
     KyHelpViewer* helpViewer() const { return m_helpViewer; }
     // Shows the writes the database refused.
     KyWriteFailureNotice* writeFailureNotice() const { return m_writeFailureNotice; }
+    // Shows the reads the database failed.
+    KyReadFailureNotice* readFailureNotice() const { return m_readFailureNotice; }
     SyncServer* syncServer() { return &m_syncServer; }
     QList<QPushButton*> statusBarButtons() const { return m_statusButtons; }
     // Attachment files written for viewing; removed when the window closes.
@@ -383,6 +386,7 @@ private:
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
     KyWriteFailureNotice* m_writeFailureNotice = nullptr;
+    KyReadFailureNotice* m_readFailureNotice = nullptr;
     KyImportManager* m_importManager = nullptr;
     KyTutorialManager* m_tutorialManager = nullptr;
     QStringList m_temporaryFiles;

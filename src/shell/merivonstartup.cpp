@@ -17,6 +17,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <cstdio>
+
 KyFirstRunWelcomeWindow* firstRunWelcomeWindow = nullptr;
 
 namespace {
@@ -99,6 +101,31 @@ void MerivonStartup::showDatabaseError(QWidget* parent, const QString& errorText
     box->open();
 }
 
+QString MerivonStartup::refusalLine(const QString& database, const QString& reason)
+{
+    // One line, as desktop programs write theirs: the program, the file, why.
+    return QStringLiteral("merivon: %1: %2").arg(database, reason.simplified());
+}
+
+bool MerivonStartup::openDatabaseAtStart()
+{
+    DBHandler* handler = dbHandler();
+    // The splash is mapped and painted before the database is touched.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QMetaObject::Connection painting = QObject::connect(handler, &DBHandler::waitingForLock, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    const bool opened = handler->createAndOpenMasterDBConnection();
+    QObject::disconnect(painting);
+    if (!opened) {
+        const QString database = QSettings().value(QStringLiteral("prefDBDatabaseName")).toString();
+        const QByteArray line = refusalLine(database, handler->lastErrorText()).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+    }
+    return opened;
+}
+
 bool MerivonStartup::reopenDatabase(QWidget* parent)
 {
     DBHandler* handler = dbHandler();
@@ -134,7 +161,7 @@ int MerivonStartup::run(int argc, char** argv)
     splash->showMessage(QCoreApplication::translate("main", "Establishing Database Connections..."),
                         kSplashAlignment, Qt::white);
     DBHandler* handler = dbHandler();
-    const bool opened = handler->createAndOpenMasterDBConnection();
+    const bool opened = openDatabaseAtStart();
     const QString openError = opened ? QString() : handler->lastErrorText();
     const QString openLocation = handler->masterLocationText();
     kyDebug() << (opened ? "DB connection created." : "DB connection failed.");

@@ -4,6 +4,7 @@
 #include "kyclock.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
+#include "kyintegritycheck.h"
 #include "kyrecordids.h"
 #include "kyschema.h"
 
@@ -251,6 +252,7 @@ void KySqlRunner::fail(const QString& text, bool write)
 {
     m_lastErrorText = text;
     kyDebug() << "KySqlRunner:" << text;
+    KyIntegrityCheck::holdWritesAfter(m_db, text);
     auto it = transactions().find(m_db.connectionName());
     if (it != transactions().end() && it->depth > 0) {
         // Reported once, when the transaction rolls back.
@@ -260,6 +262,8 @@ void KySqlRunner::fail(const QString& text, bool write)
     }
     if (write)
         KyDBErrorNotifier::instance()->reportWriteFailure(text);
+    else if (KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
+        KyDBErrorNotifier::instance()->reportReadFailure(text);
 }
 
 bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
@@ -361,6 +365,7 @@ KySqlRows KySqlRunner::select(const QString& sql, const QVariantList& values) co
     auto* self = const_cast<KySqlRunner*>(this);
     rows.m_ok = self->execute(*rows.m_query, sql, values, false);
     rows.m_errorText = m_lastErrorText;
+    rows.m_connectionName = m_db.connectionName();
     return rows;
 }
 

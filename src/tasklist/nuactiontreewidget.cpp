@@ -10,6 +10,7 @@
 #include "tasklist/nutaskdroptarget.h"
 #include "tasklist/nutaskdrophighlight.h"
 #include "tasklist/nutasktreeinput.h"
+#include "widgets/kytreeexpansion.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
@@ -80,24 +81,7 @@ QPoint NuActionTreeWidget::mouseDownPos() const
 
 void NuActionTreeWidget::expandParentRows()
 {
-    QAbstractItemModel* rows = model();
-    if (!rows)
-        return;
-    // Before the next layout, expanding only records the row.
-    QList<QModelIndex> pending { QModelIndex() };
-    while (!pending.isEmpty()) {
-        const QModelIndex parent = pending.takeLast();
-        const int count = rows->rowCount(parent);
-        if (count == 0)
-            continue;
-        if (parent.isValid())
-            expand(parent);
-        for (int row = 0; row < count; ++row) {
-            const QModelIndex child = rows->index(row, 0, parent);
-            if (!(rows->flags(child) & Qt::ItemNeverHasChildren) && rows->hasChildren(child))
-                pending << child;
-        }
-    }
+    KyTreeExpansion::expandToBoundedDepth(this);
 }
 
 void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
@@ -196,6 +180,11 @@ NuActionTreeWidget::~NuActionTreeWidget()
     delete m_delegate;
 }
 
+void NuActionTreeWidget::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTreeView::scrollTo(KyTreeExpansion::reachableRow(index), hint);
+}
+
 void NuActionTreeWidget::setCurrentProjectUID(const QString& uid, int loadFlag)
 {
     m_delegate->setState(0);
@@ -244,7 +233,10 @@ void NuActionTreeWidget::refreshEmptyListNotice()
         return;
     }
     const QString search = tasks->searchString();
-    if (!search.isEmpty()) {
+    if (!tasks->loadFailureText().isEmpty()) {
+        m_noticeTitle = tr("The list could not be read");
+        m_noticeText = tasks->loadFailureText();
+    } else if (!search.isEmpty()) {
         m_noticeTitle = tr("No search results");
         m_noticeText = tr("There are no items containing '") + search
             + tr("'.\n\nHint: You can use % as placeholder for any string in your search.");

@@ -31,6 +31,10 @@ public:
     explicit NuActionTreeWidget(QWidget* parent = nullptr);
     ~NuActionTreeWidget() override;
 
+    // Opens the parents of a row only down to a bounded depth: a row nested deeper
+    // scrolls its deepest reachable ancestor into view instead.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     NuActionDetailsViewDelegate* actionDelegate() const { return m_delegate; }
 
     QString currentProjectUID() const { return m_currentProjectUID; }
@@ -63,8 +67,9 @@ public:
     NuTaskCommands* taskCommands() const { return m_commands; }
     // Where the last press, release or double click on the rows happened.
     QPoint mouseDownPos() const;
-    // Shows every sub-task: expands the rows that have any (expandAll would keep a
-    // persistent index of every row, which each later insert or removal walks through).
+    // Shows the sub-tasks: expands the rows that have any, down to a bounded depth
+    // (expandAll would keep a persistent index of every row, which each later insert
+    // or removal walks through, and lays out an unbounded chain by recursion).
     void expandParentRows();
     // Measures one row again (its editor opened or closed) without laying out the others.
     void relayoutRow(const QModelIndex& index);

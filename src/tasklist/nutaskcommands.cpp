@@ -155,9 +155,25 @@ bool NuTaskCommands::completeRows(const QModelIndex& index, bool withSubtasks, Q
     }
     if (!withSubtasks)
         return true;
-    for (int child = 0; child < tasks->rowCount(row); ++child) {
-        if (!completeRows(tasks->index(child, 0, row), true, records))
-            return false;
+    // Below the row, each task before its sub-tasks, with a stack of its own
+    // rather than recursion: sub-task chains can be any depth. A task completed
+    // earlier keeps its time and gets no record; the walk goes on below it.
+    QList<QModelIndex> pending;
+    const auto pushChildren = [&](const QModelIndex& parent) {
+        for (int child = tasks->rowCount(parent) - 1; child >= 0; --child)
+            pending.append(tasks->index(child, 0, parent));
+    };
+    pushChildren(row);
+    while (!pending.isEmpty()) {
+        const QModelIndex next = pending.takeLast();
+        if (isOpenCompletionText(next.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString())) {
+            const QString childUid = next.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+            const QDateTime at = KyClock::currentDateTime();
+            if (!tasks->setData(next.siblingAtColumn(ActionModel::ColCompletedDt), at, Qt::EditRole))
+                return false;
+            *records << new UndoRedoObject(KyUndoRecord::completionChanged(childUid, QString(), at), m_tree);
+        }
+        pushChildren(next);
     }
     return true;
 }

@@ -156,7 +156,7 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
         return;
     }
     report(event, Qt::LinkAction);
-    tree->expandAll();
+    tree->expandParentRows();
 }
 
 void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row)
