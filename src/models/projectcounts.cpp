@@ -105,10 +105,12 @@ void ProjectCounts::foldStrayIntoInbox(QHash<QString, qint64>* counts, bool* ok)
 QHash<QString, qint64> ProjectCounts::perContext(int level, const QSet<QString>& hidden,
                                                  const QString& onlyContext, bool* ok) const
 {
+    // Every link row counts, as the context's task list shows one row per link:
+    // a task linked in two roles counts twice.
     const bool excludeInStatement = hidden.size() <= kHiddenInStatement;
     QString sql = QStringLiteral("select ac.contextuid, ")
         + (excludeInStatement ? QStringLiteral("''") : QStringLiteral("nu.nuprojects_uid"))
-        + QStringLiteral(", count(distinct nu.id) from nuitemcontext ac, nuitems nu where ac.itemuid=nu.uid and ")
+        + QStringLiteral(", count(*) from nuitemcontext ac, nuitems nu where ac.itemuid=nu.uid and ")
         + QLatin1String(kOpenTaskClause);
     QVariantList values { level };
     if (!onlyContext.isNull()) {

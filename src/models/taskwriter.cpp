@@ -157,7 +157,7 @@ QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
                           + insertEnding();
         if (!runner.write(sql, bound, QStringLiteral("INSERT"), kTable, uid))
             return false;
-        return m_links.copyAll(templateUID, uid);
+        return m_links.copyOnePerContext(templateUID, uid);
     });
     remember(ok, runner);
     if (!ok)

@@ -11,6 +11,7 @@
 #include "kyschemacheck.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
+#include "kyutcdates.h"
 #include "kywritecheck.h"
 
 #include <QDeadlineTimer>
@@ -287,9 +288,15 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         fail(problem);
         return false;
     }
-    if (state == KySchemaCheck::NoTables)
-        return createSchemaAndFixedRows(db);
-    ensureLookupIndexes(db);
+    if (state == KySchemaCheck::NoTables) {
+        if (!createSchemaAndFixedRows(db))
+            return false;
+    } else {
+        ensureLookupIndexes(db);
+    }
+    // Task dates in one offset, so that lists compare instants. A user who may
+    // not create it still gets a working database; the reason is traced.
+    KyUtcDates::ensure(db);
     return true;
 }
 

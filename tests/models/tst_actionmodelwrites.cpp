@@ -231,8 +231,8 @@ private slots:
         QVERIFY(TestSql::value(db, QStringLiteral("select super_uid from nuitems where uid=?"), { top }).isNull());
     }
 
-    void duplicateCopiesTaskAndEveryContextLink_data() { TestDatabase::addDriverColumn(); }
-    void duplicateCopiesTaskAndEveryContextLink()
+    void duplicateCopiesTaskAndOneLinkPerContext_data() { TestDatabase::addDriverColumn(); }
+    void duplicateCopiesTaskAndOneLinkPerContext()
     {
         MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
@@ -243,9 +243,12 @@ private slots:
                 link C1  uid=L2 role=R
                 link C2  uid=L3 role=I
                 link C3  uid=L4 role=null
+                link C4  uid=L5 role=I
+                link C4  uid=L6 role=A
             context C1
             context C2
             context C3
+            context C4
         )");
         ModelUnderTest m(db, QStringLiteral("P"));
         QCOMPARE(m->rowCount(), 1);
@@ -275,12 +278,14 @@ private slots:
         QCOMPARE(q.value(6).toString(), kNow);
         QCOMPARE(q.value(7).toString(), QStringLiteral("P"));
 
-        // Every link comes along, the role links included; a NULL letter becomes a plain link.
+        // One link per context, as the editor allows: a context the template holds twice
+        // comes along plainly when one of its links is plain, else in the first of R, A, C, I.
+        // A NULL letter becomes a plain link.
         QCOMPARE(TestSql::column(db, QStringLiteral("select contextuid || ':' || coalesce(type, '-') from nuitemcontext "
                                            "where itemuid=? order by contextuid, type"),
                         { copy }),
-                 QStringList({ QStringLiteral("C1:"), QStringLiteral("C1:R"), QStringLiteral("C2:I"),
-                               QStringLiteral("C3:") }));
+                 QStringList({ QStringLiteral("C1:"), QStringLiteral("C2:I"), QStringLiteral("C3:"),
+                               QStringLiteral("C4:A") }));
         const QStringList log = TestSql::changeLog(db);
         QCOMPARE(log.size(), 5);
         QCOMPARE(log.first(), TestSql::logEntry("INSERT", "nuitems", copy));

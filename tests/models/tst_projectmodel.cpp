@@ -282,9 +282,10 @@ private slots:
         QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("nobody"), 0), QStringLiteral("0"));
         QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("pHidden"), 0), QStringLiteral("0"));
         QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("pHidden"), 4), QStringLiteral("1"));
-        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 0), QStringLiteral("1"));
-        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 3), QStringLiteral("2"));
-        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 99), QStringLiteral("3"));
+        // Every link counts, as the context's list shows every link: a is there twice.
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 0), QStringLiteral("2"));
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 3), QStringLiteral("3"));
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 99), QStringLiteral("4"));
     }
 
     // Past a few hundred hidden projects the context counts take another path.
@@ -310,11 +311,12 @@ private slots:
 
         ProjectModel model(db, QString(), QString(), 0);
         QCOMPARE(model.rowCount(header(model, 1)), 1);
-        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("2"));
-        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c"), 0), QStringLiteral("2"));
+        // v2 is linked in two roles and counts twice, as its context's list shows it twice.
+        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("3"));
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c"), 0), QStringLiteral("3"));
         model.setAuthenticationLevel(5);
         QCOMPARE(model.rowCount(header(model, 1)), 521);
-        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("522"));
+        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("523"));
     }
 
     void lookupsAndRoles()
