@@ -49,8 +49,10 @@ QString textOrZero(const QVariant& value)
 }
 } // namespace
 
+// A window from the start: a panel view added while it was still a child would make the
+// main window composite everything it paints through OpenGL.
 NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_view(nullptr)
     , m_pressX(0)
     , m_pressY(0)
@@ -81,9 +83,8 @@ NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
     layout->addWidget(m_view);
     setLayout(layout);
 
-    NuPanelHost::loadPanel(m_view, QStringLiteral("NuCollectionDetailsInspector.qml"));
+    NuPanelHost::loadPanelWhenNeeded(m_view, QStringLiteral("NuCollectionDetailsInspector.qml"));
     NuPanelHost::makeTransparent(this, m_view);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     QSettings settings;
     if (settings.contains(QLatin1String(kGeometryKey)))
@@ -162,6 +163,7 @@ void NuCollectionDetailsInspector::show()
 {
     resize(560, 435);
     QWidget::setVisible(true);
+    NuPanelHost::ensureLoaded(m_view);
     QQuickItem* root = m_view->rootObject();
     if (!m_panelWired && root) {
         connect(this, SIGNAL(itemTypeChanged()), root, SLOT(updatePanelSelection()));
