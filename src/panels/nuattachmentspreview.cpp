@@ -25,10 +25,8 @@ namespace {
 const char* const kGeometryKey = "AttachmentsPreviewWindow/geometry";
 }
 
-// A window from the start: a panel view added while it was still a child would make the
-// main window composite everything it paints through OpenGL.
 NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent)
     , m_view(nullptr)
     , m_startX(0)
     , m_startY(0)
@@ -58,6 +56,7 @@ NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
 
     NuPanelHost::loadPanelWhenNeeded(m_view, QStringLiteral("NuAttachmentsPreview.qml"));
     NuPanelHost::makeTransparent(this, m_view);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     QSettings settings;
     if (settings.contains(QLatin1String(kGeometryKey))) {

@@ -49,10 +49,8 @@ QString textOrZero(const QVariant& value)
 }
 } // namespace
 
-// A window from the start: a panel view added while it was still a child would make the
-// main window composite everything it paints through OpenGL.
 NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent)
     , m_view(nullptr)
     , m_pressX(0)
     , m_pressY(0)
@@ -85,6 +83,7 @@ NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
 
     NuPanelHost::loadPanelWhenNeeded(m_view, QStringLiteral("NuCollectionDetailsInspector.qml"));
     NuPanelHost::makeTransparent(this, m_view);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     QSettings settings;
     if (settings.contains(QLatin1String(kGeometryKey)))
