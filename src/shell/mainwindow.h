@@ -259,6 +259,9 @@ protected:
 private:
     // Hides the task editor's pickers (they are windows of their own).
     void closeTaskPickers();
+    // Runs once the window has been painted for the first time: what start-up put off
+    // until then is made now.
+    void windowPainted();
     void createControllers();
     void createDockWindows();
     void createStatusBar();
@@ -385,6 +388,7 @@ public:
 private:
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
+    bool m_painted = false;
     KyWriteFailureNotice* m_writeFailureNotice = nullptr;
     KyReadFailureNotice* m_readFailureNotice = nullptr;
     KyImportManager* m_importManager = nullptr;
