@@ -362,6 +362,8 @@ public:
     QAction* statusOnHoldAct = nullptr;
     QAction* statusCancelledAct = nullptr;
     QAction* statusCompletedAct = nullptr;
+    QAction* addNewProjectAct = nullptr;
+    QAction* addNewSubprojectAct = nullptr;
 
     QAction* moveCompletedToTrashAct = nullptr;
     QAction* emptyTrashAct = nullptr;

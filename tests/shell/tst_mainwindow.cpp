@@ -168,7 +168,7 @@ private:
         row("&Edit", 3, "&Cut", QKeySequence(QKeySequence::Cut), "Cut current selection to Pasteboard", true, -1);
         row("&Edit", 4, "&Copy", QKeySequence(QKeySequence::Copy), "Copy current selection to Pasteboard", true, -1);
         row("&Edit", 5, "&Paste", QKeySequence(QKeySequence::Paste), "Paste content of Pasteboard", true, -1);
-        row("&Edit", 6, "&Duplicate", QKeySequence("Ctrl+Shift++"), "Duplicate selected item", true, -1);
+        row("&Edit", 6, "&Duplicate", QKeySequence("Ctrl+Alt+D"), "Duplicate selected item", true, -1);
         row("&Edit", 7, "&Deselect", QKeySequence("Ctrl+D"), "Deselect the current selection", true, -1);
         row("&Edit", 9, "&Delete", QKeySequence(QKeySequence::Delete), "Delete the current selection", true, -1);
         row("&Edit", 11, "&Find", QKeySequence(QKeySequence::Find), "Activate the Search Field to find entries", true, -1);
@@ -208,6 +208,8 @@ private:
         row("&Project", 2, "&Project", none, "Set the Project Type to Generic Project", true, 0);
         row("&Project", 3, "&Folder", none, "Set the Project Type to Generic Folder", true, 0);
         row("&Project", 4, "&Meeting", none, "Set the Project Type to Meeting", true, 0);
+        row("&Project", 8, "&Add Collection/Context", QKeySequence("Ctrl+K"), "Add a Project or Context beside the selected one", false, -1);
+        row("&Project", 9, "&Add New Sub-Collection/Sub-Context", QKeySequence("Ctrl+Shift+K"), "Add a Project or Context inside the selected one", false, -1);
         row("&Project/Status", 0, "&Green", none, "Set the Project status to Green", false, 0);
         row("&Project/Status", 1, "&Yellow", none, "Set the Project status to Yellow", false, 0);
         row("&Project/Status", 2, "&Red", none, "Set the Project status to Red", false, 0);
@@ -225,7 +227,7 @@ private:
 
         row("&Window", 0, "&Preview", none, "Display/Hide Preview for attachments", true, -1);
 
-        row("&Help", 0, "&About Taskling...", none, "Show details about this application", false, -1);
+        row("&Help", 0, "&About Merivon...", none, "Show details about this application", false, -1);
         row("&Help", 1, "&Show Welcome Dialog...", none, "Shows the Welcome Dialog again", false, -1);
         row("&Help", 3, "&Show Online Manuals...", none, "Opens the Merivon Online Manual in your default Web Browser", false, -1);
         row("&Help", 5, "&Keyboard Shortcuts...", none, "Show Merivon Keyboard Shortcuts", false, -1);
