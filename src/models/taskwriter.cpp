@@ -179,9 +179,7 @@ bool TaskWriter::complete(const QString& uid)
 bool TaskWriter::reopen(const QString& uid)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt = null where uid=? "
-                                                        "and completed_dt is not null"),
-                                         { uid },
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid },
                                       kUpdate, kTable, uid),
                     runner);
 }
@@ -212,7 +210,7 @@ bool TaskWriter::restore(const QString& uid)
 {
     KySqlRunner runner(m_db);
     return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
-                                                        "where uid=? and (deleted_flag <> 0 or deleted_dt is not null)"),
+                                                     "where uid=?"),
                                       { uid }, kUpdate, kTable, uid),
                     runner);
 }
