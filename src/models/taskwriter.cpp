@@ -179,9 +179,7 @@ bool TaskWriter::complete(const QString& uid, bool* changed)
 bool TaskWriter::reopen(const QString& uid)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt = null where uid=? "
-                                                        "and completed_dt is not null"),
-                                         { uid },
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid },
                                       kUpdate, kTable, uid),
                     runner);
 }
@@ -217,13 +215,12 @@ bool TaskWriter::markDeleted(const QStringList& uids, QStringList* changedUids)
 bool TaskWriter::restore(const QString& uid, bool keepDeletionTime)
 {
     KySqlRunner runner(m_db);
-    const QString sql = keepDeletionTime
-        ? QStringLiteral("update nuitems set deleted_flag = 0 where uid=? and deleted_flag <> 0")
-        : QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
-                         "where uid=? and (deleted_flag <> 0 or deleted_dt is not null)");
+    const QString sql = keepDeletionTime ? QStringLiteral("update nuitems set deleted_flag = 0 where uid=?")
+                                         : QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
+                                                          "where uid=?");
     return remember(runner.transaction([&] {
                         bool changed = false;
-                        // A task another program removed fails; one already restored changes nothing.
+                        // A task another program removed fails.
                         if (!runner.writeIfNeeded(sql, { uid }, kUpdate, kTable, uid, &changed))
                             return false;
                         return !changed || fileWhereReachable(runner, uid);

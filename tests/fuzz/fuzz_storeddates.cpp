@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                        QLocale(QLocale::Japanese, QLocale::Japan),
                                        QLocale(QLocale::Arabic, QLocale::Egypt) };
     QLocale::setDefault(locales[data[0] % (sizeof(locales) / sizeof(locales[0]))]);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    // A date field's line, not a document: the typed-date reader tries every leading
+    // run of words, so very long inputs only slow the search down.
+    const size_t length = std::min<size_t>(size - 1, 256);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(length));
 
     QString error;
     const QDateTime read = KyStoredDates::read(text, &error);

@@ -8,6 +8,7 @@
 #include "models/actionmodel.h"
 #include "models/taskling.h"
 #include "storage/kyclock.h"
+#include "storage/kydberrornotifier.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -355,10 +356,13 @@ private slots:
         QVERIFY(TestSql::value(db, QStringLiteral("select deleted_dt from nuitems where uid='T'")).isNull());
         QCOMPARE(TestSql::changeLog(db).size(), 5);
 
-        // A uid of no task changes no row and leaves no change-log row.
-        QVERIFY(m->uncompleteItem(QStringLiteral("nobody")));
-        QVERIFY(m->undeleteItem(QStringLiteral("nobody")));
-        QVERIFY(m->checkAndMarkAsCompleted(QStringLiteral("nobody")));
+        // A uid of no task (deleted meanwhile) changes no row, leaves no change-log row and
+        // fails, so that the user learns the change was not made.
+        QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QVERIFY(!m->uncompleteItem(QStringLiteral("nobody")));
+        QVERIFY(!m->undeleteItem(QStringLiteral("nobody")));
+        QVERIFY(!m->checkAndMarkAsCompleted(QStringLiteral("nobody")));
+        QCOMPARE(failed.count(), 3);
         QCOMPARE(TestSql::changeLog(db).size(), 5);
 
         // A refused statement answers false and logs nothing.

@@ -179,8 +179,9 @@ private slots:
         QCOMPARE(failed.count(), 1);
     }
 
-    // A change the task has already (completing a completed task) is a quiet success: nothing is
-    // written, logged or announced, and the stored values stay as they were.
+    // Completing a completed task or deleting a deleted one is a quiet success: nothing is
+    // written, logged or announced, and the stored values stay as they were. (Reopening and
+    // restoring run and log whatever the task's state, as before.)
     void changeAlreadyMadeIsQuiet_data()
     {
         QTest::addColumn<QString>("driver");
@@ -189,10 +190,7 @@ private slots:
         for (const QString& driver : TestDatabase::drivers()) {
             const QByteArray d = driver.toLatin1();
             QTest::newRow(d + " complete completed") << driver << QStringLiteral("complete") << QStringLiteral("Done");
-            QTest::newRow(d + " reopen open") << driver << QStringLiteral("reopen") << QStringLiteral("Open");
             QTest::newRow(d + " delete deleted") << driver << QStringLiteral("delete") << QStringLiteral("Gone");
-            QTest::newRow(d + " restore undeleted") << driver << QStringLiteral("restore") << QStringLiteral("Open");
-            QTest::newRow(d + " restore flag 0") << driver << QStringLiteral("restore") << QStringLiteral("Zero");
         }
     }
     void changeAlreadyMadeIsQuiet()
@@ -204,23 +202,15 @@ private slots:
         QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
         QSqlDatabase db = tdb.db();
         QVERIFY(writeTree(db, QStringLiteral("project P\n  task Open\n  task Done  completed\n"
-                                             "  task Gone  deleted deleted_dt=2026-02-01\n"
-                                             "  task Zero  deleted_flag=0\n")));
+                                             "  task Gone  deleted deleted_dt=2026-02-01\n")));
         ModelUnderTest m(db, QStringLiteral("P"));
         const QString columns = QStringLiteral("select completed_dt, deleted_flag, deleted_dt from nuitems where uid=?");
         const QVariantList before = TestSql::row(db, columns, { task });
         QCOMPARE(before.size(), 3);
 
         QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
-        bool ok = false;
-        if (change == QLatin1String("complete"))
-            ok = m->checkAndMarkAsCompleted(task);
-        else if (change == QLatin1String("reopen"))
-            ok = m->uncompleteItem(task);
-        else if (change == QLatin1String("delete"))
-            ok = m->checkAndMarkAsDeleted(task);
-        else
-            ok = m->undeleteItem(task);
+        const bool ok = change == QLatin1String("complete") ? m->checkAndMarkAsCompleted(task)
+                                                            : m->checkAndMarkAsDeleted(task);
         QVERIFY(ok);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(changeLog(db), QStringList());

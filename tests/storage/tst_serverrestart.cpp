@@ -78,6 +78,7 @@ public:
     }
 
     QString socketDir() const { return m_dir.path(); }
+    bool isRunning() const { return m_running; }
 
 private:
     QString dataDir() const { return m_dir.filePath(QStringLiteral("data")); }
@@ -147,7 +148,14 @@ private slots:
         qputenv("PGHOST", m_sharedHost);
         m_server.reset();
     }
-    void init() { TestEnvironment::clearSettings(); }
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        // A test that failed halfway may have left the server stopped.
+        QString error;
+        if (!m_server->isRunning())
+            QVERIFY2(m_server->start(&error), qPrintable(error));
+    }
 
     // Restarted while the program was idle: the first change afterwards is saved, with its log row.
     void changeAfterRestartIsSaved()
