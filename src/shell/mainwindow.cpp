@@ -606,6 +606,8 @@ void MainWindow::createUIConnections()
     connect(m_actionDock, &NuActionDockWidget::shareTriggered, m_actionDock, &NuActionDockWidget::sendCurrentListByEmail);
     connect(m_actionDock, &NuActionDockWidget::previewTriggered, commands, &KyWindowCommands::togglePropsWindow);
     connect(m_actionDock, &NuActionDockWidget::deactivateFirstRun, m_firstRun.get(), &KyFirstRun::disableFirstRun);
+    // A user who already has tasks on show (tutorial entries, a full database) needs no hint to add one.
+    connect(tasks, &NuActionTreeWidget::shownListHasTasks, m_firstRun.get(), &KyFirstRun::disableFirstRun);
     connect(m_actionDock, &NuActionDockWidget::rescheduleDisplayBarTypeChanged, menus, &KyMenuState::updateMenuView);
     connect(m_actionDock, &NuActionDockWidget::itemListNeedsReload, navigator,
             &KyListNavigator::reloadCurrentProjectSelection);
