@@ -23,7 +23,10 @@ public slots:
     void loadFinished(bool ok);
 
 private:
+    void bringToFront();
+
     QWebEngineView* m_webView;
+    bool m_pageLoaded = false;
     QPointer<QWidget> m_mainWidget;
 };
 

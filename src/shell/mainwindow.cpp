@@ -14,6 +14,7 @@
 #include "preferences/preferencesdialog.h"
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kydroptargetwindow.h"
+#include "shell/kyfrontwindow.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kywritefailurenotice.h"
@@ -325,8 +326,12 @@ void MainWindow::writeSettings()
 
 void MainWindow::newWindow()
 {
+    // Offset from this window, not on its saved place, where it would hide behind it.
     auto* window = new MainWindow(nullptr);
+    KyFrontWindow::placeBeside(window, this);
     window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void MainWindow::show()
