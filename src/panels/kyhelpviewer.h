@@ -29,7 +29,10 @@ public slots:
     void loadFinished(bool ok);
 
 private:
+    void bringToFront();
+
     QWebEngineView* m_webView = nullptr;
+    bool m_pageLoaded = false;
     QPointer<QWidget> m_mainWidget;
 };
 

@@ -15,6 +15,7 @@
 #include "preferences/preferencesdialog.h"
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kydroptargetwindow.h"
+#include "shell/kyfrontwindow.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
@@ -351,8 +352,12 @@ void MainWindow::writeSettings()
 
 void MainWindow::newWindow()
 {
+    // Offset from this window, not on its saved place, where it would hide behind it.
     auto* window = new MainWindow(nullptr);
+    KyFrontWindow::placeBeside(window, this);
     window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void MainWindow::show()
@@ -645,6 +650,8 @@ void MainWindow::createUIConnections()
     connect(m_actionDock, &NuActionDockWidget::shareTriggered, m_actionDock, &NuActionDockWidget::sendCurrentListByEmail);
     connect(m_actionDock, &NuActionDockWidget::previewTriggered, commands, &KyWindowCommands::togglePropsWindow);
     connect(m_actionDock, &NuActionDockWidget::deactivateFirstRun, m_firstRun.get(), &KyFirstRun::disableFirstRun);
+    // A user who already has tasks on show (tutorial entries, a full database) needs no hint to add one.
+    connect(tasks, &NuActionTreeWidget::shownListHasTasks, m_firstRun.get(), &KyFirstRun::disableFirstRun);
     connect(m_actionDock, &NuActionDockWidget::rescheduleDisplayBarTypeChanged, menus, &KyMenuState::updateMenuView);
     connect(m_actionDock, &NuActionDockWidget::itemListNeedsReload, navigator,
             &KyListNavigator::reloadCurrentProjectSelection);

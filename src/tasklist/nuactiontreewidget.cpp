@@ -14,9 +14,11 @@
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -58,6 +60,28 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     // out every row of a long list for it would cost far more than the change.
     disconnect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this, nullptr);
     connect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this, &NuActionTreeWidget::relayoutRow);
+
+    // A click on a part of the open editor that takes no keyboard (its picker buttons,
+    // labels, background) reaches the tree, which would take the keyboard from the
+    // editor's field: then Return no longer saves. The field keeps it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now != this || !old || state() != EditingState || !viewport()->isAncestorOf(old)
+            || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            return;
+        QWidget* editor = old;
+        while (editor->parentWidget() && editor->parentWidget() != viewport())
+            editor = editor->parentWidget();
+        if (!editor->geometry().contains(viewport()->mapFromGlobal(QCursor::pos())))
+            return;
+        QPointer<QWidget> field(old);
+        QMetaObject::invokeMethod(
+            this,
+            [field] {
+                if (field && field->isVisible())
+                    field->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    });
 
     m_commands = new NuTaskCommands(this);
     m_input = new NuTaskTreeInput(this, m_commands);
@@ -102,6 +126,19 @@ void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
     const QModelIndex cell = row.siblingAtColumn(row.model()->columnCount(row.parent()) > 1 ? 1 : 0);
     QTreeView::dataChanged(cell, cell);
     updateEditorGeometries();
+    if (expanded) {
+        // The row has grown to the editor's height: the list scrolls so that the whole
+        // editor is in view, also when it opened on the last row on show. The view's own
+        // "ensure visible" counts whole rows and takes a row cut off at the bottom for seen.
+        executeDelayedItemsLayout();
+        updateGeometries();
+        const QRect shown = visualRect(row);
+        const int room = viewport()->height();
+        if (shown.top() < 0 || shown.height() >= room)
+            scrollTo(row, PositionAtTop);
+        else if (shown.bottom() >= room)
+            scrollTo(row, PositionAtBottom);
+    }
 }
 
 void NuActionTreeWidget::edit(const QModelIndex& index)
@@ -229,6 +266,8 @@ void NuActionTreeWidget::refreshEmptyListNotice()
     m_noticeText.clear();
     auto* tasks = qobject_cast<ActionModel*>(model());
     if (!tasks || tasks->rowCount(QModelIndex()) > 0 || m_currentStyle != NuActionTreeListStyle) {
+        if (tasks && tasks->rowCount(QModelIndex()) > 0 && m_currentStyle == NuActionTreeListStyle)
+            emit shownListHasTasks();
         viewport()->update();
         return;
     }

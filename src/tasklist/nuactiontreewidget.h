@@ -106,6 +106,8 @@ signals:
     void goToProjectRequested(QString uid);
     void escapePressed();
     void newItemDropped(QDropEvent* event);
+    // The list on show holds at least one task (after it loaded or gained rows).
+    void shownListHasTasks();
 
 protected:
     // An open editor whose row changed underneath (the context picker wrote) loads it again.

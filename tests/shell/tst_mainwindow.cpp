@@ -1,3 +1,4 @@
+// TEST_TIMEOUT: 300
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testsql.h"
