@@ -5,6 +5,8 @@
 #include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "panels/nupanelhost.h"
@@ -12,23 +14,47 @@
 
 KyHelpViewer::KyHelpViewer(QWidget* parent)
     : QWidget(parent)
-    , m_webView(new QWebEngineView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_webView);
     setWindowTitle(tr("Merivon Help"));
-    connect(m_webView, &QWebEngineView::loadFinished, this, &KyHelpViewer::loadFinished);
     // Escape closes it as it closes our dialogs; the page has no use for the key.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void KyHelpViewer::configureWebEngine()
+{
+    static bool configured = false;
+    if (configured)
+        return;
+    configured = true;
+    // Tiled backing store, site quirks and frame flattening have no counterpart
+    // in the current web engine; the rest map one to one.
+    QWebEngineSettings* web = QWebEngineProfile::defaultProfile()->settings();
+    web->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    web->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    web->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    web->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+}
+
+QWebEngineView* KyHelpViewer::webView()
+{
+    if (!m_webView) {
+        configureWebEngine();
+        m_webView = new QWebEngineView(this);
+        layout()->addWidget(m_webView);
+        connect(m_webView, &QWebEngineView::loadFinished, this, &KyHelpViewer::loadFinished);
+    }
+    return m_webView;
 }
 
 void KyHelpViewer::openViewerWithFile(QString fileName)
 {
     const QUrl url = QUrl::fromLocalFile(NuPanelHost::helpFolder() + fileName);
     kyDebug() << "LOAD HELP FILE:" << url.toString();
-    m_webView->load(url);
+    webView()->load(url);
 }
 
 void KyHelpViewer::loadFinished(bool ok)

@@ -9,6 +9,7 @@
 #include "panels/kyhelpviewer.h"
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
+#include "panels/nupanelhost.h"
 #include "platform/kyappbadge.h"
 #include "platform/kyosxsupport.h"
 #include "preferences/preferencesdialog.h"
@@ -41,6 +42,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstdio>
 #include <type_traits>
 #include <variant>
 
@@ -354,6 +356,13 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
     // Under X11 presses on the title bar never reach the program, so a move, and the
     // window losing activation to anything but a picker, close them too.
     switch (event->type()) {
+    case QEvent::Paint:
+        // Queued: it runs once this paint of the whole window has reached the screen.
+        if (!m_painted) {
+            m_painted = true;
+            QMetaObject::invokeMethod(this, &MainWindow::windowPainted, Qt::QueuedConnection);
+        }
+        break;
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::Move:
         closeTaskPickers();
@@ -370,6 +379,18 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
         break;
     }
     return false;
+}
+
+void MainWindow::windowPainted()
+{
+    // The start-up benchmark times the program up to this line.
+    static bool reported = false;
+    if (!reported && qEnvironmentVariableIsSet("MERIVON_REPORT_FIRST_PAINT")) {
+        std::fputs("first paint\n", stdout);
+        std::fflush(stdout);
+    }
+    reported = true;
+    NuPanelHost::loadDeferredPanels();
 }
 
 void MainWindow::closeTaskPickers()

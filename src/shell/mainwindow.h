@@ -253,6 +253,9 @@ protected:
 private:
     // Hides the task editor's pickers (they are windows of their own).
     void closeTaskPickers();
+    // Runs once the window has been painted for the first time: what start-up put off
+    // until then is made now.
+    void windowPainted();
     void createControllers();
     void createDockWindows();
     void createStatusBar();
@@ -379,6 +382,7 @@ public:
 private:
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
+    bool m_painted = false;
     KyWriteFailureNotice* m_writeFailureNotice = nullptr;
     KyImportManager* m_importManager = nullptr;
     KyTutorialManager* m_tutorialManager = nullptr;

@@ -28,8 +28,6 @@ public:
     static int incrementOpenCounter(QSettings& settings);
     // Writes "1" when the key is absent; whether the welcome window opens at start.
     static bool welcomeWindowDue(QSettings& settings);
-    // Switches on the web engine settings that the help pages need.
-    static void configureWebEngine();
 
     // The process-wide database handler (made by run(), or on first use).
     static DBHandler* dbHandler();

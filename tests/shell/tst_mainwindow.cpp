@@ -8,6 +8,13 @@
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
 #include "platform/kyappbadge.h"
+#include "panels/kyhelpviewer.h"
+#include "panels/nuattachmentspreview.h"
+#include "panels/nucalendarinspector.h"
+#include "panels/nucollectiondetailsinspector.h"
+#include "panels/nupanelhost.h"
+#include "panels/nuprotectionlevelinspector.h"
+#include "panels/nurepeatinspector.h"
 #include "platform/kyosxsupport.h"
 #include "storage/kyclock.h"
 #include "preferences/preferencesdialog.h"
@@ -19,6 +26,7 @@
 #include "widgets/kydatesegmentcontrol.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kysearchfield.h"
+#include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -26,6 +34,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QQuickWidget>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -789,6 +799,40 @@ private slots:
         window.close();
         QVERIFY(!second->isVisible());
         delete second;
+    }
+
+    // Made as start-up makes it: the panels nothing shows yet are built once the
+    // window has been painted, and the web engine waits for the first help page.
+    void panelsWaitForTheFirstPaint()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        NuPanelHost::setDeferring(true);
+        const auto stopDeferring = qScopeGuard([] { NuPanelHost::loadDeferredPanels(); });
+        MainWindow window;
+        auto* delegate = qobject_cast<NuActionDetailsViewDelegate*>(window.taskTree()->itemDelegate());
+        QVERIFY(delegate);
+        const QList<QQuickWidget*> views{ window.inspector()->view(), window.attachmentsPreview()->view(),
+                                          delegate->calendarPicker()->view(),
+                                          delegate->protectionLevelPicker()->view(),
+                                          delegate->repeatPicker()->view() };
+        for (QQuickWidget* view : views)
+            QVERIFY(NuPanelHost::isWaiting(view));
+        QVERIFY(!window.helpViewer()->hasWebView());
+        // What the window shows is there before it is painted.
+        QVERIFY(window.libraryModel()->rowCount() > 0);
+        QVERIFY(window.actionDock()->actionModel());
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!NuPanelHost::isDeferring());
+        for (QQuickWidget* view : views) {
+            QTRY_VERIFY(!NuPanelHost::isWaiting(view));
+            QCOMPARE(view->status(), QQuickWidget::Ready);
+        }
+        QVERIFY(!window.inspector()->isVisible());
+        QVERIFY(!window.attachmentsPreview()->isVisible());
+        QVERIFY(!window.helpViewer()->hasWebView());
+        window.close();
     }
 };
 

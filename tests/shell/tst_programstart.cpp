@@ -1,6 +1,7 @@
 // TEST_TIMEOUT: 180
 #include "testenvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +46,28 @@ private:
         return false;
     }
 
+    // Names of the processes whose parent is pid.
+    static QStringList childrenOf(qint64 pid)
+    {
+        QStringList names;
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces, so split after its ')'.
+            const QByteArray line = stat.readAll();
+            const int close = line.lastIndexOf(')');
+            const int open = line.indexOf('(');
+            if (open < 0 || close < open)
+                continue;
+            const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+            if (rest.size() > 1 && rest.at(1).toLongLong() == pid)
+                names << QString::fromUtf8(line.mid(open + 1, close - open - 1));
+        }
+        return names;
+    }
+
     static void stop(QProcess& process)
     {
         process.kill();
@@ -77,6 +100,28 @@ private slots:
         settings.sync();
         QCOMPARE(settings.value(QStringLiteral("UUID")).toString(), uuid);
         stop(second);
+    }
+
+    // What a new user sees: nothing on the terminal (no warning from the service
+    // discovery library either), and no web engine processes until a help page is opened.
+    void startsQuietlyAndWithoutTheWebEngine()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("AVAHI_COMPAT_NOWARN"));
+        env.insert(QStringLiteral("MERIVON_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        QString why;
+        QVERIFY2(startAndWait(process, 1, &why), qPrintable(why));
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll()).contains("first paint\n"), 30000);
+        // Time for the panels built after the first paint, and for any process started meanwhile.
+        QTest::qWait(3000);
+        output += process.readAll();
+        const QStringList children = childrenOf(process.processId());
+        stop(process);
+        QCOMPARE(QString::fromUtf8(output), QStringLiteral("first paint\n"));
+        QVERIFY2(children.filter(QStringLiteral("WebEngine")).isEmpty(), qPrintable(children.join(QLatin1Char(' '))));
     }
 
     void unusableDatabaseLeavesProgramRunning()
