@@ -23,7 +23,7 @@ private slots:
         QVERIFY(!viewer.hasWebView());
         QVERIFY(viewer.findChildren<QWebEngineView*>().isEmpty());
         QWebEngineSettings* web = QWebEngineProfile::defaultProfile()->settings();
-        QVERIFY(!web->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
+        QVERIFY(!web->testAttribute(QWebEngineSettings::JavascriptCanAccessClipboard));
 
         // The first view gets the settings the help pages rely on, and fills the viewer.
         QWebEngineView* view = viewer.webView();
