@@ -94,8 +94,12 @@ private slots:
         QVERIFY2(topRow.height() > 8, "the chain's top project is not laid out");
         QVERIFY2(XvfbScreen::paintedPixels(shot, topRow) > 20, "the chain's top project is blank");
 
-        // Opening the project whose sub-tasks form one chain lists the chain.
-        library->setCurrentIndex(projects->indexForUID(DeepChains::chainProjectUid()));
+        // Clicking the project whose sub-tasks form one chain lists the chain.
+        const QModelIndex chainProject = projects->indexForUID(DeepChains::chainProjectUid());
+        library->scrollTo(chainProject);
+        const QRect chainRow = library->visualRect(chainProject);
+        QVERIFY(chainRow.isValid());
+        QTest::mouseClick(library->viewport(), Qt::LeftButton, Qt::NoModifier, chainRow.center());
         QTest::qWait(300);
         NuActionDockWidget* pane = window.actionDock();
         QCOMPARE(pane->currentListUID(), DeepChains::chainProjectUid());
@@ -128,6 +132,7 @@ private slots:
             QVERIFY(row.isValid());
             QVERIFY(depthOf(row) > kDepth);
             library->setCurrentIndex(row);
+            window.projectSelectionChanged(row);
             QTest::qWait(200);
             QCOMPARE(pane->currentListUID(), uid);
             // Scrolled to the deepest ancestor the bound lets the view open.

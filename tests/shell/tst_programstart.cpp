@@ -245,7 +245,11 @@ private slots:
         QByteArray errors;
         QElapsedTimer timer;
         timer.start();
-        while (!errors.contains('\n') && timer.elapsed() < 60000 && process.state() == QProcess::Running) {
+        const auto refusalWritten = [&errors] {
+            const qsizetype at = errors.indexOf("merivon: ");
+            return at >= 0 && errors.indexOf('\n', at) > at;
+        };
+        while (!refusalWritten() && timer.elapsed() < 60000 && process.state() == QProcess::Running) {
             process.waitForReadyRead(200);
             errors += process.readAllStandardError();
         }
