@@ -41,11 +41,11 @@ QString sqliteUtcExpression(const QString& c)
                "(case when %1 glob '%2 [+-]%3' and substr(%1, 21, 5) <> '+0000'"
                " and cast(substr(%1, 22, 2) as integer) <= 18 and cast(substr(%1, 24, 2) as integer) <= 59"
                " and substr(%1, 1, 4) between '0002' and '9998'"
-               " and datetime(substr(%1, 1, 19)) = substr(%1, 1, 19)"
+               " and datetime(julianday(substr(%1, 1, 19))) = substr(%1, 1, 19)"
                " then coalesce(datetime(substr(%1, 1, 19), (case substr(%1, 21, 1) when '-' then '+' else '-' end)"
                " || (cast(substr(%1, 22, 2) as integer) * 60 + cast(substr(%1, 24, 2) as integer)) || ' minutes')"
                " || ' +0000', %1)"
-               " when %1 glob '%2' and datetime(%1) = %1 then %1 || ' +0000'"
+               " when %1 glob '%2' and datetime(julianday(%1)) = %1 then %1 || ' +0000'"
                " else %1 end)")
         .arg(c, wall, digits4);
 }
@@ -87,6 +87,9 @@ QString KyUtcDates::toUtc(const QString& stored)
         QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) ([+-])(\\d\\d)(\\d\\d)$"));
     static const QRegularExpression bare(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     const auto wallTime = [](const QString& text) {
+        // The toolkit reads hour 24 as the next midnight; a stored date has hours 00 to 23.
+        if (text.mid(11, 2).toInt() > 23)
+            return QDateTime();
         return QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
                          QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
     };
