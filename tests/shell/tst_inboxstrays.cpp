@@ -86,6 +86,7 @@ private slots:
         QCOMPARE(libraryCount(window, kInbox), 5);
         window.actionDock()->updateCompletedByMenuSelection(true);
         QCOMPARE(shownUIDs(window), QStringList({ "tClosed", "tDone", "tFlag", "tInbox", "tPhone", "tTrash" }));
+        window.actionDock()->updateCompletedByMenuSelection(false);
 
         // A context's own list and count are those of its links, not of tasks filed under its uid.
         QCOMPARE(libraryCount(window, "cPhone"), 0);

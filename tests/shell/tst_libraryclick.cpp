@@ -75,7 +75,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         // With the order Flagged stored, a click loads the list once.
+        // (The second round: whatever a first visit reads once is behind it.)
         QSettings().setValue(QStringLiteral("itemSortOrder"), 0);
+        click(window, QStringLiteral("pH"));
         click(window, QString(KyListIds::Inbox));
         const quint64 once = click(window, QStringLiteral("pH"));
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("pH"));
