@@ -65,17 +65,19 @@ KyDropTargetWindow::KyDropTargetWindow(QWidget* parent)
     , m_slot(freeSlot())
 {
     liveFrames().append(this);
+    // Its kind of window before it is first shown: changing it later replaces the
+    // native window, and with it what the window manager was told about it.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_MouseTracking);
     m_mainRow = new QHBoxLayout(this);
     m_mainRow->setContentsMargins(0, 0, 0, 0);
     m_mainRow->setSpacing(0);
-    reloadSettings();
     m_collapseTimer = new QTimer(this);
     m_collapseTimer->setInterval(50);
     m_collapseTimer->setSingleShot(true);
     connect(m_collapseTimer, &QTimer::timeout, this, &KyDropTargetWindow::slideOut);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_MouseTracking);
+    reloadSettings();
     setAcceptDrops(true);
     slideOut();
     if (m_position == 0 || m_position == 1) {
@@ -226,14 +228,15 @@ void KyDropTargetWindow::reserveStrip()
     // maximised windows (and the placement of new ones) out of it, so the tab covers
     // no part of the library. Elsewhere than X there is no such hint.
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection() || (m_position != 0 && m_position != 1))
+    // Only a window that exists: asking for winId() here would create one.
+    if (!x11 || !x11->connection() || (m_position != 0 && m_position != 1) || !internalWinId())
         return;
     xcb_connection_t* connection = x11->connection();
     const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!root)
         return;
     const QVector<quint32> strut = reservedStrip(m_position, m_collapsedRect, devicePixelRatioF(), root->width_in_pixels);
-    const xcb_window_t window = xcb_window_t(winId());
+    const xcb_window_t window = xcb_window_t(internalWinId());
     const xcb_atom_t partial = atomNamed(connection, "_NET_WM_STRUT_PARTIAL");
     const xcb_atom_t whole = atomNamed(connection, "_NET_WM_STRUT");
     if (partial != XCB_ATOM_NONE)
@@ -300,6 +303,9 @@ void KyDropTargetWindow::checkEvent(QDropEvent* event)
 
 bool KyDropTargetWindow::event(QEvent* event)
 {
+    // A new native window knows nothing of the strip; tell it before it is mapped.
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+        reserveStrip();
     return QWidget::event(event);
 }
 

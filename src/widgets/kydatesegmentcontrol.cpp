@@ -110,7 +110,7 @@ QSize KyDateSegmentControl::segmentSizeHint(int index) const
     if (!info.text.isEmpty())
         size = QFontMetrics(numberFont(info.icon.isNull() ? 42 : 44), self).size(Qt::TextSingleLine, info.text);
     if (!info.icon.isNull()) {
-        const QSize badge = info.icon.actualSize(QSize(28, 14), QIcon::Normal, QIcon::Off);
+        const QSize badge = badgeSize(info.icon);
         const int iconHeight = info.icon.actualSize(iconSize(), QIcon::Normal, QIcon::Off).height();
         // The number starts 20 pixels in; the badge sits 3 pixels from the right edge.
         if (info.text.isEmpty())
@@ -215,7 +215,7 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
         // Placed by its size in the widget's own pixels: on a scaled screen the pixmap
         // holds more device pixels than that.
         const QPixmap badge = segment->icon.pixmap(QSize(28, 14), QIcon::Normal, QIcon::Off);
-        const QSize size = segment->icon.actualSize(QSize(28, 14), QIcon::Normal, QIcon::Off);
+        const QSize size = badgeSize(segment->icon);
         const int x = right - size.width() - 3;
         const int y = rect.top() + 4;
         painter->drawPixmap(QRect(x, y, size.width(), size.height()), badge);
@@ -236,6 +236,17 @@ QRect KyDateSegmentControl::numberRoomBesideBadge(const QRect& segment)
     // badge and 3 pixels to the segment's edge.
     return QRect(QPoint(segment.left() + 20, segment.top()),
                  QPoint(segment.right() - 3 - 28 - 2, segment.bottom()));
+}
+
+QSize KyDateSegmentControl::badgeSize(const QIcon& icon)
+{
+    // On a scaled screen the icon may answer with more than it was asked for (a wide
+    // three-digit badge came back 32 pixels wide); the figure's room ends at the slot.
+    const QSize slot(28, 14);
+    const QSize size = icon.actualSize(slot, QIcon::Normal, QIcon::Off);
+    if (size.width() <= slot.width() && size.height() <= slot.height())
+        return size;
+    return size.scaled(slot, Qt::KeepAspectRatio);
 }
 
 int KyDateSegmentControl::segmentMinimumWidth(int index) const

@@ -60,6 +60,10 @@ public:
     // tag, left of the badge.
     static QRect numberRoomBesideBadge(const QRect& segment);
 
+    // The size a segment's badge is drawn at, in the widget's pixels: the icon's own
+    // size, never more than the 28x14 slot beside the figure.
+    static QSize badgeSize(const QIcon& icon);
+
     // The font a segment's number is drawn in: its full size where `room`
     // pixels hold the text, smaller where they do not.
     static QFont fittedNumberFont(const QString& text, int room, bool besideBadge);

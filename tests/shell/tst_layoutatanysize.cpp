@@ -185,8 +185,8 @@ private slots:
                 continue;
             ++badges;
             const QString text = dates->segmentText(i);
-            const QSize badgeSize = dates->segmentIcon(i).actualSize(QSize(28, 14));
-            const QRect badge(rect.right() - badgeSize.width() - 3, 4, 28, 14);
+            const QSize badgeSize = KyDateSegmentControl::badgeSize(dates->segmentIcon(i));
+            const QRect badge(rect.right() - badgeSize.width() - 3, 4, badgeSize.width(), badgeSize.height());
             const QRect room = KyDateSegmentControl::numberRoomBesideBadge(rect);
             const QFontMetrics metrics(KyDateSegmentControl::fittedNumberFont(text, room.width(), true), dates);
             const QRect ink = metrics.tightBoundingRect(text).translated(room.left(), 2 + metrics.ascent());

@@ -6,6 +6,7 @@
 #include "testenvironment.h"
 #include "tasklist/reschedulebar.h"
 #include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kyfontfallback.h"
 #include "widgets/kysegmentcontrol.h"
 #include "widgets/kytaglabel.h"
 
@@ -39,6 +40,21 @@ int whitePixels(const QImage& image, const QRect& area)
         for (int x = device.left(); x <= device.right(); ++x)
             white += isWhite(image.pixelColor(x, y));
     return white;
+}
+
+// Pixels clearly lighter than the date bar's ground (its brightest is grey 117), in
+// widget pixels: a word's anti-aliased ink counts where pure white would miss it.
+int litPixels(const QImage& image, const QRect& area)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect device = QRect(QPoint(int(area.left() * ratio), int(area.top() * ratio)),
+                               QPoint(int((area.right() + 1) * ratio) - 1, int((area.bottom() + 1) * ratio) - 1))
+                             .intersected(image.rect());
+    int lit = 0;
+    for (int y = device.top(); y <= device.bottom(); ++y)
+        for (int x = device.left(); x <= device.right(); ++x)
+            lit += qGray(image.pixel(x, y)) > 170;
+    return int(lit / (ratio * ratio));
 }
 
 // Pixels clearly darker than the light segments (label ink, arrows) in an area in widget pixels.
@@ -133,15 +149,25 @@ private slots:
             QVERIFY2(rect.left() >= 0 && rect.right() < control.width(), qPrintable(label));
             if (readable)
                 QVERIFY2(rect.width() >= control.segmentMinimumWidth(i), qPrintable(label));
-            // The upward word is painted in its strip along the left edge.
-            if (readable)
-                QVERIFY2(whitePixels(image, QRect(rect.left() + 2, 2, 18, rect.height() - 12)) > 15, qPrintable(label));
+            // The upward word is painted in its strip along the left edge: at least as many
+            // lit pixels as the word's ink runs long in the font it is painted in (a short
+            // word in a light face has few pure white ones).
+            if (readable) {
+                const QString tag = control.segmentTag(i);
+                const QFont tagFont = kyFallbackPixelFont(QStringLiteral("Helvetica Neue"),
+                                                          control.segmentText(i).isEmpty() ? 12 : 14, QFont::Light);
+                const int inkLength = QFontMetrics(tagFont, &control).tightBoundingRect(tag).width();
+                const int lit = litPixels(image, QRect(rect.left() + 2, 2, 18, rect.height() - 12));
+                QVERIFY2(inkLength > 0 && lit >= inkLength,
+                         qPrintable(label + QStringLiteral(": %1 lit pixels for %2 of ink").arg(lit).arg(inkLength)));
+            }
 
             const QString text = control.segmentText(i);
             if (text.isEmpty())
                 continue;
             const QIcon icon = control.segmentIcon(i);
-            const QSize badgeSize = icon.actualSize(QSize(28, 14));
+            const QSize badgeSize = KyDateSegmentControl::badgeSize(icon);
+            QVERIFY2(badgeSize.width() <= 28 && badgeSize.height() <= 14, qPrintable(label));
             const QRect badge(rect.right() - badgeSize.width() - 3, 4, badgeSize.width(), badgeSize.height());
 
             // The figure in the font it is painted in: right of the tag's strip and ending
@@ -208,8 +234,13 @@ private slots:
         bar.setWeekdayTexts(QStringLiteral("Wednesday"), QStringLiteral("Thursday"));
         bar.renewMenus(hourMenus, QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
         KySegmentControl* control = bar.segmentControl();
-        const QSize full = control->sizeHint();
-        control->resize(full.width() * percent / 100, full.height());
+        // The bar is given its width as the task pane gives it, and shown: its layout
+        // then hands the control what it has, as in the window.
+        const int width = qMax(control->sizeHint().width() * percent / 100, control->minimumWidth());
+        bar.resize(width, bar.sizeHint().height());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(control->width(), width);
         const QImage image = control->grab().toImage();
 
         for (int i = 0; i < control->count(); ++i) {
