@@ -6,6 +6,7 @@
 #include "models/projecttrash.h"
 #include "models/projecttreeloader.h"
 #include "models/projectwriter.h"
+#include "models/strayprojects.h"
 #include "storage/kychangefeed.h"
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
@@ -408,8 +409,14 @@ void ProjectModel::recountTouchedRows(const KyChangeBatch& batch)
 {
     if (!batch.touchesTasks())
         return;
-    QSet<QString> uids = batch.projects();
-    uids.unite(batch.contexts());
+    QSet<QString> uids = batch.contexts();
+    for (const QString& project : batch.projects()) {
+        // A task filed under a list's or a context's id is counted in the Inbox.
+        const QModelIndex row = indexForUID(project);
+        const bool stray = StrayProjects::isListId(project)
+            || (row.isValid() && row.siblingAtColumn(ProjectItem::TypeColumn).data().toString() == QLatin1String("C"));
+        uids.insert(stray ? QString(kInbox) : project);
+    }
     // Many rows at once (an import, a sync, emptying the trash): the grouped
     // statements of the whole tree cost less than one statement per row.
     if (uids.size() > kRowsCountedOneByOne) {

@@ -174,13 +174,14 @@ private slots:
         const QModelIndex contexts = header(model, 2);
         QCOMPARE(ModelTreeText::print(model, { 0, 3 }, contexts), ModelTreeText::block(R"(
             Empty parent | 0
-            Home | 2
+            Home | 3
               Room | 0
             Zero parent | 0
         )"));
         const QModelIndex home = model.index(1, 0, contexts);
-        // t1 twice and t2 once count two tasks; the done task and the secret project's task do not count.
-        QCOMPARE(rowTexts(model, home), QStringList({ "Home", "C", "cHome", "2", "-1", "-1", "-1", "-1", "-1", "-1" }));
+        // Every link counts, as the context's list shows it: t1 twice and t2 once; the done
+        // task and the secret project's task do not count.
+        QCOMPARE(rowTexts(model, home), QStringList({ "Home", "C", "cHome", "3", "-1", "-1", "-1", "-1", "-1", "-1" }));
         QCOMPARE(model.index(0, 3, home).data().toString(), QStringLiteral("0"));
 
         QVERIFY(!model.indexForUID(QStringLiteral("pSecret")).isValid());
