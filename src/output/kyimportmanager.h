@@ -2,11 +2,10 @@
 #define KYIMPORTMANAGER_H
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-#include <QWidget>
+class QWidget;
 
 // Brings data of other programs into the database: another task manager's
 // comma-separated export (a root project and context named after the file,
@@ -38,9 +37,6 @@ public:
     // Values of the last import that could not be read and were left out.
     QStringList skippedValues() const { return m_skipped; }
 
-    // The window the file dialog and the messages of startImport belong to.
-    void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
-
 public slots:
     void startImport();
 
@@ -51,7 +47,6 @@ private:
     void tell(const QString& title, const QString& text);
     QString storedDate(const QString& written, const QString& what, const QString& task);
 
-    QPointer<QWidget> m_dialogParent;
     QString m_errorText;
     QStringList m_skipped;
 };

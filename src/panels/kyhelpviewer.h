@@ -15,13 +15,7 @@ public:
 
     void openViewerWithFile(QString fileName);
 
-    // The web view, made at its first use: the web engine and its helper processes
-    // start only when a help page is first opened, not with the window that owns the viewer.
-    QWebEngineView* webView();
-    bool hasWebView() const { return m_webView != nullptr; }
-    // Switches on the web engine settings the help pages rely on, once per process,
-    // before the first web view is made.
-    static void configureWebEngine();
+    QWebEngineView* webView() const { return m_webView; }
     // The window the viewer opens centred on.
     void setMainWidget(QWidget* widget) { m_mainWidget = widget; }
 
@@ -29,10 +23,7 @@ public slots:
     void loadFinished(bool ok);
 
 private:
-    void bringToFront();
-
-    QWebEngineView* m_webView = nullptr;
-    bool m_pageLoaded = false;
+    QWebEngineView* m_webView;
     QPointer<QWidget> m_mainWidget;
 };
 

@@ -69,10 +69,8 @@ void KyListNavigator::showList(const QModelIndex& row, const QString& listUID)
     const bool context = type == QLatin1String("C");
     m_window->menuState()->clearTaskTypeFilters();
     const QString identifier = listUID.isEmpty() ? rowUID : listUID;
-    // Loaded once, in the stored order; the sort menu's mark then follows without a reload.
-    const int sort = KyMenuState::savedItemSorting();
-    pane->reloadItemsBySelection(identifier, true, context ? 1 : 0, 0, sort);
-    m_window->menuState()->setItemSorting(sort);
+    pane->reloadItemsBySelection(identifier, true, context ? 1 : 0, 0, 0);
+    m_window->menuState()->setItemSorting(-1);
     m_window->inspector()->loadItemFromIndex(row);
     showTask(QModelIndex());
     m_window->dashboardMenu()->enableFor(identifier);

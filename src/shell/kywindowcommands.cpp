@@ -10,7 +10,6 @@
 #include "panels/nucollectiondetailsinspector.h"
 #include "platform/kyosxsupport.h"
 #include "shell/kyaboutdialog.h"
-#include "shell/kyfrontwindow.h"
 #include "shell/kypagesetup.h"
 #include "shell/kywindowcloser.h"
 #include "shell/mainwindow.h"
@@ -32,7 +31,7 @@ void KyWindowCommands::about()
 {
     auto* box = new KyAboutDialog(nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    KyFrontWindow::show(box, m_window);
+    box->show();
 }
 
 void KyWindowCommands::closeActiveWindow()
@@ -68,10 +67,8 @@ void KyWindowCommands::toggleCollectionDetailsEditor()
 
 void KyWindowCommands::import()
 {
-    if (KyImportManager* manager = m_window->importManager()) {
-        manager->setDialogParent(m_window);
+    if (KyImportManager* manager = m_window->importManager())
         manager->startImport();
-    }
 }
 
 void KyWindowCommands::printPageSetup()
@@ -83,11 +80,7 @@ void KyWindowCommands::print()
 {
     KyPrintManager* printer = m_window->printManager();
     printer->setActionModel(m_window->actionDock()->actionModel());
-    // Window-modal: it blocks the window that asked, so it must be in front of it.
-    KyFrontWindow::belongTo(printer, m_window);
     printer->showPrintPreview();
-    printer->raise();
-    printer->activateWindow();
 }
 
 void KyWindowCommands::toggleProjectDock()
@@ -110,9 +103,7 @@ void KyWindowCommands::showOnlineManual()
 
 void KyWindowCommands::showKeyboardShortcuts()
 {
-    KyHelpViewer* viewer = m_window->helpViewer();
-    KyFrontWindow::belongTo(viewer, m_window);
-    viewer->openViewerWithFile(QStringLiteral("shortcutsmac.html"));
+    m_window->helpViewer()->openViewerWithFile(QStringLiteral("shortcutsmac.html"));
 }
 
 void KyWindowCommands::openEmailToContactUs()

@@ -35,7 +35,6 @@ class KyOSXSupport;
 class KyPrintManager;
 class KyTutorialManager;
 class KyUpdateManager;
-class KyReadFailureNotice;
 class KyWriteFailureNotice;
 class NuActionDockWidget;
 class NuAttachmentsPreview;
@@ -73,9 +72,6 @@ public:
 
     // The window's geometry without saved settings, on a screen of that size.
     static QRect defaultGeometry(const QSize& screen);
-    // That geometry on the screen that holds the window, fitted into its work area
-    // and grown to the window's least size.
-    QRect firstStartGeometry() const;
 
     // Companions, for the controllers, the welcome window and tests.
     NuProjectDockWidget* projectDock() const { return m_projectDock; }
@@ -97,8 +93,6 @@ public:
     KyHelpViewer* helpViewer() const { return m_helpViewer; }
     // Shows the writes the database refused.
     KyWriteFailureNotice* writeFailureNotice() const { return m_writeFailureNotice; }
-    // Shows the reads the database failed.
-    KyReadFailureNotice* readFailureNotice() const { return m_readFailureNotice; }
     SyncServer* syncServer() { return &m_syncServer; }
     QList<QPushButton*> statusBarButtons() const { return m_statusButtons; }
     // Attachment files written for viewing; removed when the window closes.
@@ -259,9 +253,6 @@ protected:
 private:
     // Hides the task editor's pickers (they are windows of their own).
     void closeTaskPickers();
-    // Runs once the window has been painted for the first time: what start-up put off
-    // until then is made now.
-    void windowPainted();
     void createControllers();
     void createDockWindows();
     void createStatusBar();
@@ -362,8 +353,6 @@ public:
     QAction* statusOnHoldAct = nullptr;
     QAction* statusCancelledAct = nullptr;
     QAction* statusCompletedAct = nullptr;
-    QAction* addNewProjectAct = nullptr;
-    QAction* addNewSubprojectAct = nullptr;
 
     QAction* moveCompletedToTrashAct = nullptr;
     QAction* emptyTrashAct = nullptr;
@@ -390,9 +379,7 @@ public:
 private:
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
-    bool m_painted = false;
     KyWriteFailureNotice* m_writeFailureNotice = nullptr;
-    KyReadFailureNotice* m_readFailureNotice = nullptr;
     KyImportManager* m_importManager = nullptr;
     KyTutorialManager* m_tutorialManager = nullptr;
     QStringList m_temporaryFiles;

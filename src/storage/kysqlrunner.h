@@ -1,7 +1,6 @@
 #ifndef KYSQLRUNNER_H
 #define KYSQLRUNNER_H
 
-#include "kychangefeed.h"
 #include "kysqlrows.h"
 
 #include <QSqlDatabase>
@@ -16,10 +15,7 @@
 // change-log row in the same transaction as the change it records.
 //
 // Writes that fail are announced through KyDBErrorNotifier. A write that meets
-// a lock held by another program is retried for a while before it fails. A
-// PostgreSQL connection the server dropped (a restart) is opened again once at
-// the next statement outside a transaction. Every logged write is collected with
-// its transaction and published through KyChangeFeed once the transaction commits.
+// a lock held by another program is retried for a while before it fails.
 class KySqlRunner
 {
 public:
@@ -52,28 +48,10 @@ public:
     // A data statement that may legitimately change nothing; logs only a change.
     bool writeIfAny(const QString& sql, const QVariantList& values, const QString& changeType,
                     const QString& tableName, const QString& uid, bool* changed = nullptr);
-    // A change of the row of tableName with this uid that may find the row as
-    // wanted already (completing a completed task): a quiet success without a
-    // log row. A row that is no longer there fails, as with write().
-    bool writeIfNeeded(const QString& sql, const QVariantList& values, const QString& changeType,
-                       const QString& tableName, const QString& uid, bool* changed = nullptr);
-    // True when tableName has a row with this uid; otherwise fails as a write
-    // that found no row does (announced; an empty uid fails quietly). Inside a
-    // transaction on PostgreSQL the row is also kept from being deleted until
-    // the transaction ends.
-    bool requireRow(const QString& tableName, const QString& uid);
     // Rows the last run/write changed (-1 when the driver cannot tell).
     int lastRowsAffected() const { return m_lastRowsAffected; }
 
-    // A data statement received from a sync partner: no change-log row (the
-    // partner has the change already), but announced to the views like any
-    // other write. Any number of changed rows is fine.
-    bool applyReceived(const QString& sql, const QVariantList& values, const QString& changeType,
-                       const QString& tableName, const QString& uid);
-
-    // The change-log row alone, inside the caller's transaction. Called after
-    // the caller's own statement, so a task's state before it is not known:
-    // the feed gives its state after on both sides.
+    // The change-log row alone, inside the caller's transaction.
     bool logChange(const QString& changeType, const QString& tableName, const QString& uid);
 
     // Runs work inside one transaction; nested calls join the outermost one.
@@ -100,9 +78,7 @@ public:
     QString lastErrorText() const { return m_lastErrorText; }
 
     // Text that cannot be stored so that it reads back unchanged: a lone
-    // surrogate, a noncharacter such as U+FFFE, or U+FEFF at its start (the
-    // PostgreSQL driver reads that back as a byte order mark and drops it).
-    // Refused before any SQL runs.
+    // surrogate or a noncharacter such as U+FFFE. Refused before any SQL runs.
     static bool isStorableText(const QString& text);
 
     // A connection that closes takes its open transaction with it: a new
@@ -115,17 +91,9 @@ public:
 
 private:
     bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write);
-    enum class NoChange { Fails, Succeeds, SucceedsIfRowExists };
-    enum class LogRow { Write, Skip };
-    bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
+    bool runWrite(const QString& sql, const QVariantList& values, bool mustChange,
                   const QString& changeType, const QString& tableName, const QString& uid,
-                  bool* changed, LogRow logRow = LogRow::Write);
-    bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid);
-    // The feed's part: what a task looked like before a row of it changes, the
-    // changed row, and at commit the tasks' state after.
-    void noteBefore(const QString& tableName, const QString& uid, const QString& changeType);
-    void noteChanged(const QString& changeType, const QString& tableName, const QString& uid);
-    KyChangeBatch collectedBatch();
+                  bool* changed);
     bool begin();
     bool finish(bool commit);
     void fail(const QString& text, bool write);

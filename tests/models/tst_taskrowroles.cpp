@@ -323,8 +323,7 @@ private slots:
             QVERIFY(longRead.hasProject(project));
             QCOMPARE(longRead.projectName(project), shortRead.projectName(project));
         }
-        // A list's id stored as a project (by an earlier version) reads as the Inbox.
-        QCOMPARE(longRead.projectName("INTERNAL REVIEW TODAY"), QStringLiteral("Inbox"));
+        QCOMPARE(longRead.projectName("INTERNAL REVIEW TODAY"), QStringLiteral("Today"));
         QCOMPARE(longRead.projectName("absent-project-3"), QString());
     }
 
@@ -359,9 +358,8 @@ private slots:
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("name");
         QTest::newRow("project") << "P1" << "Garden";
-        // A list's id stored as a project (by an earlier version) reads as the Inbox.
-        QTest::newRow("review list") << "INTERNAL REVIEW TODAY" << "Inbox";
-        QTest::newRow("review list without a fixed name") << "INTERNAL REVIEW NEXT STEPS" << "Inbox";
+        QTest::newRow("review list") << "INTERNAL REVIEW TODAY" << "Today";
+        QTest::newRow("review list without a fixed name") << "INTERNAL REVIEW NEXT STEPS" << "";
         QTest::newRow("no such project") << "P404" << "";
         QTest::newRow("inbox") << "GLOBAL INBOX" << "*inbox*";
     }
