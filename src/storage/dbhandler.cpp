@@ -471,11 +471,6 @@ void DBHandler::setSyncResetReporter(SyncResetReporter reporter)
     g_syncResetReporter = reporter;
 }
 
-DBHandler::SyncResetReporter DBHandler::syncResetReporter()
-{
-    return g_syncResetReporter;
-}
-
 bool DBHandler::storeDatabasePassword(const QString& password, QString* errorText)
 {
     return KyCredentialStore::writeSecret(QLatin1String(kPasswordKey), password, errorText);

@@ -39,7 +39,6 @@ public:
                               QWidget* confirmDialogAttachedTo);
     using SyncResetReporter = void (*)(QWidget* window, bool succeeded);
     static void setSyncResetReporter(SyncResetReporter reporter);
-    static SyncResetReporter syncResetReporter();
 
     // The default database file; with createFolder the folder is made when missing.
     static QString defaultPathForDatabaseFile(bool createFolder);
