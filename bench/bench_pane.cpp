@@ -1,9 +1,14 @@
 // Times the task pane against a plain read of the same rows on a fixture database
 // of 100,000 tasks: a list switch to Review Everything with the view's layout and
-// first paint, and a five-letter search typed into the pane's search field.
+// first paint, a five-letter search typed into the pane's search field, and the
+// same switch as the user makes it, a click on the library row in the main window
+// (with a stored sort order other than Flagged).
 //   bench_pane [task count]
 #include "benchsupport.h"
+#include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/projectmodel.h"
+#include "shell/mainwindow.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
@@ -18,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSettings>
 #include <QTextStream>
 
 #include <functional>
@@ -41,6 +48,18 @@ qint64 timeUntilPainted(NuActionDockWidget& pane, const std::function<void()>& a
     return t.nsecsElapsed();
 }
 
+// A left click on a row of a view, as the window system delivers it.
+void clickRow(QAbstractItemView* view, const QModelIndex& row)
+{
+    view->scrollTo(row);
+    const QPointF at = view->visualRect(row).center();
+    const QPointF global = view->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &release);
+}
+
 struct Figure {
     QString name;
     int rows = 0;
@@ -53,8 +72,20 @@ struct Figure {
 
 int main(int argc, char** argv)
 {
+    QTemporaryDir home;
+    for (const char* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(variable, home.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("calverin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Merivon"));
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
+        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+        // Most Recent: a click must still load the list only once.
+        settings.setValue(QStringLiteral("itemSortOrder"), 2);
+    }
     const int taskCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("bench.sqlite")), out);
@@ -103,6 +134,33 @@ int main(int argc, char** argv)
             }
             figures << k;
         }
+    }
+
+    {
+        // The whole path of a library click: the main window's navigator, the pane, the
+        // inspector and the menus, until the list is painted.
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        NuActionDockWidget& pane = *window.actionDock();
+        NuProjectTreeWidget* library = window.libraryTree();
+        const QModelIndex everything = window.libraryModel()->indexForUID(QString(KyListIds::ReviewEverything));
+        const QModelIndex inbox = window.libraryModel()->indexForUID(QString(KyListIds::Inbox));
+        Figure f;
+        f.name = QStringLiteral("library click to Review Everything");
+        for (int run = 0; run < 5; ++run) {
+            clickRow(library, inbox);
+            QCoreApplication::processEvents();
+            f.pane = qMin(f.pane, timeUntilPainted(pane, [&] { clickRow(library, everything); }));
+            if (pane.currentListUID() != KyListIds::ReviewEverything || pane.itemSorting() != 2) {
+                out << "the library click did not show Review Everything in the stored order" << Qt::endl;
+                return 1;
+            }
+            f.plain = qMin(f.plain, plainListRead(db, pane.listParams(), &f.rows));
+        }
+        figures << f;
+        window.close();
     }
 
     out << QStringLiteral("%1 %2 %3 %4 %5\n").arg("step", -36).arg("rows", 8).arg("pane ms", 10)

@@ -1,6 +1,6 @@
 // Times the task model against a plain read of the same rows on SQLite fixture
-// databases of 10,000 and 100,000 tasks, counts the statements of each load, and
-// measures the heap a loaded task takes.
+// databases of 10,000, 100,000 and 1,000,000 tasks, counts the statements of each
+// load, and measures the heap a loaded task takes.
 //   bench_tasklists [task counts...] [--deep N]
 // --deep N also loads a project whose tasks form one chain N deep.
 #include "benchsupport.h"
@@ -327,7 +327,7 @@ int main(int argc, char** argv)
             sizes << arg.toInt();
     }
     if (sizes.isEmpty() && deep == 0)
-        sizes = {10000, 100000};
+        sizes = {10000, 100000, 1000000};
     out << "Task lists: model build time against a plain read of the same rows (best of 5).\n"
            "rows: rows in the model / rows read plainly; statements: SQL statements per model build.\n";
     for (int size : sizes)

@@ -41,7 +41,17 @@ apt_step() {
     shift 2
     # shellcheck disable=SC2086
     holder=$(apt_lock_holder $locks)
-    [ -z "$holder" ] || echo "Packages: $holder holds the package lock; waiting for it (up to $((APT_LOCK_WAIT / 60)) minutes)"
+    if [ -n "$holder" ]; then
+        echo "Packages: $holder holds the package lock; waiting for it (up to $((APT_LOCK_WAIT / 60)) minutes)"
+        # apt-get waits for dpkg's lock itself (DPkg::Lock::Timeout), but 'apt-get update'
+        # gives up at once on the lock of the package lists: wait here for every lock.
+        local waited=0
+        # shellcheck disable=SC2086
+        while [ -n "$(apt_lock_holder $locks)" ] && [ "$waited" -lt "$APT_LOCK_WAIT" ]; do
+            sleep 2
+            waited=$((waited + 2))
+        done
+    fi
     if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=$APT_LOCK_WAIT "$@" >>"$log" 2>&1; then
         reason=$(grep '^E: ' "$log" | tail -1)
         echo "Packages: '$what' failed${reason:+: ${reason#E: }}; see $log" >&2

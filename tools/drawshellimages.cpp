@@ -137,7 +137,9 @@ void gradientPanel(QPainter& p, const QRectF& r, qreal radius)
 
 void logoMark(QPainter& p, QPointF centre, qreal size)
 {
-    // A check mark in a rounded square: the program's mark.
+    // The program's mark: its initial drawn in one stroke on a rounded square. No
+    // check mark: the mark also stands on failure messages, where a check mark
+    // would read as success.
     const QRectF r(centre.x() - size / 2, centre.y() - size / 2, size, size);
     QLinearGradient g(r.topLeft(), r.bottomRight());
     g.setColorAt(0, QColor(255, 255, 255, 240));
@@ -147,7 +149,11 @@ void logoMark(QPainter& p, QPointF centre, qreal size)
     p.drawRoundedRect(r, size * 0.22, size * 0.22);
     p.save();
     p.translate(r.topLeft());
-    check(p, size, kBlue, size * 0.12);
+    p.setPen(roundPen(kBlue, size * 0.13));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(DrawSupport::linePath({ { size * 0.24, size * 0.74 }, { size * 0.24, size * 0.28 },
+                                       { size * 0.50, size * 0.58 }, { size * 0.76, size * 0.28 },
+                                       { size * 0.76, size * 0.74 } }));
     p.restore();
 }
 }
@@ -460,5 +466,11 @@ int main(int argc, char** argv)
         gradientPanel(p, QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88), s * 0.2);
         logoMark(p, QPointF(s / 2, s / 2), s * 0.56);
     });
+    // The message box shows the program's icon at 64 pixels (storage resources).
+    {
+        const QImage icon(g_root + QStringLiteral("/merivon.png"));
+        DrawSupport::savePng(icon.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                             g_root + QStringLiteral("/../storage/MerivonDialogIcon64px.png"));
+    }
     return 0;
 }

@@ -74,7 +74,6 @@ void NuLibraryDropHandler::drop(QDropEvent* event)
 void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
 {
     ProjectModel* library = m_dock->projectModel();
-    const QPersistentModelIndex dropRow(row);
     const QString taskUID = KyDragPayload::taskUID(event->mimeData());
     const QString target = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
     const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
@@ -109,8 +108,6 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     }
     // One record for the whole move: one undo step takes it all back.
     emit undoableActionTriggered(new UndoRedoObject(KyUndoRecord::taskMoved(target, moved), m_dock));
-    if (dropRow.isValid())
-        library->updateCountForIndex(dropRow);
     if (!subtasks.isEmpty())
         emit selectionNeedsRefresh(m_dock->currentIndex());
 }
@@ -164,7 +161,6 @@ void NuLibraryDropHandler::dropLinks(QDropEvent* event, const QModelIndex& row)
         tree->update(row);
     }
     report(event, Qt::CopyAction);
-    m_dock->projectModel()->updateCountForIndex(row);
 }
 
 void NuLibraryDropHandler::dropAddressCard(QDropEvent* event, const QModelIndex& row)

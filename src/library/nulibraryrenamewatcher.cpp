@@ -46,11 +46,16 @@ void NuLibraryRenameWatcher::rememberAll()
 
 void NuLibraryRenameWatcher::remember(const QModelIndex& parent)
 {
-    for (int row = 0; row < m_model->rowCount(parent); ++row) {
-        const QModelIndex index = m_model->index(row, ProjectItem::NameColumn, parent);
-        if (isProjectOrContext(index))
-            m_names.insert(index.siblingAtColumn(ProjectItem::UidColumn).data().toString(), index.data().toString());
-        remember(index);
+    // With a stack of its own rather than recursion: the stored tree can be any depth.
+    QList<QModelIndex> pending { parent };
+    while (!pending.isEmpty()) {
+        const QModelIndex below = pending.takeLast();
+        for (int row = m_model->rowCount(below) - 1; row >= 0; --row) {
+            const QModelIndex index = m_model->index(row, ProjectItem::NameColumn, below);
+            if (isProjectOrContext(index))
+                m_names.insert(index.siblingAtColumn(ProjectItem::UidColumn).data().toString(), index.data().toString());
+            pending.append(index);
+        }
     }
 }
 

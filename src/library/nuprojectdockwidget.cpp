@@ -11,6 +11,7 @@
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "widgets/kytreeexpansion.h"
 
 #include <QDropEvent>
 #include <QItemSelectionModel>
@@ -30,7 +31,7 @@ NuProjectDockWidget::NuProjectDockWidget(QSqlDatabase db, QWidget* parent)
     for (int column = 1; column < ProjectItem::ColumnCount; ++column)
         m_tree->setColumnHidden(column, true);
     m_tree->setHeaderHidden(true);
-    m_tree->expandAll();
+    KyTreeExpansion::expandToBoundedDepth(m_tree);
     m_tree->setAllColumnsShowFocus(true);
     m_tree->setCurrentIndex(m_model->index(0, 0, QModelIndex()));
     m_tree->setAcceptDrops(true);
@@ -138,7 +139,7 @@ void NuProjectDockWidget::projectListDidReload()
     // A new model or a model reset shows every column again.
     for (int column = 1; column < ProjectItem::ColumnCount; ++column)
         m_tree->setColumnHidden(column, true);
-    m_tree->expandAll();
+    KyTreeExpansion::expandToBoundedDepth(m_tree);
     // Projects that are not active stay visible with their sub-projects hidden.
     const QModelIndexList inactive = m_model->indexListForNonActiveRunstatus();
     for (const QModelIndex& index : inactive)

@@ -6,6 +6,7 @@
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "widgets/kystyleditemdelegate.h"
+#include "widgets/kytreeexpansion.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -35,6 +36,11 @@ NuProjectTreeWidget::~NuProjectTreeWidget()
 {
     setItemDelegate(nullptr);
     delete m_delegate;
+}
+
+void NuProjectTreeWidget::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTreeView::scrollTo(KyTreeExpansion::reachableRow(index), hint);
 }
 
 QString NuProjectTreeWidget::currentRowText(int column) const

@@ -20,6 +20,10 @@ public:
     explicit NuProjectTreeWidget(QWidget* parent = nullptr);
     ~NuProjectTreeWidget() override;
 
+    // Opens the parents of a row only down to a bounded depth: a row nested deeper
+    // scrolls its deepest reachable ancestor into view instead.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     KyStyledItemDelegate* libraryDelegate() const { return m_delegate; }
 
     // The display text of a column of the current row; empty without one.

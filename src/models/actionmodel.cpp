@@ -4,6 +4,7 @@
 #include "models/tasklistloader.h"
 #include "models/taskling.h"
 #include "models/taskrowdecorations.h"
+#include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
 #include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
@@ -28,6 +29,16 @@ QString storedDateText(const QDateTime& dt)
     return TaskListComposer::storedDateText(dt);
 }
 
+// The field a model is writing through setData: setData shows the new value in
+// its row itself, so the change feed's report of that write only has the row's
+// place in the list checked.
+struct OwnFieldWrite
+{
+    const ActionModel* model = nullptr;
+    QString taskUID;
+};
+thread_local OwnFieldWrite s_ownFieldWrite;
+
 } // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
@@ -43,6 +54,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     setRootNode(m_rootItem);
     connectRowDecorations();
     reloadItems();
+    connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
 }
 
 namespace {
@@ -142,7 +154,7 @@ QVariant ActionModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    if (role >= ContextTokensRole && role <= ProjectNameRole)
+    if (role >= ContextTokensRole && role <= ShownProjectRole)
         return rowDecoration(index, role);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
@@ -188,7 +200,10 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     // The field name comes from the fixed column list, the values are bound. A task
     // that is gone meanwhile, or a text that cannot be stored, fails, is announced
     // and leaves the row as it was.
-    if (!writer().writeField(uid, field, stored))
+    s_ownFieldWrite = { this, uid };
+    const bool written = writer().writeField(uid, field, stored);
+    s_ownFieldWrite = OwnFieldWrite();
+    if (!written)
         return false;
     node->setData(index.column(), stored);
     // One row changed: the views measure and paint that row again. No row moved, so
@@ -368,7 +383,9 @@ void ActionModel::reloadItems()
     m_rootItem->clearChildren();
     // The model's own parameters as given, the form of its window's end included.
     m_insertionListUID = m_params.listUID;
-    TaskListLoader(m_loadDb).load(m_params, m_rootItem, m_rootItem);
+    TaskListLoader loader(m_loadDb);
+    loader.load(m_params, m_rootItem, m_rootItem);
+    m_loadFailure = loader.failureText();
     m_nestedRows = false;
     for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
         m_nestedRows = m_rootItem->child(row)->childCount() > 0;
@@ -388,10 +405,12 @@ void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* 
     if (!parentNode)
         parentNode = m_rootItem;
     m_insertionListUID = listUID;
-    TaskListLoader(connection).load(paramsFor(parentUID, listUID, kind, searchText, windowStart,
-                                              windowEnd, aidFilter, completedFilter, structure,
-                                              projectScope, contextScope, protectionLevel),
-                                    parentNode, m_rootItem);
+    TaskListLoader loader(connection);
+    loader.load(paramsFor(parentUID, listUID, kind, searchText, windowStart, windowEnd, aidFilter,
+                          completedFilter, structure, projectScope, contextScope, protectionLevel),
+                parentNode, m_rootItem);
+    if (parentNode == m_rootItem)
+        m_loadFailure = loader.failureText();
     kyDebug() << "ActionModel::setupModelDataFromDatabase done.";
 }
 
@@ -627,9 +646,9 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
     return true;
 }
 
-bool ActionModel::checkAndMarkAsCompleted(QString uid)
+bool ActionModel::checkAndMarkAsCompleted(QString uid, bool* changed)
 {
-    return writer().complete(uid);
+    return writer().complete(uid, changed);
 }
 
 bool ActionModel::uncompleteItem(QString uid)
@@ -637,14 +656,19 @@ bool ActionModel::uncompleteItem(QString uid)
     return writer().reopen(uid);
 }
 
-bool ActionModel::checkAndMarkAsDeleted(QString uid)
+bool ActionModel::checkAndMarkAsDeleted(QString uid, bool* changed)
 {
-    return writer().markDeleted(uid);
+    return writer().markDeleted(uid, changed);
 }
 
 bool ActionModel::undeleteItem(QString uid)
 {
     return writer().restore(uid);
+}
+
+bool ActionModel::restoreFromTrash(QString uid)
+{
+    return writer().restore(uid, true);
 }
 
 bool ActionModel::hasOpenSubtasks(QString uid)
@@ -690,8 +714,8 @@ bool ActionModel::setReviewDateForUID(QDateTime nextreview, QString uid)
     return writer().setReviewDate(nextreview, uid);
 }
 
-// Deletes the tasks of the rows softly and takes the rows out; when the database refuses,
-// nothing is deleted and the rows stay.
+// Deletes the tasks of the rows softly and takes out the rows whose task this deleted;
+// a row of a task that was deleted already stays, as do all rows when the database refuses.
 bool ActionModel::removeRows(int row, int count, const QModelIndex& parent)
 {
     const QModelIndex parentIndex = parent.isValid() ? parent.siblingAtColumn(0) : QModelIndex();
@@ -702,9 +726,14 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex& parent)
     QStringList uids;
     for (int i = row; i < row + count; ++i)
         uids << parentNode->child(i)->data(ColUid).toString();
-    if (!writer().markDeleted(uids))
+    QStringList deleted;
+    if (!writer().markDeleted(uids, &deleted) || deleted.isEmpty())
         return false;
-    takeRows(row, count, parentIndex);
+    // From the last row up, so that the rows still to go keep their places.
+    for (int i = row + count - 1; i >= row; --i) {
+        if (deleted.contains(parentNode->child(i)->data(ColUid).toString()))
+            takeRows(i, 1, parentIndex);
+    }
     return true;
 }
 
@@ -959,6 +988,8 @@ QVariant ActionModel::rowDecoration(const QModelIndex& index, int role) const
         return m_rowDecorations->attachmentCount(node->text(ColUid));
     case ProjectNameRole:
         return m_rowDecorations->projectName(node->text(ColProjectUid));
+    case ShownProjectRole:
+        return m_rowDecorations->shownProjectUID(node->text(ColProjectUid));
     default:
         return QVariant();
     }
@@ -1052,11 +1083,59 @@ bool ActionModel::refreshTask(const QString& taskUID)
     return true;
 }
 
+void ActionModel::followChanges(const KyChangeBatch& batch)
+{
+    QStringList toCheck;
+    for (const QString& uid : batch.tasks()) {
+        const QList<Taskling*> nodes = nodesWithUID(uid);
+        if (nodes.isEmpty())
+            continue;
+        if (s_ownFieldWrite.model == this && s_ownFieldWrite.taskUID == uid)
+            toCheck << uid;
+        else if (!refreshTask(uid) || !isShownAtListLevel(nodes.first()->data(ColProtectionLevel)))
+            toCheck << uid;
+    }
+    if (!toCheck.isEmpty())
+        QMetaObject::invokeMethod(this, [this, toCheck] { takeRowsOfHiddenTasks(toCheck); }, Qt::QueuedConnection);
+}
+
+// The list statements' rule: no level, or an empty one, is 0; text that is no
+// number is above every level.
+bool ActionModel::isShownAtListLevel(const QVariant& storedLevel) const
+{
+    const QString text = storedLevel.isNull() ? QString() : storedLevel.toString().trimmed();
+    if (text.isEmpty())
+        return true;
+    bool ok = false;
+    const int level = text.toInt(&ok);
+    return ok && level <= m_params.protectionLevel;
+}
+
+void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
+{
+    for (const QString& uid : taskUIDs) {
+        // Looked at again: the task may have come back, or its rows gone, meanwhile.
+        QList<Taskling*> nodes = nodesWithUID(uid);
+        if (nodes.isEmpty())
+            continue;
+        const QList<QVariant> stored = TaskListLoader(m_loadDb).readTask(uid);
+        if (stored.size() == TaskColumnCount && isShownAtListLevel(stored.at(ColProtectionLevel)))
+            continue;
+        while (!nodes.isEmpty()) {
+            const QModelIndex row = indexForNode(nodes.first());
+            if (row.isValid())
+                takeRows(row.row(), 1, row.parent());
+            // A row taken may have taken others of the task below it.
+            nodes = nodesWithUID(uid);
+        }
+    }
+}
+
 void ActionModel::refreshRowDecorations(const QString& taskUID)
 {
     if (!rereadRowDecorations(taskUID))
         return;
-    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole };
+    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
     for (Taskling* node : nodesWithUID(taskUID)) {
         const QModelIndex first = indexForNode(node);
         emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1), roles);
@@ -1089,7 +1168,7 @@ void ActionModel::reloadRowDecorations()
 
 void ActionModel::announceRowDecorations(const QModelIndex& parent)
 {
-    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole };
+    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
     QList<QModelIndex> parents { parent };
     while (!parents.isEmpty()) {
         const QModelIndex current = parents.takeLast();

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+class KyChangeBatch;
 class Taskling;
 class DataObject;
 class KySqlRows;
@@ -71,6 +72,9 @@ public:
     QModelIndex indexForUID(QString uid) const;
     QModelIndex parseIndexForUID(Taskling* node, QString uid) const;
     QString searchString() const;
+    // Why the last load of the list failed (the database's words); empty when it
+    // was read. The view says so instead of calling the list empty.
+    QString loadFailureText() const { return m_loadFailure; }
     // The parameters the model was made with.
     const TaskListParams& listParams() const { return m_params; }
     // The connection the model reads and writes.
@@ -132,6 +136,7 @@ protected:
     QString m_insertionListUID;
     // Whether any row has sub-task rows below it.
     bool m_nestedRows = false;
+    QString m_loadFailure;
 
 private:
     QList<QVariant> headerValues() const;
@@ -164,10 +169,15 @@ public:
     QString appendRowToCollection(QString collectionUID, QString tag, QString url, QString nextReview);
 
     // Task changes. The bool results are false only when the database refused the change.
-    bool checkAndMarkAsCompleted(QString uid);
+    // changed, when given, tells whether the task's row changed (a completed or
+    // deleted task is left as it is).
+    bool checkAndMarkAsCompleted(QString uid, bool* changed = nullptr);
     bool uncompleteItem(QString uid);
-    bool checkAndMarkAsDeleted(QString uid);
+    bool checkAndMarkAsDeleted(QString uid, bool* changed = nullptr);
+    // A restored task whose project is in the Trash or gone goes to the Inbox.
     bool undeleteItem(QString uid);
+    // The trash bar's restore: the deletion mark goes, the deletion time stays.
+    bool restoreFromTrash(QString uid);
     bool hasOpenSubtasks(QString uid);
     bool hasUndeletedSubtasks(QString uid);
     QStringList getSubtasksUIDListForTaskUID(QString uid);
@@ -175,6 +185,7 @@ public:
     bool setSuperUIDForUID(const QModelIndex& super_index, QString uid);
     bool moveNuItemToNuProject(QString taskUID, QString projectUID);
     bool setReviewDateForUID(QDateTime nextreview, QString uid);
+    // Takes out only the rows whose task the call deleted; false when none was.
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool removeRowFromView(int row, const QModelIndex& parent);
     void reloadProjectNameForIndexFromDatabase(const QModelIndex& index);
@@ -253,7 +264,9 @@ public:
     enum RowRole {
         ContextTokensRole = Qt::UserRole + 1, // QList<QStringList>: context uid, role letter, name
         AttachmentCountRole,                  // int
-        ProjectNameRole                       // QString: the name of the task's project or list
+        ProjectNameRole,                      // QString: the name of the task's project or list
+        ShownProjectRole                      // QString: the project uid the row is listed under
+                                              // (the Inbox for a uid that names no project)
     };
     // Reads the decorations of one task of the list again (its links or attachments changed).
     void refreshRowDecorations(const QString& taskUID);
@@ -266,8 +279,15 @@ public:
     // another project, a change taken back); the rows stay where they are, each announced
     // as changed. Answers whether the task has rows here and was read.
     bool refreshTask(const QString& taskUID);
+    // Follows the change feed: the rows of every changed task are read again,
+    // and a task that is gone or now above the list's protection level leaves
+    // the list (on the next turn of the event loop, so that a command still
+    // holding one of its rows is done with it first).
+    void followChanges(const KyChangeBatch& batch);
 
 private:
+    bool isShownAtListLevel(const QVariant& storedLevel) const;
+    void takeRowsOfHiddenTasks(const QStringList& taskUIDs);
     void connectRowDecorations();
     QVariant rowDecoration(const QModelIndex& index, int role) const;
     void loadRowDecorations();

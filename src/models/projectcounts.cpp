@@ -1,7 +1,9 @@
 #include "projectcounts.h"
 
 #include "models/kytreelinks.h"
+#include "models/strayprojects.h"
 #include "storage/kydebug.h"
+#include "storage/kylistids.h"
 
 #include <QStringList>
 #include <climits>
@@ -72,16 +74,43 @@ QHash<QString, qint64> ProjectCounts::perProject(int level, bool* ok) const
     *ok = rows.ok();
     while (rows.next())
         counts[text(rows.value(0))] += rows.value(1).toLongLong();
+    foldStrayIntoInbox(&counts, ok);
     return counts;
+}
+
+// Tasks an earlier version filed under a list's id or a context's uid count for the Inbox.
+void ProjectCounts::foldStrayIntoInbox(QHash<QString, qint64>* counts, bool* ok) const
+{
+    const QString inbox(KyListIds::Inbox);
+    QStringList stray;
+    for (auto it = counts->cbegin(); it != counts->cend(); ++it) {
+        if (StrayProjects::isListId(it.key()))
+            stray << it.key();
+    }
+    bool contextsOk = false;
+    const QVariantList contexts = m_runner.column(QStringLiteral("select uid from nucontexts"), {}, &contextsOk);
+    if (!contextsOk)
+        *ok = false;
+    for (const QVariant& context : contexts) {
+        const QString uid = text(context);
+        if (counts->contains(uid) && !stray.contains(uid))
+            stray << uid;
+    }
+    for (const QString& uid : std::as_const(stray)) {
+        (*counts)[inbox] += counts->value(uid);
+        counts->remove(uid);
+    }
 }
 
 QHash<QString, qint64> ProjectCounts::perContext(int level, const QSet<QString>& hidden,
                                                  const QString& onlyContext, bool* ok) const
 {
+    // Every link row counts, as the context's task list shows one row per link:
+    // a task linked in two roles counts twice.
     const bool excludeInStatement = hidden.size() <= kHiddenInStatement;
     QString sql = QStringLiteral("select ac.contextuid, ")
         + (excludeInStatement ? QStringLiteral("''") : QStringLiteral("nu.nuprojects_uid"))
-        + QStringLiteral(", count(distinct nu.id) from nuitemcontext ac, nuitems nu where ac.itemuid=nu.uid and ")
+        + QStringLiteral(", count(*) from nuitemcontext ac, nuitems nu where ac.itemuid=nu.uid and ")
         + QLatin1String(kOpenTaskClause);
     QVariantList values { level };
     if (!onlyContext.isNull()) {
@@ -176,9 +205,18 @@ bool ProjectCounts::isProjectHidden(const QString& projectUid, int level) const
 QString ProjectCounts::projectCount(const QString& projectUid, int level) const
 {
     bool ok = false;
-    const QVariant count = m_runner.value(QStringLiteral("select count(*) from nuitems nu where nu.nuprojects_uid=? and ")
-                                              + QLatin1String(kOpenTaskClause),
-                                          { projectUid, level }, &ok);
+    QVariantList values;
+    QString owner;
+    if (projectUid == KyListIds::Inbox) {
+        owner = StrayProjects::inboxClause(QStringLiteral("nu.nuprojects_uid"), &values);
+    } else {
+        owner = QStringLiteral("nu.nuprojects_uid=?");
+        values << projectUid;
+    }
+    values << level;
+    const QVariant count = m_runner.value(QStringLiteral("select count(*) from nuitems nu where ") + owner
+                                              + QStringLiteral(" and ") + QLatin1String(kOpenTaskClause),
+                                          values, &ok);
     if (!ok)
         return QString();
     const QString result = count.isValid() ? count.toString() : QString();

@@ -18,9 +18,11 @@ class ProjectCounts
 public:
     explicit ProjectCounts(const KySqlRunner& runner);
 
-    // Open tasks per project uid; ok is false when the statement failed.
+    // Open tasks per project uid; ok is false when the statement failed. Tasks filed
+    // under a list's id or a context's uid are counted for the Inbox.
     QHash<QString, qint64> perProject(int level, bool* ok) const;
-    // Open tasks per context uid, each task once per context, tasks of hidden
+    // Open tasks per context uid, each link once (a task linked in two roles
+    // counts twice, as its context's list shows it twice), tasks of hidden
     // projects left out. A non-null onlyContext limits it to that context.
     QHash<QString, qint64> perContext(int level, const QSet<QString>& hidden, const QString& onlyContext,
                                       bool* ok) const;
@@ -41,6 +43,7 @@ public:
     static QString countText(const QHash<QString, qint64>& counts, bool ok, const QString& uid);
 
 private:
+    void foldStrayIntoInbox(QHash<QString, qint64>* counts, bool* ok) const;
     bool isProjectHidden(const QString& projectUid, int level) const;
 
     KySqlRunner m_runner;

@@ -6,6 +6,8 @@
 #include "models/projecttrash.h"
 #include "models/projecttreeloader.h"
 #include "models/projectwriter.h"
+#include "models/strayprojects.h"
+#include "storage/kychangefeed.h"
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
 #include "storage/kyquoting.h"
@@ -33,6 +35,8 @@ const QString kProjectsHeader = QString(KyListIds::Projects);
 const QString kContextsHeader = QString(KyListIds::Contexts);
 const QString kProjectsTable = QStringLiteral("nuprojects");
 const QString kContextsTable = QStringLiteral("nucontexts");
+// Beyond this many touched rows a change recounts the whole tree at once.
+constexpr int kRowsCountedOneByOne = 24;
 
 ProjectItem* appendRow(const QList<QVariant>& values, ProjectItem* parent)
 {
@@ -73,6 +77,9 @@ ProjectModel::ProjectModel(QSqlDatabase db, QString selectedProjectUID, QString 
     m_rootItem = new ProjectItem(header, nullptr);
     setRootNode(m_rootItem);
     setupModelDataFromDatabase(m_db, m_rootItem, QString(), selectedProjectUID, noDescentUID, protectionLevel);
+    // Whoever changed a task (a command, an undo, an import, a sync partner),
+    // the counts it touched follow.
+    connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ProjectModel::recountTouchedRows);
 }
 
 ProjectModel::~ProjectModel() = default;
@@ -396,6 +403,34 @@ void ProjectModel::updateCountForIndex(const QModelIndex& index)
         : counts.projectCount(uid, m_protectionLevel);
     node->setData(ProjectItem::CountColumn, count);
     emit dataChanged(index, index);
+}
+
+void ProjectModel::recountTouchedRows(const KyChangeBatch& batch)
+{
+    if (!batch.touchesTasks())
+        return;
+    QSet<QString> uids = batch.contexts();
+    for (const QString& project : batch.projects()) {
+        // A task filed under a list's or a context's id is counted in the Inbox.
+        const QModelIndex row = indexForUID(project);
+        const bool stray = StrayProjects::isListId(project)
+            || (row.isValid() && row.siblingAtColumn(ProjectItem::TypeColumn).data().toString() == QLatin1String("C"));
+        uids.insert(stray ? QString(kInbox) : project);
+    }
+    // Many rows at once (an import, a sync, emptying the trash): the grouped
+    // statements of the whole tree cost less than one statement per row.
+    if (uids.size() > kRowsCountedOneByOne) {
+        recountItemsForAllProjects();
+        recountItemsForAllContexts();
+        if (m_inboxItem)
+            setCount(m_inboxItem, ProjectCounts(runner()).projectCount(kInbox, m_protectionLevel), true);
+        return;
+    }
+    for (const QString& uid : std::as_const(uids)) {
+        const QModelIndex row = indexForUID(uid);
+        if (row.isValid())
+            updateCountForIndex(row);
+    }
 }
 
 // Writes fresh counts into every project and context row below node; rows

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class KyChangeBatch;
 class KySqlRunner;
 class ProjectItem;
 
@@ -59,6 +60,10 @@ public:
 
     // Open-task counts
     void updateCountForIndex(const QModelIndex& index);
+    // Recounts the rows of the projects and contexts the changed tasks were
+    // filed under or linked to, before or after; the model follows the change
+    // feed through it.
+    void recountTouchedRows(const KyChangeBatch& batch);
     void parseIndexAndRecountItems(ProjectItem* node);
     void setAuthenticationLevel(int level, bool flag = false);
     int authenticationLevel() const { return m_protectionLevel; }

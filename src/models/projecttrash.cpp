@@ -1,5 +1,7 @@
 #include "projecttrash.h"
 
+#include "models/taskprotection.h"
+
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlinlist.h"
@@ -23,11 +25,11 @@ QStringList ProjectTrash::listed(const QString& where, QVariantList values, bool
 {
     bool read = false;
     QStringList uids;
-    values << m_level;
+    // What the list shows, under the same protection rule.
+    values << TaskProtection::values(m_level);
     const QVariantList found =
-        m_runner.column(QStringLiteral("select nu.uid from nuitems nu where (") + where
-                            + QStringLiteral(") and (nu.protectionlevel is null or nu.protectionlevel <= ?"
-                                             " or cast(nu.protectionlevel as varchar(20)) = '')"),
+        m_runner.column(QStringLiteral("select nu.uid from nuitems nu where (") + where + QStringLiteral(")")
+                            + TaskProtection::clause(QStringLiteral("nu."), m_level),
                         values, &read);
     for (const QVariant& value : found)
         uids << value.toString();

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTable = QStringLiteral("nuitemcontext");
@@ -33,6 +35,10 @@ bool TaskContextLinks::insert(const QString& contextUID, const QString& taskUID,
 {
     KySqlRunner runner(m_db);
     return runner.transaction([&] {
+        // Sync partners must never receive a link to nothing.
+        if (!runner.requireRow(QStringLiteral("nuitems"), taskUID)
+            || !runner.requireRow(QStringLiteral("nucontexts"), contextUID))
+            return false;
         const QString linkUID = runner.newUniqueUid(kTable);
         if (linkUID.isEmpty())
             return false;
@@ -100,8 +106,11 @@ bool TaskContextLinks::addProjectDefaults(const QString& projectUID, const QStri
         // Read in full first, so no open statement is left behind by a refused write.
         QList<QPair<QString, QString>> links;
         {
+            // A default whose context is gone is skipped: it must not keep the task from being made.
             KySqlRows rows = runner.select(
-                QStringLiteral("select contextuid, type from nuprojectcontext where projectuid=?"), { projectUID });
+                QStringLiteral("select pc.contextuid, pc.type from nuprojectcontext pc where pc.projectuid=? "
+                               "and exists (select 1 from nucontexts c where c.uid = pc.contextuid)"),
+                { projectUID });
             if (!rows.ok())
                 return false;
             while (rows.next())
@@ -115,25 +124,48 @@ bool TaskContextLinks::addProjectDefaults(const QString& projectUID, const QStri
     });
 }
 
-bool TaskContextLinks::copyAll(const QString& fromTaskUID, const QString& toTaskUID)
+bool TaskContextLinks::copyOnePerContext(const QString& fromTaskUID, const QString& toTaskUID)
 {
+    // A context is linked to a task at most once: where the template holds a
+    // context twice (as a peer may send it), the plain link wins, then R, A, C, I.
+    static const QStringList kRoleOrder = { QString(), QStringLiteral("R"), QStringLiteral("A"),
+                                            QStringLiteral("C"), QStringLiteral("I") };
     KySqlRunner runner(m_db);
     return runner.transaction([&] {
-        QList<QPair<QString, QString>> links;
+        struct Link
         {
+            QString context;
+            int rank;
+            QString name;
+        };
+        QList<Link> links;
+        {
+            // Links to contexts that are gone are not copied.
             KySqlRows rows = runner.select(
-                QStringLiteral("select contextuid, type from nuitemcontext where itemuid=? order by id"),
+                QStringLiteral("select ic.contextuid, ic.type, cs.subject from nuitemcontext ic "
+                               "join nucontexts cs on cs.uid = ic.contextuid where ic.itemuid=? order by ic.id"),
                 { fromTaskUID });
             if (!rows.ok())
                 return false;
             while (rows.next()) {
-                const auto link = qMakePair(rows.value(0).toString(), roleFromDb(rows.value(1)));
-                if (!link.first.isEmpty() && !links.contains(link))
-                    links << link;
+                const QString context = rows.value(0).toString();
+                const int rank = kRoleOrder.indexOf(roleFromDb(rows.value(1)));
+                if (context.isEmpty() || rank < 0)
+                    continue;
+                auto same = std::find_if(links.begin(), links.end(),
+                                         [&](const Link& l) { return l.context == context; });
+                if (same == links.end())
+                    links << Link { context, rank, rows.value(2).toString() };
+                else if (rank < same->rank)
+                    same->rank = rank;
             }
         }
-        for (const auto& link : links) {
-            if (!insert(link.first, toTaskUID, link.second))
+        // Written role by role, each by context name.
+        std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) {
+            return a.rank != b.rank ? a.rank < b.rank : a.name < b.name;
+        });
+        for (const Link& link : links) {
+            if (!insert(link.context, toTaskUID, kRoleOrder.at(link.rank)))
                 return false;
         }
         return true;

@@ -23,8 +23,9 @@ public:
     bool addFromTemplate(const QString& templateUID, const QString& taskUID, const QString& role);
     // The project's default contexts with their role letters.
     bool addProjectDefaults(const QString& projectUID, const QString& taskUID);
-    // Every link of the task, in every role, written for the copy.
-    bool copyAll(const QString& fromTaskUID, const QString& toTaskUID);
+    // The template's links written for its copy, one per context: the plain
+    // link where there is one, else the first of R, A, C, I.
+    bool copyOnePerContext(const QString& fromTaskUID, const QString& toTaskUID);
 
     // Context uids by context name; "ALL" every role, "" plain links, else that letter.
     QStringList contextUIDs(const QString& taskUID, const QString& role) const;

@@ -1,7 +1,9 @@
 #include "models/tasklistcomposer.h"
 
 #include "models/actionmodel.h"
+#include "models/taskprotection.h"
 #include "storage/kyclock.h"
+#include "models/strayprojects.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
 
@@ -59,14 +61,6 @@ QString typeClause(int aidFilter, const QString& p)
     if (parts.isEmpty())
         return QStringLiteral(" and (1=0) ");
     return QStringLiteral(" and (") + parts.join(QLatin1String(" or ")) + QStringLiteral(") ");
-}
-
-// An empty text in the level column counts as no level; the cast keeps the
-// test valid on PostgreSQL, where the column is an integer.
-QString protectionClause(const QString& p)
-{
-    return QStringLiteral(" and (%1protectionlevel <= ? or %1protectionlevel is null or "
-                          "cast(%1protectionlevel as varchar(10))='')").arg(p);
 }
 
 QString completedClause(int completedFilter, const QString& p)
@@ -156,7 +150,9 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     // scope clause
     QString scope;
     QVariantList scopeValues;
-    if (!params.projectScope.isEmpty()) {
+    if (params.projectScope == KyListIds::Inbox) {
+        scope += QStringLiteral(" and ") + StrayProjects::inboxClause(p + QStringLiteral("nuprojects_uid"), &scopeValues);
+    } else if (!params.projectScope.isEmpty()) {
         scope += QStringLiteral(" and %1nuprojects_uid=?").arg(p);
         scopeValues << params.projectScope;
     }
@@ -172,7 +168,8 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
         }
     }
 
-    const QString protection = protectionClause(p);
+    const QString protection = TaskProtection::clause(p, params.protectionLevel);
+    const QVariantList protectionValues = TaskProtection::values(params.protectionLevel);
 
     // a search over all tasks, whatever the list
     if (search) {
@@ -191,7 +188,7 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
                + (count ? QString() : sortOrderClause(params.sortOrder, QString()));
         for (int i = 0; i < 6; ++i)
             st.values << pattern;
-        st.values << scopeValues << params.protectionLevel;
+        st.values << scopeValues << protectionValues;
         return st;
     }
 
@@ -203,7 +200,7 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
                + QStringLiteral("and ac.itemuid=nu.uid and ac.contextuid=?") + scope + protection
                + typeClause(params.aidFilter, p)
                + (count ? QString() : sortOrderClause(params.sortOrder, p));
-        st.values << listUID << scopeValues << params.protectionLevel;
+        st.values << listUID << scopeValues << protectionValues;
         return st;
     }
     if (params.kind != TaskListParams::ProjectList && params.kind != TaskListParams::DashboardTile)
@@ -301,13 +298,18 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
         QString projectCompleted = completed;
         if (completedFilter == TaskListParams::OpenTasks)
             projectCompleted = QStringLiteral("and (completed_dt='' or completed_dt is null) ");
-        body += QStringLiteral("from nuitems where") + superClause + notDeleted + projectCompleted
-              + QStringLiteral(" and nuprojects_uid=?");
-        bodyValues << listUID;
+        body += QStringLiteral("from nuitems where") + superClause + notDeleted + projectCompleted;
+        // The Inbox also holds the tasks an earlier version filed under a list's id.
+        if (listUID == KyListIds::Inbox)
+            body += QStringLiteral(" and ") + StrayProjects::inboxClause(QStringLiteral("nuprojects_uid"), &bodyValues);
+        else {
+            body += QStringLiteral(" and nuprojects_uid=?");
+            bodyValues << listUID;
+        }
     }
 
     st.sql = body + scope + protection + typeClause(params.aidFilter, QString()) + order;
-    st.values << bodyValues << scopeValues << params.protectionLevel;
+    st.values << bodyValues << scopeValues << protectionValues;
     return st;
 }
 
@@ -324,11 +326,12 @@ TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart
         st.sql += QStringLiteral(" and completed_dt is null ");
     else if (completedFilter == TaskListParams::CompletedTasks)
         st.sql += QStringLiteral(" and completed_dt is not null ");
-    st.sql += QStringLiteral(" and (deleted_flag=0 or deleted_flag is null)") + protectionClause(QString())
+    st.sql += QStringLiteral(" and (deleted_flag=0 or deleted_flag is null)")
+            + TaskProtection::clause(QString(), protectionLevel)
             + sortOrderClause(sortOrder, QString());
     // An open window end reaches every start date.
     st.values << (windowEnd.isValid() ? storedDateText(windowEnd) : QStringLiteral("9999-12-31 23:59:59 +0000"))
-              << storedDateText(windowStart) << protectionLevel;
+              << storedDateText(windowStart) << TaskProtection::values(protectionLevel);
     return st;
 }
 

@@ -60,6 +60,12 @@ TaskListLoader::TaskListLoader(const QSqlDatabase& db)
 {
 }
 
+void TaskListLoader::noteFailure(const KySqlRows& rows) const
+{
+    if (!rows.ok() && m_failureText.isEmpty())
+        m_failureText = rows.errorText();
+}
+
 bool TaskListLoader::nestsSubtasks(const TaskListParams& params)
 {
     return params.searchText.isEmpty() && params.kind == TaskListParams::ProjectList
@@ -129,6 +135,7 @@ void TaskListLoader::loadRows(const TaskListParams& params, Taskling* parentNode
             continue;
         parentNode->appendChild(readNode(rows, parentNode, &shared));
     }
+    noteFailure(rows);
 }
 
 // One statement reads the whole project; the nesting is made from the parent links.
@@ -152,9 +159,10 @@ void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode
         uids << node->text(ActionModel::ColUid);
         parentUids << node->text(ActionModel::ColSuperUid);
     }
+    noteFailure(rows);
     rows = KySqlRows();
 
-    const auto lookup = [&runner](const QStringList& wanted) {
+    const auto lookup = [this, &runner](const QStringList& wanted) {
         QHash<QString, QString> links;
         for (int start = 0; start < wanted.size(); start += TaskListComposer::MaxBoundValues) {
             const TaskListStatement linkSt =
@@ -163,6 +171,7 @@ void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode
             traceFailure(found);
             while (found.next())
                 links.insert(found.value(0).toString(), found.value(1).toString());
+            noteFailure(found);
         }
         return links;
     };
@@ -218,6 +227,7 @@ void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* p
     KySqlRunner runner(m_db);
     KySqlRows rows = runner.select(st.sql, st.values);
     traceFailure(rows);
+    noteFailure(rows);
     if (!rows.ok())
         return;
     // Every uid already in the tree, so that no task is listed twice.
@@ -237,6 +247,7 @@ void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* p
         listed.insert(uid);
         parentNode->appendChild(readNode(rows, parentNode, nullptr));
     }
+    noteFailure(rows);
 }
 
 int TaskListLoader::count(const TaskListParams& params) const

@@ -13,7 +13,7 @@ class Taskling;
 
 // Reads a task list into Taskling nodes and counts the open tasks of a list. Every
 // statement comes from TaskListComposer and runs through KySqlRunner; a statement
-// that fails leaves the list (or the count) empty. A project list shown as a tree is
+// that fails leaves the list (or the count) empty and its reason in failureText(). A project list shown as a tree is
 // read with one statement and nested in memory, without recursion.
 class TaskListLoader
 {
@@ -37,7 +37,12 @@ public:
     // them into a node; empty when the task is not there or the read failed.
     QList<QVariant> readTask(const QString& uid) const;
 
+    // Why a statement of the last load failed (the database's words); empty when
+    // every one succeeded. A failed load is not an empty list.
+    QString failureText() const { return m_failureText; }
+
 private:
+    void noteFailure(const KySqlRows& rows) const;
     void loadTree(const TaskListParams& params, Taskling* parentNode) const;
     void loadRows(const TaskListParams& params, Taskling* parentNode) const;
     void addRepeatingTasks(const TaskListParams& params, Taskling* parentNode,
@@ -47,6 +52,7 @@ private:
                                      const QDateTime& windowEnd);
 
     QSqlDatabase m_db;
+    mutable QString m_failureText;
 };
 
 #endif // TASKLISTLOADER_H

@@ -1,5 +1,6 @@
 #include "models/taskrowdecorations.h"
 
+#include "models/strayprojects.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 
@@ -91,6 +92,7 @@ void TaskRowDecorations::clear()
     m_tokens.clear();
     m_entries.clear();
     m_projectNames.clear();
+    m_strayContexts.clear();
 }
 
 bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs)
@@ -179,14 +181,22 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
     } else {
         result << TaskListStatement() << TaskListStatement();
     }
+    // A context's uid where a project's belongs comes back marked (an earlier version
+    // filed tasks dropped on a context list under it).
     if (readsAllProjects(projectUIDs)) {
-        result << TaskListStatement { QStringLiteral("select uid, name from nuprojects"), QVariantList() };
+        result << TaskListStatement { QStringLiteral("select uid, name, 0 from nuprojects "
+                                                     "union all select uid, null, 1 from nucontexts"),
+                                      QVariantList() };
         return result;
     }
     const QStringList stored = storedProjectUIDs(projectUIDs);
     if (!stored.isEmpty()) {
-        result << TaskListStatement {
-            QStringLiteral("select uid, name from nuprojects where uid in ") + uidSet(runner), bound(stored) };
+        result << TaskListStatement { QStringLiteral("select uid, name, 0 from nuprojects where uid in ")
+                                          + uidSet(runner)
+                                          + QStringLiteral(" union all select uid, null, 1 from nucontexts "
+                                                           "where uid in ")
+                                          + uidSet(runner),
+                                      bound(stored) + bound(stored) };
     } else {
         result << TaskListStatement();
     }
@@ -261,9 +271,29 @@ bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const 
     if (statement.isEmpty())
         return true;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
-    while (rows.next())
-        m_projectNames.insert(rows.value(0).toString(), rows.value(1).toString());
+    QStringList contexts;
+    while (rows.next()) {
+        if (rows.value(2).toInt() == 1)
+            contexts << rows.value(0).toString();
+        else
+            m_projectNames.insert(rows.value(0).toString(), rows.value(1).toString());
+    }
+    // A project of the same uid wins.
+    for (const QString& uid : std::as_const(contexts)) {
+        if (m_projectNames.value(uid).isEmpty())
+            m_strayContexts.insert(uid);
+    }
     return rows.ok();
+}
+
+bool TaskRowDecorations::isStrayProject(const QString& projectUID) const
+{
+    return StrayProjects::isListId(projectUID) || m_strayContexts.contains(projectUID);
+}
+
+QString TaskRowDecorations::shownProjectUID(const QString& projectUID) const
+{
+    return isStrayProject(projectUID) ? QString(KyListIds::Inbox) : projectUID;
 }
 
 bool TaskRowDecorations::hasProject(const QString& projectUID) const
@@ -293,6 +323,10 @@ int TaskRowDecorations::attachmentCount(const QString& taskUID) const
 
 QString TaskRowDecorations::projectName(const QString& projectUID) const
 {
+    if (isStrayProject(projectUID)) {
+        const QString inbox = m_projectNames.value(QString(KyListIds::Inbox));
+        return inbox.isEmpty() ? QStringLiteral("Inbox") : inbox;
+    }
     return m_projectNames.value(projectUID);
 }
 

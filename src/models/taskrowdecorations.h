@@ -2,6 +2,7 @@
 #define TASKROWDECORATIONS_H
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -32,7 +33,11 @@ public:
     QList<QStringList> contextTokens(const QString& taskUID) const;
     int attachmentCount(const QString& taskUID) const;
     // The display name of a list or project uid; the review lists have fixed names.
+    // A uid that names no project (a list's id, a context's uid) reads as the Inbox.
     QString projectName(const QString& projectUID) const;
+    bool isStrayProject(const QString& projectUID) const;
+    // The project a row is shown under: the Inbox for a uid that names no project.
+    QString shownProjectUID(const QString& projectUID) const;
 
     // The three statements a load runs, in order: context tokens, attachment
     // counts, project names (an empty statement where there is nothing to read).
@@ -74,6 +79,7 @@ private:
     QList<Token> m_tokens;
     Entries m_entries;
     QHash<QString, QString> m_projectNames;
+    QSet<QString> m_strayContexts;
 };
 
 #endif // TASKROWDECORATIONS_H

@@ -157,7 +157,7 @@ QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
                           + insertEnding();
         if (!runner.write(sql, bound, QStringLiteral("INSERT"), kTable, uid))
             return false;
-        return m_links.copyAll(templateUID, uid);
+        return m_links.copyOnePerContext(templateUID, uid);
     });
     remember(ok, runner);
     if (!ok)
@@ -167,52 +167,127 @@ QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
     return uid;
 }
 
-bool TaskWriter::complete(const QString& uid)
+bool TaskWriter::complete(const QString& uid, bool* changed)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfAny(QStringLiteral("update nuitems set completed_dt=? where uid=? "
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt=? where uid=? "
                                                      "and completed_dt is null"),
-                                      { nowStoredText(), uid }, kUpdate, kTable, uid),
+                                      { nowStoredText(), uid }, kUpdate, kTable, uid, changed),
                     runner);
 }
 
 bool TaskWriter::reopen(const QString& uid)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfAny(QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid },
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid },
                                       kUpdate, kTable, uid),
                     runner);
 }
 
-bool TaskWriter::markDeleted(const QString& uid)
+bool TaskWriter::markDeleted(const QString& uid, bool* changed)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfAny(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
                                                      "and (deleted_flag is null or deleted_flag = 0)"),
-                                      { nowStoredText(), uid }, kUpdate, kTable, uid),
+                                      { nowStoredText(), uid }, kUpdate, kTable, uid, changed),
                     runner);
 }
 
-bool TaskWriter::markDeleted(const QStringList& uids)
+bool TaskWriter::markDeleted(const QStringList& uids, QStringList* changedUids)
 {
     KySqlRunner runner(m_db);
+    QStringList changedOnes;
+    const bool ok = runner.transaction([&] {
+        for (const QString& uid : uids) {
+            bool changed = false;
+            if (!markDeleted(uid, &changed))
+                return false;
+            if (changed)
+                changedOnes << uid;
+        }
+        return true;
+    });
+    if (ok && changedUids)
+        *changedUids = changedOnes;
+    return remember(ok, runner);
+}
+
+bool TaskWriter::restore(const QString& uid, bool keepDeletionTime)
+{
+    KySqlRunner runner(m_db);
+    const QString sql = keepDeletionTime ? QStringLiteral("update nuitems set deleted_flag = 0 where uid=?")
+                                         : QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
+                                                          "where uid=?");
     return remember(runner.transaction([&] {
-                        for (const QString& uid : uids) {
-                            if (!markDeleted(uid))
-                                return false;
-                        }
-                        return true;
+                        bool changed = false;
+                        // A task another program removed fails.
+                        if (!runner.writeIfNeeded(sql, { uid }, kUpdate, kTable, uid, &changed))
+                            return false;
+                        return !changed || fileWhereReachable(runner, uid);
                     }),
                     runner);
 }
 
-bool TaskWriter::restore(const QString& uid)
+// A project the library shows: a live row of its own, not a fixed list other than
+// the Inbox, with no deleted project above it.
+bool TaskWriter::isReachableProject(const KySqlRunner& runner, const QString& projectUID, bool* ok)
 {
-    KySqlRunner runner(m_db);
-    return remember(runner.writeIfAny(QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
-                                                     "where uid=?"),
-                                      { uid }, kUpdate, kTable, uid),
-                    runner);
+    *ok = true;
+    if (projectUID == KyListIds::Inbox)
+        return true;
+    if (projectUID.isEmpty() || projectUID.startsWith(KyListIds::GlobalPrefix)
+        || projectUID.startsWith(KyListIds::InternalPrefix))
+        return false;
+    QSet<QString> visited;
+    QString uid = projectUID;
+    while (!uid.isEmpty() && !visited.contains(uid)) {
+        visited.insert(uid);
+        KySqlRows rows = runner.select(QStringLiteral("select super_uid, deleted_flag from nuprojects where uid=?"),
+                                       { uid });
+        if (!rows.ok()) {
+            *ok = false;
+            return false;
+        }
+        // A parent that is no row: only a library header (stored by older versions) is fine.
+        if (!rows.next())
+            return uid != projectUID && uid.startsWith(KyListIds::InternalPrefix);
+        if (rows.value(1).toInt() == 1)
+            return false;
+        uid = rows.value(0).isNull() ? QString() : rows.value(0).toString();
+    }
+    return true;
+}
+
+bool TaskWriter::fileWhereReachable(KySqlRunner& runner, const QString& uid)
+{
+    QString project;
+    QString parent;
+    {
+        KySqlRows rows = runner.select(QStringLiteral("select nuprojects_uid, super_uid from nuitems where uid=?"),
+                                       { uid });
+        if (!rows.ok())
+            return false;
+        if (!rows.next())
+            return true;
+        project = rows.value(0).isNull() ? QString() : rows.value(0).toString();
+        parent = rows.value(1).isNull() ? QString() : rows.value(1).toString();
+    }
+    bool ok = true;
+    if (!isReachableProject(runner, project, &ok)) {
+        if (!ok)
+            return false;
+        return runner.write(QStringLiteral("update nuitems set nuprojects_uid=?, super_uid=null where uid=?"),
+                            { QString(KyListIds::Inbox), uid }, kUpdate, kTable, uid);
+    }
+    if (parent.isEmpty())
+        return true;
+    const bool liveParent =
+        runner.exists(QStringLiteral("select uid from nuitems where uid=? and (deleted_flag=0 or deleted_flag is null)"),
+                      { parent });
+    if (liveParent)
+        return true;
+    return runner.write(QStringLiteral("update nuitems set super_uid=null where uid=?"), { uid }, kUpdate, kTable,
+                        uid);
 }
 
 bool TaskWriter::hasOpenSubtasks(const QString& uid) const

@@ -48,11 +48,18 @@ public:
 
     // Conditional changes: an open task is completed, an undeleted one
     // deleted; a task already so (or gone) is left alone and that is no failure.
-    bool complete(const QString& uid);
+    // changed, when given, tells whether the task's row changed.
+    bool complete(const QString& uid, bool* changed = nullptr);
     bool reopen(const QString& uid);
-    bool markDeleted(const QString& uid);
-    bool markDeleted(const QStringList& uids);
-    bool restore(const QString& uid);
+    bool markDeleted(const QString& uid, bool* changed = nullptr);
+    // All or nothing; changedUids, when given, gets the tasks whose row changed.
+    bool markDeleted(const QStringList& uids, QStringList* changedUids = nullptr);
+    // A restored task lands where the user can reach it: when its project (or a
+    // project above it) is in the Trash or gone, or its project uid names a list
+    // rather than a project, it is filed in the Inbox as a top-level task; a
+    // parent task that is deleted or gone lets go of it. keepDeletionTime keeps
+    // deleted_dt (the trash bar's Restore Item) instead of clearing it.
+    bool restore(const QString& uid, bool keepDeletionTime = false);
 
     bool hasOpenSubtasks(const QString& uid) const;
     bool hasUndeletedSubtasks(const QString& uid) const;
@@ -76,8 +83,13 @@ public:
 
     QString lastErrorText() const { return m_lastErrorText; }
 
+    // Whether the library shows projectUID as a project (the Inbox included);
+    // ok is false when a statement failed.
+    static bool isReachableProject(const KySqlRunner& runner, const QString& projectUID, bool* ok);
+
 private:
     bool remember(bool ok, const KySqlRunner& runner);
+    bool fileWhereReachable(KySqlRunner& runner, const QString& uid);
     QString insertEnding() const;
 
     QSqlDatabase m_db;

@@ -45,7 +45,7 @@ void KyImportManager::startImport()
 {
     const QString folder = KyDocumentsFolder::path();
     const QString csvFilter = tr("Comma Separated Values (*.csv)");
-    const QString path = QFileDialog::getOpenFileName(nullptr, tr("Import"), folder,
+    const QString path = QFileDialog::getOpenFileName(m_dialogParent, tr("Import"), folder,
                                                       csvFilter + QStringLiteral(";;")
                                                           + tr("Outline Files of MyLifeOrganized (*.mlo)"));
     if (path.isEmpty())
@@ -256,5 +256,6 @@ bool KyImportManager::addVCFDropAtContextUID(QString vcard, QString parentContex
 
 void KyImportManager::tell(const QString& title, const QString& text)
 {
-    KyAlert::show(QApplication::activeWindow(), title, text, tr("Close"));
+    QWidget* parent = m_dialogParent ? m_dialogParent.data() : QApplication::activeWindow();
+    KyAlert::show(parent, title, text, tr("Close"));
 }

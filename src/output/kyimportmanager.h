@@ -2,10 +2,11 @@
 #define KYIMPORTMANAGER_H
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-class QWidget;
+#include <QWidget>
 
 // Brings data of other programs into the database: another task manager's
 // comma-separated export (a root project and context named after the file,
@@ -37,6 +38,9 @@ public:
     // Values of the last import that could not be read and were left out.
     QStringList skippedValues() const { return m_skipped; }
 
+    // The window the file dialog and the messages of startImport belong to.
+    void setDialogParent(QWidget* parent) { m_dialogParent = parent; }
+
 public slots:
     void startImport();
 
@@ -47,6 +51,7 @@ private:
     void tell(const QString& title, const QString& text);
     QString storedDate(const QString& written, const QString& what, const QString& task);
 
+    QPointer<QWidget> m_dialogParent;
     QString m_errorText;
     QStringList m_skipped;
 };

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "models/actionmodel.h"
+#include "models/kytextbesidepicture.h"
 #include "storage/kyhelper.h"
 #include "storage/kystoreddates.h"
 
@@ -193,22 +194,31 @@ void KyPrintRowDelegate::paintRowParts(QPainter* painter, const RowLayout& layou
     if (!tokens.isEmpty())
         paintTokenBar(painter, QRectF(tx + s, cy + 19 * s, tw, 13 * s).toRect(), tokens, layout.tokenFont);
 
-    painter->setPen(Qt::black);
-    drawPicture(painter, QRectF(sx, cy + 2 * s, 14 * s, 14 * s),
-                QStringLiteral(":icons2/NuDelegate/PreviewFolderMono14px.png"));
-    const QString project = model ? model->getProjectNameForProjectUID(values.projectUID) : QString();
-    drawTextLine(painter, QRectF(sx + 17 * s, cy + 3 * s + o, 128 * s, 14 * s), project, layout.sideFont);
-
-    drawPicture(painter, QRectF(sx - s, cy + 18 * s, 15 * s, 14 * s),
-                QStringLiteral(":icons2/NuDelegate/PreviewClockMono14px.png"));
-    drawTextLine(painter, QRectF(sx + 17 * s, cy + 19 * s + o, 154 * s, 14 * s),
-                 KyStoredDates::toLocaleText(values.review), layout.sideFont);
-
     const QString flag = decimal(values.flagged) != 0
                              ? QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")
                              : QStringLiteral(":icons2/NuDelegate/PreviewFlagOff22px.png");
     const QPixmap flagPicture(flag);
+    const QRectF flagRect(fx, cy, flagPicture.width() * s, flagPicture.height() * s);
+    const QImage flagImage = flagPicture.toImage();
+    // The project's name and the review date stop before the flag's first painted
+    // pixel in their rows, so neither runs under it.
+    const auto besideFlag = [&](const QRectF& line, const QString& text) {
+        const qreal room = KyTextBesidePicture::roomBeforePicture(flagImage, flagRect, layout.sideFont,
+                                                                  painter->device(), text, line, line.width());
+        drawTextLine(painter, QRectF(line.topLeft(), QSizeF(room, line.height())), text,
+                     KyTextBesidePicture::fittedFont(layout.sideFont, painter->device(), text, room));
+    };
+
+    painter->setPen(Qt::black);
+    drawPicture(painter, QRectF(sx, cy + 2 * s, 14 * s, 14 * s),
+                QStringLiteral(":icons2/NuDelegate/PreviewFolderMono14px.png"));
+    const QString project = model ? model->getProjectNameForProjectUID(values.projectUID) : QString();
+    besideFlag(QRectF(sx + 17 * s, cy + 3 * s + o, 128 * s, 14 * s), project);
+
+    drawPicture(painter, QRectF(sx - s, cy + 18 * s, 15 * s, 14 * s),
+                QStringLiteral(":icons2/NuDelegate/PreviewClockMono14px.png"));
+    besideFlag(QRectF(sx + 17 * s, cy + 19 * s + o, 154 * s, 14 * s), KyStoredDates::toLocaleText(values.review));
+
     if (!flagPicture.isNull())
-        painter->drawPixmap(QRectF(fx, cy, flagPicture.width() * s, flagPicture.height() * s), flagPicture,
-                            QRectF(flagPicture.rect()));
+        painter->drawPixmap(flagRect, flagPicture, QRectF(flagPicture.rect()));
 }

@@ -80,15 +80,21 @@ const Column kColumns[] = {
 
 QString KyTaskListHtmlWriter::composeRows(const QModelIndex& index, int depth) const
 {
+    Q_UNUSED(depth);
     if (!index.isValid() || index.model() != m_model)
         return QString();
-    QString rows = QStringLiteral("<tr>\n");
-    for (const Column& column : kColumns)
-        rows += cell(index, column.column);
-    rows += QStringLiteral("</tr>\n");
-    const QModelIndex first = index.siblingAtColumn(0);
-    for (int row = 0; row < m_model->rowCount(first); ++row)
-        rows += composeRows(m_model->index(row, 0, first), depth + 1);
+    // A stack of its own, not recursion: sub-task chains can be any depth.
+    QString rows;
+    QList<QModelIndex> pending { index.siblingAtColumn(0) };
+    while (!pending.isEmpty()) {
+        const QModelIndex task = pending.takeLast();
+        rows += QStringLiteral("<tr>\n");
+        for (const Column& column : kColumns)
+            rows += cell(task, column.column);
+        rows += QStringLiteral("</tr>\n");
+        for (int row = m_model->rowCount(task) - 1; row >= 0; --row)
+            pending.append(m_model->index(row, 0, task));
+    }
     return rows;
 }
 

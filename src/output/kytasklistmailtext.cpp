@@ -4,17 +4,27 @@
 #include "output/kytasklisthtmlwriter.h"
 
 #include <QAbstractItemModel>
+#include <QList>
+#include <QPair>
 
 QString KyTaskListMailText::composeOutline(const QAbstractItemModel* model, const QModelIndex& index, int depth)
 {
     if (!model || !index.isValid() || index.model() != model)
         return QString();
-    const QModelIndex name = model->index(index.row(), ActionModel::ColName, index.parent());
-    QString text = QString(depth, QLatin1Char('-')) + QStringLiteral("- ") + name.data(Qt::DisplayRole).toString()
-        + QLatin1Char('\n');
-    const QModelIndex first = index.siblingAtColumn(0);
-    for (int row = 0; row < model->rowCount(first); ++row)
-        text += composeOutline(model, model->index(row, 0, first), depth + 1);
+    // A stack of its own, not recursion: sub-task chains can be any depth. The
+    // dashes stop growing at a depth no hand-made list reaches, so that a chain
+    // from sync or import does not make the text grow with the square of its depth.
+    const int maxDashes = 64;
+    QString text;
+    QList<QPair<QModelIndex, int>> pending { { index.siblingAtColumn(0), depth } };
+    while (!pending.isEmpty()) {
+        const auto [task, level] = pending.takeLast();
+        const QModelIndex name = model->index(task.row(), ActionModel::ColName, task.parent());
+        text += QString(qMin(level, maxDashes), QLatin1Char('-')) + QStringLiteral("- ")
+            + name.data(Qt::DisplayRole).toString() + QLatin1Char('\n');
+        for (int row = model->rowCount(task) - 1; row >= 0; --row)
+            pending.append({ model->index(row, 0, task), level + 1 });
+    }
     return text;
 }
 

@@ -11,8 +11,8 @@ class QAbstractItemModel;
 class KyTaskListMailText
 {
 public:
-    // "- name" for a top-level task, "-- name" for its sub-task and so on, one line
-    // per task, the sub-tasks after their parent.
+    // "- name" for a top-level task, "-- name" for its sub-task and so on (at most
+    // 65 dashes), one line per task, the sub-tasks after their parent.
     static QString composeOutline(const QAbstractItemModel* model, const QModelIndex& index, int depth);
     // Every top-level task of the model with its sub-tasks, then the list footer.
     static QString composeListBody(const QAbstractItemModel* model);

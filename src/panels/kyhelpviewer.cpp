@@ -5,35 +5,73 @@
 #include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include "panels/nupanelhost.h"
 #include "storage/kydebug.h"
 
 KyHelpViewer::KyHelpViewer(QWidget* parent)
     : QWidget(parent)
-    , m_webView(new QWebEngineView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_webView);
     setWindowTitle(tr("Merivon Help"));
-    connect(m_webView, &QWebEngineView::loadFinished, this, &KyHelpViewer::loadFinished);
+    // A window of its own, but of the dialog kind: the window system keeps only those
+    // with the main window they are opened for (above it, and in front when asked for).
+    if (!parent)
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                       | Qt::WindowCloseButtonHint);
     // Escape closes it as it closes our dialogs; the page has no use for the key.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void KyHelpViewer::configureWebEngine()
+{
+    static bool configured = false;
+    if (configured)
+        return;
+    configured = true;
+    // Tiled backing store, site quirks and frame flattening have no counterpart
+    // in the current web engine; the rest map one to one.
+    QWebEngineSettings* web = QWebEngineProfile::defaultProfile()->settings();
+    web->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    web->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    web->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    web->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+}
+
+QWebEngineView* KyHelpViewer::webView()
+{
+    if (!m_webView) {
+        configureWebEngine();
+        m_webView = new QWebEngineView(this);
+        layout()->addWidget(m_webView);
+        connect(m_webView, &QWebEngineView::loadFinished, this, &KyHelpViewer::loadFinished);
+    }
+    return m_webView;
 }
 
 void KyHelpViewer::openViewerWithFile(QString fileName)
 {
     const QUrl url = QUrl::fromLocalFile(NuPanelHost::helpFolder() + fileName);
     kyDebug() << "LOAD HELP FILE:" << url.toString();
-    m_webView->load(url);
+    // Open already: it comes to the front at once. The page it has loaded already
+    // is not loaded anew (which may report nothing).
+    const bool loaded = m_pageLoaded && webView()->url().toLocalFile() == url.toLocalFile();
+    if (loaded || isVisible())
+        bringToFront();
+    if (!loaded)
+        webView()->load(url);
 }
 
 void KyHelpViewer::loadFinished(bool ok)
 {
-    Q_UNUSED(ok)
+    m_pageLoaded = ok;
     resize(500, 480);
     // Opening centred on the main window, not wherever the window system puts
     // it: with nothing to place it, that is the screen's corner under the drop tab.
@@ -42,6 +80,21 @@ void KyHelpViewer::loadFinished(bool ok)
         placed.moveCenter(m_mainWidget->window()->geometry().center());
         move(placed.topLeft());
     }
-    setVisible(true);
+    bringToFront();
     m_webView->update();
+}
+
+void KyHelpViewer::bringToFront()
+{
+    // Shown for a command of the user: in front and with the keyboard, also when it
+    // was open already behind another window. The web view may have made the window
+    // anew since it was last told whose it is.
+    if (m_mainWidget) {
+        winId();
+        if (QWindow* handle = windowHandle())
+            handle->setTransientParent(m_mainWidget->window()->windowHandle());
+    }
+    setVisible(true);
+    raise();
+    activateWindow();
 }

@@ -15,7 +15,13 @@ public:
 
     void openViewerWithFile(QString fileName);
 
-    QWebEngineView* webView() const { return m_webView; }
+    // The web view, made at its first use: the web engine and its helper processes
+    // start only when a help page is first opened, not with the window that owns the viewer.
+    QWebEngineView* webView();
+    bool hasWebView() const { return m_webView != nullptr; }
+    // Switches on the web engine settings the help pages rely on, once per process,
+    // before the first web view is made.
+    static void configureWebEngine();
     // The window the viewer opens centred on.
     void setMainWidget(QWidget* widget) { m_mainWidget = widget; }
 
@@ -23,7 +29,10 @@ public slots:
     void loadFinished(bool ok);
 
 private:
-    QWebEngineView* m_webView;
+    void bringToFront();
+
+    QWebEngineView* m_webView = nullptr;
+    bool m_pageLoaded = false;
     QPointer<QWidget> m_mainWidget;
 };
 

@@ -23,7 +23,7 @@ NuAlertViewer::NuAlertViewer(QWidget* parent)
     resize(300, 140);
     setCentralWidget(m_view);
 
-    NuPanelHost::loadPanel(m_view, QStringLiteral("AlertViewer.qml"));
+    NuPanelHost::loadPanelWhenNeeded(m_view, QStringLiteral("AlertViewer.qml"));
 
     NuPanelHost::makeTransparent(this, m_view);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

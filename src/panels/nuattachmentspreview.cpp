@@ -54,7 +54,7 @@ NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
     layout->addWidget(m_view);
     setLayout(layout);
 
-    NuPanelHost::loadPanel(m_view, QStringLiteral("NuAttachmentsPreview.qml"));
+    NuPanelHost::loadPanelWhenNeeded(m_view, QStringLiteral("NuAttachmentsPreview.qml"));
     NuPanelHost::makeTransparent(this, m_view);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 

@@ -81,7 +81,7 @@ NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
     layout->addWidget(m_view);
     setLayout(layout);
 
-    NuPanelHost::loadPanel(m_view, QStringLiteral("NuCollectionDetailsInspector.qml"));
+    NuPanelHost::loadPanelWhenNeeded(m_view, QStringLiteral("NuCollectionDetailsInspector.qml"));
     NuPanelHost::makeTransparent(this, m_view);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
@@ -162,6 +162,7 @@ void NuCollectionDetailsInspector::show()
 {
     resize(560, 435);
     QWidget::setVisible(true);
+    NuPanelHost::ensureLoaded(m_view);
     QQuickItem* root = m_view->rootObject();
     if (!m_panelWired && root) {
         connect(this, SIGNAL(itemTypeChanged()), root, SLOT(updatePanelSelection()));

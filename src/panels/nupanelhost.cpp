@@ -1,13 +1,64 @@
 #include "nupanelhost.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include "storage/kydebug.h"
 #include "storage/kyglobal.h"
+
+namespace {
+
+const char* const kWaitingPanel = "nuWaitingPanel";
+
+bool s_deferring = false;
+
+// Views whose panel waits, oldest first.
+QList<QPointer<QQuickWidget>>& waitingViews()
+{
+    static QList<QPointer<QQuickWidget>> views;
+    return views;
+}
+
+// Loads a waiting panel just before its view is shown for the first time.
+class FirstShowLoader : public QObject
+{
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            NuPanelHost::ensureLoaded(qobject_cast<QQuickWidget*>(object));
+        return false;
+    }
+};
+
+FirstShowLoader* firstShowLoader()
+{
+    static FirstShowLoader* loader = new FirstShowLoader;
+    return loader;
+}
+
+void loadNextWaitingPanel()
+{
+    QList<QPointer<QQuickWidget>>& views = waitingViews();
+    while (!views.isEmpty()) {
+        QPointer<QQuickWidget> view = views.takeFirst();
+        if (view && NuPanelHost::isWaiting(view)) {
+            NuPanelHost::ensureLoaded(view);
+            break;
+        }
+    }
+    if (!views.isEmpty())
+        QTimer::singleShot(0, [] { loadNextWaitingPanel(); });
+}
+
+} // namespace
 
 QString NuPanelHost::qmlFolder()
 {
@@ -43,6 +94,49 @@ bool NuPanelHost::loadPanel(QQuickWidget* view, const QString& fileName)
     return view->status() == QQuickWidget::Ready;
 }
 
+void NuPanelHost::loadPanelWhenNeeded(QQuickWidget* view, const QString& fileName)
+{
+    if (!s_deferring) {
+        loadPanel(view, fileName);
+        return;
+    }
+    view->setProperty(kWaitingPanel, fileName);
+    view->installEventFilter(firstShowLoader());
+    waitingViews().append(view);
+}
+
+void NuPanelHost::setDeferring(bool defer)
+{
+    s_deferring = defer;
+}
+
+bool NuPanelHost::isDeferring()
+{
+    return s_deferring;
+}
+
+bool NuPanelHost::isWaiting(QQuickWidget* view)
+{
+    return view && view->property(kWaitingPanel).isValid();
+}
+
+void NuPanelHost::ensureLoaded(QQuickWidget* view)
+{
+    if (!isWaiting(view))
+        return;
+    const QString fileName = view->property(kWaitingPanel).toString();
+    view->setProperty(kWaitingPanel, QVariant());
+    view->removeEventFilter(firstShowLoader());
+    loadPanel(view, fileName);
+}
+
+void NuPanelHost::loadDeferredPanels()
+{
+    s_deferring = false;
+    if (!waitingViews().isEmpty())
+        QTimer::singleShot(0, [] { loadNextWaitingPanel(); });
+}
+
 void NuPanelHost::makeTransparent(QWidget* host, QQuickWidget* view)
 {
     view->setStyleSheet(QStringLiteral("background:transparent"));
@@ -56,6 +150,7 @@ void NuPanelHost::makeTransparent(QWidget* host, QQuickWidget* view)
 
 bool NuPanelHost::invokeRootMethod(QQuickWidget* view, const char* method)
 {
+    ensureLoaded(view);
     QQuickItem* root = view ? view->rootObject() : nullptr;
     if (!root)
         return false;

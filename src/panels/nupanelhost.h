@@ -22,6 +22,21 @@ public:
     // Loads the panel file from the panel folder. Errors go to the debug log only;
     // returns whether the panel loaded without errors.
     static bool loadPanel(QQuickWidget* view, const QString& fileName);
+
+    // Building a panel's QML is the larger part of making a panel window. While
+    // deferring is on (start-up turns it on for the windows made before the main
+    // window shows), loadPanelWhenNeeded only notes the file; the panel is loaded
+    // when its view is first shown, when its root is first needed (ensureLoaded,
+    // invokeRootMethod) or when loadDeferredPanels comes to it. Otherwise it loads at once.
+    static void loadPanelWhenNeeded(QQuickWidget* view, const QString& fileName);
+    static void setDeferring(bool defer);
+    static bool isDeferring();
+    // Loads the view's panel now if it is still waiting.
+    static void ensureLoaded(QQuickWidget* view);
+    static bool isWaiting(QQuickWidget* view);
+    // Ends deferring and loads every waiting panel, one per pass of the event loop,
+    // so that input that arrives in between is not held up by all of them.
+    static void loadDeferredPanels();
     // Host and view transparent; the view draws no background of its own.
     static void makeTransparent(QWidget* host, QQuickWidget* view);
     // Calls a root method without arguments; a panel that lacks it is left alone.

@@ -46,7 +46,7 @@ void NuPickerPopOver::createPropertiesView(QString fileName)
     layout->addWidget(m_view);
     setLayout(layout);
 
-    NuPanelHost::loadPanel(m_view, fileName);
+    NuPanelHost::loadPanelWhenNeeded(m_view, fileName);
 
     m_view->setWindowFlags(m_view->windowFlags() | Qt::FramelessWindowHint);
     m_view->setVisible(true);

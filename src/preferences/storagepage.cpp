@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +29,26 @@ StoragePage::StoragePage(QWidget* parent)
     m_kindBox->setObjectName(QStringLiteral("databaseKind"));
     m_kindBox->addItems({ tr("Local (SQLite)"), tr("Server (PostgreSQL)"), tr("Cloud (Online)") });
     m_kindBox->setCurrentIndex(settings.value(QStringLiteral("prefDBDatabaseSelection"), 0).toInt());
+    // The page only ever writes a local file; a server database is set up by hand,
+    // and the cloud is a sync partner, not a database. Their entries say so instead
+    // of offering a choice that does nothing.
+    if (auto* kinds = qobject_cast<QStandardItemModel*>(m_kindBox->model())) {
+        const QString serverHelp =
+            tr("A PostgreSQL database is set up outside Merivon: create an empty database, load "
+               "sql/merivon-postgresql.sql into it and name the server, database and user in the settings "
+               "file, as the README describes for PostgreSQL.");
+        const QString cloudHelp =
+            tr("Merivon keeps no database online; it syncs with the cloud service (Cloud page). For a "
+               "database on a server see PostgreSQL in the README.");
+        const QString helps[] = { QString(), serverHelp, cloudHelp };
+        for (int row = 1; row < kinds->rowCount() && row < 3; ++row) {
+            QStandardItem* item = kinds->item(row);
+            item->setEnabled(false);
+            item->setToolTip(helps[row]);
+        }
+        if (m_kindBox->currentIndex() > 0)
+            m_kindBox->setToolTip(helps[m_kindBox->currentIndex()]);
+    }
     m_pathField = new QLineEdit(this);
     m_pathField->setObjectName(QStringLiteral("databasePath"));
     m_pathField->setEnabled(false);

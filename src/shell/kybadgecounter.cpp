@@ -5,6 +5,7 @@
 #include "models/projectmodel.h"
 #include "platform/kyappbadge.h"
 #include "shell/mainwindow.h"
+#include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -15,6 +16,11 @@
 KyBadgeCounter::KyBadgeCounter(MainWindow* window)
     : m_window(window)
 {
+    // After the models have followed a change, so the Inbox row's count is fresh.
+    connect(KyChangeFeed::instance(), &KyChangeFeed::settled, this, [this](const KyChangeBatch& batch) {
+        if (batch.touchesTasks())
+            updateAppBadge();
+    });
 }
 
 void KyBadgeCounter::updateAppBadge()

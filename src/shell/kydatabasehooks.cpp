@@ -14,6 +14,7 @@
 #include "shell/kybadgecounter.h"
 #include "shell/kydroptargetwindow.h"
 #include "shell/kyeditcommands.h"
+#include "shell/kyfrontwindow.h"
 #include "shell/kylistnavigator.h"
 #include "shell/kymenustate.h"
 #include "shell/kywifisyncservice.h"
@@ -69,13 +70,11 @@ void KyDatabaseHooks::preferences(int preselect)
         connect(m_preferences, &PreferencesDialog::syncNowWithCloudRequested, cloud,
                 &KyCloudSyncController::requestSyncWithCloud);
         m_preferences->setMasterWidget(m_window);
-        // Kept above this window, so it stays the front window while the menu is used.
-        m_preferences->winId();
-        if (QWindow* handle = m_preferences->windowHandle())
-            handle->setTransientParent(m_window->windowHandle());
         m_preferences->cloudPage()->setCloudSyncController(cloud);
     }
     m_preferences->selectPage(preselect);
+    // Kept above this window, so it stays the front window while the menu is used.
+    KyFrontWindow::belongTo(m_preferences, m_window);
     m_preferences->show();
     m_preferences->raise();
     m_preferences->setFocus(Qt::OtherFocusReason);

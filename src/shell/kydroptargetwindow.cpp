@@ -8,6 +8,7 @@
 
 #include <QDragEnterEvent>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QHBoxLayout>
 #include <QList>
 #include <QMimeData>
@@ -15,6 +16,12 @@
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +49,15 @@ bool within(int y, const QWidget* area)
     return area && y >= area->y() && y <= area->y() + area->height();
 }
 
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return atom;
+}
+
 } // namespace
 
 KyDropTargetWindow::KyDropTargetWindow(QWidget* parent)
@@ -49,21 +65,25 @@ KyDropTargetWindow::KyDropTargetWindow(QWidget* parent)
     , m_slot(freeSlot())
 {
     liveFrames().append(this);
+    // Its kind of window before it is first shown: changing it later replaces the
+    // native window, and with it what the window manager was told about it.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_MouseTracking);
     m_mainRow = new QHBoxLayout(this);
     m_mainRow->setContentsMargins(0, 0, 0, 0);
     m_mainRow->setSpacing(0);
-    reloadSettings();
     m_collapseTimer = new QTimer(this);
     m_collapseTimer->setInterval(50);
     m_collapseTimer->setSingleShot(true);
     connect(m_collapseTimer, &QTimer::timeout, this, &KyDropTargetWindow::slideOut);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_MouseTracking);
+    reloadSettings();
     setAcceptDrops(true);
     slideOut();
-    if (m_position == 0 || m_position == 1)
+    if (m_position == 0 || m_position == 1) {
         show();
+        reserveStrip();
+    }
 }
 
 KyDropTargetWindow::~KyDropTargetWindow()
@@ -179,6 +199,53 @@ void KyDropTargetWindow::reloadSettings()
     }
     slideOut();
     show();
+    reserveStrip();
+}
+
+QVector<quint32> KyDropTargetWindow::reservedStrip(int position, const QRect& strip, qreal ratio, int rootWidth)
+{
+    // _NET_WM_STRUT_PARTIAL: left, right, top, bottom, then the start and end of each
+    // (left_start_y, left_end_y, right_start_y, right_end_y, top_start_x, ...), in
+    // the root window's pixels.
+    QVector<quint32> strut(12, 0);
+    const quint32 top = quint32(std::floor(strip.top() * ratio));
+    const quint32 bottom = quint32(std::ceil((strip.bottom() + 1) * ratio)) - 1;
+    if (position == 0) {
+        strut[0] = quint32(std::ceil((strip.right() + 1) * ratio));
+        strut[4] = top;
+        strut[5] = bottom;
+    } else if (position == 1) {
+        strut[1] = quint32(qMax<qreal>(0, rootWidth - std::floor(strip.left() * ratio)));
+        strut[6] = top;
+        strut[7] = bottom;
+    }
+    return strut;
+}
+
+void KyDropTargetWindow::reserveStrip()
+{
+    // The tab stays above other windows; a window manager that honours the strip keeps
+    // maximised windows (and the placement of new ones) out of it, so the tab covers
+    // no part of the library. Elsewhere than X there is no such hint.
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // Only a window that exists: asking for winId() here would create one.
+    if (!x11 || !x11->connection() || (m_position != 0 && m_position != 1) || !internalWinId())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!root)
+        return;
+    const QVector<quint32> strut = reservedStrip(m_position, m_collapsedRect, devicePixelRatioF(), root->width_in_pixels);
+    const xcb_window_t window = xcb_window_t(internalWinId());
+    const xcb_atom_t partial = atomNamed(connection, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t whole = atomNamed(connection, "_NET_WM_STRUT");
+    if (partial != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, partial, XCB_ATOM_CARDINAL, 32, 12,
+                            strut.constData());
+    if (whole != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, whole, XCB_ATOM_CARDINAL, 32, 4,
+                            strut.constData());
+    xcb_flush(connection);
 }
 
 void KyDropTargetWindow::slideOut()
@@ -236,6 +303,9 @@ void KyDropTargetWindow::checkEvent(QDropEvent* event)
 
 bool KyDropTargetWindow::event(QEvent* event)
 {
+    // A new native window knows nothing of the strip; tell it before it is mapped.
+    if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+        reserveStrip();
     return QWidget::event(event);
 }
 

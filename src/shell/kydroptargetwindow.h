@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class KyDropFrame;
@@ -34,6 +35,11 @@ public:
     void composeAndSetLayout(bool expanded);
     void checkEvent(QDropEvent* event);
 
+    // What the frame tells an X window manager it keeps free (the values of
+    // _NET_WM_STRUT_PARTIAL): the collapsed strip at the left (position 0) or
+    // right (1) edge, in pixels of a root window rootWidth wide.
+    static QVector<quint32> reservedStrip(int position, const QRect& strip, qreal ratio, int rootWidth);
+
     bool isExpanded() const { return m_expanded; }
     QRect expandedRect() const { return m_expandedRect; }
     QRect collapsedRect() const { return m_collapsedRect; }
@@ -61,6 +67,7 @@ protected:
 
 private:
     static int freeSlot();
+    void reserveStrip();
 
     QPointer<QWidget> m_mainWidget;
     int m_slot = 0;

@@ -4,8 +4,6 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
 #include "models/kyundohistory.h"
-#include "shell/kybadgecounter.h"
-#include "shell/kylibrarycounts.h"
 #include "shell/kylistnavigator.h"
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
@@ -72,29 +70,18 @@ void KyEditCommands::showUndoStep(const KyUndoRecord& record, const QStringList&
 {
     NuActionDockWidget* pane = m_window->actionDock();
     switch (record.type()) {
+    // Counts, the badge, the date bar and rows shown elsewhere follow the
+    // replayed writes through the change feed; only rows that come back or
+    // go need the list read again.
     case KyUndoRecord::Type::TaskDeleted:
     case KyUndoRecord::Type::CompletionChanged:
+    case KyUndoRecord::Type::ReviewDateChanged:
         pane->reloadWithFilterApplied(true);
-        // The task's project, its contexts and the badge count it again.
-        m_window->libraryCounts()->itemCountInCurrentListChanged(record.itemUID());
         break;
-    case KyUndoRecord::Type::TaskMoved: {
-        m_window->libraryCounts()->recountRows(touchedProjects);
+    case KyUndoRecord::Type::TaskMoved:
         if (touchedProjects.contains(m_window->taskTree()->currentProjectUID())
             || m_window->projectDock()->currentIndexUID() == KyListIds::ReviewNextSteps)
             pane->reloadWithFilterApplied(true);
-        else if (ActionModel* shown = pane->actionModel()) {
-            // Other lists keep the moved rows: they show the task's new project.
-            for (const KyUndoRecord::MovedTask& moved : record.movedTasks())
-                shown->refreshTask(moved.taskUid);
-        }
-        m_window->badgeCounter()->updateAppBadge();
-        break;
-    }
-    case KyUndoRecord::Type::ReviewDateChanged:
-        pane->reloadWithFilterApplied(true);
-        pane->refreshDateSegmentBadges();
-        m_window->badgeCounter()->updateAppBadge();
         break;
     case KyUndoRecord::Type::Other:
         break;
@@ -154,5 +141,4 @@ void KyEditCommands::duplicate()
     const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
     if (ActionModel* model = m_window->actionDock()->actionModel())
         model->appendRowAsSiblingUsingTemplate(1, QModelIndex(), uid);
-    m_window->libraryCounts()->itemCountInCurrentListChanged(uid);
 }

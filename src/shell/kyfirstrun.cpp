@@ -2,6 +2,8 @@
 
 #include "output/kytutorialmanager.h"
 #include "shell/kyclickhereoverlay.h"
+#include "shell/kyfrontwindow.h"
+#include "shell/kyfirstrunwelcomewindow.h"
 #include "shell/mainwindow.h"
 #include "shell/merivonstartup.h"
 
@@ -59,6 +61,9 @@ void KyFirstRun::reenableFirstRun()
 void KyFirstRun::showWelcomeDialog()
 {
     showFirstRunWelcomeDialog();
+    // Asked for from this window's Help menu: in front of it, with the keyboard.
+    if (firstRunWelcomeWindow && firstRunWelcomeWindow->isVisible())
+        KyFrontWindow::show(firstRunWelcomeWindow, m_window);
 }
 
 void KyFirstRun::createTutorial(QWidget* parent)

@@ -4,6 +4,7 @@
 #include "models/actionmodel.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/strayprojects.h"
 #include "shell/kybadgecounter.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
@@ -44,7 +45,13 @@ void KyLibraryCounts::itemCountInCurrentListChanged(const QString& updatedTaskli
     }
     if (!updatedTasklingUID.isEmpty() && library) {
         if (ActionModel* model = pane->actionModel()) {
-            const QString project = model->getProjectUIDForActionUID(updatedTasklingUID);
+            QString project = model->getProjectUIDForActionUID(updatedTasklingUID);
+            // A task filed under a list's id or a context's uid counts for the Inbox.
+            const QModelIndex projectRow = library->indexForUID(project);
+            if (StrayProjects::isListId(project)
+                || (projectRow.isValid()
+                    && projectRow.siblingAtColumn(ProjectItem::TypeColumn).data().toString() == QLatin1String("C")))
+                project = QString(KyListIds::Inbox);
             // The shown project's row was counted above.
             if (!project.isEmpty() && project != currentUID)
                 recountRows({ project });

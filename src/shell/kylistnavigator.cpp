@@ -69,8 +69,10 @@ void KyListNavigator::showList(const QModelIndex& row, const QString& listUID)
     const bool context = type == QLatin1String("C");
     m_window->menuState()->clearTaskTypeFilters();
     const QString identifier = listUID.isEmpty() ? rowUID : listUID;
-    pane->reloadItemsBySelection(identifier, true, context ? 1 : 0, 0, 0);
-    m_window->menuState()->setItemSorting(-1);
+    // Loaded once, in the stored order; the sort menu's mark then follows without a reload.
+    const int sort = KyMenuState::savedItemSorting();
+    pane->reloadItemsBySelection(identifier, true, context ? 1 : 0, 0, sort);
+    m_window->menuState()->setItemSorting(sort);
     m_window->inspector()->loadItemFromIndex(row);
     showTask(QModelIndex());
     m_window->dashboardMenu()->enableFor(identifier);

@@ -149,9 +149,10 @@ QList<Row> buildRows()
             .key(QKeySequence::Paste).picture(":/icons2/crystal_clear/png/32x32/actions/edit-paste.png")
             .tip(TR("Paste content of Pasteboard")),
         // On layouts where "+" needs Shift (US), Ctrl+Shift++ arrives as Ctrl++ and adds
-        // a task instead, so Duplicate gets a second keystroke that every layout delivers.
+        // a task instead, so the menu shows a keystroke that every layout delivers and
+        // Ctrl+Shift++ still works where the layout gives it.
         Act(edit, &MainWindow::duplicateAct, TR("&Duplicate"), WindowSlot(&MainWindow::duplicate))
-            .keys(TR("Ctrl+Shift++")).alsoKeys(TR("Ctrl+Alt+D"))
+            .keys(TR("Ctrl+Alt+D")).alsoKeys(TR("Ctrl+Shift++"))
             .picture(":/icons2/crystal_clear/png/16x16/actions/document-new.png").tip(TR("Duplicate selected item")),
         Act(edit, &MainWindow::deselectAct, TR("&Deselect"), WindowSlot(&MainWindow::deselectItem))
             .keys(TR("Ctrl+D")).picture(":/icons2/crystal/png/16x16/actions/edit-clear.png")
@@ -278,6 +279,13 @@ QList<Row> buildRows()
             .picture(":icons2/FolderIconMonoMeeting22.png").tip(TR("Set the Project Type to Meeting")).checkable(false),
         separator(project),
         submenu(project, status, TR("Status")),
+        separator(project),
+        Act(project, &MainWindow::addNewProjectAct, TR("&Add Collection/Context"),
+            LibrarySlot(&NuProjectDockWidget::addNewProject))
+            .keys(TR("Ctrl+K")).tip(TR("Add a Project or Context beside the selected one")),
+        Act(project, &MainWindow::addNewSubprojectAct, TR("&Add New Sub-Collection/Sub-Context"),
+            LibrarySlot(&NuProjectDockWidget::addNewSubproject))
+            .keys(TR("Ctrl+Shift+K")).tip(TR("Add a Project or Context inside the selected one")),
 
         Act(status, &MainWindow::statusGreenAct, TR("&Green"), TreeSlot(&NuProjectTreeWidget::setSelectedFolderStatusGreen))
             .tip(TR("Set the Project status to Green")).checkable(false),
@@ -328,7 +336,7 @@ QList<Row> buildRows()
             .picture(":/Pictomill Desktop/build/RibbonButtonPreview32px.png", TR("Preview"))
             .tip(TR("Display/Hide Preview for attachments")),
 
-        Act(help, &MainWindow::aboutAct, TR("&About Taskling..."), WindowSlot(&MainWindow::about))
+        Act(help, &MainWindow::aboutAct, TR("&About Merivon..."), WindowSlot(&MainWindow::about))
             .tip(TR("Show details about this application")),
         Act(help, &MainWindow::showWelcomeAct, TR("&Show Welcome Dialog..."), WindowSlot(&MainWindow::showWelcomeDialog))
             .tip(TR("Shows the Welcome Dialog again")),

@@ -21,6 +21,17 @@
 #include <QSettings>
 #include <QTextEdit>
 
+namespace {
+// Whether new library rows go below this row: a project, a context or their header.
+bool takesNewRows(const QModelIndex& row)
+{
+    const QString type = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
+    const QString uid = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
+    return type == QLatin1String("P") || type == QLatin1String("C") || uid == KyListIds::Projects
+        || uid == KyListIds::Contexts;
+}
+} // namespace
+
 KyMenuState::KyMenuState(MainWindow* window)
     : m_window(window)
 {
@@ -33,12 +44,15 @@ void KyMenuState::clearTaskTypeFilters()
     m_window->filterDecisionsAct->setChecked(false);
 }
 
+int KyMenuState::savedItemSorting()
+{
+    return QSettings().value(QStringLiteral("itemSortOrder"), 0).toInt();
+}
+
 void KyMenuState::setItemSorting(int order)
 {
-    if (order == -1) {
-        QSettings settings;
-        order = settings.value(QStringLiteral("itemSortOrder"), 0).toInt();
-    }
+    if (order == -1)
+        order = savedItemSorting();
     m_window->sortFlaggedAct->setChecked(order == 0);
     m_window->sortPrioritizedAct->setChecked(order == 1);
     m_window->sortMostRecentAct->setChecked(order == 2);
@@ -150,7 +164,7 @@ void KyMenuState::updateMenuEdit()
                 paste = true;
             if (view->currentIndex().isValid()) {
                 duplicate = true;
-                selection = true;
+                selection = view->canDeleteCurrentItem();
             }
             const KyUndoHistory* history = m_window->editCommands()->undoHistory();
             undo = history->canUndo();
@@ -195,6 +209,7 @@ void KyMenuState::updateMenuProject()
     for (QAction* action : entries)
         action->setEnabled(isProject);
     w->statusMenu->setEnabled(isProject);
+    updateLibraryButtons();
     w->flagFolderAct->setChecked(flagged == QLatin1String("1"));
     w->typeFolderAct->setChecked(category == QLatin1String("1"));
     w->typeMeetingAct->setChecked(category == QLatin1String("2"));
@@ -214,4 +229,12 @@ void KyMenuState::updateLibraryButtons()
     const QList<QPushButton*> buttons = m_window->statusBarButtons();
     buttons.at(0)->setEnabled(m_window->projectDock()->canAddAtCurrent());
     buttons.at(1)->setEnabled(m_window->projectDock()->canDeleteCurrent());
+    // Their keys must not fire where they would add nothing, so they follow the row
+    // at once, not only when the menu opens. Without a current row the model puts
+    // the new row below PROJECTS.
+    const QModelIndex current = m_window->projectDock()->currentIndex();
+    if (m_window->addNewProjectAct)
+        m_window->addNewProjectAct->setEnabled(!current.isValid() || takesNewRows(current.parent()));
+    if (m_window->addNewSubprojectAct)
+        m_window->addNewSubprojectAct->setEnabled(!current.isValid() || takesNewRows(current));
 }

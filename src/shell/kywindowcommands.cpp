@@ -10,6 +10,7 @@
 #include "panels/nucollectiondetailsinspector.h"
 #include "platform/kyosxsupport.h"
 #include "shell/kyaboutdialog.h"
+#include "shell/kyfrontwindow.h"
 #include "shell/kypagesetup.h"
 #include "shell/kywindowcloser.h"
 #include "shell/mainwindow.h"
@@ -31,7 +32,7 @@ void KyWindowCommands::about()
 {
     auto* box = new KyAboutDialog(nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    KyFrontWindow::show(box, m_window);
 }
 
 void KyWindowCommands::closeActiveWindow()
@@ -67,8 +68,10 @@ void KyWindowCommands::toggleCollectionDetailsEditor()
 
 void KyWindowCommands::import()
 {
-    if (KyImportManager* manager = m_window->importManager())
+    if (KyImportManager* manager = m_window->importManager()) {
+        manager->setDialogParent(m_window);
         manager->startImport();
+    }
 }
 
 void KyWindowCommands::printPageSetup()
@@ -80,7 +83,11 @@ void KyWindowCommands::print()
 {
     KyPrintManager* printer = m_window->printManager();
     printer->setActionModel(m_window->actionDock()->actionModel());
+    // Window-modal: it blocks the window that asked, so it must be in front of it.
+    KyFrontWindow::belongTo(printer, m_window);
     printer->showPrintPreview();
+    printer->raise();
+    printer->activateWindow();
 }
 
 void KyWindowCommands::toggleProjectDock()
@@ -103,7 +110,9 @@ void KyWindowCommands::showOnlineManual()
 
 void KyWindowCommands::showKeyboardShortcuts()
 {
-    m_window->helpViewer()->openViewerWithFile(QStringLiteral("shortcutsmac.html"));
+    KyHelpViewer* viewer = m_window->helpViewer();
+    KyFrontWindow::belongTo(viewer, m_window);
+    viewer->openViewerWithFile(QStringLiteral("shortcutsmac.html"));
 }
 
 void KyWindowCommands::openEmailToContactUs()

@@ -2,7 +2,6 @@
 
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
-#include "shell/kybadgecounter.h"
 #include "shell/kyfirstrun.h"
 #include "shell/mainwindow.h"
 #include "shell/nudesktopinfoviewer.h"
@@ -48,10 +47,8 @@ void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
         if (today || tomorrow) {
             ActionModel* model = pane->actionModel();
             moved = model && !taskUID.isEmpty() && model->setReviewDateForUID(reviewTime(), taskUID);
-            if (moved) {
+            if (moved)
                 pane->dayBreakUpdate(true);
-                m_window->badgeCounter()->updateAppBadge();
-            }
         } else if (ProjectModel* library = m_window->libraryModel()) {
             moved = library->moveNuItemToNuProject(taskUID, target, true, false);
         }

@@ -9,13 +9,17 @@
 #include "panels/kyhelpviewer.h"
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
+#include "panels/nupanelhost.h"
 #include "platform/kyappbadge.h"
 #include "platform/kyosxsupport.h"
 #include "preferences/preferencesdialog.h"
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kydroptargetwindow.h"
+#include "shell/kyfrontwindow.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
+#include "shell/kyreadfailurenotice.h"
+#include "shell/kywindowplacement.h"
 #include "shell/kywritefailurenotice.h"
 #include "storage/undoredoobject.h"
 #include "sync/kycloudsynccontroller.h"
@@ -41,6 +45,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstdio>
 #include <type_traits>
 #include <variant>
 
@@ -68,6 +73,8 @@ MainWindow::MainWindow(QWidget* parent)
 {
     Q_UNUSED(parent);
     setWindowTitle(tr("Merivon"));
+    // Before the panes read anything: a failed read is shown, never taken for no data.
+    m_readFailureNotice = new KyReadFailureNotice(this);
 
     createControllers();
 
@@ -176,7 +183,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     if (m_firstRun->overlayActive()) {
         if (QScreen* holder = screen())
-            setGeometry(holder->geometry().adjusted(120, 100, -120, -100));
+            setGeometry(KyWindowPlacement::fitted(holder->geometry().adjusted(120, 100, -120, -100),
+                                                  minimumSizeHint(), holder->availableGeometry()));
     }
 }
 
@@ -298,19 +306,38 @@ void MainWindow::readSettings()
 {
     QSettings settings;
     if (settings.contains(QStringLiteral("MainWindow/geometry"))) {
-        restoreGeometry(settings.value(QStringLiteral("MainWindow/geometry")).toByteArray());
+        // One saved at another scale, on a screen that is gone, or below the size at
+        // which the bars read, gives way to the first start's geometry.
+        const QByteArray saved = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
+        QList<QRect> screens;
+        for (const QScreen* each : QGuiApplication::screens())
+            screens << each->availableGeometry();
+        if (KyWindowPlacement::usable(KyWindowPlacement::savedNormalGeometry(saved), minimumSizeHint(), screens))
+            restoreGeometry(saved);
+        else
+            setGeometry(firstStartGeometry());
         restoreState(settings.value(QStringLiteral("MainWindow/windowState")).toByteArray(), 0);
     } else {
-        QSize screenSize(1440, 900);
-        if (QScreen* holder = screen())
-            screenSize = holder->geometry().size();
-        setGeometry(defaultGeometry(screenSize));
+        setGeometry(firstStartGeometry());
     }
     bool dockVisible = true;
     if (settings.contains(QStringLiteral("MainWindow/projectDock")))
         dockVisible = settings.value(QStringLiteral("MainWindow/projectDock")).toBool();
     m_projectDockWidget->setVisible(dockVisible);
     showLibraryAct->setChecked(dockVisible);
+}
+
+QRect MainWindow::firstStartGeometry() const
+{
+    QSize screenSize(1440, 900);
+    QRect available;
+    if (QScreen* holder = screen()) {
+        screenSize = holder->geometry().size();
+        available = holder->availableGeometry();
+    }
+    // Within the desktop's work area (a scaled screen is smaller than its pixels), and
+    // no smaller than the bars need.
+    return KyWindowPlacement::fitted(defaultGeometry(screenSize), minimumSizeHint(), available);
 }
 
 void MainWindow::writeSettings()
@@ -325,8 +352,12 @@ void MainWindow::writeSettings()
 
 void MainWindow::newWindow()
 {
+    // Offset from this window, not on its saved place, where it would hide behind it.
     auto* window = new MainWindow(nullptr);
+    KyFrontWindow::placeBeside(window, this);
     window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void MainWindow::show()
@@ -354,6 +385,13 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
     // Under X11 presses on the title bar never reach the program, so a move, and the
     // window losing activation to anything but a picker, close them too.
     switch (event->type()) {
+    case QEvent::Paint:
+        // Queued: it runs once this paint of the whole window has reached the screen.
+        if (!m_painted) {
+            m_painted = true;
+            QMetaObject::invokeMethod(this, &MainWindow::windowPainted, Qt::QueuedConnection);
+        }
+        break;
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::Move:
         closeTaskPickers();
@@ -370,6 +408,18 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
         break;
     }
     return false;
+}
+
+void MainWindow::windowPainted()
+{
+    // The start-up benchmark times the program up to this line.
+    static bool reported = false;
+    if (!reported && qEnvironmentVariableIsSet("MERIVON_REPORT_FIRST_PAINT")) {
+        std::fputs("first paint\n", stdout);
+        std::fflush(stdout);
+    }
+    reported = true;
+    NuPanelHost::loadDeferredPanels();
 }
 
 void MainWindow::closeTaskPickers()
@@ -576,9 +626,6 @@ void MainWindow::createUIConnections()
     connect(tasks, &NuActionTreeWidget::clicked, navigator, &KyListNavigator::showTask);
     connect(tasks, &NuActionTreeWidget::activated, navigator, &KyListNavigator::showTask);
     connect(tasks, &NuActionTreeWidget::toggleQuicklook, commands, &KyWindowCommands::togglePropsWindow);
-    connect(tasks, &NuActionTreeWidget::itemCountInListChanged, counts, &KyLibraryCounts::itemCountInCurrentListChanged);
-    connect(tasks, &NuActionTreeWidget::itemCountForContextUIDChanged, counts,
-            &KyLibraryCounts::itemCountForContextUIDChanged);
     connect(tasks, &NuActionTreeWidget::contextModelInvalidated, counts, &KyLibraryCounts::reloadContexts);
     connect(tasks, &NuActionTreeWidget::newItemAsAction, m_actionDock, &NuActionDockWidget::addNewItemAsAction);
     connect(tasks, &NuActionTreeWidget::newItemAsInformation, m_actionDock, &NuActionDockWidget::addNewItemAsInformation);
@@ -594,11 +641,8 @@ void MainWindow::createUIConnections()
     connect(m_actionDock, &NuActionDockWidget::filterTaskStructureMenuStatusChanged, menus,
             &KyMenuState::filterTaskStructureRefresh);
     connect(m_actionDock, &NuActionDockWidget::filterShareMenuStatusChanged, menus, &KyMenuState::filterShareRefresh);
-    connect(m_actionDock, &NuActionDockWidget::itemCountInListChanged, counts,
-            &KyLibraryCounts::itemCountInCurrentListChanged);
-    connect(m_actionDock, &NuActionDockWidget::itemCountForContextUIDChanged, counts,
-            &KyLibraryCounts::itemCountForContextUIDChanged);
-    connect(m_actionDock, &NuActionDockWidget::itemDateChanged, m_badgeCounter.get(), &KyBadgeCounter::updateAppBadge);
+    // The library's counts, the badge and the date bar follow every committed
+    // change through the change feed, not the pane's and the tree's count signals.
     connect(m_actionDock, &NuActionDockWidget::undoableActionTriggered, edit, &KyEditCommands::gotNewUndoObject);
     connect(m_actionDock, &NuActionDockWidget::emptyTrash, m_projectDock, &NuProjectDockWidget::emptyTrash);
     connect(m_actionDock, &NuActionDockWidget::moveAllCompletedToTrash, m_projectDock,
@@ -606,6 +650,8 @@ void MainWindow::createUIConnections()
     connect(m_actionDock, &NuActionDockWidget::shareTriggered, m_actionDock, &NuActionDockWidget::sendCurrentListByEmail);
     connect(m_actionDock, &NuActionDockWidget::previewTriggered, commands, &KyWindowCommands::togglePropsWindow);
     connect(m_actionDock, &NuActionDockWidget::deactivateFirstRun, m_firstRun.get(), &KyFirstRun::disableFirstRun);
+    // A user who already has tasks on show (tutorial entries, a full database) needs no hint to add one.
+    connect(tasks, &NuActionTreeWidget::shownListHasTasks, m_firstRun.get(), &KyFirstRun::disableFirstRun);
     connect(m_actionDock, &NuActionDockWidget::rescheduleDisplayBarTypeChanged, menus, &KyMenuState::updateMenuView);
     connect(m_actionDock, &NuActionDockWidget::itemListNeedsReload, navigator,
             &KyListNavigator::reloadCurrentProjectSelection);

@@ -35,6 +35,7 @@ class KyOSXSupport;
 class KyPrintManager;
 class KyTutorialManager;
 class KyUpdateManager;
+class KyReadFailureNotice;
 class KyWriteFailureNotice;
 class NuActionDockWidget;
 class NuAttachmentsPreview;
@@ -72,6 +73,9 @@ public:
 
     // The window's geometry without saved settings, on a screen of that size.
     static QRect defaultGeometry(const QSize& screen);
+    // That geometry on the screen that holds the window, fitted into its work area
+    // and grown to the window's least size.
+    QRect firstStartGeometry() const;
 
     // Companions, for the controllers, the welcome window and tests.
     NuProjectDockWidget* projectDock() const { return m_projectDock; }
@@ -93,6 +97,8 @@ public:
     KyHelpViewer* helpViewer() const { return m_helpViewer; }
     // Shows the writes the database refused.
     KyWriteFailureNotice* writeFailureNotice() const { return m_writeFailureNotice; }
+    // Shows the reads the database failed.
+    KyReadFailureNotice* readFailureNotice() const { return m_readFailureNotice; }
     SyncServer* syncServer() { return &m_syncServer; }
     QList<QPushButton*> statusBarButtons() const { return m_statusButtons; }
     // Attachment files written for viewing; removed when the window closes.
@@ -253,6 +259,9 @@ protected:
 private:
     // Hides the task editor's pickers (they are windows of their own).
     void closeTaskPickers();
+    // Runs once the window has been painted for the first time: what start-up put off
+    // until then is made now.
+    void windowPainted();
     void createControllers();
     void createDockWindows();
     void createStatusBar();
@@ -353,6 +362,8 @@ public:
     QAction* statusOnHoldAct = nullptr;
     QAction* statusCancelledAct = nullptr;
     QAction* statusCompletedAct = nullptr;
+    QAction* addNewProjectAct = nullptr;
+    QAction* addNewSubprojectAct = nullptr;
 
     QAction* moveCompletedToTrashAct = nullptr;
     QAction* emptyTrashAct = nullptr;
@@ -379,7 +390,9 @@ public:
 private:
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
+    bool m_painted = false;
     KyWriteFailureNotice* m_writeFailureNotice = nullptr;
+    KyReadFailureNotice* m_readFailureNotice = nullptr;
     KyImportManager* m_importManager = nullptr;
     KyTutorialManager* m_tutorialManager = nullptr;
     QStringList m_temporaryFiles;

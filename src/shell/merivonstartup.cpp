@@ -1,5 +1,6 @@
 #include "shell/merivonstartup.h"
 
+#include "panels/nupanelhost.h"
 #include "shell/kyfirstrunwelcomewindow.h"
 #include "shell/kytransparentsplash.h"
 #include "shell/mainwindow.h"
@@ -14,8 +15,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSettings>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
+
+#include <cstdio>
 
 KyFirstRunWelcomeWindow* firstRunWelcomeWindow = nullptr;
 
@@ -63,18 +64,6 @@ bool MerivonStartup::welcomeWindowDue(QSettings& settings)
     return settings.value(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("1")).toInt() == 1;
 }
 
-void MerivonStartup::configureWebEngine()
-{
-    // Tiled backing store, site quirks and frame flattening have no counterpart
-    // in the current web engine; the rest map one to one.
-    QWebEngineSettings* web = QWebEngineProfile::defaultProfile()->settings();
-    web->setAttribute(QWebEngineSettings::PluginsEnabled, true);
-    web->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    web->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    web->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
-}
-
 DBHandler* MerivonStartup::dbHandler()
 {
     if (!s_dbHandler)
@@ -99,6 +88,31 @@ void MerivonStartup::showDatabaseError(QWidget* parent, const QString& errorText
     box->open();
 }
 
+QString MerivonStartup::refusalLine(const QString& database, const QString& reason)
+{
+    // One line, as desktop programs write theirs: the program, the file, why.
+    return QStringLiteral("merivon: %1: %2").arg(database, reason.simplified());
+}
+
+bool MerivonStartup::openDatabaseAtStart()
+{
+    DBHandler* handler = dbHandler();
+    // The splash is mapped and painted before the database is touched.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QMetaObject::Connection painting = QObject::connect(handler, &DBHandler::waitingForLock, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    const bool opened = handler->createAndOpenMasterDBConnection();
+    QObject::disconnect(painting);
+    if (!opened) {
+        const QString database = QSettings().value(QStringLiteral("prefDBDatabaseName")).toString();
+        const QByteArray line = refusalLine(database, handler->lastErrorText()).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+    }
+    return opened;
+}
+
 bool MerivonStartup::reopenDatabase(QWidget* parent)
 {
     DBHandler* handler = dbHandler();
@@ -112,6 +126,10 @@ bool MerivonStartup::reopenDatabase(QWidget* parent)
 
 int MerivonStartup::run(int argc, char** argv)
 {
+    // Avahi's compatibility library warns on the terminal at the first service call
+    // unless told not to; set before any thread exists that might read the environment.
+    if (!qEnvironmentVariableIsSet("AVAHI_COMPAT_NOWARN"))
+        qputenv("AVAHI_COMPAT_NOWARN", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     setApplicationIdentity();
@@ -134,7 +152,7 @@ int MerivonStartup::run(int argc, char** argv)
     splash->showMessage(QCoreApplication::translate("main", "Establishing Database Connections..."),
                         kSplashAlignment, Qt::white);
     DBHandler* handler = dbHandler();
-    const bool opened = handler->createAndOpenMasterDBConnection();
+    const bool opened = openDatabaseAtStart();
     const QString openError = opened ? QString() : handler->lastErrorText();
     const QString openLocation = handler->masterLocationText();
     kyDebug() << (opened ? "DB connection created." : "DB connection failed.");
@@ -145,10 +163,15 @@ int MerivonStartup::run(int argc, char** argv)
     auto* settings = new QSettings;
     storeInstallationId(*settings);
 
-    configureWebEngine();
+    // The web engine's settings are applied when the help viewer makes its first web
+    // view: touching them here would start the engine and its helper processes
+    // before the window shows.
 
     splash->showMessage(QCoreApplication::translate("main", "Setting up the main window..."),
                         kSplashAlignment, Qt::white);
+    // The QML panels of the windows made now (inspector, preview, pickers, alert) are
+    // built once the main window has been painted, or when one is wanted before then.
+    NuPanelHost::setDeferring(true);
     auto* mainWindow = new MainWindow(nullptr);
 
     splash->showMessage(QCoreApplication::translate("main", "Loading Modules..."), kSplashAlignment, Qt::white);

@@ -28,14 +28,18 @@ public:
     static int incrementOpenCounter(QSettings& settings);
     // Writes "1" when the key is absent; whether the welcome window opens at start.
     static bool welcomeWindowDue(QSettings& settings);
-    // Switches on the web engine settings that the help pages need.
-    static void configureWebEngine();
 
     // The process-wide database handler (made by run(), or on first use).
     static DBHandler* dbHandler();
     // Opens MASTER from the storage settings again; a failure is shown over parent
     // (or, without one, after the main window appears) and answered false.
     static bool reopenDatabase(QWidget* parent);
+    // The first open of MASTER at start: while another program holds the file,
+    // the events are handled so that the splash stays painted; a refusal is also
+    // written as one line to standard error. Answers whether the database opened.
+    static bool openDatabaseAtStart();
+    // The line standard error gets when the database is refused at start.
+    static QString refusalLine(const QString& database, const QString& reason);
     // Shows why the database could not be opened, window-modal over parent.
     static void showDatabaseError(QWidget* parent, const QString& errorText, const QString& location);
 };

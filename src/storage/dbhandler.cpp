@@ -3,14 +3,18 @@
 
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
+#include "kydberrornotifier.h"
 #include "kydebug.h"
+#include "kyintegritycheck.h"
 #include "kylistids.h"
 #include "kyschema.h"
 #include "kyschemacheck.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
+#include "kyutcdates.h"
 #include "kywritecheck.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +32,8 @@ const char* const kServerKey = "prefDBServerAddress";
 const char* const kNameKey = "prefDBDatabaseName";
 const char* const kUserKey = "prefDBLoginUser";
 const char* const kPasswordKey = "prefDBLoginPassword";
+// One step of the wait for another program's lock on the database file.
+const int kLockStepMs = 100;
 
 struct FixedProject
 {
@@ -46,6 +52,7 @@ const FixedProject kFixedProjects[] = {
 void removeConnection(const QString& name)
 {
     KySqlRunner::forgetConnection(name);
+    KyDBErrorNotifier::instance()->setReportsReadsOn(name, false);
     if (!QSqlDatabase::contains(name))
         return;
     {
@@ -150,6 +157,7 @@ bool DBHandler::createAndOpenMasterDBConnection()
     }
     if (!opened)
         kyDebug() << "DB open error:" << m_lastErrorText;
+    KyDBErrorNotifier::instance()->setReportsReadsOn(masterConnectionName(), opened);
     return opened;
 }
 
@@ -214,7 +222,8 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
             kyDebug() << "DB connection opened to: " << path
                       << (db.driver()->hasFeature(QSqlDriver::LastInsertId) ? "LastInsertID supported."
                                                                              : "LastInsertID not supported.");
-            ok = prepareOpenedDatabase(db, tr("The database file \"%1\"").arg(path));
+            const QString where = tr("The database file \"%1\"").arg(path);
+            ok = waitOutLock(db, where) && prepareOpenedDatabase(db, where);
         }
     }
     if (!ok) {
@@ -232,8 +241,16 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
     const bool postgres = db.driverName() == QLatin1String("QPSQL");
     KySqlRunner runner(db);
     // Nothing may be written before the file is known to be ours.
-    if (!postgres)
+    if (!postgres) {
         runner.select(QStringLiteral("pragma query_only = 1"));
+        // Damaged pages are found before any row is shown or written.
+        const QString damage = KyIntegrityCheck::damage(db);
+        if (!damage.isEmpty()) {
+            fail(tr("%1 is damaged: %2. Merivon leaves it as it is and writes nothing into it.")
+                     .arg(where, damage));
+            return false;
+        }
+    }
     KySchemaCheck schema;
     const KySchemaCheck::State state = schema.check(db);
     if (!postgres)
@@ -271,10 +288,46 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         fail(problem);
         return false;
     }
-    if (state == KySchemaCheck::NoTables)
-        return createSchemaAndFixedRows(db);
-    ensureLookupIndexes(db);
+    if (state == KySchemaCheck::NoTables) {
+        if (!createSchemaAndFixedRows(db))
+            return false;
+    } else {
+        ensureLookupIndexes(db);
+    }
+    // Task dates in one offset, so that lists compare instants. A user who may
+    // not create it still gets a working database; the reason is traced.
+    KyUtcDates::ensure(db);
     return true;
+}
+
+bool DBHandler::waitOutLock(QSqlDatabase db, const QString& where)
+{
+    // Another program may hold the file for a while. The wait is taken in short
+    // steps, each followed by waitingForLock(), so that whoever opens the
+    // database can keep its window painted meanwhile.
+    KySqlRunner runner(db);
+    runner.select(QStringLiteral("pragma busy_timeout = %1").arg(kLockStepMs));
+    const QDeadlineTimer deadline(KySQLiteTuning::BusyTimeoutMs);
+    bool ok = true;
+    for (;;) {
+        // Takes the write lock and gives it back at once: nothing is written.
+        KySqlRows begin = runner.select(QStringLiteral("begin immediate"));
+        if (begin.ok()) {
+            runner.select(QStringLiteral("rollback"));
+            break;
+        }
+        // Any other refusal is met, and told, by the checks that follow.
+        if (!begin.errorText().contains(QLatin1String("locked")))
+            break;
+        if (deadline.hasExpired()) {
+            fail(tr("%1 cannot be read: %2.").arg(where, begin.errorText()));
+            ok = false;
+            break;
+        }
+        emit waitingForLock();
+    }
+    runner.select(QStringLiteral("pragma busy_timeout = %1").arg(KySQLiteTuning::BusyTimeoutMs));
+    return ok;
 }
 
 bool DBHandler::openPostgreSQLDatabase(const QString& host, const QString& databaseName,

@@ -66,7 +66,15 @@ public:
     // again when its schema could not be made.
     bool openSQLiteDatabase(const QString& connectionName, const QString& path);
 
+signals:
+    // While an SQLite file is held by another program, several times a second
+    // until the lock is free or the wait (KySQLiteTuning::BusyTimeoutMs) ends.
+    void waitingForLock();
+
 private:
+    // Waits for another program's lock on db to go; false (with the database's
+    // words) when it is still held at the end of the wait.
+    bool waitOutLock(QSqlDatabase db, const QString& where);
     bool openPostgreSQLDatabase(const QString& host, const QString& databaseName,
                                 const QString& user);
     // Checks an opened database and readies it for use: the schema for a new

@@ -16,3 +16,22 @@ void KyDBErrorNotifier::reportWriteFailure(const QString& message)
     m_lastMessage = message;
     emit writeFailed(message);
 }
+
+void KyDBErrorNotifier::setReportsReadsOn(const QString& connectionName, bool report)
+{
+    if (report)
+        m_readConnections.insert(connectionName);
+    else
+        m_readConnections.remove(connectionName);
+}
+
+bool KyDBErrorNotifier::reportsReadsOn(const QString& connectionName) const
+{
+    return m_readConnections.contains(connectionName);
+}
+
+void KyDBErrorNotifier::reportReadFailure(const QString& message)
+{
+    m_lastReadMessage = message;
+    emit readFailed(message);
+}

@@ -2,10 +2,12 @@
 #define KYDBERRORNOTIFIER_H
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
-// Every write the database refuses is announced here, so the window can show
-// it instead of the failure vanishing into a log.
+// Every write the database refuses, and every read that fails on a connection
+// in use, is announced here, so the window can show it instead of the failure
+// vanishing into a log (a failed read would otherwise look like an empty list).
 class KyDBErrorNotifier : public QObject
 {
     Q_OBJECT
@@ -16,12 +18,22 @@ public:
     // The message of the last refused write, empty when none was refused yet.
     QString lastMessage() const { return m_lastMessage; }
 
+    // Reads are announced only on a connection that opened and passed its
+    // checks: the checks' own failures are the open's failure, told with it.
+    void setReportsReadsOn(const QString& connectionName, bool report);
+    bool reportsReadsOn(const QString& connectionName) const;
+    void reportReadFailure(const QString& message);
+    QString lastReadMessage() const { return m_lastReadMessage; }
+
 signals:
     void writeFailed(const QString& message);
+    void readFailed(const QString& message);
 
 private:
     explicit KyDBErrorNotifier(QObject* parent = nullptr);
     QString m_lastMessage;
+    QString m_lastReadMessage;
+    QSet<QString> m_readConnections;
 };
 
 #endif // KYDBERRORNOTIFIER_H

@@ -1,5 +1,9 @@
 #include "kysqlrows.h"
 
+#include "kydberrornotifier.h"
+#include "kyintegritycheck.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -10,7 +14,22 @@ KySqlRows::~KySqlRows() = default;
 
 bool KySqlRows::next()
 {
-    return m_ok && m_query && m_query->next();
+    if (!m_ok || !m_query)
+        return false;
+    if (m_query->next())
+        return true;
+    // A row that cannot be read (a damaged page met halfway) ends the rows as a
+    // failure, never as a shorter list.
+    const QSqlError error = m_query->lastError();
+    if (error.isValid()) {
+        m_ok = false;
+        const QString text = error.databaseText().trimmed();
+        m_errorText = text.isEmpty() ? error.driverText().trimmed() : text;
+        KyIntegrityCheck::holdWritesAfter(QSqlDatabase::database(m_connectionName, false), m_errorText);
+        if (KyDBErrorNotifier::instance()->reportsReadsOn(m_connectionName))
+            KyDBErrorNotifier::instance()->reportReadFailure(m_errorText);
+    }
+    return false;
 }
 
 QVariant KySqlRows::value(int column) const

@@ -4,11 +4,14 @@
 #include "kyclock.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
+#include "kyintegritycheck.h"
 #include "kyrecordids.h"
 #include "kyschema.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,12 +26,38 @@ std::atomic<quint64> s_statementCount{0};
 // How long a write keeps trying while another program holds the lock.
 constexpr int kLockRetryMs = 15000;
 
+const QString kTasks = QStringLiteral("nuitems");
+const QString kTaskContexts = QStringLiteral("nuitemcontext");
+
+// Rows read in one go when the tasks' state after a transaction is read.
+constexpr int kReadChunk = 200;
+
+// A task's project and the contexts it is linked to (in any role).
+struct TaskSide
+{
+    QString project;
+    QStringList contexts;
+};
+
 // One open transaction per connection; nested scopes join it. A connection
 // belongs to the thread that opened it, and so does this table.
 struct TransactionState
 {
     int depth = 0;
     QString failure; // the first statement error inside it
+    // What the change feed publishes at commit.
+    QList<KyChange> changes;
+    QHash<QString, int> changeAt;        // table and uid -> position in changes
+    QHash<QString, TaskSide> before;     // task uid -> its state before the transaction
+    QHash<QString, QString> linkTask;    // uid of a task's context link -> the task
+
+    void clearChanges()
+    {
+        changes.clear();
+        changeAt.clear();
+        before.clear();
+        linkTask.clear();
+    }
 };
 
 QHash<QString, TransactionState>& transactions()
@@ -37,11 +66,20 @@ QHash<QString, TransactionState>& transactions()
     return states;
 }
 
+// PostgreSQL connections the server dropped, opened again before their next
+// statement outside a transaction.
+QSet<QString>& lostConnections()
+{
+    thread_local QSet<QString> lost;
+    return lost;
+}
+
 } // namespace
 
 void KySqlRunner::forgetConnection(const QString& connectionName)
 {
     transactions().remove(connectionName);
+    lostConnections().remove(connectionName);
 }
 
 namespace {
@@ -65,9 +103,106 @@ bool isLockError(const QSqlError& error)
         || text.contains(QLatin1String("database table is locked"));
 }
 
+// The server ended the session (a restart, a shutdown, a broken network)
+// rather than refusing the statement: libpq's own errors carry no SQLSTATE,
+// the server's say class 08 or 57P01..57P03.
+bool isConnectionLoss(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.isEmpty() || code.startsWith(QLatin1String("08"))
+        || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03");
+}
+
+// A PostgreSQL connection that still holds its libpq handle but is no longer
+// open was lost; one closed on purpose has no handle left.
+bool hasLiveHandle(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && handle.constData()
+        && *static_cast<void* const*>(handle.constData()) != nullptr;
+}
+
+QString lostText(const QString& reason)
+{
+    return QObject::tr("The connection to the database server was lost: %1").arg(reason);
+}
+
 bool isNonCharacter(char32_t ucs)
 {
     return (ucs >= 0xFDD0 && ucs <= 0xFDEF) || (ucs & 0xFFFE) == 0xFFFE;
+}
+
+QString nullable(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+// The feed's own reads. A read that fails leaves the feed short of a detail,
+// never the write it describes failed, so they bypass the error path.
+bool readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+              const std::function<void(const QSqlQuery&)>& row)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    ++s_statementCount;
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        row(query);
+    return true;
+}
+
+// The state of each task; a task that does not exist has no entry.
+QHash<QString, TaskSide> readTaskSides(const QSqlDatabase& db, const QStringList& uids)
+{
+    QHash<QString, TaskSide> sides;
+    for (int from = 0; from < uids.size(); from += kReadChunk) {
+        const QStringList chunk = uids.mid(from, kReadChunk);
+        QVariantList values;
+        QStringList marks;
+        for (const QString& uid : chunk) {
+            values << uid;
+            marks << QStringLiteral("?");
+        }
+        readRows(db,
+                 QStringLiteral("select nu.uid, nu.nuprojects_uid, ac.contextuid from nuitems nu "
+                                "left join nuitemcontext ac on ac.itemuid=nu.uid where nu.uid in (")
+                     + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                 values, [&](const QSqlQuery& query) {
+                     TaskSide& side = sides[query.value(0).toString()];
+                     side.project = nullable(query.value(1));
+                     const QString context = nullable(query.value(2));
+                     if (!context.isEmpty() && !side.contexts.contains(context))
+                         side.contexts << context;
+                 });
+    }
+    return sides;
+}
+
+// The task and context of a link row, empty when there is no such row.
+QPair<QString, QString> readLink(const QSqlDatabase& db, const QString& linkUid)
+{
+    QPair<QString, QString> link;
+    readRows(db, QStringLiteral("select itemuid, contextuid from nuitemcontext where uid=?"), { linkUid },
+             [&](const QSqlQuery& query) {
+                 if (link.first.isEmpty()) {
+                     link.first = nullable(query.value(0));
+                     link.second = nullable(query.value(1));
+                 }
+             });
+    return link;
+}
+
+QString changeKey(const QString& tableName, const QString& uid)
+{
+    return tableName + QChar(0x1f) + uid;
 }
 
 } // namespace
@@ -95,6 +230,8 @@ quint64 KySqlRunner::statementCount()
 bool KySqlRunner::isStorableText(const QString& text)
 {
     const int size = text.size();
+    if (size > 0 && text.at(0).unicode() == 0xFEFF)
+        return false;
     for (int i = 0; i < size; ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate()) {
@@ -115,6 +252,7 @@ void KySqlRunner::fail(const QString& text, bool write)
 {
     m_lastErrorText = text;
     kyDebug() << "KySqlRunner:" << text;
+    KyIntegrityCheck::holdWritesAfter(m_db, text);
     auto it = transactions().find(m_db.connectionName());
     if (it != transactions().end() && it->depth > 0) {
         // Reported once, when the transaction rolls back.
@@ -124,6 +262,8 @@ void KySqlRunner::fail(const QString& text, bool write)
     }
     if (write)
         KyDBErrorNotifier::instance()->reportWriteFailure(text);
+    else if (KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
+        KyDBErrorNotifier::instance()->reportReadFailure(text);
 }
 
 bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
@@ -131,6 +271,21 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
 {
     m_lastErrorText.clear();
     m_lastRowsAffected = -1;
+    const QString connection = m_db.connectionName();
+    if (m_db.isValid() && isPostgres() && !inTransaction()
+        && (lostConnections().contains(connection) || (!m_db.isOpen() && hasLiveHandle(m_db)))) {
+        // Once per statement; while the server stays away each statement says why.
+        m_db.close();
+        if (!m_db.open()) {
+            lostConnections().insert(connection);
+            fail(QObject::tr("The connection to the database server was lost and could not be "
+                             "opened again: %1").arg(userText(m_db.lastError())),
+                 write);
+            return false;
+        }
+        lostConnections().remove(connection);
+        kyDebug() << "KySqlRunner: connection opened again";
+    }
     if (!m_db.isValid() || !m_db.isOpen()) {
         fail(QObject::tr("The database is not open."), write);
         return false;
@@ -138,7 +293,8 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     for (const QVariant& value : values) {
         if (value.typeId() == QMetaType::QString && !isStorableText(value.toString())) {
             fail(QObject::tr("The text contains characters that cannot be stored "
-                             "(an unpaired surrogate or a noncharacter such as U+FFFE)."),
+                             "(an unpaired surrogate, a noncharacter such as U+FFFE, "
+                             "or U+FEFF at its start)."),
                  write);
             return false;
         }
@@ -147,6 +303,11 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     // Outside a transaction a write waits out another program's lock for a
     // while; inside one the lock is already ours.
     const bool mayRetry = write && !inTransaction();
+    // A statement on a connection the server dropped ran nowhere: a read, a
+    // rollback or the start of a transaction may go once more on a new
+    // connection. A write outside a transaction, or a commit, is not repeated.
+    bool mayRepeatAfterLoss = isPostgres() && !inTransaction()
+        && (!write || sql.startsWith(QLatin1String("begin")));
     QDeadlineTimer deadline(kLockRetryMs);
     for (;;) {
         ++s_statementCount;
@@ -170,6 +331,27 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             QThread::msleep(50);
             continue;
         }
+        if (isPostgres() && isConnectionLoss(error)) {
+            lostConnections().insert(connection);
+            if (mayRepeatAfterLoss) {
+                mayRepeatAfterLoss = false;
+                m_db.close();
+                if (!m_db.open()) {
+                    fail(QObject::tr("The connection to the database server was lost and could "
+                                     "not be opened again: %1").arg(userText(m_db.lastError())),
+                         write);
+                    return false;
+                }
+                lostConnections().remove(connection);
+                kyDebug() << "KySqlRunner: connection opened again";
+                const bool forwardOnly = query.isForwardOnly();
+                query = QSqlQuery(m_db);
+                query.setForwardOnly(forwardOnly);
+                continue;
+            }
+            fail(lostText(userText(error)), write);
+            return false;
+        }
         fail(userText(error), write);
         return false;
     }
@@ -183,6 +365,7 @@ KySqlRows KySqlRunner::select(const QString& sql, const QVariantList& values) co
     auto* self = const_cast<KySqlRunner*>(this);
     rows.m_ok = self->execute(*rows.m_query, sql, values, false);
     rows.m_errorText = m_lastErrorText;
+    rows.m_connectionName = m_db.connectionName();
     return rows;
 }
 
@@ -222,40 +405,92 @@ bool KySqlRunner::run(const QString& sql, const QVariantList& values)
 bool KySqlRunner::write(const QString& sql, const QVariantList& values, const QString& changeType,
                         const QString& tableName, const QString& uid)
 {
-    return runWrite(sql, values, true, changeType, tableName, uid, nullptr);
+    return runWrite(sql, values, NoChange::Fails, changeType, tableName, uid, nullptr);
 }
 
 bool KySqlRunner::writeIfAny(const QString& sql, const QVariantList& values,
                              const QString& changeType, const QString& tableName,
                              const QString& uid, bool* changed)
 {
-    return runWrite(sql, values, false, changeType, tableName, uid, changed);
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed);
 }
 
-bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, bool mustChange,
+bool KySqlRunner::writeIfNeeded(const QString& sql, const QVariantList& values,
+                                const QString& changeType, const QString& tableName,
+                                const QString& uid, bool* changed)
+{
+    return runWrite(sql, values, NoChange::SucceedsIfRowExists, changeType, tableName, uid,
+                    changed);
+}
+
+bool KySqlRunner::requireRow(const QString& tableName, const QString& uid)
+{
+    if (!KySchema::isTable(tableName) || !KySchema::isColumn(tableName, QStringLiteral("uid"))) {
+        fail(QObject::tr("The change could not be recorded for syncing."), true);
+        return false;
+    }
+    // No row is aimed at: nothing to tell the user.
+    if (uid.isEmpty())
+        return false;
+    QString sql = QStringLiteral("select 1 from %1 where uid=?").arg(tableName);
+    // SQLite's write lock, taken when the transaction began, already keeps
+    // other programs out.
+    if (isPostgres() && inTransaction())
+        sql += QStringLiteral(" for share");
+    bool ok = false;
+    const bool there = value(sql, { uid }, &ok).isValid();
+    if (!ok)
+        return false;
+    if (!there) {
+        fail(QObject::tr("The item was not found: it may have been deleted meanwhile."), true);
+        return false;
+    }
+    return true;
+}
+
+bool KySqlRunner::applyReceived(const QString& sql, const QVariantList& values,
+                                const QString& changeType, const QString& tableName,
+                                const QString& uid)
+{
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, nullptr, LogRow::Skip);
+}
+
+bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                            const QString& changeType, const QString& tableName,
-                           const QString& uid, bool* changed)
+                           const QString& uid, bool* changed, LogRow logRow)
 {
     if (changed)
         *changed = false;
     int affected = -1;
     const bool ok = transaction([&] {
+        noteBefore(tableName, uid, changeType);
         QSqlQuery query(m_db);
         if (!execute(query, sql, values, true))
             return false;
         affected = m_lastRowsAffected;
         // -1: the driver cannot tell, so count it as a change.
         if (affected == 0) {
-            if (mustChange) {
+            switch (noChange) {
+            case NoChange::Fails:
                 fail(QObject::tr("The item was not found: it may have been deleted meanwhile."),
                      true);
                 return false;
+            case NoChange::Succeeds:
+                return true;
+            case NoChange::SucceedsIfRowExists:
+                // Inside the same transaction: another program's delete is
+                // either seen here or waits for this transaction.
+                return requireRow(tableName, uid);
             }
-            return true;
         }
         if (changed)
             *changed = true;
-        return logChange(changeType, tableName, uid);
+        if (logRow == LogRow::Skip) {
+            if (!uid.isEmpty() && KySchema::isTable(tableName))
+                noteChanged(changeType, tableName, uid);
+            return true;
+        }
+        return writeLogRow(changeType, tableName, uid);
     });
     m_lastRowsAffected = affected;
     return ok;
@@ -263,6 +498,14 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, bool 
 
 bool KySqlRunner::logChange(const QString& changeType, const QString& tableName,
                             const QString& uid)
+{
+    // The log row opens a transaction of its own when the caller has none, so
+    // that the change is published after its commit like any other.
+    return transaction([&] { return writeLogRow(changeType, tableName, uid); });
+}
+
+bool KySqlRunner::writeLogRow(const QString& changeType, const QString& tableName,
+                              const QString& uid)
 {
     // The sync engines read these names back to address rows: only the schema's own.
     if (uid.isEmpty() || !KySchema::isChangeType(changeType) || !KySchema::isTable(tableName)) {
@@ -272,10 +515,110 @@ bool KySqlRunner::logChange(const QString& changeType, const QString& tableName,
     const QString dts = KyClock::currentDateTimeUtc().toString(
         QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
     QSqlQuery query(m_db);
-    return execute(query,
-                   QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts) "
-                                  "values (?, ?, ?, ?)"),
-                   { changeType, tableName, uid, dts }, true);
+    if (!execute(query,
+                 QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts) "
+                                "values (?, ?, ?, ?)"),
+                 { changeType, tableName, uid, dts }, true))
+        return false;
+    noteChanged(changeType, tableName, uid);
+    return true;
+}
+
+void KySqlRunner::noteBefore(const QString& tableName, const QString& uid,
+                             const QString& changeType)
+{
+    if (uid.isEmpty() || !inTransaction())
+        return;
+    TransactionState& state = transactions()[m_db.connectionName()];
+    QString task;
+    if (tableName == kTasks) {
+        task = uid;
+        // A new task had no state before.
+        if (changeType == QLatin1String("INSERT") && !state.before.contains(task)) {
+            state.before.insert(task, TaskSide());
+            return;
+        }
+    } else if (tableName == kTaskContexts) {
+        // A link about to go or change: its task is known only while it exists.
+        task = readLink(m_db, uid).first;
+        if (task.isEmpty())
+            return;
+        state.linkTask.insert(uid, task);
+    } else {
+        return;
+    }
+    if (!state.before.contains(task))
+        state.before.insert(task, readTaskSides(m_db, { task }).value(task));
+}
+
+void KySqlRunner::noteChanged(const QString& changeType, const QString& tableName,
+                              const QString& uid)
+{
+    if (!inTransaction())
+        return;
+    TransactionState& state = transactions()[m_db.connectionName()];
+    const QString key = changeKey(tableName, uid);
+    const auto at = state.changeAt.constFind(key);
+    if (at != state.changeAt.constEnd()) {
+        // A row inserted and then changed in the same transaction is still new.
+        KyChange& change = state.changes[*at];
+        if (!(change.changeType == QLatin1String("INSERT") && changeType == QLatin1String("UPDATE")))
+            change.changeType = changeType;
+        return;
+    }
+    KyChange change;
+    change.changeType = changeType;
+    change.table = tableName;
+    change.uid = uid;
+    if (tableName == kTasks) {
+        change.taskUid = uid;
+        // Logged after the caller's own statement: its state before is unknown.
+        if (!state.before.contains(uid))
+            state.before.insert(uid, readTaskSides(m_db, { uid }).value(uid));
+    } else if (tableName == kTaskContexts) {
+        change.taskUid = state.linkTask.value(uid);
+        if (change.taskUid.isEmpty()) {
+            // A new link: its task had every context but this one before.
+            const QPair<QString, QString> link = readLink(m_db, uid);
+            change.taskUid = link.first;
+            if (!link.first.isEmpty() && !state.before.contains(link.first)) {
+                TaskSide side = readTaskSides(m_db, { link.first }).value(link.first);
+                side.contexts.removeAll(link.second);
+                state.before.insert(link.first, side);
+            }
+        }
+    }
+    state.changeAt.insert(key, state.changes.size());
+    state.changes << change;
+}
+
+KyChangeBatch KySqlRunner::collectedBatch()
+{
+    KyChangeBatch batch;
+    TransactionState& state = transactions()[m_db.connectionName()];
+    if (state.changes.isEmpty()) {
+        state.clearChanges();
+        return batch;
+    }
+    QStringList tasks;
+    for (const KyChange& change : std::as_const(state.changes)) {
+        if (change.isTaskChange() && !tasks.contains(change.taskUid))
+            tasks << change.taskUid;
+    }
+    const QHash<QString, TaskSide> after = readTaskSides(m_db, tasks);
+    batch.changes = state.changes;
+    for (KyChange& change : batch.changes) {
+        if (!change.isTaskChange())
+            continue;
+        const TaskSide was = state.before.value(change.taskUid);
+        const TaskSide now = after.value(change.taskUid);
+        change.projectBefore = was.project;
+        change.contextsBefore = was.contexts;
+        change.projectAfter = now.project;
+        change.contextsAfter = now.contexts;
+    }
+    state.clearChanges();
+    return batch;
 }
 
 bool KySqlRunner::inTransaction() const
@@ -300,6 +643,7 @@ bool KySqlRunner::begin()
         return false;
     state.depth = 1;
     state.failure.clear();
+    state.clearChanges();
     return true;
 }
 
@@ -314,12 +658,17 @@ bool KySqlRunner::finish(bool commit)
     }
     const QString failure = state.failure;
     const bool failedInside = !failure.isEmpty();
-    state.depth = 0;
-    state.failure.clear();
     QSqlQuery query(m_db);
     if (commit && !failedInside) {
-        if (execute(query, QStringLiteral("commit"), QVariantList(), true))
+        // The tasks' state after is read inside the transaction, so it is
+        // exactly what the commit makes permanent.
+        const KyChangeBatch batch = collectedBatch();
+        state.depth = 0;
+        state.failure.clear();
+        if (execute(query, QStringLiteral("commit"), QVariantList(), true)) {
+            KyChangeFeed::instance()->publish(batch);
             return true;
+        }
         const QString commitError = m_lastErrorText;
         // Not announced: SQLite may have rolled back already (a full disk), and
         // "no transaction is active" must not hide the commit's own error.
@@ -327,6 +676,9 @@ bool KySqlRunner::finish(bool commit)
         m_lastErrorText = commitError;
         return false;
     }
+    state.depth = 0;
+    state.failure.clear();
+    state.clearChanges();
     execute(query, QStringLiteral("rollback"), QVariantList(), false);
     if (failedInside) {
         m_lastErrorText = failure;

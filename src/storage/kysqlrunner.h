@@ -1,6 +1,7 @@
 #ifndef KYSQLRUNNER_H
 #define KYSQLRUNNER_H
 
+#include "kychangefeed.h"
 #include "kysqlrows.h"
 
 #include <QSqlDatabase>
@@ -15,7 +16,10 @@
 // change-log row in the same transaction as the change it records.
 //
 // Writes that fail are announced through KyDBErrorNotifier. A write that meets
-// a lock held by another program is retried for a while before it fails.
+// a lock held by another program is retried for a while before it fails. A
+// PostgreSQL connection the server dropped (a restart) is opened again once at
+// the next statement outside a transaction. Every logged write is collected with
+// its transaction and published through KyChangeFeed once the transaction commits.
 class KySqlRunner
 {
 public:
@@ -48,10 +52,28 @@ public:
     // A data statement that may legitimately change nothing; logs only a change.
     bool writeIfAny(const QString& sql, const QVariantList& values, const QString& changeType,
                     const QString& tableName, const QString& uid, bool* changed = nullptr);
+    // A change of the row of tableName with this uid that may find the row as
+    // wanted already (completing a completed task): a quiet success without a
+    // log row. A row that is no longer there fails, as with write().
+    bool writeIfNeeded(const QString& sql, const QVariantList& values, const QString& changeType,
+                       const QString& tableName, const QString& uid, bool* changed = nullptr);
+    // True when tableName has a row with this uid; otherwise fails as a write
+    // that found no row does (announced; an empty uid fails quietly). Inside a
+    // transaction on PostgreSQL the row is also kept from being deleted until
+    // the transaction ends.
+    bool requireRow(const QString& tableName, const QString& uid);
     // Rows the last run/write changed (-1 when the driver cannot tell).
     int lastRowsAffected() const { return m_lastRowsAffected; }
 
-    // The change-log row alone, inside the caller's transaction.
+    // A data statement received from a sync partner: no change-log row (the
+    // partner has the change already), but announced to the views like any
+    // other write. Any number of changed rows is fine.
+    bool applyReceived(const QString& sql, const QVariantList& values, const QString& changeType,
+                       const QString& tableName, const QString& uid);
+
+    // The change-log row alone, inside the caller's transaction. Called after
+    // the caller's own statement, so a task's state before it is not known:
+    // the feed gives its state after on both sides.
     bool logChange(const QString& changeType, const QString& tableName, const QString& uid);
 
     // Runs work inside one transaction; nested calls join the outermost one.
@@ -78,7 +100,9 @@ public:
     QString lastErrorText() const { return m_lastErrorText; }
 
     // Text that cannot be stored so that it reads back unchanged: a lone
-    // surrogate or a noncharacter such as U+FFFE. Refused before any SQL runs.
+    // surrogate, a noncharacter such as U+FFFE, or U+FEFF at its start (the
+    // PostgreSQL driver reads that back as a byte order mark and drops it).
+    // Refused before any SQL runs.
     static bool isStorableText(const QString& text);
 
     // A connection that closes takes its open transaction with it: a new
@@ -91,9 +115,17 @@ public:
 
 private:
     bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write);
-    bool runWrite(const QString& sql, const QVariantList& values, bool mustChange,
+    enum class NoChange { Fails, Succeeds, SucceedsIfRowExists };
+    enum class LogRow { Write, Skip };
+    bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                   const QString& changeType, const QString& tableName, const QString& uid,
-                  bool* changed);
+                  bool* changed, LogRow logRow = LogRow::Write);
+    bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid);
+    // The feed's part: what a task looked like before a row of it changes, the
+    // changed row, and at commit the tasks' state after.
+    void noteBefore(const QString& tableName, const QString& uid, const QString& changeType);
+    void noteChanged(const QString& changeType, const QString& tableName, const QString& uid);
+    KyChangeBatch collectedBatch();
     bool begin();
     bool finish(bool commit);
     void fail(const QString& text, bool write);

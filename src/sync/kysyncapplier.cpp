@@ -118,18 +118,19 @@ bool KySyncApplier::applyUpdates(const KySyncDocumentContent::TableBlock& block,
             for (const QString& column : columns)
                 assignments << column + QStringLiteral(" = ?");
             values << uid;
-            ok = runner.run(QStringLiteral("update %1 set %2 where uid = ?")
-                                .arg(table, assignments.join(QStringLiteral(", "))),
-                            values);
+            ok = runner.applyReceived(QStringLiteral("update %1 set %2 where uid = ?")
+                                          .arg(table, assignments.join(QStringLiteral(", "))),
+                                      values, QStringLiteral("UPDATE"), table, uid);
         } else {
             columns.prepend(uidColumn);
             values.prepend(uid);
             QStringList marks;
             for (int i = 0; i < columns.size(); ++i)
                 marks << QStringLiteral("?");
-            ok = runner.run(QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                            values);
+            ok = runner.applyReceived(QStringLiteral("insert into %1 (%2) values (%3)")
+                                          .arg(table, columns.join(QStringLiteral(", ")),
+                                               marks.join(QStringLiteral(", "))),
+                                      values, QStringLiteral("INSERT"), table, uid);
         }
         if (!ok) {
             m_errorText = runner.lastErrorText();
@@ -146,7 +147,8 @@ bool KySyncApplier::applyDeletes(const KySyncDocumentContent::TableBlock& block,
     for (const KySyncDocumentContent::Record& record : block.records) {
         if (!record.has(QStringLiteral("uid")))
             continue;
-        if (!runner.run(sql, { record.value(QStringLiteral("uid")) })) {
+        const QString uid = record.value(QStringLiteral("uid"));
+        if (!runner.applyReceived(sql, { uid }, QStringLiteral("DELETE"), table, uid)) {
             m_errorText = runner.lastErrorText();
             return false;
         }

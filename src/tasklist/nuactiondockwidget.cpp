@@ -6,6 +6,7 @@
 #include "tasklist/nutaskadder.h"
 #include "tasklist/nutaskdrophandler.h"
 #include "widgets/kysearchfield.h"
+#include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "output/kytasklisthtmlwriter.h"
@@ -71,10 +72,14 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     }
     connect(m_tree, &NuActionTreeWidget::itemListNeedsReload, this,
             qOverload<>(&NuActionDockWidget::reloadWithFilterApplied));
-    // Counts shown in the date bar follow every change of the list's data.
-    connect(m_tree, &NuActionTreeWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
+    // Counts shown in the date bar follow every committed change of a task,
+    // after the models have followed it; the pane's own count signal asks for
+    // them too (a change made behind the statement path).
+    connect(KyChangeFeed::instance(), &KyChangeFeed::settled, this, [this](const KyChangeBatch& batch) {
+        if (batch.touchesTasks())
+            refreshDateSegmentBadges();
+    });
     connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
-    connect(this, &NuActionDockWidget::itemDateChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
     // The ground comes from the palette: a style-sheet background makes the view add up
     // the height of every row above the visible ones on each paint of a long list.
@@ -203,6 +208,29 @@ QHBoxLayout* NuActionDockWidget::createDateFilterBar()
     return bar;
 }
 
+QSize NuActionDockWidget::minimumSizeHint() const
+{
+    // The bars let the pane's layout squeeze them (they cut off rather than grow the
+    // pane); the pane itself keeps the width at which each shown bar still reads.
+    QSize least = QWidget::minimumSizeHint();
+    int width = least.width();
+    if (!m_dateBarWidget->isHidden())
+        width = qMax(width, m_dateSegmentControl->minimumSizeHint().width());
+    if (!m_actionBarWidget->isHidden()) {
+        int buttons = 0;
+        for (int i = 0; i < m_actionBar->count(); ++i) {
+            if (QWidget* button = m_actionBar->itemAt(i)->widget())
+                buttons += qMax(button->minimumSizeHint().width(), button->minimumWidth());
+        }
+        width = qMax(width, buttons);
+    }
+    for (QWidget* bar : { m_trashBar, m_completedBar }) {
+        if (!bar->isHidden())
+            width = qMax(width, bar->sizeHint().width());
+    }
+    return QSize(width, least.height());
+}
+
 QWidget* NuActionDockWidget::currentPage() const
 {
     return m_stack->currentWidget();
@@ -295,7 +323,7 @@ void NuActionDockWidget::updateActionBarButtons()
         return;
     const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
     m_addButton->setEnabled(list);
-    m_deleteButton->setEnabled(list && m_tree->currentIndex().isValid());
+    m_deleteButton->setEnabled(list && m_tree->canDeleteCurrentItem());
     // Restore Item and the reschedule bar work on the current task only.
     m_trashSegmentControl->setSegmentEnabled(0, m_tree->currentIndex().isValid());
     const bool chosen = !TaskRescheduler::chosenRows(*m_tree).isEmpty();
@@ -705,6 +733,8 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
     m_completedButton->setEnabled(m_showCompletedMenuEnabled);
     m_structureButton->setEnabled(m_showTaskStructureMenuEnabled);
     m_shareButton->setEnabled(m_shareMenuEnabled);
+    // Other bars, other least width.
+    updateGeometry();
 }
 
 void NuActionDockWidget::layoutDateSegments(int setting)
@@ -765,6 +795,7 @@ void NuActionDockWidget::refreshDateSegmentBadges()
         const int tasks = m_model->getCountForModel(counted);
         m_dateSegmentControl->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
     }
+    updateGeometry();
 }
 
 QWidget* NuActionDockWidget::createReviewBar()

@@ -39,6 +39,10 @@ public:
     explicit NuActionDockWidget(QSqlDatabase db, QWidget* parent = nullptr);
     ~NuActionDockWidget() override;
 
+    // Wide enough that every shown bar still reads: the date bar's figures beside
+    // their badges, the action bar's labels whole.
+    QSize minimumSizeHint() const override;
+
     NuActionTreeWidget* actionTreeWidget() const { return m_tree; }
     ActionModel* actionModel() const { return m_model; }
     NuProjectDashboardWidget* projectDashboard() const { return m_dashboard; }

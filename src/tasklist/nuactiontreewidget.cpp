@@ -10,12 +10,15 @@
 #include "tasklist/nutaskdroptarget.h"
 #include "tasklist/nutaskdrophighlight.h"
 #include "tasklist/nutasktreeinput.h"
+#include "widgets/kytreeexpansion.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -58,6 +61,28 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     disconnect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this, nullptr);
     connect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this, &NuActionTreeWidget::relayoutRow);
 
+    // A click on a part of the open editor that takes no keyboard (its picker buttons,
+    // labels, background) reaches the tree, which would take the keyboard from the
+    // editor's field: then Return no longer saves. The field keeps it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now != this || !old || state() != EditingState || !viewport()->isAncestorOf(old)
+            || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            return;
+        QWidget* editor = old;
+        while (editor->parentWidget() && editor->parentWidget() != viewport())
+            editor = editor->parentWidget();
+        if (!editor->geometry().contains(viewport()->mapFromGlobal(QCursor::pos())))
+            return;
+        QPointer<QWidget> field(old);
+        QMetaObject::invokeMethod(
+            this,
+            [field] {
+                if (field && field->isVisible())
+                    field->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    });
+
     m_commands = new NuTaskCommands(this);
     m_input = new NuTaskTreeInput(this, m_commands);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -80,24 +105,7 @@ QPoint NuActionTreeWidget::mouseDownPos() const
 
 void NuActionTreeWidget::expandParentRows()
 {
-    QAbstractItemModel* rows = model();
-    if (!rows)
-        return;
-    // Before the next layout, expanding only records the row.
-    QList<QModelIndex> pending { QModelIndex() };
-    while (!pending.isEmpty()) {
-        const QModelIndex parent = pending.takeLast();
-        const int count = rows->rowCount(parent);
-        if (count == 0)
-            continue;
-        if (parent.isValid())
-            expand(parent);
-        for (int row = 0; row < count; ++row) {
-            const QModelIndex child = rows->index(row, 0, parent);
-            if (!(rows->flags(child) & Qt::ItemNeverHasChildren) && rows->hasChildren(child))
-                pending << child;
-        }
-    }
+    KyTreeExpansion::expandToBoundedDepth(this);
 }
 
 void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
@@ -118,6 +126,19 @@ void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
     const QModelIndex cell = row.siblingAtColumn(row.model()->columnCount(row.parent()) > 1 ? 1 : 0);
     QTreeView::dataChanged(cell, cell);
     updateEditorGeometries();
+    if (expanded) {
+        // The row has grown to the editor's height: the list scrolls so that the whole
+        // editor is in view, also when it opened on the last row on show. The view's own
+        // "ensure visible" counts whole rows and takes a row cut off at the bottom for seen.
+        executeDelayedItemsLayout();
+        updateGeometries();
+        const QRect shown = visualRect(row);
+        const int room = viewport()->height();
+        if (shown.top() < 0 || shown.height() >= room)
+            scrollTo(row, PositionAtTop);
+        else if (shown.bottom() >= room)
+            scrollTo(row, PositionAtBottom);
+    }
 }
 
 void NuActionTreeWidget::edit(const QModelIndex& index)
@@ -196,6 +217,11 @@ NuActionTreeWidget::~NuActionTreeWidget()
     delete m_delegate;
 }
 
+void NuActionTreeWidget::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTreeView::scrollTo(KyTreeExpansion::reachableRow(index), hint);
+}
+
 void NuActionTreeWidget::setCurrentProjectUID(const QString& uid, int loadFlag)
 {
     m_delegate->setState(0);
@@ -240,11 +266,16 @@ void NuActionTreeWidget::refreshEmptyListNotice()
     m_noticeText.clear();
     auto* tasks = qobject_cast<ActionModel*>(model());
     if (!tasks || tasks->rowCount(QModelIndex()) > 0 || m_currentStyle != NuActionTreeListStyle) {
+        if (tasks && tasks->rowCount(QModelIndex()) > 0 && m_currentStyle == NuActionTreeListStyle)
+            emit shownListHasTasks();
         viewport()->update();
         return;
     }
     const QString search = tasks->searchString();
-    if (!search.isEmpty()) {
+    if (!tasks->loadFailureText().isEmpty()) {
+        m_noticeTitle = tr("The list could not be read");
+        m_noticeText = tasks->loadFailureText();
+    } else if (!search.isEmpty()) {
         m_noticeTitle = tr("No search results");
         m_noticeText = tr("There are no items containing '") + search
             + tr("'.\n\nHint: You can use % as placeholder for any string in your search.");
@@ -335,6 +366,11 @@ QWidget* NuActionTreeWidget::openEditor() const
 void NuActionTreeWidget::delSelectedItem()
 {
     m_commands->deleteCurrentItem();
+}
+
+bool NuActionTreeWidget::canDeleteCurrentItem() const
+{
+    return m_commands->canDeleteCurrentItem();
 }
 
 void NuActionTreeWidget::deselectCurrentIndex()

@@ -31,6 +31,10 @@ public:
     explicit NuActionTreeWidget(QWidget* parent = nullptr);
     ~NuActionTreeWidget() override;
 
+    // Opens the parents of a row only down to a bounded depth: a row nested deeper
+    // scrolls its deepest reachable ancestor into view instead.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     NuActionDetailsViewDelegate* actionDelegate() const { return m_delegate; }
 
     QString currentProjectUID() const { return m_currentProjectUID; }
@@ -47,6 +51,9 @@ public:
     QString emptyListText() const { return m_noticeText; }
 
     void delSelectedItem();
+    // Whether Delete would change anything: a current row whose task, or a sub-task
+    // of it, is not deleted yet.
+    bool canDeleteCurrentItem() const;
     void deselectCurrentIndex();
     void prepareModelChange();
 
@@ -60,8 +67,9 @@ public:
     NuTaskCommands* taskCommands() const { return m_commands; }
     // Where the last press, release or double click on the rows happened.
     QPoint mouseDownPos() const;
-    // Shows every sub-task: expands the rows that have any (expandAll would keep a
-    // persistent index of every row, which each later insert or removal walks through).
+    // Shows the sub-tasks: expands the rows that have any, down to a bounded depth
+    // (expandAll would keep a persistent index of every row, which each later insert
+    // or removal walks through, and lays out an unbounded chain by recursion).
     void expandParentRows();
     // Measures one row again (its editor opened or closed) without laying out the others.
     void relayoutRow(const QModelIndex& index);
@@ -98,6 +106,8 @@ signals:
     void goToProjectRequested(QString uid);
     void escapePressed();
     void newItemDropped(QDropEvent* event);
+    // The list on show holds at least one task (after it loaded or gained rows).
+    void shownListHasTasks();
 
 protected:
     // An open editor whose row changed underneath (the context picker wrote) loads it again.

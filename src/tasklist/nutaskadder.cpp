@@ -22,13 +22,30 @@ QString NuTaskAdder::projectForList(const QString& listUID, int listKind)
     return project ? listUID : QString(KyListIds::Inbox);
 }
 
-bool NuTaskAdder::datedSegmentSelected() const
+namespace {
+bool hasDatedSegment(const NuActionDockWidget* pane)
 {
-    const KyDateSegmentControl* dates = m_pane->dateSegmentControl();
-    if (m_pane->currentListUID() != KyListIds::ReviewNextSteps || !dates)
+    const KyDateSegmentControl* dates = pane->dateSegmentControl();
+    if (pane->currentListUID() != KyListIds::ReviewNextSteps || !dates)
         return false;
     const int segment = dates->selectedSegment();
     return segment >= 1 && segment <= 11;
+}
+} // namespace
+
+bool NuTaskAdder::datedSegmentSelected() const
+{
+    return hasDatedSegment(m_pane);
+}
+
+QString NuTaskAdder::reviewDateForList(const NuActionDockWidget* pane)
+{
+    if (!hasDatedSegment(pane))
+        return QString();
+    const QDateTime review = pane->getDateTimeForFilterSegment(pane->dateSegmentControl()->selectedSegment());
+    if (!review.isValid())
+        return QString();
+    return review.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
 }
 
 // A refused write takes the whole add back, the row included.

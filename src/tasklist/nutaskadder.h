@@ -27,6 +27,9 @@ public:
     // The project a task added to the list gets: the list itself for a project and
     // the Inbox, else the Inbox.
     static QString projectForList(const QString& listUID, int listKind);
+    // The review date of a task added to the shown list: the date of the chosen
+    // segment of Review Next Steps (stored date text), empty for none.
+    static QString reviewDateForList(const NuActionDockWidget* pane);
 
 private:
     bool datedSegmentSelected() const;

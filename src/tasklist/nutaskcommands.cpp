@@ -143,27 +143,37 @@ bool NuTaskCommands::completeRows(const QModelIndex& index, bool withSubtasks, Q
     if (!tasks || !index.isValid())
         return false;
     const QModelIndex row = index.siblingAtColumn(0);
-    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
-    const QDateTime now = KyClock::currentDateTime();
-    if (!tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), now, Qt::EditRole))
-        return false;
-    *records << new UndoRedoObject(KyUndoRecord::completionChanged(uid, QString(), now), m_tree);
+    const QString completed = row.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString();
+    // A row completed earlier keeps its time and gets no record, at every depth; the
+    // walk still goes on below it.
+    if (isOpenCompletionText(completed)) {
+        const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+        const QDateTime now = KyClock::currentDateTime();
+        if (!tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), now, Qt::EditRole))
+            return false;
+        *records << new UndoRedoObject(KyUndoRecord::completionChanged(uid, QString(), now), m_tree);
+    }
     if (!withSubtasks)
         return true;
-    for (int child = 0; child < tasks->rowCount(row); ++child) {
-        const QModelIndex childRow = tasks->index(child, 0, row);
-        const QString completed =
-            childRow.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString();
-        // A row completed earlier keeps its time, but the walk goes on below it.
-        if (isOpenCompletionText(completed)) {
-            if (!completeRows(childRow, true, records))
+    // Below the row, each task before its sub-tasks, with a stack of its own
+    // rather than recursion: sub-task chains can be any depth. A task completed
+    // earlier keeps its time and gets no record; the walk goes on below it.
+    QList<QModelIndex> pending;
+    const auto pushChildren = [&](const QModelIndex& parent) {
+        for (int child = tasks->rowCount(parent) - 1; child >= 0; --child)
+            pending.append(tasks->index(child, 0, parent));
+    };
+    pushChildren(row);
+    while (!pending.isEmpty()) {
+        const QModelIndex next = pending.takeLast();
+        if (isOpenCompletionText(next.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString())) {
+            const QString childUid = next.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+            const QDateTime at = KyClock::currentDateTime();
+            if (!tasks->setData(next.siblingAtColumn(ActionModel::ColCompletedDt), at, Qt::EditRole))
                 return false;
-        } else {
-            for (int grandchild = 0; grandchild < tasks->rowCount(childRow); ++grandchild) {
-                if (!completeRows(tasks->index(grandchild, 0, childRow), true, records))
-                    return false;
-            }
+            *records << new UndoRedoObject(KyUndoRecord::completionChanged(childUid, QString(), at), m_tree);
         }
+        pushChildren(next);
     }
     return true;
 }
@@ -209,6 +219,18 @@ void NuTaskCommands::deleteCurrentItem()
     announceCounts(uid, below);
     emit m_tree->itemListNeedsReload();
     emit m_tree->itemCountInListChanged(uid);
+}
+
+bool NuTaskCommands::canDeleteCurrentItem() const
+{
+    ActionModel* tasks = model();
+    const QModelIndex current = m_tree->currentIndex();
+    if (!tasks || !current.isValid() || current.model() != tasks)
+        return false;
+    if (current.siblingAtColumn(ActionModel::ColDeletedFlag).data(Qt::EditRole).toString() != QLatin1String("1"))
+        return true;
+    const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+    return tasks->hasUndeletedSubtasks(uid);
 }
 
 void NuTaskCommands::announceCounts(const QString& uid, const QStringList& below)

@@ -27,6 +27,8 @@ public:
     bool completeItemAtIndex(const QModelIndex& index, bool withSubtasks);
     // Deletes the task of the tree's current row (and its sub-tasks after a question).
     void deleteCurrentItem();
+    // A task already deleted, without undeleted sub-tasks, gives Delete nothing to do.
+    bool canDeleteCurrentItem() const;
 
     // The completion text of a task counts as a completion only beyond a bare date.
     static bool isOpenCompletionText(const QString& completed);

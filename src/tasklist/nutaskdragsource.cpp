@@ -89,7 +89,7 @@ void NuTaskDragSource::followMove(const QModelIndex& dragged, const QString& pro
         tasks->reloadProjectNameForIndexFromDatabase(dragged);
     } else if (list == projectUID) {
         tasks->reloadItems();
-        m_tree->expandAll();
+        m_tree->expandParentRows();
     } else {
         tasks->removeRowFromView(dragged.row(), dragged.parent());
     }

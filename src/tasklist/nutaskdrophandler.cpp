@@ -7,6 +7,7 @@
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskadder.h"
 #include "tasklist/nutaskdropacceptance.h"
 #include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kydatesegmentcontrol.h"
@@ -155,7 +156,7 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
         return;
     }
     report(event, Qt::LinkAction);
-    tree->expandAll();
+    tree->expandParentRows();
 }
 
 void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row)
@@ -179,58 +180,91 @@ void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row
     tellRefusedLinks(refused);
 }
 
+QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int taskType, const QString& name,
+                                              const QString& link, const QString& reviewDate)
+{
+    ActionModel* tasks = m_pane->actionModel();
+    const QString list = m_pane->currentListUID();
+    const int kind = m_pane->currentLoadFlag();
+    const QString project = NuTaskAdder::projectForList(list, kind);
+    // Beside the current row only within the project it belongs to.
+    const QModelIndex besides = project == list ? sibling : QModelIndex();
+    const bool shown = list != KyListIds::Completed && list != KyListIds::Deleted;
+    bool ok = tasks->beginWriteBatch();
+    const QString uid = ok ? tasks->appendRowAsSibling(1, besides, taskType, name, link, reviewDate, project, shown)
+                           : QString();
+    ok = ok && !uid.isEmpty();
+    if (ok && kind == 0 && list == KyListIds::ReviewFlagged) {
+        const QModelIndex made = tasks->indexForUID(uid);
+        ok = made.isValid()
+            && tasks->setData(made.siblingAtColumn(ActionModel::getColumnFromFieldName(QStringLiteral("flagged"))), 1,
+                              Qt::EditRole);
+    } else if (ok && kind == 1) {
+        ok = tasks->addContextToUID(list, uid, QString());
+    }
+    ok = tasks->finishWriteBatch(ok) && ok;
+    if (!ok) {
+        if (!uid.isEmpty()) {
+            const QModelIndex made = tasks->indexForUID(uid);
+            if (made.isValid())
+                tasks->removeRowFromView(made.row(), made.parent());
+        }
+        return QString();
+    }
+    if (kind == 1)
+        emit itemCountForContextUIDChanged(list);
+    return uid;
+}
+
+void NuTaskDropHandler::announceNewTask(const QString& uid)
+{
+    const QString list = m_pane->currentListUID();
+    const bool elsewhere = !uid.isEmpty() && NuTaskAdder::projectForList(list, m_pane->currentLoadFlag()) != list;
+    emit itemCountInListChanged(elsewhere ? uid : QString());
+}
+
 void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
 {
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();
-    ActionModel* tasks = m_pane->actionModel();
     const QString list = m_pane->currentListUID();
-    const bool contextList = m_pane->currentLoadFlag() == 1;
-    const bool intoInbox = contextList || list == KyListIds::ReviewNextSteps || list == KyListIds::ReviewFlagged
-        || list == KyListIds::ReviewEverything;
-    const QString project = intoInbox ? QString(KyListIds::Inbox) : QString();
     QString reviewDate;
-    if (list == KyListIds::ReviewNextSteps && !contextList) {
+    if (list == KyListIds::ReviewNextSteps && m_pane->currentLoadFlag() == 0) {
         const int segment = m_pane->dateSegmentControl()->selectedSegment();
         reviewDate = storedDateText(linkReviewDate(reviewTimeSelection(), segment, KyClock::currentDateTime()));
     }
+    QString last;
     const KyDroppedLinks dropped(event->mimeData());
     for (const KyDroppedLinks::Link& link : dropped.links()) {
         for (const QString& piece : link.pieces) {
-            const QString uid = tasks->appendRowAsSibling(1, QModelIndex(), -1, link.title, piece, reviewDate,
-                                                          project, true);
+            const QString uid = addTaskToShownList(QModelIndex(), -1, link.title, piece, reviewDate);
             if (uid.isEmpty())
                 continue;
-            if (contextList) {
-                tasks->addContextToUID(list, uid, QString());
-                emit itemCountForContextUIDChanged(list);
-            } else if (list == KyListIds::ReviewFlagged) {
-                const QModelIndex made = tasks->indexForUID(uid);
-                tasks->setData(made.siblingAtColumn(ActionModel::getColumnFromFieldName(QStringLiteral("flagged"))),
-                               1, Qt::EditRole);
-            }
-            const QModelIndex last = tasks->index(tasks->rowCount(QModelIndex()) - 1, 0, QModelIndex());
-            tree->update(last);
-            tree->setCurrentIndex(last);
-            m_pane->update();
+            last = uid;
             report(event, Qt::CopyAction);
-            emit itemSelectionChanged(last);
+            const QModelIndex made = m_pane->actionModel()->indexForUID(uid);
+            if (!made.isValid())
+                continue;
+            tree->update(made);
+            tree->setCurrentIndex(made);
+            m_pane->update();
+            emit itemSelectionChanged(made);
         }
     }
-    emit itemCountInListChanged(QString());
+    announceNewTask(last);
     emit deactivateFirstRun();
 }
 
 void NuTaskDropHandler::dropText(QDropEvent* event)
 {
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();
-    const QString uid = m_pane->actionModel()->appendRowAsSibling(1, tree->currentIndex(), 1, KyDragPayload::plainText(event->mimeData()),
-                                                                  QString(), QString(), QString(), true);
+    const QString uid = addTaskToShownList(tree->currentIndex(), 1, KyDragPayload::plainText(event->mimeData()),
+                                           QString(), NuTaskAdder::reviewDateForList(m_pane));
     if (uid.isEmpty()) {
         refuse(event);
         return;
     }
     report(event, Qt::CopyAction);
-    emit itemCountInListChanged(QString());
+    announceNewTask(uid);
     emit deactivateFirstRun();
 }
 
@@ -304,10 +338,11 @@ void NuTaskDropHandler::addLink(const QUrl& url, const QString& title)
     if (!tasks)
         return;
     const QString link = url.toString();
-    const QString uid = tasks->appendRowAsSibling(1, m_pane->actionTreeWidget()->currentIndex(), -1,
-                                                  title.isEmpty() ? link : title, link, QString(), QString(), true);
-    emit itemCountInListChanged(QString());
-    emit itemSelectionChanged(tasks->indexForUID(uid));
+    const QString uid = addTaskToShownList(m_pane->actionTreeWidget()->currentIndex(), -1,
+                                           title.isEmpty() ? link : title, link, NuTaskAdder::reviewDateForList(m_pane));
+    announceNewTask(uid);
+    if (!uid.isEmpty())
+        emit itemSelectionChanged(tasks->indexForUID(uid));
 }
 
 void NuTaskDropHandler::tellRefusedLinks(const QStringList& reasons)

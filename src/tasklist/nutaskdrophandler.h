@@ -45,6 +45,15 @@ private:
     void dropLinksOnRow(QDropEvent* event, const QModelIndex& row);
     void dropLinksOnList(QDropEvent* event);
     void dropText(QDropEvent* event);
+    // A new task made by a drop or a handed-over link, filed as Add Task files one: in
+    // the shown project, else in the Inbox, flagged on Review Flagged, linked to the
+    // context of a context list. All its writes or none; the uid, empty when refused.
+    // The row joins the shown list unless that list is Completed or the Trash.
+    QString addTaskToShownList(const QModelIndex& sibling, int taskType, const QString& name, const QString& link,
+                               const QString& reviewDate);
+    // The count notice after new tasks: the shown list's, or the new task's own lists
+    // when it was filed elsewhere.
+    void announceNewTask(const QString& uid);
     // Links that could not become attachments are named to the user once the drop is over.
     void tellRefusedLinks(const QStringList& reasons);
 

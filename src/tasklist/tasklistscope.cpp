@@ -37,14 +37,19 @@ void TaskListScope::offerChoices(KyScopeBar& bar, ActionModel& model)
 
 namespace {
 
-// Every row of the loaded list, each task before its sub-tasks.
+// Every row of the loaded list, each task before its sub-tasks. A list kept by
+// hand rather than recursion: sub-task chains from sync or import can be any depth.
 template<typename Visit>
-void walk(const ActionModel& model, const QModelIndex& parent, const Visit& visit)
+void walk(const ActionModel& model, const QModelIndex& root, const Visit& visit)
 {
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
+    QList<QModelIndex> pending;
+    for (int row = model.rowCount(root) - 1; row >= 0; --row)
+        pending.append(model.index(row, 0, root));
+    while (!pending.isEmpty()) {
+        const QModelIndex index = pending.takeLast();
         visit(index);
-        walk(model, index, visit);
+        for (int row = model.rowCount(index) - 1; row >= 0; --row)
+            pending.append(model.index(row, 0, index));
     }
 }
 
@@ -58,7 +63,7 @@ void TaskListScope::offerProjects(KyScopeBar& bar, ActionModel& model)
     bar.addFilterSegment(QCoreApplication::translate("NuActionDockWidget", "All"), QString(KyListIds::DisplayAll));
     QSet<QString> seen;
     walk(model, QModelIndex(), [&](const QModelIndex& index) {
-        const QString uid = index.siblingAtColumn(ActionModel::ColProjectUid).data().toString();
+        const QString uid = index.data(ActionModel::ShownProjectRole).toString();
         if (uid.isEmpty() || seen.contains(uid))
             return;
         seen.insert(uid);

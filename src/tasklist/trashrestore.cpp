@@ -11,7 +11,7 @@ QString TrashRestore::restoreCurrentTask(QAbstractItemView* view, ActionModel* m
     const QModelIndex current = view->currentIndex();
     if (!current.isValid() || current.model() != model)
         return QString();
-    model->setData(current.siblingAtColumn(ActionModel::getColumnFromFieldName(QStringLiteral("deleted_flag"))), 0,
-                   Qt::EditRole);
-    return current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+    const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+    model->restoreFromTrash(uid);
+    return uid;
 }

@@ -7,8 +7,9 @@ class ActionModel;
 class QAbstractItemView;
 
 // The trash bar's Restore Item: the current task of the Trash list loses its deletion
-// flag, one update with its change-log row. Its deletion time, project and sub-tasks stay
-// as they are, and no undo record is made.
+// flag, one update with its change-log row. Its deletion time and sub-tasks stay as they
+// are; a task whose project is in the Trash (or gone) is filed in the Inbox, and one whose
+// parent task is still deleted becomes a top-level task. No undo record is made.
 class TrashRestore
 {
 public:

@@ -20,6 +20,9 @@ constexpr int SegmentOptionType = KySegmentStyleOption::Type;
 // The bar's sizes are those of the Mac, where a point is a pixel: in pixels they keep
 // the bar as wide as it was drawn, whatever the screen's resolution, so that the long
 // bar fits beside the library on a 1280-pixel screen.
+// The smallest pixel size a number shrinks to in a squeezed bar.
+constexpr int kSmallestNumber = 12;
+
 QFont numberFont(int size)
 {
     return kyFallbackPixelFont(QStringLiteral("Helvetica Neue"), size, QFont::Normal);
@@ -107,7 +110,7 @@ QSize KyDateSegmentControl::segmentSizeHint(int index) const
     if (!info.text.isEmpty())
         size = QFontMetrics(numberFont(info.icon.isNull() ? 42 : 44), self).size(Qt::TextSingleLine, info.text);
     if (!info.icon.isNull()) {
-        const QSize badge = info.icon.actualSize(QSize(28, 14), QIcon::Normal, QIcon::Off);
+        const QSize badge = badgeSize(info.icon);
         const int iconHeight = info.icon.actualSize(iconSize(), QIcon::Normal, QIcon::Off).height();
         // The number starts 20 pixels in; the badge sits 3 pixels from the right edge.
         if (info.text.isEmpty())
@@ -183,12 +186,17 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
         painter->setFont(fittedNumberFont(segment->text, numberRect.width(), false));
         painter->drawText(numberRect, Qt::AlignCenter, segment->text);
     } else {
-        // Between the tag and the badge.
-        painter->setFont(fittedNumberFont(segment->text, width - 20 - 2 - 28 - 3, true));
+        // Between the tag and the badge; a bar squeezed below its least size cuts the
+        // figure at the badge rather than running it underneath.
+        const QRect room = numberRoomBesideBadge(rect);
+        painter->save();
+        painter->setClipRect(room.adjusted(0, 0, 0, 1), Qt::IntersectClip);
+        painter->setFont(fittedNumberFont(segment->text, room.width(), true));
         painter->setPen(Qt::black);
-        painter->drawText(QRect(QPoint(left + 20, 3), rect.bottomRight()), Qt::AlignLeft | Qt::AlignTop, segment->text);
+        painter->drawText(QRect(QPoint(room.left(), 3), rect.bottomRight()), Qt::AlignLeft | Qt::AlignTop, segment->text);
         painter->setPen(Qt::white);
-        painter->drawText(QRect(QPoint(left + 20, 2), rect.bottomRight()), Qt::AlignLeft | Qt::AlignTop, segment->text);
+        painter->drawText(QRect(QPoint(room.left(), 2), rect.bottomRight()), Qt::AlignLeft | Qt::AlignTop, segment->text);
+        painter->restore();
     }
 
     painter->save();
@@ -204,10 +212,13 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
     painter->restore();
 
     if (!segment->icon.isNull()) {
+        // Placed by its size in the widget's own pixels: on a scaled screen the pixmap
+        // holds more device pixels than that.
         const QPixmap badge = segment->icon.pixmap(QSize(28, 14), QIcon::Normal, QIcon::Off);
-        const int x = right - badge.width() - 3;
+        const QSize size = badgeSize(segment->icon);
+        const int x = right - size.width() - 3;
         const int y = rect.top() + 4;
-        painter->drawPixmap(QRect(x, y, badge.width(), badge.height()), badge);
+        painter->drawPixmap(QRect(x, y, size.width(), size.height()), badge);
         painter->drawPixmap(QRect(x, y, 28, 14), badge);
     }
 
@@ -219,11 +230,58 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
     }
 }
 
+QRect KyDateSegmentControl::numberRoomBesideBadge(const QRect& segment)
+{
+    // 20 pixels for the upward tag, then the figure, 2 pixels of air, the 28-pixel
+    // badge and 3 pixels to the segment's edge.
+    return QRect(QPoint(segment.left() + 20, segment.top()),
+                 QPoint(segment.right() - 3 - 28 - 2, segment.bottom()));
+}
+
+QSize KyDateSegmentControl::badgeSize(const QIcon& icon)
+{
+    // On a scaled screen the icon may answer with more than it was asked for (a wide
+    // three-digit badge came back 32 pixels wide); the figure's room ends at the slot.
+    const QSize slot(28, 14);
+    const QSize size = icon.actualSize(slot, QIcon::Normal, QIcon::Off);
+    if (size.width() <= slot.width() && size.height() <= slot.height())
+        return size;
+    return size.scaled(slot, Qt::KeepAspectRatio);
+}
+
+int KyDateSegmentControl::segmentMinimumWidth(int index) const
+{
+    if (!validIndex(index))
+        return 0;
+    // The tag's strip, the badge and the number at the smallest size it may shrink to;
+    // below that the figures would be cut.
+    const KySegmentInfo& info = segment(index);
+    const int full = segmentSizeHint(index).width();
+    if (info.text.isEmpty())
+        return full;
+    const int smallest = QFontMetrics(numberFont(kSmallestNumber), const_cast<KyDateSegmentControl*>(this))
+                             .horizontalAdvance(info.text);
+    int width = smallest + 4;
+    if (!info.icon.isNull())
+        width = 20 + smallest + 2 + 28 + 3;
+    else if (!info.tag.isEmpty())
+        width = 22 + smallest + 3;
+    return qMin(width, full);
+}
+
+QSize KyDateSegmentControl::minimumSizeHint() const
+{
+    QSize least(0, 0);
+    for (int i = 0; i < count(); ++i)
+        least = QSize(least.width() + segmentMinimumWidth(i), qMax(least.height(), segmentSizeHint(i).height()));
+    return least;
+}
+
 QFont KyDateSegmentControl::fittedNumberFont(const QString& text, int room, bool besideBadge)
 {
     // A bar squeezed into a narrow pane draws smaller numbers rather than
     // running them under the badge or the next segment.
-    return shrunkToFit(numberFont(besideBadge ? 44 : 42), text, room, 12);
+    return shrunkToFit(numberFont(besideBadge ? 44 : 42), text, room, kSmallestNumber);
 }
 
 void KyDateSegmentControl::paintEvent(QPaintEvent*)

@@ -52,6 +52,17 @@ public:
 
     void initStyleOption(int index, QStyleOption* option) const;
     QSize segmentSizeHint(int index) const override;
+    int segmentMinimumWidth(int index) const override;
+    // The narrowest bar in which every tag, figure and badge still shows whole.
+    QSize minimumSizeHint() const override;
+
+    // Where a segment's number may go when the segment has a badge: right of the
+    // tag, left of the badge.
+    static QRect numberRoomBesideBadge(const QRect& segment);
+
+    // The size a segment's badge is drawn at, in the widget's pixels: the icon's own
+    // size, never more than the 28x14 slot beside the figure.
+    static QSize badgeSize(const QIcon& icon);
 
     // The font a segment's number is drawn in: its full size where `room`
     // pixels hold the text, smaller where they do not.

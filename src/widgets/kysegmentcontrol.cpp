@@ -63,10 +63,13 @@ QSize KySegmentControl::segmentSizeHint(int index) const
     // Measured in the font the segment is painted in, at this screen's resolution.
     const QFontMetrics metrics(segmentFont(!info.icon.isNull()), const_cast<KySegmentControl*>(this));
     const QSize textSize = metrics.size(Qt::TextSingleLine, info.text);
+    // A segment with a menu makes room for its arrow beside the label, so the
+    // arrow never covers the label's last letter.
+    const int width = textSize.width() + 20 + (info.menu ? kArrowRoom : 0);
     if (info.icon.isNull())
-        return QSize(textSize.width() + 20, textSize.height() + 5);
+        return QSize(width, textSize.height() + 5);
     const int iconHeight = info.icon.actualSize(iconSize(), QIcon::Normal, QIcon::Off).height();
-    return QSize(textSize.width() + 20, qMax(textSize.height(), iconHeight) + 20);
+    return QSize(width, qMax(textSize.height(), iconHeight) + 20);
 }
 
 void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget)
@@ -153,15 +156,11 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
                             | QPainter::TextAntialiasing);
 
     // A bar squeezed below its size elides the label; the full text is the segment's tool tip.
+    // The label is centred in the room left of the menu arrow, so the two never meet.
     const QFont font = segmentFont(!segment->icon.isNull());
-    // An elided label keeps clear of the menu arrow.
     const QFontMetrics labelMetrics(font, painter->device());
-    QString shown = labelMetrics.elidedText(segment->text, Qt::ElideRight, width - 4);
-    QRect labelRect = rect;
-    if (shown != segment->text && segment->arrowRoom > 0) {
-        shown = labelMetrics.elidedText(segment->text, Qt::ElideRight, width - 4 - segment->arrowRoom);
-        labelRect.adjust(0, 0, -segment->arrowRoom, 0);
-    }
+    const QRect labelRect = rect.adjusted(0, 0, -segment->arrowRoom, 0);
+    const QString shown = labelMetrics.elidedText(segment->text, Qt::ElideRight, labelRoom(width, segment->arrowRoom));
     painter->setFont(font);
     // A segment that ignores clicks must not look like one that takes them; the
     // pen goes back for the segments painted after it.
@@ -192,7 +191,12 @@ bool KySegmentControl::isSegmentTextElided(int index) const
         return false;
     const KySegmentInfo& info = segment(index);
     const QFontMetrics metrics(segmentFont(!info.icon.isNull()), const_cast<KySegmentControl*>(this));
-    return metrics.horizontalAdvance(info.text) > segmentRect(index).width() - 4;
+    return metrics.horizontalAdvance(info.text) > labelRoom(segmentRect(index).width(), info.menu ? kArrowRoom : 0);
+}
+
+int KySegmentControl::labelRoom(int segmentWidth, int arrowRoom)
+{
+    return segmentWidth - 4 - arrowRoom;
 }
 
 void KySegmentControl::segmentPressed(int index)

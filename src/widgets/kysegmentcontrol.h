@@ -21,7 +21,7 @@ public:
     QIcon icon;
     QSize iconSize = QSize(-1, -1);
     int position = Only;
-    // Room kept at the right end for the menu arrow when the label must be elided.
+    // Room kept at the right end for the menu arrow (0 without a menu).
     int arrowRoom = 0;
 };
 
@@ -39,6 +39,8 @@ public:
     // The font a segment's label is painted in (bold beside an icon).
     static QFont segmentFont(bool withIcon);
     bool isSegmentTextElided(int index) const override;
+    // The width a label may take in a segment that wide, left of its menu arrow.
+    static int labelRoom(int segmentWidth, int arrowRoom);
 
     // Draws one segment as described by a SegmentStyleOption.
     static void drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget);

@@ -60,13 +60,32 @@ void KySegmentControlBase::layoutSegments() const
         total += widths.last();
     }
     // A bar its owner lets a layout squeeze (any policy but Fixed) shares the width it
-    // was given out in proportion, so that every segment stays in reach; the labels
-    // are then elided.
+    // was given out, so that every segment stays in reach; the labels are then elided.
+    // Each segment keeps its least width first; what is left goes in proportion to
+    // what each would take beyond it.
     const int room = width();
     if (squeezable && room > 0 && room < total) {
+        QVector<int> least;
+        int leastTotal = 0;
+        for (int i = 0; i < m_segments.size(); ++i) {
+            least << qMin(segmentMinimumWidth(i), widths.at(i));
+            leastTotal += least.last();
+        }
+        if (room <= leastTotal) {
+            // Not even that: in proportion to the least widths.
+            widths = least;
+            total = leastTotal;
+            for (int i = 0; i < least.size(); ++i)
+                least[i] = 0;
+            leastTotal = 0;
+        }
+        const qint64 spare = room - leastTotal;
+        const qint64 wanted = total - leastTotal;
         int given = 0;
         for (int i = 0; i < widths.size(); ++i) {
-            const int share = i + 1 < widths.size() ? int(qint64(widths.at(i)) * room / total) : room - given;
+            const int share = i + 1 < widths.size()
+                                  ? least.at(i) + int(wanted > 0 ? (widths.at(i) - least.at(i)) * spare / wanted : 0)
+                                  : room - given;
             given += share;
             widths[i] = share;
         }
@@ -339,6 +358,11 @@ bool KySegmentControlBase::event(QEvent* event)
         return true;
     }
     return QWidget::event(event);
+}
+
+int KySegmentControlBase::segmentMinimumWidth(int) const
+{
+    return 0;
 }
 
 bool KySegmentControlBase::isSegmentTextElided(int) const

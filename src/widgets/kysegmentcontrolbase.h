@@ -71,6 +71,8 @@ public:
     int segmentAt(const QPoint& pos) const;
 
     virtual QSize segmentSizeHint(int index) const = 0;
+    // The least width a squeezed bar leaves the segment (0: none, it shrinks with the others).
+    virtual int segmentMinimumWidth(int index) const;
     // Whether the segment's label had to be elided to its rectangle.
     virtual bool isSegmentTextElided(int index) const;
     QSize sizeHint() const override;

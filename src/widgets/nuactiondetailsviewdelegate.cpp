@@ -9,6 +9,7 @@
 #include <QTextOption>
 
 #include "models/actionmodel.h"
+#include "models/kytextbesidepicture.h"
 #include "panels/nucalendarinspector.h"
 #include "panels/nuprotectionlevelinspector.h"
 #include "panels/nurepeatinspector.h"
@@ -352,19 +353,29 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
                           comment, QTextOption());
     }
 
-    // Project column and flag.
+    // Project column and flag. The project's name and the review date end before the
+    // flag's first painted pixel in their rows, so its pole covers no letter.
     setAllHints(painter, true);
     painter->setPen(Qt::black);
     painter->setFont(m_projectFont);
+    const QPixmap flag(column(index, ActionModel::ColFlagged).toInt() != 0
+                           ? QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")
+                           : QStringLiteral(":icons2/NuDelegate/PreviewFlagOff22px.png"));
+    const QImage flagImage = flag.toImage();
+    const QRectF flagRect(QPointF(FX, Y0), flag.deviceIndependentSize());
+    const auto besideFlag = [&](const QRectF& line, const QString& text, qreal room) {
+        KyTextBesidePicture::drawText(painter, line, text, m_projectFont,
+                                      KyTextBesidePicture::roomBeforePicture(flagImage, flagRect, m_projectFont,
+                                                                             painter->device(), text, line, room));
+    };
     if (!compact) {
         drawImage(painter, QRectF(PX, Y0 + 2, 14, 14), QStringLiteral(":icons2/NuDelegate/PreviewFolderMono14px.png"));
         const QString project = projectNameForProject(index, column(index, ActionModel::ColProjectUid).toString());
-        painter->drawText(QRectF(PX + 17, Y0 + 3, 128, 14), Qt::AlignLeft,
-                          QFontMetrics(m_projectFont).elidedText(project, Qt::ElideRight, 128));
+        besideFlag(QRectF(PX + 17, Y0 + 3, 128, 14), project, 128);
         if (!expanded) {
             drawImage(painter, QRectF(PX - 1, S + 1, 15, 14), QStringLiteral(":icons2/NuDelegate/PreviewClockMono14px.png"));
-            painter->drawText(QRectF(PX + 17, S + 2, 154, 14), Qt::AlignLeft,
-                              reviewDateText(column(index, ActionModel::ColReviewDt).toString()));
+            besideFlag(QRectF(PX + 17, S + 2, 154, 14), reviewDateText(column(index, ActionModel::ColReviewDt).toString()),
+                       154);
         } else {
             drawImage(painter, QRectF(PX, S + 1, 14, 14),
                       QStringLiteral(":icons2/NuDelegate/PreviewAttachmentIconMono14px.png"));
@@ -374,9 +385,6 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
             }
         }
     }
-    const QPixmap flag(column(index, ActionModel::ColFlagged).toInt() != 0
-                           ? QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")
-                           : QStringLiteral(":icons2/NuDelegate/PreviewFlagOff22px.png"));
     if (!flag.isNull())
         painter->drawPixmap(QPointF(FX, Y0), flag);
 

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Runs both fuzz targets on a copy of the seed corpus.
-#   run-fuzzers.sh <build dir of tests/fuzz> <libFuzzer limit, e.g. -runs=1000000 or -max_total_time=3>
+# Runs fuzz targets on a copy of their seed corpus: the ones named, or all.
+#   run-fuzzers.sh <build dir of tests/fuzz> <libFuzzer limit, e.g. -runs=1000000 or -max_total_time=3> [target...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=$1; limit=$2
+bin=$1; limit=$2; shift 2
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(syncdocument synclines storeddates durations repeatrules)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-for target in syncdocument synclines; do
-    corpus=document; [ "$target" = synclines ] && corpus=lines
+for target in "${targets[@]}"; do
+    case $target in
+        syncdocument) corpus=document ;;
+        synclines) corpus=lines ;;
+        *) corpus=$target ;;
+    esac
     mkdir -p "$work/$target"
     cp "$here/corpus/$corpus/"* "$work/$target/"
     echo "== fuzz_$target $limit"

@@ -8,6 +8,7 @@
 #include "models/actionmodel.h"
 #include "models/taskling.h"
 #include "storage/kyclock.h"
+#include "storage/kydberrornotifier.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -231,8 +232,8 @@ private slots:
         QVERIFY(TestSql::value(db, QStringLiteral("select super_uid from nuitems where uid=?"), { top }).isNull());
     }
 
-    void duplicateCopiesTaskAndEveryContextLink_data() { TestDatabase::addDriverColumn(); }
-    void duplicateCopiesTaskAndEveryContextLink()
+    void duplicateCopiesTaskAndOneLinkPerContext_data() { TestDatabase::addDriverColumn(); }
+    void duplicateCopiesTaskAndOneLinkPerContext()
     {
         MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
@@ -243,9 +244,12 @@ private slots:
                 link C1  uid=L2 role=R
                 link C2  uid=L3 role=I
                 link C3  uid=L4 role=null
+                link C4  uid=L5 role=I
+                link C4  uid=L6 role=A
             context C1
             context C2
             context C3
+            context C4
         )");
         ModelUnderTest m(db, QStringLiteral("P"));
         QCOMPARE(m->rowCount(), 1);
@@ -275,12 +279,14 @@ private slots:
         QCOMPARE(q.value(6).toString(), kNow);
         QCOMPARE(q.value(7).toString(), QStringLiteral("P"));
 
-        // Every link comes along, the role links included; a NULL letter becomes a plain link.
+        // One link per context, as the editor allows: a context the template holds twice
+        // comes along plainly when one of its links is plain, else in the first of R, A, C, I.
+        // A NULL letter becomes a plain link.
         QCOMPARE(TestSql::column(db, QStringLiteral("select contextuid || ':' || coalesce(type, '-') from nuitemcontext "
                                            "where itemuid=? order by contextuid, type"),
                         { copy }),
-                 QStringList({ QStringLiteral("C1:"), QStringLiteral("C1:R"), QStringLiteral("C2:I"),
-                               QStringLiteral("C3:") }));
+                 QStringList({ QStringLiteral("C1:"), QStringLiteral("C2:I"), QStringLiteral("C3:"),
+                               QStringLiteral("C4:A") }));
         const QStringList log = TestSql::changeLog(db);
         QCOMPARE(log.size(), 5);
         QCOMPARE(log.first(), TestSql::logEntry("INSERT", "nuitems", copy));
@@ -350,10 +356,13 @@ private slots:
         QVERIFY(TestSql::value(db, QStringLiteral("select deleted_dt from nuitems where uid='T'")).isNull());
         QCOMPARE(TestSql::changeLog(db).size(), 5);
 
-        // A uid of no task changes no row and leaves no change-log row.
-        QVERIFY(m->uncompleteItem(QStringLiteral("nobody")));
-        QVERIFY(m->undeleteItem(QStringLiteral("nobody")));
-        QVERIFY(m->checkAndMarkAsCompleted(QStringLiteral("nobody")));
+        // A uid of no task (deleted meanwhile) changes no row, leaves no change-log row and
+        // fails, so that the user learns the change was not made.
+        QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QVERIFY(!m->uncompleteItem(QStringLiteral("nobody")));
+        QVERIFY(!m->undeleteItem(QStringLiteral("nobody")));
+        QVERIFY(!m->checkAndMarkAsCompleted(QStringLiteral("nobody")));
+        QCOMPARE(failed.count(), 3);
         QCOMPARE(TestSql::changeLog(db).size(), 5);
 
         // A refused statement answers false and logs nothing.

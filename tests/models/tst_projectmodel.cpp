@@ -174,13 +174,14 @@ private slots:
         const QModelIndex contexts = header(model, 2);
         QCOMPARE(ModelTreeText::print(model, { 0, 3 }, contexts), ModelTreeText::block(R"(
             Empty parent | 0
-            Home | 2
+            Home | 3
               Room | 0
             Zero parent | 0
         )"));
         const QModelIndex home = model.index(1, 0, contexts);
-        // t1 twice and t2 once count two tasks; the done task and the secret project's task do not count.
-        QCOMPARE(rowTexts(model, home), QStringList({ "Home", "C", "cHome", "2", "-1", "-1", "-1", "-1", "-1", "-1" }));
+        // Every link counts, as the context's list shows it: t1 twice and t2 once; the done
+        // task and the secret project's task do not count.
+        QCOMPARE(rowTexts(model, home), QStringList({ "Home", "C", "cHome", "3", "-1", "-1", "-1", "-1", "-1", "-1" }));
         QCOMPARE(model.index(0, 3, home).data().toString(), QStringLiteral("0"));
 
         QVERIFY(!model.indexForUID(QStringLiteral("pSecret")).isValid());
@@ -282,9 +283,10 @@ private slots:
         QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("nobody"), 0), QStringLiteral("0"));
         QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("pHidden"), 0), QStringLiteral("0"));
         QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("pHidden"), 4), QStringLiteral("1"));
-        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 0), QStringLiteral("1"));
-        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 3), QStringLiteral("2"));
-        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 99), QStringLiteral("3"));
+        // Every link counts, as the context's list shows every link: a is there twice.
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 0), QStringLiteral("2"));
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 3), QStringLiteral("3"));
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 99), QStringLiteral("4"));
     }
 
     // Past a few hundred hidden projects the context counts take another path.
@@ -310,11 +312,12 @@ private slots:
 
         ProjectModel model(db, QString(), QString(), 0);
         QCOMPARE(model.rowCount(header(model, 1)), 1);
-        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("2"));
-        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c"), 0), QStringLiteral("2"));
+        // v2 is linked in two roles and counts twice, as its context's list shows it twice.
+        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("3"));
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c"), 0), QStringLiteral("3"));
         model.setAuthenticationLevel(5);
         QCOMPARE(model.rowCount(header(model, 1)), 521);
-        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("522"));
+        QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("523"));
     }
 
     void lookupsAndRoles()

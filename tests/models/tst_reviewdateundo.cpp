@@ -65,8 +65,9 @@ private slots:
         KyUndoHistory::Step step = history.undo();
         QCOMPARE(step.outcome, KyUndoHistory::Outcome::Replayed);
         QCOMPARE(step.record.type(), KyUndoRecord::Type::ReviewDateChanged);
-        // Written by a partner with its own offset: it comes back unchanged, not converted.
-        QCOMPARE(review(db, "T1"), QStringLiteral("2026-12-16 09:00:00 +0100"));
+        // Written by a partner with its own offset: it comes back at the same instant,
+        // kept in UTC like every task date.
+        QCOMPARE(review(db, "T1"), QStringLiteral("2026-12-16 08:00:00 +0000"));
         QCOMPARE(review(db, "T2"), QStringLiteral("<null>"));
         QCOMPARE(review(db, "T3"), QStringLiteral("2026-12-20 08:00:00 +0000"));
         QCOMPARE(TestSql::changeLog(db), QStringList({ logUpdate("T1"), logUpdate("T2") }));

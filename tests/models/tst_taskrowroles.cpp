@@ -323,7 +323,8 @@ private slots:
             QVERIFY(longRead.hasProject(project));
             QCOMPARE(longRead.projectName(project), shortRead.projectName(project));
         }
-        QCOMPARE(longRead.projectName("INTERNAL REVIEW TODAY"), QStringLiteral("Today"));
+        // A list's id stored as a project (by an earlier version) reads as the Inbox.
+        QCOMPARE(longRead.projectName("INTERNAL REVIEW TODAY"), QStringLiteral("Inbox"));
         QCOMPARE(longRead.projectName("absent-project-3"), QString());
     }
 
@@ -358,8 +359,9 @@ private slots:
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("name");
         QTest::newRow("project") << "P1" << "Garden";
-        QTest::newRow("review list") << "INTERNAL REVIEW TODAY" << "Today";
-        QTest::newRow("review list without a fixed name") << "INTERNAL REVIEW NEXT STEPS" << "";
+        // A list's id stored as a project (by an earlier version) reads as the Inbox.
+        QTest::newRow("review list") << "INTERNAL REVIEW TODAY" << "Inbox";
+        QTest::newRow("review list without a fixed name") << "INTERNAL REVIEW NEXT STEPS" << "Inbox";
         QTest::newRow("no such project") << "P404" << "";
         QTest::newRow("inbox") << "GLOBAL INBOX" << "*inbox*";
     }

@@ -3,6 +3,7 @@
 #include "testenvironment.h"
 #include "fixturetree.h"
 #include "modelundertest.h"
+#include "otherconnection.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
@@ -115,6 +116,185 @@ private slots:
         QVERIFY(m->setData(m->index(m->indexForUID(QStringLiteral("U")).row(), ActionModel::ColName),
                            QStringLiteral("Renamed")));
         QCOMPARE(changeLog(db), QStringList({ logEntry("UPDATE", "nuitems", "U") }));
+    }
+
+    // Another instance deleted the task and emptied its Trash while this one still shows it:
+    // completing, reopening, deleting or restoring it fails, says so once and logs nothing.
+    void changeOfVanishedTaskFails_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("task");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1();
+            QTest::newRow(d + " complete") << driver << QStringLiteral("complete") << QStringLiteral("Open");
+            QTest::newRow(d + " reopen") << driver << QStringLiteral("reopen") << QStringLiteral("Done");
+            QTest::newRow(d + " delete") << driver << QStringLiteral("delete") << QStringLiteral("Open");
+            QTest::newRow(d + " restore") << driver << QStringLiteral("restore") << QStringLiteral("Gone");
+            QTest::newRow(d + " delete rows") << driver << QStringLiteral("remove rows") << QStringLiteral("Open");
+        }
+    }
+    void changeOfVanishedTaskFails()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, change);
+        QFETCH(QString, task);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        QVERIFY(writeTree(db, QStringLiteral("project P\n  task Open\n  task Done  completed\n"
+                                             "  task Gone  deleted\n  task Kept\n")));
+        ModelUnderTest m(db, QStringLiteral("P"));
+        const OtherConnection otherProgram(tdb, QStringLiteral("OTHER"));
+        QVERIFY2(otherProgram.isOpen(), qPrintable(otherProgram.errorText()));
+        QSqlDatabase other = otherProgram.db();
+        QVERIFY(exec(other, QStringLiteral("delete from nuitems where uid=?"), { task }));
+
+        QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        bool ok = true;
+        if (change == QLatin1String("complete"))
+            ok = m->checkAndMarkAsCompleted(task);
+        else if (change == QLatin1String("reopen"))
+            ok = m->uncompleteItem(task);
+        else if (change == QLatin1String("delete"))
+            ok = m->checkAndMarkAsDeleted(task);
+        else if (change == QLatin1String("restore"))
+            ok = m->undeleteItem(task);
+        else
+            ok = m->removeRows(m->indexForUID(task).row(), 1, QModelIndex());
+        QVERIFY(!ok);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.first().first().toString().contains(QStringLiteral("deleted meanwhile")),
+                 qPrintable(failed.first().first().toString()));
+        QCOMPARE(changeLog(db), QStringList());
+        QCOMPARE(changeLog(other), QStringList());
+        QVERIFY(!value(other, QStringLiteral("select uid from nuitems where uid=?"), { task }).isValid());
+        // A row the refused change took along stays shown.
+        if (change == QLatin1String("remove rows"))
+            QVERIFY(m->indexForUID(task).isValid());
+
+        // The other task, which is still there, changes as asked, with one log row.
+        QVERIFY(m->checkAndMarkAsCompleted(QStringLiteral("Kept")));
+        QCOMPARE(changeLog(other), QStringList({ logEntry("UPDATE", "nuitems", "Kept") }));
+        QCOMPARE(failed.count(), 1);
+    }
+
+    // Completing a completed task or deleting a deleted one is a quiet success: nothing is
+    // written, logged or announced, and the stored values stay as they were. (Reopening and
+    // restoring run and log whatever the task's state, as before.)
+    void changeAlreadyMadeIsQuiet_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("task");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1();
+            QTest::newRow(d + " complete completed") << driver << QStringLiteral("complete") << QStringLiteral("Done");
+            QTest::newRow(d + " delete deleted") << driver << QStringLiteral("delete") << QStringLiteral("Gone");
+        }
+    }
+    void changeAlreadyMadeIsQuiet()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, change);
+        QFETCH(QString, task);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        QVERIFY(writeTree(db, QStringLiteral("project P\n  task Open\n  task Done  completed\n"
+                                             "  task Gone  deleted deleted_dt=2026-02-01\n")));
+        ModelUnderTest m(db, QStringLiteral("P"));
+        const QString columns = QStringLiteral("select completed_dt, deleted_flag, deleted_dt from nuitems where uid=?");
+        const QVariantList before = TestSql::row(db, columns, { task });
+        QCOMPARE(before.size(), 3);
+
+        QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        const bool ok = change == QLatin1String("complete") ? m->checkAndMarkAsCompleted(task)
+                                                            : m->checkAndMarkAsDeleted(task);
+        QVERIFY(ok);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(changeLog(db), QStringList());
+        QCOMPARE(TestSql::row(db, columns, { task }), before);
+    }
+
+    // A context is assigned only while both the task and the context are there: otherwise the
+    // assignment fails, says so, and no link row (which sync partners would receive) is written.
+    void contextLinkNeedsTaskAndContext_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("vanished");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1();
+            QTest::newRow(d + " task deleted meanwhile") << driver << QStringLiteral("task");
+            QTest::newRow(d + " context deleted meanwhile") << driver << QStringLiteral("context");
+        }
+    }
+    void contextLinkNeedsTaskAndContext()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, vanished);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        QVERIFY(writeTree(db, QStringLiteral("project P\n  task T\n  task U\ncontext Home  uid=C\n"
+                                             "context Office  uid=O\n")));
+        ModelUnderTest m(db, QStringLiteral("P"));
+        const OtherConnection otherProgram(tdb, QStringLiteral("OTHER"));
+        QVERIFY2(otherProgram.isOpen(), qPrintable(otherProgram.errorText()));
+        QSqlDatabase other = otherProgram.db();
+        if (vanished == QLatin1String("task"))
+            QVERIFY(exec(other, QStringLiteral("delete from nuitems where uid='T'")));
+        else
+            QVERIFY(exec(other, QStringLiteral("delete from nucontexts where uid='C'")));
+
+        QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QVERIFY(!m->addContextToUID(QStringLiteral("C"), QStringLiteral("T"), QString()));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.first().first().toString().contains(QStringLiteral("deleted meanwhile")),
+                 qPrintable(failed.first().first().toString()));
+        QCOMPARE(value(other, QStringLiteral("select count(*) from nuitemcontext")).toInt(), 0);
+        QCOMPARE(changeLog(other), QStringList());
+
+        // Between a task and a context that are both there the link is written and logged.
+        QVERIFY(m->addContextToUID(QStringLiteral("O"), QStringLiteral("U"), QString()));
+        const QString link = value(other, QStringLiteral("select uid from nuitemcontext where itemuid='U' "
+                                                         "and contextuid='O'")).toString();
+        QVERIFY(!link.isEmpty());
+        QCOMPARE(changeLog(other), QStringList({ logEntry("INSERT", "nuitemcontext", link) }));
+        QCOMPARE(failed.count(), 1);
+    }
+
+    // A project's default context, or a template's context, that another instance removed is
+    // left out of a new task's links; the task itself is made.
+    void vanishedContextIsNotCopiedToNewTask_data() { TestDatabase::addDriverColumn(); }
+    void vanishedContextIsNotCopiedToNewTask()
+    {
+        QFETCH(QString, driver);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        QSqlDatabase db = tdb.db();
+        QVERIFY(writeTree(db, QStringLiteral("project P\n  link C\n  link D\n  task Template  uid=T\n    link C\n"
+                                             "    link D\ncontext Gone  uid=C\ncontext Kept  uid=D\n")));
+        ModelUnderTest m(db, QStringLiteral("P"));
+        const OtherConnection otherProgram(tdb, QStringLiteral("OTHER"));
+        QVERIFY2(otherProgram.isOpen(), qPrintable(otherProgram.errorText()));
+        QVERIFY(exec(otherProgram.db(), QStringLiteral("delete from nucontexts where uid='C'")));
+
+        QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        const QString made = m->appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("New"), QString(), QString(),
+                                                   QString(), true);
+        QVERIFY(!made.isEmpty());
+        QCOMPARE(TestSql::column(db, QStringLiteral("select contextuid from nuitemcontext where itemuid=?"), { made }),
+                 QStringList({ QStringLiteral("D") }));
+        const QModelIndex templateRow = m->indexForUID(QStringLiteral("T"));
+        QVERIFY(templateRow.isValid());
+        QVERIFY(m->appendRowAsSiblingUsingTemplate(templateRow.row(), templateRow, QStringLiteral("T")));
+        const QString copy = value(db, QStringLiteral("select uid from nuitems where name='Template' and uid <> 'T'"))
+                                 .toString();
+        QVERIFY(!copy.isEmpty());
+        QCOMPARE(TestSql::column(db, QStringLiteral("select contextuid from nuitemcontext where itemuid=?"), { copy }),
+                 QStringList({ QStringLiteral("D") }));
+        QCOMPARE(failed.count(), 0);
     }
 
     // Text that would not read back as written is refused before it reaches the database.

@@ -145,7 +145,7 @@ private slots:
             QVERIFY(copied.isEmpty());
         } else if (command == QLatin1String("template contexts")) {
             QVERIFY(!links.addFromTemplate(QStringLiteral("X"), QStringLiteral("N"), QStringLiteral("R")));
-            QVERIFY(!links.copyAll(QStringLiteral("X"), QStringLiteral("N")));
+            QVERIFY(!links.copyOnePerContext(QStringLiteral("X"), QStringLiteral("N")));
         } else if (command == QLatin1String("project defaults")) {
             QVERIFY(!links.addProjectDefaults(QStringLiteral("P"), QStringLiteral("N")));
         } else {

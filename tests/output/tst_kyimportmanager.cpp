@@ -26,15 +26,11 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-// Stored date text of a local wall time, with the offset in force then.
+// Stored date text of a local wall time: its instant, kept in UTC.
 QString storedLocal(int y, int m, int d, int hour = 0, int minute = 0)
 {
     const QDateTime local(QDate(y, m, d), QTime(hour, minute));
-    const int offset = local.offsetFromUtc();
-    const int a = qAbs(offset) / 60;
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss "))
-        + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        + QStringLiteral("%1%2").arg(a / 60, 2, 10, QLatin1Char('0')).arg(a % 60, 2, 10, QLatin1Char('0'));
+    return local.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
 }
 
 int count(QSqlDatabase db, const QString& table)

@@ -2,6 +2,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -326,6 +327,96 @@ private slots:
             if (hasNote && !noteShown)
                 QCOMPARE(heights.at(i), 126);
         }
+    }
+
+    void printedTextsStopBeforeTheFlag_data()
+    {
+        QTest::addColumn<int>("listType");
+        QTest::newRow("checklist") << int(KyPrintManager::Checklist);
+        QTest::newRow("task sheet") << int(KyPrintManager::Tasksheet);
+    }
+    void printedTextsStopBeforeTheFlag()
+    {
+        // The flag is printed over whatever lies under it: the project's name and the
+        // review date must end before its first painted pixel in their rows. Rows that
+        // differ only in that text look the same in the flag's columns.
+        QFETCH(int, listType);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, R"(
+            project Garden project with a long name for its column in print  uid=P1
+              task Water the beans  uid=T1 flagged=1
+            project G  uid=P2
+              task Water the beans  uid=T2 flagged=1
+              task Water the peas  uid=T3 flagged=1 review=2026-12-28T22:45
+        )");
+        std::unique_ptr<ActionModel> longProject(projectModel(db, QStringLiteral("P1")));
+        std::unique_ptr<ActionModel> shortProject(projectModel(db, QStringLiteral("P2")));
+        const auto rowOf = [](ActionModel* model, const QString& uid) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (model->index(row, ActionModel::ColUid).data().toString() == uid)
+                    return model->index(row, 0);
+            return QModelIndex();
+        };
+        KyPrintChecklistViewDelegate checklist;
+        KyPrintTasklistViewDelegate sheet;
+        KyPrintRowDelegate* delegate = listType == KyPrintManager::Checklist ? static_cast<KyPrintRowDelegate*>(&checklist)
+                                                                             : &sheet;
+        const qreal s = listType == KyPrintManager::Checklist ? checklist.scale() : sheet.scale();
+        const int width = 2400;
+        const auto printed = [&](const QModelIndex& index) {
+            QImage page(width, int(60 * s), QImage::Format_ARGB32_Premultiplied);
+            page.setDotsPerMeterX(qRound(300 / 0.0254));
+            page.setDotsPerMeterY(qRound(300 / 0.0254));
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, width, int(60 * s));
+            delegate->paint(&painter, option, index);
+            return page;
+        };
+        const QImage flag = QImage(QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!flag.isNull());
+        const qreal r = width + 2 * s;
+        const qreal sx = r - 150 * s;
+        const qreal fx = r - 42 * s;
+        const qreal cy = 3 * s;
+
+        const struct { QString withText, without, what; } pairs[] = {
+            { QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("project") },
+            { QStringLiteral("T3"), QStringLiteral("T2"), QStringLiteral("review date") } };
+        int checked = 0;
+        for (const auto& pair : pairs) {
+            const QImage written = printed(rowOf(pair.withText == QLatin1String("T1") ? longProject.get() : shortProject.get(),
+                                                 pair.withText));
+            const QImage bare = printed(rowOf(shortProject.get(), pair.without));
+            // The rows where the text is, right of the folder and clock pictures.
+            QList<int> rows;
+            for (int y = 0; y < written.height(); ++y)
+                for (int x = int(sx + 17 * s); x < int(fx); ++x)
+                    if (written.pixel(x, y) != bare.pixel(x, y)) {
+                        rows << y;
+                        break;
+                    }
+            QVERIFY2(!rows.isEmpty(), qPrintable(pair.what + QStringLiteral(" is not printed")));
+            int first = flag.width();
+            for (int y : rows) {
+                const int flagRow = int((y - cy) / s);
+                if (flagRow >= 0 && flagRow < flag.height())
+                    for (int x = 0; x < first; ++x)
+                        if (qAlpha(flag.pixel(x, flagRow)) > 24)
+                            first = x;
+            }
+            if (first == flag.width())
+                continue; // the flag leaves these rows free
+            ++checked;
+            for (int y : rows)
+                for (int x = int(fx + (first - 1) * s); x < width; ++x)
+                    QVERIFY2(written.pixel(x, y) == bare.pixel(x, y),
+                             qPrintable(QStringLiteral("%1 runs under the flag at %2,%3").arg(pair.what).arg(x).arg(y)));
+        }
+        // The project's line always shares rows with the flag.
+        QVERIFY(checked >= 1);
     }
 
     void rowHeights()

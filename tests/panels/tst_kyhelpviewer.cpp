@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QLayout>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "panels/kyhelpviewer.h"
@@ -13,6 +16,33 @@ class TestKyHelpViewer : public QObject
 {
     Q_OBJECT
 private slots:
+    // First in the class: nothing before it has touched the web engine in this process.
+    void webEngineWaitsForTheFirstPage()
+    {
+        KyHelpViewer viewer;
+        QVERIFY(!viewer.hasWebView());
+        QVERIFY(viewer.findChildren<QWebEngineView*>().isEmpty());
+        QWebEngineSettings* web = QWebEngineProfile::defaultProfile()->settings();
+        QVERIFY(!web->testAttribute(QWebEngineSettings::JavascriptCanAccessClipboard));
+
+        // The first view gets the settings the help pages rely on, and fills the viewer.
+        QWebEngineView* view = viewer.webView();
+        QVERIFY(viewer.hasWebView());
+        QCOMPARE(viewer.webView(), view);
+        QCOMPARE(viewer.findChildren<QWebEngineView*>().size(), 1);
+        QCOMPARE(viewer.layout()->indexOf(view), 0);
+        for (auto attribute : { QWebEngineSettings::PluginsEnabled, QWebEngineSettings::AutoLoadImages,
+                                QWebEngineSettings::JavascriptEnabled, QWebEngineSettings::JavascriptCanOpenWindows,
+                                QWebEngineSettings::JavascriptCanAccessClipboard })
+            QVERIFY2(web->testAttribute(attribute), QByteArray::number(int(attribute)).constData());
+
+        // A viewer whose first use is a page opening makes its view then.
+        KyHelpViewer second;
+        second.openViewerWithFile(QStringLiteral("shortcutsmac.html"));
+        QVERIFY(second.hasWebView());
+        QTRY_VERIFY_WITH_TIMEOUT(second.isVisible(), 60000);
+    }
+
     void opensAHelpPageAt500By480()
     {
         KyHelpViewer viewer;

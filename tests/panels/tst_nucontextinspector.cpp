@@ -112,8 +112,10 @@ private slots:
         QVERIFY(linkedWhenReported);
         QCOMPARE(counted.count(), 1);
         QCOMPARE(counted.first().first().toString(), QStringLiteral("cPhone"));
-        QCOMPARE(rowChanged.count(), 1);
-        QCOMPARE(rowChanged.first().first().toModelIndex().row(), row.row());
+        // The picker reports the row, and the change feed has it read again: only that row.
+        QVERIFY(!rowChanged.isEmpty());
+        for (const QList<QVariant>& changed : std::as_const(rowChanged))
+            QCOMPARE(changed.first().toModelIndex().row(), row.row());
         QCOMPARE(TestSql::value(db, "select type from nuitemcontext where contextuid='cPhone'").toString(), QString());
         QCOMPARE(TestSql::changeLog(db).size(), 1);
         // The row repainted on that report shows the new pill.

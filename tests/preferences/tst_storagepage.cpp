@@ -120,6 +120,37 @@ private slots:
         QCOMPARE(QSettings().value(QStringLiteral("prefDBDatabaseSelection")).toInt(), 1);
     }
 
+    void otherKindsAreShownDisabledWithHelp_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("local file stored") << 0;
+        QTest::newRow("server stored") << 1;
+    }
+
+    // The page writes only a local file: the server and cloud entries cannot be
+    // chosen, and their tooltips say how a server database is set up.
+    void otherKindsAreShownDisabledWithHelp()
+    {
+        QFETCH(int, stored);
+        QSettings().setValue(QStringLiteral("prefDBDatabaseSelection"), stored);
+        StoragePage page;
+        auto* kind = page.findChild<QComboBox*>(QStringLiteral("databaseKind"));
+        QCOMPARE(kind->count(), 3);
+        QCOMPARE(kind->currentIndex(), stored);
+        const QAbstractItemModel* kinds = kind->model();
+        QVERIFY(kinds->flags(kinds->index(0, 0)) & Qt::ItemIsEnabled);
+        QVERIFY(kinds->index(0, 0).data(Qt::ToolTipRole).toString().isEmpty());
+        for (int row : { 1, 2 }) {
+            const QModelIndex entry = kinds->index(row, 0);
+            QVERIFY2(!(kinds->flags(entry) & Qt::ItemIsEnabled), qPrintable(entry.data().toString()));
+            const QString tip = entry.data(Qt::ToolTipRole).toString();
+            QVERIFY2(tip.contains(QLatin1String("README")) && tip.contains(QLatin1String("PostgreSQL")), qPrintable(tip));
+        }
+        QVERIFY(kinds->index(1, 0).data(Qt::ToolTipRole).toString().contains(QLatin1String("merivon-postgresql.sql")));
+        // The box itself explains a stored server kind, which the user cannot change here.
+        QCOMPARE(kind->toolTip(), stored == 1 ? kinds->index(1, 0).data(Qt::ToolTipRole).toString() : QString());
+    }
+
     void localKindShowsPath()
     {
         StoragePage page;

@@ -1,5 +1,6 @@
 // The first-run hint over the task list: where its picture lands in the window
 // the program opens on a first start, and what it leaves uncovered.
+#include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 
@@ -80,6 +81,44 @@ private slots:
         QVERIFY2(tip.y() < barRect.top() && tip.y() > barRect.top() - 24,
                  qPrintable(QStringLiteral("tip at y %1, bar at %2, segments at %3")
                                 .arg(tip.y()).arg(barRect.top()).arg(segmentsRect.top())));
+    }
+
+    void hintGoesOnceTheShownListHasATask_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("shown"); // the list shown after start; "" for the Inbox alone
+        QTest::addColumn<bool>("hintAtStart");
+        QTest::addColumn<bool>("hintAfter");
+        QTest::newRow("empty database") << "" << "" << true << true;
+        QTest::newRow("task in the inbox") << "task Mail  uid=T1 project='GLOBAL INBOX'" << "" << false << false;
+        QTest::newRow("task in a project, inbox empty") << "project Home  uid=pH\n  task Paint  uid=T1"
+                                                        << "pH" << true << false;
+        QTest::newRow("empty project") << "project Home  uid=pH" << "pH" << true << true;
+    }
+
+    // The hint asks for a first task: once the list on show has one (the tutorial
+    // entries, a database full of tasks), it goes, for good.
+    void hintGoesOnceTheShownListHasATask()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, shown);
+        QFETCH(bool, hintAtStart);
+        QFETCH(bool, hintAfter);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        if (!fixture.isEmpty())
+            MERIVON_FIXTURE(tdb.db(), fixture);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.firstRunOverlay()->isVisible(), hintAtStart);
+        if (!shown.isEmpty())
+            window.goToProject(shown);
+        QCOMPARE(window.firstRunOverlay()->isVisible(), hintAfter);
+        QCOMPARE(window.firstRun()->overlayActive(), hintAfter);
+        QCOMPARE(QSettings().contains(QStringLiteral("firstRunDialogDisabled")), !hintAfter);
+        // Back on the empty Inbox it stays away.
+        window.goToInbox();
+        QCOMPARE(window.firstRunOverlay()->isVisible(), hintAfter);
     }
 };
 

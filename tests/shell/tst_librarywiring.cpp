@@ -184,6 +184,63 @@ private slots:
         QVERIFY(buttons.at(2)->isEnabled());
     }
 
+    void projectMenuAddsBesideAndInside_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("parent"); // super_uid of the new row; "" for top level
+        const QString beside = QStringLiteral("&Add Collection/Context");
+        const QString inside = QStringLiteral("&Add New Sub-Collection/Sub-Context");
+        QTest::newRow("beside a project") << beside << "pO" << true << "nuprojects" << "";
+        QTest::newRow("beside a sub-project") << beside << "pS" << true << "nuprojects" << "pO";
+        QTest::newRow("beside a context") << beside << "cH" << true << "nucontexts" << "";
+        QTest::newRow("beside the inbox") << beside << "GLOBAL INBOX" << false << "" << "";
+        QTest::newRow("inside a project") << inside << "pO" << true << "nuprojects" << "pO";
+        QTest::newRow("inside a context") << inside << "cH" << true << "nucontexts" << "cH";
+        QTest::newRow("inside the projects header") << inside << "INTERNAL PROJECTS" << true << "nuprojects" << "";
+        QTest::newRow("inside the inbox") << inside << "GLOBAL INBOX" << false << "" << "";
+        QTest::newRow("inside the focus header") << inside << "INTERNAL FOCUS" << false << "" << "";
+    }
+
+    void projectMenuAddsBesideAndInside()
+    {
+        // The Project menu's two add commands, by their keys: a row of the current
+        // row's kind beside it or inside it, neither selected nor opened for typing;
+        // where they would add nothing they are off.
+        QFETCH(QString, command);
+        QFETCH(QString, current);
+        QFETCH(bool, enabled);
+        QFETCH(QString, table);
+        QFETCH(QString, parent);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), R"(
+project Office  uid=pO
+  project Sub  uid=pS
+context Home  uid=cH
+)");
+        MainWindow window;
+        QAction* action = menuCommand(window, command);
+        QVERIFY(action);
+        QVERIFY(window.projectMenu->actions().contains(action));
+        QCOMPARE(action->shortcut(), QKeySequence(command.contains(QLatin1String("Sub"))
+                                                      ? QStringLiteral("Ctrl+Shift+K") : QStringLiteral("Ctrl+K")));
+        select(window, current);
+        QCOMPARE(action->isEnabled(), enabled);
+        emit window.projectMenu->aboutToShow();
+        QCOMPARE(action->isEnabled(), enabled);
+        if (!enabled)
+            return;
+        action->trigger();
+        QCOMPARE(window.projectDock()->currentIndexUID(), current);
+        const QString nameColumn = table == QLatin1String("nuprojects") ? QStringLiteral("name")
+                                                                         : QStringLiteral("subject");
+        const QStringList added = TestSql::column(
+            tdb.db(), QStringLiteral("select coalesce(super_uid, '') from %1 where %2 = 'untitled'").arg(table, nameColumn));
+        QCOMPARE(added, QStringList{ parent });
+    }
+
     void menuCommandsAndTheTrashBar_data() { TestDatabase::addDriverColumn(); }
 
     void menuCommandsAndTheTrashBar()

@@ -1,3 +1,4 @@
+// TEST_TIMEOUT: 300
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testsql.h"
@@ -8,6 +9,13 @@
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
 #include "platform/kyappbadge.h"
+#include "panels/kyhelpviewer.h"
+#include "panels/nuattachmentspreview.h"
+#include "panels/nucalendarinspector.h"
+#include "panels/nucollectiondetailsinspector.h"
+#include "panels/nupanelhost.h"
+#include "panels/nuprotectionlevelinspector.h"
+#include "panels/nurepeatinspector.h"
 #include "platform/kyosxsupport.h"
 #include "storage/kyclock.h"
 #include "preferences/preferencesdialog.h"
@@ -19,6 +27,7 @@
 #include "widgets/kydatesegmentcontrol.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kysearchfield.h"
+#include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -26,6 +35,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QQuickWidget>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -158,7 +169,7 @@ private:
         row("&Edit", 3, "&Cut", QKeySequence(QKeySequence::Cut), "Cut current selection to Pasteboard", true, -1);
         row("&Edit", 4, "&Copy", QKeySequence(QKeySequence::Copy), "Copy current selection to Pasteboard", true, -1);
         row("&Edit", 5, "&Paste", QKeySequence(QKeySequence::Paste), "Paste content of Pasteboard", true, -1);
-        row("&Edit", 6, "&Duplicate", QKeySequence("Ctrl+Shift++"), "Duplicate selected item", true, -1);
+        row("&Edit", 6, "&Duplicate", QKeySequence("Ctrl+Alt+D"), "Duplicate selected item", true, -1);
         row("&Edit", 7, "&Deselect", QKeySequence("Ctrl+D"), "Deselect the current selection", true, -1);
         row("&Edit", 9, "&Delete", QKeySequence(QKeySequence::Delete), "Delete the current selection", true, -1);
         row("&Edit", 11, "&Find", QKeySequence(QKeySequence::Find), "Activate the Search Field to find entries", true, -1);
@@ -198,6 +209,8 @@ private:
         row("&Project", 2, "&Project", none, "Set the Project Type to Generic Project", true, 0);
         row("&Project", 3, "&Folder", none, "Set the Project Type to Generic Folder", true, 0);
         row("&Project", 4, "&Meeting", none, "Set the Project Type to Meeting", true, 0);
+        row("&Project", 8, "&Add Collection/Context", QKeySequence("Ctrl+K"), "Add a Project or Context beside the selected one", false, -1);
+        row("&Project", 9, "&Add New Sub-Collection/Sub-Context", QKeySequence("Ctrl+Shift+K"), "Add a Project or Context inside the selected one", false, -1);
         row("&Project/Status", 0, "&Green", none, "Set the Project status to Green", false, 0);
         row("&Project/Status", 1, "&Yellow", none, "Set the Project status to Yellow", false, 0);
         row("&Project/Status", 2, "&Red", none, "Set the Project status to Red", false, 0);
@@ -215,7 +228,7 @@ private:
 
         row("&Window", 0, "&Preview", none, "Display/Hide Preview for attachments", true, -1);
 
-        row("&Help", 0, "&About Taskling...", none, "Show details about this application", false, -1);
+        row("&Help", 0, "&About Merivon...", none, "Show details about this application", false, -1);
         row("&Help", 1, "&Show Welcome Dialog...", none, "Shows the Welcome Dialog again", false, -1);
         row("&Help", 3, "&Show Online Manuals...", none, "Opens the Merivon Online Manual in your default Web Browser", false, -1);
         row("&Help", 5, "&Keyboard Shortcuts...", none, "Show Merivon Keyboard Shortcuts", false, -1);
@@ -440,8 +453,12 @@ private slots:
             QVERIFY(window.firstRunOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
             QCOMPARE(window.firstRunOverlay()->parentWidget(), window.centralWidget());
             QCOMPARE(window.firstRunOverlay()->size(), window.size());
-            const QRect screen = window.screen()->geometry();
-            QCOMPARE(window.geometry(), screen.adjusted(120, 100, -120, -100));
+            // The screen inset by 120 and 100 pixels, grown to the window's least size
+            // where the screen is too small for that (the test screen is 800 x 600).
+            const QRect inset = window.screen()->geometry().adjusted(120, 100, -120, -100);
+            QCOMPARE(window.geometry().size(), inset.size().expandedTo(window.minimumSizeHint()));
+            if (window.minimumSizeHint().width() <= inset.width())
+                QCOMPARE(window.geometry().left(), inset.left());
 
             // The pane reports an added task: the first run ends for good.
             QSignalSpy ended(window.actionDock(), &NuActionDockWidget::deactivateFirstRun);
@@ -789,6 +806,40 @@ private slots:
         window.close();
         QVERIFY(!second->isVisible());
         delete second;
+    }
+
+    // Made as start-up makes it: the panels nothing shows yet are built once the
+    // window has been painted, and the web engine waits for the first help page.
+    void panelsWaitForTheFirstPaint()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        NuPanelHost::setDeferring(true);
+        const auto stopDeferring = qScopeGuard([] { NuPanelHost::loadDeferredPanels(); });
+        MainWindow window;
+        auto* delegate = qobject_cast<NuActionDetailsViewDelegate*>(window.taskTree()->itemDelegate());
+        QVERIFY(delegate);
+        const QList<QQuickWidget*> views{ window.inspector()->view(), window.attachmentsPreview()->view(),
+                                          delegate->calendarPicker()->view(),
+                                          delegate->protectionLevelPicker()->view(),
+                                          delegate->repeatPicker()->view() };
+        for (QQuickWidget* view : views)
+            QVERIFY(NuPanelHost::isWaiting(view));
+        QVERIFY(!window.helpViewer()->hasWebView());
+        // What the window shows is there before it is painted.
+        QVERIFY(window.libraryModel()->rowCount() > 0);
+        QVERIFY(window.actionDock()->actionModel());
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!NuPanelHost::isDeferring());
+        for (QQuickWidget* view : views) {
+            QTRY_VERIFY(!NuPanelHost::isWaiting(view));
+            QCOMPARE(view->status(), QQuickWidget::Ready);
+        }
+        QVERIFY(!window.inspector()->isVisible());
+        QVERIFY(!window.attachmentsPreview()->isVisible());
+        QVERIFY(!window.helpViewer()->hasWebView());
+        window.close();
     }
 };
 

@@ -1,6 +1,11 @@
 // TEST_TIMEOUT: 180
+#include "deepchains.h"
 #include "testenvironment.h"
+#include "testsql.h"
 
+#include "storage/dbhandler.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -45,10 +50,67 @@ private:
         return false;
     }
 
+    // Names of the processes whose parent is pid.
+    static QStringList childrenOf(qint64 pid)
+    {
+        QStringList names;
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces, so split after its ')'.
+            const QByteArray line = stat.readAll();
+            const int close = line.lastIndexOf(')');
+            const int open = line.indexOf('(');
+            if (open < 0 || close < open)
+                continue;
+            const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+            if (rest.size() > 1 && rest.at(1).toLongLong() == pid)
+                names << QString::fromUtf8(line.mid(open + 1, close - open - 1));
+        }
+        return names;
+    }
+
     static void stop(QProcess& process)
     {
         process.kill();
         process.waitForFinished(10000);
+    }
+
+    // A Merivon database made by the program's own handler on a connection of
+    // its own; work fills it before it is closed.
+    template<typename Work>
+    static bool makeDatabase(const QString& path, Work work, QString* why)
+    {
+        const QString name = QStringLiteral("FIXTURE");
+        bool ok = false;
+        {
+            DBHandler handler;
+            if (!handler.openSQLiteDatabase(name, path)) {
+                *why = handler.lastErrorText();
+                return false;
+            }
+            QSqlDatabase db = QSqlDatabase::database(name);
+            ok = work(db, why);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }
+
+    static void useDatabase(const QString& path)
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+        settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
+        settings.sync();
+    }
+
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private slots:
@@ -79,6 +141,30 @@ private slots:
         stop(second);
     }
 
+    // What a new user sees: nothing on the terminal (no warning from the service
+    // discovery library either), and no web engine processes until a help page is opened.
+    void startsQuietlyAndWithoutTheWebEngine()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("AVAHI_COMPAT_NOWARN"));
+        env.insert(QStringLiteral("MERIVON_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        QString why;
+        QVERIFY2(startAndWait(process, 1, &why), qPrintable(why));
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll()).contains("first paint\n"), 30000);
+        // Time for the panels built after the first paint, and for any process started meanwhile.
+        QTest::qWait(3000);
+        output += process.readAll();
+        const QStringList children = childrenOf(process.processId());
+        stop(process);
+        // Avahi's compatibility library says "*** WARNING *** ... compatibility layer of Avahi".
+        const QString text = QString::fromUtf8(output);
+        QVERIFY2(!text.contains(QLatin1String("WARNING")) && !text.contains(QLatin1String("Avahi")), qPrintable(text));
+        QVERIFY2(children.filter(QStringLiteral("WebEngine")).isEmpty(), qPrintable(children.join(QLatin1Char(' '))));
+    }
+
     void unusableDatabaseLeavesProgramRunning()
     {
         const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("bad")) + QStringLiteral("/x.mvl");
@@ -100,6 +186,87 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a database"));
+    }
+
+    // Chains a hundred thousand deep: the program comes up and stays up (the
+    // library once overflowed the stack two seconds after every start).
+    void deepChainsLeaveProgramRunning()
+    {
+        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("deep")) + QStringLiteral("/deep.mvl");
+        QString why;
+        QVERIFY2(makeDatabase(path, [](QSqlDatabase db, QString* error) { return DeepChains::insert(db, 100000, error); },
+                              &why),
+                 qPrintable(why));
+        useDatabase(path);
+        QProcess process;
+        QVERIFY2(startAndWait(process, 1, &why), qPrintable(why));
+        QVERIFY2(!process.waitForFinished(5000), qPrintable(QString::fromUtf8(process.readAll())));
+        QCOMPARE(process.state(), QProcess::Running);
+        stop(process);
+    }
+
+    // A file damaged beyond its first page is refused with SQLite's words, also
+    // as one line on standard error, and left byte for byte as it was.
+    void damagedDatabaseIsRefusedOnStandardError()
+    {
+        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("damaged")) + QStringLiteral("/d.mvl");
+        QString why;
+        int rootPage = 0;
+        int pageSize = 0;
+        QVERIFY2(makeDatabase(path,
+                              [&](QSqlDatabase db, QString* error) {
+                                  for (int i = 0; i < 200; ++i) {
+                                      if (!TestSql::exec(db, QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                                                         { QStringLiteral("t%1").arg(i), QString(400, QLatin1Char('x')) })) {
+                                          *error = QStringLiteral("fixture rows refused");
+                                          return false;
+                                      }
+                                  }
+                                  rootPage = TestSql::value(db, QStringLiteral("select rootpage from sqlite_master where name = 'nuitems'")).toInt();
+                                  pageSize = TestSql::value(db, QStringLiteral("pragma page_size")).toInt();
+                                  return true;
+                              },
+                              &why),
+                 qPrintable(why));
+        QVERIFY(rootPage >= 2 && pageSize > 0);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(qint64(rootPage - 1) * pageSize));
+            QCOMPARE(file.write(QByteArray(pageSize, '\xa5')), qint64(pageSize));
+        }
+        const QByteArray before = fileBytes(path);
+        useDatabase(path);
+
+        QProcess process;
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(program(), {});
+        QVERIFY(process.waitForStarted(20000));
+        QByteArray errors;
+        QElapsedTimer timer;
+        timer.start();
+        const auto refusalWritten = [&errors] {
+            const qsizetype at = errors.indexOf("merivon: ");
+            return at >= 0 && errors.indexOf('\n', at) > at;
+        };
+        while (!refusalWritten() && timer.elapsed() < 60000 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            errors += process.readAllStandardError();
+        }
+        // The window stays up to say so and to let another database be chosen.
+        QVERIFY(!process.waitForFinished(1500));
+        errors += process.readAllStandardError();
+        stop(process);
+        const QList<QByteArray> lines = errors.split('\n');
+        QByteArray refusal;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("merivon: "))
+                refusal = line;
+        }
+        QVERIFY2(!refusal.isEmpty(), errors.constData());
+        QVERIFY2(refusal.contains(path.toLocal8Bit()), refusal.constData());
+        QVERIFY2(refusal.contains("database disk image is malformed"), refusal.constData());
+        QCOMPARE(fileBytes(path), before);
     }
 };
 

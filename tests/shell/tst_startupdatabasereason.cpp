@@ -78,6 +78,61 @@ private slots:
         QCOMPARE(file.readAll(), content);
     }
 
+    // A Merivon file whose pages past the first are damaged is refused with
+    // SQLite's words and left byte for byte as it was.
+    void damagedPagesAreNamedWithSQLitesWords()
+    {
+        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("damaged")) + QStringLiteral("/d.mvl");
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+            settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
+            settings.sync();
+        }
+        QWidget window;
+        window.show();
+        QVERIFY(MerivonStartup::reopenDatabase(&window));
+        int pageSize = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), false);
+            for (int i = 0; i < 100; ++i)
+                QVERIFY(TestSql::exec(db, QStringLiteral("insert into nusynclog (uid, changetype, tablename) values (?, 'INSERT', 'nuitems')"),
+                                      { QString(300, QLatin1Char('a' + i % 26)) }));
+            pageSize = TestSql::value(db, QStringLiteral("pragma page_size")).toInt();
+            db.close();
+        }
+        QVERIFY(pageSize > 0);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.size() > 13 * pageSize);
+            QVERIFY(file.seek(pageSize));
+            const QByteArray noise(11 * pageSize, '\x3c');   // pages 2 to 12
+            QCOMPARE(file.write(noise), qint64(noise.size()));
+        }
+        QByteArray before;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+        }
+
+        QVERIFY(!MerivonStartup::reopenDatabase(&window));
+        KyMessageBox* box = window.findChild<KyMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("The database could not be opened"));
+        QVERIFY2(box->informativeText().contains(QStringLiteral("database disk image is malformed")),
+                 qPrintable(box->informativeText()));
+        QVERIFY2(box->informativeText().contains(path), qPrintable(box->informativeText()));
+        QVERIFY(!QSqlDatabase::database(DBHandler::masterConnectionName(), false).isOpen());
+        box->accept();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
     // A Merivon database the program may not write to is refused at start with that reason.
     void readOnlyDatabaseIsNamedWithItsReason()
     {

@@ -17,6 +17,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kysearchfield.h"
+#include "modalanswerer.h"
 #include "windowfocus.h"
 
 #include <QAction>
@@ -183,6 +184,64 @@ private slots:
         window.redoAct->trigger();
         QCOMPARE(column(tdb.db(), "deleted_flag", "T1").toInt(), 1);
         QVERIFY(!row(window, "T1").isValid());
+        window.close();
+    }
+
+    // Auto-Complete under a task completed earlier: each Undo reopens only a task the
+    // command completed, and neither Undo nor Redo touches the earlier completion.
+    void autoCompleteUndoKeepsEarlierCompletions_data() { TestDatabase::addDriverColumn(); }
+    void autoCompleteUndoKeepsEarlierCompletions()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), R"(
+project Yard  uid=pY
+  task Parent  uid=tP
+    task Other  uid=tOther
+    task Child  uid=tChild  completed=2026-12-03T08:00
+      task Grandchild  uid=tGrand  completed=2026-12-02T08:00
+)");
+        const QString childDone = QStringLiteral("2026-12-03 08:00:00 +0000");
+        const QString grandDone = QStringLiteral("2026-12-02 08:00:00 +0000");
+        MainWindow window;
+        window.goToProject(QStringLiteral("pY"));
+        window.actionDock()->updateCompletedByMenuSelection(true);
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(giveFocus(&window, tree));
+        {
+            ModalAnswerer answer(1);
+            tree->toggleCompletedForIndex(row(window, "tP"));
+            QCOMPARE(answer.titles, QStringList { "Open subtasks found" });
+        }
+        const auto completion = [&](const char* uid) {
+            const QVariant value = column(tdb.db(), "completed_dt", uid);
+            return value.isNull() ? QStringLiteral("<null>") : value.toString();
+        };
+        const QString now = QStringLiteral("2026-12-16 09:00:00 +0000");
+        QCOMPARE(completion("tP"), now);
+        QCOMPARE(completion("tOther"), now);
+        QCOMPARE(completion("tChild"), childDone);
+        QCOMPARE(completion("tGrand"), grandDone);
+        QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 2);
+        QCOMPARE(libraryCount(window, "pY"), 0);
+
+        QVERIFY(giveFocus(&window, tree));
+        window.undoAct->trigger();
+        QCOMPARE(completion("tOther"), QStringLiteral("<null>"));
+        QCOMPARE(completion("tP"), now);
+        window.undoAct->trigger();
+        QCOMPARE(completion("tP"), QStringLiteral("<null>"));
+        QCOMPARE(completion("tChild"), childDone);
+        QCOMPARE(completion("tGrand"), grandDone);
+        QCOMPARE(libraryCount(window, "pY"), 2);
+        QVERIFY(!window.undoAct->isEnabled());
+
+        window.redoAct->trigger();
+        window.redoAct->trigger();
+        QCOMPARE(completion("tP"), now);
+        QCOMPARE(completion("tOther"), now);
+        QCOMPARE(completion("tChild"), childDone);
+        QCOMPARE(completion("tGrand"), grandDone);
+        QCOMPARE(libraryCount(window, "pY"), 0);
         window.close();
     }
 

@@ -6,12 +6,14 @@
 #include "preferences/preferencesdialog.h"
 #include "shell/kyaboutdialog.h"
 #include "shell/kyfirstrunwelcomewindow.h"
+#include "shell/kyfrontwindow.h"
 #include "shell/mainwindow.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QToolButton>
 #include <QApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
@@ -94,7 +96,9 @@ private slots:
         QSignalSpy duplicate(window.duplicateAct, &QAction::triggered);
         QSignalSpy addTask(window.addTaskAct, &QAction::triggered);
         window.duplicateAct->setEnabled(true);
-        QCOMPARE(window.duplicateAct->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift++")));
+        // The menu shows the keystroke every layout delivers.
+        QCOMPARE(window.duplicateAct->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+D")));
+        QVERIFY(window.duplicateAct->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift++"))));
         // What a US keyboard delivers for Ctrl+Shift and the "+" key.
         QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(addTask.count(), 1);
@@ -104,6 +108,41 @@ private slots:
         QCOMPARE(duplicate.count(), 1);
         QCOMPARE(addTask.count(), 1);
         window.close();
+    }
+
+    void furtherWindowsAreOffsetFromTheirOrigin_data()
+    {
+        QTest::addColumn<QRect>("origin");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("expected"); // relative to the free area's top left
+        QTest::newRow("room below and right") << QRect(100, 80, 600, 400) << QSize(600, 400) << QPoint(132, 112);
+        QTest::newRow("at the bottom right") << QRect(-1, -1, 600, 400) << QSize(600, 400) << QPoint(32, 32);
+        QTest::newRow("as large as the free area") << QRect(0, 0, 0, 0) << QSize(0, 0) << QPoint(0, 0);
+    }
+
+    // A further main window goes down and right of the one it came from, and back
+    // to the free area's corner when that would take it off the screen.
+    void furtherWindowsAreOffsetFromTheirOrigin()
+    {
+        QFETCH(QRect, origin);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, expected);
+        QWidget from;
+        QWidget made;
+        const QRect area = from.screen()->availableGeometry();
+        if (origin.isNull()) {
+            origin = area;
+            size = area.size();
+        } else if (origin.x() < 0) {
+            origin.moveBottomRight(area.bottomRight());
+        } else {
+            origin.translate(area.topLeft());
+        }
+        from.setGeometry(origin);
+        made.resize(size);
+        KyFrontWindow::placeBeside(&made, &from);
+        QCOMPARE(made.geometry().topLeft(), area.topLeft() + expected);
+        QCOMPARE(made.size(), size);
     }
 
     void dashboardMenuFollowsTheStoredTiles_data()

@@ -387,6 +387,10 @@ private slots:
         QTest::newRow("truncated") << "truncated" << "database disk image is malformed";
         QTest::newRow("broken header") << "header" << "file is not a database";
         QTest::newRow("locked") << "locked" << "database is locked";
+        // Damage beyond the first page, which the schema alone does not show.
+        QTest::newRow("task table's root page") << "root nuitems" << "database disk image is malformed";
+        QTest::newRow("change log's root page") << "root nusynclog" << "database disk image is malformed";
+        QTest::newRow("pages 2 to 12") << "pages" << "database disk image is malformed";
     }
     void damagedFileShowsTheDatabaseText()
     {
@@ -406,6 +410,26 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.seek(16));
             QCOMPARE(file.write("\x00\x03", 2), qint64(2));   // a page size of 3 bytes
+        } else if (damage.startsWith(QLatin1String("root ")) || damage == QLatin1String("pages")) {
+            int pageSize = 0;
+            int first = 2;
+            int last = 12;
+            {
+                RawSQLite raw(path);
+                QVERIFY(raw.isOpen());
+                pageSize = raw.value(QStringLiteral("pragma page_size")).toInt();
+                if (damage != QLatin1String("pages")) {
+                    first = last = TestSql::value(raw.db(), QStringLiteral("select rootpage from sqlite_master where name = ?"),
+                                                  { damage.mid(5) })
+                                       .toInt();
+                }
+            }
+            QVERIFY(pageSize > 0 && first >= 2);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(qint64(first - 1) * pageSize));
+            const QByteArray noise(pageSize * (last - first + 1), '\xa5');
+            QCOMPARE(file.write(noise), qint64(noise.size()));
         } else {
             // An older file in rollback mode, held by another program's write.
             holder = std::make_unique<RawSQLite>(path);
@@ -415,14 +439,21 @@ private slots:
         }
 
         writeSQLiteSettings(path);
+        const QByteArray before = fileBytes(path);
         QElapsedTimer timer;
         timer.start();
         QVERIFY(!openMaster(&error));
         QVERIFY2(error.contains(text), qPrintable(error));
+        QVERIFY2(error.contains(path), qPrintable(error));
         QVERIFY2(!error.contains(QStringLiteral("Parameter count")), qPrintable(error));
+        QVERIFY(!QSqlDatabase::database(DBHandler::masterConnectionName(), false).isOpen());
         if (holder) {
             QVERIFY(timer.elapsed() >= KySQLiteTuning::BusyTimeoutMs - 500);
             holder->exec(QStringLiteral("rollback"));
+        } else {
+            // Left as it was: not a byte written, no journal left beside it.
+            QCOMPARE(fileBytes(path), before);
+            QCOMPARE(companions(path), QStringList());
         }
     }
 

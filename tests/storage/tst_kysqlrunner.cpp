@@ -247,6 +247,10 @@ private slots:
         QTest::newRow("lone high") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")) << false;
         QTest::newRow("lone high at end") << (QStringLiteral("a") + QChar(0xD83D)) << false;
         QTest::newRow("lone low") << (QChar(0xDC00) + QStringLiteral("b")) << false;
+        QTest::newRow("U+FEFF first") << (QChar(0xFEFF) + QStringLiteral("b")) << false;
+        QTest::newRow("U+FEFF alone") << QString(QChar(0xFEFF)) << false;
+        QTest::newRow("U+FEFF inside") << (QStringLiteral("a") + QChar(0xFEFF) + QStringLiteral("b")) << true;
+        QTest::newRow("U+FEFF last") << (QStringLiteral("a") + QChar(0xFEFF)) << true;
     }
     void storableText()
     {
@@ -261,7 +265,7 @@ private slots:
     {
         MERIVON_TEST_DATABASE(tdb);
         KySqlRunner runner;
-        const QString good = QString::fromUcs4(U"Tab\tquote' \"\\ \U0001F600 \u00E9\u0301 \u200B end");
+        const QString good = QString::fromUcs4(U"Tab\tquote' \"\\ \U0001F600 \u00E9\u0301 \u200B \uFEFF end");
         QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
                            { QStringLiteral("g"), good }));
         QCOMPARE(nameOf(tdb.db(), QStringLiteral("g")), good);

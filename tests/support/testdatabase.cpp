@@ -250,6 +250,14 @@ QStringList TestDatabase::splitSqlScript(const QString& script)
             current += QLatin1Char('\n');
             continue;
         }
+        if (!inQuote && c == QLatin1Char('$') && i + 1 < script.size() && script.at(i + 1) == QLatin1Char('$')) {
+            // A $$-quoted function body: its semicolons and quotes are its own.
+            const int end = script.indexOf(QStringLiteral("$$"), i + 2);
+            const int stop = end < 0 ? script.size() : end + 2;
+            current += script.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
         if (c == QLatin1Char('\''))
             inQuote = !inQuote;   // a doubled quote toggles twice
         if (!inQuote && c == QLatin1Char(';')) {

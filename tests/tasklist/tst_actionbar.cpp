@@ -179,13 +179,15 @@ private slots:
         QTest::addColumn<int>("loadFlag");
         // add, completed, structure, authorize, share, delete without a row, preview
         QTest::addColumn<QString>("enabled");
-        QTest::newRow("inbox") << "GLOBAL INBOX" << 0 << "1111101";
-        QTest::newRow("project") << "pH" << 0 << "1111101";
-        QTest::newRow("context") << "cDesk" << 1 << "1101101";
-        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << 0 << "1101101";
-        QTest::newRow("dashboard") << "INTERNAL PROJECT DASHBOARD" << 0 << "0001001";
-        QTest::newRow("completed") << "GLOBAL COMPLETED" << 0 << "1001101";
-        QTest::newRow("trash") << "GLOBAL DELETED" << 0 << "1001101";
+        // Delete with a current row: a task of the Trash is deleted already.
+        QTest::addColumn<bool>("deletable");
+        QTest::newRow("inbox") << "GLOBAL INBOX" << 0 << "1111101" << true;
+        QTest::newRow("project") << "pH" << 0 << "1111101" << true;
+        QTest::newRow("context") << "cDesk" << 1 << "1101101" << true;
+        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << 0 << "1101101" << true;
+        QTest::newRow("dashboard") << "INTERNAL PROJECT DASHBOARD" << 0 << "0001001" << true;
+        QTest::newRow("completed") << "GLOBAL COMPLETED" << 0 << "1001101" << true;
+        QTest::newRow("trash") << "GLOBAL DELETED" << 0 << "1001101" << false;
     }
 
     void buttonsAreEnabledWhereTheyCanAct()
@@ -193,6 +195,7 @@ private slots:
         QFETCH(QString, list);
         QFETCH(int, loadFlag);
         QFETCH(QString, enabled);
+        QFETCH(bool, deletable);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
@@ -212,7 +215,7 @@ private slots:
         ActionModel* model = pane.actionModel();
         if (model->rowCount() > 0) {
             pane.actionTreeWidget()->setCurrentIndex(model->index(0, 0));
-            QVERIFY(pane.deleteButton()->isEnabled());
+            QCOMPARE(pane.deleteButton()->isEnabled(), deletable);
             pane.actionTreeWidget()->setCurrentIndex(QModelIndex());
             QVERIFY(!pane.deleteButton()->isEnabled());
             pane.actionTreeWidget()->setCurrentIndex(model->index(0, 0));

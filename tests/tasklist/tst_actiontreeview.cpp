@@ -163,6 +163,48 @@ private slots:
         QTRY_COMPARE(tree.visualRect(row).height(), wide);
     }
 
+    // The editor opened on the last row in view is shown whole: the list scrolls.
+    void editorOnTheLastVisibleRowScrollsIntoView_data()
+    {
+        QTest::addColumn<int>("scrolledBy"); // rows scrolled down before, in pixels of the scroll bar
+        QTest::newRow("top of the list") << 0;
+        QTest::newRow("scrolled a little") << 30;
+    }
+    void editorOnTheLastVisibleRowScrollsIntoView()
+    {
+        QFETCH(int, scrolledBy);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QString fixture = QStringLiteral("project Many  uid=pM\n");
+        for (int i = 0; i < 40; ++i)
+            fixture += QStringLiteral("  task Task %1\n").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY2(FixtureTree::write(tdb.db(), fixture, nullptr), "fixture");
+        std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pM")));
+        NuActionTreeWidget tree;
+        tree.setModel(model.get());
+        tree.resize(700, 320);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.verticalScrollBar()->setValue(scrolledBy);
+        const QRect viewport = tree.viewport()->rect();
+        // The lowest row whose top is in view, cut off by the bottom or not.
+        const QModelIndex last = tree.indexAt(QPoint(10, viewport.bottom() - 2));
+        QVERIFY(last.isValid());
+        QVERIFY(tree.visualRect(last).top() > viewport.height() / 2);
+
+        tree.setCurrentIndex(last);
+        tree.edit(last);
+        QPointer<QWidget> editor;
+        QTRY_VERIFY((editor = tree.viewport()->findChild<QWidget*>(QStringLiteral("editorframe"))));
+        QTRY_VERIFY(tree.visualRect(last).height() > 42);
+        QTRY_VERIFY2(viewport.contains(tree.visualRect(last)),
+                     qPrintable(QStringLiteral("row %1,%2 %3x%4 in a viewport %5 high")
+                                    .arg(tree.visualRect(last).x()).arg(tree.visualRect(last).y())
+                                    .arg(tree.visualRect(last).width()).arg(tree.visualRect(last).height())
+                                    .arg(viewport.height())));
+        QTRY_VERIFY(viewport.contains(editor->geometry()));
+        QVERIFY(tree.verticalScrollBar()->value() > scrolledBy);
+    }
+
     // Before rows change behind it, the open editor is saved and closed, its pickers with it.
     void prepareModelChangeSavesAndClosesTheEditor_data() { TestDatabase::addDriverColumn(); }
     void prepareModelChangeSavesAndClosesTheEditor()

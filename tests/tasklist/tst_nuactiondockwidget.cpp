@@ -348,6 +348,12 @@ private slots:
         QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(2, 0).toImage());
         emit pane.itemCountInListChanged(QString());
         QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(3, 0).toImage());
+
+        // A change written through the program needs no signal: the badges follow the change feed.
+        QVERIFY(KySqlRunner().write(QStringLiteral("update nuitems set review_dt=? where uid=?"),
+                                    { QStringLiteral("2026-12-16 13:00:00 +0000"), QStringLiteral("Far task") },
+                                    QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("Far task")));
+        QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(4, 0).toImage());
     }
 
     void emptyListNotice_data()

@@ -38,6 +38,16 @@ project Home  uid=pH
     task Completed sub  uid=tKeeperDone  completed
 )";
 
+// Completions made earlier, below a task still open, at two depths.
+const char* const kDeepFixture = R"(
+project Yard  uid=pY
+  task Top  uid=tTop
+    task Still open  uid=tStill
+    task Child done  uid=tChildDone  completed=2026-12-03T08:00
+      task Grand done  uid=tGrandDone  completed=2026-12-02T08:00
+        task Great open  uid=tGreat
+)";
+
 QString field(QSqlDatabase db, const QString& column, const QString& uid)
 {
     const QVariant value = TestSql::value(db, QStringLiteral("select %1 from nuitems where uid=?").arg(column), { uid });
@@ -237,6 +247,56 @@ private slots:
         // The list was read again.
         QVERIFY(p.tree->model() == p.pane.actionModel());
         QCOMPARE(p.row("tParent").siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), kNowStored);
+    }
+
+    // An earlier completion keeps its time and gets no record, however deep it lies,
+    // whether the list holds the sub-tasks as rows or the database pass reaches them.
+    void autoCompleteKeepsEarlierCompletions_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("showCompleted");
+        QTest::addColumn<QStringList>("recorded");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1();
+            QTest::newRow(d + " project tree") << driver << "pY" << true << QStringList { "tTop", "tStill", "tGreat" };
+            QTest::newRow(d + " project tree, open rows only")
+                << driver << "pY" << false << QStringList { "tTop", "tStill" };
+            QTest::newRow(d + " flat review list")
+                << driver << "INTERNAL REVIEW EVERYTHING" << false << QStringList { "tTop" };
+        }
+    }
+    void autoCompleteKeepsEarlierCompletions()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, showCompleted);
+        QFETCH(QStringList, recorded);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDeepFixture);
+        Pane p(tdb.db(), list, showCompleted);
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        SheetAnswerer sheets;
+        sheets.answer(KyMessageBox::Confirmed);
+        QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
+
+        p.tree->toggleCompletedForIndex(p.row("tTop"));
+
+        QCOMPARE(sheets.titles, QStringList { "Open subtasks found" });
+        QCOMPARE(field(tdb.db(), "completed_dt", "tChildDone"), QStringLiteral("2026-12-03 08:00:00 +0000"));
+        QCOMPARE(field(tdb.db(), "completed_dt", "tGrandDone"), QStringLiteral("2026-12-02 08:00:00 +0000"));
+        for (const QString& uid : { "tTop", "tStill", "tGreat" })
+            QCOMPARE(field(tdb.db(), "completed_dt", uid), kNowStored);
+        QStringList made;
+        for (const Record& r : records(undo)) {
+            made << r.uid;
+            QCOMPARE(r.oldValue.toString(), QString());
+        }
+        QCOMPARE(made, recorded);
+        QStringList logged = TestSql::changeLog(tdb.db());
+        logged.sort();
+        QStringList expected = updates({ "tTop", "tStill", "tGreat" });
+        expected.sort();
+        QCOMPARE(logged, expected);
     }
 
     void autoCompleteInAFlatList_data() { TestDatabase::addDriverColumn(); }

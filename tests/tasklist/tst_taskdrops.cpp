@@ -606,6 +606,102 @@ private slots:
                  QStringLiteral("tMiddle"));
     }
 
+    // Plain text and a handed-over web link on a list that is no project file their task as
+    // Add Task does: in the Inbox, flagged on Review Flagged, linked to the context of a
+    // context list, dated on a dated segment; a list's id is never stored as its project.
+    void newTasksOnListsThatAreNoProjectGoToTheInbox_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<bool>("webLink");
+        QTest::addColumn<int>("flagged");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<bool>("dated");
+        QTest::addColumn<bool>("shown"); // the row joins the shown list
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toLatin1();
+            const char* d = name.constData();
+            for (bool webLink : { false, true }) {
+                const char* how = webLink ? "web link" : "text";
+                QTest::addRow("%s %s, review flagged", d, how)
+                    << driver << "INTERNAL REVIEW FLAGGED" << 0 << webLink << 1 << "" << false << true;
+                QTest::addRow("%s %s, review everything", d, how)
+                    << driver << "INTERNAL REVIEW EVERYTHING" << 0 << webLink << 0 << "" << false << true;
+                QTest::addRow("%s %s, context", d, how) << driver << "cA" << 1 << webLink << 0 << "cA" << false << true;
+                QTest::addRow("%s %s, completed", d, how)
+                    << driver << "GLOBAL COMPLETED" << 0 << webLink << 0 << "" << false << false;
+                QTest::addRow("%s %s, trash", d, how)
+                    << driver << "GLOBAL DELETED" << 0 << webLink << 0 << "" << false << false;
+                QTest::addRow("%s %s, next steps tomorrow", d, how)
+                    << driver << "INTERNAL REVIEW NEXT STEPS" << 0 << webLink << 0 << "" << true << true;
+            }
+            QTest::addRow("%s links, completed", d)
+                << driver << "GLOBAL COMPLETED" << 0 << false << 0 << "" << false << false;
+        }
+    }
+
+    void newTasksOnListsThatAreNoProjectGoToTheInbox()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, loadFlag);
+        QFETCH(bool, webLink);
+        QFETCH(int, flagged);
+        QFETCH(QString, context);
+        QFETCH(bool, dated);
+        QFETCH(bool, shown);
+        const bool linkDrop = QByteArray(QTest::currentDataTag()).contains(" links,");
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QSettings().setValue(QStringLiteral("reviewTimeSelection"), 1);
+        PaneDrops drops(tdb.db(), list, loadFlag);
+        QString review;
+        if (dated) {
+            // Tomorrow on the bar of eight segments.
+            drops.pane.dateSegmentControl()->setSegmentSelected(6, true, true);
+            const QDateTime when = drops.pane.getDateTimeForFilterSegment(6);
+            QCOMPARE(when.date(), kNow.date().addDays(1));
+            review = when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+        }
+        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountInListChanged);
+        if (linkDrop) {
+            const auto mime = links({ QStringLiteral("https://example.org/a") });
+            QVERIFY(drops.drop(mime.get(), drops.emptySpace()));
+        } else if (webLink) {
+            drops.pane.addNewItem(QUrl(QStringLiteral("https://example.org/x")), QStringLiteral("Example"));
+        } else {
+            QMimeData mime;
+            mime.setText(QStringLiteral("Call the plumber"));
+            QVERIFY(drops.drop(&mime, drops.emptySpace()));
+        }
+
+        const QStringList made = newTaskUIDs(tdb.db());
+        QCOMPARE(made.size(), 1);
+        const QVariantList row = TestSql::row(
+            tdb.db(), QStringLiteral("select nuprojects_uid, coalesce(flagged, 0), review_dt, super_uid, "
+                                     "coalesce(deleted_flag, 0), completed_dt from nuitems where uid=?"),
+            { made.first() });
+        QCOMPARE(row.at(0).toString(), QStringLiteral("GLOBAL INBOX"));
+        QCOMPARE(row.at(1).toInt(), flagged);
+        QCOMPARE(row.at(2).isNull() ? QString() : row.at(2).toString(), linkDrop ? QString() : review);
+        QVERIFY(row.at(3).isNull());
+        QCOMPARE(row.at(4).toInt(), 0);
+        QVERIFY(row.at(5).isNull());
+        const QStringList linked = TestSql::column(
+            tdb.db(), QStringLiteral("select contextuid from nuitemcontext where itemuid=?"), { made.first() });
+        QCOMPARE(linked, context.isEmpty() ? QStringList() : QStringList { context });
+        // No task anywhere is filed under a list's id.
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where nuprojects_uid like "
+                                                         "'INTERNAL%' or nuprojects_uid in ('GLOBAL COMPLETED', "
+                                                         "'GLOBAL DELETED', 'cA')"))
+                     .toInt(),
+                 0);
+        QCOMPARE(drops.row(made.first()).isValid(), shown);
+        // Filed outside the shown list: the Inbox's count is asked for through the task.
+        QVERIFY(!counts.isEmpty());
+        QCOMPARE(counts.last().first().toString(), made.first());
+    }
+
     void aTaskDroppedOnADateSegmentIsRescheduled_data()
     {
         QTest::addColumn<QString>("driver");

@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -47,6 +48,24 @@ private slots:
         QVERIFY2(!icon.isNull(), "the dialog icon is missing from the resources");
         QCOMPARE(icon.size(), QSize(64, 64));
         QCOMPARE(label(box, "iconLabel")->size(), QSize(64, 64));
+        // The program's own icon, so that a failure message does not wear a sign of success.
+        const QImage shown = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage program = QImage(QStringLiteral(":/merivon.png"))
+                                   .scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!program.isNull(), "the program icon is missing from the resources");
+        qint64 difference = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = program.pixel(x, y);
+                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b))
+                    + qAbs(qAlpha(a) - qAlpha(b));
+            }
+        }
+        const double perChannel = double(difference) / (64 * 64 * 4);
+        QVERIFY2(perChannel < 4.0, qPrintable(QStringLiteral("the dialog icon differs from the program icon "
+                                                             "by %1 per channel").arg(perChannel)));
 
         const QFont title = label(box, "titleLabel")->font();
         QCOMPARE(title.family(), QStringLiteral("Lucida Grande"));

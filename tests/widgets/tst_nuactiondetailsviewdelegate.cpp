@@ -508,6 +508,74 @@ private slots:
         }
     }
 
+    void textsStopBeforeTheFlag_data()
+    {
+        QTest::addColumn<QString>("flagged");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("review");
+        const QString longName = QStringLiteral("Garden Project With A Long Name That Is Cut");
+        QTest::newRow("flagged, long project") << "1" << longName << QString();
+        QTest::newRow("flagged, late date") << "1" << QStringLiteral("G") << QStringLiteral("2026-12-28 22:45:00 +0000");
+        QTest::newRow("flag off, both") << "0" << longName << QStringLiteral("2026-12-28 22:45:00 +0000");
+    }
+    void textsStopBeforeTheFlag()
+    {
+        // The flag is drawn over whatever lies under it; the project's name and the review
+        // date must end before its first painted pixel in their rows, so that nothing is
+        // hidden under the pole. Painted with and without the texts, the flag's columns
+        // in those rows look the same.
+        QFETCH(QString, flagged);
+        QFETCH(QString, project);
+        QFETCH(QString, review);
+        const QImage flag = QImage(flagged == QLatin1String("1") ? QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")
+                                                                 : QStringLiteral(":icons2/NuDelegate/PreviewFlagOff22px.png"))
+                                .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!flag.isNull());
+        set(0, ColName, QStringLiteral("T"));
+        set(0, ColFlagged, flagged);
+        RowDelegate delegate;
+        delegate.setDelegateViewMode(0);
+        const Geometry g;
+        const int flagTop = g.Y0(0);
+
+        set(0, ColReview, QString());
+        delegate.projectName.clear();
+        const QImage bare = paintRow(delegate, top(0));
+        set(0, ColReview, review);
+        delegate.projectName = project;
+        const QImage written = paintRow(delegate, top(0));
+
+        const struct { int top; const char* what; bool present; } lines[] = {
+            { g.Y0(0) + 3, "project", !project.isEmpty() }, { g.S(0) + 2, "date", !review.isEmpty() } };
+        for (const auto& line : lines) {
+            if (!line.present)
+                continue;
+            // Something is written on the line.
+            QVERIFY2(darkPixels(written, QRect(g.PX() + 17, line.top, 60, 14), 120) > 10, line.what);
+            // The rows the letters take, and the flag's leftmost painted column in them.
+            QList<int> rows;
+            for (int y = line.top; y < line.top + 14; ++y)
+                for (int x = g.PX() + 17; x < g.FX(); ++x)
+                    if (written.pixel(x, y) != bare.pixel(x, y)) {
+                        rows << y;
+                        break;
+                    }
+            QVERIFY(!rows.isEmpty());
+            int first = flag.width();
+            for (int y : rows)
+                if (y >= flagTop && y < flagTop + flag.height())
+                    for (int x = 0; x < first; ++x)
+                        if (qAlpha(flag.pixel(x, y - flagTop)) > 24)
+                            first = x;
+            if (first == flag.width())
+                continue; // the flag leaves these rows free
+            for (int y : rows)
+                for (int x = g.FX() + first - 1; x < kWidth; ++x)
+                    QVERIFY2(written.pixel(x, y) == bare.pixel(x, y),
+                             qPrintable(QStringLiteral("%1 reaches under the flag at %2,%3").arg(line.what).arg(x).arg(y)));
+        }
+    }
+
     void separators()
     {
         RowDelegate delegate;

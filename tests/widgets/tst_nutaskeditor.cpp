@@ -12,6 +12,7 @@
 #include "panels/nuprotectionlevelinspector.h"
 #include "panels/nurepeatinspector.h"
 #include "storage/kyhelper.h"
+#include "storage/kystoreddates.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kytokenizedlineedit.h"
@@ -285,15 +286,10 @@ private slots:
         review->setText(NuCalendarInspector::editorDateText(QStringLiteral("1999-06-09 12:00:00 +0000")));
         e.save(index);
         const QString stored = TestSql::value(db, "select review_dt from nuitems where uid='T'").toString();
-        QVERIFY2(stored.startsWith(QStringLiteral("1999-06-09 00:00:00")), qPrintable(stored));
-        // Local midnight with the zone's whole offset, minutes included.
+        // Local midnight, read with the zone's whole offset (minutes included) and kept in UTC.
         const QDateTime midnight(QDate(1999, 6, 9), QTime(0, 0));
-        const int offset = midnight.offsetFromUtc() / 60;
-        const QString expected = QStringLiteral("%1%2%3")
-                                     .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                                     .arg(qAbs(offset) / 60, 2, 10, QLatin1Char('0'))
-                                     .arg(qAbs(offset) % 60, 2, 10, QLatin1Char('0'));
-        QCOMPARE(stored.right(5), expected);
+        QCOMPARE(stored, midnight.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000"));
+        QCOMPARE(KyStoredDates::read(stored), midnight);
     }
 
     void pickerButtonsAndClicksClosePickers()

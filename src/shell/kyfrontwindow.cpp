@@ -1,0 +1,53 @@
+#include "shell/kyfrontwindow.h"
+
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+// How far a further main window moves from the one it was made from: enough to
+// leave the first window's title bar in view.
+const int kOffset = 32;
+} // namespace
+
+void KyFrontWindow::belongTo(QWidget* window, QWidget* asker)
+{
+    if (!window || !asker)
+        return;
+    QWidget* owner = asker->window();
+    if (owner == window)
+        return;
+    owner->winId();
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    if (handle && handle->transientParent() != owner->windowHandle())
+        handle->setTransientParent(owner->windowHandle());
+}
+
+void KyFrontWindow::show(QWidget* window, QWidget* asker)
+{
+    if (!window)
+        return;
+    belongTo(window, asker);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void KyFrontWindow::placeBeside(QWidget* window, QWidget* from)
+{
+    if (!window || !from)
+        return;
+    QWidget* origin = from->window();
+    QScreen* screen = origin->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QRect placed = window->geometry();
+    placed.moveTopLeft(origin->geometry().topLeft() + QPoint(kOffset, kOffset));
+    if (area.isValid() && !area.contains(placed)) {
+        placed.moveTopLeft(area.topLeft() + QPoint(kOffset, kOffset));
+        // A window wider or taller than the free area keeps its size; it starts at its corner.
+        if (!area.contains(placed))
+            placed.moveTopLeft(area.topLeft());
+    }
+    window->setGeometry(placed);
+}

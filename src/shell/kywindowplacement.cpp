@@ -1,0 +1,60 @@
+#include "shell/kywindowplacement.h"
+
+#include <QDataStream>
+
+namespace {
+// The start of what QWidget::saveGeometry writes.
+const quint32 kSavedGeometryMagic = 0x1D9D0CB;
+// The part of a window that must be on a screen to move it: a piece of its title bar.
+const int kGraspWidth = 64;
+const int kGraspHeight = 32;
+} // namespace
+
+QRect KyWindowPlacement::fitted(const QRect& wanted, const QSize& least, const QRect& available)
+{
+    QSize size = wanted.size().expandedTo(least);
+    if (!available.isValid())
+        return QRect(wanted.topLeft(), size);
+    size = size.boundedTo(available.size()).expandedTo(least);
+    QRect placed(wanted.topLeft(), size);
+    if (placed.right() > available.right())
+        placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom())
+        placed.moveBottom(available.bottom());
+    // A window larger than the area keeps its top left corner (and title bar) in view.
+    if (placed.left() < available.left())
+        placed.moveLeft(available.left());
+    if (placed.top() < available.top())
+        placed.moveTop(available.top());
+    return placed;
+}
+
+QRect KyWindowPlacement::savedNormalGeometry(const QByteArray& saved)
+{
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0;
+    quint16 minor = 0;
+    stream >> magic >> major >> minor;
+    if (stream.status() != QDataStream::Ok || magic != kSavedGeometryMagic || major < 1)
+        return QRect();
+    QRect frame;
+    QRect normal;
+    stream >> frame >> normal;
+    if (stream.status() != QDataStream::Ok)
+        return QRect();
+    return normal;
+}
+
+bool KyWindowPlacement::usable(const QRect& geometry, const QSize& least, const QList<QRect>& screens)
+{
+    if (!geometry.isValid() || geometry.width() < least.width() || geometry.height() < least.height())
+        return false;
+    for (const QRect& screen : screens) {
+        const QRect shown = screen.intersected(geometry);
+        if (shown.width() >= qMin(kGraspWidth, geometry.width()) && shown.height() >= qMin(kGraspHeight, geometry.height()))
+            return true;
+    }
+    return false;
+}

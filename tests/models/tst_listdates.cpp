@@ -1,0 +1,169 @@
+// TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata
+#include "testdatabase.h"
+#include "fixturetree.h"
+#include "modelundertest.h"
+#include "testsql.h"
+
+#include "models/actionmodel.h"
+#include "models/tasklistparams.h"
+#include "storage/kyclock.h"
+#include "storage/kystoreddates.h"
+
+// A task lands on the day its date falls on in the user's zone, whatever offset
+// its stored text was written with: typed here (the local offset of that date),
+// typed on a phone in another zone, or received in UTC.
+class TestListDates : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString typed(const QDate& day, int hour, int minute)
+    {
+        return KyStoredDates::fromTyped(day.toString(QStringLiteral("yyyy-MM-dd"))
+                                        + QStringLiteral(" %1:%2").arg(hour).arg(minute, 2, 10, QLatin1Char('0')));
+    }
+    // The instant of a local wall time, written as a peer in a zone offsetMinutes east of UTC writes it.
+    static QString writtenElsewhere(const QDate& day, int hour, int minute, int offsetMinutes)
+    {
+        const QDateTime instant = QDateTime(day, QTime(hour, minute)).toUTC();
+        const int a = qAbs(offsetMinutes);
+        return instant.addSecs(offsetMinutes * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            + QStringLiteral(" %1%2%3").arg(offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                  .arg(a / 60, 2, 10, QLatin1Char('0')).arg(a % 60, 2, 10, QLatin1Char('0'));
+    }
+    static QString uids(const ActionModel& model)
+    {
+        QStringList list;
+        for (int row = 0; row < model.rowCount(); ++row)
+            list << model.index(row, ActionModel::ColUid).data().toString();
+        return list.join(QLatin1Char(','));
+    }
+    static TaskListParams review(const QString& list)
+    {
+        TaskListParams p;
+        p.listUID = list;
+        p.sortOrder = TaskListParams::SortDueNext;
+        p.protectionLevel = 5;
+        return p;
+    }
+    // A date bar segment: the whole local day.
+    static TaskListParams day(const QDate& date)
+    {
+        TaskListParams p = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+        p.windowStart = QDateTime(date, QTime(0, 0));
+        p.windowEnd = QDateTime(date.addDays(1), QTime(0, 0));
+        p.windowEndExclusive = true;
+        return p;
+    }
+
+private slots:
+    void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
+
+    void tasksLandOnTheirLocalDay_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QDate>("today");
+        const QList<QPair<const char*, QDate>> days = {
+            { "winter day", QDate(2026, 12, 14) },
+            { "summer time starts in Europe", QDate(2026, 3, 29) },
+            { "summer time ends in Europe", QDate(2026, 10, 25) },
+            { "summer time starts in America", QDate(2026, 3, 8) },
+            { "summer time ends in America", QDate(2026, 11, 1) },
+        };
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const auto& d : days)
+                QTest::newRow(qPrintable(driver + QLatin1String(", ") + QLatin1String(d.first))) << driver << d.second;
+        }
+    }
+    void tasksLandOnTheirLocalDay()
+    {
+        QFETCH(QDate, today);
+        KyClock::setFixedDateTime(QDateTime(today, QTime(12, 0)));
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, R"(
+            project P
+              task lastnight
+              task early
+              task gap
+              task noonabroad
+              task late
+              task lateutc
+              task tomorrow
+              task repeat  repeat=d01
+        )");
+        const QDate yesterday = today.addDays(-1);
+        const QDate tomorrow = today.addDays(1);
+        // What each task's date was written as, and how.
+        struct Written
+        {
+            const char* uid;
+            const char* column;
+            QString text;
+            bool byEditor;
+        };
+        const QList<Written> written = {
+            { "lastnight", "review_dt", typed(yesterday, 23, 30), true },
+            { "early", "review_dt", typed(today, 0, 30), false },
+            // The hour that summer time skips moves on, but stays on the day.
+            { "gap", "review_dt", typed(today, 2, 30), true },
+            { "noonabroad", "review_dt", writtenElsewhere(today, 12, 0, -600), false },
+            { "late", "review_dt", typed(today, 23, 30), true },
+            { "lateutc", "review_dt", writtenElsewhere(today, 23, 45, 0), false },
+            { "tomorrow", "review_dt", typed(tomorrow, 0, 30), false },
+            { "repeat", "start_dt", typed(today, 23, 40), false },
+        };
+        {
+            ModelUnderTest editor(db, QStringLiteral("P"));
+            for (const Written& w : written) {
+                QVERIFY2(w.text.size() == 25, qPrintable(w.text));
+                if (w.byEditor) {
+                    const QModelIndex index = editor->indexForUID(QLatin1String(w.uid));
+                    QVERIFY(index.isValid());
+                    QVERIFY(editor->setData(index.siblingAtColumn(ActionModel::ColReviewDt), w.text, Qt::EditRole));
+                } else {
+                    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set %1=? where uid=?").arg(QLatin1String(w.column)),
+                                          { w.text, QLatin1String(w.uid) }));
+                }
+            }
+        }
+        // Stored in one offset, each at the instant it was written for.
+        for (const Written& w : written) {
+            const QString stored = TestSql::value(db, QStringLiteral("select %1 from nuitems where uid=?").arg(QLatin1String(w.column)),
+                                                  { QLatin1String(w.uid) }).toString();
+            QVERIFY2(stored.endsWith(QLatin1String(" +0000")), qPrintable(w.uid + QLatin1String(": ") + stored));
+            QCOMPARE(KyStoredDates::read(stored), KyStoredDates::read(w.text));
+        }
+
+        const struct
+        {
+            const char* name;
+            TaskListParams params;
+            QString expected;
+            int count;   // the date bar's number, -1 where the list has none
+        } cases[] = {
+            { "overdue", review(QStringLiteral("INTERNAL REVIEW OVERDUE")), "lastnight", -1 },
+            { "today", review(QStringLiteral("INTERNAL REVIEW TODAY")), "early,gap,noonabroad,late,lateutc", -1 },
+            { "today's segment", day(today), "early,gap,noonabroad,late,lateutc,repeat", 6 },
+            { "yesterday's segment", day(yesterday), "lastnight", 1 },
+            { "tomorrow's segment", day(tomorrow), "tomorrow,repeat", 2 },
+            { "everything by review date", review(QStringLiteral("INTERNAL REVIEW EVERYTHING")),
+              "lastnight,early,gap,noonabroad,late,lateutc,tomorrow,repeat", -1 },
+        };
+        for (const auto& c : cases) {
+            ActionModel model(db, c.params);
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QVERIFY2(uids(model) == c.expected, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + uids(model)));
+            if (c.count >= 0)
+                QVERIFY2(model.getCountForModel(c.params) == c.count, c.name);
+        }
+        // The launcher badge's Today: the open tasks of today, at level 0.
+        ActionModel badge(db, day(today));
+        QCOMPARE(badge.getCountForModel(QString(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"), 0, 0, QString(),
+                                        QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59)), 7),
+                 5 + 1);
+    }
+};
+
+QTEST_MAIN(TestListDates)
+#include "tst_listdates.moc"

@@ -1,0 +1,169 @@
+// The library and the open task lists follow every committed write through the
+// change feed: the rows of the projects and contexts a changed task left or
+// joined are counted again, and no other; a task's list rows are read again, and
+// a task now above the list's level leaves it.
+#include "fixturetree.h"
+#include "modelundertest.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "models/projectitem.h"
+#include "models/projectmodel.h"
+#include "models/taskcontextlinks.h"
+#include "storage/kysqlrunner.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const char* const kFixture = R"(
+project Kitchen  uid=pK
+  task Dishes  uid=K1
+    link cPhone
+  task Oven  uid=K2
+  task Fridge  uid=K3
+project Garden  uid=pG
+  task Hedge  uid=G1
+project Attic  uid=pA
+  task Boxes  uid=A1
+context Phone  uid=cPhone
+context Desk  uid=cDesk
+task Note  uid=I1  project='GLOBAL INBOX'
+  link cDesk
+)";
+
+int count(ProjectModel& library, const QString& uid)
+{
+    return library.indexForUID(uid).siblingAtColumn(ProjectItem::CountColumn).data().toInt();
+}
+
+QStringList shownUids(ActionModel* model)
+{
+    QStringList uids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        uids << model->index(row, ActionModel::ColUid).data().toString();
+    return uids;
+}
+
+bool writeTask(const QString& sql, const QVariantList& values, const QString& uid)
+{
+    return KySqlRunner().write(sql, values, QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
+}
+
+} // namespace
+
+class TestModelsFollowChanges : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    // Each write recounts the rows its task left and joined; a row no task of
+    // the write touches keeps what it showed (a change behind the statement path).
+    void libraryCountsFollowTheTouchedRows_data() { TestDatabase::addDriverColumn(); }
+    void libraryCountsFollowTheTouchedRows()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        ProjectModel library(tdb.db(), QString(), QString(), 0);
+        QAbstractItemModelTester tester(&library, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(count(library, "pK"), 3);
+        QCOMPARE(count(library, "GLOBAL INBOX"), 1);
+        // Stale on purpose: only a touched row may change it.
+        QVERIFY(TestSql::exec(tdb.db(), "update nuitems set completed_dt='2026-01-01 10:00:00 +0000' where uid='A1'"));
+
+        // Moved out of a project into the Inbox, with its context.
+        QVERIFY(writeTask("update nuitems set nuprojects_uid=? where uid=?", { "GLOBAL INBOX", "K1" }, "K1"));
+        QCOMPARE(count(library, "pK"), 2);
+        QCOMPARE(count(library, "GLOBAL INBOX"), 2);
+        QCOMPARE(count(library, "cPhone"), 1);
+        QCOMPARE(count(library, "pA"), 1);
+
+        // Linked to another context: that context, not the task's project alone.
+        QVERIFY(TaskContextLinks(tdb.db()).add(QStringLiteral("cDesk"), QStringLiteral("K2"), QString()));
+        QCOMPARE(count(library, "cDesk"), 2);
+
+        // Raised above the unlocked level: counted nowhere.
+        QVERIFY(writeTask("update nuitems set protectionlevel=? where uid=?", { 3, "K1" }, "K1"));
+        QCOMPARE(count(library, "GLOBAL INBOX"), 1);
+        QCOMPARE(count(library, "cPhone"), 0);
+        QVERIFY(writeTask("update nuitems set protectionlevel=? where uid=?", { 2, "K2" }, "K2"));
+        QCOMPARE(count(library, "pK"), 1);
+        QCOMPARE(count(library, "cDesk"), 1);
+
+        // A rolled-back write leaves every count as it was.
+        KySqlRunner runner;
+        QVERIFY(!runner.transaction([&] {
+            return writeTask("update nuitems set nuprojects_uid=? where uid=?", { "pG", "K3" }, "K3") && false;
+        }));
+        QCOMPARE(count(library, "pK"), 1);
+        QCOMPARE(count(library, "pG"), 1);
+        // The untouched row is still as it was read.
+        QCOMPARE(count(library, "pA"), 1);
+    }
+
+    // Many rows in one transaction: counted once, after the commit, all of them right.
+    void aBatchRecountsEveryRowItTouched_data() { TestDatabase::addDriverColumn(); }
+    void aBatchRecountsEveryRowItTouched()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QString more = QStringLiteral("project Many  uid=pM\n");
+        for (int i = 0; i < 30; ++i)
+            more += QStringLiteral("context C%1  uid=c%1\n").arg(i);
+        MERIVON_FIXTURE(tdb.db(), more);
+        ProjectModel library(tdb.db(), QString(), QString(), 0);
+        QSignalSpy changed(&library, &QAbstractItemModel::dataChanged);
+        KySqlRunner runner;
+        TaskContextLinks links(tdb.db());
+        QVERIFY(runner.transaction([&] {
+            for (int i = 0; i < 30; ++i) {
+                if (!links.add(QStringLiteral("c%1").arg(i), QStringLiteral("G1"), QString()))
+                    return false;
+            }
+            return writeTask("update nuitems set nuprojects_uid=? where uid=?", { "pM", "G1" }, "G1")
+                && changed.isEmpty();
+        }));
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(count(library, "pG"), 0);
+        QCOMPARE(count(library, "pM"), 1);
+        for (int i = 0; i < 30; ++i)
+            QCOMPARE(count(library, QStringLiteral("c%1").arg(i)), 1);
+        QCOMPARE(count(library, "pK"), 3);
+    }
+
+    // The open list: a changed task is read again in place; set above the
+    // list's level, its row leaves at once (when the event loop turns).
+    void openListsFollowTheirTasks_data() { TestDatabase::addDriverColumn(); }
+    void openListsFollowTheirTasks()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        // ModelUnderTest shows levels up to 5.
+        ModelUnderTest m(tdb.db(), QStringLiteral("pK"));
+        QCOMPARE(shownUids(m.model.get()), QStringList({ "K1", "K2", "K3" }));
+
+        QVERIFY(writeTask("update nuitems set name=?, protectionlevel=? where uid=?", { "Dishes soon", 5, "K1" }, "K1"));
+        QCOMPARE(m->indexForUID(QStringLiteral("K1")).data().toString(), QStringLiteral("Dishes soon"));
+
+        // Through the model's own field write, as the in-place editor commits it.
+        const QModelIndex level = m->indexForUID(QStringLiteral("K2")).siblingAtColumn(ActionModel::ColProtectionLevel);
+        QVERIFY(m->setData(level, 6));
+        QTRY_COMPARE(shownUids(m.model.get()), QStringList({ "K1", "K3" }));
+        QVERIFY(writeTask("update nuitems set protectionlevel=? where uid=?", { 7, "K3" }, "K3"));
+        QTRY_COMPARE(shownUids(m.model.get()), QStringList{ "K1" });
+        QCOMPARE(m->indexForUID(QStringLiteral("K1")).data().toString(), QStringLiteral("Dishes soon"));
+
+        // A task lowered again before the loop turned stays.
+        QVERIFY(writeTask("update nuitems set protectionlevel=? where uid=?", { 9, "K1" }, "K1"));
+        QVERIFY(writeTask("update nuitems set protectionlevel=null where uid=?", { "K1" }, "K1"));
+        QCoreApplication::processEvents();
+        QCOMPARE(shownUids(m.model.get()), QStringList{ "K1" });
+        // Rows stay in the database as they were written.
+        QCOMPARE(TestSql::value(tdb.db(), "select protectionlevel from nuitems where uid='K2'").toInt(), 6);
+    }
+};
+
+MERIVON_TEST_MAIN(TestModelsFollowChanges)
+#include "tst_modelsfollowchanges.moc"

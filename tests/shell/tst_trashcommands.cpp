@@ -1,0 +1,229 @@
+// TEST_ZONES: Europe/Berlin
+// Delete and restore around the Trash, as the main window runs them: a row already in the
+// Trash gives Delete nothing to do, and a task brought back (Undo, Restore Item) lands in a
+// list the library reaches, with the rows read after each step.
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "library/nuprojectdockwidget.h"
+#include "models/actionmodel.h"
+#include "models/kyundohistory.h"
+#include "models/projectitem.h"
+#include "models/projectmodel.h"
+#include "shell/kyeditcommands.h"
+#include "shell/kymenustate.h"
+#include "shell/mainwindow.h"
+#include "storage/kyclock.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kyactionbarbutton.h"
+#include "widgets/kysegmentcontrol.h"
+#include "windowfocus.h"
+
+#include <QAction>
+
+namespace {
+const QDateTime kNow(QDate(2026, 12, 16), QTime(10, 0));
+const QString kInbox = QStringLiteral("GLOBAL INBOX");
+
+const char* const kFixture = R"(
+project Home  uid=pH
+  task Kept  uid=tKept
+  task Parent gone  uid=tParentGone  deleted deleted_dt=2026-12-09T08:00
+    task Orphan  uid=tOrphan  deleted deleted_dt=2026-12-09T08:00
+  task Lone  uid=tLone  deleted deleted_dt=2026-12-08T08:00
+  task Live parent  uid=tLiveParent
+    task Child gone  uid=tChildGone  deleted deleted_dt=2026-12-07T08:00
+project Old  uid=pOld  deleted
+  task Trashed  uid=tTrashed  deleted deleted_dt=2026-12-10T08:00
+  task Still here  uid=tOldLive
+  project Old child  uid=pOldChild
+    task Deep  uid=tDeep  deleted deleted_dt=2026-12-10T08:00
+task Misfiled  uid=tMisfiled  project='INTERNAL REVIEW FLAGGED'  deleted deleted_dt=2026-12-11T08:00
+)";
+
+QVariant column(QSqlDatabase db, const QString& name, const QString& uid)
+{
+    return TestSql::value(db, QStringLiteral("select %1 from nuitems where uid=?").arg(name), { uid });
+}
+
+QString text(const QVariant& value)
+{
+    return value.isNull() ? QStringLiteral("<null>") : value.toString();
+}
+
+int libraryCount(MainWindow& window, const QString& uid)
+{
+    ProjectModel* library = window.projectDock()->projectModel();
+    return library->indexForUID(uid).siblingAtColumn(ProjectItem::CountColumn).data().toInt();
+}
+
+QModelIndex row(MainWindow& window, const QString& uid)
+{
+    return window.actionDock()->actionModel()->indexForUID(uid);
+}
+
+int undoSteps(MainWindow& window)
+{
+    return int(window.editCommands()->undoHistory()->undoStack().size());
+}
+
+void pressRestoreItem(MainWindow& window)
+{
+    auto* control = window.actionDock()->trashBar()->findChild<KySegmentControl*>();
+    QVERIFY(control);
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->segmentRect(0).center());
+}
+} // namespace
+
+class TestTrashCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettingsPastFirstRun();
+        KyClock::setFixedDateTime(kNow);
+    }
+    void cleanup() { KyClock::setFixedDateTime(QDateTime()); }
+
+    // A row of the Trash is deleted already: Delete is offered nowhere, and asked for
+    // anyway (key, Edit menu, pane command) it writes nothing, records nothing and the
+    // row stays in the list.
+    void deleteOnATrashedRowDoesNothing_data() { TestDatabase::addDriverColumn(); }
+    void deleteOnATrashedRowDoesNothing()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.goToTrash();
+        NuActionDockWidget* pane = window.actionDock();
+        NuActionTreeWidget* tree = pane->actionTreeWidget();
+        QCOMPARE(pane->currentListUID(), QStringLiteral("GLOBAL DELETED"));
+        QVERIFY(row(window, "tLone").isValid());
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        const QVariant deletedAt = column(tdb.db(), "deleted_dt", "tLone");
+
+        QVERIFY(giveFocus(&window, tree));
+        tree->setCurrentIndex(row(window, "tLone"));
+        window.menuState()->updateMenuEdit();
+        QVERIFY(!pane->deleteButton()->isEnabled());
+        QVERIFY(!window.deleteAct->isEnabled());
+
+        QTest::keyClick(tree, Qt::Key_Delete);
+        window.deleteAct->trigger();
+        pane->delSelectedItem();
+
+        QCOMPARE(column(tdb.db(), "deleted_flag", "tLone").toInt(), 1);
+        QCOMPARE(column(tdb.db(), "deleted_dt", "tLone"), deletedAt);
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        QCOMPARE(undoSteps(window), 0);
+        QVERIFY(!window.undoAct->isEnabled());
+        QVERIFY(row(window, "tLone").isValid());
+
+        // A trashed task with a sub-task not yet deleted still has something to delete.
+        QVERIFY(TestSql::exec(tdb.db(), "update nuitems set deleted_flag=null where uid='tOrphan'"));
+        tree->setCurrentIndex(row(window, "tParentGone"));
+        QVERIFY(pane->deleteButton()->isEnabled());
+        window.close();
+    }
+
+    // The user deletes a task, then its project goes to the Trash; Undo brings the task
+    // back into the Inbox, where the library reaches it; Redo deletes it again.
+    void undoneDeletionUnderATrashedProjectLandsInTheInbox_data() { TestDatabase::addDriverColumn(); }
+    void undoneDeletionUnderATrashedProjectLandsInTheInbox()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.goToProject(QStringLiteral("pH"));
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(giveFocus(&window, tree));
+        const int inboxBefore = libraryCount(window, kInbox);
+
+        tree->setCurrentIndex(row(window, "tKept"));
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(column(tdb.db(), "deleted_flag", "tKept").toInt(), 1);
+        QCOMPARE(undoSteps(window), 1);
+        // The project follows it into the Trash.
+        QVERIFY(TestSql::exec(tdb.db(), "update nuprojects set deleted_flag=1 where uid='pH'"));
+
+        QVERIFY(giveFocus(&window, tree));
+        window.undoAct->trigger();
+        QVERIFY(column(tdb.db(), "deleted_flag", "tKept").isNull());
+        QCOMPARE(text(column(tdb.db(), "nuprojects_uid", "tKept")), kInbox);
+        QCOMPARE(text(column(tdb.db(), "super_uid", "tKept")), QStringLiteral("<null>"));
+        QCOMPARE(libraryCount(window, kInbox), inboxBefore + 1);
+        window.goToInbox();
+        QVERIFY(row(window, "tKept").isValid());
+
+        QVERIFY(giveFocus(&window, tree));
+        window.redoAct->trigger();
+        QCOMPARE(column(tdb.db(), "deleted_flag", "tKept").toInt(), 1);
+        QVERIFY(!row(window, "tKept").isValid());
+        QCOMPARE(libraryCount(window, kInbox), inboxBefore);
+
+        window.undoAct->trigger();
+        QVERIFY(column(tdb.db(), "deleted_flag", "tKept").isNull());
+        QCOMPARE(text(column(tdb.db(), "nuprojects_uid", "tKept")), kInbox);
+        QVERIFY(row(window, "tKept").isValid());
+        window.close();
+    }
+
+    // Restore Item files the task where the library shows it.
+    void restoreItemLandsWhereTheLibraryReaches_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("project"); // afterwards
+        QTest::addColumn<QString>("parent");  // afterwards
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1();
+            QTest::newRow(d + " live project stays") << driver << "tLone" << "pH" << "<null>";
+            QTest::newRow(d + " live parent stays") << driver << "tChildGone" << "pH" << "tLiveParent";
+            QTest::newRow(d + " deleted parent lets go") << driver << "tOrphan" << "pH" << "<null>";
+            QTest::newRow(d + " trashed project: Inbox") << driver << "tTrashed" << "GLOBAL INBOX" << "<null>";
+            QTest::newRow(d + " project under a trashed one: Inbox")
+                << driver << "tDeep" << "GLOBAL INBOX" << "<null>";
+            QTest::newRow(d + " a list id as project: Inbox") << driver << "tMisfiled" << "GLOBAL INBOX" << "<null>";
+        }
+    }
+    void restoreItemLandsWhereTheLibraryReaches()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, project);
+        QFETCH(QString, parent);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.goToTrash();
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        const QVariant deletedAt = column(tdb.db(), "deleted_dt", uid);
+        const int before = libraryCount(window, project);
+        tree->setCurrentIndex(row(window, uid));
+        QVERIFY(row(window, uid).isValid());
+
+        pressRestoreItem(window);
+
+        QCOMPARE(column(tdb.db(), "deleted_flag", uid).toInt(), 0);
+        QCOMPARE(column(tdb.db(), "deleted_dt", uid), deletedAt);
+        QCOMPARE(text(column(tdb.db(), "nuprojects_uid", uid)), project);
+        QCOMPARE(text(column(tdb.db(), "super_uid", uid)), parent);
+        QVERIFY(!row(window, uid).isValid());
+        QCOMPARE(libraryCount(window, project), before + 1);
+        QCOMPARE(undoSteps(window), 0);
+        // The task is in its list, at the top level or under its live parent.
+        window.goToProject(project);
+        const QModelIndex shown = row(window, uid);
+        QVERIFY(shown.isValid());
+        QCOMPARE(shown.parent().isValid(), parent != QLatin1String("<null>"));
+        window.close();
+    }
+};
+
+MERIVON_TEST_MAIN(TestTrashCommands)
+#include "tst_trashcommands.moc"

@@ -1,0 +1,153 @@
+// TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "storage/kystoreddates.h"
+#include "storage/kyutcdates.h"
+
+namespace {
+
+struct Case
+{
+    const char* name;
+    QString written;
+    QString stored;
+};
+
+// Texts a writer may bring, and what the database keeps of them.
+QList<Case> cases()
+{
+    return {
+        { "east, winter", "2026-12-14 23:30:00 +0100", "2026-12-14 22:30:00 +0000" },
+        { "west, day moves on", "2026-12-14 20:30:00 -0500", "2026-12-15 01:30:00 +0000" },
+        { "half hour east, day moves back", "2026-12-14 00:15:00 +0530", "2026-12-13 18:45:00 +0000" },
+        { "half hour west", "2026-03-08 10:00:00 -0330", "2026-03-08 13:30:00 +0000" },
+        { "into the next year", "2026-12-31 23:30:00 -1000", "2027-01-01 09:30:00 +0000" },
+        { "back to a leap day", "2028-03-01 00:30:00 +0100", "2028-02-29 23:30:00 +0000" },
+        { "minus zero", "2026-12-14 10:00:00 -0000", "2026-12-14 10:00:00 +0000" },
+        { "UTC stays", "2026-12-14 10:00:00 +0000", "2026-12-14 10:00:00 +0000" },
+        { "bare wall time is UTC", "2026-12-14 10:00:00", "2026-12-14 10:00:00 +0000" },
+        // No date: kept as written, never lost.
+        { "no such day", "2026-02-31 10:00:00 +0100", "2026-02-31 10:00:00 +0100" },
+        { "hour 24", "2026-12-14 24:00:00 +0100", "2026-12-14 24:00:00 +0100" },
+        { "offset beyond 18 hours", "2026-12-14 10:00:00 +1900", "2026-12-14 10:00:00 +1900" },
+        { "offset minutes 75", "2026-12-14 10:00:00 +0275", "2026-12-14 10:00:00 +0275" },
+        { "first year", "0001-01-01 00:30:00 +0100", "0001-01-01 00:30:00 +0100" },
+        { "last year", "9999-12-31 23:30:00 -0100", "9999-12-31 23:30:00 -0100" },
+        { "not a date", "tomorrow", "tomorrow" },
+        { "wrong length", "2026-12-14 10:00 +0100", "2026-12-14 10:00 +0100" },
+        { "empty", "", "" },
+    };
+}
+
+bool dropConversion(QSqlDatabase db, const QString& driver)
+{
+    if (driver == QLatin1String("postgres"))
+        return TestSql::exec(db, QStringLiteral("drop trigger nuitems_utc_dates on nuitems"));
+    return TestSql::exec(db, QStringLiteral("drop trigger nuitems_utc_dates_insert"))
+        && TestSql::exec(db, QStringLiteral("drop trigger nuitems_utc_dates_update"));
+}
+
+} // namespace
+
+class TestUtcDates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void textToUtc_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("stored");
+        for (const Case& c : cases())
+            QTest::newRow(c.name) << c.written << c.stored;
+    }
+    void textToUtc()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, stored);
+        QCOMPARE(KyUtcDates::toUtc(written), stored);
+        // The same instant as the readers see it.
+        QCOMPARE(KyStoredDates::read(stored), KyStoredDates::read(written));
+    }
+
+    // Every writer goes through the database, so the database converts: inserts
+    // and updates of every dated column.
+    void databaseKeepsUtc_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("stored");
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const Case& c : cases())
+                QTest::newRow(qPrintable(driver + QLatin1String(", ") + QLatin1String(c.name))) << driver << c.written << c.stored;
+        }
+    }
+    void databaseKeepsUtc()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, stored);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(KyUtcDates::isInstalled(db));
+        QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, name, review_dt, start_dt, end_dt, "
+                                                 "completed_dt, created_dt, deleted_dt) values ('t1', 'Inserted', ?, ?, ?, ?, ?, ?)"),
+                              { written, written, written, written, written, written }));
+        QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, name) values ('t2', 'Updated')")));
+        for (const QString& column : KyUtcDates::columns()) {
+            QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set %1=? where uid='t2'").arg(column), { written }));
+        }
+        const QString select = QStringLiteral("select ") + KyUtcDates::columns().join(QStringLiteral(", "))
+                             + QStringLiteral(" from nuitems where uid=?");
+        for (const char* uid : { "t1", "t2" }) {
+            const QVariantList row = TestSql::row(db, select, { QLatin1String(uid) });
+            QCOMPARE(row.size(), KyUtcDates::columns().size());
+            for (const QVariant& value : row)
+                QCOMPARE(value.toString(), stored);
+        }
+        // An update of another column leaves a stored date as it is.
+        QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set name='Renamed' where uid='t1'")));
+        QCOMPARE(TestSql::value(db, QStringLiteral("select review_dt from nuitems where uid='t1'")).toString(), stored);
+    }
+
+    // A database written before the conversion existed: its rows are brought over
+    // once, as the same instants, without change-log rows for sync partners.
+    void existingRowsConvertedOnce_data() { TestDatabase::addDriverColumn(); }
+    void existingRowsConvertedOnce()
+    {
+        QFETCH(QString, driver);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(dropConversion(db, driver));
+        QVERIFY(!KyUtcDates::isInstalled(db));
+        const QList<Case> all = cases();
+        for (int i = 0; i < all.size(); ++i) {
+            QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, review_dt, end_dt, completed_dt) values (?, ?, ?, null)"),
+                                  { QStringLiteral("t%1").arg(i), all.at(i).written, all.at(i).written }));
+        }
+        QCOMPARE(TestSql::value(db, QStringLiteral("select review_dt from nuitems where uid='t0'")).toString(),
+                 all.at(0).written);
+        QVERIFY(TestSql::clearChangeLog(db));
+
+        QString error;
+        QVERIFY2(KyUtcDates::ensure(db, &error), qPrintable(error));
+        QVERIFY(KyUtcDates::isInstalled(db));
+        for (int i = 0; i < all.size(); ++i) {
+            const QVariantList row = TestSql::row(db, QStringLiteral("select review_dt, end_dt, completed_dt from nuitems where uid=?"),
+                                                  { QStringLiteral("t%1").arg(i) });
+            QCOMPARE(row.value(0).toString(), all.at(i).stored);
+            QCOMPARE(row.value(1).toString(), all.at(i).stored);
+            QVERIFY(row.value(2).isNull());
+        }
+        QCOMPARE(TestSql::changeLog(db), QStringList());
+        // Once in place, opening again changes nothing.
+        QVERIFY(KyUtcDates::ensure(db, &error));
+        QCOMPARE(TestSql::value(db, QStringLiteral("select count(*) from nuitems where review_dt like '%+0000'")).toInt(),
+                 9);
+    }
+};
+
+QTEST_MAIN(TestUtcDates)
+#include "tst_utcdates.moc"

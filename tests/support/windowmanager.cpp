@@ -1,0 +1,132 @@
+#include "windowmanager.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+// The window ids of one property as xprop prints it:
+// "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x1a00007" (several ids after commas).
+QList<WId> windowProperty(const QStringList& where, const QString& property)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), where + QStringList{ property });
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+        return {};
+    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    const int hash = out.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return {};
+    QList<WId> ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch& match : hex.globalMatch(out.mid(hash)))
+        ids << WId(match.captured(0).mid(2).toULongLong(nullptr, 16));
+    return ids;
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        fprintf(stderr, "xdotool %s failed: %s\n", qPrintable(arguments.join(QLatin1Char(' '))),
+                qPrintable(tool.errorString() + QString::fromLocal8Bit(tool.readAllStandardError())));
+        return false;
+    }
+    // The X server has the keys now; the program reads them on its next turns.
+    QTest::qWait(50);
+    return true;
+}
+} // namespace
+
+bool WindowManager::running()
+{
+    if (windowProperty({ QStringLiteral("-root") }, QStringLiteral("_NET_SUPPORTING_WM_CHECK")).isEmpty()) {
+        fprintf(stderr, "FAIL: no window manager runs on the test display: scripts/test starts openbox "
+                        "(package openbox) beside Xvfb.\n");
+        return false;
+    }
+    return true;
+}
+
+QList<WId> WindowManager::stacking()
+{
+    return windowProperty({ QStringLiteral("-root") }, QStringLiteral("_NET_CLIENT_LIST_STACKING"));
+}
+
+WId WindowManager::activeWindow()
+{
+    const QList<WId> ids = windowProperty({ QStringLiteral("-root") }, QStringLiteral("_NET_ACTIVE_WINDOW"));
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+WId WindowManager::transientFor(WId window)
+{
+    const QList<WId> ids =
+        windowProperty({ QStringLiteral("-id"), QString::number(window) }, QStringLiteral("WM_TRANSIENT_FOR"));
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+bool WindowManager::isAbove(WId upper, WId lower)
+{
+    const QList<WId> order = stacking();
+    const qsizetype up = order.indexOf(upper);
+    const qsizetype low = order.indexOf(lower);
+    return up >= 0 && low >= 0 && up > low;
+}
+
+bool WindowManager::waitUntilActive(QWidget* window, int timeoutMs)
+{
+    const WId id = window->winId();
+    return QTest::qWaitFor([window, id] { return activeWindow() == id && window->isActiveWindow(); }, timeoutMs);
+}
+
+bool WindowManager::clickAt(const QPoint& global)
+{
+    // No --sync: it waits for the pointer to move, forever when it is there already.
+    return xdotool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("1") });
+}
+
+bool WindowManager::click(QWidget* widget)
+{
+    return widget && clickAt(widget->mapToGlobal(widget->rect().center()));
+}
+
+bool WindowManager::clickItem(QQuickWidget* view, const QString& objectName)
+{
+    // Items made by a Repeater are children of the scene, not of the QML objects.
+    std::function<QQuickItem*(QQuickItem*)> find = [&find, &objectName](QQuickItem* item) -> QQuickItem* {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == objectName)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = find(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem* item = find(view ? view->rootObject() : nullptr);
+    if (!item) {
+        fprintf(stderr, "no item '%s' in the panel\n", qPrintable(objectName));
+        return false;
+    }
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return clickAt(view->mapToGlobal(middle.toPoint()));
+}
+
+bool WindowManager::typeText(const QString& text)
+{
+    return xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
+}
+
+bool WindowManager::pressKey(const QString& key)
+{
+    return xdotool({ QStringLiteral("key"), key });
+}
