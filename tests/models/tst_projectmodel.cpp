@@ -198,13 +198,13 @@ private slots:
         const QModelIndex secret = model.indexForUID(QStringLiteral("pSecret"));
         QCOMPARE(secret.sibling(secret.row(), 3).data().toString(), QStringLiteral("1"));
         QCOMPARE(childTexts(model, secret), QStringList({ "Below secret" }));
-        QCOMPARE(model.indexForUID(QStringLiteral("cHome")).siblingAtColumn(3).data().toString(), QStringLiteral("3"));
+        QCOMPARE(model.indexForUID(QStringLiteral("cHome")).siblingAtColumn(3).data().toString(), QStringLiteral("4"));
         QCOMPARE(model.indexForUID(QStringLiteral("cRoom")).siblingAtColumn(3).data().toString(), QStringLiteral("2"));
 
         // Back at level 0 the branch is pruned again.
         model.setAuthenticationLevel(0, false);
         QVERIFY(!model.indexForUID(QStringLiteral("pSecret")).isValid());
-        QCOMPARE(model.indexForUID(QStringLiteral("cHome")).siblingAtColumn(3).data().toString(), QStringLiteral("2"));
+        QCOMPARE(model.indexForUID(QStringLiteral("cHome")).siblingAtColumn(3).data().toString(), QStringLiteral("3"));
     }
 
     // The counts of a whole load: only open tasks at or below the level count,

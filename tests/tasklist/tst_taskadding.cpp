@@ -314,6 +314,8 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         writeFixture(tdb.db());
         Pane p(tdb.db(), "pH");
+        // Home is protected at level 1: its tasks show once that level is open.
+        p.pane.setAuthenticationLevel(1, true);
         auto* tasks = p.pane.actionModel();
         QAbstractItemModelTester tester(tasks);
         QSignalSpy counts(&p.pane, &NuActionDockWidget::itemCountInListChanged);
@@ -350,6 +352,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         writeFixture(tdb.db());
         Pane p(tdb.db(), "INTERNAL REVIEW EVERYTHING");
+        p.pane.setAuthenticationLevel(1, true);
         auto* tasks = p.pane.actionModel();
         QSignalSpy counts(&p.pane, &NuActionDockWidget::itemCountInListChanged);
         const QModelIndex parent = tasks->indexForUID("tOld");

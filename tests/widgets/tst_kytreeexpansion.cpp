@@ -58,6 +58,9 @@ private slots:
         QVERIFY(!view.isExpanded(model.index(0, 0, model.index(1, 0))));
 
         // Laid out: the rows of the opened levels have places, the deeper ones none.
+        // A narrow indentation keeps the deepest opened row inside the column, so
+        // that its place has a width.
+        view.setIndentation(4);
         view.resize(400, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -96,6 +99,9 @@ private slots:
         const QList<QStandardItem*> chain = buildChain(model, KyTreeExpansion::MaxExpandedDepth + 200);
         QTreeView view;
         view.setModel(&model);
+        // A narrow indentation keeps the deepest opened row inside the column, so
+        // that its place has a width.
+        view.setIndentation(4);
         view.resize(400, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
