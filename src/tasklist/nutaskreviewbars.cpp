@@ -154,7 +154,8 @@ void NuTaskReviewBars::rescheduleChosenTasks(const QDateTime& date)
         return;
     // An editor open on the row writes first; the new date then wins.
     tree->prepareModelChange();
-    const QList<KyUndoRecord::DateChange> changes = TaskRescheduler(*model).reschedule(TaskRescheduler::chosenRows(*tree), date);
+    const QList<KyUndoRecord::DateChange> changes =
+        TaskRescheduler(*model).reschedule(TaskRescheduler::chosenRows(*tree), date);
     if (m_pane->currentListUID() == KyListIds::ReviewNextSteps)
         m_pane->composeAndSetLayout(true);
     m_pane->reloadWithFilterApplied(true);
