@@ -9,29 +9,34 @@
 #include <QWidget>
 
 #include "models/tasklistparams.h"
+#include "storage/kyclock.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskactionbar.h"
+#include "tasklist/nutaskadder.h"
+#include "tasklist/nutaskdatebar.h"
+#include "tasklist/nutaskdrophandler.h"
+#include "tasklist/nutasklistshare.h"
+#include "tasklist/nutaskreviewbars.h"
+#include "tasklist/nutaskscoperow.h"
+#include "tasklist/reschedulebar.h"
+#include "tasklist/rescheduledates.h"
 
 class ActionModel;
-class KyActionBarButton;
 class KyDateSegmentControl;
-class KyScopeBar;
-class KySegmentControl;
-class NuActionTreeWidget;
-class NuTaskAdder;
-class NuTaskDropHandler;
-class QHBoxLayout;
-class NuProjectDashboardWidget;
-class QDropEvent;
 class KySearchField;
-class QStackedWidget;
-class QTimer;
+class NuProjectDashboardWidget;
 class QAction;
+class QDropEvent;
+class QHBoxLayout;
 class QMenu;
-class RescheduleBar;
+class QStackedWidget;
 class UndoRedoObject;
 
 // The task list pane: the tasks of the selected list, rebuilt as a new task model
 // on every change, with the bars that list needs above and below it (date bar,
 // scope row with the search field, reschedule, trash and completed bars, action bar).
+// The pane holds the list's state and builds the models; adding, drops, sharing and
+// each bar are classes of their own, and most operations below hand over to them.
 class NuActionDockWidget : public QWidget
 {
     Q_OBJECT
@@ -46,99 +51,55 @@ public:
     NuActionTreeWidget* actionTreeWidget() const { return m_tree; }
     ActionModel* actionModel() const { return m_model; }
     NuProjectDashboardWidget* projectDashboard() const { return m_dashboard; }
-    KySearchField* searchField() const { return m_searchField; }
-    QString searchText() const { return m_params.searchText; }
+    KySearchField* searchField() const { return m_scopeRow->searchField(); }
+    KyDateSegmentControl* dateSegmentControl() const { return m_dateBar->control(); }
 
     // What the shown list is: the parameters its task model was made from.
     const TaskListParams& listParams() const { return m_params; }
     QString currentListUID() const { return m_params.listUID; }
     int currentLoadFlag() const { return m_params.kind; }
-    int itemSorting() const { return m_params.sortOrder; }
-    int aidFilter() const { return m_params.aidFilter; }
-    int completedFilter() const { return m_params.completedFilter; }
-    int taskStructure() const { return m_params.structure; }
-    int authenticationLevel() const { return m_params.protectionLevel; }
 
+    // The bars around the list.
+    NuTaskDateBar* dateBar() const { return m_dateBar; }
+    NuTaskScopeRow* scopeRow() const { return m_scopeRow; }
+    NuTaskReviewBars* reviewBars() const { return m_reviewBars; }
+    NuTaskActionBar* actionBar() const { return m_actionBar; }
+
+    int itemSorting() const { return m_params.sortOrder; }
     int rescheduleDisplayBarType() const { return m_rescheduleBarType; }
     bool showCompletedMenuEnabled() const { return m_showCompletedMenuEnabled; }
     bool showTaskStructureMenuEnabled() const { return m_showTaskStructureMenuEnabled; }
     bool shareMenuEnabled() const { return m_shareMenuEnabled; }
 
-    QHBoxLayout* createActionBar();
-    QHBoxLayout* createDateFilterBar();
-    // The reschedule bar with its menus, its segments wired to the clickedReviewSegment slots.
-    QWidget* createReviewBar();
-    // Menus of the reschedule bar, without parent; their choices reach the pane's slots.
-    QMenu* createHoursMenuForSegment(int segment);
-    QMenu* createDaysMenuForSegment(int segment);
-    QMenu* createWeeksMenuForSegment(int segment);
-    QMenu* createMonthsMenuForSegment(int segment);
-    // The review date a reschedule segment gives from now; invalid for Someday.
-    QDateTime reviewDTSForSegment(int segment) const;
     // Shows the bars the current list needs; the date bar only with filterByDay.
     void composeAndSetLayout(bool filterByDay);
 
+    // Menus of the reschedule bar, without parent; their choices reach the pane's slots.
+    QMenu* createHoursMenuForSegment(int segment) { return m_reviewBars->hoursMenu(segment); }
+    QMenu* createDaysMenuForSegment(int) { return m_reviewBars->daysMenu(); }
+    QMenu* createWeeksMenuForSegment(int) { return m_reviewBars->weeksMenu(); }
+    QMenu* createMonthsMenuForSegment(int) { return m_reviewBars->monthsMenu(); }
+    // The review date a reschedule segment gives from now; invalid for Someday.
+    QDateTime reviewDTSForSegment(int segment) const
+    {
+        return RescheduleDates::forSegment(segment, KyClock::currentDateTime());
+    }
     // The review window of a date segment and the date a task gets under it.
-    QDateTime startDTSForSegment(int segment) const;
-    QDateTime endDTSForSegment(int segment) const;
-    QDateTime getDateTimeForFilterSegment(int segment) const;
-    QString getWeekdayAsShortString(QDate date) const;
-    QString getWeekdayAsString(QDate date) const;
-
-    KyDateSegmentControl* dateSegmentControl() const { return m_dateSegmentControl; }
-    QWidget* dateFilterBarWidget() const { return m_dateBarWidget; }
-    KyScopeBar* scopeBar() const { return m_scopeBar; }
-    QWidget* scopeRow() const { return m_scopeRow; }
-    QWidget* rescheduleBar() const { return m_rescheduleBar; }
-    KySegmentControl* rescheduleSegmentControl() const { return m_rescheduleSegmentControl; }
-    QWidget* trashBar() const { return m_trashBar; }
-    QWidget* completedBar() const { return m_completedBar; }
-    QWidget* actionBarWidget() const { return m_actionBarWidget; }
-    KyActionBarButton* completedButton() const { return m_completedButton; }
-    KyActionBarButton* structureButton() const { return m_structureButton; }
-    KyActionBarButton* authorizeButton() const { return m_authorizeButton; }
-    KyActionBarButton* shareButton() const { return m_shareButton; }
-    KyActionBarButton* addButton() const { return m_addButton; }
-    KyActionBarButton* deleteButton() const { return m_deleteButton; }
-    QWidget* currentPage() const;
-    QDateTime windowStart() const { return m_params.windowStart; }
-    QDateTime windowEnd() const { return m_params.windowEnd; }
-
+    QDateTime startDTSForSegment(int segment) const { return NuTaskDateBar::windowStart(segment); }
+    QDateTime endDTSForSegment(int segment) const { return NuTaskDateBar::windowEnd(segment); }
+    QDateTime getDateTimeForFilterSegment(int segment) const { return NuTaskDateBar::segmentDate(segment); }
+    QString getWeekdayAsShortString(QDate date) const { return NuTaskDateBar::shortWeekday(date); }
+    QString getWeekdayAsString(QDate date) const { return NuTaskDateBar::longWeekday(date); }
     // The list mail's outline and the HTML export's rows of one task and its sub-tasks.
     QString composeMailBody(QModelIndex index, int depth) const;
     QString composeHTMLTRBody(QModelIndex index, int depth) const;
 
 public slots:
-    void addNewItemAsDefault();
-    void addNewItemAsAction();
-    void addNewItemAsInformation();
-    void addNewItemAsDecision();
-    // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
-    void addNewItem(int taskType = 0);
-    void addNewSubitem();
-    void sendCurrentItemByEmail();
-    void sendCurrentListByEmail();
-    void exportCurrentList();
     void reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort);
     // Builds the list's model anew; with rebuildDynamicFilter the scope bar's
     // choices are offered again from the unnarrowed list.
     void reloadWithFilterApplied(bool rebuildDynamicFilter);
     void reloadWithFilterApplied() { reloadWithFilterApplied(true); }
-    void scopebarSelectionChanged();
-    void scopebarFilterChanged();
-    void reloadScopeBarForProjects(bool preserveSelection = true);
-    void reloadScopeBarForContexts(bool preserveSelection = true);
-    // A project or context got a new name in the library.
-    void libraryItemRenamed(const QString& uid, const QString& name);
-    void requestViewAuthentication();
-    void toggleViewCompleted();
-    void toggleViewTaskStructure();
-    void clickedReviewTrashSegment(int segment);
-    void clickedReviewCompletedSegment(int segment);
-    // Counts the date bar's badges again (after the list's data changed).
-    void refreshDateSegmentBadges();
-    void resetSearch(bool reload = true);
-    void startSearch();
     void setAuthenticationLevel(int level, bool reload);
     void setItemSorting(int sort);
     void setRescheduleDisplayBarType(int type);
@@ -147,19 +108,52 @@ public slots:
     void updateTaskStructureByMenuSelection(bool showStructure);
     void dayBreakUpdate(bool reload);
     void dayBreakUpdate() { dayBreakUpdate(false); }
+    void updateDateSegment(int segment);
+    void resetSearch(bool reload = true);
+    void startSearch();
     void deleteItemWithUID(QString uid);
     void undoDeleteItemWithUID(QString uid);
-    void delSelectedItem();
-    void addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate, QString contextUID);
-    void updateDateSegment(int segment);
-    void moveDropItemToDateSegment(QDropEvent* event, int segment);
+    // A project or context got a new name in the library.
+    void libraryItemRenamed(const QString& uid, const QString& name);
+    void reloadScopeBarForProjects(bool preserveSelection = true);
+    void reloadScopeBarForContexts(bool preserveSelection = true);
+
+    void scopebarSelectionChanged() { reloadWithFilterApplied(true); }
+    void scopebarFilterChanged() { reloadWithFilterApplied(false); }
+    void requestViewAuthentication() { emit requestAuthenticationTriggered(); }
+    void toggleViewCompleted() { emit toggleCompletedTriggered(); }
+    void toggleViewTaskStructure() { emit toggleTaskStructureTriggered(); }
+    void delSelectedItem() { m_tree->delSelectedItem(); }
+    void addNewItemAsDefault() { addNewItem(-1); }
+    void addNewItemAsAction() { addNewItem(0); }
+    void addNewItemAsInformation() { addNewItem(1); }
+    void addNewItemAsDecision() { addNewItem(2); }
+    // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
+    void addNewItem(int taskType = 0) { m_adder->addItem(taskType); }
+    void addNewSubitem() { m_adder->addSubitem(); }
+    void sendCurrentItemByEmail() { NuTaskListShare(this).sendCurrentItem(); }
+    void sendCurrentListByEmail() { NuTaskListShare(this).sendList(); }
+    void exportCurrentList() { NuTaskListShare(this).exportList(); }
     // The reschedule bar: a segment, an hour or a date of its menus gives the
     // selected tasks (or the current one) their new review date.
-    void clickedReviewSegment(int newseg);
-    void clickedReviewSegmentRescheduleToHourMenu(QAction* tAction);
-    void clickedReviewSegmentRescheduleToDateMenu(QAction* tAction);
-    void addNewDropItem(QDropEvent* event);
-    void addNewItem(QUrl url, QString title);
+    void clickedReviewSegment(int newseg) { m_reviewBars->rescheduleBar()->segmentClicked(newseg); }
+    void clickedReviewSegmentRescheduleToHourMenu(QAction* tAction)
+    {
+        m_reviewBars->rescheduleBar()->hourChosen(tAction);
+    }
+    void clickedReviewSegmentRescheduleToDateMenu(QAction* tAction)
+    {
+        m_reviewBars->rescheduleBar()->dateChosen(tAction);
+    }
+    void clickedReviewTrashSegment(int segment) { m_reviewBars->trashSegmentClicked(segment); }
+    void clickedReviewCompletedSegment(int segment) { m_reviewBars->completedSegmentClicked(segment); }
+    void addNewDropItem(QDropEvent* event) { m_dropHandler->dropOnTree(event); }
+    void moveDropItemToDateSegment(QDropEvent* event, int segment) { m_dropHandler->dropOnDateSegment(event, segment); }
+    void addURLsDroppedOnProject(QDropEvent* event, QString projectUID, QString reviewDate, QString contextUID)
+    {
+        m_dropHandler->dropLinksOnProject(event, projectUID, reviewDate, contextUID);
+    }
+    void addNewItem(QUrl url, QString title) { m_dropHandler->addLink(url, title); }
 
 signals:
     void itemSelectionChanged(QModelIndex index);
@@ -183,57 +177,36 @@ signals:
     void undoableActionTriggered(UndoRedoObject* undoObject);
 
 private:
-    void updateToggleButtons();
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void layoutDateSegments(int setting);
-    void renewRescheduleBar();
-    void rescheduleChosenTasks(const QDateTime& date);
-    QWidget* createTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
+    // The bars, each built and wired to the pane once by the constructor.
+    QHBoxLayout* createDateFilterBar();
+    QWidget* createReviewBar();
+    QWidget* createReviewTrashBar();
+    QWidget* createReviewCompletedBar();
+    QHBoxLayout* createActionBar();
+    void refreshDateSegmentBadges();
 
     QSqlDatabase m_db;
     QString m_connectionName;
     QStackedWidget* m_stack = nullptr;
     NuActionTreeWidget* m_tree = nullptr;
     NuProjectDashboardWidget* m_dashboard = nullptr;
-    KySearchField* m_searchField = nullptr;
     ActionModel* m_model = nullptr;
-    KyScopeBar* m_scopeBar = nullptr;
-    QWidget* m_scopeRow = nullptr;
-    QHBoxLayout* m_dateFilterBar = nullptr;
-    QWidget* m_dateBarWidget = nullptr;
-    KyDateSegmentControl* m_dateSegmentControl = nullptr;
-    QWidget* m_rescheduleBar = nullptr;
-    KySegmentControl* m_rescheduleSegmentControl = nullptr;
-    RescheduleBar* m_reschedule = nullptr;
-    QWidget* m_trashBar = nullptr;
-    KySegmentControl* m_trashSegmentControl = nullptr;
-    QWidget* m_completedBar = nullptr;
-    KySegmentControl* m_completedSegmentControl = nullptr;
-    QHBoxLayout* m_actionBar = nullptr;
-    QWidget* m_actionBarWidget = nullptr;
-    KyActionBarButton* m_addButton = nullptr;
-    KyActionBarButton* m_deleteButton = nullptr;
-    KyActionBarButton* m_completedButton = nullptr;
-    KyActionBarButton* m_structureButton = nullptr;
-    KyActionBarButton* m_authorizeButton = nullptr;
-    KyActionBarButton* m_shareButton = nullptr;
+    NuTaskScopeRow* m_scopeRow = nullptr;
+    NuTaskDateBar* m_dateBar = nullptr;
+    NuTaskReviewBars* m_reviewBars = nullptr;
+    NuTaskActionBar* m_actionBar = nullptr;
     NuTaskAdder* m_adder = nullptr;
     NuTaskDropHandler* m_dropHandler = nullptr;
 
     TaskListParams m_params;
-    // Typed text is searched once the keys already waiting have been handled.
-    QTimer* m_searchTimer = nullptr;
-    bool m_keyInSearchField = false;
-    // Return searches again even when the text is the one already searched.
-    bool m_searchAgain = false;
     int m_rescheduleBarType = 0;
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;
     bool m_shareMenuEnabled = true;
 
 private slots:
-    void eventForwarderShareTriggered();
-    void eventForwarderPreviewTriggered();
+    void eventForwarderShareTriggered() { emit shareTriggered(); }
+    void eventForwarderPreviewTriggered() { emit previewTriggered(); }
     // Add and Delete are offered only where they can act.
     void updateActionBarButtons();
 };

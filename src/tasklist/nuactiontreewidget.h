@@ -64,7 +64,6 @@ public:
     bool isInDragOperation() const;
     QModelIndex currentDragTarget() const;
 
-    NuTaskCommands* taskCommands() const { return m_commands; }
     // Where the last press, release or double click on the rows happened.
     QPoint mouseDownPos() const;
     // Shows the sub-tasks: expands the rows that have any, down to a bounded depth

@@ -79,12 +79,12 @@ project Vault  uid=pVault level=3
 
         // A wrong password changes nothing.
         QVERIFY(!authorize(window, QStringLiteral("drei")));
-        QCOMPARE(window.actionDock()->authenticationLevel(), 0);
+        QCOMPARE(window.actionDock()->listParams().protectionLevel, 0);
         QCOMPARE(shownTaskNames(window), QStringList{ QStringLiteral("Open note") });
 
         // Level 4's password shows everything up to level 4, in the list and the library.
         QVERIFY(authorize(window, QStringLiteral("vier")));
-        QCOMPARE(window.actionDock()->authenticationLevel(), 4);
+        QCOMPARE(window.actionDock()->listParams().protectionLevel, 4);
         QCOMPARE(window.projectDock()->projectModel()->authenticationLevel(), 4);
         // The library lists the level-3 project now.
         QVERIFY(window.projectDock()->projectModel()->indexForUID(QStringLiteral("pVault")).isValid());
@@ -93,7 +93,7 @@ project Vault  uid=pVault level=3
 
         // Level 2's password locks level 4 again.
         QVERIFY(authorize(window, QStringLiteral("zwei")));
-        QCOMPARE(window.actionDock()->authenticationLevel(), 2);
+        QCOMPARE(window.actionDock()->listParams().protectionLevel, 2);
         QCOMPARE(shownTaskNames(window), (QStringList{ QStringLiteral("Open note"), QStringLiteral("Restricted plan") }));
         QVERIFY(!window.projectDock()->projectModel()->indexForUID(QStringLiteral("pVault")).isValid());
         window.close();

@@ -109,9 +109,9 @@ private slots:
         QCOMPARE(chainLength(tasks->model(), firstTask), kDepth);
         QVERIFY(tasks->isExpanded(firstTask));
         pane->reloadScopeBarForProjects(false);
-        QVERIFY(pane->scopeBar()->filterSegmentIDs().contains(DeepChains::chainProjectUid()));
+        QVERIFY(pane->scopeRow()->scopeBar()->filterSegmentIDs().contains(DeepChains::chainProjectUid()));
         pane->reloadScopeBarForContexts(false);
-        QVERIFY(!pane->scopeBar()->filterSegmentIDs().isEmpty());
+        QVERIFY(!pane->scopeRow()->scopeBar()->filterSegmentIDs().isEmpty());
         const QImage listShot = XvfbScreen::grabWindow(&window);
         const QRect taskRow = XvfbScreen::inWindow(tasks->viewport(), tasks->visualRect(firstTask), &window);
         QVERIFY2(taskRow.height() > 8, "the chain's first task is not laid out");

@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(shown(window), QStringList({ "Note recipe", "Choose oven" }));
 
         // The action bar's Completed button flips the menu entry and the list.
-        KyActionBarButton* completed = pane->completedButton();
+        KyActionBarButton* completed = pane->actionBar()->completedButton();
         QTest::mouseClick(completed, Qt::LeftButton, Qt::NoModifier, completed->rect().center());
         QVERIFY(window.showCompletedAct->isChecked());
         QCOMPARE(completed->label(), QStringLiteral("Hide Completed"));
@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(shown(window), QStringList({ "Bake bread", "Note recipe", "Choose oven", "Ate cake" }));
 
         // The structure button flattens the list: the sub-task comes up.
-        KyActionBarButton* structure = pane->structureButton();
+        KyActionBarButton* structure = pane->actionBar()->structureButton();
         QTest::mouseClick(structure, Qt::LeftButton, Qt::NoModifier, structure->rect().center());
         QVERIFY(!window.showStructureAct->isChecked());
         QVERIFY(shown(window).contains("Buy flour"));

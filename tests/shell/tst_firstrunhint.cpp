@@ -43,10 +43,10 @@ private slots:
         QVERIFY(overlay->isVisible());
 
         NuActionDockWidget* pane = window.actionDock();
-        QWidget* bar = pane->rescheduleBar();
+        QWidget* bar = pane->reviewBars()->rescheduleBar();
         QVERIFY(bar->isVisible());
-        QWidget* segments = pane->rescheduleSegmentControl();
-        QWidget* add = pane->addButton();
+        QWidget* segments = pane->reviewBars()->rescheduleControl();
+        QWidget* add = pane->actionBar()->addButton();
         const QRect barRect(bar->mapTo(&window, QPoint(0, 0)), bar->size());
         const QRect segmentsRect(segments->mapTo(&window, QPoint(0, 0)), segments->size());
         const QRect addRect(add->mapTo(&window, QPoint(0, 0)), add->size());

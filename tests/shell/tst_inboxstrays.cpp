@@ -97,14 +97,14 @@ private slots:
         for (const QString& uid : openInInbox)
             QCOMPARE(pane->actionModel()->indexForUID(uid).data(ActionModel::ProjectNameRole).toString(),
                      QStringLiteral("Inbox"));
-        QStringList offered = pane->scopeBar()->filterSegmentTitles();
+        QStringList offered = pane->scopeRow()->scopeBar()->filterSegmentTitles();
         offered.sort();
         QCOMPARE(offered, QStringList({ "All", "Home", "Inbox" }));
 
         // Narrowed to the Inbox, the review list holds exactly the Inbox's open tasks.
-        clickFilter(pane->scopeBar(), QStringLiteral("Inbox"));
+        clickFilter(pane->scopeRow()->scopeBar(), QStringLiteral("Inbox"));
         QCOMPARE(shownUIDs(window), openInInbox);
-        clickFilter(pane->scopeBar(), QStringLiteral("Home"));
+        clickFilter(pane->scopeRow()->scopeBar(), QStringLiteral("Home"));
         QCOMPARE(shownUIDs(window), QStringList { "tHome" });
 
         // Completing one of them counts down the Inbox.

@@ -157,7 +157,7 @@ private slots:
 
         // The bars sit one below the other inside the pane, none on another.
         const QList<QWidget*> bars{ pane->dateSegmentControl()->parentWidget(), pane->scopeRow(),
-                                    pane->actionTreeWidget(), pane->rescheduleBar(), pane->actionBarWidget() };
+                                    pane->actionTreeWidget(), pane->reviewBars()->rescheduleBar(), pane->actionBar() };
         QRect previous;
         for (QWidget* bar : bars) {
             QVERIFY(bar->isVisible());
@@ -203,7 +203,7 @@ private slots:
 
         // Reschedule bar: each label whole, or elided with its text as tool tip, and
         // left of its menu arrow.
-        KySegmentControl* reschedule = pane->rescheduleBar()->findChild<KySegmentControl*>();
+        KySegmentControl* reschedule = pane->reviewBars()->rescheduleBar()->findChild<KySegmentControl*>();
         QVERIFY(reschedule);
         const QFontMetrics labelMetrics(KySegmentControl::segmentFont(false), reschedule);
         for (int i = 0; i < reschedule->count(); ++i) {
@@ -221,7 +221,7 @@ private slots:
         }
 
         // Action bar: the buttons side by side, each label whole or elided with its text as tool tip.
-        const QList<KyActionBarButton*> buttons = pane->actionBarWidget()->findChildren<KyActionBarButton*>();
+        const QList<KyActionBarButton*> buttons = pane->actionBar()->findChildren<KyActionBarButton*>();
         QVERIFY(buttons.size() >= 7);
         for (KyActionBarButton* button : buttons) {
             for (KyActionBarButton* other : buttons)

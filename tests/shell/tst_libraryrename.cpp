@@ -47,8 +47,8 @@ void select(MainWindow& window, const QString& uid)
 // The filter segments of the pane's scope bar, the chosen one marked with '*'.
 QStringList offered(NuActionDockWidget* pane)
 {
-    QStringList titles = pane->scopeBar()->filterSegmentTitles();
-    const int chosen = pane->scopeBar()->selectedFilterSegment();
+    QStringList titles = pane->scopeRow()->scopeBar()->filterSegmentTitles();
+    const int chosen = pane->scopeRow()->scopeBar()->selectedFilterSegment();
     if (chosen >= 0 && chosen < titles.size())
         titles[chosen] += QLatin1Char('*');
     return titles;
@@ -80,7 +80,7 @@ QStringList painted(NuActionDockWidget* pane, bool contexts)
 
 void chooseSelection(NuActionDockWidget* pane, int segment)
 {
-    KyScopeBar* bar = pane->scopeBar();
+    KyScopeBar* bar = pane->scopeRow()->scopeBar();
     if (bar->selectedSelectionSegment() != segment)
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->selectionSegmentRect(segment).center());
     QCOMPARE(bar->selectedSelectionSegment(), segment);
@@ -178,7 +178,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         NuActionDockWidget* pane = window.actionDock();
-        KyScopeBar* bar = pane->scopeBar();
+        KyScopeBar* bar = pane->scopeRow()->scopeBar();
         window.goToReviewEverything();
         QCOMPARE(offered(pane), QStringList({ "All*", "Garden", "Work" }));
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,

@@ -641,10 +641,10 @@ private slots:
         QVERIFY(!window.showCompletedAct->isChecked());
         emit pane->toggleCompletedTriggered();
         QVERIFY(window.showCompletedAct->isChecked());
-        QCOMPARE(pane->completedFilter(), 3);
+        QCOMPARE(int(pane->listParams().completedFilter), 3);
         emit pane->toggleTaskStructureTriggered();
         QVERIFY(!window.showStructureAct->isChecked());
-        QCOMPARE(pane->taskStructure(), 1);
+        QCOMPARE(int(pane->listParams().structure), 1);
 
         // A request to reload the list reloads the current library row.
         window.goToTrash();
@@ -676,9 +676,9 @@ private slots:
         window.filterActionsAct->setChecked(true);
         window.filterInformationAct->setChecked(true);
         window.filterDecisionsAct->trigger();
-        QCOMPARE(pane->aidFilter(), 0);
+        QCOMPARE(pane->listParams().aidFilter, 0);
         window.filterDecisionsAct->trigger();
-        QCOMPARE(pane->aidFilter(), 4);
+        QCOMPARE(pane->listParams().aidFilter, 4);
 
         // The stored order comes back with a review settings change.
         QSettings().setValue(QStringLiteral("itemSortOrder"), 4);

@@ -122,7 +122,7 @@ private slots:
         ProjectModel* after = window.projectDock()->projectModel();
         QVERIFY(after != before);
         QCOMPARE(after->authenticationLevel(), 0);
-        QCOMPARE(window.actionDock()->authenticationLevel(), 0);
+        QCOMPARE(window.actionDock()->listParams().protectionLevel, 0);
         QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
         QCOMPARE(shownNames(window), QStringList{ "Open" });
         QCOMPARE(after->indexForUID(QStringLiteral("GLOBAL INBOX")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(),

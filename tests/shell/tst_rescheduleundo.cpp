@@ -39,7 +39,7 @@ class TestRescheduleUndo : public QObject
 
     static void clickSegment(NuActionDockWidget* pane, int segment)
     {
-        KySegmentControl* control = pane->rescheduleSegmentControl();
+        KySegmentControl* control = pane->reviewBars()->rescheduleControl();
         QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->segmentRect(segment).center());
         if (QMenu* menu = control->segmentMenu(segment))
             menu->close();

@@ -81,7 +81,7 @@ private slots:
         } else if (way == QLatin1String("shortcut")) {
             QTest::keyClick(tree, Qt::Key_Plus, Qt::ControlModifier);
         } else {
-            QWidget* button = window.actionDock()->addButton();
+            QWidget* button = window.actionDock()->actionBar()->addButton();
             QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
         }
         QTRY_VERIFY(openTitle(tree));

@@ -73,7 +73,7 @@ int undoSteps(MainWindow& window)
 
 void pressRestoreItem(MainWindow& window)
 {
-    auto* control = window.actionDock()->trashBar()->findChild<KySegmentControl*>();
+    auto* control = window.actionDock()->reviewBars()->trashBar()->findChild<KySegmentControl*>();
     QVERIFY(control);
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->segmentRect(0).center());
 }
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(giveFocus(&window, tree));
         tree->setCurrentIndex(row(window, "tLone"));
         window.menuState()->updateMenuEdit();
-        QVERIFY(!pane->deleteButton()->isEnabled());
+        QVERIFY(!pane->actionBar()->deleteButton()->isEnabled());
         QVERIFY(!window.deleteAct->isEnabled());
 
         QTest::keyClick(tree, Qt::Key_Delete);
@@ -128,7 +128,7 @@ private slots:
         // A trashed task with a sub-task not yet deleted still has something to delete.
         QVERIFY(TestSql::exec(tdb.db(), "update nuitems set deleted_flag=null where uid='tOrphan'"));
         tree->setCurrentIndex(row(window, "tParentGone"));
-        QVERIFY(pane->deleteButton()->isEnabled());
+        QVERIFY(pane->actionBar()->deleteButton()->isEnabled());
         window.close();
     }
 

@@ -33,7 +33,7 @@ task Lost in inbox  uid=tLost project='GLOBAL INBOX' flagged deleted
 QList<KyActionBarButton*> barButtons(NuActionDockWidget& pane)
 {
     QList<KyActionBarButton*> buttons;
-    QLayout* bar = pane.actionBarWidget()->layout();
+    QLayout* bar = pane.actionBar()->layout();
     for (int i = 0; i < bar->count(); ++i)
         buttons << qobject_cast<KyActionBarButton*>(bar->itemAt(i)->widget());
     return buttons;
@@ -77,7 +77,7 @@ private slots:
         QList<int> types;
         for (KyActionBarButton* button : buttons) {
             QVERIFY(button);
-            QCOMPARE(button->parentWidget(), pane.actionBarWidget());
+            QCOMPARE(button->parentWidget(), pane.actionBar());
             labels << button->label();
             types << button->type();
         }
@@ -86,10 +86,10 @@ private slots:
         QCOMPARE(types, QList<int>({ 0, 1, 0, 1, 1, 1, 0, 1, 1, 0, 1, 0 }));
         for (int i : { 1, 3, 4, 5, 7, 8, 10 })
             QVERIFY2(!buttons.at(i)->pixmap().isNull(), qPrintable(labels.at(i)));
-        QCOMPARE(buttons.at(3), pane.completedButton());
-        QCOMPARE(buttons.at(4), pane.structureButton());
-        QCOMPARE(buttons.at(5), pane.authorizeButton());
-        QCOMPARE(buttons.at(7), pane.shareButton());
+        QCOMPARE(buttons.at(3), pane.actionBar()->completedButton());
+        QCOMPARE(buttons.at(4), pane.actionBar()->structureButton());
+        QCOMPARE(buttons.at(5), pane.actionBar()->authorizeButton());
+        QCOMPARE(buttons.at(7), pane.actionBar()->shareButton());
 
         // A wider pane widens only the two expanding gaps; the groups keep their order.
         pane.resize(900, 600);
@@ -134,7 +134,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
         const QFontMetrics metrics(KyActionBarButton::labelFont(), &pane);
         const QList<KyActionBarButton*> buttons = barButtons(pane);
-        QTRY_COMPARE(pane.actionBarWidget()->width(), width);
+        QTRY_COMPARE(pane.actionBar()->width(), width);
         QVERIFY(buttons.last()->geometry().right() < width);
         int cut = 0;
         for (int i = 0; i < buttons.size(); ++i) {
@@ -165,7 +165,7 @@ private slots:
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
         const QFontMetrics metrics(KyActionBarButton::labelFont(), &pane);
-        for (KyActionBarButton* button : { pane.completedButton(), pane.structureButton() }) {
+        for (KyActionBarButton* button : { pane.actionBar()->completedButton(), pane.actionBar()->structureButton() }) {
             for (const QString& label : { QStringLiteral("Show Everything Finished"), QStringLiteral("Hide Structure") }) {
                 button->setLabel(label);
                 QTRY_VERIFY2(metrics.horizontalAdvance(label) <= button->width() - 4, qPrintable(label));
@@ -204,7 +204,7 @@ private slots:
                                      "Preview" };
         QString shown;
         for (const QString& label : labels) {
-            KyActionBarButton* button = label == QLatin1String("Show Structure") ? pane.structureButton()
+            KyActionBarButton* button = label == QLatin1String("Show Structure") ? pane.actionBar()->structureButton()
                                                                                   : labelled(pane, label);
             QVERIFY2(button, qPrintable(label));
             shown += button->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
@@ -215,13 +215,13 @@ private slots:
         ActionModel* model = pane.actionModel();
         if (model->rowCount() > 0) {
             pane.actionTreeWidget()->setCurrentIndex(model->index(0, 0));
-            QCOMPARE(pane.deleteButton()->isEnabled(), deletable);
+            QCOMPARE(pane.actionBar()->deleteButton()->isEnabled(), deletable);
             pane.actionTreeWidget()->setCurrentIndex(QModelIndex());
-            QVERIFY(!pane.deleteButton()->isEnabled());
+            QVERIFY(!pane.actionBar()->deleteButton()->isEnabled());
             pane.actionTreeWidget()->setCurrentIndex(model->index(0, 0));
             // A rebuilt list has no current row.
             pane.reloadWithFilterApplied(true);
-            QVERIFY(!pane.deleteButton()->isEnabled());
+            QVERIFY(!pane.actionBar()->deleteButton()->isEnabled());
         }
     }
 
@@ -240,11 +240,11 @@ private slots:
         QSignalSpy completed(&pane, &NuActionDockWidget::toggleCompletedTriggered);
         QSignalSpy structure(&pane, &NuActionDockWidget::toggleTaskStructureTriggered);
         QSignalSpy authorize(&pane, &NuActionDockWidget::requestAuthenticationTriggered);
-        click(pane.shareButton());
+        click(pane.actionBar()->shareButton());
         click(labelled(pane, "Preview"));
-        click(pane.completedButton());
-        click(pane.structureButton());
-        click(pane.authorizeButton());
+        click(pane.actionBar()->completedButton());
+        click(pane.actionBar()->structureButton());
+        click(pane.actionBar()->authorizeButton());
         QCOMPARE(share.count(), 1);
         QCOMPARE(preview.count(), 1);
         QCOMPARE(completed.count(), 1);
@@ -254,7 +254,7 @@ private slots:
         // Add Task files an untitled task in the shown project.
         const QString count = QStringLiteral("select count(*) from nuitems where nuprojects_uid = ?");
         QCOMPARE(TestSql::value(tdb.db(), count, { "pH" }).toInt(), 2);
-        click(pane.addButton());
+        click(pane.actionBar()->addButton());
         QCOMPARE(TestSql::value(tdb.db(), count, { "pH" }).toInt(), 3);
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems where nuprojects_uid = ? and name = ?",
                                 { "pH", "untitled" }).toInt(), 1);
@@ -262,8 +262,8 @@ private slots:
 
         // A disabled button does nothing.
         pane.reloadItemsBySelection("INTERNAL PROJECT DASHBOARD", true, 0, 0, 0);
-        click(pane.shareButton());
-        click(pane.addButton());
+        click(pane.actionBar()->shareButton());
+        click(pane.actionBar()->addButton());
         QCOMPARE(share.count(), 1);
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems").toInt(), 5);
     }
@@ -275,7 +275,7 @@ private slots:
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
         pane->reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
-        emit pane->shareButton()->triggered();
+        emit pane->actionBar()->shareButton()->triggered();
         QCOMPARE(m_urls.opened.size(), 1);
         const QUrlQuery query(m_urls.opened.first());
         QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), QStringLiteral("Your tasks from the Merivon Inbox"));

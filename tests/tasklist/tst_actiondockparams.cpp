@@ -56,16 +56,16 @@ private slots:
         pane.updateCompletedByMenuSelection(true);
         QCOMPARE(pane.actionModel()->rowCount(), 3);
         pane.updateAIDByMenuSelection(false, true, false);
-        QCOMPARE(pane.aidFilter(), int(TaskListParams::Information));
+        QCOMPARE(pane.listParams().aidFilter, int(TaskListParams::Information));
         // Open tasks come before completed ones.
         QCOMPARE(names(pane.actionModel()), QStringList({ "Buy seeds", "Autumn notes" }));
         pane.updateTaskStructureByMenuSelection(false);
-        QCOMPARE(pane.taskStructure(), int(TaskListParams::Flat));
+        QCOMPARE(int(pane.listParams().structure), int(TaskListParams::Flat));
         pane.setAuthenticationLevel(2, true);
-        QCOMPARE(pane.authenticationLevel(), 2);
+        QCOMPARE(pane.listParams().protectionLevel, 2);
 
         pane.searchField()->setText(QStringLiteral("seed"));
-        QCOMPARE(pane.searchText(), QStringLiteral("seed"));
+        QCOMPARE(pane.listParams().searchText, QStringLiteral("seed"));
         QCOMPARE(names(pane.actionModel()), QStringList({ "Buy seeds" }));
 
         // The model holds every parameter the pane holds.

@@ -134,19 +134,20 @@ private slots:
         QSignalSpy share(&pane, &NuActionDockWidget::filterShareMenuStatusChanged);
         pane.reloadItemsBySelection(list, true, loadFlag, 0, 0);
 
-        QCOMPARE(!pane.dateFilterBarWidget()->isHidden(), dateBar);
+        QCOMPARE(!pane.dateBar()->isHidden(), dateBar);
         QCOMPARE(!pane.scopeRow()->isHidden(), scopeRow);
-        QCOMPARE(!pane.rescheduleBar()->isHidden(), reschedule);
-        QCOMPARE(!pane.trashBar()->isHidden(), trash);
-        QCOMPARE(!pane.completedBar()->isHidden(), completed);
-        QVERIFY(!pane.actionBarWidget()->isHidden());
-        QCOMPARE(pane.currentPage() == static_cast<QWidget*>(pane.projectDashboard()), dashboard);
+        QCOMPARE(!pane.reviewBars()->rescheduleBar()->isHidden(), reschedule);
+        QCOMPARE(!pane.reviewBars()->trashBar()->isHidden(), trash);
+        QCOMPARE(!pane.reviewBars()->completedBar()->isHidden(), completed);
+        QVERIFY(!pane.actionBar()->isHidden());
+        const QWidget* page = pane.findChild<QStackedWidget*>()->currentWidget();
+        QCOMPARE(page == static_cast<QWidget*>(pane.projectDashboard()), dashboard);
         const QString shown = QString::number(pane.showCompletedMenuEnabled())
             + QString::number(pane.showTaskStructureMenuEnabled()) + QString::number(pane.shareMenuEnabled());
         QCOMPARE(shown, flags);
-        QCOMPARE(pane.completedButton()->isEnabled(), flags.at(0) == '1');
-        QCOMPARE(pane.structureButton()->isEnabled(), flags.at(1) == '1');
-        QCOMPARE(pane.shareButton()->isEnabled(), flags.at(2) == '1');
+        QCOMPARE(pane.actionBar()->completedButton()->isEnabled(), flags.at(0) == '1');
+        QCOMPARE(pane.actionBar()->structureButton()->isEnabled(), flags.at(1) == '1');
+        QCOMPARE(pane.actionBar()->shareButton()->isEnabled(), flags.at(2) == '1');
         QCOMPARE(share.count(), 1);
     }
 
@@ -157,10 +158,10 @@ private slots:
         NuActionDockWidget pane(tdb.db());
         pane.setRescheduleDisplayBarType(0);
         pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
-        QVERIFY(pane.rescheduleBar()->isHidden());
+        QVERIFY(pane.reviewBars()->rescheduleBar()->isHidden());
         pane.setRescheduleDisplayBarType(1);
         pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
-        QVERIFY(!pane.rescheduleBar()->isHidden());
+        QVERIFY(!pane.reviewBars()->rescheduleBar()->isHidden());
     }
 
     void reviewNextStepsShowsItsDateBar_data()
@@ -255,7 +256,7 @@ private slots:
         QCOMPARE(shownNames(pane), rows);
         // A list switch forgets the window.
         pane.reloadItemsBySelection("pH", true, 0, 0, 0);
-        QVERIFY(!pane.windowStart().isValid() && !pane.windowEnd().isValid());
+        QVERIFY(!pane.listParams().windowStart.isValid() && !pane.listParams().windowEnd.isValid());
         QVERIFY(!pane.dateSegmentControl()->isSegmentSelected(segment));
     }
 
@@ -303,7 +304,7 @@ private slots:
         setReviewTimeSelection(0);
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
-        QVERIFY(pane.dateFilterBarWidget()->isHidden());
+        QVERIFY(pane.dateBar()->isHidden());
         QCOMPARE(pane.dateSegmentControl()->count(), 0);
         QCOMPARE(shownNames(pane).size(), 7);
     }
@@ -321,10 +322,10 @@ private slots:
         pane.setAuthenticationLevel(2, true);
         QVERIFY(!shownNames(pane).contains("Secret plan"));
         // An unknown level is kept and keeps the lock picture.
-        const QImage lock = pane.authorizeButton()->pixmap().toImage();
+        const QImage lock = pane.actionBar()->authorizeButton()->pixmap().toImage();
         pane.setAuthenticationLevel(7, true);
-        QCOMPARE(pane.authenticationLevel(), 7);
-        QCOMPARE(pane.authorizeButton()->pixmap().toImage(), lock);
+        QCOMPARE(pane.listParams().protectionLevel, 7);
+        QCOMPARE(pane.actionBar()->authorizeButton()->pixmap().toImage(), lock);
     }
 
     void badgesFollowDataChangesNotPaints_data() { TestDatabase::addDriverColumn(); }
@@ -432,13 +433,13 @@ private slots:
             QCoreApplication::postEvent(pane.searchField(),
                                         new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(key)));
         }
-        QTRY_COMPARE(pane.searchText(), QStringLiteral("night"));
+        QTRY_COMPARE(pane.listParams().searchText, QStringLiteral("night"));
         QCOMPARE(KySqlRunner::statementCount() - before, oneSearch);
         QCOMPARE(shownNames(pane), QStringList({ "Late night" }));
 
         // A key typed alone is searched as soon as it is handled.
         QTest::keyClick(pane.searchField(), Qt::Key_Backspace);
-        QTRY_COMPARE(pane.searchText(), QStringLiteral("nigh"));
+        QTRY_COMPARE(pane.listParams().searchText, QStringLiteral("nigh"));
         QCOMPARE(shownNames(pane), QStringList({ "Late night" }));
     }
 

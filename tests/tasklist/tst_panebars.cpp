@@ -18,6 +18,7 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStackedWidget>
 
 namespace {
 // Wednesday 16 December 2026, a second before midnight in Berlin.
@@ -95,17 +96,17 @@ private slots:
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection(QString(KyListIds::ProjectDashboard), false, 0, 0, 0);
         NuProjectDashboardWidget* dashboard = pane.projectDashboard();
-        QCOMPARE(pane.currentPage(), static_cast<QWidget*>(dashboard));
+        QCOMPARE(pane.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(dashboard));
         QCOMPARE(dashboard->tileUIDs(), QStringList({ "pH" }));
         QCOMPARE(dashboard->tiles().size(), 1);
-        QVERIFY(pane.scopeRow()->isHidden() && pane.dateFilterBarWidget()->isHidden());
+        QVERIFY(pane.scopeRow()->isHidden() && pane.dateBar()->isHidden());
 
         pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
-        QCOMPARE(pane.currentPage(), static_cast<QWidget*>(pane.actionTreeWidget()));
+        QCOMPARE(pane.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(pane.actionTreeWidget()));
         KyDashboardTileSettings::save({ QStringLiteral("pH"), QString(KyListIds::Inbox) });
         pane.reloadItemsBySelection(QString(KyListIds::ProjectDashboard), true, 0, 0, 0);
         QCOMPARE(dashboard->tiles().size(), 2);
-        QCOMPARE(pane.currentPage(), static_cast<QWidget*>(dashboard));
+        QCOMPARE(pane.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(dashboard));
     }
 
     void barsShowTheirSegments_data() { TestDatabase::addDriverColumn(); }
@@ -113,8 +114,8 @@ private slots:
     {
         MERIVON_TEST_DATABASE(tdb);
         NuActionDockWidget pane(tdb.db());
-        KySegmentControl* trash = segmentsOf(pane.trashBar());
-        KySegmentControl* completed = segmentsOf(pane.completedBar());
+        KySegmentControl* trash = segmentsOf(pane.reviewBars()->trashBar());
+        KySegmentControl* completed = segmentsOf(pane.reviewBars()->completedBar());
         QVERIFY(trash && completed);
         QCOMPARE(trash->count(), 2);
         QCOMPARE(trash->segmentText(0), QStringLiteral("Restore Item"));
@@ -134,8 +135,8 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        KySegmentControl* completed = segmentsOf(pane.completedBar());
-        KySegmentControl* trash = segmentsOf(pane.trashBar());
+        KySegmentControl* completed = segmentsOf(pane.reviewBars()->completedBar());
+        KySegmentControl* trash = segmentsOf(pane.reviewBars()->trashBar());
         pane.reloadItemsBySelection(QString(KyListIds::Completed), true, 0, 0, 0);
         QVERIFY(!completed->segmentEnabled(0));
         QVERIFY(completed->segmentEnabled(1));
@@ -167,7 +168,7 @@ private slots:
         QSignalSpy counts(&pane, &NuActionDockWidget::itemCountInListChanged);
         QSignalSpy emptied(&pane, &NuActionDockWidget::emptyTrash);
         pane.actionTreeWidget()->setCurrentIndex(rowNamed(pane, "Gone"));
-        KySegmentControl* trash = segmentsOf(pane.trashBar());
+        KySegmentControl* trash = segmentsOf(pane.reviewBars()->trashBar());
         press(trash, 0);
 
         // Only the flag changed, with its change-log row; the list lost the row at once.
@@ -197,7 +198,7 @@ private slots:
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         QSignalSpy counts(&pane, &NuActionDockWidget::itemCountInListChanged);
         ActionModel* model = pane.actionModel();
-        KySegmentControl* trash = segmentsOf(pane.trashBar());
+        KySegmentControl* trash = segmentsOf(pane.reviewBars()->trashBar());
         press(trash, 0);
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList());
         QCOMPARE(counts.count(), 0);
@@ -235,7 +236,8 @@ private slots:
         QSignalSpy emptied(&pane, &NuActionDockWidget::emptyTrash);
         QSignalSpy trashed(&pane, &NuActionDockWidget::moveAllCompletedToTrash);
         QSignalSpy counts(&pane, &NuActionDockWidget::itemCountInListChanged);
-        KySegmentControl* control = segmentsOf(list == KyListIds::Deleted ? pane.trashBar() : pane.completedBar());
+        NuTaskReviewBars* bars = pane.reviewBars();
+        KySegmentControl* control = segmentsOf(list == KyListIds::Deleted ? bars->trashBar() : bars->completedBar());
         press(control, segment);
         QCOMPARE(emptied.count(), emptyTrash);
         QCOMPARE(trashed.count(), moveAllCompleted);
@@ -266,7 +268,7 @@ private slots:
         QCOMPARE(dates->todaySegment(), 6);
         QCOMPARE(dates->selectedSegment(), 6);
         QCOMPARE(shownNames(pane), QStringList({ "Water plants" }));
-        QCOMPARE(pane.windowStart(), QDateTime(QDate(2026, 12, 17), QTime(0, 0)));
+        QCOMPARE(pane.listParams().windowStart, QDateTime(QDate(2026, 12, 17), QTime(0, 0)));
         KyTagLabel label;
         label.setLabelStyle(2);
         QCOMPARE(iconImage(dates->segmentIcon(5)), label.composeNumberTag(1, 0).toImage());
@@ -282,13 +284,13 @@ private slots:
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection(QString(KyListIds::ReviewOverdue), true, 0, 0, 0);
         QCOMPARE(shownNames(pane), QStringList({ "Old task" }));
-        const QDateTime end = pane.windowEnd();
+        const QDateTime end = pane.listParams().windowEnd;
         ActionModel* model = pane.actionModel();
 
         KyClock::setFixedDateTime(kNewDay);
         pane.dayBreakUpdate(true);
         QCOMPARE(pane.dateSegmentControl()->segmentText(6), QStringLiteral("17"));
-        QCOMPARE(pane.windowEnd(), end);
+        QCOMPARE(pane.listParams().windowEnd, end);
         QCOMPARE(pane.actionModel(), model);
         QCOMPARE(shownNames(pane), QStringList({ "Old task" }));
         // Chosen again, it belongs to the new day.
@@ -318,7 +320,7 @@ private slots:
         model = pane.actionModel();
         pane.dayBreakUpdate(true);
         QCOMPARE(pane.actionModel(), model);
-        QVERIFY(pane.dateFilterBarWidget()->isHidden());
+        QVERIFY(pane.dateBar()->isHidden());
         QCOMPARE(layout.count(), 3);
     }
 };

@@ -59,8 +59,8 @@ QStringList shownRows(NuActionDockWidget& pane)
 // The filter segments the scope bar offers, the chosen one marked with '*'.
 QStringList offered(NuActionDockWidget& pane)
 {
-    QStringList titles = pane.scopeBar()->filterSegmentTitles();
-    const int chosen = pane.scopeBar()->selectedFilterSegment();
+    QStringList titles = pane.scopeRow()->scopeBar()->filterSegmentTitles();
+    const int chosen = pane.scopeRow()->scopeBar()->selectedFilterSegment();
     if (chosen >= 0 && chosen < titles.size())
         titles[chosen] += QLatin1Char('*');
     return titles;
@@ -84,7 +84,7 @@ class TestPaneFilters : public QObject
     {
         const QString verb = line.section(QLatin1Char(' '), 0, 0);
         const QString rest = line.section(QLatin1Char(' '), 1);
-        KyScopeBar* bar = pane.scopeBar();
+        KyScopeBar* bar = pane.scopeRow()->scopeBar();
         if (verb == QLatin1String("list")) {
             // As the main window switches lists.
             pane.actionTreeWidget()->prepareModelChange();
@@ -113,14 +113,14 @@ class TestPaneFilters : public QObject
             pane.searchField()->setFocus();
             const QString expected = pane.searchField()->text() + rest;
             QTest::keyClicks(pane.searchField(), rest);
-            if (!QTest::qWaitFor([&] { return pane.searchText() == expected; })) {
+            if (!QTest::qWaitFor([&] { return pane.listParams().searchText == expected; })) {
                 *why = QStringLiteral("the search for '%1' never ran").arg(expected);
                 return false;
             }
         } else if (verb == QLatin1String("erase")) {
             QTest::keyClick(pane.searchField(), Qt::Key_Backspace);
             const QString expected = pane.searchField()->text();
-            if (!QTest::qWaitFor([&] { return pane.searchText() == expected; })) {
+            if (!QTest::qWaitFor([&] { return pane.listParams().searchText == expected; })) {
                 *why = QStringLiteral("the search for '%1' never ran").arg(expected);
                 return false;
             }
@@ -129,8 +129,8 @@ class TestPaneFilters : public QObject
             QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() - 10, field->height() / 2));
         } else if (verb == QLatin1String("button")) {
             // The action bar buttons ask the main window, which answers with the menu slot.
-            KyActionBarButton* button = rest == QLatin1String("completed") ? pane.completedButton()
-                                                                           : pane.structureButton();
+            KyActionBarButton* button = rest == QLatin1String("completed") ? pane.actionBar()->completedButton()
+                                                                           : pane.actionBar()->structureButton();
             QSignalSpy asked(&pane, rest == QLatin1String("completed") ? &NuActionDockWidget::toggleCompletedTriggered
                                                                        : &NuActionDockWidget::toggleTaskStructureTriggered);
             QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
@@ -139,9 +139,9 @@ class TestPaneFilters : public QObject
                 return false;
             }
             if (rest == QLatin1String("completed"))
-                pane.updateCompletedByMenuSelection(pane.completedFilter() == 1);
+                pane.updateCompletedByMenuSelection(int(pane.listParams().completedFilter) == 1);
             else
-                pane.updateTaskStructureByMenuSelection(pane.taskStructure() != 0);
+                pane.updateTaskStructureByMenuSelection(int(pane.listParams().structure) != 0);
         } else {
             *why = QStringLiteral("unknown step '%1'").arg(line);
             return false;
@@ -349,7 +349,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(shown.isNull(), reloads);
         QCOMPARE(pane.searchField()->text(), searchText);
-        QCOMPARE(pane.searchText(), searchText);
+        QCOMPARE(pane.listParams().searchText, searchText);
         QCOMPARE(offered(pane), choices);
     }
 };

@@ -86,14 +86,14 @@ private slots:
         QVERIFY(whole >= 10);
         QCOMPARE(whole, dates->count());
         const struct { QWidget* bar; const char* name; } bars[] = {
-            { pane->scopeRow(), "scope row" }, { pane->rescheduleBar(), "reschedule bar" },
-            { pane->actionBarWidget(), "action bar" } };
+            { pane->scopeRow(), "scope row" }, { pane->reviewBars()->rescheduleBar(), "reschedule bar" },
+            { pane->actionBar(), "action bar" } };
         for (const auto& entry : bars) {
             QVERIFY2(entry.bar->isVisible(), entry.name);
             QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::inWindow(entry.bar, entry.bar->rect(), &window)) > 100, entry.name);
         }
-        QVERIFY(!pane->trashBar()->isVisible());
-        QVERIFY(!pane->completedBar()->isVisible());
+        QVERIFY(!pane->reviewBars()->trashBar()->isVisible());
+        QVERIFY(!pane->reviewBars()->completedBar()->isVisible());
         window.close();
         KyClock::setFixedDateTime(QDateTime());
     }

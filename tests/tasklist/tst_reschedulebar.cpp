@@ -81,7 +81,7 @@ class TestRescheduleBar : public QObject
     // Clicks a segment of the bar as the user does.
     static void clickSegment(NuActionDockWidget& pane, int segment)
     {
-        KySegmentControl* control = pane.rescheduleSegmentControl();
+        KySegmentControl* control = pane.reviewBars()->rescheduleControl();
         QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->segmentRect(segment).center());
         // A segment with a menu opened it on the press.
         if (QMenu* menu = control->segmentMenu(segment))
@@ -91,7 +91,7 @@ class TestRescheduleBar : public QObject
     // Chooses entry `entry` of a segment's menu with the keys, as the user does.
     static bool chooseFromMenu(NuActionDockWidget& pane, int segment, int entry)
     {
-        KySegmentControl* control = pane.rescheduleSegmentControl();
+        KySegmentControl* control = pane.reviewBars()->rescheduleControl();
         QMenu* menu = control->segmentMenu(segment);
         if (!menu)
             return false;
@@ -177,7 +177,7 @@ private slots:
             clickSegment(pane, segment);
         } else if (words.at(0) == QLatin1String("keys")) {
             // The keyboard starts on the first segment; Space presses the one reached.
-            KySegmentControl* control = pane.rescheduleSegmentControl();
+            KySegmentControl* control = pane.reviewBars()->rescheduleControl();
             control->setFocus();
             for (int i = 0; i < segment; ++i)
                 QTest::keyClick(control, Qt::Key_Right);
@@ -199,8 +199,8 @@ private slots:
         QCOMPARE(reviewOf(db, "T2"), QStringLiteral("2026-12-16 08:00:00 +0000"));
         QCOMPARE(dateChanged.count(), 1);
         // The bar is a row of push buttons: nothing stays selected.
-        for (int i = 0; i < pane.rescheduleSegmentControl()->count(); ++i)
-            QVERIFY2(!pane.rescheduleSegmentControl()->isSegmentSelected(i), qPrintable(QString::number(i)));
+        for (int i = 0; i < pane.reviewBars()->rescheduleControl()->count(); ++i)
+            QVERIFY2(!pane.reviewBars()->rescheduleControl()->isSegmentSelected(i), qPrintable(QString::number(i)));
     }
 
     // The fixed time of day comes from the settings at each click.
@@ -301,7 +301,7 @@ private slots:
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
         pane.reloadItemsBySelection("pH", true, 0, 0, 0);
-        KySegmentControl* control = pane.rescheduleSegmentControl();
+        KySegmentControl* control = pane.reviewBars()->rescheduleControl();
         QTRY_VERIFY(control->mapTo(&pane, QPoint(control->width(), 0)).x() <= pane.width());
         int elided = 0;
         for (int i = 0; i < control->count(); ++i) {
@@ -334,7 +334,7 @@ private slots:
         QString error;
         QVERIFY2(FixtureTree::write(db, kFixture, &error), qPrintable(error));
         NuActionDockWidget pane(db);
-        KySegmentControl* control = pane.rescheduleSegmentControl();
+        KySegmentControl* control = pane.reviewBars()->rescheduleControl();
         auto offered = [control] {
             QList<bool> enabled;
             for (int i = 0; i < control->count(); ++i)
@@ -369,14 +369,15 @@ private slots:
         const ActionModel* shown = pane.actionModel();
         for (int segment : { 0, 1, 7 })
             clickSegment(pane, segment);
-        pane.clickedReviewSegmentRescheduleToHourMenu(pane.rescheduleSegmentControl()->segmentMenu(0)->actions().at(3));
-        QVERIFY(!pane.rescheduleSegmentControl()->isSegmentSelected(0));
+        QMenu* hours = pane.reviewBars()->rescheduleControl()->segmentMenu(0);
+        pane.clickedReviewSegmentRescheduleToHourMenu(hours->actions().at(3));
+        QVERIFY(!pane.reviewBars()->rescheduleControl()->isSegmentSelected(0));
         QCOMPARE(TestSql::changeLog(db), QStringList());
         QCOMPARE(dateChanged.count(), 0);
         // Not even reloaded.
         QCOMPARE(pane.actionModel(), shown);
-        for (int i = 0; i < pane.rescheduleSegmentControl()->count(); ++i)
-            QVERIFY(!pane.rescheduleSegmentControl()->isSegmentSelected(i));
+        for (int i = 0; i < pane.reviewBars()->rescheduleControl()->count(); ++i)
+            QVERIFY(!pane.reviewBars()->rescheduleControl()->isSegmentSelected(i));
     }
 
     void aTaskLeavesTheDayItNoLongerBelongsTo()
@@ -417,13 +418,13 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         NuActionDockWidget pane(tdb.db());
-        KySegmentControl* control = pane.rescheduleSegmentControl();
+        KySegmentControl* control = pane.reviewBars()->rescheduleControl();
         QCOMPARE(control->count(), 8);
         const QStringList texts = { "Today", "Tomorrow", "Friday", "Saturday", "By Days", "By Weeks", "By Months",
                                     "Someday" };
         for (int i = 0; i < texts.size(); ++i)
             QCOMPARE(control->segmentText(i), texts.at(i));
-        const auto caption = pane.rescheduleBar()->findChild<QLabel*>();
+        const auto caption = pane.reviewBars()->rescheduleBar()->findChild<QLabel*>();
         QVERIFY(caption);
         QCOMPARE(caption->text(), QStringLiteral("Schedule Next Review"));
 
@@ -470,7 +471,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         setSetting("rescheduleReview", 1);
         NuActionDockWidget pane(tdb.db());
-        KySegmentControl* control = pane.rescheduleSegmentControl();
+        KySegmentControl* control = pane.reviewBars()->rescheduleControl();
         // Built in the fixed-time mode: no hour menus.
         for (int segment = 0; segment < 4; ++segment)
             QCOMPARE(control->segmentMenu(segment), nullptr);

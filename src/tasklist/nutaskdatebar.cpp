@@ -1,0 +1,157 @@
+#include "tasklist/nutaskdatebar.h"
+
+#include "models/actionmodel.h"
+#include "models/tasklistparams.h"
+#include "storage/kyclock.h"
+#include "storage/kylistids.h"
+#include "tasklist/reviewsegmentwindows.h"
+#include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kydatesegmentfiller.h"
+#include "widgets/kytaglabel.h"
+
+#include <QHBoxLayout>
+#include <QSettings>
+
+namespace {
+int reviewTimeSelection()
+{
+    return QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt();
+}
+} // namespace
+
+NuTaskDateBar::NuTaskDateBar(QWidget* parent)
+    : QWidget(parent)
+{
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_control = new KyDateSegmentControl(nullptr);
+    m_control->setSelectionBehavior(KySegmentControlBase::SelectOne);
+    m_control->setIconSize(QSize(30, 10));
+    // In a pane narrower than the bar the segments share its width, so none
+    // falls off the edge.
+    m_control->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The fillers carry the bar's ground to both edges of the pane.
+    m_row->addWidget(new KyDateSegmentFiller(nullptr), 1);
+    m_row->addWidget(m_control, 0);
+    m_row->addWidget(new KyDateSegmentFiller(nullptr), 1);
+}
+
+void NuTaskDateBar::layoutSegments(int setting)
+{
+    const ReviewSegmentWindows::Layout layout = ReviewSegmentWindows::layoutForSetting(setting);
+    const bool isShort = layout == ReviewSegmentWindows::Short;
+    const int count = ReviewSegmentWindows::segmentCount(layout);
+    m_control->setCount(count);
+    const QDate today = KyClock::currentDate();
+    const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    for (int index = 0; index < count; ++index) {
+        m_control->setSegmentIcon(index, QIcon());
+        const int segment = ReviewSegmentWindows::longIndex(layout, index);
+        QString text;
+        QString tag;
+        switch (segment) {
+        case 0: tag = tr("Everything"); break;
+        case 1: text = twoDigits(today.month()); tag = tr("Month"); break;
+        case 2: text = twoDigits(today.weekNumber()); tag = tr("Week"); break;
+        case 3: tag = tr("Overdue"); break;
+        case 4: tag = tr("Upcoming"); break;
+        case 6: text = twoDigits(today.day()); tag = QStringLiteral("Today"); break;
+        case 11: tag = tr("Someday"); break;
+        default: {
+            const QDate day = today.addDays(ReviewSegmentWindows::dayOffset(segment));
+            text = twoDigits(day.day());
+            tag = shortWeekday(day);
+        }
+        }
+        m_control->setSegmentText(index, text);
+        m_control->setSegmentTag(index, tag);
+    }
+    m_control->setTodaySegment(isShort ? 5 : 6);
+}
+
+bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list)
+{
+    const int count = m_control->count();
+    // A hidden bar's badges are counted when it is shown again.
+    if (count == 0 || !model || isHidden())
+        return false;
+    const ReviewSegmentWindows::Layout layout = count == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
+    KyTagLabel tagLabel;
+    tagLabel.setLabelStyle(2);
+    const QDateTime now = KyClock::currentDateTime();
+    TaskListParams counted;
+    counted.listUID = QString(KyListIds::ReviewNextSteps);
+    counted.kind = list.kind;
+    counted.searchText = list.searchText;
+    counted.aidFilter = TaskListParams::AllTypes;
+    for (int index = 0; index < count; ++index) {
+        const int segment = ReviewSegmentWindows::longIndex(layout, index);
+        const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);
+        if (!badge)
+            continue;
+        ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
+        const int tasks = model->getCountForModel(counted);
+        m_control->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
+    }
+    return true;
+}
+
+void NuTaskDateBar::clearSelection()
+{
+    for (int i = 0; i < m_control->count(); ++i)
+        m_control->setSegmentSelected(i, false, false);
+}
+
+int NuTaskDateBar::segmentForAlias(const QString& listUID)
+{
+    const bool shortLayout = reviewTimeSelection() == 1;
+    if (listUID == KyListIds::ReviewNextSteps)
+        return shortLayout ? 4 : 6;
+    if (listUID == KyListIds::ReviewOverdue)
+        return 3;
+    if (listUID == KyListIds::ReviewToday)
+        return shortLayout ? 5 : 6;
+    if (listUID == KyListIds::ReviewThisWeek)
+        return 2;
+    if (listUID == KyListIds::ReviewSomeday)
+        return shortLayout ? 7 : 11;
+    return -1;
+}
+
+QDateTime NuTaskDateBar::windowStart(int segment)
+{
+    return ReviewSegmentWindows::windowStart(ReviewSegmentWindows::currentLayout(), segment,
+                                             KyClock::currentDateTime());
+}
+
+QDateTime NuTaskDateBar::windowEnd(int segment)
+{
+    return ReviewSegmentWindows::windowEnd(ReviewSegmentWindows::currentLayout(), segment,
+                                           KyClock::currentDateTime());
+}
+
+QDateTime NuTaskDateBar::segmentDate(int segment)
+{
+    return ReviewSegmentWindows::segmentDate(reviewTimeSelection(), segment, KyClock::currentDateTime());
+}
+
+QString NuTaskDateBar::shortWeekday(QDate date)
+{
+    static const char* const names[] = { QT_TR_NOOP("MON"), QT_TR_NOOP("TUE"), QT_TR_NOOP("WED"),
+                                         QT_TR_NOOP("THU"), QT_TR_NOOP("FRI"), QT_TR_NOOP("SAT"),
+                                         QT_TR_NOOP("SUN") };
+    if (!date.isValid())
+        return QString();
+    return tr(names[date.dayOfWeek() - 1]);
+}
+
+QString NuTaskDateBar::longWeekday(QDate date)
+{
+    static const char* const names[] = { QT_TR_NOOP("Monday"), QT_TR_NOOP("Tuesday"), QT_TR_NOOP("Wednesday"),
+                                         QT_TR_NOOP("Thursday"), QT_TR_NOOP("Friday"), QT_TR_NOOP("Saturday"),
+                                         QT_TR_NOOP("Sunday") };
+    if (!date.isValid())
+        return QString();
+    return tr(names[date.dayOfWeek() - 1]);
+}

@@ -1,0 +1,167 @@
+#include "tasklist/nutaskreviewbars.h"
+
+#include "models/actionmodel.h"
+#include "storage/kyclock.h"
+#include "storage/kylistids.h"
+#include "storage/undoredoobject.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskdatebar.h"
+#include "tasklist/reschedulebar.h"
+#include "tasklist/reschedulemenus.h"
+#include "tasklist/taskrescheduler.h"
+#include "tasklist/trashrestore.h"
+#include "widgets/kysegmentcontrol.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+NuTaskReviewBars::NuTaskReviewBars(NuActionDockWidget* pane)
+    : QObject(pane),
+      m_pane(pane)
+{
+    m_reschedule = new RescheduleBar(pane);
+    connect(m_reschedule, &RescheduleBar::rescheduleRequested, this, &NuTaskReviewBars::rescheduleChosenTasks);
+    m_trashBar = makeTwoSegmentBar(&m_trashControl, tr("Restore Item"), tr("Empty Trash"));
+    m_completedBar = makeTwoSegmentBar(&m_completedControl, tr("Archive completed"), tr("Trash all completed items"));
+    // Archiving has no work of its own: offered, it would do nothing.
+    m_completedControl->setSegmentEnabled(0, false);
+}
+
+QWidget* NuTaskReviewBars::makeTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second)
+{
+    auto* bar = new QWidget(m_pane);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(5);
+    *control = new KySegmentControl(nullptr);
+    (*control)->setCount(2);
+    (*control)->setSelectionBehavior(KySegmentControlBase::SelectOne);
+    (*control)->setIconSize(QSize(30, 10));
+    (*control)->setSegmentText(0, first);
+    (*control)->setSegmentText(1, second);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(*control, 0);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addSpacing(7);
+    return bar;
+}
+
+KySegmentControl* NuTaskReviewBars::rescheduleControl() const
+{
+    return m_reschedule->segmentControl();
+}
+
+void NuTaskReviewBars::showBars(bool reschedule, bool trash, bool completed)
+{
+    m_reschedule->setVisible(reschedule);
+    m_trashBar->setVisible(trash);
+    m_completedBar->setVisible(completed);
+}
+
+void NuTaskReviewBars::renewReschedule(int barType)
+{
+    const QDate today = KyClock::currentDate();
+    m_reschedule->setWeekdayTexts(NuTaskDateBar::longWeekday(today.addDays(2)),
+                                  NuTaskDateBar::longWeekday(today.addDays(3)));
+    m_reschedule->renewMenus(barType == 2, KyClock::currentDateTime());
+}
+
+QMenu* NuTaskReviewBars::hoursMenu(int segment)
+{
+    QMenu* menu = RescheduleMenus::hoursMenu(segment);
+    connect(menu, &QMenu::triggered, m_pane, &NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu);
+    return menu;
+}
+
+QMenu* NuTaskReviewBars::daysMenu()
+{
+    QMenu* menu = RescheduleMenus::daysMenu(KyClock::currentDateTime());
+    connect(menu, &QMenu::triggered, m_pane, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    return menu;
+}
+
+QMenu* NuTaskReviewBars::weeksMenu()
+{
+    QMenu* menu = RescheduleMenus::weeksMenu(KyClock::currentDateTime());
+    connect(menu, &QMenu::triggered, m_pane, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    return menu;
+}
+
+QMenu* NuTaskReviewBars::monthsMenu()
+{
+    QMenu* menu = RescheduleMenus::monthsMenu(KyClock::currentDateTime());
+    connect(menu, &QMenu::triggered, m_pane, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    return menu;
+}
+
+void NuTaskReviewBars::followCurrentRow()
+{
+    const NuActionTreeWidget& tree = *m_pane->actionTreeWidget();
+    m_trashControl->setSegmentEnabled(0, tree.currentIndex().isValid());
+    const bool chosen = !TaskRescheduler::chosenRows(tree).isEmpty();
+    KySegmentControl* reschedule = rescheduleControl();
+    for (int i = 0; i < reschedule->count(); ++i)
+        reschedule->setSegmentEnabled(i, chosen);
+}
+
+int NuTaskReviewBars::leastWidth() const
+{
+    int width = 0;
+    for (QWidget* bar : { m_trashBar, m_completedBar }) {
+        if (!bar->isHidden())
+            width = qMax(width, bar->sizeHint().width());
+    }
+    return width;
+}
+
+void NuTaskReviewBars::trashSegmentClicked(int segment)
+{
+    // The deselection below comes back here and stops at this test.
+    if (!m_trashControl->isSegmentSelected(segment))
+        return;
+    if (segment == 0) {
+        const QString restored = TrashRestore::restoreCurrentTask(m_pane->actionTreeWidget(), m_pane->actionModel());
+        if (!restored.isEmpty()) {
+            emit itemCountInListChanged(restored);
+            m_pane->reloadWithFilterApplied(true);
+        }
+    } else if (segment == 1) {
+        emit emptyTrash();
+    }
+    m_trashControl->setSegmentSelected(segment, false);
+}
+
+void NuTaskReviewBars::completedSegmentClicked(int segment)
+{
+    if (!m_completedControl->isSegmentSelected(segment))
+        return;
+    // "Archive completed" has no work of its own.
+    if (segment == 1)
+        emit moveAllCompletedToTrash();
+    m_completedControl->setSegmentSelected(segment, false);
+}
+
+void NuTaskReviewBars::rescheduleChosenTasks(const QDateTime& date)
+{
+    ActionModel* model = m_pane->actionModel();
+    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    if (!model || TaskRescheduler::chosenRows(*tree).isEmpty())
+        return;
+    // An editor open on the row writes first; the new date then wins.
+    tree->prepareModelChange();
+    const QList<KyUndoRecord::DateChange> changes =
+        TaskRescheduler(*model).reschedule(TaskRescheduler::chosenRows(*tree), date);
+    if (m_pane->currentListUID() == KyListIds::ReviewNextSteps)
+        m_pane->composeAndSetLayout(true);
+    m_pane->reloadWithFilterApplied(true);
+    emit itemDateChanged();
+    if (!changes.isEmpty()) {
+        UndoRedoObject record(KyUndoRecord::reviewDatesChanged(changes));
+        emit undoableActionTriggered(&record);
+    }
+}

@@ -1,0 +1,68 @@
+#ifndef NUTASKREVIEWBARS_H
+#define NUTASKREVIEWBARS_H
+
+#include <QObject>
+#include <QString>
+
+class KySegmentControl;
+class NuActionDockWidget;
+class QDateTime;
+class QMenu;
+class QWidget;
+class RescheduleBar;
+class UndoRedoObject;
+
+// The bars under the task list, rows of push segments that act on the list: the
+// reschedule bar, which gives the chosen tasks a new review date, the trash bar
+// (Restore Item, Empty Trash) and the completed bar (Trash all completed items).
+// The pane shows the ones its list needs and wires their segments to its slots.
+class NuTaskReviewBars : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NuTaskReviewBars(NuActionDockWidget* pane);
+
+    RescheduleBar* rescheduleBar() const { return m_reschedule; }
+    KySegmentControl* rescheduleControl() const;
+    QWidget* trashBar() const { return m_trashBar; }
+    KySegmentControl* trashControl() const { return m_trashControl; }
+    QWidget* completedBar() const { return m_completedBar; }
+    KySegmentControl* completedControl() const { return m_completedControl; }
+
+    void showBars(bool reschedule, bool trash, bool completed);
+    // Weekday texts and menus of the reschedule bar for today; hour menus only for
+    // bar type 2.
+    void renewReschedule(int barType);
+    // Menus of the reschedule bar, without parent; their choices reach the pane.
+    QMenu* hoursMenu(int segment);
+    QMenu* daysMenu();
+    QMenu* weeksMenu();
+    QMenu* monthsMenu();
+    // Restore Item and the reschedule segments work on the tree's current task only.
+    void followCurrentRow();
+    // The width at which the shown trash or completed bar still reads.
+    int leastWidth() const;
+
+    void trashSegmentClicked(int segment);
+    void completedSegmentClicked(int segment);
+
+signals:
+    void itemCountInListChanged(QString uid);
+    void itemDateChanged();
+    void emptyTrash();
+    void moveAllCompletedToTrash();
+    void undoableActionTriggered(UndoRedoObject* undoObject);
+
+private:
+    QWidget* makeTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
+    void rescheduleChosenTasks(const QDateTime& date);
+
+    NuActionDockWidget* m_pane;
+    RescheduleBar* m_reschedule = nullptr;
+    QWidget* m_trashBar = nullptr;
+    KySegmentControl* m_trashControl = nullptr;
+    QWidget* m_completedBar = nullptr;
+    KySegmentControl* m_completedControl = nullptr;
+};
+
+#endif // NUTASKREVIEWBARS_H
