@@ -15,6 +15,7 @@
 #include "panels/kyhelpviewer.h"
 #include "preferences/preferencesdialog.h"
 #include "shell/kyaboutdialog.h"
+#include "shell/kydroptargetwindow.h"
 #include "shell/kyfirstrunwelcomewindow.h"
 #include "shell/mainwindow.h"
 #include "shell/merivonstartup.h"
@@ -242,6 +243,36 @@ private slots:
         first->close();
         QTRY_VERIFY(!second || !second->isVisible());
         delete first;
+    }
+
+    // A maximised main window leaves the drop frame's strip free, on either side: the
+    // window manager reads the strip the frame reserves and keeps the window beside it.
+    void maximisedWindowLeavesTheDropFrameFree_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::newRow("left edge") << 0;
+        QTest::newRow("right edge") << 1;
+    }
+    void maximisedWindowLeavesTheDropFrameFree()
+    {
+        QFETCH(int, position);
+        QSettings().setValue(QStringLiteral("dropFramePosition"), position);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        KyDropTargetWindow* frame = window.dropFrame();
+        QVERIFY(frame && frame->isVisible());
+        window.showMaximized();
+        QVERIFY(WindowManager::waitUntilActive(&window));
+        const QRect strip = frame->collapsedRect();
+        const QRect screen = window.screen()->geometry();
+        // Maximised: the window takes the rest of the screen's width, and not the strip.
+        QTRY_VERIFY2(!window.frameGeometry().intersects(strip)
+                         && window.frameGeometry().width() >= screen.width() - strip.width() - 2,
+                     qPrintable(QStringLiteral("window %1,%2 %3x%4, strip %5,%6 %7x%8")
+                                    .arg(window.frameGeometry().x()).arg(window.frameGeometry().y())
+                                    .arg(window.frameGeometry().width()).arg(window.frameGeometry().height())
+                                    .arg(strip.x()).arg(strip.y()).arg(strip.width()).arg(strip.height())));
+        QVERIFY(window.isMaximized());
     }
 };
 
