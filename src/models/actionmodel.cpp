@@ -34,15 +34,14 @@ thread_local OwnFieldWrite s_ownFieldWrite;
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
     : KyTreeModel(parent),
-      m_writeDb(connection),
-      m_loadDb(connection),
+      m_db(connection),
       m_params(params)
 {
     m_params.parentUID.clear();
     m_rootItem = new Taskling(headerValues(), nullptr);
     setRootNode(m_rootItem);
     // The decorations follow the rows from the first load on.
-    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_loadDb, *this);
+    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this);
     reloadItems();
     connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
 }
@@ -222,7 +221,7 @@ QString ActionModel::getFieldNameFromColumn(int column)
 QString ActionModel::createNewUID()
 {
     // Another instance or an earlier run may have stored this instant's id already.
-    const QString uid = KySqlRunner(m_writeDb).newUniqueUid(QStringLiteral("nuitems"));
+    const QString uid = KySqlRunner(m_db).newUniqueUid(QStringLiteral("nuitems"));
     kyDebug() << "createNewUID:" << uid;
     return uid;
 }
@@ -230,14 +229,14 @@ QString ActionModel::createNewUID()
 bool ActionModel::runCommand(QString sql, const QVariantList& values)
 {
     kyDebug() << "void ActionModel::runCommand(QString sql): " << sql;
-    return KySqlRunner(m_writeDb).run(sql, values);
+    return KySqlRunner(m_db).run(sql, values);
 }
 
 void ActionModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)
 {
     if (uid.isEmpty())
         return;
-    KySqlRunner(m_writeDb).logChange(changeType, tableName, uid);
+    KySqlRunner(m_db).logChange(changeType, tableName, uid);
 }
 
 void ActionModel::dumpTree(Taskling* node, int depth)
@@ -290,7 +289,7 @@ void ActionModel::reloadItems()
     m_rootItem->clearChildren();
     // The model's own parameters as given, the form of its window's end included.
     m_insertionListUID = m_params.listUID;
-    TaskListLoader loader(m_loadDb);
+    TaskListLoader loader(m_db);
     loader.load(m_params, m_rootItem, m_rootItem);
     m_loadFailure = loader.failureText();
     m_nestedRows = false;
@@ -331,7 +330,7 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
     Q_UNUSED(completedFilter);
     Q_UNUSED(projectScope);
     Q_UNUSED(contextScope);
-    return TaskListLoader(m_writeDb).count(paramsFor(parentUID, listUID, kind, searchText,
+    return TaskListLoader(m_db).count(paramsFor(parentUID, listUID, kind, searchText,
                                                      windowStart, windowEnd, aidFilter, 1, 0,
                                                      QString(), QString(), 0));
 }
@@ -341,28 +340,28 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
 TaskContextLinks& ActionModel::contextLinks()
 {
     if (!m_contextLinks)
-        m_contextLinks = std::make_unique<TaskContextLinks>(m_writeDb);
+        m_contextLinks = std::make_unique<TaskContextLinks>(m_db);
     return *m_contextLinks;
 }
 
 TaskAttachmentStore& ActionModel::attachments()
 {
     if (!m_attachments)
-        m_attachments = std::make_unique<TaskAttachmentStore>(m_writeDb);
+        m_attachments = std::make_unique<TaskAttachmentStore>(m_db);
     return *m_attachments;
 }
 
 TaskWriter& ActionModel::writer()
 {
     if (!m_writer)
-        m_writer = std::make_unique<TaskWriter>(m_writeDb, contextLinks(), attachments());
+        m_writer = std::make_unique<TaskWriter>(m_db, contextLinks(), attachments());
     return *m_writer;
 }
 
 TaskListNames& ActionModel::listNames()
 {
     if (!m_listNames)
-        m_listNames = std::make_unique<TaskListNames>(m_writeDb);
+        m_listNames = std::make_unique<TaskListNames>(m_db);
     return *m_listNames;
 }
 
@@ -570,7 +569,7 @@ bool ActionModel::addAttachmentToUID(QString link, QString taskUID)
 
 bool ActionModel::removeAttachment(QString attachmentUID)
 {
-    const QString owner = TaskRowDecorations::attachmentOwner(m_writeDb, attachmentUID);
+    const QString owner = TaskRowDecorations::attachmentOwner(m_db, attachmentUID);
     const bool ok = attachments().remove(attachmentUID);
     refreshRowDecorations(owner);
     return ok;
@@ -583,7 +582,7 @@ bool ActionModel::refreshTask(const QString& taskUID)
     const QList<Taskling*> nodes = TaskTreeWalk::allWithUID(m_rootItem, taskUID);
     if (nodes.isEmpty())
         return false;
-    const QList<QVariant> stored = TaskListLoader(m_loadDb).readTask(taskUID);
+    const QList<QVariant> stored = TaskListLoader(m_db).readTask(taskUID);
     if (stored.size() != TaskColumnCount)
         return false;
     for (Taskling* node : nodes) {
@@ -631,7 +630,7 @@ void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
         QList<Taskling*> nodes = TaskTreeWalk::allWithUID(m_rootItem, uid);
         if (nodes.isEmpty())
             continue;
-        const QList<QVariant> stored = TaskListLoader(m_loadDb).readTask(uid);
+        const QList<QVariant> stored = TaskListLoader(m_db).readTask(uid);
         if (stored.size() == TaskColumnCount && isShownAtListLevel(stored.at(ColProtectionLevel)))
             continue;
         while (!nodes.isEmpty()) {

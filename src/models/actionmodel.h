@@ -203,9 +203,9 @@ public:
     // The parameters the model was made with.
     const TaskListParams& listParams() const { return m_params; }
     // The connection the model reads and writes.
-    QSqlDatabase connection() const { return m_writeDb; }
+    QSqlDatabase connection() const { return m_db; }
     // The open tasks of a list given as parameters, whose window may end just before its end.
-    int getCountForModel(const TaskListParams& params) { return TaskListLoader(m_writeDb).count(params); }
+    int getCountForModel(const TaskListParams& params) { return TaskListLoader(m_db).count(params); }
 
     // The trash bar's restore: the deletion mark goes, the deletion time stays.
     bool restoreFromTrash(QString uid) { return writer().restore(uid, true); }
@@ -257,8 +257,8 @@ private:
     void takeRowsOfHiddenTasks(const QStringList& taskUIDs);
     void announceRowDecorations(const QModelIndex& parent);
 
-    QSqlDatabase m_writeDb;
-    QSqlDatabase m_loadDb;
+    // The one connection the list is read from and written to.
+    QSqlDatabase m_db;
     TaskListParams m_params;
     Taskling* m_rootItem = nullptr;
     QString m_insertionListUID;
