@@ -207,9 +207,7 @@ void NuAttachmentsPreview::removeAttachment(QString uid)
 void NuAttachmentsPreview::hide()
 {
     NuPanelHost::invokeRootMethod(m_view, "resetBrowserOnHide");
-    QWidget::setVisible(false);
-    if (m_masterWidget)
-        m_masterWidget->activateWindow();
+    NuPanelHost::hideToMaster(this, m_masterWidget);
 }
 
 void NuAttachmentsPreview::show()

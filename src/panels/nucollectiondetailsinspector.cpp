@@ -176,9 +176,7 @@ void NuCollectionDetailsInspector::show()
 
 void NuCollectionDetailsInspector::hide()
 {
-    QWidget::setVisible(false);
-    if (m_masterWidget)
-        m_masterWidget->activateWindow();
+    NuPanelHost::hideToMaster(this, m_masterWidget);
 }
 
 void NuCollectionDetailsInspector::CloseButtonClicked()

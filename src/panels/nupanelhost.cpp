@@ -159,3 +159,11 @@ bool NuPanelHost::invokeRootMethod(QQuickWidget* view, const char* method)
         return false;
     return QMetaObject::invokeMethod(root, method);
 }
+
+void NuPanelHost::hideToMaster(QWidget* host, QWidget* master)
+{
+    const bool wasVisible = host->isVisible();
+    host->setVisible(false);
+    if (wasVisible && master)
+        master->activateWindow();
+}

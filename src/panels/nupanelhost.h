@@ -41,6 +41,10 @@ public:
     static void makeTransparent(QWidget* host, QQuickWidget* view);
     // Calls a root method without arguments; a panel that lacks it is left alone.
     static bool invokeRootMethod(QQuickWidget* view, const char* method);
+    // Hides a panel window and gives the keyboard back to the window it serves.
+    // Only a panel that was up does that: hiding one already gone must not take
+    // the keyboard from a window opened since (a dialog, say).
+    static void hideToMaster(QWidget* host, QWidget* master);
 };
 
 #endif // NUPANELHOST_H

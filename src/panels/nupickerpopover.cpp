@@ -84,9 +84,7 @@ void NuPickerPopOver::show()
 
 void NuPickerPopOver::hide()
 {
-    QWidget::setVisible(false);
-    if (m_masterWidget)
-        m_masterWidget->activateWindow();
+    NuPanelHost::hideToMaster(this, m_masterWidget);
 }
 
 void NuPickerPopOver::changeEvent(QEvent* event)

@@ -74,12 +74,20 @@ QSet<QString>& lostConnections()
     return lost;
 }
 
+// Why a connection was lost, when one of the feed's own reads found out first.
+QHash<QString, QString>& lostReasons()
+{
+    thread_local QHash<QString, QString> reasons;
+    return reasons;
+}
+
 } // namespace
 
 void KySqlRunner::forgetConnection(const QString& connectionName)
 {
     transactions().remove(connectionName);
     lostConnections().remove(connectionName);
+    lostReasons().remove(connectionName);
 }
 
 namespace {
@@ -148,12 +156,18 @@ bool readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     QSqlQuery query(db);
     query.setForwardOnly(true);
     ++s_statementCount;
-    if (!query.prepare(sql))
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok) {
+        // The statement that follows names the loss, not a closed database.
+        if (db.driverName() == QLatin1String("QPSQL") && isConnectionLoss(query.lastError()))
+            lostReasons().insert(db.connectionName(), userText(query.lastError()));
         return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        return false;
+    }
     while (query.next())
         row(query);
     return true;
@@ -284,7 +298,13 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             return false;
         }
         lostConnections().remove(connection);
+        lostReasons().remove(connection);
         kyDebug() << "KySqlRunner: connection opened again";
+    }
+    if (m_db.isValid() && !m_db.isOpen() && lostReasons().contains(connection)) {
+        lostConnections().insert(connection);
+        fail(lostText(lostReasons().take(connection)), write);
+        return false;
     }
     if (!m_db.isValid() || !m_db.isOpen()) {
         fail(QObject::tr("The database is not open."), write);

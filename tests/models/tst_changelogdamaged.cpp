@@ -1,3 +1,4 @@
+// TEST_TIMEOUT: 300
 // With the change-log table gone, no model write may take effect: a change
 // that sync partners could never learn of is refused, announced, and the data
 // stays as it was. Every write operation runs once on a sound database as

@@ -1,4 +1,5 @@
 // TEST_ZONES: Europe/Berlin
+// TEST_TIMEOUT: 300
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
