@@ -22,19 +22,9 @@ public:
 
     // A project or context row.
     bool isDeletable() const { return m_deletable; }
-    bool isProject() const { return m_project; }
-    // Sub-rows, in the tree or stored and not yet deleted.
-    bool hasChildren() const { return m_hasChildren; }
-    // A project's tasks not yet deleted; a context's assignments to such tasks.
-    bool hasItems() const { return m_hasItems; }
     bool needsQuestion() const { return m_hasChildren || m_hasItems; }
     QString questionTitle() const;
     QString questionText() const;
-
-    QString uid() const { return m_uid; }
-    // The tasks a project delete marks deleted, sub-projects' tasks included.
-    QStringList taskUIDs() const { return m_taskUIDs; }
-    QStringList descendantUIDs() const { return m_descendants; }
 
     // Writes the delete in one transaction, then takes the row out of the
     // tree. False (nothing changed) when the database refused, or the row or
@@ -50,8 +40,11 @@ private:
     QString m_uid;
     bool m_deletable = false;
     bool m_project = false;
+    // Sub-rows, in the tree or stored and not yet deleted.
     bool m_hasChildren = false;
+    // A project's tasks not yet deleted; a context's assignments to such tasks.
     bool m_hasItems = false;
+    // The tasks a project delete marks deleted, sub-projects' tasks included.
     QStringList m_taskUIDs;
     QStringList m_descendants;
 };

@@ -31,9 +31,8 @@ public:
     // The in-place rename editor while one is open, else null.
     QWidget* openEditor() const;
 
-    // Drag state: where the last press went down, whether a drag is over the
-    // tree, and the row under it (painted highlighted).
-    QPoint mouseDownPos() const { return _mouseDownPos; }
+    // Drag state: whether a drag is over the tree, and the row under it
+    // (painted highlighted).
     bool isInDragOperation() const { return inDragOperation; }
     QModelIndex currentDragTarget() const { return dragTarget; }
 

@@ -8,8 +8,9 @@
 #include <QString>
 
 // Turns list parameters into the statements that read a task list: the rows,
-// their count, and the repeating-task candidates of a review window. Composes
-// fixed clause text only; every value is bound. Runs nothing and keeps no state.
+// their count, and the repeating-task candidates of a review window. One function
+// per list kind puts its statement together from TaskListClauses: fixed clause
+// text only, every value bound. Runs nothing and keeps no state.
 class TaskListComposer
 {
 public:
@@ -21,9 +22,10 @@ public:
     static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
                                              int completedFilter, int protectionLevel,
                                              int sortOrder = -1);
-    // (uid, super_uid) of the given tasks and of every task above them: used to follow
-    // a parent chain through rows a list does not show.
-    static TaskListStatement parentLinksStatement(const QStringList& uids);
+    // (uid, super_uid) of the tasks whose uids go where "%1" stands (KySqlInList's
+    // form) and of every task above them: used to follow a parent chain through rows
+    // a list does not show.
+    static QString parentLinksSql();
 
     // The 25 task columns in the order the row statements select them (uid, name,
     // type, then the columns from nuprojects_uid on), each with the prefix, a blank at the end.
@@ -39,8 +41,6 @@ public:
     static QString searchPattern(const QString& searchText);
     // UTC as "yyyy-MM-dd HH:mm:ss +0000".
     static QString storedDateText(const QDateTime& dateTime);
-    // Most values bound in one statement (inside every driver's limit).
-    static constexpr int MaxBoundValues = 500;
 };
 
 #endif // TASKLISTCOMPOSER_H

@@ -7,6 +7,7 @@
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
 #include "storage/kyrepeatrules.h"
+#include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kystoreddates.h"
 
@@ -164,15 +165,13 @@ void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode
 
     const auto lookup = [this, &runner](const QStringList& wanted) {
         QHash<QString, QString> links;
-        for (int start = 0; start < wanted.size(); start += TaskListComposer::MaxBoundValues) {
-            const TaskListStatement linkSt =
-                TaskListComposer::parentLinksStatement(wanted.mid(start, TaskListComposer::MaxBoundValues));
-            KySqlRows found = runner.select(linkSt.sql, linkSt.values);
+        KySqlInList(runner, TaskListComposer::parentLinksSql()).select(wanted, [&](KySqlRows& found) {
             traceFailure(found);
             while (found.next())
                 links.insert(found.value(0).toString(), found.value(1).toString());
             noteFailure(found);
-        }
+            return true;
+        });
         return links;
     };
     const QList<int> placement = TaskTreeBuilder::place(uids, parentUids, params.parentUID, lookup);

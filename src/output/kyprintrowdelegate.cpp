@@ -51,11 +51,6 @@ void KyPrintRowDelegate::setPaintDevice(QPaintDevice* device)
     m_device = device;
 }
 
-QPaintDevice* KyPrintRowDelegate::paintDevice() const
-{
-    return m_device;
-}
-
 void KyPrintRowDelegate::setCurrentWidthForOptionRectWorkaround(float width)
 {
     m_currentWidth = width;

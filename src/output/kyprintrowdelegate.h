@@ -25,7 +25,6 @@ public:
 
     // The device whose font metrics measure and elide text. Not owned.
     void setPaintDevice(QPaintDevice* device);
-    QPaintDevice* paintDevice() const;
 
     // The device for measuring text: the set paint device or a 300 dpi page.
     QPaintDevice* metricsDevice() const;

@@ -21,8 +21,6 @@ public:
     // The indexes of the print manager's font-size and note-size boxes.
     void setFontSize(int size);
     void setNoteSize(int size);
-    int fontSize() const { return m_fontSize; }
-    int noteSize() const { return m_noteSize; }
 
     // 1 title, 3 context tokens, 4 note, 5 project and review date (2 unused).
     static QFont fontForArea(int area, int fontSize);

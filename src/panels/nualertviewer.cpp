@@ -50,7 +50,6 @@ void NuAlertViewer::startMoveTrigger(int x, int y)
 {
     m_pressX = x;
     m_pressY = y;
-    m_pressWindowPos = pos();
 }
 
 void NuAlertViewer::moveTrigger(int x, int y)

@@ -28,7 +28,6 @@ private:
     QQuickWidget* m_view;
     int m_pressX;
     int m_pressY;
-    QPoint m_pressWindowPos;
 };
 
 #endif // NUALERTVIEWER_H

@@ -29,8 +29,6 @@ public:
     void dbConnectionDidChange();
 
     QQuickWidget* view() const { return m_view; }
-    QString taskUID() const { return m_taskUID; }
-    QStringList temporaryFiles() const { return m_temporaryFiles; }
 
 public slots:
     void Resize(QSize size);

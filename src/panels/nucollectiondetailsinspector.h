@@ -28,8 +28,6 @@ public:
     void setEditorWindowTitle(QString title);
 
     QQuickWidget* view() const { return m_view; }
-    QString displayedUID() const { return m_displayedUID; }
-    QString itemType() const { return m_itemType; }
     bool isPanelWired() const { return m_panelWired; }
     ContextModel* contextModel() const;
 

@@ -30,7 +30,6 @@ public:
     QString contextType() const { return m_contextType; }
     // The context model the panel shows now.
     ContextModel* contextModel() const;
-    bool isLoading() const { return m_loading; }
 
 public slots:
     void setContextModelNeedsRefreshWithType(QString contextType);

@@ -22,7 +22,6 @@ public:
     void setSelectedProtectionLevel(const QModelIndex& index, int level);
     void loadValues();
     int level() const { return m_level; }
-    bool isLoading() const { return m_loading; }
 
 public slots:
     void protectionLevelSelected(int level);

@@ -22,7 +22,6 @@ public:
     void setSelectedRepeatString(const QModelIndex& index, QString repeatString);
     void loadValues();
     QString repeatString() const { return m_repeat; }
-    bool isLoading() const { return m_loading; }
 
 public slots:
     void repeatStringUpdated(QString repeatString);

@@ -110,16 +110,6 @@ QList<MacToolButton*> QtMacToolbarDelegate::defaultItems() const
     return buttons;
 }
 
-QList<MacToolButton*> QtMacToolbarDelegate::allowedItems() const
-{
-    QList<MacToolButton*> buttons;
-    for (const QPointer<MacToolButton>& button : m_allowedItems) {
-        if (button)
-            buttons << button.data();
-    }
-    return buttons;
-}
-
 void QtMacToolbarDelegate::setDefaultItems(const QList<MacToolButton*>& buttons)
 {
     m_defaultItems.clear();

@@ -41,7 +41,6 @@ public:
     QAction* addAllowedStandardItem(MacToolButton::StandardItem item);
 
     QList<MacToolButton*> defaultItems() const;
-    QList<MacToolButton*> allowedItems() const;
     void setDefaultItems(const QList<MacToolButton*>& buttons);
     void setAllowedItems(const QList<MacToolButton*>& buttons);
 

@@ -12,7 +12,6 @@ KyAuthenticateDialog::KyAuthenticateDialog(QWidget* parent)
     : QDialog(parent)
 {
     KyPasswordDialogLayout form(this, tr("Authorize"), tr("Enter Password to Authorize"));
-    m_title = form.title();
     m_error = form.error();
     m_password = form.passwordField(QStringLiteral("password"));
     form.addPasswordRow(2, tr("Password:"), m_password);

@@ -34,7 +34,6 @@ private slots:
     void verifyInputAndAccept();
 
 private:
-    QLabel* m_title = nullptr;
     QLineEdit* m_password = nullptr;
     QLabel* m_error = nullptr;
     int m_level = 0;

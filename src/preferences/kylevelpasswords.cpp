@@ -68,14 +68,3 @@ bool KyLevelPasswords::matches(int level, const QString& password)
         return false;
     return KyPasswordDigest::matches(password, stored.toString());
 }
-
-int KyLevelPasswords::levelForPassword(const QString& password)
-{
-    if (password.isEmpty())
-        return -1;
-    for (int level : unlockOrder()) {
-        if (matches(level, password))
-            return level;
-    }
-    return -1;
-}

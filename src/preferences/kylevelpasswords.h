@@ -24,8 +24,6 @@ public:
     static void setPassword(int level, const QString& password);
     static void removePassword(int level);
     static bool matches(int level, const QString& password);
-    // The first level of unlockOrder() whose password is the given one, or -1.
-    static int levelForPassword(const QString& password);
 };
 
 #endif // KYLEVELPASSWORDS_H

@@ -20,11 +20,6 @@ QString KyPasswordDigest::scheme()
     return QStringLiteral("pbkdf2-sha256");
 }
 
-int KyPasswordDigest::defaultIterations()
-{
-    return kDefaultIterations;
-}
-
 QString KyPasswordDigest::digestText(const QString& password)
 {
     QByteArray salt(kSaltLength, Qt::Uninitialized);

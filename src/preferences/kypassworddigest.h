@@ -11,7 +11,6 @@ class KyPasswordDigest
 {
 public:
     static QString scheme();            // "pbkdf2-sha256"
-    static int defaultIterations();
 
     // The digest text of password with a fresh random salt.
     static QString digestText(const QString& password);

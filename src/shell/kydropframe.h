@@ -13,7 +13,6 @@ class KyDropFrame : public QWidget
 public:
     KyDropFrame(const QString& title, const QIcon& icon, QWidget* parent = nullptr);
 
-    QString title() const { return m_title; }
     QSize minimumSizeHint() const override;
 
 protected:

@@ -27,9 +27,6 @@ public:
     void setMainWidget(QWidget* widget);
     // The setting dropFramePosition as last read: 0 left, 1 right, 2 not shown.
     int position() const { return m_position; }
-    // Every main window has a frame of its own; each further frame sits below
-    // the ones before it so that no tab covers another.
-    int slot() const { return m_slot; }
 
     void setSliderExpanded(bool expanded);
     void composeAndSetLayout(bool expanded);
@@ -47,7 +44,6 @@ public:
     KyDropFrame* inboxArea() const { return m_inboxArea; }
     KyDropFrame* reviewTodayArea() const { return m_todayArea; }
     KyDropFrame* reviewTomorrowArea() const { return m_tomorrowArea; }
-    QTimer* collapseTimer() const { return m_collapseTimer; }
 
 public slots:
     void reloadSettings();
@@ -70,6 +66,8 @@ private:
     void reserveStrip();
 
     QPointer<QWidget> m_mainWidget;
+    // Every main window has a frame of its own; each further frame sits below
+    // the ones before it so that no tab covers another.
     int m_slot = 0;
     int m_position = 0;
     bool m_expanded = false;

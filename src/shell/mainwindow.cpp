@@ -153,7 +153,6 @@ MainWindow::MainWindow(QWidget* parent)
         s_updateManager = new KyUpdateManager(nullptr);
         s_updateManager->autocheckForUpdates();
     }
-    m_updateManager = s_updateManager;
 
     m_printManager = new KyPrintManager(nullptr);
     m_helpViewer = new KyHelpViewer(nullptr);

@@ -34,7 +34,6 @@ class KyImportManager;
 class KyOSXSupport;
 class KyPrintManager;
 class KyTutorialManager;
-class KyUpdateManager;
 class KyReadFailureNotice;
 class KyWriteFailureNotice;
 class NuActionDockWidget;
@@ -100,27 +99,20 @@ public:
     // Shows the reads the database failed.
     KyReadFailureNotice* readFailureNotice() const { return m_readFailureNotice; }
     SyncServer* syncServer() { return &m_syncServer; }
+    NuBonjourBrowser* bonjourBrowser() const { return m_wifiSync->bonjourBrowser(); }
     QList<QPushButton*> statusBarButtons() const { return m_statusButtons; }
     // Attachment files written for viewing; removed when the window closes.
     void addTemporaryFile(const QString& path) { m_temporaryFiles.append(path); }
 
     // The controllers that do the work of the slots below.
     KyListNavigator* listNavigator() const { return m_listNavigator.get(); }
-    KyLibraryCounts* libraryCounts() const { return m_libraryCounts.get(); }
     KyBadgeCounter* badgeCounter() const { return m_badgeCounter.get(); }
     KyDayBreakTimer* dayBreak() const { return m_dayBreak.get(); }
     KyMenuState* menuState() const { return m_menuState.get(); }
     KyDashboardMenu* dashboardMenu() const { return m_dashboardMenu.get(); }
     KyEditCommands* editCommands() const { return m_editCommands.get(); }
     KyDatabaseHooks* databaseHooks() const { return m_databaseHooks.get(); }
-    KyWindowCommands* windowCommands() const { return m_windowCommands.get(); }
-    KyWindowDrops* windowDrops() const { return m_windowDrops.get(); }
     KyFirstRun* firstRun() const { return m_firstRun.get(); }
-    KyWifiSyncService* wifiSync() const { return m_wifiSync.get(); }
-
-    // The operations of the window by their established names, each handed to the
-    // controller that does the work.
-    NuBonjourBrowser* bonjourBrowser() const { return m_wifiSync->bonjourBrowser(); }
 
 public slots:
     // Window.
@@ -128,6 +120,9 @@ public slots:
     void show();
     bool close();
     void quit();
+
+    // The operations of the window by their established names, each handed to the
+    // controller that does the work.
 
     // Menu state and view commands.
     void reviewSettingsChanged() { m_menuState->reviewSettingsChanged(); }
@@ -276,7 +271,6 @@ private:
 
     SyncServer m_syncServer;
     KyCloudSyncController* m_cloudSyncController = nullptr;
-    KyUpdateManager* m_updateManager = nullptr;
     QMenuBar* m_menuBar = nullptr;
 
 public:

@@ -13,15 +13,6 @@ bool KyChangeBatch::touchesTasks() const
     return false;
 }
 
-bool KyChangeBatch::touchesTable(const QString& table) const
-{
-    for (const KyChange& change : changes) {
-        if (change.table == table)
-            return true;
-    }
-    return false;
-}
-
 QStringList KyChangeBatch::tasks() const
 {
     QStringList uids;

@@ -34,7 +34,6 @@ public:
 
     bool isEmpty() const { return changes.isEmpty(); }
     bool touchesTasks() const;
-    bool touchesTable(const QString& table) const;
     // Tasks changed, each once.
     QStringList tasks() const;
     // Projects and contexts a changed task was filed under or linked to, before or after.

@@ -32,6 +32,5 @@ bool KyDBErrorNotifier::reportsReadsOn(const QString& connectionName) const
 
 void KyDBErrorNotifier::reportReadFailure(const QString& message)
 {
-    m_lastReadMessage = message;
     emit readFailed(message);
 }

@@ -23,7 +23,6 @@ public:
     void setReportsReadsOn(const QString& connectionName, bool report);
     bool reportsReadsOn(const QString& connectionName) const;
     void reportReadFailure(const QString& message);
-    QString lastReadMessage() const { return m_lastReadMessage; }
 
 signals:
     void writeFailed(const QString& message);
@@ -32,7 +31,6 @@ signals:
 private:
     explicit KyDBErrorNotifier(QObject* parent = nullptr);
     QString m_lastMessage;
-    QString m_lastReadMessage;
     QSet<QString> m_readConnections;
 };
 

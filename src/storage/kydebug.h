@@ -25,10 +25,7 @@ public:
     }
 
     // The toolkit stream's formatting switches, so statements read as with QDebug.
-    KyDebug& space() { m_record->stream.space(); return *this; }
     KyDebug& nospace() { m_record->stream.nospace(); return *this; }
-    KyDebug& maybeSpace() { m_record->stream.maybeSpace(); return *this; }
-    KyDebug& quote() { m_record->stream.quote(); return *this; }
     KyDebug& noquote() { m_record->stream.noquote(); return *this; }
 
     bool isEnabled() const { return m_record->enabled; }

@@ -29,7 +29,6 @@ public:
 
     // ---- identifiers and escaping ----
     static QString createNewUID() { return KyRecordIds::newUid(); }
-    static QString createNewUIDWithoutMilliseconds() { return KyRecordIds::newUidWithoutMilliseconds(); }
     static QString dbescapeString(const QString& text) { return KyQuoting::doubleSingleQuotes(text); }
 
     // ---- pills, protection levels, context tokens ----
@@ -38,7 +37,6 @@ public:
                           QString name, bool highlighted, bool selected, int scale = 1);
     static QSize pillSizeHint(QFont font, QRect rect, QString roleLetter, QString name,
                               int scale = 1);
-    static void drawBarGround(QPainter* painter, QRect rect);
     static QString descriptionForSecurityLevel(int level) { return KyProtectionLevels::name(level); }
     static int contextTokenListContainsEntryAt(QList<QStringList> tokens, QStringList entry)
     {

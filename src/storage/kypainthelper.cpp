@@ -120,8 +120,3 @@ QSize KyHelper::pillSizeHint(QFont font, QRect rect, QString roleLetter, QString
 {
     return KyPaintHelper::pillSizeHint(font, rect, roleLetter, name, scale);
 }
-
-void KyHelper::drawBarGround(QPainter* painter, QRect rect)
-{
-    KyPaintHelper::drawBarGround(painter, rect);
-}

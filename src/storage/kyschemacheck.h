@@ -17,18 +17,14 @@ public:
         Failed,       // the database could not be read: errorText()
         NoTables,     // nothing in it yet: a new database
         Foreign,      // another program's tables, no task table
-        Incomplete,   // Merivon's task table, but something is missing: missing()
+        Incomplete,   // Merivon's task table, but something is missing (the refusal names it)
         Complete,
     };
 
     State check(const QSqlDatabase& db);
 
-    State state() const { return m_state; }
     // The database's own words when it could not be read.
     QString errorText() const { return m_errorText; }
-    // What an incomplete database lacks: table names, and "table.column" for
-    // the columns of tables that are there.
-    QStringList missing() const { return m_missing; }
 
     // Why a database in the state Foreign or Incomplete is not used, naming
     // where it is; empty for the other states.

@@ -44,3 +44,15 @@ bool KySqlInList::exists(const QStringList& values) const
     });
     return found;
 }
+
+bool KySqlInList::select(const QStringList& values, const std::function<bool(KySqlRows& rows)>& each) const
+{
+    bool read = true;
+    forEachSlice(values, [&](const QString& sql, const QVariantList& bound) {
+        KySqlRows rows = m_runner.select(sql, bound);
+        const bool more = each(rows);
+        read = read && rows.ok();
+        return more;
+    });
+    return read;
+}

@@ -24,6 +24,9 @@ public:
     QVariantList column(const QStringList& values, bool* ok = nullptr) const;
     // Whether any slice has a row.
     bool exists(const QStringList& values) const;
+    // Hands the rows of each slice to each, slice after slice, until it answers false;
+    // a failed slice comes with its error. False when a slice failed.
+    bool select(const QStringList& values, const std::function<bool(KySqlRows& rows)>& each) const;
 
 private:
     // Calls each with the statement and values of one slice after another, until it answers false.

@@ -41,8 +41,3 @@ int KySqlRows::columnCount() const
 {
     return m_query ? m_query->record().count() : 0;
 }
-
-int KySqlRows::rowsAffected() const
-{
-    return m_query ? m_query->numRowsAffected() : -1;
-}

@@ -29,8 +29,6 @@ public:
     bool next();
     QVariant value(int column) const;
     int columnCount() const;
-    // Rows changed by a data statement; -1 when the driver cannot tell.
-    int rowsAffected() const;
 
 private:
     friend class KySqlRunner;

@@ -481,15 +481,13 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
 {
     if (changed)
         *changed = false;
-    int affected = -1;
-    const bool ok = transaction([&] {
+    return transaction([&] {
         noteBefore(tableName, uid, changeType);
         QSqlQuery query(m_db);
         if (!execute(query, sql, values, true))
             return false;
-        affected = m_lastRowsAffected;
         // -1: the driver cannot tell, so count it as a change.
-        if (affected == 0) {
+        if (m_lastRowsAffected == 0) {
             switch (noChange) {
             case NoChange::Fails:
                 fail(QObject::tr("The item was not found: it may have been deleted meanwhile."),
@@ -512,8 +510,6 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
         }
         return writeLogRow(changeType, tableName, uid);
     });
-    m_lastRowsAffected = affected;
-    return ok;
 }
 
 bool KySqlRunner::logChange(const QString& changeType, const QString& tableName,

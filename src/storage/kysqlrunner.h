@@ -62,8 +62,6 @@ public:
     // transaction on PostgreSQL the row is also kept from being deleted until
     // the transaction ends.
     bool requireRow(const QString& tableName, const QString& uid);
-    // Rows the last run/write changed (-1 when the driver cannot tell).
-    int lastRowsAffected() const { return m_lastRowsAffected; }
 
     // A data statement received from a sync partner: no change-log row (the
     // partner has the change already), but announced to the views like any

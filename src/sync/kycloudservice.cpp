@@ -262,19 +262,9 @@ QString KyCloudService::tagValue(const QString& text)
     return text.size() > 8 ? text.mid(7, text.size() - 8) : QString();
 }
 
-qint64 KyCloudService::maxReplySize()
-{
-    return g_maxReplySize;
-}
-
 void KyCloudService::setMaxReplySize(qint64 bytes)
 {
     g_maxReplySize = bytes;
-}
-
-int KyCloudService::transferTimeoutMs()
-{
-    return g_transferTimeoutMs;
 }
 
 void KyCloudService::setTransferTimeoutMs(int msecs)

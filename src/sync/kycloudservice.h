@@ -67,9 +67,7 @@ public:
     static QString tagValue(const QString& text);
 
     // Limits; tests shorten them.
-    static qint64 maxReplySize();
     static void setMaxReplySize(qint64 bytes);
-    static int transferTimeoutMs();
     static void setTransferTimeoutMs(int msecs);
 };
 

@@ -234,7 +234,6 @@ void KySyncConnection::refuse(const QString& what)
 
 void KySyncConnection::fail(const QString& why)
 {
-    m_failed = true;
     QString reason = why;
     reason.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     qWarning("WiFi sync with %s failed: %s", qPrintable(m_peer.toString()), qPrintable(reason));

@@ -29,7 +29,6 @@ public:
     ~KySyncConnection() override;
 
     QString syncPartnerName() const { return m_partner; }
-    QHostAddress peerAddress() const { return m_peer; }
 
     // Longest command line, and longest pushed document (also any one line of it).
     static constexpr qsizetype maxCommandLine = 4 * 1024;
@@ -71,7 +70,6 @@ private:
     QByteArray m_receiveBuffer;
     QString m_partner;
     bool m_paired = false;
-    bool m_failed = false;
     QStringList m_attachments;
     QDateTime m_selectedAt;
 };

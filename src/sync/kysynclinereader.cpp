@@ -30,9 +30,3 @@ bool KySyncLineReader::takeLine(QByteArray* line)
     }
     return true;
 }
-
-void KySyncLineReader::clear()
-{
-    m_buffer.clear();
-    m_start = m_scan = 0;
-}

@@ -14,7 +14,6 @@ public:
     bool takeLine(QByteArray* line);
     // Bytes received that belong to no complete line yet.
     qsizetype pendingSize() const { return m_buffer.size() - m_start; }
-    void clear();
 
 private:
     QByteArray m_buffer;

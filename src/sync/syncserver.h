@@ -31,7 +31,6 @@ public:
 
     // How long a peer may stay silent before its connection is closed.
     void setIdleTimeout(int msecs) { m_idleMs = msecs; }
-    int idleTimeout() const { return m_idleMs; }
     static int maxConnections() { return 8; }
 
     NuAlertViewer* alertViewer() const { return m_alertViewer; }

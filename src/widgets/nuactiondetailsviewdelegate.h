@@ -40,7 +40,6 @@ public:
     NuRepeatInspector* repeatPicker() const { return m_repeatPicker; }
 
     void setMasterFocus(bool focus);
-    bool masterFocus() const { return m_masterFocus; }
     void setDelegateViewMode(int mode);
     int delegateViewMode() const { return m_viewMode; }
     void setCurrentWidthForOptionRectWorkaround(float width);
@@ -89,8 +88,6 @@ private:
 
     float m_maximumRowHeight;
     bool m_masterFocus;
-    QFont m_titleFont;
-    QFont m_smallFont;
     QFont m_commentFont;
     QFont m_projectFont;
     float m_optionWidthFallback;

@@ -11,7 +11,9 @@
 #include "models/taskling.h"
 #include "models/taskrowdecorations.h"
 #include "models/tasktreebuilder.h"
+#include "storage/kylistids.h"
 #include "storage/kyschema.h"
+#include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
 
 #include <QAbstractItemModelTester>
@@ -155,6 +157,14 @@ private slots:
                 j
                   j1
             )");
+            // The uids the parent chain is looked up by are bound, quotes and all.
+            QTest::newRow(d + ": quotes in a ring through a hidden row") << driver << QString(R"(
+                project P
+                  task j'1  parent=k'1
+                  task k'1  parent=j'1 completed
+            )") << int(TaskListParams::OpenTasks) << ModelTreeText::block(R"(
+                j'1
+            )");
             // The lowest member of the ring is the hidden one: the others keep their parent.
             QTest::newRow(d + ": hidden lowest member") << driver << QString(R"(
                 project P
@@ -248,12 +258,13 @@ private slots:
         QCOMPARE(ring.getSubtasksUIDListForTaskUID("c00010").size(), depth - 1);
     }
 
-    // Rows below hidden parents cost one statement per 500 such parents, however high
-    // the hidden chain above them.
+    // Rows below hidden parents cost one statement per slice of such parents
+    // (KySqlInList's), however high the hidden chain above them.
     void hiddenParentsAreLookedUpInBatches_data() { TestDatabase::addDriverColumn(); }
     void hiddenParentsAreLookedUpInBatches()
     {
         MERIVON_TEST_DATABASE(tdb);
+        const int hiddenParents = 600;
         QSqlDatabase db = tdb.db();
         QVERIFY(db.transaction());
         const QString insert = QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, super_uid, "
@@ -261,7 +272,7 @@ private slots:
         const QString done = QStringLiteral("2026-01-01 10:00:00 +0000");
         QVERIFY(TestSql::exec(db, insert, {"g0", "g0", TestSql::nullText(), done}));
         QVERIFY(TestSql::exec(db, insert, {"g1", "g1", "g0", done}));
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < hiddenParents; ++i) {
             const QString parent = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
             QVERIFY(TestSql::exec(db, insert, {parent, parent, "g1", done}));
             QVERIFY(TestSql::exec(db, insert, {"o" + parent, "o" + parent, parent, TestSql::nullText()}));
@@ -277,7 +288,9 @@ private slots:
 
         before = KySqlRunner::statementCount();
         ActionModel model(db, projectList("P", TaskListParams::OpenTasks));
-        QCOMPARE(KySqlRunner::statementCount() - before, quint64(3) + decorationStatements);
+        const quint64 slices = (hiddenParents + KySqlInList::kValuesPerStatement - 1) / KySqlInList::kValuesPerStatement;
+        QVERIFY(slices > 1);
+        QCOMPARE(KySqlRunner::statementCount() - before, 1 + slices + decorationStatements);
         QCOMPARE(allUids(model), QStringList({"top"}));
     }
 
@@ -398,28 +411,42 @@ private slots:
             QVERIFY(cell(ActionModel::ColProgressPercent).isNull());
     }
 
-    // Only fixed clause text is composed: ids, scopes and search texts are bound.
+    // Only fixed clause text is composed: ids, scopes, search texts and window bounds
+    // are bound, in every kind of list.
     void statementsBindEveryValue()
     {
         const QString hostile = QStringLiteral("P' or '1'='1");
-        TaskListParams p = projectList(hostile);
-        p.projectScope = hostile + "scope";
-        p.contextScope = hostile + "context";
-        p.parentUID = hostile + "parent";
-        for (int kind : {0, 1, 2}) {
-            p.kind = static_cast<TaskListParams::Kind>(kind);
-            for (const QString& search : {QString(), hostile}) {
-                p.searchText = search;
-                for (bool count : {false, true}) {
-                    const TaskListStatement st = TaskListComposer::listStatement(p, count);
-                    QVERIFY2(!st.sql.contains(QLatin1String("'1'")), qPrintable(st.sql));
-                    QCOMPARE(st.sql.count(QLatin1Char('?')), st.values.size());
+        const QStringList lists = {hostile, KyListIds::Inbox, KyListIds::Deleted, KyListIds::Completed,
+                                   KyListIds::ReviewNextSteps, KyListIds::ReviewOverdue, KyListIds::ReviewToday,
+                                   KyListIds::ReviewThisWeek, KyListIds::ReviewSomeday, KyListIds::ReviewFlagged,
+                                   KyListIds::ReviewEverything};
+        const QDateTime day(QDate(2026, 3, 25), QTime(0, 0));
+        const QList<QPair<QDateTime, QDateTime>> windows = {
+            {QDateTime(), QDateTime()}, {day, day.addDays(1)}, {day, TaskListParams::openWindowEnd()},
+            {day, QDateTime()}, {QDateTime(), day}};
+        for (const QString& list : lists) {
+            TaskListParams p = projectList(list);
+            p.projectScope = hostile + "scope";
+            p.contextScope = hostile + "context";
+            p.parentUID = hostile + "parent";
+            for (int kind : {0, 1, 2}) {
+                p.kind = static_cast<TaskListParams::Kind>(kind);
+                for (const auto& [start, end] : windows) {
+                    p.windowStart = start;
+                    p.windowEnd = end;
+                    for (const QString& search : {QString(), hostile}) {
+                        p.searchText = search;
+                        for (bool count : {false, true}) {
+                            const TaskListStatement st = TaskListComposer::listStatement(p, count);
+                            QVERIFY2(!st.isEmpty(), qPrintable(list));
+                            QVERIFY2(!st.sql.contains(QLatin1String("'1'")), qPrintable(st.sql));
+                            QVERIFY2(!st.sql.contains(QLatin1String("2026")), qPrintable(st.sql));
+                            QCOMPARE(st.sql.count(QLatin1Char('?')), st.values.size());
+                        }
+                    }
                 }
             }
         }
-        const TaskListStatement links = TaskListComposer::parentLinksStatement({hostile, "b"});
-        QVERIFY(!links.sql.contains(QLatin1String("'1'")));
-        QCOMPARE(links.values, QVariantList({hostile, "b"}));
         QCOMPARE(TaskListComposer::rowSelectList().split(", ").size(), int(ActionModel::TaskColumnCount));
         // The one list of task fields: every one a column of the schema's task table.
         for (int column = 0; column < ActionModel::TaskColumnCount; ++column)

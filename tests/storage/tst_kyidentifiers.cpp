@@ -22,7 +22,7 @@ private slots:
         KyClock::setFixedDateTime(QDateTime(QDate(2011, 6, 8), QTime(1, 30, 0, 45), QTimeZone(7200)));
         const QString uid = KyHelper::createNewUID();
         QCOMPARE(uid, QStringLiteral("2011-06-07 23:30:00 045 +0000/") + QHostInfo::localHostName());
-        const QString short_ = KyHelper::createNewUIDWithoutMilliseconds();
+        const QString short_ = KyRecordIds::newUidWithoutMilliseconds();
         QCOMPARE(short_, QStringLiteral("2011-06-07 23:30:00 +0000/") + QHostInfo::localHostName());
     }
 
@@ -52,7 +52,7 @@ private slots:
 
         QStringList contexts;
         for (int i = 0; i < 3; ++i)
-            contexts << KyHelper::createNewUIDWithoutMilliseconds().left(26);
+            contexts << KyRecordIds::newUidWithoutMilliseconds().left(26);
         QCOMPARE(contexts, QStringList({ QStringLiteral("2026-03-01 08:00:05 +0000/"),
                                          QStringLiteral("2026-03-01 08:00:06 +0000/"),
                                          QStringLiteral("2026-03-01 08:00:07 +0000/") }));

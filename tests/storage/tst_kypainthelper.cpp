@@ -71,11 +71,9 @@ private slots:
         QImage viaPainter = viaHelper;
         QPainter a(&viaHelper);
         const QSize helperSize = KyHelper::drawPill(&a, font, rect, role, name, false, selected, scale);
-        KyHelper::drawBarGround(&a, QRect(0, 26 * scale, 20, 2));
         a.end();
         QPainter b(&viaPainter);
         const QSize painterSize = KyPaintHelper::drawPill(&b, font, rect, role, name, false, selected, scale);
-        KyPaintHelper::drawBarGround(&b, QRect(0, 26 * scale, 20, 2));
         b.end();
 
         QVERIFY(painterSize.width() > 0);

@@ -80,6 +80,29 @@ private slots:
         const KySqlInList broken(runner, QStringLiteral("select uid from no_such_table where uid in (%1)"));
         QVERIFY(broken.column(asked, &ok).isEmpty());
         QVERIFY(!ok);
+
+        // Whole rows of every slice, one slice after another.
+        const KySqlInList pairs(runner, QStringLiteral("select uid, name from nuitems where uid in (%1) order by uid"));
+        QStringList read;
+        QVERIFY(pairs.select(asked, [&](KySqlRows& rows) {
+            while (rows.next())
+                read << rows.value(0).toString() + QLatin1Char('=') + rows.value(1).toString();
+            return true;
+        }));
+        QCOMPARE(read.size(), stored);
+        QCOMPARE(read.first(), QStringLiteral("t0000=t0000"));
+        QCOMPARE(read.last(), asked.at(stored - 1) + QLatin1Char('=') + asked.at(stored - 1));
+        // Answering false stops after that slice.
+        int slices = 0;
+        QVERIFY(pairs.select(asked, [&](KySqlRows&) { return ++slices < 2; }));
+        QCOMPARE(slices, 2);
+        // A failed slice comes with its error, and the answer is false.
+        QString error;
+        QVERIFY(!broken.select(asked, [&](KySqlRows& rows) {
+            error = rows.errorText();
+            return true;
+        }));
+        QVERIFY(!error.isEmpty());
     }
 
     void readsBoundValues_data() { TestDatabase::addDriverColumn(); }
