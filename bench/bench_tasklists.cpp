@@ -247,7 +247,7 @@ void runSize(int taskCount)
                                            s.completed, s.list.startsWith("project") ? 1 : s.structure,
                                            QString(), QString(), 5);
             if (s.start.isValid())
-                plain << ActionModel::composeRepeatSQL(s.start, s.end, s.completed, 5, 0);
+                plain << TaskListComposer::repeatStatement(s.start, s.end, s.completed, 5, 0);
             t.restart();
             plainRead(db, plain, &plainRows);
             bestPlain = qMin(bestPlain, t.nsecsElapsed());

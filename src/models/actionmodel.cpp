@@ -1,20 +1,11 @@
 #include "actionmodel.h"
 
+#include "models/newtaskvalues.h"
 #include "models/tasklistcomposer.h"
-#include "models/tasklistloader.h"
-#include "models/taskling.h"
-#include "models/taskrowdecorations.h"
+#include "models/taskrowdecorationtracker.h"
 #include "storage/kychangefeed.h"
-#include "storage/kyclock.h"
-#include "storage/kydbhelper.h"
 #include "storage/kydebug.h"
-#include "storage/kyquoting.h"
 #include "storage/kysqlrunner.h"
-#include "storage/kylistids.h"
-
-#include <QSet>
-
-// ---- core, list composition and loading ----
 
 namespace {
 
@@ -43,16 +34,14 @@ thread_local OwnFieldWrite s_ownFieldWrite;
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
     : KyTreeModel(parent),
-      m_writeDb(connection),
-      m_caseSensitiveSearch(false),
-      m_loadDb(connection),
-      m_params(params),
-      m_loadMode(0)
+      m_db(connection),
+      m_params(params)
 {
     m_params.parentUID.clear();
     m_rootItem = new Taskling(headerValues(), nullptr);
     setRootNode(m_rootItem);
-    connectRowDecorations();
+    // The decorations follow the rows from the first load on.
+    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this);
     reloadItems();
     connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
 }
@@ -130,32 +119,12 @@ QModelIndex ActionModel::indexForNode(Taskling* node) const
     return KyTreeModel::indexForNode(node);
 }
 
-QModelIndex ActionModel::index(int row, int column, const QModelIndex& parent) const
-{
-    return KyTreeModel::index(row, column, parent);
-}
-
-QModelIndex ActionModel::parent(const QModelIndex& index) const
-{
-    return KyTreeModel::parent(index);
-}
-
-int ActionModel::rowCount(const QModelIndex& parent) const
-{
-    return KyTreeModel::rowCount(parent);
-}
-
-int ActionModel::columnCount(const QModelIndex& parent) const
-{
-    return KyTreeModel::columnCount(parent);
-}
-
 QVariant ActionModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
     if (role >= ContextTokensRole && role <= ShownProjectRole)
-        return rowDecoration(index, role);
+        return m_rowDecorations->data(nodeForIndex(index), role);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     return nodeForIndex(index)->data(index.column());
@@ -233,35 +202,6 @@ void ActionModel::reloadIndex(const QModelIndex& index)
         emit dataChanged(first, last);
 }
 
-QModelIndex ActionModel::indexForUID(QString uid) const
-{
-    return parseIndexForUID(m_rootItem, uid);
-}
-
-QModelIndex ActionModel::parseIndexForUID(Taskling* node, QString uid) const
-{
-    if (!node)
-        return QModelIndex();
-    // Depth-first pre-order without recursion; the tree is finite and acyclic
-    // (nodes are owned by exactly one parent), so no visited set is needed here.
-    QList<Taskling*> stack;
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        stack.append(node->child(i));
-    while (!stack.isEmpty()) {
-        Taskling* current = stack.takeLast();
-        if (current->data(ColUid).toString() == uid)
-            return createIndex(current->row(), 0, current);
-        for (int i = current->childCount() - 1; i >= 0; --i)
-            stack.append(current->child(i));
-    }
-    return QModelIndex();
-}
-
-QString ActionModel::searchString() const
-{
-    return m_params.searchText;
-}
-
 int ActionModel::getColumnFromFieldName(QString name)
 {
     for (int column = 0; column < TaskColumnCount; ++column) {
@@ -278,15 +218,10 @@ QString ActionModel::getFieldNameFromColumn(int column)
     return QString::fromLatin1(kFieldNames[column]);
 }
 
-QString ActionModel::escapeString(QString text)
-{
-    return KyQuoting::doubleSingleQuotes(text);
-}
-
 QString ActionModel::createNewUID()
 {
     // Another instance or an earlier run may have stored this instant's id already.
-    const QString uid = KySqlRunner(m_writeDb).newUniqueUid(QStringLiteral("nuitems"));
+    const QString uid = KySqlRunner(m_db).newUniqueUid(QStringLiteral("nuitems"));
     kyDebug() << "createNewUID:" << uid;
     return uid;
 }
@@ -294,14 +229,14 @@ QString ActionModel::createNewUID()
 bool ActionModel::runCommand(QString sql, const QVariantList& values)
 {
     kyDebug() << "void ActionModel::runCommand(QString sql): " << sql;
-    return KySqlRunner(m_writeDb).run(sql, values);
+    return KySqlRunner(m_db).run(sql, values);
 }
 
 void ActionModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)
 {
     if (uid.isEmpty())
         return;
-    KySqlRunner(m_writeDb).logChange(changeType, tableName, uid);
+    KySqlRunner(m_db).logChange(changeType, tableName, uid);
 }
 
 void ActionModel::dumpTree(Taskling* node, int depth)
@@ -335,20 +270,6 @@ TaskListParams ActionModel::paramsFor(QString parentUID, QString listUID, int ki
     return p;
 }
 
-QString ActionModel::searchPattern(const QString& searchText)
-{
-    return TaskListComposer::searchPattern(searchText);
-}
-
-bool ActionModel::searchMatches(const QStringList& fields, const QString& searchText)
-{
-    for (const QString& field : fields) {
-        if (field.contains(searchText, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 ActionModel::TaskListStatement ActionModel::composeModelSQL(
     bool count, QString parentUID, QString listUID, int kind, int loadMode, QString searchText,
     QDateTime windowStart, QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
@@ -361,21 +282,6 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
         count);
 }
 
-ActionModel::TaskListStatement ActionModel::composeRepeatSQL(const QDateTime& windowStart,
-                                                             const QDateTime& windowEnd,
-                                                             int completedFilter,
-                                                             int protectionLevel,
-                                                             int sortOrder)
-{
-    return TaskListComposer::repeatStatement(windowStart, windowEnd, completedFilter,
-                                             protectionLevel, sortOrder);
-}
-
-QList<QVariant> ActionModel::buildQListFromDBRecord(const KySqlRows& row) const
-{
-    return TaskListLoader::valuesFromRow(row);
-}
-
 void ActionModel::reloadItems()
 {
     kyDebug() << "ActionModel::reloadItems()";
@@ -383,7 +289,7 @@ void ActionModel::reloadItems()
     m_rootItem->clearChildren();
     // The model's own parameters as given, the form of its window's end included.
     m_insertionListUID = m_params.listUID;
-    TaskListLoader loader(m_loadDb);
+    TaskListLoader loader(m_db);
     loader.load(m_params, m_rootItem, m_rootItem);
     m_loadFailure = loader.failureText();
     m_nestedRows = false;
@@ -424,62 +330,39 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
     Q_UNUSED(completedFilter);
     Q_UNUSED(projectScope);
     Q_UNUSED(contextScope);
-    return TaskListLoader(m_writeDb).count(paramsFor(parentUID, listUID, kind, searchText,
+    return TaskListLoader(m_db).count(paramsFor(parentUID, listUID, kind, searchText,
                                                      windowStart, windowEnd, aidFilter, 1, 0,
                                                      QString(), QString(), 0));
 }
 
-int ActionModel::getCountForModel(const TaskListParams& params)
-{
-    return TaskListLoader(m_writeDb).count(params);
-}
-
-// ---- end core, list composition and loading ----
-
-
 // ---- creation, changes, contexts and attachments ----
-
-#include "models/taskattachmentstore.h"
-#include "models/taskcontextlinks.h"
-#include "models/tasklistnames.h"
-#include "models/taskwriter.h"
 
 TaskContextLinks& ActionModel::contextLinks()
 {
     if (!m_contextLinks)
-        m_contextLinks = std::make_unique<TaskContextLinks>(m_writeDb);
+        m_contextLinks = std::make_unique<TaskContextLinks>(m_db);
     return *m_contextLinks;
 }
 
 TaskAttachmentStore& ActionModel::attachments()
 {
     if (!m_attachments)
-        m_attachments = std::make_unique<TaskAttachmentStore>(m_writeDb);
+        m_attachments = std::make_unique<TaskAttachmentStore>(m_db);
     return *m_attachments;
 }
 
 TaskWriter& ActionModel::writer()
 {
     if (!m_writer)
-        m_writer = std::make_unique<TaskWriter>(m_writeDb, contextLinks(), attachments());
+        m_writer = std::make_unique<TaskWriter>(m_db, contextLinks(), attachments());
     return *m_writer;
 }
 
 TaskListNames& ActionModel::listNames()
 {
     if (!m_listNames)
-        m_listNames = std::make_unique<TaskListNames>(m_writeDb);
+        m_listNames = std::make_unique<TaskListNames>(m_db);
     return *m_listNames;
-}
-
-bool ActionModel::beginWriteBatch()
-{
-    return writer().openBatch();
-}
-
-bool ActionModel::finishWriteBatch(bool ok)
-{
-    return writer().closeBatch(ok);
 }
 
 // A new task beside a sub-task goes under the same parent task; otherwise to the top level.
@@ -512,33 +395,6 @@ void ActionModel::takeRows(int row, int count, const QModelIndex& parent)
     endRemoveRows();
 }
 
-QString ActionModel::defaultTaskPriorityForProjectUID(QString projectUID)
-{
-    return writer().projectDefault(QStringLiteral("task_priority"), projectUID);
-}
-
-QString ActionModel::defaultTaskTypeForProjectUID(QString projectUID)
-{
-    return writer().projectDefault(QStringLiteral("task_type"), projectUID);
-}
-
-QString ActionModel::defaultTaskSecurityLevelForProjectUID(QString projectUID)
-{
-    return writer().projectDefault(QStringLiteral("protectionlevel"), projectUID);
-}
-
-namespace {
-// A node of a new task: text in every column but progress, which has no value.
-QList<QVariant> newNodeValues()
-{
-    QList<QVariant> values;
-    for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
-        values << QString();
-    values[ActionModel::ColProgressPercent] = QVariant();
-    return values;
-}
-} // namespace
-
 QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int taskType, QString name,
                                         QString link, QString reviewDate, QString projectUID, bool addToTree)
 {
@@ -547,80 +403,42 @@ QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int t
         projectUID = m_insertionListUID;
 
     Taskling* receiver = receivingNodeForSibling(index);
-    TaskWriter::NewTask task;
-    task.projectUID = projectUID;
+    TaskWriter::NewTask task = NewTaskValues::inProject(writer(), projectUID,
+                                                        taskType >= 0 ? QString::number(taskType) : QString());
     task.name = name;
     task.parentUID = receiver == m_rootItem ? QString() : receiver->data(ColUid).toString();
-    task.type = taskType >= 0 ? QString::number(taskType) : defaultTaskTypeForProjectUID(projectUID);
-    task.priority = defaultTaskPriorityForProjectUID(projectUID);
-    task.level = defaultTaskSecurityLevelForProjectUID(projectUID);
     task.link = link;
     task.reviewDate = reviewDate;
 
     const QString uid = writer().insert(task);
-    if (uid.isEmpty())
-        return QString();
-
-    if (addToTree) {
-        QList<QVariant> nodeValues = newNodeValues();
-        nodeValues[ColName] = name;
-        nodeValues[ColUid] = uid;
-        nodeValues[ColProjectUid] = projectUID;
-        nodeValues[ColPriority] = task.priority;
-        nodeValues[ColTaskType] = task.type;
-        nodeValues[ColReviewDt] = reviewDate;
-        nodeValues[ColUrl] = link;
-        nodeValues[ColSuperUid] = task.parentUID;
-        nodeValues[ColProtectionLevel] = task.level;
-        appendNode(receiver, nodeValues);
-    }
+    if (!uid.isEmpty() && addToTree)
+        appendNode(receiver, NewTaskValues::row(task, uid));
     return uid;
 }
 
 QString ActionModel::appendRowToCollection(QString collectionUID, QString tag, QString url, QString nextReview)
 {
-    TaskWriter::NewTask task;
-    task.projectUID = collectionUID;
+    TaskWriter::NewTask task = NewTaskValues::inProject(writer(), collectionUID);
     task.name = tag;
-    task.type = defaultTaskTypeForProjectUID(collectionUID);
-    task.priority = defaultTaskPriorityForProjectUID(collectionUID);
-    task.level = defaultTaskSecurityLevelForProjectUID(collectionUID);
     task.link = url;
     task.reviewDate = nextReview;
     return writer().insert(task);
-}
-
-bool ActionModel::appendRowAsChild(int row, const QModelIndex& index)
-{
-    return appendRowAsChild(row, index, QString());
 }
 
 bool ActionModel::appendRowAsChild(int row, const QModelIndex& index, QString projectUID)
 {
     Q_UNUSED(row)
     Taskling* receiver = index.isValid() ? nodeForIndex(index.siblingAtColumn(0)) : m_rootItem;
-    TaskWriter::NewTask task;
-    task.projectUID = projectUID.isEmpty() ? m_insertionListUID : projectUID;
+    TaskWriter::NewTask task =
+        NewTaskValues::inProject(writer(), projectUID.isEmpty() ? m_insertionListUID : projectUID);
     task.name = QStringLiteral("untitled");
     task.parentUID = receiver == m_rootItem ? QString() : receiver->data(ColUid).toString();
-    task.type = defaultTaskTypeForProjectUID(task.projectUID);
-    task.priority = defaultTaskPriorityForProjectUID(task.projectUID);
-    task.level = defaultTaskSecurityLevelForProjectUID(task.projectUID);
     task.withUrl = false;
 
     const QString uid = writer().insert(task);
     if (uid.isEmpty())
         return false;
-
-    QList<QVariant> nodeValues = newNodeValues();
-    nodeValues[ColName] = task.name;
-    nodeValues[ColUid] = uid;
-    nodeValues[ColProjectUid] = task.projectUID;
-    nodeValues[ColPriority] = task.priority;
-    nodeValues[ColTaskType] = task.type;
-    nodeValues[ColSuperUid] = task.parentUID;
-    nodeValues[ColProtectionLevel] = task.level;
-    appendNode(receiver, nodeValues);
+    appendNode(receiver, NewTaskValues::row(task, uid));
     return true;
 }
 
@@ -631,59 +449,8 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
     const QString uid = writer().copy(templateUID, &copied);
     if (uid.isEmpty())
         return false;
-
-    // The copied values come as stored: uid, name, type, then the task columns from
-    // the project uid on; progress is not copied.
-    QList<QVariant> nodeValues = newNodeValues();
-    nodeValues[ColName] = copied.at(1).toString();
-    nodeValues[ColType] = copied.at(2).toString();
-    nodeValues[ColUid] = uid;
-    for (int column = ColProjectUid; column <= ColProtectionLevel; ++column) {
-        const QVariant& value = copied.at(column);
-        nodeValues[column] = value.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toString());
-    }
-    appendNode(receivingNodeForSibling(index), nodeValues);
+    appendNode(receivingNodeForSibling(index), NewTaskValues::copiedRow(copied, uid));
     return true;
-}
-
-bool ActionModel::checkAndMarkAsCompleted(QString uid, bool* changed)
-{
-    return writer().complete(uid, changed);
-}
-
-bool ActionModel::uncompleteItem(QString uid)
-{
-    return writer().reopen(uid);
-}
-
-bool ActionModel::checkAndMarkAsDeleted(QString uid, bool* changed)
-{
-    return writer().markDeleted(uid, changed);
-}
-
-bool ActionModel::undeleteItem(QString uid)
-{
-    return writer().restore(uid);
-}
-
-bool ActionModel::restoreFromTrash(QString uid)
-{
-    return writer().restore(uid, true);
-}
-
-bool ActionModel::hasOpenSubtasks(QString uid)
-{
-    return writer().hasOpenSubtasks(uid);
-}
-
-bool ActionModel::hasUndeletedSubtasks(QString uid)
-{
-    return writer().hasUndeletedSubtasks(uid);
-}
-
-QStringList ActionModel::getSubtasksUIDListForTaskUID(QString uid)
-{
-    return writer().descendants(uid);
 }
 
 bool ActionModel::setSuperUIDForUID(QString super_uid, QString uid)
@@ -702,16 +469,6 @@ bool ActionModel::setSuperUIDForUID(const QModelIndex& super_index, QString uid)
     if (super_index.isValid())
         parentUID = super_index.sibling(super_index.row(), ColUid).data(Qt::DisplayRole).toString();
     return setSuperUIDForUID(parentUID, uid);
-}
-
-bool ActionModel::moveNuItemToNuProject(QString taskUID, QString projectUID)
-{
-    return writer().moveToList(taskUID, projectUID);
-}
-
-bool ActionModel::setReviewDateForUID(QDateTime nextreview, QString uid)
-{
-    return writer().setReviewDate(nextreview, uid);
 }
 
 // Deletes the tasks of the rows softly and takes out the rows whose task this deleted;
@@ -786,58 +543,11 @@ void ActionModel::transferDefaultContextsToItemUID(QString projectUID, QString t
     refreshRowDecorations(taskUID);
 }
 
-QStringList ActionModel::getContextUIDListForActionUID(QString taskUID, QString role)
-{
-    return contextLinks().contextUIDs(taskUID, role);
-}
-
-QList<QStringList> ActionModel::getContextRACIUIDListForActionUID(QString taskUID)
-{
-    return contextLinks().roleTokens(taskUID);
-}
-
-QString ActionModel::getContextsForUID(QString taskUID, QString role)
-{
-    return contextLinks().contextNames(taskUID, role);
-}
-
-namespace {
-// The non-empty values of one column below a node, depth first (a task, then its sub-tasks).
-QStringList columnValuesBelow(Taskling* node, int column)
-{
-    QStringList result;
-    if (!node)
-        return result;
-    QList<Taskling*> stack;
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        stack << node->child(i);
-    while (!stack.isEmpty()) {
-        Taskling* current = stack.takeLast();
-        const QString value = current->data(column).toString();
-        if (!value.isEmpty())
-            result << value;
-        for (int i = current->childCount() - 1; i >= 0; --i)
-            stack << current->child(i);
-    }
-    return result;
-}
-} // namespace
-
-QStringList ActionModel::projectsUIDListForModel(Taskling* node)
-{
-    return columnValuesBelow(node, ColProjectUid);
-}
-
 QStringList ActionModel::getProjectsUIDListForModel()
 {
     QStringList result = projectsUIDListForModel(m_rootItem);
     result.removeDuplicates();
     return result;
-}
-
-QStringList ActionModel::itemsUIDListForModel(Taskling* node)
-{
-    return columnValuesBelow(node, ColUid);
 }
 
 QStringList ActionModel::getItemsUIDListForModel()
@@ -847,42 +557,7 @@ QStringList ActionModel::getItemsUIDListForModel()
     return result;
 }
 
-QStringList ActionModel::getContextsUIDListForModel()
-{
-    return contextLinks().plainContextsOf(getItemsUIDListForModel());
-}
-
-QString ActionModel::getProjectNameForProjectUID(QString projectUID)
-{
-    return listNames().listName(projectUID);
-}
-
-int ActionModel::getProjectStatusForProjectUID(QString projectUID)
-{
-    return listNames().projectStatus(projectUID);
-}
-
-QString ActionModel::getProjectUIDForActionUID(QString taskUID)
-{
-    return listNames().projectOfTask(taskUID);
-}
-
-QString ActionModel::getContextNameForContextUID(QString contextUID)
-{
-    return listNames().contextName(contextUID);
-}
-
-QString ActionModel::getItemNameForItemUID(QString taskUID)
-{
-    return listNames().taskName(taskUID);
-}
-
 // ---- attachments ----
-
-QString ActionModel::attachmentErrorText() const
-{
-    return m_attachments ? m_attachments->errorText() : QString();
-}
 
 bool ActionModel::addAttachmentToUID(QString link, QString taskUID)
 {
@@ -892,185 +567,22 @@ bool ActionModel::addAttachmentToUID(QString link, QString taskUID)
     return stored;
 }
 
-int ActionModel::getAttachmentCountForUID(QString taskUID)
-{
-    return attachments().count(taskUID);
-}
-
-QList<QObject*> ActionModel::getAttachmentNameListForUID(QString taskUID)
-{
-    return attachments().records(taskUID);
-}
-
-QString ActionModel::getAttachmentNamesForUID(QString taskUID)
-{
-    return attachments().links(taskUID);
-}
-
-QString ActionModel::getAttachmentLinkForUID(QString attachmentUID)
-{
-    return attachments().link(attachmentUID);
-}
-
-QVariant ActionModel::getAttachmentForUID(QString attachmentUID)
-{
-    return attachments().content(attachmentUID);
-}
-
-QString ActionModel::temporaryAttachmentFolder()
-{
-    return TaskAttachmentStore::temporaryFolder();
-}
-
-void ActionModel::removeTemporaryAttachmentFolder()
-{
-    TaskAttachmentStore::removeTemporaryFolder();
-}
-
-QString ActionModel::saveAttachmentToTempForUID(QString attachmentUID)
-{
-    return attachments().saveToTemporaryFile(attachmentUID);
-}
-
 bool ActionModel::removeAttachment(QString attachmentUID)
 {
-    const QString owner = TaskRowDecorations::attachmentOwner(m_writeDb, attachmentUID);
+    const QString owner = TaskRowDecorations::attachmentOwner(m_db, attachmentUID);
     const bool ok = attachments().remove(attachmentUID);
     refreshRowDecorations(owner);
     return ok;
 }
 
-// ---- end creation, changes, contexts and attachments ----
-
-
-// ---- row decorations ----
-
-// The decorations follow the rows: read for the whole list after a (re)load, for
-// new rows as they arrive, and for a project name a changed row needs.
-void ActionModel::connectRowDecorations()
-{
-    m_rowDecorations = std::make_unique<TaskRowDecorations>(m_loadDb);
-    connect(this, &QAbstractItemModel::modelReset, this, &ActionModel::loadRowDecorations);
-    connect(this, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first, int last) {
-                Taskling* parentNode = nodeForIndex(parent);
-                QList<Taskling*> nodes;
-                for (int row = first; row <= last; ++row) {
-                    if (Taskling* node = parentNode->child(row))
-                        nodes << node;
-                }
-                addRowDecorations(nodes);
-            });
-    connect(this, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-                if (!topLeft.isValid() || topLeft.column() > ColProjectUid || bottomRight.column() < ColProjectUid)
-                    return;
-                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole))
-                    return;
-                QStringList missing;
-                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-                    const QString project = index(row, ColProjectUid, topLeft.parent()).data().toString();
-                    if (!m_rowDecorations->hasProject(project))
-                        missing << project;
-                }
-                if (!missing.isEmpty())
-                    m_rowDecorations->add(QStringList(), missing);
-            });
-}
-
-QVariant ActionModel::rowDecoration(const QModelIndex& index, int role) const
-{
-    const Taskling* node = nodeForIndex(index);
-    switch (role) {
-    case ContextTokensRole:
-        return QVariant::fromValue(m_rowDecorations->contextTokens(node->text(ColUid)));
-    case AttachmentCountRole:
-        return m_rowDecorations->attachmentCount(node->text(ColUid));
-    case ProjectNameRole:
-        return m_rowDecorations->projectName(node->text(ColProjectUid));
-    case ShownProjectRole:
-        return m_rowDecorations->shownProjectUID(node->text(ColProjectUid));
-    default:
-        return QVariant();
-    }
-}
-
-namespace {
-// The task uids of the nodes and all below them, and their project uids (a run of
-// equal ones once), in one walk; the texts are the nodes' own, shared.
-void collectRowUIDs(const QList<Taskling*>& nodes, QStringList* tasks, QStringList* projects)
-{
-    QList<Taskling*> stack;
-    stack.reserve(64);
-    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
-        stack << nodes.at(i);
-    while (!stack.isEmpty()) {
-        Taskling* current = stack.takeLast();
-        const QString uid = current->text(ActionModel::ColUid);
-        if (!uid.isEmpty())
-            tasks->append(uid);
-        const QString project = current->text(ActionModel::ColProjectUid);
-        if (!project.isEmpty() && (projects->isEmpty() || projects->constLast() != project))
-            projects->append(project);
-        for (int i = current->childCount() - 1; i >= 0; --i)
-            stack << current->child(i);
-    }
-}
-
-QList<Taskling*> childrenOf(Taskling* node)
-{
-    QList<Taskling*> children;
-    children.reserve(node->childCount());
-    for (int i = 0; i < node->childCount(); ++i)
-        children << node->child(i);
-    return children;
-}
-} // namespace
-
-void ActionModel::loadRowDecorations()
-{
-    QStringList tasks;
-    QStringList projects;
-    collectRowUIDs(childrenOf(m_rootItem), &tasks, &projects);
-    m_rowDecorations->load(tasks, projects);
-}
-
-void ActionModel::addRowDecorations(const QList<Taskling*>& nodes)
-{
-    QStringList tasks;
-    QStringList nodeProjects;
-    collectRowUIDs(nodes, &tasks, &nodeProjects);
-    QStringList projects;
-    for (const QString& project : std::as_const(nodeProjects)) {
-        if (!m_rowDecorations->hasProject(project))
-            projects << project;
-    }
-    if (!tasks.isEmpty() || !projects.isEmpty())
-        m_rowDecorations->add(tasks, projects);
-}
-
-QList<Taskling*> ActionModel::nodesWithUID(const QString& taskUID) const
-{
-    QList<Taskling*> found;
-    QList<Taskling*> stack { m_rootItem };
-    while (!stack.isEmpty()) {
-        Taskling* node = stack.takeLast();
-        for (int i = 0; i < node->childCount(); ++i) {
-            Taskling* child = node->child(i);
-            if (child->data(ColUid).toString() == taskUID)
-                found << child;
-            stack << child;
-        }
-    }
-    return found;
-}
+// ---- following the change feed, and row decorations ----
 
 bool ActionModel::refreshTask(const QString& taskUID)
 {
-    const QList<Taskling*> nodes = nodesWithUID(taskUID);
+    const QList<Taskling*> nodes = TaskTreeWalk::allWithUID(m_rootItem, taskUID);
     if (nodes.isEmpty())
         return false;
-    const QList<QVariant> stored = TaskListLoader(m_loadDb).readTask(taskUID);
+    const QList<QVariant> stored = TaskListLoader(m_db).readTask(taskUID);
     if (stored.size() != TaskColumnCount)
         return false;
     for (Taskling* node : nodes) {
@@ -1087,7 +599,7 @@ void ActionModel::followChanges(const KyChangeBatch& batch)
 {
     QStringList toCheck;
     for (const QString& uid : batch.tasks()) {
-        const QList<Taskling*> nodes = nodesWithUID(uid);
+        const QList<Taskling*> nodes = TaskTreeWalk::allWithUID(m_rootItem, uid);
         if (nodes.isEmpty())
             continue;
         if (s_ownFieldWrite.model == this && s_ownFieldWrite.taskUID == uid)
@@ -1115,10 +627,10 @@ void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
 {
     for (const QString& uid : taskUIDs) {
         // Looked at again: the task may have come back, or its rows gone, meanwhile.
-        QList<Taskling*> nodes = nodesWithUID(uid);
+        QList<Taskling*> nodes = TaskTreeWalk::allWithUID(m_rootItem, uid);
         if (nodes.isEmpty())
             continue;
-        const QList<QVariant> stored = TaskListLoader(m_loadDb).readTask(uid);
+        const QList<QVariant> stored = TaskListLoader(m_db).readTask(uid);
         if (stored.size() == TaskColumnCount && isShownAtListLevel(stored.at(ColProtectionLevel)))
             continue;
         while (!nodes.isEmpty()) {
@@ -1126,7 +638,7 @@ void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
             if (row.isValid())
                 takeRows(row.row(), 1, row.parent());
             // A row taken may have taken others of the task below it.
-            nodes = nodesWithUID(uid);
+            nodes = TaskTreeWalk::allWithUID(m_rootItem, uid);
         }
     }
 }
@@ -1136,7 +648,7 @@ void ActionModel::refreshRowDecorations(const QString& taskUID)
     if (!rereadRowDecorations(taskUID))
         return;
     const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
-    for (Taskling* node : nodesWithUID(taskUID)) {
+    for (Taskling* node : TaskTreeWalk::allWithUID(m_rootItem, taskUID)) {
         const QModelIndex first = indexForNode(node);
         emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1), roles);
     }
@@ -1144,25 +656,12 @@ void ActionModel::refreshRowDecorations(const QString& taskUID)
 
 bool ActionModel::rereadRowDecorations(const QString& taskUID)
 {
-    if (taskUID.isEmpty())
-        return false;
-    // A task that is not in this list has nothing to refresh and costs no statement.
-    const QList<Taskling*> nodes = nodesWithUID(taskUID);
-    if (nodes.isEmpty())
-        return false;
-    QStringList projects;
-    for (Taskling* node : nodes) {
-        const QString project = node->data(ColProjectUid).toString();
-        if (!m_rowDecorations->hasProject(project))
-            projects << project;
-    }
-    m_rowDecorations->add(QStringList(taskUID), projects);
-    return true;
+    return m_rowDecorations->reread(taskUID);
 }
 
 void ActionModel::reloadRowDecorations()
 {
-    loadRowDecorations();
+    m_rowDecorations->loadAll();
     announceRowDecorations(QModelIndex());
 }
 
@@ -1180,5 +679,3 @@ void ActionModel::announceRowDecorations(const QModelIndex& parent)
             parents << index(row, 0, current);
     }
 }
-
-// ---- end row decorations ----

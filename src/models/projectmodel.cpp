@@ -3,6 +3,7 @@
 #include "models/projectcounts.h"
 #include "models/projectitem.h"
 #include "models/projectlookups.h"
+#include "models/projectrowlook.h"
 #include "models/projecttrash.h"
 #include "models/projecttreeloader.h"
 #include "models/projectwriter.h"
@@ -10,16 +11,8 @@
 #include "storage/kychangefeed.h"
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
-#include "storage/kyquoting.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
-
-#include <QColor>
-#include <QCoreApplication>
-#include <QFont>
-#include <QIcon>
-#include <QPixmap>
-#include <QSize>
 
 namespace {
 
@@ -83,11 +76,6 @@ ProjectModel::ProjectModel(QSqlDatabase db, QString selectedProjectUID, QString 
 }
 
 ProjectModel::~ProjectModel() = default;
-
-KySqlRunner ProjectModel::runner() const
-{
-    return KySqlRunner(m_db);
-}
 
 void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* parent, QString superUID,
                                               QString selectedProjectUID, QString noDescentUID,
@@ -165,16 +153,6 @@ void ProjectModel::reloadBranch(ProjectItem* header, bool projects)
     emit projectListDidReload();
 }
 
-void ProjectModel::reloadProjects()
-{
-    reloadBranch(m_projectsHeader, true);
-}
-
-void ProjectModel::reloadContexts()
-{
-    reloadBranch(m_contextsHeader, false);
-}
-
 void ProjectModel::reloadIndex(const QModelIndex& index)
 {
     if (!index.isValid())
@@ -219,104 +197,19 @@ Qt::ItemFlags ProjectModel::flags(const QModelIndex& index) const
     return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
 }
 
-namespace {
-
-QIcon twoStateIcon(const QString& normal, const QString& selected)
-{
-    // Rows ask for their image on every paint; each pair is made once and
-    // let go of while the application object still stands.
-    static QHash<QString, QIcon> icons;
-    static bool cleanupRegistered = false;
-    if (!cleanupRegistered) {
-        cleanupRegistered = true;
-        qAddPostRoutine([] { icons.clear(); });
-    }
-    auto it = icons.constFind(normal);
-    if (it != icons.constEnd())
-        return *it;
-    QIcon icon;
-    icon.addFile(normal, QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(selected, QSize(), QIcon::Selected, QIcon::Off);
-    icons.insert(normal, icon);
-    return icon;
-}
-
-QVariant decorationFor(const QString& type, const QString& uid, const QString& category, const QString& flaggedText)
-{
-    if (type == QLatin1String("I"))
-        return QPixmap();
-    if (type == QLatin1String("C"))
-        return twoStateIcon(QStringLiteral(":icons2/ContextProjectBarIcon22px.png"),
-                            QStringLiteral(":icons2/ContextProjectBarIconWhite22px.png"));
-    if (type == QLatin1String("R")) {
-        if (uid == KyListIds::ProjectDashboard)
-            return twoStateIcon(QStringLiteral(":icons2/ListProjectDashboardMono22px.png"),
-                                QStringLiteral(":icons2/ListProjectDashboardWhite22px.png"));
-        if (uid == KyListIds::ReviewNextSteps)
-            return twoStateIcon(QStringLiteral(":icons2/ListReviewByDateMono22px.png"),
-                                QStringLiteral(":icons2/ListReviewByDateWhite22px.png"));
-        if (uid == KyListIds::ReviewFlagged)
-            return twoStateIcon(QStringLiteral(":icons2/ListReviewByFlaggedMono22px.png"),
-                                QStringLiteral(":icons2/ListReviewByFlaggedWhite22px.png"));
-        if (uid == KyListIds::ReviewEverything)
-            return twoStateIcon(QStringLiteral(":icons2/ListReviewEverythingMono22px.png"),
-                                QStringLiteral(":icons2/ListReviewEverythingWhite22px.png"));
-        return QPixmap();
-    }
-    if (uid == kCompleted)
-        return twoStateIcon(QStringLiteral(":icons/CompletedBoxIcon22.png"),
-                            QStringLiteral(":icons/CompletedBoxIconWhite22.png"));
-    if (uid == kTrash)
-        return twoStateIcon(QStringLiteral(":icons/TrashIcon22.png"), QStringLiteral(":icons/TrashIconWhite22.png"));
-    if (uid == kInbox)
-        return twoStateIcon(QStringLiteral(":icons/QuickEntryInboxIconGray22.png"),
-                            QStringLiteral(":icons/QuickEntryInboxIconWhite22.png"));
-    const bool flagged = flaggedText == QLatin1String("1");
-    QString kind = QStringLiteral("ProjectB");
-    if (category == QLatin1String("1"))
-        kind = QStringLiteral("Folder");
-    else if (category == QLatin1String("2"))
-        kind = QStringLiteral("Meeting");
-    const QString suffix = flagged ? QStringLiteral("Flagged22.png") : QStringLiteral("22.png");
-    return twoStateIcon(QStringLiteral(":icons2/FolderIconMono") + kind + suffix,
-                        QStringLiteral(":icons2/FolderIconWhite") + kind + suffix);
-}
-
-} // namespace
-
 QVariant ProjectModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return QVariant();
     ProjectItem* node = itemForIndex(index);
     const bool topLevel = node->parent() == m_rootItem;
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
         return node->data(index.column());
-    case Qt::DecorationRole:
-        return decorationFor(node->text(ProjectItem::TypeColumn), node->text(ProjectItem::UidColumn),
-                             node->text(ProjectItem::CategoryColumn), node->text(ProjectItem::FlaggedColumn));
-    case Qt::FontRole: {
-        QFont font(QStringLiteral("Lucida Grande"), 12, topLevel ? QFont::Black : QFont::Normal, false);
-        return font;
-    }
-    case Qt::ForegroundRole:
-        return QColor(topLevel ? Qt::darkGray : Qt::black);
-    case Qt::SizeHintRole:
-        return QSize(-1, topLevel ? 26 : 20);
-    default:
-        return QVariant();
-    }
+    return ProjectRowLook::value(node, topLevel, role);
 }
 
 // ---------------------------------------------------------------------------
 // Lookups in the loaded tree
-
-QModelIndex ProjectModel::indexForUID(const QString& uid) const
-{
-    return parseIndexForUID(m_rootItem, uid);
-}
 
 QModelIndex ProjectModel::parseIndexForUID(ProjectItem* node, const QString& uid) const
 {
@@ -345,12 +238,6 @@ QModelIndexList ProjectModel::indexListForRunstatus(ProjectItem* node, int runst
     return list;
 }
 
-QModelIndexList ProjectModel::indexListForNonActiveRunstatus() const
-{
-    return indexListForRunstatus(m_rootItem, 1) + indexListForRunstatus(m_rootItem, 2)
-        + indexListForRunstatus(m_rootItem, 3);
-}
-
 QString ProjectModel::getFieldNameFromColumn(int column)
 {
     if (column < 0 || column >= kColumns)
@@ -369,16 +256,6 @@ int ProjectModel::getColumnFromFieldName(const QString& fieldName)
 
 // ---------------------------------------------------------------------------
 // Open-task counts
-
-QString ProjectModel::countItemsForProject(const QString& projectUID, int protectionLevel)
-{
-    return ProjectCounts(KySqlRunner()).projectCount(projectUID, protectionLevel);
-}
-
-QString ProjectModel::countItemsForContext(const QString& contextUID, int protectionLevel)
-{
-    return ProjectCounts(KySqlRunner()).contextCount(contextUID, protectionLevel);
-}
 
 void ProjectModel::setCount(ProjectItem* node, const QString& count, bool announce)
 {
@@ -512,23 +389,8 @@ void ProjectModel::setAuthenticationLevel(int level, bool flag)
         setCount(m_inboxItem, ProjectCounts(runner()).projectCount(kInbox, m_protectionLevel), true);
 }
 
-QStringList ProjectModel::itemsCompleted()
-{
-    return ProjectTrash(runner(), m_protectionLevel).completedTasks();
-}
-
-QStringList ProjectModel::itemsInTrash()
-{
-    return ProjectTrash(runner(), m_protectionLevel).trashedTasks();
-}
-
 // ---------------------------------------------------------------------------
 // Write helpers
-
-QString ProjectModel::escapeString(const QString& text)
-{
-    return KyQuoting::doubleSingleQuotes(text);
-}
 
 QString ProjectModel::createNewUID()
 {
@@ -621,11 +483,6 @@ QString ProjectModel::appendRowAsChildReturningUID(int row, const QModelIndex& i
     return insertRow(parentNode, parentUID, rowType, name);
 }
 
-bool ProjectModel::appendRowAsChild(int row, const QModelIndex& index, QString name, QString text, QString type)
-{
-    return !appendRowAsChildReturningUID(row, index, name, text, type).isEmpty();
-}
-
 // ---------------------------------------------------------------------------
 // Edits, moves and ancestry
 
@@ -673,16 +530,6 @@ bool ProjectModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
-bool ProjectModel::isProjectUIDSuperOfProjectUID(const QString& candidateUID, const QString& projectUID)
-{
-    return ProjectLookups(runner()).isSuperOf(kProjectsTable, candidateUID, projectUID);
-}
-
-bool ProjectModel::isContextUIDSuperOfContextUID(const QString& candidateUID, const QString& contextUID)
-{
-    return ProjectLookups(runner()).isSuperOf(kContextsTable, candidateUID, contextUID);
-}
-
 // Moves a project or context under another of its kind, or to the top level
 // (the header's uid). Both uids may come from a drag, so both are looked up,
 // and a move that would close a cycle is refused.
@@ -713,36 +560,6 @@ bool ProjectModel::moveNuContextToNuContext(const QModelIndex& index, QString te
         return false;
     reloadContexts();
     return true;
-}
-
-QString ProjectModel::getProjectUIDForActionUID(const QString& actionUID)
-{
-    return ProjectLookups(runner()).projectUidForTask(actionUID);
-}
-
-QString ProjectModel::getContextsForUID(const QString& projectUID, const QString& role)
-{
-    return ProjectLookups(runner()).contextSubjectsForProject(projectUID, role);
-}
-
-QString ProjectModel::getProjectNameForProjectUID(const QString& projectUID)
-{
-    return ProjectLookups(runner()).projectName(projectUID);
-}
-
-QStringList ProjectModel::getTasksUIDListForProjectUID(const QString& projectUID)
-{
-    return ProjectLookups(runner()).taskUidsForProject(projectUID);
-}
-
-QStringList ProjectModel::getSubprojectUIDListForProjectUID(const QString& projectUID)
-{
-    return ProjectLookups(runner()).descendants(kProjectsTable, projectUID);
-}
-
-QStringList ProjectModel::getSubcontextUIDListForContextUID(const QString& contextUID)
-{
-    return ProjectLookups(runner()).descendants(kContextsTable, contextUID);
 }
 
 // ---------------------------------------------------------------------------
@@ -776,33 +593,3 @@ bool ProjectModel::removeRowFromView(int row, const QModelIndex& parent)
     return true;
 }
 
-bool ProjectModel::checkAndMarkProjectAsDeleted(const QString& projectUID)
-{
-    return ProjectWriter(runner()).markDeleted(kProjectsTable, projectUID);
-}
-
-bool ProjectModel::checkAndMarkContextAsDeleted(const QString& contextUID)
-{
-    return ProjectWriter(runner()).markDeleted(kContextsTable, contextUID);
-}
-
-bool ProjectModel::removeContextAssignmentsForContextUID(const QString& contextUID)
-{
-    return ProjectWriter(runner()).removeContextAssignments(contextUID);
-}
-
-bool ProjectModel::moveAllCompletedToTrash()
-{
-    return ProjectTrash(runner(), m_protectionLevel).moveAllCompletedToTrash();
-}
-
-bool ProjectModel::emptyTrash()
-{
-    return ProjectTrash(runner(), m_protectionLevel).emptyTrash();
-}
-
-bool ProjectModel::moveNuItemToNuProject(const QString& itemUID, const QString& targetUID, bool clearParent,
-                                         bool restore)
-{
-    return ProjectWriter(runner()).moveTask(itemUID, targetUID, clearParent, restore);
-}

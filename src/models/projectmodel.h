@@ -2,6 +2,12 @@
 #define PROJECTMODEL_H
 
 #include "models/kytreemodel.h"
+#include "models/projectcounts.h"
+#include "models/projectlookups.h"
+#include "models/projecttrash.h"
+#include "models/projectwriter.h"
+#include "storage/kyquoting.h"
+#include "storage/kysqlrunner.h"
 
 #include <QHash>
 #include <QSet>
@@ -11,7 +17,6 @@
 #include <QVariant>
 
 class KyChangeBatch;
-class KySqlRunner;
 class ProjectItem;
 
 // The library tree: the fixed lists under their header rows, every project
@@ -20,8 +25,9 @@ class ProjectItem;
 //
 // The tree lives here; the work behind it is done by ProjectTreeLoader
 // (reading), ProjectCounts (open-task counts), ProjectWriter (creation, edits,
-// moves, deletion), ProjectLookups (ancestry and names) and ProjectTrash (the
-// trash commands), all on the model's connection through KySqlRunner.
+// moves, deletion), ProjectLookups (ancestry and names), ProjectTrash (the
+// trash commands) and ProjectRowLook (images and fonts), all on the model's
+// connection through KySqlRunner.
 class ProjectModel : public KyTreeModel
 {
     Q_OBJECT
@@ -36,9 +42,10 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // ---- operations by their design names ----
     // Loading
-    void reloadProjects();
-    void reloadContexts();
+    void reloadProjects() { reloadBranch(m_projectsHeader, true); }
+    void reloadContexts() { reloadBranch(m_contextsHeader, false); }
     void reloadIndex(const QModelIndex& index);
     void printModel(ProjectItem* node, int depth);
     void setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* parent, QString superUID,
@@ -51,29 +58,34 @@ public:
                                                int protectionLevel);
 
     // Lookups in the loaded tree
-    QModelIndex indexForUID(const QString& uid) const;
+    QModelIndex indexForUID(const QString& uid) const { return parseIndexForUID(m_rootItem, uid); }
     QModelIndex parseIndexForUID(ProjectItem* node, const QString& uid) const;
     QModelIndexList indexListForRunstatus(ProjectItem* node, int runstatus) const;
-    QModelIndexList indexListForNonActiveRunstatus() const;
+    QModelIndexList indexListForNonActiveRunstatus() const
+    {
+        return indexListForRunstatus(m_rootItem, 1) + indexListForRunstatus(m_rootItem, 2)
+            + indexListForRunstatus(m_rootItem, 3);
+    }
     static QString getFieldNameFromColumn(int column);
     static int getColumnFromFieldName(const QString& fieldName);
 
     // Open-task counts
     void updateCountForIndex(const QModelIndex& index);
-    // Recounts the rows of the projects and contexts the changed tasks were
-    // filed under or linked to, before or after; the model follows the change
-    // feed through it.
-    void recountTouchedRows(const KyChangeBatch& batch);
     void parseIndexAndRecountItems(ProjectItem* node);
     void setAuthenticationLevel(int level, bool flag = false);
-    int authenticationLevel() const { return m_protectionLevel; }
-    QStringList itemsCompleted();
-    QStringList itemsInTrash();
-    static QString countItemsForProject(const QString& projectUID, int protectionLevel);
-    static QString countItemsForContext(const QString& contextUID, int protectionLevel);
+    QStringList itemsCompleted() { return ProjectTrash(runner(), m_protectionLevel).completedTasks(); }
+    QStringList itemsInTrash() { return ProjectTrash(runner(), m_protectionLevel).trashedTasks(); }
+    static QString countItemsForProject(const QString& projectUID, int protectionLevel)
+    {
+        return ProjectCounts(KySqlRunner()).projectCount(projectUID, protectionLevel);
+    }
+    static QString countItemsForContext(const QString& contextUID, int protectionLevel)
+    {
+        return ProjectCounts(KySqlRunner()).contextCount(contextUID, protectionLevel);
+    }
 
     // Write helpers
-    static QString escapeString(const QString& text);
+    static QString escapeString(const QString& text) { return KyQuoting::doubleSingleQuotes(text); }
     QString createNewUID();
     void addChangeOnTableForUID(QString changeType, QString tableName, QString uid);
     // Runs one statement on the model's connection; values are bound to its
@@ -84,28 +96,70 @@ public:
     bool appendRowAsSibling(int row, const QModelIndex& index, QString name, QString text, QString type);
     QString appendRowAsChildReturningUID(int row, const QModelIndex& index, QString name, QString text,
                                          QString type);
-    bool appendRowAsChild(int row, const QModelIndex& index, QString name, QString text, QString type);
+    bool appendRowAsChild(int row, const QModelIndex& index, QString name, QString text, QString type)
+    {
+        return !appendRowAsChildReturningUID(row, index, name, text, type).isEmpty();
+    }
 
     // Edits, moves and ancestry
     bool moveNuProjectToNuProject(const QModelIndex& index, QString text, QString projectUID, QString targetUID);
     bool moveNuContextToNuContext(const QModelIndex& index, QString text, QString contextUID, QString targetUID);
-    bool isProjectUIDSuperOfProjectUID(const QString& candidateUID, const QString& projectUID);
-    bool isContextUIDSuperOfContextUID(const QString& candidateUID, const QString& contextUID);
-    QString getProjectUIDForActionUID(const QString& actionUID);
-    QString getContextsForUID(const QString& projectUID, const QString& role);
-    QString getProjectNameForProjectUID(const QString& projectUID);
-    QStringList getTasksUIDListForProjectUID(const QString& projectUID);
-    QStringList getSubprojectUIDListForProjectUID(const QString& projectUID);
-    QStringList getSubcontextUIDListForContextUID(const QString& contextUID);
+    bool isProjectUIDSuperOfProjectUID(const QString& candidateUID, const QString& projectUID)
+    {
+        return ProjectLookups(runner()).isSuperOf(QStringLiteral("nuprojects"), candidateUID, projectUID);
+    }
+    bool isContextUIDSuperOfContextUID(const QString& candidateUID, const QString& contextUID)
+    {
+        return ProjectLookups(runner()).isSuperOf(QStringLiteral("nucontexts"), candidateUID, contextUID);
+    }
+    QString getProjectUIDForActionUID(const QString& actionUID)
+    {
+        return ProjectLookups(runner()).projectUidForTask(actionUID);
+    }
+    QString getContextsForUID(const QString& projectUID, const QString& role)
+    {
+        return ProjectLookups(runner()).contextSubjectsForProject(projectUID, role);
+    }
+    QString getProjectNameForProjectUID(const QString& projectUID)
+    {
+        return ProjectLookups(runner()).projectName(projectUID);
+    }
+    QStringList getTasksUIDListForProjectUID(const QString& projectUID)
+    {
+        return ProjectLookups(runner()).taskUidsForProject(projectUID);
+    }
+    QStringList getSubprojectUIDListForProjectUID(const QString& projectUID)
+    {
+        return ProjectLookups(runner()).descendants(QStringLiteral("nuprojects"), projectUID);
+    }
+    QStringList getSubcontextUIDListForContextUID(const QString& contextUID)
+    {
+        return ProjectLookups(runner()).descendants(QStringLiteral("nucontexts"), contextUID);
+    }
 
     // Deletion, trash and task moves
     bool removeRowFromView(int row, const QModelIndex& parent);
-    bool checkAndMarkProjectAsDeleted(const QString& projectUID);
-    bool checkAndMarkContextAsDeleted(const QString& contextUID);
-    bool removeContextAssignmentsForContextUID(const QString& contextUID);
-    bool moveAllCompletedToTrash();
-    bool emptyTrash();
-    bool moveNuItemToNuProject(const QString& itemUID, const QString& targetUID, bool clearParent, bool restore);
+    bool checkAndMarkProjectAsDeleted(const QString& projectUID)
+    {
+        return ProjectWriter(runner()).markDeleted(QStringLiteral("nuprojects"), projectUID);
+    }
+    bool checkAndMarkContextAsDeleted(const QString& contextUID)
+    {
+        return ProjectWriter(runner()).markDeleted(QStringLiteral("nucontexts"), contextUID);
+    }
+    bool removeContextAssignmentsForContextUID(const QString& contextUID)
+    {
+        return ProjectWriter(runner()).removeContextAssignments(contextUID);
+    }
+    bool moveAllCompletedToTrash() { return ProjectTrash(runner(), m_protectionLevel).moveAllCompletedToTrash(); }
+    bool emptyTrash() { return ProjectTrash(runner(), m_protectionLevel).emptyTrash(); }
+    bool moveNuItemToNuProject(const QString& itemUID, const QString& targetUID, bool clearParent, bool restore)
+    {
+        return ProjectWriter(runner()).moveTask(itemUID, targetUID, clearParent, restore);
+    }
+    // ---- end of the operations by their design names ----
+
+    int authenticationLevel() const { return m_protectionLevel; }
 
 signals:
     void projectListDidReload();
@@ -115,8 +169,12 @@ public slots:
     void recountItemsForAllContexts();
 
 private:
+    // Recounts the rows of the projects and contexts the changed tasks were
+    // filed under or linked to, before or after; the model follows the change
+    // feed through it.
+    void recountTouchedRows(const KyChangeBatch& batch);
     ProjectItem* itemForIndex(const QModelIndex& index) const;
-    KySqlRunner runner() const;
+    KySqlRunner runner() const { return KySqlRunner(m_db); }
     bool settleParent(const QModelIndex& index, bool asSibling, const QString& givenType,
                       ProjectItem** parentNode, QString* parentUID, QString* type) const;
     QString insertRow(ProjectItem* parentNode, const QString& parentUID, const QString& type,

@@ -6,6 +6,7 @@
 
 #include "models/actionmodel.h"
 #include "models/dataobject.h"
+#include "models/taskattachmentstore.h"
 #include "storage/kyclock.h"
 
 #include <QSignalSpy>
@@ -40,7 +41,7 @@ private slots:
     void cleanup()
     {
         KyClock::setFixedDateTime(QDateTime());
-        ActionModel::removeTemporaryAttachmentFolder();
+        TaskAttachmentStore::removeTemporaryFolder();
     }
 
     void previewKinds_data()
@@ -135,7 +136,7 @@ private slots:
         QVERIFY(!opened.isEmpty());
         const QFileInfo info(opened);
         QVERIFY(info.fileName().startsWith(QStringLiteral("NU_20260310-143000000")));
-        QCOMPARE(info.absolutePath(), ActionModel::temporaryAttachmentFolder());
+        QCOMPARE(info.absolutePath(), TaskAttachmentStore::temporaryFolder());
         QCOMPARE(info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
                  QFile::Permissions());
         QFile file(opened);
@@ -180,7 +181,7 @@ private slots:
         } else if (what == QLatin1String("too large")) {
             QFile big(folder + QStringLiteral("/big.bin"));
             QVERIFY(big.open(QIODevice::WriteOnly));
-            QVERIFY(big.resize(ActionModel::MaxAttachmentFileSize + 1));
+            QVERIFY(big.resize(TaskAttachmentStore::MaxFileSize + 1));
             big.close();
             link = QUrl::fromLocalFile(big.fileName()).toString();
         } else if (what == QLatin1String("other host")) {
@@ -290,12 +291,12 @@ private slots:
             const QFileInfo info(path);
             QVERIFY(info.fileName().startsWith(QStringLiteral("NU_")));
             QCOMPARE(info.suffix(), suffix);
-            QCOMPARE(info.absolutePath(), ActionModel::temporaryAttachmentFolder());
+            QCOMPARE(info.absolutePath(), TaskAttachmentStore::temporaryFolder());
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), content);
         }
-        const QFileInfo folder(ActionModel::temporaryAttachmentFolder());
+        const QFileInfo folder(TaskAttachmentStore::temporaryFolder());
         QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther
                                          | QFile::ExeGroup | QFile::ExeOther),
                  QFile::Permissions());
@@ -303,10 +304,10 @@ private slots:
 
         // The folder goes with its files.
         const QString folderPath = folder.absoluteFilePath();
-        ActionModel::removeTemporaryAttachmentFolder();
+        TaskAttachmentStore::removeTemporaryFolder();
         QVERIFY(!QFileInfo::exists(first));
         QVERIFY(!QFileInfo::exists(folderPath));
-        QVERIFY(ActionModel::temporaryAttachmentFolder() != folderPath);
+        QVERIFY(TaskAttachmentStore::temporaryFolder() != folderPath);
     }
 };
 

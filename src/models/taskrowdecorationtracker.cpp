@@ -1,0 +1,104 @@
+#include "models/taskrowdecorationtracker.h"
+
+#include "models/actionmodel.h"
+#include "models/taskling.h"
+#include "models/tasktreewalk.h"
+
+TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model)
+    : m_model(model), m_decorations(db)
+{
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { loadAll(); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                     [this](const QModelIndex& parent, int first, int last) {
+                         Taskling* parentNode = m_model.nodeForIndex(parent);
+                         QList<Taskling*> nodes;
+                         for (int row = first; row <= last; ++row) {
+                             if (Taskling* node = parentNode->child(row))
+                                 nodes << node;
+                         }
+                         addNodes(nodes);
+                     });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                     [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                         if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole))
+                             return;
+                         addMissingProjects(topLeft, bottomRight);
+                     });
+}
+
+Taskling* TaskRowDecorationTracker::root() const
+{
+    return m_model.nodeForIndex(QModelIndex());
+}
+
+QVariant TaskRowDecorationTracker::data(const Taskling* node, int role) const
+{
+    switch (role) {
+    case ActionModel::ContextTokensRole:
+        return QVariant::fromValue(m_decorations.contextTokens(node->text(ActionModel::ColUid)));
+    case ActionModel::AttachmentCountRole:
+        return m_decorations.attachmentCount(node->text(ActionModel::ColUid));
+    case ActionModel::ProjectNameRole:
+        return m_decorations.projectName(node->text(ActionModel::ColProjectUid));
+    case ActionModel::ShownProjectRole:
+        return m_decorations.shownProjectUID(node->text(ActionModel::ColProjectUid));
+    default:
+        return QVariant();
+    }
+}
+
+void TaskRowDecorationTracker::loadAll()
+{
+    QStringList tasks;
+    QStringList projects;
+    TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
+    m_decorations.load(tasks, projects);
+}
+
+void TaskRowDecorationTracker::addNodes(const QList<Taskling*>& nodes)
+{
+    QStringList tasks;
+    QStringList nodeProjects;
+    TaskTreeWalk::collectRowUIDs(nodes, &tasks, &nodeProjects);
+    QStringList projects;
+    for (const QString& project : std::as_const(nodeProjects)) {
+        if (!m_decorations.hasProject(project))
+            projects << project;
+    }
+    if (!tasks.isEmpty() || !projects.isEmpty())
+        m_decorations.add(tasks, projects);
+}
+
+// A row whose project changed may name a project whose name is not held yet.
+void TaskRowDecorationTracker::addMissingProjects(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!topLeft.isValid() || topLeft.column() > ActionModel::ColProjectUid
+        || bottomRight.column() < ActionModel::ColProjectUid)
+        return;
+    QStringList missing;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QString project = m_model.index(row, ActionModel::ColProjectUid, topLeft.parent()).data().toString();
+        if (!m_decorations.hasProject(project))
+            missing << project;
+    }
+    if (!missing.isEmpty())
+        m_decorations.add(QStringList(), missing);
+}
+
+bool TaskRowDecorationTracker::reread(const QString& taskUID)
+{
+    if (taskUID.isEmpty())
+        return false;
+    // A task that is not in this list has nothing to refresh and costs no statement.
+    const QList<Taskling*> nodes = TaskTreeWalk::allWithUID(root(), taskUID);
+    if (nodes.isEmpty())
+        return false;
+    QStringList projects;
+    for (Taskling* node : nodes) {
+        const QString project = node->data(ActionModel::ColProjectUid).toString();
+        if (!m_decorations.hasProject(project))
+            projects << project;
+    }
+    m_decorations.add(QStringList(taskUID), projects);
+    return true;
+}

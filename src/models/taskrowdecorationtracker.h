@@ -1,0 +1,39 @@
+#ifndef TASKROWDECORATIONTRACKER_H
+#define TASKROWDECORATIONTRACKER_H
+
+#include "models/taskrowdecorations.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class ActionModel;
+class Taskling;
+
+// Keeps the decorations of a task list in step with its rows: read for the whole
+// list after a (re)load, for new rows as they arrive, and for a project name a
+// changed row needs. Announcing what changed is the model's business.
+class TaskRowDecorationTracker
+{
+public:
+    // Follows the model's resets, insertions and changes from now on.
+    TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model);
+
+    // The value of one of the model's decoration roles for a row.
+    QVariant data(const Taskling* node, int role) const;
+    // Reads the decorations of every row again.
+    void loadAll();
+    // Reads one task's decorations again; false when the task has no row in the list.
+    bool reread(const QString& taskUID);
+
+private:
+    Taskling* root() const;
+    void addNodes(const QList<Taskling*>& nodes);
+    void addMissingProjects(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
+    ActionModel& m_model;
+    TaskRowDecorations m_decorations;
+};
+
+#endif // TASKROWDECORATIONTRACKER_H

@@ -1,0 +1,27 @@
+#ifndef TASKTREEWALK_H
+#define TASKTREEWALK_H
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Taskling;
+
+// Walks over a loaded task tree. None of them recurses, so a chain of sub-tasks
+// of any depth is safe; none of them reads the database.
+class TaskTreeWalk
+{
+public:
+    // The first node below node (depth first, in display order) whose uid is uid.
+    static Taskling* firstWithUID(Taskling* node, const QString& uid);
+    // Every node below node whose uid is uid (a task may be listed more than once).
+    static QList<Taskling*> allWithUID(Taskling* node, const QString& uid);
+    // The non-empty values of one column below node, depth first (a task, then its sub-tasks).
+    static QStringList columnValuesBelow(Taskling* node, int column);
+    // The task uids of the nodes and all below them, and their project uids (a run of
+    // equal ones once), in one walk; the texts are the nodes' own, shared.
+    static void collectRowUIDs(const QList<Taskling*>& nodes, QStringList* tasks, QStringList* projects);
+    static QList<Taskling*> childrenOf(Taskling* node);
+};
+
+#endif // TASKTREEWALK_H
