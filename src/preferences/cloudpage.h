@@ -112,7 +112,8 @@ private:
     // The cloud was wiped and its full push has not ended yet.
     bool m_awaitingFullPush = false;
     bool m_wipeForgotten = false;   // the cloud's sync time was forgotten with the wipe
-    KyCloudSyncController* m_controller = nullptr;   // the main window's, alive as long as it
+    // The main window's; a page kept longer than its controller must not call a gone one.
+    QPointer<KyCloudSyncController> m_controller;
 };
 
 #endif // CLOUDPAGE_H
