@@ -3,8 +3,9 @@
 // and 1,000,000 tasks, under Xvfb, against a bare QMainWindow program started the
 // same way in the same run; and reads what the first window shows (library rows,
 // their open-task counts, the Inbox list) plainly from the largest fixture.
-//   bench_startup [runs] [--sizes 0,100000,1000000] [--display :N]
-// Without --display it starts an Xvfb of its own.
+//   bench_startup [runs] [--sizes 0,100000,1000000] [--display :N] [--fixtures DIR]
+// Without --display it starts an Xvfb of its own. With --fixtures the fixtures are made
+// in DIR and kept there (and used again by the next run with the same DIR) for profiling the program by hand (HOME and XDG_* as below).
 #include "benchsupport.h"
 #include "models/tasklistparams.h"
 #include "storage/kylistids.h"
@@ -109,11 +110,13 @@ bool makeFixture(Fixture& fixture, int runs)
     }
     QFile::setPermissions(fixture.folder + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString dbPath = fixture.folder + QStringLiteral("/merivon.mvl");
+    // A fixture kept in --fixtures by an earlier run is used again as it is.
+    const bool kept = QFile::exists(dbPath);
     QSqlDatabase db = openFixtureDatabase(dbPath, out);
     if (!db.isValid())
         return false;
     bool ok = true;
-    if (fixture.tasks > 0) {
+    if (fixture.tasks > 0 && !kept) {
         ok = insertReviewFixture(db, fixture.tasks, 50, out);
         // One task in two hundred waits in the Inbox, the list the window opens with.
         QSqlQuery inbox(db);
@@ -235,6 +238,7 @@ int main(int argc, char** argv)
     int runs = 7;
     QList<int> sizes{ 0, 100000, 1000000 };
     QString display;
+    QString fixturesDir;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
         if (arg == QLatin1String("--sizes") && !args.isEmpty()) {
@@ -243,6 +247,8 @@ int main(int argc, char** argv)
                 sizes << size.toInt();
         } else if (arg == QLatin1String("--display") && !args.isEmpty()) {
             display = args.takeFirst();
+        } else if (arg == QLatin1String("--fixtures") && !args.isEmpty()) {
+            fixturesDir = args.takeFirst();
         } else {
             runs = qMax(1, arg.toInt());
         }
@@ -262,7 +268,12 @@ int main(int argc, char** argv)
         }
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    if (!fixturesDir.isEmpty() && !QDir().mkpath(fixturesDir)) {
+        out << fixturesDir << " could not be made" << Qt::endl;
+        return 1;
+    }
+    const QDir dir(fixturesDir.isEmpty() ? temporary.path() : fixturesDir);
     QList<Fixture> fixtures;
     for (int size : sizes) {
         Fixture fixture;

@@ -13,11 +13,10 @@ NuAlertViewer::NuAlertViewer(QWidget* parent)
     , m_pressX(0)
     , m_pressY(0)
 {
-    QQmlContext* context = m_view->rootContext();
-    context->setContextProperty(QStringLiteral("qtAlertTitle"), tr("Alert"));
-    context->setContextProperty(QStringLiteral("qtAlertMessage"), tr("No message."));
-    context->setContextProperty(QStringLiteral("QtWindow"), QVariant::fromValue<QObject*>(window()));
-    context->setContextProperty(QStringLiteral("QtHandler"), QVariant::fromValue<QObject*>(this));
+    NuPanelHost::setContextProperty(m_view, QStringLiteral("qtAlertTitle"), tr("Alert"));
+    NuPanelHost::setContextProperty(m_view, QStringLiteral("qtAlertMessage"), tr("No message."));
+    NuPanelHost::setContextProperty(m_view, QStringLiteral("QtWindow"), QVariant::fromValue<QObject*>(window()));
+    NuPanelHost::setContextProperty(m_view, QStringLiteral("QtHandler"), QVariant::fromValue<QObject*>(this));
 
     m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     resize(300, 140);
@@ -40,9 +39,8 @@ bool NuAlertViewer::eventFilter(QObject* object, QEvent* event)
 
 void NuAlertViewer::showAlertWithMessage(QString title, QString message)
 {
-    QQmlContext* context = m_view->rootContext();
-    context->setContextProperty(QStringLiteral("qtAlertTitle"), title);
-    context->setContextProperty(QStringLiteral("qtAlertMessage"), message);
+    NuPanelHost::setContextProperty(m_view, QStringLiteral("qtAlertTitle"), title);
+    NuPanelHost::setContextProperty(m_view, QStringLiteral("qtAlertMessage"), message);
     setVisible(true);
 }
 

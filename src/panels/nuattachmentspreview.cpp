@@ -36,9 +36,8 @@ NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
     QString base = applicationDirPath();
     if (base.isEmpty())
         base = QCoreApplication::applicationDirPath();
-    m_view->engine()->addImportPath(base + QStringLiteral("/../PlugIns"));
-    m_view->engine()->addImportPath(base + QStringLiteral("/../PlugIns/QML"));
-    kyDebug() << "NuAttachmentsPreview import paths:" << m_view->engine()->importPathList();
+    NuPanelHost::addImportPath(m_view, base + QStringLiteral("/../PlugIns"));
+    NuPanelHost::addImportPath(m_view, base + QStringLiteral("/../PlugIns/QML"));
 
     setPanelProperty(QStringLiteral("qtInputURL"), QString());
     setPanelProperty(QStringLiteral("qtInputTitle"), QStringLiteral("untitled"));
@@ -85,7 +84,7 @@ ActionModel* NuAttachmentsPreview::newTaskModel()
 
 void NuAttachmentsPreview::setPanelProperty(const QString& name, const QVariant& value)
 {
-    m_view->rootContext()->setContextProperty(name, value);
+    NuPanelHost::setContextProperty(m_view, name, value);
 }
 
 void NuAttachmentsPreview::setMasterWidget(QWidget* widget)

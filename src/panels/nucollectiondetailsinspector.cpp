@@ -117,12 +117,12 @@ const QStringList& NuCollectionDetailsInspector::editableContextFields()
 
 void NuCollectionDetailsInspector::setProperty(const QString& name, const QVariant& value)
 {
-    m_view->rootContext()->setContextProperty(name, value);
+    NuPanelHost::setContextProperty(m_view, name, value);
 }
 
 QVariant NuCollectionDetailsInspector::panelProperty(const QString& name) const
 {
-    return m_view->rootContext()->contextProperty(name);
+    return NuPanelHost::contextProperty(m_view, name);
 }
 
 void NuCollectionDetailsInspector::setModel(ProjectModel* model)

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QList>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -16,6 +18,26 @@
 namespace {
 
 const char* const kWaitingPanel = "nuWaitingPanel";
+const char* const kPendingContext = "nuPendingContext";
+const char* const kPendingImports = "nuPendingImports";
+
+bool beforeLoad(const QQuickWidget* view)
+{
+    return view->source().isEmpty();
+}
+
+// What was given to the view before its panel loads, handed to its engine now.
+void applyPending(QQuickWidget* view)
+{
+    const QStringList imports = view->property(kPendingImports).toStringList();
+    const QVariantMap context = view->property(kPendingContext).toMap();
+    view->setProperty(kPendingImports, QVariant());
+    view->setProperty(kPendingContext, QVariant());
+    for (const QString& path : imports)
+        view->engine()->addImportPath(path);
+    for (auto it = context.cbegin(); it != context.cend(); ++it)
+        view->rootContext()->setContextProperty(it.key(), it.value());
+}
 
 bool s_deferring = false;
 
@@ -85,6 +107,7 @@ bool NuPanelHost::loadPanel(QQuickWidget* view, const QString& fileName)
 {
     const QString path = qmlFolder() + fileName;
     kyDebug() << "Loading " << fileName << " from location: " << path;
+    applyPending(view);
     view->setSource(QUrl::fromLocalFile(path));
     const QList<QQmlError> errors = view->errors();
     if (!errors.isEmpty()) {
@@ -92,6 +115,33 @@ bool NuPanelHost::loadPanel(QQuickWidget* view, const QString& fileName)
         return false;
     }
     return view->status() == QQuickWidget::Ready;
+}
+
+void NuPanelHost::setContextProperty(QQuickWidget* view, const QString& name, const QVariant& value)
+{
+    if (!beforeLoad(view)) {
+        view->rootContext()->setContextProperty(name, value);
+        return;
+    }
+    QVariantMap pending = view->property(kPendingContext).toMap();
+    pending.insert(name, value);
+    view->setProperty(kPendingContext, pending);
+}
+
+QVariant NuPanelHost::contextProperty(QQuickWidget* view, const QString& name)
+{
+    if (!beforeLoad(view))
+        return view->rootContext()->contextProperty(name);
+    return view->property(kPendingContext).toMap().value(name);
+}
+
+void NuPanelHost::addImportPath(QQuickWidget* view, const QString& path)
+{
+    if (!beforeLoad(view)) {
+        view->engine()->addImportPath(path);
+        return;
+    }
+    view->setProperty(kPendingImports, view->property(kPendingImports).toStringList() << path);
 }
 
 void NuPanelHost::loadPanelWhenNeeded(QQuickWidget* view, const QString& fileName)

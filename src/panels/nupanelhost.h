@@ -23,6 +23,14 @@ public:
     // returns whether the panel loaded without errors.
     static bool loadPanel(QQuickWidget* view, const QString& fileName);
 
+    // Context properties and import paths given to a view before its panel loads
+    // are kept on the view and handed to its QML engine just before the panel
+    // loads: asking the view for its context or engine makes the engine, which
+    // is not wanted while the window is still being made.
+    static void setContextProperty(QQuickWidget* view, const QString& name, const QVariant& value);
+    static QVariant contextProperty(QQuickWidget* view, const QString& name);
+    static void addImportPath(QQuickWidget* view, const QString& path);
+
     // Building a panel's QML is the larger part of making a panel window. While
     // deferring is on (start-up turns it on for the windows made before the main
     // window shows), loadPanelWhenNeeded only notes the file; the panel is loaded

@@ -58,7 +58,7 @@ void NuPickerPopOver::createPropertiesView(QString fileName)
 void NuPickerPopOver::setPanelProperty(const QString& name, const QVariant& value)
 {
     if (m_view)
-        m_view->rootContext()->setContextProperty(name, value);
+        NuPanelHost::setContextProperty(m_view, name, value);
 }
 
 bool NuPickerPopOver::invokePanelMethod(const char* method)

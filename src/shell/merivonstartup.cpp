@@ -104,13 +104,17 @@ bool MerivonStartup::openDatabaseAtStart()
     });
     const bool opened = handler->createAndOpenMasterDBConnection();
     QObject::disconnect(painting);
-    if (!opened) {
-        const QString database = QSettings().value(QStringLiteral("prefDBDatabaseName")).toString();
-        const QByteArray line = refusalLine(database, handler->lastErrorText()).toLocal8Bit();
-        std::fprintf(stderr, "%s\n", line.constData());
-        std::fflush(stderr);
-    }
+    if (!opened)
+        printRefusal(handler->lastErrorText());
     return opened;
+}
+
+void MerivonStartup::printRefusal(const QString& reason)
+{
+    const QString database = QSettings().value(QStringLiteral("prefDBDatabaseName")).toString();
+    const QByteArray line = refusalLine(database, reason).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
 }
 
 bool MerivonStartup::reopenDatabase(QWidget* parent)
@@ -152,8 +156,12 @@ int MerivonStartup::run(int argc, char** argv)
     splash->showMessage(QCoreApplication::translate("main", "Establishing Database Connections..."),
                         kSplashAlignment, Qt::white);
     DBHandler* handler = dbHandler();
-    const bool opened = openDatabaseAtStart();
-    const QString openError = opened ? QString() : handler->lastErrorText();
+    // A large file's pages are checked while the window is made from it, and the
+    // verdict taken before the window shows.
+    handler->setIntegrityCheckInBackground(true);
+    bool opened = openDatabaseAtStart();
+    handler->setIntegrityCheckInBackground(false);
+    QString openError = opened ? QString() : handler->lastErrorText();
     const QString openLocation = handler->masterLocationText();
     kyDebug() << (opened ? "DB connection created." : "DB connection failed.");
 
@@ -173,6 +181,16 @@ int MerivonStartup::run(int argc, char** argv)
     // built once the main window has been painted, or when one is wanted before then.
     NuPanelHost::setDeferring(true);
     auto* mainWindow = new MainWindow(nullptr);
+    if (opened && !handler->confirmMasterIntegrity()) {
+        // Damage found by the check that ran while the window was made: the file is
+        // refused as at open, and the window made again without it.
+        opened = false;
+        openError = handler->lastErrorText();
+        printRefusal(openError);
+        delete mainWindow;
+        handler->closeMasterDBConnection();
+        mainWindow = new MainWindow(nullptr);
+    }
 
     splash->showMessage(QCoreApplication::translate("main", "Loading Modules..."), kSplashAlignment, Qt::white);
     const int counter = incrementOpenCounter(*settings);

@@ -40,6 +40,7 @@ public:
     static bool openDatabaseAtStart();
     // The line standard error gets when the database is refused at start.
     static QString refusalLine(const QString& database, const QString& reason);
+    static void printRefusal(const QString& reason);
     // Shows why the database could not be opened, window-modal over parent.
     static void showDatabaseError(QWidget* parent, const QString& errorText, const QString& location);
 };

@@ -69,6 +69,12 @@ QString sqlErrorText(const QSqlError& error)
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
 
+QString damagedText(const QString& where, const QString& damage)
+{
+    return DBHandler::tr("%1 is damaged: %2. Merivon leaves it as it is and writes nothing into it.")
+        .arg(where, damage);
+}
+
 } // namespace
 
 DBHandler::DBHandler(QObject* parent)
@@ -243,12 +249,16 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
     // Nothing may be written before the file is known to be ours.
     if (!postgres) {
         runner.select(QStringLiteral("pragma query_only = 1"));
-        // Damaged pages are found before any row is shown or written.
-        const QString damage = KyIntegrityCheck::damage(db);
-        if (!damage.isEmpty()) {
-            fail(tr("%1 is damaged: %2. Merivon leaves it as it is and writes nothing into it.")
-                     .arg(where, damage));
-            return false;
+        // Damaged pages are found before any row is shown or written: here, or
+        // while the window is made when opening writes nothing.
+        if (m_checkInBackground && db.connectionName() == masterConnectionName() && opensWithoutWrites(db)) {
+            KyIntegrityCheck::begin(db);
+        } else {
+            const QString damage = KyIntegrityCheck::damage(db);
+            if (!damage.isEmpty()) {
+                fail(damagedText(where, damage));
+                return false;
+            }
         }
     }
     KySchemaCheck schema;
@@ -297,7 +307,50 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
     // Task dates in one offset, so that lists compare instants. A user who may
     // not create it still gets a working database; the reason is traced.
     KyUtcDates::ensure(db);
+    // Back to query-only (the write check lifted it) until the check's verdict.
+    if (KyIntegrityCheck::isPending(db))
+        runner.select(QStringLiteral("pragma query_only = 1"));
     return true;
+}
+
+bool DBHandler::opensWithoutWrites(QSqlDatabase db)
+{
+    KySqlRunner runner(db);
+    bool ok = false;
+    const QString mode = runner.value(QStringLiteral("pragma journal_mode"), {}, &ok).toString();
+    if (!ok || mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringList indexes = KySchema::lookupIndexNames();
+    QStringList marks;
+    QVariantList values;
+    for (const QString& name : indexes) {
+        marks << QStringLiteral("?");
+        values << name;
+    }
+    const int present = runner.value(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in (")
+                                         + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                     values, &ok)
+                            .toInt();
+    return ok && present == indexes.size() && KyUtcDates::isInstalled(db);
+}
+
+bool DBHandler::confirmMasterIntegrity()
+{
+    const QSqlDatabase db = QSqlDatabase::database(masterConnectionName(), false);
+    if (!db.isValid())
+        return true;
+    const QString damage = KyIntegrityCheck::verdict(db);
+    if (damage.isEmpty())
+        return true;
+    fail(damagedText(tr("The database file \"%1\"").arg(db.databaseName()), damage));
+    return false;
+}
+
+void DBHandler::closeMasterDBConnection()
+{
+    KyDBErrorNotifier::instance()->setReportsReadsOn(masterConnectionName(), false);
+    removeConnection(masterConnectionName());
+    m_location.clear();
 }
 
 bool DBHandler::waitOutLock(QSqlDatabase db, const QString& where)

@@ -24,6 +24,17 @@ public:
     // False with lastErrorText() when the database cannot be used.
     bool createAndOpenMasterDBConnection();
 
+    // With on, opening an SQLite file as MASTER that needs no write at open
+    // checks its pages in another thread while the caller reads from it; the
+    // caller takes the verdict with confirmMasterIntegrity() before showing what
+    // it read. Writes wait for the verdict meanwhile.
+    void setIntegrityCheckInBackground(bool on) { m_checkInBackground = on; }
+    // True when MASTER's pages are sound (or were checked at open). On damage:
+    // false with lastErrorText(); MASTER takes no write, and the caller closes
+    // it with closeMasterDBConnection() once nothing uses it any more.
+    bool confirmMasterIntegrity();
+    void closeMasterDBConnection();
+
     // Creates the schema on db (SQLite); false when a statement failed.
     bool createSQLiteTablesOnConnection(QSqlDatabase db);
     // Inserts the fixed projects that db lacks; false when an insert failed.
@@ -80,12 +91,16 @@ private:
     // Checks an opened database and readies it for use: the schema for a new
     // one, refusal of a foreign, incomplete or read-only one.
     bool prepareOpenedDatabase(QSqlDatabase db, const QString& where);
+    // Whether opening db will write nothing: WAL on, the lookup indexes and the
+    // date triggers in place. Reads only.
+    static bool opensWithoutWrites(QSqlDatabase db);
     void ensureLookupIndexes(QSqlDatabase db);
     bool createSchemaAndFixedRows(QSqlDatabase db);
     void fail(const QString& text);
 
     QString m_lastErrorText;
     QString m_location;
+    bool m_checkInBackground = false;
 };
 
 #endif // DBHANDLER_H

@@ -1,38 +1,159 @@
 #include "kyintegritycheck.h"
 
+#include "kysqlitetuning.h"
 #include "kysqlrunner.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
+
+#include <atomic>
+#include <future>
 
 namespace {
 // SQLite's text for SQLITE_CORRUPT.
 const char* const kMalformed = "database disk image is malformed";
 // Enough to name the damage; a badly damaged file need not be listed in full.
 const int kProblemsWanted = 3;
+
+struct Outcome {
+    bool ran = false;
+    QString damage;
+};
+
+struct Checks {
+    QMutex mutex;
+    QHash<QString, std::shared_future<Outcome>> running;
+    QHash<QString, QString> found;
+};
+
+Checks& checks()
+{
+    static Checks c;
+    return c;
+}
+
+// Read without taking the mutex on every statement: most connections have no check.
+std::atomic<int> s_running { 0 };
+
+// Plain statements, no KySqlRunner: the check may run in a thread of its own, and
+// the runner's bookkeeping belongs to the thread of the program's connections.
+Outcome check(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // The quick form checks every page and the structure of every tree; it
+    // leaves out only the matching of index entries to rows, which the full
+    // check would add at several times the cost on a large file.
+    bool ok = query.exec(QStringLiteral("pragma quick_check(%1)").arg(kProblemsWanted));
+    QStringList problems;
+    while (ok && query.next()) {
+        const QString line = query.value(0).toString().trimmed();
+        if (line.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+            problems << line;
+    }
+    const QSqlError error = query.lastError();
+    if (!ok || error.type() != QSqlError::NoError) {
+        const QString text = error.databaseText().trimmed().isEmpty() ? error.driverText().trimmed()
+                                                                       : error.databaseText().trimmed();
+        if (text.contains(QLatin1String("locked")))
+            return Outcome { false, QString() };
+        return Outcome { true, text };
+    }
+    if (problems.isEmpty())
+        return Outcome { true, QString() };
+    return Outcome { true, QStringLiteral("%1 (%2)").arg(QLatin1String(kMalformed), problems.first().simplified()) };
+}
+
+Outcome checkFile(const QString& path, const QString& connectionName)
+{
+    Outcome outcome;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(KySQLiteTuning::connectOptions());
+        if (db.open()) {
+            QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
+            outcome = check(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return outcome;
+}
 } // namespace
 
 QString KyIntegrityCheck::damage(const QSqlDatabase& db)
 {
-    KySqlRunner runner(db);
-    // The quick form checks every page and the structure of every tree; it
-    // leaves out only the matching of index entries to rows, which the full
-    // check would add at several times the cost on a large file.
-    KySqlRows rows = runner.select(QStringLiteral("pragma quick_check(%1)").arg(kProblemsWanted));
-    QStringList problems;
-    while (rows.next()) {
-        const QString line = rows.value(0).toString().trimmed();
-        if (line.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
-            problems << line;
+    return check(db).damage;
+}
+
+void KyIntegrityCheck::begin(const QSqlDatabase& db)
+{
+    const QString name = db.connectionName();
+    forget(name);
+    KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
+    const QString path = db.databaseName();
+    const QString own = QStringLiteral("%1-integrity-check").arg(name);
+    Checks& c = checks();
+    QMutexLocker lock(&c.mutex);
+    c.running.insert(name, std::async(std::launch::async, checkFile, path, own).share());
+    ++s_running;
+}
+
+bool KyIntegrityCheck::isPending(const QSqlDatabase& db)
+{
+    if (s_running.load() == 0)
+        return false;
+    Checks& c = checks();
+    QMutexLocker lock(&c.mutex);
+    return c.running.contains(db.connectionName());
+}
+
+QString KyIntegrityCheck::verdict(const QSqlDatabase& db)
+{
+    const QString name = db.connectionName();
+    Checks& c = checks();
+    std::shared_future<Outcome> pending;
+    {
+        QMutexLocker lock(&c.mutex);
+        if (!c.running.contains(name))
+            return c.found.value(name);
+        pending = c.running.value(name);
     }
-    if (!rows.ok()) {
-        const QString error = rows.errorText();
-        if (error.contains(QLatin1String("locked")))
-            return QString();
-        return error;
+    Outcome outcome = pending.get();
+    // A check that could not read the file on its own connection runs here.
+    if (!outcome.ran)
+        outcome = check(db);
+    {
+        QMutexLocker lock(&c.mutex);
+        if (c.running.remove(name) > 0)
+            --s_running;
+        if (!outcome.damage.isEmpty())
+            c.found.insert(name, outcome.damage);
     }
-    if (problems.isEmpty())
-        return QString();
-    return QStringLiteral("%1 (%2)").arg(QLatin1String(kMalformed), problems.first().simplified());
+    if (outcome.damage.isEmpty())
+        KySqlRunner(db).select(QStringLiteral("pragma query_only = 0"));
+    return outcome.damage;
+}
+
+void KyIntegrityCheck::forget(const QString& connectionName)
+{
+    Checks& c = checks();
+    std::shared_future<Outcome> pending;
+    {
+        QMutexLocker lock(&c.mutex);
+        c.found.remove(connectionName);
+        pending = c.running.take(connectionName);
+        if (pending.valid())
+            --s_running;
+    }
+    // Outside the lock: the check's thread ends before its connection's file may go.
+    if (pending.valid())
+        pending.wait();
 }
 
 void KyIntegrityCheck::holdWritesAfter(const QSqlDatabase& db, const QString& errorText)

@@ -5,7 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// Finds damaged pages of an SQLite database before anything of it is used, so
+// Finds damaged pages of an SQLite database before anything of it is written, so
 // that a malformed file is refused with SQLite's own words instead of showing
 // part of its rows and taking new writes.
 class KyIntegrityCheck
@@ -17,6 +17,20 @@ public:
     // or when the check could not run for another reason (a lock), which the
     // caller's own reads then meet. Reads only.
     static QString damage(const QSqlDatabase& db);
+
+    // Checks db's file on a connection of its own in another thread, so that a
+    // large file is read for the check while the window is made from it. Until
+    // the verdict is taken db is query-only; a write through KySqlRunner takes
+    // the verdict first (waiting for it) and is refused on damage.
+    static void begin(const QSqlDatabase& db);
+    static bool isPending(const QSqlDatabase& db);
+    // The damage found for db by the check begun for it, waiting for the check
+    // when it still runs; empty when the file is sound or no check was begun.
+    // A sound file may be written again from here on; a damaged one stays
+    // query-only.
+    static QString verdict(const QSqlDatabase& db);
+    // Drops what is kept for a connection that is removed.
+    static void forget(const QString& connectionName);
 
     // After a statement met a damaged page (errorText carries SQLite's words for
     // it), db takes no further write: each is refused and told, so that nothing

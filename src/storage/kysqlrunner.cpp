@@ -85,6 +85,7 @@ QHash<QString, QString>& lostReasons()
 
 void KySqlRunner::forgetConnection(const QString& connectionName)
 {
+    KyIntegrityCheck::forget(connectionName);
     transactions().remove(connectionName);
     lostConnections().remove(connectionName);
     lostReasons().remove(connectionName);
@@ -309,6 +310,14 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     if (!m_db.isValid() || !m_db.isOpen()) {
         fail(QObject::tr("The database is not open."), write);
         return false;
+    }
+    // A file still under its integrity check takes no write before the verdict.
+    if (write && KyIntegrityCheck::isPending(m_db)) {
+        const QString damage = KyIntegrityCheck::verdict(m_db);
+        if (!damage.isEmpty()) {
+            fail(damage, write);
+            return false;
+        }
     }
     for (const QVariant& value : values) {
         if (value.typeId() == QMetaType::QString && !isStorableText(value.toString())) {

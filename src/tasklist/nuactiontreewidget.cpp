@@ -264,13 +264,37 @@ void NuActionTreeWidget::refreshEmptyListNotice()
 {
     m_noticeTitle.clear();
     m_noticeText.clear();
+    m_noticeDue = false;
     auto* tasks = qobject_cast<ActionModel*>(model());
     if (!tasks || tasks->rowCount(QModelIndex()) > 0 || m_currentStyle != NuActionTreeListStyle) {
         if (tasks && tasks->rowCount(QModelIndex()) > 0 && m_currentStyle == NuActionTreeListStyle)
             emit shownListHasTasks();
-        viewport()->update();
-        return;
+    } else {
+        m_noticeDue = true;
     }
+    viewport()->update();
+}
+
+QString NuActionTreeWidget::emptyListTitle() const
+{
+    composeEmptyListNotice();
+    return m_noticeTitle;
+}
+
+QString NuActionTreeWidget::emptyListText() const
+{
+    composeEmptyListNotice();
+    return m_noticeText;
+}
+
+void NuActionTreeWidget::composeEmptyListNotice() const
+{
+    if (!m_noticeDue)
+        return;
+    m_noticeDue = false;
+    auto* tasks = qobject_cast<ActionModel*>(model());
+    if (!tasks)
+        return;
     const QString search = tasks->searchString();
     if (!tasks->loadFailureText().isEmpty()) {
         m_noticeTitle = tr("The list could not be read");
@@ -291,7 +315,6 @@ void NuActionTreeWidget::refreshEmptyListNotice()
         m_noticeText = tr("This list contains items that are not shown due to your filter settings.\n\n"
                           "To show these items check View > Filter.");
     }
-    viewport()->update();
 }
 
 void NuActionTreeWidget::paintEvent(QPaintEvent* event)
@@ -301,6 +324,7 @@ void NuActionTreeWidget::paintEvent(QPaintEvent* event)
     executeDelayedItemsLayout();
     QPainter painter(viewport());
     drawTree(&painter, event->region());
+    composeEmptyListNotice();
     if (!m_noticeTitle.isEmpty())
         paintEmptyListNotice(painter);
     // Over the notice too: dragging onto an empty list shows the whole list as the target.

@@ -47,8 +47,8 @@ public:
     NuActionTreeStyle currentStyle() const { return m_currentStyle; }
 
     // The notice painted over an empty list; empty texts while the list has rows.
-    QString emptyListTitle() const { return m_noticeTitle; }
-    QString emptyListText() const { return m_noticeText; }
+    QString emptyListTitle() const;
+    QString emptyListText() const;
 
     void delSelectedItem();
     // Whether Delete would change anything: a current row whose task, or a sub-task
@@ -137,11 +137,15 @@ private:
     friend class NuTaskTreeInput;
     QWidget* openEditor() const;
     void paintEmptyListNotice(QPainter& painter);
+    void composeEmptyListNotice() const;
 
     QString m_currentProjectUID;
     int m_currentProjectLoadFlag = 0;
-    QString m_noticeTitle;
-    QString m_noticeText;
+    // Composed when painted or asked for: telling an empty list from a filtered one
+    // counts the list's tasks, which is not worth doing for a list about to be filled.
+    mutable QString m_noticeTitle;
+    mutable QString m_noticeText;
+    mutable bool m_noticeDue = false;
     NuActionDetailsViewDelegate* m_delegate = nullptr;
     NuTaskCommands* m_commands = nullptr;
     NuTaskTreeInput* m_input = nullptr;

@@ -1,6 +1,7 @@
 // Panels whose QML is built when first needed: at the first show, at the first
 // call into the panel, or in turn once start-up lets the waiting ones load.
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
 
@@ -45,14 +46,19 @@ private slots:
         NuAlertViewer alert;
         QVERIFY(NuPanelHost::isWaiting(alert.view()));
         QVERIFY(!alert.view()->rootObject());
-        QCOMPARE(alert.view()->rootContext()->contextProperty(QStringLiteral("qtAlertTitle")).toString(),
+        // What was set is kept without making the view's QML engine.
+        QCOMPARE(NuPanelHost::contextProperty(alert.view(), QStringLiteral("qtAlertTitle")).toString(),
                  QStringLiteral("Alert"));
+        QVERIFY(!alert.view()->findChild<QQmlEngine*>());
 
         alert.showAlertWithMessage(QStringLiteral("Pairing Code"), QStringLiteral("Enter 4711 on your device."));
         QVERIFY(!NuPanelHost::isWaiting(alert.view()));
         QCOMPARE(alert.view()->status(), QQuickWidget::Ready);
         QCOMPARE(textOf(alert.view(), "alertTitle"), QStringLiteral("Pairing Code"));
         QCOMPARE(textOf(alert.view(), "alertMessage"), QStringLiteral("Enter 4711 on your device."));
+        // Set before the load, handed to the engine with the load.
+        QCOMPARE(alert.view()->rootContext()->contextProperty(QStringLiteral("QtHandler")).value<QObject*>(),
+                 static_cast<QObject*>(&alert));
         QVERIFY(QTest::qWaitForWindowExposed(&alert));
         QTRY_COMPARE(int(alert.view()->rootObject()->width()), 300);
     }

@@ -121,6 +121,30 @@ bool makeMerivonFile(const QString& path, int tasks, QString* error)
     return ok;
 }
 
+// Overwrites the root page of table, or pages 2 to 12 without one, with noise.
+bool overwritePages(const QString& path, const QString& table)
+{
+    int pageSize = 0;
+    int first = 2;
+    int last = 12;
+    {
+        RawSQLite raw(path);
+        if (!raw.isOpen())
+            return false;
+        pageSize = raw.value(QStringLiteral("pragma page_size")).toInt();
+        if (!table.isEmpty()) {
+            first = last = TestSql::value(raw.db(), QStringLiteral("select rootpage from sqlite_master where name = ?"),
+                                          { table })
+                               .toInt();
+        }
+    }
+    QFile file(path);
+    if (pageSize <= 0 || first < 2 || !file.open(QIODevice::ReadWrite) || !file.seek(qint64(first - 1) * pageSize))
+        return false;
+    const QByteArray noise(pageSize * (last - first + 1), '\xa5');
+    return file.write(noise) == noise.size();
+}
+
 int taskCount(const QSqlDatabase& db, const QString& uidPattern)
 {
     bool ok = false;
@@ -411,25 +435,7 @@ private slots:
             QVERIFY(file.seek(16));
             QCOMPARE(file.write("\x00\x03", 2), qint64(2));   // a page size of 3 bytes
         } else if (damage.startsWith(QLatin1String("root ")) || damage == QLatin1String("pages")) {
-            int pageSize = 0;
-            int first = 2;
-            int last = 12;
-            {
-                RawSQLite raw(path);
-                QVERIFY(raw.isOpen());
-                pageSize = raw.value(QStringLiteral("pragma page_size")).toInt();
-                if (damage != QLatin1String("pages")) {
-                    first = last = TestSql::value(raw.db(), QStringLiteral("select rootpage from sqlite_master where name = ?"),
-                                                  { damage.mid(5) })
-                                       .toInt();
-                }
-            }
-            QVERIFY(pageSize > 0 && first >= 2);
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.seek(qint64(first - 1) * pageSize));
-            const QByteArray noise(pageSize * (last - first + 1), '\xa5');
-            QCOMPARE(file.write(noise), qint64(noise.size()));
+            QVERIFY(overwritePages(path, damage == QLatin1String("pages") ? QString() : damage.mid(5)));
         } else {
             // An older file in rollback mode, held by another program's write.
             holder = std::make_unique<RawSQLite>(path);
@@ -455,6 +461,56 @@ private slots:
             QCOMPARE(fileBytes(path), before);
             QCOMPARE(companions(path), QStringList());
         }
+    }
+
+    // Start-up checks the pages while the window is made: the file opens, every
+    // write waits for the verdict, and damage refuses the write and the file.
+    void backgroundCheckHoldsWritesUntilItsVerdict_data()
+    {
+        QTest::addColumn<QString>("damagedTable");
+        QTest::newRow("sound") << QString();
+        QTest::newRow("task table's root page") << "nuitems";
+        QTest::newRow("change log's root page") << "nusynclog";
+    }
+    void backgroundCheckHoldsWritesUntilItsVerdict()
+    {
+        QFETCH(QString, damagedTable);
+        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("checked"))
+            + QStringLiteral("/c.mvl");
+        QString error;
+        QVERIFY2(makeMerivonFile(path, 200, &error), qPrintable(error));
+        if (!damagedTable.isEmpty())
+            QVERIFY(overwritePages(path, damagedTable));
+        writeSQLiteSettings(path);
+        const QByteArray before = fileBytes(path);
+
+        DBHandler handler;
+        handler.setIntegrityCheckInBackground(true);
+        QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
+        KySqlRunner runner;
+        const bool written = runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
+                                        { QStringLiteral("c-new"), QStringLiteral("Written") });
+        if (damagedTable.isEmpty()) {
+            QVERIFY2(written, qPrintable(runner.lastErrorText()));
+            QVERIFY(handler.confirmMasterIntegrity());
+            QCOMPARE(runner.value(QStringLiteral("select subject from nucontexts where uid = ?"), { QStringLiteral("c-new") })
+                         .toString(),
+                     QStringLiteral("Written"));
+            return;
+        }
+        QVERIFY(!written);
+        QVERIFY2(runner.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
+                 qPrintable(runner.lastErrorText()));
+        QVERIFY(!handler.confirmMasterIntegrity());
+        QVERIFY2(handler.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
+                 qPrintable(handler.lastErrorText()));
+        QVERIFY2(handler.lastErrorText().contains(path), qPrintable(handler.lastErrorText()));
+        // A later write is refused too, without waiting for anything.
+        QVERIFY(!runner.run(QStringLiteral("delete from nucontexts")));
+        handler.closeMasterDBConnection();
+        QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(companions(path), QStringList());
     }
 
     // One instance reads a long list while another writes: the write goes through.
