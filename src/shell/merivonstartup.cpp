@@ -22,11 +22,20 @@ KyFirstRunWelcomeWindow* firstRunWelcomeWindow = nullptr;
 
 namespace {
 DBHandler* s_dbHandler = nullptr;
+QPointer<MainWindow> s_welcomeParent;
 const int kSplashAlignment = Qt::AlignLeft | Qt::AlignBottom;
+}
+
+void setFirstRunWelcomeParent(MainWindow* parent)
+{
+    s_welcomeParent = parent;
 }
 
 void showFirstRunWelcomeDialog()
 {
+    // Made when first shown: most starts never show it.
+    if (!firstRunWelcomeWindow && s_welcomeParent)
+        firstRunWelcomeWindow = new KyFirstRunWelcomeWindow(s_welcomeParent);
     if (!firstRunWelcomeWindow)
         return;
     firstRunWelcomeWindow->setVisible(true);
@@ -198,7 +207,7 @@ int MerivonStartup::run(int argc, char** argv)
 
     mainWindow->show();
 
-    firstRunWelcomeWindow = new KyFirstRunWelcomeWindow(mainWindow);
+    setFirstRunWelcomeParent(mainWindow);
     if (welcomeWindowDue(*settings))
         showFirstRunWelcomeDialog();
 
@@ -211,6 +220,7 @@ int MerivonStartup::run(int argc, char** argv)
 
     const int result = app.exec();
     firstRunWelcomeWindow = nullptr;
+    setFirstRunWelcomeParent(nullptr);
     delete mainWindow;
     delete settings;
     return result;

@@ -9,9 +9,11 @@ class MainWindow;
 class QSettings;
 class QWidget;
 
-// The single welcome window of the process; null until start-up makes it.
+// The single welcome window of the process; null until it is first shown.
 extern KyFirstRunWelcomeWindow* firstRunWelcomeWindow;
-// Shows and raises the welcome window; nothing before start-up made it.
+// The welcome window is made, over parent, when first shown.
+void setFirstRunWelcomeParent(MainWindow* parent);
+// Shows and raises the welcome window; nothing before start-up named its parent.
 void showFirstRunWelcomeDialog();
 
 // The program's start-up sequence; main() only calls run().
