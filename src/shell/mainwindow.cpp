@@ -353,6 +353,8 @@ void MainWindow::newWindow()
 {
     // Offset from this window, not on its saved place, where it would hide behind it.
     auto* window = new MainWindow(nullptr);
+    // Nothing else owns it: closed, it goes (start-up deletes only the first window).
+    window->setAttribute(Qt::WA_DeleteOnClose);
     KyFrontWindow::placeBeside(window, this);
     window->show();
     window->raise();

@@ -241,7 +241,8 @@ private slots:
         // Independent main windows: neither belongs to the other.
         QCOMPARE(WindowManager::transientFor(second->winId()), WId(0));
         first->close();
-        QTRY_VERIFY(!second || !second->isVisible());
+        // Closed with the first, and gone: nothing else would ever free it.
+        QTRY_VERIFY(!second);
         delete first;
     }
 
