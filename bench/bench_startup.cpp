@@ -5,7 +5,8 @@
 // their open-task counts, the Inbox list) plainly from the largest fixture.
 //   bench_startup [runs] [--sizes 0,100000,1000000] [--display :N] [--fixtures DIR]
 // Without --display it starts an Xvfb of its own. With --fixtures the fixtures are made
-// in DIR and kept there (and used again by the next run with the same DIR) for profiling the program by hand (HOME and XDG_* as below).
+// in DIR and kept there, for profiling the program by hand (HOME and XDG_* as below);
+// the next run with the same DIR uses them again.
 #include "benchsupport.h"
 #include "models/tasklistparams.h"
 #include "storage/kylistids.h"
