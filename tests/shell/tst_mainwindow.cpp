@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -788,7 +789,7 @@ private slots:
         QVERIFY(window.bonjourBrowser());
         const QList<MainWindow*> before = qApp->findChildren<MainWindow*>();
         window.newWindowAct->trigger();
-        MainWindow* second = nullptr;
+        QPointer<MainWindow> second;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* candidate = qobject_cast<MainWindow*>(widget);
             if (candidate && candidate != &window)
@@ -804,8 +805,7 @@ private slots:
         // Closing one window closes both.
         window.show();
         window.close();
-        QVERIFY(!second->isVisible());
-        delete second;
+        QTRY_VERIFY(!second);
     }
 
     // Made as start-up makes it: the panels nothing shows yet are built once the

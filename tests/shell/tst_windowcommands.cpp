@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTimer>
 
 class TestWindowCommands : public QObject
@@ -292,14 +293,14 @@ private slots:
         MainWindow window;
         activate(&window);
         window.newWindowAct->trigger();
-        MainWindow* second = nullptr;
+        QPointer<MainWindow> second;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* candidate = qobject_cast<MainWindow*>(widget);
             if (candidate && candidate != &window)
                 second = candidate;
         }
         QVERIFY(second);
-        MainWindow* closing = closeFirst ? &window : second;
+        MainWindow* closing = closeFirst ? &window : second.data();
         activate(closing);
 
         // Close Window on one of them, as from its menu, then let the event
@@ -317,7 +318,8 @@ private slots:
                 left << QString::fromLatin1(widget->metaObject()->className());
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
         QCOMPARE(result, 0);
-        delete second;
+        // Closed, the new window is gone too.
+        QTRY_VERIFY(!second);
     }
 };
 
