@@ -3,6 +3,7 @@
 #include "models/newtaskvalues.h"
 #include "models/tasklistcomposer.h"
 #include "models/taskrowdecorationtracker.h"
+#include "models/taskrowindex.h"
 #include "storage/kychangefeed.h"
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
@@ -42,6 +43,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     setRootNode(m_rootItem);
     // The decorations follow the rows from the first load on.
     m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this);
+    m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
     reloadItems();
     connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
 }
@@ -157,6 +159,8 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
         return false;
     Taskling* node = nodeForIndex(index);
     const QString uid = node->data(ColUid).toString();
+    if (index.column() == ColUid)
+        m_rowIndex->forget();
 
     QVariant stored;
     if (value.isNull())
@@ -579,7 +583,11 @@ bool ActionModel::removeAttachment(QString attachmentUID)
 
 bool ActionModel::refreshTask(const QString& taskUID)
 {
-    const QList<Taskling*> nodes = TaskTreeWalk::allWithUID(m_rootItem, taskUID);
+    return refreshTask(taskUID, m_rowIndex->rowsOf(taskUID));
+}
+
+bool ActionModel::refreshTask(const QString& taskUID, const QList<Taskling*>& nodes)
+{
     if (nodes.isEmpty())
         return false;
     const QList<QVariant> stored = TaskListLoader(m_db).readTask(taskUID);
@@ -591,7 +599,7 @@ bool ActionModel::refreshTask(const QString& taskUID)
         const QModelIndex first = indexForNode(node);
         emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1));
     }
-    refreshRowDecorations(taskUID);
+    refreshRowDecorations(taskUID, nodes);
     return true;
 }
 
@@ -599,12 +607,12 @@ void ActionModel::followChanges(const KyChangeBatch& batch)
 {
     QStringList toCheck;
     for (const QString& uid : batch.tasks()) {
-        const QList<Taskling*> nodes = TaskTreeWalk::allWithUID(m_rootItem, uid);
+        const QList<Taskling*> nodes = m_rowIndex->rowsOf(uid);
         if (nodes.isEmpty())
             continue;
         if (s_ownFieldWrite.model == this && s_ownFieldWrite.taskUID == uid)
             toCheck << uid;
-        else if (!refreshTask(uid) || !isShownAtListLevel(nodes.first()->data(ColProtectionLevel)))
+        else if (!refreshTask(uid, nodes) || !isShownAtListLevel(nodes.first()->data(ColProtectionLevel)))
             toCheck << uid;
     }
     if (!toCheck.isEmpty())
@@ -627,7 +635,7 @@ void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
 {
     for (const QString& uid : taskUIDs) {
         // Looked at again: the task may have come back, or its rows gone, meanwhile.
-        QList<Taskling*> nodes = TaskTreeWalk::allWithUID(m_rootItem, uid);
+        QList<Taskling*> nodes = m_rowIndex->rowsOf(uid);
         if (nodes.isEmpty())
             continue;
         const QList<QVariant> stored = TaskListLoader(m_db).readTask(uid);
@@ -638,17 +646,22 @@ void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
             if (row.isValid())
                 takeRows(row.row(), 1, row.parent());
             // A row taken may have taken others of the task below it.
-            nodes = TaskTreeWalk::allWithUID(m_rootItem, uid);
+            nodes = m_rowIndex->rowsOf(uid);
         }
     }
 }
 
 void ActionModel::refreshRowDecorations(const QString& taskUID)
 {
-    if (!rereadRowDecorations(taskUID))
+    refreshRowDecorations(taskUID, m_rowIndex->rowsOf(taskUID));
+}
+
+void ActionModel::refreshRowDecorations(const QString& taskUID, const QList<Taskling*>& nodes)
+{
+    if (!m_rowDecorations->reread(taskUID, nodes))
         return;
     const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
-    for (Taskling* node : TaskTreeWalk::allWithUID(m_rootItem, taskUID)) {
+    for (Taskling* node : nodes) {
         const QModelIndex first = indexForNode(node);
         emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1), roles);
     }
@@ -656,7 +669,7 @@ void ActionModel::refreshRowDecorations(const QString& taskUID)
 
 bool ActionModel::rereadRowDecorations(const QString& taskUID)
 {
-    return m_rowDecorations->reread(taskUID);
+    return m_rowDecorations->reread(taskUID, m_rowIndex->rowsOf(taskUID));
 }
 
 void ActionModel::reloadRowDecorations()

@@ -25,6 +25,7 @@
 class KyChangeBatch;
 class KySqlRows;
 class TaskRowDecorationTracker;
+class TaskRowIndex;
 
 // The tree model of one task list.
 //
@@ -253,6 +254,8 @@ private:
     // the list (on the next turn of the event loop, so that a command still
     // holding one of its rows is done with it first).
     void followChanges(const KyChangeBatch& batch);
+    bool refreshTask(const QString& taskUID, const QList<Taskling*>& nodes);
+    void refreshRowDecorations(const QString& taskUID, const QList<Taskling*>& nodes);
     bool isShownAtListLevel(const QVariant& storedLevel) const;
     void takeRowsOfHiddenTasks(const QStringList& taskUIDs);
     void announceRowDecorations(const QModelIndex& parent);
@@ -271,6 +274,7 @@ private:
     std::unique_ptr<TaskWriter> m_writer;
     std::unique_ptr<TaskListNames> m_listNames;
     std::unique_ptr<TaskRowDecorationTracker> m_rowDecorations;
+    TaskRowIndex* m_rowIndex = nullptr;
 };
 
 #endif // ACTIONMODEL_H

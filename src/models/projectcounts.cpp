@@ -208,7 +208,9 @@ QString ProjectCounts::projectCount(const QString& projectUid, int level) const
     QVariantList values;
     QString owner;
     if (projectUid == KyListIds::Inbox) {
-        owner = StrayProjects::inboxClause(QStringLiteral("nu.nuprojects_uid"), &values);
+        // "id is not null" lets the count read nuitems_project_counts alone (see perProject).
+        owner = QStringLiteral("nu.id is not null and ")
+            + StrayProjects::inboxOwnerList(QStringLiteral("nu.nuprojects_uid"), &values);
     } else {
         owner = QStringLiteral("nu.nuprojects_uid=?");
         values << projectUid;

@@ -282,8 +282,10 @@ void ProjectModel::updateCountForIndex(const QModelIndex& index)
     emit dataChanged(index, index);
 }
 
-void ProjectModel::recountTouchedRows(const KyChangeBatch& batch)
+void ProjectModel::recountTouchedRows(const KyChangeBatch& changes)
 {
+    // A task renamed, say, moves no count.
+    const KyChangeBatch batch = changes.countedChanges();
     if (!batch.touchesTasks())
         return;
     QSet<QString> uids = batch.contexts();

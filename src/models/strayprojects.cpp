@@ -32,3 +32,14 @@ QString StrayProjects::inboxClause(const QString& column, QVariantList* values)
     return QStringLiteral("(%1=? or %1 in (%2) or %1 in (select uid from nucontexts))")
         .arg(column, marks.join(QStringLiteral(", ")));
 }
+
+QString StrayProjects::inboxOwnerList(const QString& column, QVariantList* values)
+{
+    QStringList owners;
+    for (const QString& id : QStringList { QString(KyListIds::Inbox) } + listIds()) {
+        owners << QStringLiteral("select cast(? as varchar(255))");
+        *values << id;
+    }
+    owners << QStringLiteral("select uid from nucontexts");
+    return QStringLiteral("%1 in (%2)").arg(column, owners.join(QStringLiteral(" union all ")));
+}

@@ -226,6 +226,16 @@ QString Taskling::text(int column) const
     return QString();
 }
 
+bool Taskling::textEquals(int column, const QString& text) const
+{
+    if (column < 0 || column >= m_columnCount)
+        return text.isNull();
+    const SlotInfo slot = slotOf(column);
+    if (slot.kind == Slot::Text && !otherValue(column))
+        return m_texts[slot.index] == text;
+    return this->text(column) == text;
+}
+
 bool Taskling::setData(int column, const QVariant& value)
 {
     if (column < 0 || column >= m_columnCount)

@@ -42,6 +42,9 @@ public:
 
     // The value of a column as text (a null text for NULL), without a variant.
     QString text(int column) const;
+    // Whether a column's text is text, without making a copy of it (for walks over
+    // every row of a long list).
+    bool textEquals(int column, const QString& text) const;
     // Stores a database value of a column as its text would read (null for NULL).
     void setFromDatabase(int column, const QVariant& value);
     // Stores a text; a null text is NULL.

@@ -85,13 +85,10 @@ void TaskRowDecorationTracker::addMissingProjects(const QModelIndex& topLeft, co
         m_decorations.add(QStringList(), missing);
 }
 
-bool TaskRowDecorationTracker::reread(const QString& taskUID)
+bool TaskRowDecorationTracker::reread(const QString& taskUID, const QList<Taskling*>& nodes)
 {
-    if (taskUID.isEmpty())
-        return false;
     // A task that is not in this list has nothing to refresh and costs no statement.
-    const QList<Taskling*> nodes = TaskTreeWalk::allWithUID(root(), taskUID);
-    if (nodes.isEmpty())
+    if (taskUID.isEmpty() || nodes.isEmpty())
         return false;
     QStringList projects;
     for (Taskling* node : nodes) {

@@ -24,8 +24,8 @@ public:
     QVariant data(const Taskling* node, int role) const;
     // Reads the decorations of every row again.
     void loadAll();
-    // Reads one task's decorations again; false when the task has no row in the list.
-    bool reread(const QString& taskUID);
+    // Reads one task's decorations again (nodes: its rows); false when it has none.
+    bool reread(const QString& taskUID, const QList<Taskling*>& nodes);
 
 private:
     Taskling* root() const;

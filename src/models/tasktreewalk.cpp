@@ -12,28 +12,12 @@ Taskling* TaskTreeWalk::firstWithUID(Taskling* node, const QString& uid)
         stack.append(node->child(i));
     while (!stack.isEmpty()) {
         Taskling* current = stack.takeLast();
-        if (current->data(ActionModel::ColUid).toString() == uid)
+        if (current->textEquals(ActionModel::ColUid, uid))
             return current;
         for (int i = current->childCount() - 1; i >= 0; --i)
             stack.append(current->child(i));
     }
     return nullptr;
-}
-
-QList<Taskling*> TaskTreeWalk::allWithUID(Taskling* node, const QString& uid)
-{
-    QList<Taskling*> found;
-    QList<Taskling*> stack { node };
-    while (!stack.isEmpty()) {
-        Taskling* current = stack.takeLast();
-        for (int i = 0; i < current->childCount(); ++i) {
-            Taskling* child = current->child(i);
-            if (child->data(ActionModel::ColUid).toString() == uid)
-                found << child;
-            stack << child;
-        }
-    }
-    return found;
 }
 
 QStringList TaskTreeWalk::columnValuesBelow(Taskling* node, int column)

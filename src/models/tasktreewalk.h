@@ -14,8 +14,6 @@ class TaskTreeWalk
 public:
     // The first node below node (depth first, in display order) whose uid is uid.
     static Taskling* firstWithUID(Taskling* node, const QString& uid);
-    // Every node below node whose uid is uid (a task may be listed more than once).
-    static QList<Taskling*> allWithUID(Taskling* node, const QString& uid);
     // The non-empty values of one column below node, depth first (a task, then its sub-tasks).
     static QStringList columnValuesBelow(Taskling* node, int column);
     // The task uids of the nodes and all below them, and their project uids (a run of

@@ -18,7 +18,7 @@ KyBadgeCounter::KyBadgeCounter(MainWindow* window)
 {
     // After the models have followed a change, so the Inbox row's count is fresh.
     connect(KyChangeFeed::instance(), &KyChangeFeed::settled, this, [this](const KyChangeBatch& batch) {
-        if (batch.touchesTasks())
+        if (batch.touchesCounts())
             updateAppBadge();
     });
 }

@@ -13,6 +13,25 @@ bool KyChangeBatch::touchesTasks() const
     return false;
 }
 
+bool KyChangeBatch::touchesCounts() const
+{
+    for (const KyChange& change : changes) {
+        if (change.isTaskChange() && !change.countsAlike)
+            return true;
+    }
+    return false;
+}
+
+KyChangeBatch KyChangeBatch::countedChanges() const
+{
+    KyChangeBatch counted;
+    for (const KyChange& change : changes) {
+        if (!change.countsAlike)
+            counted.changes << change;
+    }
+    return counted;
+}
+
 QStringList KyChangeBatch::tasks() const
 {
     QStringList uids;

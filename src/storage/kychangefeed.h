@@ -22,6 +22,9 @@ struct KyChange
     QString projectAfter;
     QStringList contextsBefore;
     QStringList contextsAfter;
+    // An update of a task that left its project, its contexts and every value a
+    // list or a count selects by as they were (a new name, say): no count moved.
+    bool countsAlike = false;
 
     bool isTaskChange() const { return !taskUid.isEmpty(); }
 };
@@ -34,6 +37,10 @@ public:
 
     bool isEmpty() const { return changes.isEmpty(); }
     bool touchesTasks() const;
+    // Whether a change may have moved a count: a task change that is not countsAlike.
+    bool touchesCounts() const;
+    // The changes that may have moved a count.
+    KyChangeBatch countedChanges() const;
     // Tasks changed, each once.
     QStringList tasks() const;
     // Projects and contexts a changed task was filed under or linked to, before or after.

@@ -35,9 +35,19 @@ constexpr int kReadChunk = 200;
 // A task's project and the contexts it is linked to (in any role).
 struct TaskSide
 {
+    bool exists = false;
     QString project;
     QStringList contexts;
+    // The task's values that lists and counts select by, in one text.
+    QString selectedBy;
 };
+
+// The columns of a task that a list, a count or the badge selects by (besides its
+// project and contexts): a change to none of them moves no count.
+const char* const kSelectedByColumns =
+    "nu.deleted_flag, nu.completed_dt, nu.protectionlevel, nu.review_dt, nu.start_dt, nu.end_dt, "
+    "nu.repeat, nu.flagged, nu.task_type, nu.type, nu.category, nu.super_uid";
+const int kSelectedByCount = 12;
 
 // One open transaction per connection; nested scopes join it. A connection
 // belongs to the thread that opened it, and so does this table.
@@ -187,15 +197,23 @@ QHash<QString, TaskSide> readTaskSides(const QSqlDatabase& db, const QStringList
             marks << QStringLiteral("?");
         }
         readRows(db,
-                 QStringLiteral("select nu.uid, nu.nuprojects_uid, ac.contextuid from nuitems nu "
-                                "left join nuitemcontext ac on ac.itemuid=nu.uid where nu.uid in (")
+                 QStringLiteral("select nu.uid, nu.nuprojects_uid, ac.contextuid, ")
+                     + QLatin1String(kSelectedByColumns)
+                     + QStringLiteral(" from nuitems nu left join nuitemcontext ac on ac.itemuid=nu.uid where nu.uid in (")
                      + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                  values, [&](const QSqlQuery& query) {
                      TaskSide& side = sides[query.value(0).toString()];
+                     side.exists = true;
                      side.project = nullable(query.value(1));
                      const QString context = nullable(query.value(2));
                      if (!context.isEmpty() && !side.contexts.contains(context))
                          side.contexts << context;
+                     QStringList selectedBy;
+                     for (int i = 0; i < kSelectedByCount; ++i) {
+                         const QVariant value = query.value(3 + i);
+                         selectedBy << (value.isNull() ? QStringLiteral("\x1e") : value.toString());
+                     }
+                     side.selectedBy = selectedBy.join(QChar(0x1f));
                  });
     }
     return sides;
@@ -641,6 +659,10 @@ KyChangeBatch KySqlRunner::collectedBatch()
         change.contextsBefore = was.contexts;
         change.projectAfter = now.project;
         change.contextsAfter = now.contexts;
+        change.countsAlike = change.table == kTasks && change.changeType == QLatin1String("UPDATE")
+            && was.exists && now.exists && was.project == now.project && was.selectedBy == now.selectedBy
+            && QSet<QString>(was.contexts.cbegin(), was.contexts.cend())
+                == QSet<QString>(now.contexts.cbegin(), now.contexts.cend());
     }
     state.clearChanges();
     return batch;
