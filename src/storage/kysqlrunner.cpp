@@ -149,11 +149,6 @@ QString lostText(const QString& reason)
     return QObject::tr("The connection to the database server was lost: %1").arg(reason);
 }
 
-bool isNonCharacter(char32_t ucs)
-{
-    return (ucs >= 0xFDD0 && ucs <= 0xFDEF) || (ucs & 0xFFFE) == 0xFFFE;
-}
-
 QString nullable(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
@@ -258,27 +253,6 @@ bool KySqlRunner::isPostgres() const
 quint64 KySqlRunner::statementCount()
 {
     return s_statementCount.load();
-}
-
-bool KySqlRunner::isStorableText(const QString& text)
-{
-    const int size = text.size();
-    if (size > 0 && text.at(0).unicode() == 0xFEFF)
-        return false;
-    for (int i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= size || !text.at(i + 1).isLowSurrogate())
-                return false;
-            const char32_t ucs = QChar::surrogateToUcs4(c, text.at(i + 1));
-            if (isNonCharacter(ucs))
-                return false;
-            ++i;
-        } else if (c.isLowSurrogate() || isNonCharacter(c.unicode())) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void KySqlRunner::fail(const QString& text, bool write)

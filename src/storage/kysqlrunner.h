@@ -1,6 +1,7 @@
 #ifndef KYSQLRUNNER_H
 #define KYSQLRUNNER_H
 
+#include "kystorabletext.h"
 #include "kychangefeed.h"
 #include "kysqlrows.h"
 
@@ -101,7 +102,7 @@ public:
     // surrogate, a noncharacter such as U+FFFE, or U+FEFF at its start (the
     // PostgreSQL driver reads that back as a byte order mark and drops it).
     // Refused before any SQL runs.
-    static bool isStorableText(const QString& text);
+    static bool isStorableText(const QString& text) { return KyStorableText::isStorable(text); }
 
     // A connection that closes takes its open transaction with it: a new
     // connection under the same name starts with none.

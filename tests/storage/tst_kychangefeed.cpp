@@ -10,6 +10,8 @@
 #include "storage/kysqlrunner.h"
 
 #include <QSignalSpy>
+
+#include <tuple>
 #include <QThread>
 
 namespace {
@@ -98,6 +100,57 @@ private slots:
         QCOMPARE(feed.batches.size(), 2);
         QCOMPARE(feed.lines(1), QStringList{ "UPDATE nuprojects pH" });
         QVERIFY(!feed.batches.at(1).touchesTasks());
+    }
+
+    // Whether an update of a task may have moved a count: not for a new name or
+    // note, yes for anything a list or a count selects by.
+    void countsMoveOnlyWithWhatTheySelectBy_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("moves");
+        const QList<std::tuple<const char*, QVariant, bool>> cases {
+            { "name", QStringLiteral("Paint the fence"), false },
+            { "comment", QStringLiteral("two coats"), false },
+            { "priority", 3, false },
+            { "completed_dt", QStringLiteral("2026-12-14 10:00:00 +0000"), true },
+            { "deleted_flag", 1, true },
+            { "protectionlevel", 2, true },
+            { "review_dt", QStringLiteral("2026-12-15 09:00:00 +0000"), true },
+            { "flagged", 1, true },
+            { "repeat", QStringLiteral("1w"), true },
+            { "nuprojects_uid", QStringLiteral("pW"), true },
+        };
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const auto& [column, value, moves] : cases)
+                QTest::newRow(qPrintable(driver + QLatin1Char(' ') + QLatin1String(column)))
+                    << driver << QString::fromLatin1(column) << value << moves;
+        }
+    }
+    void countsMoveOnlyWithWhatTheySelectBy()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, moves);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        FeedRecorder feed;
+        KySqlRunner runner;
+        QVERIFY(runner.write(QStringLiteral("update nuitems set %1=? where uid=?").arg(column), { value, "T1" },
+                             kUpdate, kTasks, QStringLiteral("T1")));
+        QCOMPARE(feed.batches.size(), 1);
+        QCOMPARE(feed.batches.at(0).touchesCounts(), moves);
+        QCOMPARE(feed.batches.at(0).countedChanges().touchesTasks(), moves);
+        // Every change still reaches the lists, which show the new values.
+        QCOMPARE(feed.batches.at(0).tasks(), QStringList { "T1" });
+
+        // A new link always may move a count.
+        QVERIFY(runner.write(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"),
+                             { "L9", "T2", "cErrands", "" }, QStringLiteral("INSERT"), QStringLiteral("nuitemcontext"),
+                             QStringLiteral("L9")));
+        QCOMPARE(feed.batches.size(), 2);
+        QVERIFY(feed.batches.at(1).touchesCounts());
     }
 
     // Several writes in one transaction: one batch at the outermost commit, each

@@ -1,0 +1,29 @@
+#include "kystorabletext.h"
+
+namespace {
+bool isNonCharacter(char32_t ucs)
+{
+    return (ucs >= 0xFDD0 && ucs <= 0xFDEF) || (ucs & 0xFFFE) == 0xFFFE;
+}
+} // namespace
+
+bool KyStorableText::isStorable(const QString& text)
+{
+    const int size = text.size();
+    if (size > 0 && text.at(0).unicode() == 0xFEFF)
+        return false;
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= size || !text.at(i + 1).isLowSurrogate())
+                return false;
+            const char32_t ucs = QChar::surrogateToUcs4(c, text.at(i + 1));
+            if (isNonCharacter(ucs))
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate() || isNonCharacter(c.unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
