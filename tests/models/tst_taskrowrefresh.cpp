@@ -65,6 +65,34 @@ private slots:
         QCOMPARE(m->indexForUID(QStringLiteral("tParent")).data().toString(), QStringLiteral("Parent"));
     }
 
+    // The rows of a task are found through an index of the list once it is made:
+    // rows added and taken after that are found, and no longer found, as they go.
+    void rowsAddedAndTakenAreFollowed_data() { TestDatabase::addDriverColumn(); }
+    void rowsAddedAndTakenAreFollowed()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        ModelUnderTest m(tdb.db(), QStringLiteral("pH"));
+        QVERIFY(m->refreshTask(QStringLiteral("tChild")));   // the index is made here
+
+        const QModelIndex single = m->indexForUID(QStringLiteral("tSingle"));
+        QVERIFY(m->appendRowAsChild(1, single));
+        QCOMPARE(m->rowCount(single), 1);
+        const QModelIndex added = m->index(0, 0, single);
+        const QString addedUID = added.siblingAtColumn(ActionModel::ColUid).data().toString();
+        QVERIFY(!addedUID.isEmpty());
+        QVERIFY(TestSql::exec(tdb.db(), "update nuitems set name=? where uid=?", { "Found", addedUID }));
+        QVERIFY(m->refreshTask(addedUID));
+        QCOMPARE(m->indexForUID(addedUID).data().toString(), QStringLiteral("Found"));
+
+        // The parent row goes with its sub-task row below it.
+        const QModelIndex parent = m->indexForUID(QStringLiteral("tParent"));
+        QVERIFY(m->removeRowFromView(parent.row(), parent.parent()));
+        QVERIFY(!m->refreshTask(QStringLiteral("tParent")));
+        QVERIFY(!m->refreshTask(QStringLiteral("tChild")));
+        QVERIFY(m->refreshTask(QStringLiteral("tSingle")));
+    }
+
     void flatListsSayTheirRowsHaveNoChildren_data() { TestDatabase::addDriverColumn(); }
     void flatListsSayTheirRowsHaveNoChildren()
     {
