@@ -210,7 +210,7 @@ QString ProjectCounts::projectCount(const QString& projectUid, int level) const
     if (projectUid == KyListIds::Inbox) {
         // "id is not null" lets the count read nuitems_project_counts alone (see perProject).
         owner = QStringLiteral("nu.id is not null and ")
-            + StrayProjects::inboxOwnerList(QStringLiteral("nu.nuprojects_uid"), &values);
+            + StrayProjects::inboxClause(QStringLiteral("nu.nuprojects_uid"), &values);
     } else {
         owner = QStringLiteral("nu.nuprojects_uid=?");
         values << projectUid;

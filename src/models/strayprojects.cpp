@@ -23,18 +23,8 @@ bool StrayProjects::isListId(const QString& uid)
 
 QString StrayProjects::inboxClause(const QString& column, QVariantList* values)
 {
-    *values << QString(KyListIds::Inbox);
-    QStringList marks;
-    for (const QString& id : listIds()) {
-        marks << QStringLiteral("?");
-        *values << id;
-    }
-    return QStringLiteral("(%1=? or %1 in (%2) or %1 in (select uid from nucontexts))")
-        .arg(column, marks.join(QStringLiteral(", ")));
-}
-
-QString StrayProjects::inboxOwnerList(const QString& column, QVariantList* values)
-{
+    // One list of owners: SQLite does not merge an "or" of lists, so a count over
+    // that walks every open task; over one list it can read a project index.
     QStringList owners;
     for (const QString& id : QStringList { QString(KyListIds::Inbox) } + listIds()) {
         owners << QStringLiteral("select cast(? as varchar(255))");

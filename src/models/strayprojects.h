@@ -18,10 +18,6 @@ public:
     // The test that a task belongs to the Inbox, for the project column given: the
     // Inbox itself, a list id, or a context's uid. Its values are appended to values.
     static QString inboxClause(const QString& column, QVariantList* values);
-    // The same test as one list of owners. SQLite does not merge the lists of the
-    // test above, so a count by it walks every open task; with this one it can read
-    // a project index instead.
-    static QString inboxOwnerList(const QString& column, QVariantList* values);
 };
 
 #endif // STRAYPROJECTS_H

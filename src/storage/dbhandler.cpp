@@ -9,6 +9,7 @@
 #include "kylistids.h"
 #include "kyschema.h"
 #include "kyschemacheck.h"
+#include "kysqlinlist.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
 #include "kyutcdates.h"
@@ -321,17 +322,10 @@ bool DBHandler::opensWithoutWrites(QSqlDatabase db)
     if (!ok || mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return false;
     const QStringList indexes = KySchema::lookupIndexNames();
-    QStringList marks;
-    QVariantList values;
-    for (const QString& name : indexes) {
-        marks << QStringLiteral("?");
-        values << name;
-    }
-    const int present = runner.value(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name in (")
-                                         + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                                     values, &ok)
-                            .toInt();
-    return ok && present == indexes.size() && KyUtcDates::isInstalled(db);
+    const QVariantList present =
+        KySqlInList(runner, QStringLiteral("select name from sqlite_master where type = 'index' and name in (%1)"))
+            .column(indexes, &ok);
+    return ok && present.size() == indexes.size() && KyUtcDates::isInstalled(db);
 }
 
 bool DBHandler::confirmMasterIntegrity()

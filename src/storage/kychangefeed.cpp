@@ -15,11 +15,7 @@ bool KyChangeBatch::touchesTasks() const
 
 bool KyChangeBatch::touchesCounts() const
 {
-    for (const KyChange& change : changes) {
-        if (change.isTaskChange() && !change.countsAlike)
-            return true;
-    }
-    return false;
+    return countedChanges().touchesTasks();
 }
 
 KyChangeBatch KyChangeBatch::countedChanges() const
