@@ -124,7 +124,7 @@ void TaskListLoader::load(const TaskListParams& params, Taskling* parentNode,
 void TaskListLoader::loadRows(const TaskListParams& params, Taskling* parentNode) const
 {
     KySqlRunner runner(m_db);
-    const TaskListStatement st = TaskListComposer::listStatement(params);
+    const TaskListStatement st = TaskListComposer::listStatement(params, false, TaskListComposer::databaseOf(m_db));
     if (st.isEmpty())
         return;
     KySqlRows rows = runner.select(st.sql, st.values);
@@ -146,7 +146,7 @@ void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode
     TaskListParams flat = params;
     flat.structure = TaskListParams::Flat;
     flat.parentUID.clear();
-    const TaskListStatement st = TaskListComposer::listStatement(flat);
+    const TaskListStatement st = TaskListComposer::listStatement(flat, false, TaskListComposer::databaseOf(m_db));
     KySqlRows rows = runner.select(st.sql, st.values);
     traceFailure(rows);
 
@@ -261,7 +261,8 @@ int TaskListLoader::count(const TaskListParams& params) const
     KySqlRunner runner(m_db);
     int count = 0;
     if (counted.searchText.isEmpty()) {
-        const TaskListStatement st = TaskListComposer::listStatement(counted, true);
+        const TaskListStatement st =
+                TaskListComposer::listStatement(counted, true, TaskListComposer::databaseOf(m_db));
         if (!st.isEmpty()) {
             KySqlRows rows = runner.select(st.sql, st.values);
             traceFailure(rows);
@@ -270,7 +271,8 @@ int TaskListLoader::count(const TaskListParams& params) const
         }
     } else {
         // The search decides case-insensitively in the program, so count the matching rows.
-        const TaskListStatement st = TaskListComposer::listStatement(counted, false);
+        const TaskListStatement st =
+            TaskListComposer::listStatement(counted, false, TaskListComposer::databaseOf(m_db));
         KySqlRows rows = runner.select(st.sql, st.values);
         traceFailure(rows);
         while (rows.next()) {
