@@ -8,6 +8,8 @@
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
 
+#include <malloc.h>
+
 namespace {
 
 const char* const kFieldNames[ActionModel::TaskColumnCount] = {
@@ -100,7 +102,17 @@ ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QSt
 {
 }
 
-ActionModel::~ActionModel() = default;
+ActionModel::~ActionModel()
+{
+    // A long list leaves its pages on the heap between those of the list that replaced
+    // it (read while this one still stood), where the allocator keeps them: each switch
+    // would leave the program larger. Its rows go first and their pages back to the system.
+    const bool longList = m_rootItem->childCount() >= ReturnsMemoryFrom;
+    m_rowDecorations.reset();
+    m_rootItem->clearChildren();
+    if (longList)
+        malloc_trim(0);
+}
 
 QList<QVariant> ActionModel::headerValues() const
 {

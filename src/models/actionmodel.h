@@ -233,6 +233,9 @@ public:
     bool refreshTask(const QString& taskUID);
 
 private:
+    // From this many top-level rows on, a list hands its memory back as it goes.
+    static constexpr int ReturnsMemoryFrom = 10000;
+
     QList<QVariant> headerValues() const;
     // The model's parameters with the ones a caller passes one by one.
     TaskListParams paramsFor(QString parentUID, QString listUID, int kind, QString searchText,
