@@ -101,6 +101,19 @@ QImage shotOf(MainWindow* window, const QString& name)
     return shot;
 }
 
+// The window on the project, its first task chosen by a click, the task list focused.
+bool showGarden(MainWindow* window)
+{
+    placeWindow(window);
+    window->goToProject(QStringLiteral("pG"));
+    NuActionTreeWidget* tree = window->actionDock()->actionTreeWidget();
+    if (!giveFocus(window, tree))
+        return false;
+    const QRect row = tree->visualRect(tree->model()->index(0, 0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.center().x(), row.top() + 8));
+    return QTest::qWaitFor([tree] { return tree->currentIndex().row() == 0; });
+}
+
 QRect inWindow(QWidget* widget, const QRect& rect, QWidget* window)
 {
     return XvfbScreen::inWindow(widget, rect, window);
@@ -159,67 +172,78 @@ private slots:
     }
     void init() { TestEnvironment::clearSettingsPastFirstRun(); }
 
-    // A task chosen, the reschedule bar's labels on their light segments, the library's
-    // selected row on its band (with and without the keyboard) and the status bar's pictures.
-    void mainWindowTextsRead()
+    // With a task chosen the reschedule bar takes clicks: its labels on their light segments.
+    void rescheduleBarLabelsRead()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        placeWindow(&window);
-        window.goToProject(QStringLiteral("pG"));
-        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(giveFocus(&window, tree));
-        const QModelIndex first = tree->model()->index(0, 0);
-        const QRect row = tree->visualRect(first);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(row.center().x(), row.top() + 8));
+        QVERIFY(showGarden(&window));
         KySegmentControl* bar = window.actionDock()->reviewBars()->rescheduleControl();
         QTRY_VERIFY(bar->segmentEnabled(0));
-
-        QImage shot = shotOf(&window, QStringLiteral("dark-main-window"));
+        const QImage shot = shotOf(&window, QStringLiteral("dark-main-window"));
         int measured = 0;
         for (int i = 0; i < bar->count(); ++i) {
             // A label squeezed to an ellipsis is not the text the mask would draw.
             if (bar->isSegmentTextElided(i))
                 continue;
             ++measured;
-            // The label is centred in the room left of a menu arrow.
+            // Centred in the room left of a menu arrow, where a segment has one.
             const GlyphContrast::Reading reading =
                 GlyphContrast::ofText(shot, inWindow(bar, bar->segmentRect(i), &window), KySegmentControl::segmentFont(false),
                                       Qt::AlignCenter, bar->segmentText(i), slack(6, 2));
             QVERIFY2(reads(reading, kText), qPrintable(describe(bar->segmentText(i), reading)));
         }
         QVERIFY2(measured >= bar->count() / 2, qPrintable(QString::number(measured)));
+    }
 
+    // The status bar follows the theme: its pictures, drawn dark, read on its dark ground.
+    void statusBarPicturesRead()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        QVERIFY(showGarden(&window));
+        const QImage shot = shotOf(&window, QStringLiteral("dark-status-bar"));
         const QList<QPushButton*> buttons = window.statusBarButtons();
         QVERIFY(!buttons.isEmpty());
         for (QPushButton* button : buttons) {
-            if (!button->isEnabled())
-                continue;
+            QVERIFY(button->isEnabled());
             const QSize size = button->iconSize();
             const QRect picture(button->rect().center() - QPoint(size.width() / 2, size.height() / 2), size);
             const GlyphContrast::Reading reading = GlyphContrast::ofPicture(
                 shot, inWindow(button, picture, &window), button->icon().pixmap(size), slack(3, 3));
             QVERIFY2(reads(reading, kPicture), qPrintable(describe(QStringLiteral("status bar picture"), reading)));
         }
+    }
 
-        // The library shows the project chosen, banded grey-blue without the keyboard and
-        // blue with it; its name reads on both.
+    // The library shows the project chosen, banded grey-blue without the keyboard and blue
+    // with it; its name reads on both.
+    void librarySelectionReads_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("band without the keyboard") << false;
+        QTest::newRow("band with the keyboard") << true;
+    }
+    void librarySelectionReads()
+    {
+        QFETCH(bool, focused);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        QVERIFY(showGarden(&window));
         NuProjectTreeWidget* library = window.projectDock()->projectTreeWidget();
+        if (focused)
+            QVERIFY(giveFocus(&window, library));
         const QModelIndex project = library->currentIndex();
         QCOMPARE(project.data().toString(), QStringLiteral("Garden"));
-        for (bool focused : { false, true }) {
-            if (focused) {
-                QVERIFY(giveFocus(&window, library));
-                shot = shotOf(&window, QStringLiteral("dark-main-window-library"));
-            }
-            // The name follows the row's picture.
-            const QRect name = inWindow(library->viewport(), library->visualRect(project).adjusted(40, 0, 0, 0), &window);
-            const GlyphContrast::Reading reading =
-                GlyphContrast::ofText(shot, name, project.data(Qt::FontRole).value<QFont>(),
-                                      Qt::AlignLeft | Qt::AlignVCenter, project.data().toString(), slack(16, 2));
-            QVERIFY2(reads(reading, kText), qPrintable(describe(QLatin1String(focused ? "focused band" : "band"), reading)));
-        }
+        const QImage shot = shotOf(&window, focused ? QStringLiteral("dark-library-focused") : QStringLiteral("dark-library"));
+        // The name follows the row's picture.
+        const QRect name = inWindow(library->viewport(), library->visualRect(project).adjusted(40, 0, 0, 0), &window);
+        const GlyphContrast::Reading reading =
+            GlyphContrast::ofText(shot, name, project.data(Qt::FontRole).value<QFont>(), Qt::AlignLeft | Qt::AlignVCenter,
+                                  project.data().toString(), slack(16, 2));
+        QVERIFY2(reads(reading, kText), qPrintable(describe(project.data().toString(), reading)));
     }
 
     // The row editor on its near-white card: the note on its pale yellow ground, the level's
