@@ -35,6 +35,18 @@ QColor drawnColour(const QImage& image)
     return QColor::fromRgbF(float(red / weight), float(green / weight), float(blue / weight));
 }
 
+QPixmap tinted(const QPixmap& picture, const QColor& colour)
+{
+    QPixmap result(picture.size());
+    result.setDevicePixelRatio(picture.devicePixelRatio());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.drawPixmap(0, 0, picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize()), colour);
+    return result;
+}
+
 QColor mixed(const QColor& from, const QColor& to, double share)
 {
     const auto channel = [share](double a, double b) { return a + (b - a) * share; };
@@ -97,18 +109,6 @@ void KyInk::setTextRoles(QPalette* palette, const QColor& ground)
             palette->setColor(group, role, text);
         palette->setColor(group, QPalette::PlaceholderText, placeholder);
     }
-}
-
-QPixmap KyInk::tinted(const QPixmap& picture, const QColor& colour)
-{
-    QPixmap result(picture.size());
-    result.setDevicePixelRatio(picture.devicePixelRatio());
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.drawPixmap(0, 0, picture);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize()), colour);
-    return result;
 }
 
 QPixmap KyInk::pictureOn(const QPixmap& picture, const QColor& ground, const QColor& ink)

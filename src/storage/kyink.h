@@ -35,10 +35,9 @@ public:
     // other roles stay as they are.
     static void setTextRoles(QPalette* palette, const QColor& ground);
 
-    // The picture in one colour: every pixel takes the colour and keeps its alpha.
-    static QPixmap tinted(const QPixmap& picture, const QColor& colour);
     // A picture drawn in one colour, as drawn where that colour reads on the ground,
-    // otherwise in the ink (the palette's text colour, for a ground that follows it).
+    // otherwise in the ink (the palette's text colour, for a ground that follows it): every
+    // pixel takes the ink and keeps its alpha.
     static QPixmap pictureOn(const QPixmap& picture, const QColor& ground, const QColor& ink);
 };
 

@@ -124,14 +124,14 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     // The fields are drawn on the card by their style sheets: a frameless field with a style
     // sheet fills itself with the application's base colour, whatever its own palette says.
     const QString ink = KyInk::on(kCardGround).name();
-    const QString field = QStringLiteral("background: transparent; color: %1;").arg(ink);
-    const QString sheetA = QStringLiteral("QLineEdit {margin: -1px; margin-bottom: 0px; ") + field
+    const QString onCard = QStringLiteral("background: transparent; color: %1;").arg(ink);
+    const QString sheetA = QStringLiteral("QLineEdit {margin: -1px; margin-bottom: 0px; ") + onCard
         + QStringLiteral("} QLineEdit:hover {background:") + kHover + QStringLiteral(";}");
     const QString sheetD = QStringLiteral("QLineEdit {margin: -1px; border-left: 2px solid lightgray; border-right: 2px "
                                           "solid lightgray; ")
-        + field + QStringLiteral("} QLineEdit:hover {background:") + kHover
+        + onCard + QStringLiteral("} QLineEdit:hover {background:") + kHover
         + QStringLiteral("; border-left: 2px solid darkgray; border-right: 2px solid darkgray;}");
-    const QString sheetL = QStringLiteral("QLineEdit {margin: -1px; ") + field + QStringLiteral("} QLineEdit:hover {background:")
+    const QString sheetL = QStringLiteral("QLineEdit {margin: -1px; ") + onCard + QStringLiteral("} QLineEdit:hover {background:")
         + kHover + QStringLiteral("; }");
 
     auto* title = lineEdit(frame, "titleLineEdit", NuActionDetailsViewDelegate::fontForArea(1), QObject::tr("Title"), sheetA);
@@ -212,7 +212,6 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     for (QWidget* field : std::initializer_list<QWidget*>{ title, contexts, review, duration, location, progress,
                                                           comment->viewport() })
         field->installEventFilter(delegate);
-
     title->setFocus(Qt::OtherFocusReason);
     return frame;
 }
