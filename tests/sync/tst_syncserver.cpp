@@ -164,15 +164,17 @@ private slots:
             }
         }
         QCOMPARE(peer.row("nuattachments", "d-att").value("attachment").toString(), QStringLiteral("ZGVza3RvcCBmaWxl"));
-        // Received rows are not logged as local changes.
-        QCOMPARE(TestSql::value(db, "select count(*) from nusynclog where dts > ?", { KySyncPartners::storedText(kStart) }).toInt(), 0);
+        // Received rows are logged for other partners, a second before this phone's
+        // selection, so that its next pull leaves them out.
+        QCOMPARE(TestSql::column(db, "select distinct dts from nusynclog where dts > ?", { KySyncPartners::storedText(kStart) }),
+                 QStringList { KySyncPartners::storedText(kStart.addSecs(4)) });
 
         // A second pull returns only what changed since the first one was selected.
         KyClock::setFixedDateTime(kStart.addSecs(600));
         QVERIFY(TestSql::exec(db, "update nuitems set name = 'renamed later' where uid = 'd-keep'"));
         QVERIFY(TestSql::exec(db, "insert into nusynclog (changetype, tablename, uid, dts) values ('UPDATE', 'nuitems', 'd-keep', ?)",
                               { KySyncPartners::storedText(KyClock::currentDateTimeUtc()) }));
-        PeerRun second;
+        SyncPeerRun second;
         second.start(server.serverPort(), kPhone, QJsonObject());
         QVERIFY(second.wait());
         QCOMPARE(second.result(), QStringLiteral("ok"));
