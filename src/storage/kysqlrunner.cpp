@@ -311,11 +311,13 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             return false;
         }
     }
+    const bool postgres = isPostgres();
     for (const QVariant& value : values) {
-        if (value.typeId() == QMetaType::QString && !isStorableText(value.toString())) {
+        if (value.typeId() == QMetaType::QString
+            && !KyStorableText::isStorable(value.toString(), postgres)) {
             fail(QObject::tr("The text contains characters that cannot be stored "
                              "(an unpaired surrogate, a noncharacter such as U+FFFE, "
-                             "or U+FEFF at its start)."),
+                             "U+FEFF at its start, or on PostgreSQL a NUL character)."),
                  write);
             return false;
         }
