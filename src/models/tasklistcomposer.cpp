@@ -4,6 +4,7 @@
 #include "models/strayprojects.h"
 #include "models/tasklistclauses.h"
 #include "storage/kyclock.h"
+#include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
 
@@ -27,11 +28,6 @@ QString selectListOf(const QString& prefix)
         names << prefix + field;
     }
     return names.join(QLatin1String(", ")) + QLatin1Char(' ');
-}
-
-QDateTime todayAt(int hour, int minute)
-{
-    return QDateTime(KyClock::currentDate(), QTime(hour, minute));
 }
 
 const QString kNotDeleted = QStringLiteral(" (deleted_flag=0 or deleted_flag is null)");
@@ -126,14 +122,14 @@ TaskListStatement nextStepsList(const TaskListParams& params, bool count)
 TaskListStatement overdueList(const TaskListParams& params, bool count)
 {
     return reviewList(params, count, QStringLiteral(" and review_dt <= ?"),
-                      {TaskListComposer::storedDateText(todayAt(0, 0))});
+                      {TaskListComposer::storedDateText(KyDayBounds::start(KyClock::currentDate()))});
 }
 
 // Up to the next day's 00:00, not included, so the day's last minute belongs to it.
 TaskListStatement todayList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
-    return reviewedWithin(params, count, todayAt(0, 0), QDateTime(today.addDays(1), QTime(0, 0)));
+    return reviewedWithin(params, count, KyDayBounds::start(today), KyDayBounds::end(today));
 }
 
 // From the Sunday before today up to the Monday after the coming Sunday, not included.
@@ -141,8 +137,8 @@ TaskListStatement thisWeekList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
     const int weekday = today.dayOfWeek();
-    return reviewedWithin(params, count, QDateTime(today.addDays(-weekday), QTime(0, 0)),
-                          QDateTime(today.addDays(8 - weekday), QTime(0, 0)));
+    return reviewedWithin(params, count, KyDayBounds::start(today.addDays(-weekday)),
+                          KyDayBounds::end(today.addDays(7 - weekday)));
 }
 
 TaskListStatement somedayList(const TaskListParams& params, bool count)

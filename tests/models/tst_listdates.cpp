@@ -1,4 +1,4 @@
-// TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata
+// TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata America/Havana Africa/Cairo
 #include "testdatabase.h"
 #include "fixturetree.h"
 #include "modelundertest.h"
@@ -7,6 +7,7 @@
 #include "models/actionmodel.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
+#include "storage/kydaybounds.h"
 #include "storage/kystoreddates.h"
 
 // A task lands on the day its date falls on in the user's zone, whatever offset
@@ -50,8 +51,8 @@ private:
     static TaskListParams day(const QDate& date)
     {
         TaskListParams p = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
-        p.windowStart = QDateTime(date, QTime(0, 0));
-        p.windowEnd = QDateTime(date.addDays(1), QTime(0, 0));
+        p.windowStart = KyDayBounds::start(date);
+        p.windowEnd = KyDayBounds::end(date);
         p.windowEndExclusive = true;
         return p;
     }
@@ -67,8 +68,14 @@ private slots:
             { "winter day", QDate(2026, 12, 14) },
             { "summer time starts in Europe", QDate(2026, 3, 29) },
             { "summer time ends in Europe", QDate(2026, 10, 25) },
+            // In Havana on these two days midnight is skipped, then passed twice.
             { "summer time starts in America", QDate(2026, 3, 8) },
             { "summer time ends in America", QDate(2026, 11, 1) },
+            // Days whose midnight, or the hour before it, the clocks skip or pass twice.
+            { "Cairo: midnight skipped", QDate(2026, 4, 24) },
+            { "Cairo: the hour before midnight twice", QDate(2026, 10, 29) },
+            { "Cairo: the day after that hour", QDate(2026, 10, 30) },
+            { "Santiago: midnight skipped", QDate(2026, 9, 6) },
         };
         for (const QString& driver : TestDatabase::drivers()) {
             for (const auto& d : days)
@@ -157,11 +164,11 @@ private slots:
             if (c.count >= 0)
                 QVERIFY2(model.getCountForModel(c.params) == c.count, c.name);
         }
-        // The launcher badge's Today: the open tasks of today, at level 0.
+        // The launcher badge's Today: the open tasks of the whole day, at level 0.
+        TaskListParams badgeDay = day(today);
+        badgeDay.protectionLevel = 0;
         ActionModel badge(db, day(today));
-        QCOMPARE(badge.getCountForModel(QString(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"), 0, 0, QString(),
-                                        QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59)), 7),
-                 5 + 1);
+        QCOMPARE(badge.getCountForModel(badgeDay), 5 + 1);
     }
 };
 
