@@ -323,6 +323,17 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     return TaskListStatement();
 }
 
+TaskListStatement TaskListComposer::countAmongStatement(const TaskListParams& params)
+{
+    TaskListStatement st = listStatement(params, true);
+    if (st.isEmpty())
+        return st;
+    // A count has no order clause: its conditions end the statement.
+    const bool aliased = params.searchText.isEmpty() && params.kind == TaskListParams::ContextList;
+    st.sql += aliased ? QStringLiteral(" and nu.uid in (%1)") : QStringLiteral(" and uid in (%1)");
+    return st;
+}
+
 TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,
                                                     const QDateTime& windowEnd, int completedFilter,
                                                     int protectionLevel, int sortOrder)

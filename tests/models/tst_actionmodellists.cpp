@@ -298,8 +298,8 @@ private slots:
         ActionModel model(tdb.db(), QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
                           QString(), QString(), 0, 0);
         const QString next = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-        // day: V, A, H, R by review date; repeating I and R (R again), not S (level 3)
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), local(0, 0), local(0, 23, 59), 7), 6);
+        // day: V, A, H, R by review date; repeating I, not R again (listed already), not S (level 3)
+        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), local(0, 0), local(0, 23, 59), 7), 5);
         // overdue segment: no window start, so no repeating tasks
         QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), QDateTime(), local(0, 0), 7), 3);
         // the count ignores scopes and always counts open tasks

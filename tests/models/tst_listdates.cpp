@@ -47,6 +47,11 @@ private:
         p.protectionLevel = 5;
         return p;
     }
+    static TaskListParams searched(TaskListParams p, const QString& text)
+    {
+        p.searchText = text;
+        return p;
+    }
     // A date bar segment: the whole local day.
     static TaskListParams day(const QDate& date)
     {
@@ -98,6 +103,7 @@ private slots:
               task lateutc
               task tomorrow
               task repeat  repeat=d01
+              task repeatdue  repeat=d01
         )");
         const QDate yesterday = today.addDays(-1);
         const QDate tomorrow = today.addDays(1);
@@ -119,6 +125,9 @@ private slots:
             { "lateutc", "review_dt", writtenElsewhere(today, 23, 45, 0), false },
             { "tomorrow", "review_dt", typed(tomorrow, 0, 30), false },
             { "repeat", "start_dt", typed(today, 23, 40), false },
+            // Repeats daily and is due for review today itself: listed once, counted once.
+            { "repeatdue", "start_dt", typed(today, 9, 0), false },
+            { "repeatdue", "review_dt", typed(today, 10, 0), false },
         };
         {
             ModelUnderTest editor(db, QStringLiteral("P"));
@@ -150,12 +159,13 @@ private slots:
             int count;   // the date bar's number, -1 where the list has none
         } cases[] = {
             { "overdue", review(QStringLiteral("INTERNAL REVIEW OVERDUE")), "lastnight", -1 },
-            { "today", review(QStringLiteral("INTERNAL REVIEW TODAY")), "early,gap,noonabroad,late,lateutc", -1 },
-            { "today's segment", day(today), "early,gap,noonabroad,late,lateutc,repeat", 6 },
+            { "today", review(QStringLiteral("INTERNAL REVIEW TODAY")), "early,gap,repeatdue,noonabroad,late,lateutc", -1 },
+            { "today's segment", day(today), "early,gap,repeatdue,noonabroad,late,lateutc,repeat", 7 },
+            { "today's segment, searched", searched(day(today), QStringLiteral("REPEAT")), "repeatdue,repeat", 2 },
             { "yesterday's segment", day(yesterday), "lastnight", 1 },
-            { "tomorrow's segment", day(tomorrow), "tomorrow,repeat", 2 },
+            { "tomorrow's segment", day(tomorrow), "tomorrow,repeatdue,repeat", 3 },
             { "everything by review date", review(QStringLiteral("INTERNAL REVIEW EVERYTHING")),
-              "lastnight,early,gap,noonabroad,late,lateutc,tomorrow,repeat", -1 },
+              "lastnight,early,gap,repeatdue,noonabroad,late,lateutc,tomorrow,repeat", -1 },
         };
         for (const auto& c : cases) {
             ActionModel model(db, c.params);
@@ -168,7 +178,7 @@ private slots:
         TaskListParams badgeDay = day(today);
         badgeDay.protectionLevel = 0;
         ActionModel badge(db, day(today));
-        QCOMPARE(badge.getCountForModel(badgeDay), 5 + 1);
+        QCOMPARE(badge.getCountForModel(badgeDay), 6 + 1);
     }
 };
 
