@@ -69,11 +69,17 @@ TaskListStatement reviewList(const TaskListParams& params, bool count, const QSt
     });
 }
 
+// " and " and the test, for a review date that must be a date.
+QString dated(const QString& test)
+{
+    return QStringLiteral(" and ") + test + QStringLiteral(" and ") + TaskListClauses::reviewDated();
+}
+
 // Review lists over the review date from one instant up to another, not included.
 TaskListStatement reviewedWithin(const TaskListParams& params, bool count, const QDateTime& from,
                                  const QDateTime& to)
 {
-    return reviewList(params, count, QStringLiteral(" and review_dt >= ? and review_dt < ?"),
+    return reviewList(params, count, dated(QStringLiteral("review_dt >= ? and review_dt < ?")),
                       {TaskListComposer::storedDateText(from), TaskListComposer::storedDateText(to)});
 }
 
@@ -108,20 +114,22 @@ TaskListStatement nextStepsList(const TaskListParams& params, bool count)
     const QString endTest = params.windowEndExclusive ? QStringLiteral("review_dt < ?")
                                                       : QStringLiteral("review_dt <= ?");
     if (hasStart && hasEnd)
-        return reviewList(params, count, QStringLiteral(" and (review_dt >= ? and ") + endTest + QStringLiteral(")"),
-                          {start, end});
-    if (hasStart && params.windowEnd.isValid())
-        return reviewList(params, count, QStringLiteral(" and (review_dt >= ? or review_dt is null)"), {start});
+        return reviewList(params, count, dated(QStringLiteral("review_dt >= ? and ") + endTest), {start, end});
+    if (hasStart && params.windowEnd.isValid()) {
+        return reviewList(params, count,
+                          QStringLiteral(" and (review_dt >= ? or ") + TaskListClauses::reviewUndated() + QStringLiteral(")"),
+                          {start});
+    }
     if (hasStart)
-        return reviewList(params, count, QStringLiteral(" and (review_dt >= ?)"), {start});
+        return reviewList(params, count, dated(QStringLiteral("review_dt >= ?")), {start});
     if (hasEnd)
-        return reviewList(params, count, QStringLiteral(" and ") + endTest, {end});
+        return reviewList(params, count, dated(endTest), {end});
     return reviewList(params, count);
 }
 
 TaskListStatement overdueList(const TaskListParams& params, bool count)
 {
-    return reviewList(params, count, QStringLiteral(" and review_dt <= ?"),
+    return reviewList(params, count, dated(QStringLiteral("review_dt <= ?")),
                       {TaskListComposer::storedDateText(KyDayBounds::start(KyClock::currentDate()))});
 }
 
@@ -143,7 +151,7 @@ TaskListStatement thisWeekList(const TaskListParams& params, bool count)
 
 TaskListStatement somedayList(const TaskListParams& params, bool count)
 {
-    return reviewList(params, count, QStringLiteral(" and review_dt is null"));
+    return reviewList(params, count, QStringLiteral(" and ") + TaskListClauses::reviewUndated());
 }
 
 TaskListStatement flaggedList(const TaskListParams& params, bool count)
@@ -157,7 +165,7 @@ TaskListStatement everythingList(const TaskListParams& params, bool count)
 }
 
 // A project (or the Inbox): its undeleted tasks, as a tree the top level or the
-// sub-tasks of params.parentUID. An open task may have an empty completion text.
+// sub-tasks of params.parentUID.
 TaskListStatement projectList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [&](TaskListClauses& q) {
@@ -165,11 +173,7 @@ TaskListStatement projectList(const TaskListParams& params, bool count)
             q.add(QStringLiteral(" (super_uid='' or super_uid is null) and"));
         else if (params.structure == TaskListParams::Tree)
             q.add(QStringLiteral(" (super_uid=?) and"), {params.parentUID});
-        q.add(kNotDeleted);
-        if (params.completedFilter == TaskListParams::OpenTasks)
-            q.add(QStringLiteral(" and (completed_dt='' or completed_dt is null) "));
-        else
-            q.completed(params.completedFilter);
+        q.add(kNotDeleted).completed(params.completedFilter);
         // The Inbox also holds the tasks an earlier version filed under a list's id.
         if (params.listUID == KyListIds::Inbox) {
             QVariantList values;

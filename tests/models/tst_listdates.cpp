@@ -5,6 +5,7 @@
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/projectmodel.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
 #include "storage/kydaybounds.h"
@@ -37,6 +38,12 @@ private:
         QStringList list;
         for (int row = 0; row < model.rowCount(); ++row)
             list << model.index(row, ActionModel::ColUid).data().toString();
+        return list.join(QLatin1Char(','));
+    }
+    static QString sortedUids(const ActionModel& model)
+    {
+        QStringList list = uids(model).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        list.sort();
         return list.join(QLatin1Char(','));
     }
     static TaskListParams review(const QString& list)
@@ -180,7 +187,97 @@ private slots:
         ActionModel badge(db, day(today));
         QCOMPARE(badge.getCountForModel(badgeDay), 6 + 1);
     }
+
+    void textsThatAreNoDate_data() { TestDatabase::addDriverColumn(); }
+    void textsThatAreNoDate();
 };
+
+// The same rule for "no date" everywhere: NULL, the empty text and a text that is no
+// readable date. Such a review date shows no date in the task's row, so the task is
+// in no dated window, and is listed where tasks without a review date are; an empty
+// completion text leaves the task open, in its lists and in the library's count.
+void TestListDates::textsThatAreNoDate()
+{
+    const QDate today(2026, 12, 14);
+    KyClock::setFixedDateTime(QDateTime(today, QTime(12, 0)));
+    MERIVON_TEST_DATABASE(tdb);
+    QSqlDatabase db = tdb.db();
+    MERIVON_FIXTURE(db, R"(
+        project P  uid=P
+          task dated  review=2026-12-14T12:00
+          task blank
+          task word
+          task dayonly
+          task slashed
+          task ragged
+          task undated
+          task openblank
+          task donetext
+          task done  completed
+    )");
+    // As another program or a partner may have written them.
+    const QList<QPair<QString, QString>> reviewTexts = {
+        { "blank", "" }, { "word", "tomorrow" }, { "dayonly", "2026-12-14" },
+        { "slashed", "14/12/2026" }, { "ragged", "2026-12-14 12:00" },
+    };
+    for (const auto& r : reviewTexts)
+        QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set review_dt=? where uid=?"), { r.second, r.first }));
+    QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, completed_dt) "
+                                             "values ('late', 'late', 'P', '')")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='' where uid='openblank'")));
+    // A completion text that is no date still marks the task done, as its check box shows.
+    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='yes' where uid='donetext'")));
+
+    // Empty dates are kept as no date at all.
+    QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where review_dt is null and uid in "
+                                                "('blank', 'undated') order by uid")),
+             QStringList({ "blank", "undated" }));
+    QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where completed_dt is null and uid in "
+                                                "('late', 'openblank') order by uid")),
+             QStringList({ "late", "openblank" }));
+
+    const QString undated = QStringLiteral("blank,dayonly,late,openblank,ragged,slashed,undated,word");
+    const QString open = QStringLiteral("blank,dated,dayonly,late,openblank,ragged,slashed,undated,word");
+    TaskListParams someday = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+    someday.windowStart = QDateTime(today, QTime(23, 59)).addMonths(1);
+    someday.windowEnd = TaskListParams::openWindowEnd();
+    TaskListParams upcoming = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+    upcoming.windowStart = KyDayBounds::start(today);
+    upcoming.windowEnd = KyDayBounds::start(QDate(4000, 12, 31));
+    TaskListParams overdueSegment = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+    overdueSegment.windowEnd = KyDayBounds::start(today);
+    TaskListParams project = review(QStringLiteral("P"));
+    TaskListParams completed = review(QStringLiteral("GLOBAL COMPLETED"));
+    completed.completedFilter = TaskListParams::AllTasks;
+    const struct
+    {
+        const char* name;
+        TaskListParams params;
+        QString expected;
+        int count;   // the date bar's number, -1 where the list has none
+    } cases[] = {
+        { "overdue", review(QStringLiteral("INTERNAL REVIEW OVERDUE")), "", -1 },
+        { "overdue segment", overdueSegment, "", 0 },
+        { "today", review(QStringLiteral("INTERNAL REVIEW TODAY")), "dated", -1 },
+        { "today's segment", day(today), "dated", 1 },
+        { "this week", review(QStringLiteral("INTERNAL REVIEW THIS WEEK")), "dated", -1 },
+        { "upcoming", upcoming, "dated", 1 },
+        { "someday", review(QStringLiteral("INTERNAL REVIEW SOMEDAY")), undated, -1 },
+        { "someday segment", someday, undated, 8 },
+        { "everything", review(QStringLiteral("INTERNAL REVIEW EVERYTHING")), open, -1 },
+        { "project", project, open, -1 },
+        { "completed", completed, "done,donetext", -1 },
+    };
+    for (const auto& c : cases) {
+        ActionModel model(db, c.params);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY2(sortedUids(model) == c.expected, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + sortedUids(model)));
+        if (c.count >= 0)
+            QVERIFY2(model.getCountForModel(c.params) == c.count, c.name);
+    }
+    // The library counts what the project list shows.
+    QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("P"), 0), QStringLiteral("9"));
+}
 
 QTEST_MAIN(TestListDates)
 #include "tst_listdates.moc"
