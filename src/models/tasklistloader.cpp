@@ -256,7 +256,6 @@ int TaskListLoader::count(const TaskListParams& params) const
     counted.structure = TaskListParams::Tree;
     counted.projectScope.clear();
     counted.contextScope.clear();
-    counted.protectionLevel = 0;
 
     const bool repeats = counted.listUID == KyListIds::ReviewNextSteps && counted.windowStart.isValid();
     KySqlRunner runner(m_db);

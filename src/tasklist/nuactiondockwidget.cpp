@@ -307,8 +307,10 @@ void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)
 {
     m_params.protectionLevel = level;
     m_actionBar->showLockLevel(level);
-    if (reload)
-        reloadWithFilterApplied(true);
+    if (!reload)
+        return;
+    reloadWithFilterApplied(true);
+    refreshDateSegmentBadges();
 }
 
 void NuActionDockWidget::setItemSorting(int sort)
