@@ -69,7 +69,8 @@ TaskListStatement reviewList(const TaskListParams& params, bool count, const QSt
     });
 }
 
-// " and " and the test, for a review date that must be a date.
+// The test on the review date, for review dates that are dates: a text that is no
+// date would otherwise fall in a window by its letters.
 QString dated(const QString& test)
 {
     return QStringLiteral(" and ") + test + QStringLiteral(" and ") + TaskListClauses::reviewDated();

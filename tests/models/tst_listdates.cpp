@@ -40,11 +40,27 @@ private:
             list << model.index(row, ActionModel::ColUid).data().toString();
         return list.join(QLatin1Char(','));
     }
-    static QString sortedUids(const ActionModel& model)
+    struct ListCase
     {
-        QStringList list = uids(model).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        list.sort();
-        return list.join(QLatin1Char(','));
+        const char* name;
+        TaskListParams params;
+        QString expected;   // uids in the list's order, or sorted
+        int count;          // the date bar's number, -1 where the list has none
+    };
+    // Loads each list under the model tester and compares its rows and count.
+    static void checkLists(QSqlDatabase db, const QList<ListCase>& cases, bool sorted)
+    {
+        for (const ListCase& c : cases) {
+            ActionModel model(db, c.params);
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QStringList rows = uids(model).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (sorted)
+                rows.sort();
+            const QString shown = rows.join(QLatin1Char(','));
+            QVERIFY2(shown == c.expected, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + shown));
+            if (c.count >= 0)
+                QVERIFY2(model.getCountForModel(c.params) == c.count, c.name);
+        }
     }
     static TaskListParams review(const QString& list)
     {
@@ -158,13 +174,7 @@ private slots:
             QCOMPARE(KyStoredDates::read(stored), KyStoredDates::read(w.text));
         }
 
-        const struct
-        {
-            const char* name;
-            TaskListParams params;
-            QString expected;
-            int count;   // the date bar's number, -1 where the list has none
-        } cases[] = {
+        checkLists(db, {
             { "overdue", review(QStringLiteral("INTERNAL REVIEW OVERDUE")), "lastnight", -1 },
             { "today", review(QStringLiteral("INTERNAL REVIEW TODAY")), "early,gap,repeatdue,noonabroad,late,lateutc", -1 },
             { "today's segment", day(today), "early,gap,repeatdue,noonabroad,late,lateutc,repeat", 7 },
@@ -173,14 +183,9 @@ private slots:
             { "tomorrow's segment", day(tomorrow), "tomorrow,repeatdue,repeat", 3 },
             { "everything by review date", review(QStringLiteral("INTERNAL REVIEW EVERYTHING")),
               "lastnight,early,gap,repeatdue,noonabroad,late,lateutc,tomorrow,repeat", -1 },
-        };
-        for (const auto& c : cases) {
-            ActionModel model(db, c.params);
-            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-            QVERIFY2(uids(model) == c.expected, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + uids(model)));
-            if (c.count >= 0)
-                QVERIFY2(model.getCountForModel(c.params) == c.count, c.name);
-        }
+        }, false);
+        if (QTest::currentTestFailed())
+            return;
         // The launcher badge's Today: the open tasks of the whole day, at level 0.
         TaskListParams badgeDay = day(today);
         badgeDay.protectionLevel = 0;
@@ -249,13 +254,7 @@ void TestListDates::textsThatAreNoDate()
     TaskListParams project = review(QStringLiteral("P"));
     TaskListParams completed = review(QStringLiteral("GLOBAL COMPLETED"));
     completed.completedFilter = TaskListParams::AllTasks;
-    const struct
-    {
-        const char* name;
-        TaskListParams params;
-        QString expected;
-        int count;   // the date bar's number, -1 where the list has none
-    } cases[] = {
+    checkLists(db, {
         { "overdue", review(QStringLiteral("INTERNAL REVIEW OVERDUE")), "", -1 },
         { "overdue segment", overdueSegment, "", 0 },
         { "today", review(QStringLiteral("INTERNAL REVIEW TODAY")), "dated", -1 },
@@ -267,14 +266,9 @@ void TestListDates::textsThatAreNoDate()
         { "everything", review(QStringLiteral("INTERNAL REVIEW EVERYTHING")), open, -1 },
         { "project", project, open, -1 },
         { "completed", completed, "done,donetext", -1 },
-    };
-    for (const auto& c : cases) {
-        ActionModel model(db, c.params);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY2(sortedUids(model) == c.expected, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + sortedUids(model)));
-        if (c.count >= 0)
-            QVERIFY2(model.getCountForModel(c.params) == c.count, c.name);
-    }
+    }, true);
+    if (QTest::currentTestFailed())
+        return;
     // The library counts what the project list shows.
     QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("P"), 0), QStringLiteral("9"));
 }
