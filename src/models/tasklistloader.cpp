@@ -239,9 +239,11 @@ void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* p
             stack.append(node->child(i));
         }
     }
+    // Once, not per row: each local time conversion reads the zone again.
+    const QDateTime windowLast = params.windowLastInstant();
     while (rows.next()) {
         const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, params.windowLastInstant()))
+        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, windowLast))
             continue;
         listed.insert(uid);
         parentNode->appendChild(readNode(rows, parentNode, nullptr));
@@ -294,12 +296,13 @@ int TaskListLoader::count(const TaskListParams& params) const
     traceFailure(rows);
     QSet<QString> seen;
     QStringList occurring;
+    const QDateTime windowLast = counted.windowLastInstant();
     while (rows.next()) {
         const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
         if (seen.contains(uid))
             continue;
         seen.insert(uid);
-        if (repeatOccursInWindow(rows, counted.windowStart, counted.windowLastInstant()))
+        if (repeatOccursInWindow(rows, counted.windowStart, windowLast))
             occurring << uid;
     }
     // The list shows a repeating task it holds already once, not again as a repeat.
