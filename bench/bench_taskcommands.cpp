@@ -3,7 +3,8 @@
 // library's counts and the dock badge are right and the list is painted again,
 // against the list's own statement read forward only (and through the SQLite C
 // library) in the same run; on the fixture without planner statistics and with them.
-//   bench_taskcommands [task count] [--runs N]
+//   bench_taskcommands [task count] [--runs N] [--fixtures DIR]
+// With --fixtures the fixture is made in DIR once and each run works on a copy of it.
 #include "benchsupport.h"
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
@@ -20,13 +21,16 @@
 #include "widgets/kydragpayload.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -245,12 +249,9 @@ QList<Figure> measureCommands(Bench& bench, int runs)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    for (const char* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(variable, home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnHome(home.path());
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("calverin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Merivon"));
+    nameApplication();
     {
         QSettings settings;
         settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
@@ -258,20 +259,40 @@ int main(int argc, char** argv)
     }
     int taskCount = 100000;
     int runs = 5;
+    QString fixtures;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
             runs = qMax(1, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--fixtures") && i + 1 < args.size())
+            fixtures = args.at(++i);
         else
             taskCount = args.at(i).toInt();
     }
     QTemporaryDir dir;
-    QSqlDatabase db = openFixtureDatabase(dir.filePath(QStringLiteral("bench.mvl")), out);
+    const QString path = dir.filePath(QStringLiteral("bench.mvl"));
+    const QString kept = fixtures.isEmpty() ? QString()
+                                            : QDir(fixtures).filePath(QStringLiteral("commands-%1.mvl").arg(taskCount));
+    // The commands change the file: a kept fixture is copied, never used itself.
+    if (!kept.isEmpty() && QFile::exists(kept) && !QFile::copy(kept, path)) {
+        out << "could not copy " << kept << Qt::endl;
+        return 1;
+    }
+    const bool made = QFile::exists(path);
+    QSqlDatabase db = openFixtureDatabase(path, out);
     if (!db.isValid())
         return 1;
-    if (!insertUserFixture(db, taskCount, out)) {
-        out << "fixture failed: " << db.lastError().text() << Qt::endl;
-        return 1;
+    if (!made) {
+        if (!insertUserFixture(db, taskCount, out)) {
+            out << "fixture failed: " << db.lastError().text() << Qt::endl;
+            return 1;
+        }
+        // The file is in WAL mode: a copy of it whole, journal included.
+        QSqlQuery keep(db);
+        keep.prepare(QStringLiteral("vacuum into ?"));
+        keep.addBindValue(kept);
+        if (!kept.isEmpty() && !keep.exec())
+            out << "could not keep the fixture in " << kept << ": " << keep.lastError().text() << Qt::endl;
     }
     out << "One-task commands on " << taskCount << " tasks with Review Everything shown, each the first after a "
            "fresh load of the list, until the row, the library counts and the badge are right and the list is "

@@ -303,12 +303,9 @@ void runDeep(int depth)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    for (const char* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-        qputenv(variable, home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOwnHome(home.path());
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("calverin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Merivon"));
+    nameApplication();
     QList<int> sizes;
     int deep = 0;
     Options options;

@@ -8,6 +8,7 @@
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -67,6 +68,19 @@ bool bindValue(sqlite3_stmt* statement, int place, const QVariant& value)
 }
 
 } // namespace
+
+void useOwnHome(const QString& home)
+{
+    for (const char* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(variable, home.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("calverin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Merivon"));
+}
 
 QSqlDatabase openFixtureDatabase(const QString& path, QTextStream& out)
 {

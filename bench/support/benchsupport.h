@@ -15,6 +15,12 @@ class TaskListStatement;
 
 namespace BenchSupport {
 
+// Before the application object is made: the benchmark's own home for settings, data
+// and caches, and the offscreen platform.
+void useOwnHome(const QString& home);
+// After it is made: the program's names, so its settings are found.
+void nameApplication();
+
 // Opens (and creates) the SQLite file at path as the MASTER connection the program
 // uses; on failure says so on out and returns an invalid connection.
 QSqlDatabase openFixtureDatabase(const QString& path, QTextStream& out);
