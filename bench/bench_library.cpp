@@ -1,7 +1,7 @@
 // Builds a library of 1,000 projects (nested up to four levels), 200 contexts
 // and 100,000 tasks in a temporary SQLite file, then times the library tree
-// (with every count) and the context list against one grouped count query
-// over the same data, and counts the SQL statements each build runs; on the
+// (with every count) and the context list against a raw read of the same
+// rows and counts (projects, contexts, open tasks per project and per context), and counts the SQL statements each build runs; on the
 // file without planner statistics and with them.
 //
 // Run by hand with --deep-chain [N] it builds N projects and N contexts nested
@@ -143,23 +143,6 @@ QString scalarText(QSqlDatabase db, const QString& sql)
     return (query.exec(sql) && query.next()) ? query.value(0).toString() : QString();
 }
 
-// The raw read the program's counts stand for: open tasks per project, grouped by the database.
-qint64 groupedCountQuery(QSqlDatabase db)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select nuprojects_uid, count(*) from nuitems where"
-                                 " (deleted_flag=0 or deleted_flag is null) and completed_dt is null"
-                                 " and (protectionlevel is null or protectionlevel <= ?) group by nuprojects_uid"));
-    query.addBindValue(0);
-    qint64 total = 0;
-    if (query.exec()) {
-        while (query.next())
-            total += query.value(1).toLongLong();
-    }
-    return total;
-}
-
 double medianOf(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -170,7 +153,7 @@ struct Figures
 {
     double projectModelMs = 0;
     double contextModelMs = 0;
-    double groupedQueryMs = 0;
+    double plainReadMs = 0;
     qint64 projectStatements = 0;
     qint64 contextStatements = 0;
     int projectRows = 0;
@@ -277,17 +260,16 @@ bool measureDeepChain(const QString& file, int depth)
     return true;
 }
 
-// Times both builds against the grouped query, run after run.
+// Times both builds against the raw read, run after run.
 void measureBuilds(QSqlDatabase db, const QString& taskUID, int runs, Figures* figures)
 {
     QList<double> projectTimes, contextTimes, queryTimes, ratios;
     for (int run = 0; run <= runs; ++run) { // run 0 warms the page cache
-        // Each run times the query and both builds back to back, so that
+        // Each run times the read and both builds back to back, so that
         // its ratio compares them under the same load.
         QElapsedTimer timer;
         timer.start();
-        groupedCountQuery(db);
-        const double queryMs = timer.nsecsElapsed() / 1e6;
+        const double queryMs = plainLibraryRead(db) / 1e6;
         resetStatementCount();
         timer.restart();
         {
@@ -315,7 +297,7 @@ void measureBuilds(QSqlDatabase db, const QString& taskUID, int runs, Figures* f
     }
     figures->projectModelMs = medianOf(projectTimes);
     figures->contextModelMs = medianOf(contextTimes);
-    figures->groupedQueryMs = medianOf(queryTimes);
+    figures->plainReadMs = medianOf(queryTimes);
     figures->ratio = medianOf(ratios);
 }
 
@@ -387,8 +369,8 @@ int main(int argc, char** argv)
                     f.projectRows, f.projectStatements);
         std::printf("  ContextModel:                 %8.1f ms  (%d rows, %lld SQL statements)\n", f.contextModelMs,
                     f.contextRows, f.contextStatements);
-        std::printf("  one grouped count query:      %8.1f ms\n", f.groupedQueryMs);
-        std::printf("  ratio (both builds / query):  %8.2f  (median of the runs' ratios; target: at most 3)\n", f.ratio);
+        std::printf("  raw read of the same rows:    %8.1f ms\n", f.plainReadMs);
+        std::printf("  ratio (both builds / read):   %8.2f  (median of the runs' ratios; target: at most 3)\n", f.ratio);
         const Figures& few = small[statistics ? 1 : 0];
         std::printf("statements with 10 projects, 5 contexts: ProjectModel %lld, ContextModel %lld\n",
                     few.projectStatements, few.contextStatements);

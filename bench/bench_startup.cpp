@@ -19,9 +19,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -63,44 +60,12 @@ QString withSeparators(int n)
     return digits;
 }
 
-// Every value of every row of the statement, read once, forward only.
-qint64 readAll(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    qint64 sink = 0;
-    if (!query.exec()) {
-        out << "plain read failed: " << query.lastError().text() << Qt::endl;
-        return 0;
-    }
-    const int columns = query.record().count();
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            sink += query.value(c).toString().size();
-    }
-    return sink;
-}
-
 // The plain read of what the first window shows: the library's projects and contexts,
 // their open-task counts grouped by the database (each read the cheapest way the
 // indexes allow, whatever the planner's statistics say), and the Inbox list.
 double plainFirstWindowRead(QSqlDatabase db, const TaskListParams& inbox, int* inboxRows)
 {
-    const QString open = QStringLiteral("(nu.deleted_flag=0 or nu.deleted_flag is null) and nu.completed_dt is null"
-                                        " and (nu.protectionlevel is null or nu.protectionlevel <= 0)");
-    QElapsedTimer t;
-    t.start();
-    readAll(db, QStringLiteral("select * from nuprojects where deleted_flag=0 or deleted_flag is null"));
-    readAll(db, QStringLiteral("select * from nucontexts where deleted_flag=0 or deleted_flag is null"));
-    readAll(db, QStringLiteral("select nu.nuprojects_uid, sum(case when %1 then 1 else 0 end) from nuitems nu"
-                               " where nu.id is not null group by nu.nuprojects_uid").arg(open));
-    readAll(db, QStringLiteral("select ac.contextuid, count(*) from nuitems nu not indexed cross join nuitemcontext ac"
-                               " where ac.itemuid=nu.uid and %1 group by ac.contextuid").arg(open));
-    const qint64 countsNs = t.nsecsElapsed();
-    return (countsNs + plainListRead(db, inbox, inboxRows)) / 1e6;
+    return (plainLibraryRead(db) + plainListRead(db, inbox, inboxRows)) / 1e6;
 }
 
 QString databasePath(const Fixture& fixture)

@@ -319,6 +319,27 @@ qint64 cListRead(QSqlDatabase db, const TaskListParams& params, int* rows)
     return cStatementRead(db, listStatement(db, params), rows);
 }
 
+qint64 plainLibraryRead(QSqlDatabase db)
+{
+    const QString open = QStringLiteral("(nu.deleted_flag=0 or nu.deleted_flag is null) and nu.completed_dt is null"
+                                        " and (nu.protectionlevel is null or nu.protectionlevel <= 0)");
+    const QStringList statements {
+        QStringLiteral("select * from nuprojects where deleted_flag=0 or deleted_flag is null"),
+        QStringLiteral("select * from nucontexts where deleted_flag=0 or deleted_flag is null"),
+        // Through the project counts' index alone.
+        QStringLiteral("select nu.nuprojects_uid, sum(case when %1 then 1 else 0 end) from nuitems nu"
+                       " where nu.id is not null group by nu.nuprojects_uid").arg(open),
+        // Every task once, in the table's order, and its links through their index.
+        QStringLiteral("select ac.contextuid, count(*) from nuitems nu not indexed cross join nuitemcontext ac"
+                       " where ac.itemuid=nu.uid and %1 group by ac.contextuid").arg(open),
+    };
+    qint64 ns = 0;
+    int rows = 0;
+    for (const QString& sql : statements)
+        ns += plainStatementRead(db, TaskListStatement { sql, {} }, &rows);
+    return ns;
+}
+
 qint64 median(QList<qint64> values)
 {
     if (values.isEmpty())

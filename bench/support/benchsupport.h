@@ -75,6 +75,12 @@ qint64 plainListRead(QSqlDatabase db, const TaskListParams& params, int* rows);
 qint64 cStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows);
 qint64 cListRead(QSqlDatabase db, const TaskListParams& params, int* rows);
 
+// The floor of the library with its counts: the undeleted projects and contexts, and
+// the open tasks (protection level 0) per project and per context, each grouped by
+// the database and read the cheapest way the indexes allow, whatever the planner's
+// statistics say. Nanoseconds.
+qint64 plainLibraryRead(QSqlDatabase db);
+
 // The median of a set of timings (the upper one of an even count).
 qint64 median(QList<qint64> values);
 
