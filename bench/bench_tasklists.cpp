@@ -27,6 +27,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -155,7 +156,10 @@ void measurePaneMemory(QSqlDatabase db, int taskCount, QStringList* figures)
     QStringList shown;
     for (qint64 bytes : std::as_const(resident))
         shown << QString::number(bytes / 1e6, 'f', 0);
-    const double growth = double(resident.last()) / double(qMax<qint64>(1, resident.first()));
+    // The largest of the later loads, not the last alone: a list switch and a search
+    // leave different amounts behind.
+    const qint64 largest = *std::max_element(resident.cbegin() + 1, resident.cend());
+    const double growth = double(largest) / double(qMax<qint64>(1, resident.first()));
     out << QStringLiteral("resident memory after each of ten loads of Review Everything (%1 rows), MB: %2\n")
                .arg(withSeparators(pane.actionModel()->rowCount(QModelIndex())), shown.join(QStringLiteral(", ")));
     if (taskCount >= 100000)

@@ -104,13 +104,12 @@ ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QSt
 
 ActionModel::~ActionModel()
 {
-    // A long list leaves its pages on the heap between those of the list that replaced
-    // it (read while this one still stood), where the allocator keeps them: each switch
-    // would leave the program larger. Its rows go first and their pages back to the system.
-    const bool longList = m_rootItem->childCount() >= ReturnsMemoryFrom;
     m_rowDecorations.reset();
     m_rootItem->clearChildren();
-    if (longList)
+    // A long list's pages, and those its load freed, lie between the pages of the list
+    // that replaced it, where the allocator keeps them: each switch would leave the
+    // program larger. Once that much is free, it goes back to the system.
+    if (mallinfo2().fordblks >= ReturnsMemoryFrom)
         malloc_trim(0);
 }
 

@@ -234,8 +234,8 @@ public:
     bool refreshTask(const QString& taskUID);
 
 private:
-    // From this many top-level rows on, a list hands its memory back as it goes.
-    static constexpr int ReturnsMemoryFrom = 10000;
+    // Free heap, in bytes, from which a list that goes hands the memory back.
+    static constexpr size_t ReturnsMemoryFrom = 32 * 1024 * 1024;
 
     QList<QVariant> headerValues() const;
     // The model's parameters with the ones a caller passes one by one.
