@@ -83,13 +83,15 @@ public:
         return t.nsecsElapsed();
     }
 
-    // A row of the shown list that is open, visible and current.
+    // A row of the shown list that is open, has no open sub-task (deleting one asks
+    // first), visible and current.
     QModelIndex pickRow(int n)
     {
         ActionModel* model = m_pane->actionModel();
         for (int row = 500 + 37 * n; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, 0);
-            if (index.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty()) {
+            if (index.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty()
+                && !model->hasUndeletedSubtasks(uidOf(index))) {
                 m_tree->scrollTo(index);
                 m_tree->setCurrentIndex(index);
                 QCoreApplication::processEvents();

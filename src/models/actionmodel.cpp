@@ -10,7 +10,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 namespace {
+
+// Free heap, in bytes, that a list that goes leaves with the allocator in any case.
+constexpr size_t kKeptFreeAtLeast = 1024 * 1024;
 
 const char* const kFieldNames[ActionModel::TaskColumnCount] = {
     "name", "type", "uid", "nuprojects_uid", "priority", "start_dt", "end_dt", "completed_dt",
@@ -108,8 +113,9 @@ ActionModel::~ActionModel()
     m_rootItem->clearChildren();
     // A long list's pages, and those its load freed, lie between the pages of the list
     // that replaced it, where the allocator keeps them: each switch would leave the
-    // program larger. Once that much is free, it goes back to the system.
-    if (mallinfo2().fordblks >= ReturnsMemoryFrom)
+    // program larger. What is free beyond a twentieth of what is in use goes back.
+    const struct mallinfo2 heap = mallinfo2();
+    if (heap.fordblks > std::max(kKeptFreeAtLeast, heap.uordblks / 20))
         malloc_trim(0);
 }
 

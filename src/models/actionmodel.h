@@ -234,9 +234,6 @@ public:
     bool refreshTask(const QString& taskUID);
 
 private:
-    // Free heap, in bytes, from which a list that goes hands the memory back.
-    static constexpr size_t ReturnsMemoryFrom = 32 * 1024 * 1024;
-
     QList<QVariant> headerValues() const;
     // The model's parameters with the ones a caller passes one by one.
     TaskListParams paramsFor(QString parentUID, QString listUID, int kind, QString searchText,

@@ -328,6 +328,45 @@ private slots:
         QCOMPARE(longRead.projectName("absent-project-3"), QString());
     }
 
+    // The tokens of one role follow each other in the order the database sorts their
+    // names (code points on SQLite, beyond the 16-bit ones too), read for a short list or
+    // from whole tables for a long one, whatever order the links were stored in.
+    void tokensOfARoleInTheDatabasesOrder_data() { TestDatabase::addDriverColumn(); }
+    void tokensOfARoleInTheDatabasesOrder()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(addProject(db, "P1", "Garden"));
+        QVERIFY(addTask(db, "T1", "P1", "Cut the hedge"));
+        const QStringList names { QStringLiteral("Zebra"), QStringLiteral("apple"), QStringLiteral("\u00c4pfel"),
+                                  QStringLiteral("\U0001d4b3 math"), QStringLiteral("\uff46ull"),
+                                  QStringLiteral("Apple"), QStringLiteral("\u00c9mile"), QStringLiteral("\u03a9") };
+        for (int i = 0; i < names.size(); ++i) {
+            const QString context = QStringLiteral("C%1").arg(i);
+            QVERIFY(addContext(db, context, names.at(i)));
+            QVERIFY(link(db, QStringLiteral("L%1").arg(i), "T1", context, i % 3 == 0 ? "R" : "C"));
+        }
+        QStringList expected;
+        KySqlRows sorted = KySqlRunner(db).select(
+            QStringLiteral("select cs.uid from nuitemcontext ic join nucontexts cs on cs.uid = ic.contextuid "
+                           "order by ic.type desc, cs.subject"));
+        while (sorted.next())
+            expected << sorted.value(0).toString();
+        QCOMPARE(expected.size(), names.size());
+
+        QStringList longList { "T1" };
+        for (int i = 0; longList.size() < 5000; ++i)
+            longList << QStringLiteral("absent-%1").arg(i);
+        for (const QStringList& tasks : { QStringList { "T1" }, longList }) {
+            TaskRowDecorations read(db);
+            QVERIFY(read.load(tasks, { "P1" }));
+            QStringList shown;
+            for (const QStringList& token : read.contextTokens("T1"))
+                shown << token.at(0);
+            QCOMPARE(shown, expected);
+        }
+    }
+
     // Uids travel inside a JSON text: quotes, backslashes, control and non-Latin characters
     // arrive as they are; a repeated uid is decorated once like any other.
     void uidsOfAnyTextAreFound_data() { TestDatabase::addDriverColumn(); }
