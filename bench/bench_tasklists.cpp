@@ -44,13 +44,13 @@ int countRows(const ActionModel& model, const QModelIndex& parent = QModelIndex(
     return n;
 }
 
-struct ListSpec {
+struct ListCase {
     QString label;
     TaskListParams params;
 };
 
 // Every kind of list as the pane asks for it: open tasks, the default order, level 0.
-QList<ListSpec> listSpecs()
+QList<ListCase> listCases()
 {
     const auto list = [](const QString& uid, TaskListParams::Kind kind = TaskListParams::ProjectList) {
         TaskListParams p;
@@ -188,8 +188,8 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                .arg("list", -28).arg("rows model/read", 17).arg("model ms", 10).arg("read ms", 9)
                .arg("C read ms", 10).arg("/read", 6).arg("/C", 6).arg("statements", 11);
-    for (const ListSpec& spec : listSpecs()) {
-        if (!spec.label.contains(options.lists, Qt::CaseInsensitive))
+    for (const ListCase& measured : listCases()) {
+        if (!measured.label.contains(options.lists, Qt::CaseInsensitive))
             continue;
         Timings t;
         for (int run = 0; run < runs; ++run) {
@@ -197,20 +197,20 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
             resetStatementCount();
             timer.start();
             {
-                ActionModel model(db, spec.params);
+                ActionModel model(db, measured.params);
                 t.model << timer.nsecsElapsed();
                 t.statements = statementCount();
                 t.modelRows = countRows(model);
             }
-            t.plain << plainListRead(db, spec.params, &t.plainRows);
+            t.plain << plainListRead(db, measured.params, &t.plainRows);
             int cRows = 0;
-            t.c << cListRead(db, spec.params, &cRows);
+            t.c << cListRead(db, measured.params, &cRows);
         }
         const double model = median(t.model);
         const double ratio = model / double(qMax<qint64>(1, median(t.plain)));
         const double cRatio = model / double(qMax<qint64>(1, median(t.c)));
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
-                   .arg(spec.label, -28)
+                   .arg(measured.label, -28)
                    .arg(QStringLiteral("%1/%2").arg(withSeparators(t.modelRows), withSeparators(t.plainRows)), 17)
                    .arg(model / 1e6, 10, 'f', 1)
                    .arg(median(t.plain) / 1e6, 9, 'f', 1)
@@ -220,7 +220,7 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
                    .arg(counting ? QString::number(t.statements) : QStringLiteral("n/a"), 11);
         if (taskCount >= 100000) {
             const QString where = QStringLiteral("%1, %2 tasks, %3")
-                                      .arg(spec.label, withSeparators(taskCount), plannerStatisticsLabel(statistics));
+                                      .arg(measured.label, withSeparators(taskCount), plannerStatisticsLabel(statistics));
             *figures << figureLine(where, ratio, 2);
             *figures << figureLine(where + QStringLiteral(", against the C read"), cRatio, 2.5);
         }
