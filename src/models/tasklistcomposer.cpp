@@ -211,8 +211,10 @@ bool readsMostOfTaskTable(const TaskListParams& params)
         return false;
     if (params.listUID == KyListIds::ReviewNextSteps)
         return !params.windowStart.isValid() && (!params.windowEnd.isValid() || params.hasOpenWindowEnd());
+    // Someday tests the review date of every open task: one that holds no date belongs too.
     return params.listUID == KyListIds::ReviewEverything || params.listUID == KyListIds::ReviewFlagged
-        || params.listUID == KyListIds::Completed || params.listUID == KyListIds::Deleted;
+        || params.listUID == KyListIds::ReviewSomeday || params.listUID == KyListIds::Completed
+        || params.listUID == KyListIds::Deleted;
 }
 
 // Such a list is best read in the table's own order. With planner statistics SQLite

@@ -259,9 +259,8 @@ private slots:
         QTest::newRow("Review Overdue") << load(overdue)
                                         << QStringList { line(QStringLiteral(
                                                "SEARCH nuitems USING INDEX nuitems_completed_dt_review_dt (completed_dt=? AND review_dt<?)")) };
-        QTest::newRow("Review Someday") << load(list(QString(KyListIds::ReviewSomeday)))
-                                        << QStringList { line(QStringLiteral(
-                                               "SEARCH nuitems USING INDEX nuitems_completed_dt_review_dt (completed_dt=? AND review_dt=?)")) };
+        // An open task whose review date holds no date belongs too: every open task is tested.
+        QTest::newRow("Review Someday") << load(list(QString(KyListIds::ReviewSomeday))) << QStringList { table };
         QTest::newRow("date bar count of a week") << Work([](QSqlDatabase db) { TaskListLoader(db).count(week()); })
                                                    << QStringList { window, repeats };
         QTest::newRow("open tasks per project")
