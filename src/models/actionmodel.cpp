@@ -1,10 +1,12 @@
 #include "actionmodel.h"
 
 #include "models/newtaskvalues.h"
+#include "models/stagedlistload.h"
 #include "models/tasklistcomposer.h"
 #include "models/taskrowdecorationtracker.h"
 #include "models/taskrowindex.h"
 #include "storage/kychangefeed.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
 
@@ -34,6 +36,12 @@ thread_local OwnFieldWrite s_ownFieldWrite;
 } // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
+    : ActionModel(connection, params, Loading::AtOnce, parent)
+{
+}
+
+ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, Loading loading,
+                         QObject* parent)
     : KyTreeModel(parent),
       m_db(connection),
       m_params(params)
@@ -44,7 +52,10 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     // The decorations follow the rows from the first load on.
     m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this);
     m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
-    reloadItems();
+    if (loading == Loading::InStages && StagedListLoad::canReadBeside(m_db))
+        startStagedLoad();
+    else
+        reloadItems();
     connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
 }
 
@@ -289,6 +300,7 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
 void ActionModel::reloadItems()
 {
     kyDebug() << "ActionModel::reloadItems()";
+    dropStagedLoad();
     beginResetModel();
     m_rootItem->clearChildren();
     // The model's own parameters as given, the form of its window's end included.
@@ -300,6 +312,107 @@ void ActionModel::reloadItems()
     for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
         m_nestedRows = m_rootItem->child(row)->childCount() > 0;
     endResetModel();
+}
+
+void ActionModel::startStagedLoad()
+{
+    m_insertionListUID = m_params.listUID;
+    m_loadFailure.clear();
+    m_staged = new StagedListLoad(m_db, m_params, this);
+    connect(m_staged, &StagedListLoad::progressed, this, &ActionModel::takeLoadedRows);
+}
+
+void ActionModel::dropStagedLoad()
+{
+    if (!m_staged)
+        return;
+    // Perhaps inside its own signal: it goes once that has returned.
+    disconnect(m_staged, nullptr, this, nullptr);
+    m_staged->deleteLater();
+    m_staged = nullptr;
+    m_changedWhileLoading.clear();
+    m_rowsAddedWhileLoading = 0;
+}
+
+// One batch per pass of the event loop, so the window repaints and takes input between them.
+void ActionModel::takeLoadedRows()
+{
+    if (!m_staged)
+        return;
+    if (std::unique_ptr<StagedListLoad::Batch> batch = m_staged->takeBatch()) {
+        if (!batch->rows.isEmpty()) {
+            m_rowDecorations->adoptForNextRows(std::move(batch->decorations));
+            insertLoadedRows(batch->rows);
+        }
+        return;
+    }
+    if (m_staged->isRead())
+        endStagedLoad();
+}
+
+void ActionModel::insertLoadedRows(QList<Taskling*>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    QStringList changed;
+    if (!m_changedWhileLoading.isEmpty()) {
+        for (Taskling* node : std::as_const(rows)) {
+            if (m_changedWhileLoading.contains(node->text(ColUid)))
+                changed << node->text(ColUid);
+            node->forEachDescendant([&](KyTreeNode* below) {
+                const QString uid = static_cast<Taskling*>(below)->text(ColUid);
+                if (m_changedWhileLoading.contains(uid))
+                    changed << uid;
+                return true;
+            });
+        }
+    }
+    const int at = m_rootItem->childCount() - m_rowsAddedWhileLoading;
+    beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        Taskling* node = rows.at(i);
+        if (node->childCount() > 0)
+            m_nestedRows = true;
+        if (m_rowsAddedWhileLoading == 0)
+            m_rootItem->appendChild(node);
+        else
+            m_rootItem->insertChild(at + i, node);
+    }
+    rows.clear();
+    endInsertRows();
+    // Read before a change that has reached the rows already shown: read again.
+    if (!changed.isEmpty())
+        followTasks(changed);
+}
+
+void ActionModel::endStagedLoad()
+{
+    StagedListLoad* staged = m_staged;
+    if (staged->couldNotOpen()) {
+        // No other connection: the rows are read here after all.
+        TaskListLoader loader(m_db);
+        loader.stream(m_params, [this](QList<Taskling*>& rows) {
+            insertLoadedRows(rows);
+            return true;
+        });
+        m_loadFailure = loader.failureText();
+    } else {
+        // Told as a failed read on this connection would be.
+        m_loadFailure = staged->failureText();
+        if (!m_loadFailure.isEmpty() && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
+            KyDBErrorNotifier::instance()->reportReadFailure(m_loadFailure);
+    }
+    dropStagedLoad();
+    emit loaded();
+}
+
+void ActionModel::finishLoading()
+{
+    if (!m_staged)
+        return;
+    m_staged->waitUntilRead();
+    while (m_staged)
+        takeLoadedRows();
 }
 
 void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* parentNode,
@@ -381,6 +494,8 @@ void ActionModel::appendNode(Taskling* receiver, const QList<QVariant>& values)
 {
     if (receiver != m_rootItem)
         m_nestedRows = true;
+    else if (m_staged)
+        ++m_rowsAddedWhileLoading;
     const int position = receiver->childCount();
     beginInsertRows(indexForNode(receiver), position, position);
     receiver->appendChild(new Taskling(values, receiver));
@@ -390,6 +505,10 @@ void ActionModel::appendNode(Taskling* receiver, const QList<QVariant>& values)
 void ActionModel::takeRows(int row, int count, const QModelIndex& parent)
 {
     Taskling* parentNode = nodeForIndex(parent);
+    if (m_staged && parentNode == m_rootItem) {
+        const int added = m_rootItem->childCount() - m_rowsAddedWhileLoading;
+        m_rowsAddedWhileLoading -= qMax(0, row + count - qMax(row, added));
+    }
     beginRemoveRows(parent, row, row + count - 1);
     for (int i = 0; i < count; ++i) {
         Taskling* child = parentNode->child(row);
@@ -549,6 +668,7 @@ void ActionModel::transferDefaultContextsToItemUID(QString projectUID, QString t
 
 QStringList ActionModel::getProjectsUIDListForModel()
 {
+    finishLoading();
     QStringList result = projectsUIDListForModel(m_rootItem);
     result.removeDuplicates();
     return result;
@@ -556,6 +676,7 @@ QStringList ActionModel::getProjectsUIDListForModel()
 
 QStringList ActionModel::getItemsUIDListForModel()
 {
+    finishLoading();
     QStringList result = itemsUIDListForModel(m_rootItem);
     result.removeDuplicates();
     return result;
@@ -605,8 +726,18 @@ bool ActionModel::refreshTask(const QString& taskUID, const QList<Taskling*>& no
 
 void ActionModel::followChanges(const KyChangeBatch& batch)
 {
+    const QStringList tasks = batch.tasks();
+    if (m_staged) {
+        for (const QString& uid : tasks)
+            m_changedWhileLoading.insert(uid);
+    }
+    followTasks(tasks);
+}
+
+void ActionModel::followTasks(const QStringList& taskUIDs)
+{
     QStringList toCheck;
-    for (const QString& uid : batch.tasks()) {
+    for (const QString& uid : taskUIDs) {
         const QList<Taskling*> nodes = m_rowIndex->rowsOf(uid);
         if (nodes.isEmpty())
             continue;

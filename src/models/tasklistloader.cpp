@@ -110,23 +110,98 @@ QList<QVariant> TaskListLoader::readTask(const QString& uid) const
     return values;
 }
 
+// Gathers the top-level rows of a stream into batches, each twice the last up to a
+// bound, and remembers the uids handed on where repeating tasks will follow.
+class TaskListLoader::Sink
+{
+public:
+    Sink(const Batches& deliver, QSet<QString> listed, bool tracksListed)
+        : m_deliver(deliver), m_listed(std::move(listed)), m_tracksListed(tracksListed)
+    {
+    }
+    ~Sink() { qDeleteAll(m_batch); }
+
+    // A top-level row with its sub-task rows; false once the receiver stopped.
+    bool add(Taskling* node)
+    {
+        if (m_stopped) {
+            delete node;
+            return false;
+        }
+        if (m_tracksListed) {
+            m_listed.insert(node->text(ActionModel::ColUid));
+            node->forEachDescendant([this](KyTreeNode* below) {
+                m_listed.insert(static_cast<Taskling*>(below)->text(ActionModel::ColUid));
+                return true;
+            });
+        }
+        m_batch.append(node);
+        return m_batch.size() < m_batchRows || flush();
+    }
+    bool flush()
+    {
+        if (m_stopped || m_batch.isEmpty())
+            return !m_stopped;
+        QList<Taskling*> rows;
+        rows.swap(m_batch);
+        m_batchRows = qMin(m_batchRows * 2, LastBatchRows);
+        m_stopped = !m_deliver(rows);
+        return !m_stopped;
+    }
+    bool isListed(const QString& uid) const { return m_listed.contains(uid); }
+    void noteListed(const QString& uid) { m_listed.insert(uid); }
+
+private:
+    // Large enough that a long list takes few batches, small enough that adding one
+    // to the view never holds the window for long.
+    static constexpr int LastBatchRows = 65536;
+    const Batches& m_deliver;
+    QSet<QString> m_listed;
+    const bool m_tracksListed;
+    QList<Taskling*> m_batch;
+    int m_batchRows = FirstBatchRows;
+    bool m_stopped = false;
+};
+
 void TaskListLoader::load(const TaskListParams& params, Taskling* parentNode,
                           Taskling* treeRoot) const
 {
-    if (nestsSubtasks(params))
-        loadTree(params, parentNode);
-    else
-        loadRows(params, parentNode);
-    if (params.listUID == KyListIds::ReviewNextSteps && params.windowStart.isValid())
-        addRepeatingTasks(params, parentNode, treeRoot ? treeRoot : parentNode);
+    QSet<QString> listed;
+    if (addsRepeatingTasks(params) && treeRoot) {
+        treeRoot->forEachDescendant([&listed](KyTreeNode* node) {
+            listed.insert(static_cast<Taskling*>(node)->text(ActionModel::ColUid));
+            return true;
+        });
+    }
+    stream(params, [parentNode](QList<Taskling*>& rows) {
+        for (Taskling* node : std::as_const(rows))
+            parentNode->appendChild(node);
+        return true;
+    }, listed);
 }
 
-void TaskListLoader::loadRows(const TaskListParams& params, Taskling* parentNode) const
+bool TaskListLoader::addsRepeatingTasks(const TaskListParams& params)
+{
+    return params.listUID == KyListIds::ReviewNextSteps && params.windowStart.isValid();
+}
+
+bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed) const
+{
+    const bool repeats = addsRepeatingTasks(params);
+    Sink sink(deliver, std::move(listed), repeats);
+    bool going = nestsSubtasks(params) ? loadTree(params, sink) : loadRows(params, sink);
+    going = going && sink.flush();
+    if (going && repeats)
+        going = addRepeatingTasks(params, sink) && sink.flush();
+    return going;
+}
+
+bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink) const
 {
     KySqlRunner runner(m_db);
     const TaskListStatement st = TaskListComposer::listStatement(params);
     if (st.isEmpty())
-        return;
+        return true;
     KySqlRows rows = runner.select(st.sql, st.values);
     traceFailure(rows);
     const bool search = !params.searchText.isEmpty();
@@ -134,13 +209,15 @@ void TaskListLoader::loadRows(const TaskListParams& params, Taskling* parentNode
     while (rows.next()) {
         if (search && !searchMatchesRow(rows, params.searchText))
             continue;
-        parentNode->appendChild(readNode(rows, parentNode, &shared));
+        if (!sink.add(readNode(rows, nullptr, &shared)))
+            return false;
     }
     noteFailure(rows);
+    return true;
 }
 
 // One statement reads the whole project; the nesting is made from the parent links.
-void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode) const
+bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
 {
     KySqlRunner runner(m_db);
     TaskListParams flat = params;
@@ -176,6 +253,9 @@ void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode
     };
     const QList<int> placement = TaskTreeBuilder::place(uids, parentUids, params.parentUID, lookup);
 
+    // Every row is placed before the first top row is handed on: a handed-on row is
+    // no longer this loader's to change.
+    QList<Taskling*> tops;
     for (int row = 0; row < nodes.size(); ++row) {
         Taskling* node = nodes.at(row);
         const int under = placement.at(row);
@@ -184,15 +264,24 @@ void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode
             nodes[row] = nullptr;
             continue;
         }
-        Taskling* parent = under == TaskTreeBuilder::Top ? parentNode : nodes.at(under);
+        if (under == TaskTreeBuilder::Top) {
+            tops << node;
+            continue;
+        }
+        Taskling* parent = nodes.at(under);
         parent->appendChild(node);
-        if (under != TaskTreeBuilder::Top) {
-            // The parent's uid text serves as the child's parent link.
-            const QString parentUid = parent->text(ActionModel::ColUid);
-            if (parentUid == parentUids.at(row))
-                node->setText(ActionModel::ColSuperUid, parentUid);
+        // The parent's uid text serves as the child's parent link.
+        const QString parentUid = parent->text(ActionModel::ColUid);
+        if (parentUid == parentUids.at(row))
+            node->setText(ActionModel::ColSuperUid, parentUid);
+    }
+    for (qsizetype i = 0; i < tops.size(); ++i) {
+        if (!sink.add(tops.at(i))) {
+            qDeleteAll(tops.mid(i + 1));
+            return false;
         }
     }
+    return true;
 }
 
 bool TaskListLoader::searchMatchesRow(const KySqlRows& rows, const QString& searchText)
@@ -216,8 +305,7 @@ bool TaskListLoader::repeatOccursInWindow(const KySqlRows& rows, const QDateTime
                                        windowEnd);
 }
 
-void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* parentNode,
-                                       Taskling* treeRoot) const
+bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink) const
 {
     const TaskListStatement st = TaskListComposer::repeatStatement(
         params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel,
@@ -228,25 +316,17 @@ void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* p
     traceFailure(rows);
     noteFailure(rows);
     if (!rows.ok())
-        return;
-    // Every uid already in the tree, so that no task is listed twice.
-    QSet<QString> listed;
-    QList<Taskling*> stack{treeRoot};
-    while (!stack.isEmpty()) {
-        Taskling* node = stack.takeLast();
-        for (int i = 0; i < node->childCount(); ++i) {
-            listed.insert(node->child(i)->text(ActionModel::ColUid));
-            stack.append(node->child(i));
-        }
-    }
+        return true;
     while (rows.next()) {
         const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, params.windowLastInstant()))
+        if (sink.isListed(uid) || !repeatOccursInWindow(rows, params.windowStart, params.windowLastInstant()))
             continue;
-        listed.insert(uid);
-        parentNode->appendChild(readNode(rows, parentNode, nullptr));
+        sink.noteListed(uid);
+        if (!sink.add(readNode(rows, nullptr, nullptr)))
+            return false;
     }
     noteFailure(rows);
+    return true;
 }
 
 int TaskListLoader::count(const TaskListParams& params) const

@@ -5,8 +5,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QVariant>
+
+#include <functional>
 
 class KySqlRows;
 class Taskling;
@@ -20,15 +23,28 @@ class TaskListLoader
 public:
     explicit TaskListLoader(const QSqlDatabase& db);
 
+    // Receives rows in the list's order: top-level nodes, each with its sub-task nodes
+    // below it, not yet linked to a parent; ownership passes. Answers false to stop.
+    using Batches = std::function<bool(QList<Taskling*>& rows)>;
+
     // Appends the list's rows below parentNode, then, for Review Next Steps with a
     // window start, the repeating tasks that occur in the window and are not below
     // treeRoot yet.
     void load(const TaskListParams& params, Taskling* parentNode, Taskling* treeRoot) const;
+    // The same rows handed over in batches as they are read: the first one as soon
+    // as a screenful is read, each next one larger, so a long list shows its top
+    // early and costs few batches. listed: uids shown already (repeating tasks are
+    // not listed twice). False when deliver stopped the load.
+    bool stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed = {}) const;
+    // Rows in the first batch of a stream; enough to fill a tall window.
+    static constexpr int FirstBatchRows = 100;
     // The open tasks the list shows, counted as the date bar and the badge count them.
     int count(const TaskListParams& params) const;
 
     // Does the list nest sub-tasks under their parents?
     static bool nestsSubtasks(const TaskListParams& params);
+    // Does the list end with the repeating tasks that occur in its window?
+    static bool addsRepeatingTasks(const TaskListParams& params);
     // The 25 column values of the row the rows stand on: texts, null for NULL.
     static QList<QVariant> valuesFromRow(const KySqlRows& rows);
     // A new node (not yet appended) with the values of that row.
@@ -42,11 +58,11 @@ public:
     QString failureText() const { return m_failureText; }
 
 private:
+    class Sink;
     void noteFailure(const KySqlRows& rows) const;
-    void loadTree(const TaskListParams& params, Taskling* parentNode) const;
-    void loadRows(const TaskListParams& params, Taskling* parentNode) const;
-    void addRepeatingTasks(const TaskListParams& params, Taskling* parentNode,
-                           Taskling* treeRoot) const;
+    bool loadTree(const TaskListParams& params, Sink& sink) const;
+    bool loadRows(const TaskListParams& params, Sink& sink) const;
+    bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
     static bool repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
                                      const QDateTime& windowEnd);

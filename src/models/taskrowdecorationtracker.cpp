@@ -4,12 +4,16 @@
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
 
+#include <utility>
+
 TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model)
     : m_model(model), m_decorations(db)
 {
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { loadAll(); });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
                      [this](const QModelIndex& parent, int first, int last) {
+                         if (std::exchange(m_nextRowsRead, false))
+                             return;
                          Taskling* parentNode = m_model.nodeForIndex(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
@@ -53,6 +57,12 @@ void TaskRowDecorationTracker::loadAll()
     QStringList projects;
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
     m_decorations.load(tasks, projects);
+}
+
+void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)
+{
+    m_decorations.absorb(std::move(read));
+    m_nextRowsRead = true;
 }
 
 void TaskRowDecorationTracker::addNodes(const QList<Taskling*>& nodes)

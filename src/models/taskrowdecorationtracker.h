@@ -24,6 +24,9 @@ public:
     QVariant data(const Taskling* node, int role) const;
     // Reads the decorations of every row again.
     void loadAll();
+    // The decorations of the rows the model inserts next, read already beside them:
+    // that insertion reads nothing.
+    void adoptForNextRows(TaskRowDecorations&& read);
     // Reads one task's decorations again (nodes: its rows); false when it has none.
     bool reread(const QString& taskUID, const QList<Taskling*>& nodes);
 
@@ -34,6 +37,7 @@ private:
 
     ActionModel& m_model;
     TaskRowDecorations m_decorations;
+    bool m_nextRowsRead = false;
 };
 
 #endif // TASKROWDECORATIONTRACKER_H

@@ -108,6 +108,11 @@ void NuActionTreeWidget::expandParentRows()
     KyTreeExpansion::expandToBoundedDepth(this);
 }
 
+void NuActionTreeWidget::expandParentRows(int first, int last)
+{
+    KyTreeExpansion::expandToBoundedDepth(this, first, last);
+}
+
 void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
 {
     if (!index.isValid() || index.model() != model())

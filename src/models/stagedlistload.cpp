@@ -1,0 +1,200 @@
+#include "models/stagedlistload.h"
+
+#include "models/tasklistloader.h"
+#include "models/taskling.h"
+#include "models/tasktreewalk.h"
+#include "storage/kydberrornotifier.h"
+#include "storage/kysqlrunner.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QSqlQuery>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <deque>
+
+struct StagedListLoad::Shared
+{
+    QMutex mutex;
+    QWaitCondition changed;
+    std::deque<std::unique_ptr<Batch>> batches;
+    bool read = false;
+    bool openFailed = false;
+    QString failure;
+    StagedListLoad* receiver = nullptr;
+    std::atomic<bool> dropped { false };
+
+    // Called with the mutex held, so the receiver cannot go meanwhile.
+    void notify()
+    {
+        if (receiver) {
+            StagedListLoad* to = receiver;
+            QMetaObject::invokeMethod(to, [to] { emit to->progressed(); }, Qt::QueuedConnection);
+        }
+        changed.wakeAll();
+    }
+};
+
+namespace {
+
+// What opening another connection to the same database takes, copied on the
+// connection's own thread: a connection belongs to the thread that made it.
+struct ConnectionSpec
+{
+    QString driver;
+    QString database;
+    QString host;
+    QString user;
+    QString password;
+    QString options;
+    int port = -1;
+    QString name;
+};
+
+bool isSQLite(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QSQLITE");
+}
+
+void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const ConnectionSpec& spec,
+              const TaskListParams& params)
+{
+    static std::atomic<int> serial { 0 };
+    const QString name = QStringLiteral("%1-staged-list-%2").arg(spec.name).arg(++serial);
+    bool opened = false;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
+        db.setDatabaseName(spec.database);
+        db.setHostName(spec.host);
+        db.setUserName(spec.user);
+        db.setPassword(spec.password);
+        db.setPort(spec.port);
+        db.setConnectOptions(spec.options);
+        opened = !shared->dropped && db.open();
+        if (opened) {
+            if (isSQLite(db))
+                QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
+            TaskListLoader loader(db);
+            // Each project's name is read with the first batch that shows it.
+            QSet<QString> projectsRead;
+            loader.stream(params, [&](QList<Taskling*>& rows) {
+                auto batch = std::make_unique<StagedListLoad::Batch>();
+                batch->rows.swap(rows);
+                if (shared->dropped)
+                    return false;
+                QStringList tasks;
+                QStringList projects;
+                TaskTreeWalk::collectRowUIDs(batch->rows, &tasks, &projects);
+                QStringList unread;
+                for (const QString& project : std::as_const(projects)) {
+                    if (!projectsRead.contains(project)) {
+                        projectsRead.insert(project);
+                        unread << project;
+                    }
+                }
+                TaskRowDecorations decorations(db);
+                decorations.load(tasks, unread);
+                batch->decorations.absorb(std::move(decorations));
+                QMutexLocker lock(&shared->mutex);
+                shared->batches.push_back(std::move(batch));
+                shared->notify();
+                return !shared->dropped;
+            });
+            failure = loader.failureText();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    QMutexLocker lock(&shared->mutex);
+    shared->openFailed = !opened;
+    shared->failure = failure;
+    shared->read = true;
+    shared->notify();
+}
+
+} // namespace
+
+StagedListLoad::Batch::~Batch()
+{
+    qDeleteAll(rows);
+}
+
+bool StagedListLoad::canReadBeside(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || KySqlRunner(db).inTransaction())
+        return false;
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return true;
+    if (!isSQLite(db) || !QFileInfo(db.databaseName()).isFile())
+        return false;
+    // In the rollback journal a long read would hold up every write meanwhile.
+    QSqlQuery mode(db);
+    return mode.exec(QStringLiteral("pragma journal_mode")) && mode.next()
+        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
+StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& params, QObject* parent)
+    : QObject(parent),
+      m_shared(std::make_shared<Shared>())
+{
+    // Made here, on the thread its signals belong to, before the reading may report to it.
+    KyDBErrorNotifier::instance();
+    m_shared->receiver = this;
+    ConnectionSpec spec;
+    spec.driver = db.driverName();
+    spec.database = db.databaseName();
+    spec.host = db.hostName();
+    spec.user = db.userName();
+    spec.password = db.password();
+    spec.options = db.connectOptions();
+    spec.port = db.port();
+    spec.name = db.connectionName();
+    std::shared_ptr<Shared> shared = m_shared;
+    QThreadPool::globalInstance()->start([shared, spec, params] { readList(shared, spec, params); });
+}
+
+StagedListLoad::~StagedListLoad()
+{
+    m_shared->dropped = true;
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->receiver = nullptr;
+}
+
+std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch()
+{
+    QMutexLocker lock(&m_shared->mutex);
+    if (m_shared->batches.empty())
+        return nullptr;
+    std::unique_ptr<Batch> batch = std::move(m_shared->batches.front());
+    m_shared->batches.pop_front();
+    return batch;
+}
+
+void StagedListLoad::waitUntilRead()
+{
+    QMutexLocker lock(&m_shared->mutex);
+    while (!m_shared->read)
+        m_shared->changed.wait(&m_shared->mutex);
+}
+
+bool StagedListLoad::isRead() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->read;
+}
+
+QString StagedListLoad::failureText() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->failure;
+}
+
+bool StagedListLoad::couldNotOpen() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->read && m_shared->openFailed;
+}
