@@ -137,6 +137,12 @@ bool StagedListLoad::canReadBeside(const QSqlDatabase& db)
         && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
 }
 
+bool StagedListLoad::mayHoldLongLists(const QSqlDatabase& db)
+{
+    // The highest id, read from the key alone, bounds the number of tasks.
+    return KySqlRunner(db).value(QStringLiteral("select max(id) from nuitems")).toLongLong() >= LongTaskTable;
+}
+
 StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& params, QObject* parent)
     : QObject(parent),
       m_shared(std::make_shared<Shared>())

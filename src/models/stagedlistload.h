@@ -37,6 +37,11 @@ public:
     // and no transaction open on db whose changes are not committed yet.
     static bool canReadBeside(const QSqlDatabase& db);
 
+    // Whether any list of db may be long enough to be worth reading in stages: below
+    // this many tasks every list is read in a few milliseconds, and at once.
+    static constexpr int LongTaskTable = 10000;
+    static bool mayHoldLongLists(const QSqlDatabase& db);
+
     StagedListLoad(const QSqlDatabase& db, const TaskListParams& params, QObject* parent = nullptr);
     ~StagedListLoad() override;
 

@@ -1,6 +1,7 @@
 #include "tasklist/nuactiondockwidget.h"
 
 #include "models/actionmodel.h"
+#include "models/stagedlistload.h"
 #include "output/kytasklisthtmlwriter.h"
 #include "output/kytasklistmailtext.h"
 #include "storage/kychangefeed.h"
@@ -248,7 +249,9 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     m_db = QSqlDatabase::database(m_connectionName, false);
     // A long list shows its first rows at once and takes in the rest while the
     // window goes on; the model made next drops this one's load.
-    m_model = new ActionModel(m_db, m_params, ActionModel::Loading::InStages, nullptr);
+    const auto loading = StagedListLoad::mayHoldLongLists(m_db) ? ActionModel::Loading::InStages
+                                                                : ActionModel::Loading::AtOnce;
+    m_model = new ActionModel(m_db, m_params, loading, nullptr);
     m_tree->setCurrentProjectUID(m_params.listUID, m_params.kind);
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
