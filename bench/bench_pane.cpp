@@ -2,7 +2,7 @@
 // of 100,000 tasks: a list switch to Review Everything with the view's layout and
 // first paint, a five-letter search typed into the pane's search field, and the
 // same switch as the user makes it, a click on the library row in the main window
-// (with a stored sort order other than Flagged).
+// (in the default order, as a user who never chose one has it).
 //   bench_pane [task count]
 #include "benchsupport.h"
 #include "library/nuprojecttreewidget.h"
@@ -83,15 +83,13 @@ int main(int argc, char** argv)
         QSettings settings;
         settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
         settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
-        // Most Recent: a click must still load the list only once.
-        settings.setValue(QStringLiteral("itemSortOrder"), 2);
     }
     const int taskCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("bench.sqlite")), out);
     if (!db.isValid())
         return 1;
-    if (!insertReviewFixture(db, taskCount, 0, out)) {
+    if (!insertUserFixture(db, taskCount, out)) {
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return 1;
     }
@@ -153,8 +151,8 @@ int main(int argc, char** argv)
             clickRow(library, inbox);
             QCoreApplication::processEvents();
             f.pane = qMin(f.pane, timeUntilPainted(pane, [&] { clickRow(library, everything); }));
-            if (pane.currentListUID() != KyListIds::ReviewEverything || pane.itemSorting() != 2) {
-                out << "the library click did not show Review Everything in the stored order" << Qt::endl;
+            if (pane.currentListUID() != KyListIds::ReviewEverything || pane.itemSorting() != TaskListParams::SortFlagged) {
+                out << "the library click did not show Review Everything in the default order" << Qt::endl;
                 return 1;
             }
             f.plain = qMin(f.plain, plainListRead(db, pane.listParams(), &f.rows));

@@ -118,11 +118,7 @@ bool makeFixture(Fixture& fixture, int runs)
         return false;
     bool ok = true;
     if (fixture.tasks > 0 && !kept) {
-        ok = insertReviewFixture(db, fixture.tasks, 50, out);
-        // One task in two hundred waits in the Inbox, the list the window opens with.
-        QSqlQuery inbox(db);
-        ok = ok && inbox.exec(QStringLiteral("update nuitems set nuprojects_uid='%1' where id % 200 = 0")
-                                  .arg(QString(KyListIds::Inbox)));
+        ok = insertUserFixture(db, fixture.tasks, out);
         ok = ok && QSqlQuery(db).exec(QStringLiteral("analyze"));
     }
     if (ok) {

@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     QSqlDatabase db = openFixtureDatabase(dir.filePath(QStringLiteral("bench.mvl")), out);
     if (!db.isValid())
         return 1;
-    if (!insertReviewFixture(db, taskCount, 50, out)) {
+    if (!insertUserFixture(db, taskCount, out)) {
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return 1;
     }

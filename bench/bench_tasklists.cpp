@@ -30,86 +30,6 @@ using namespace BenchSupport;
 
 QTextStream out(stdout);
 
-// One project for every 100 tasks (the first one ten times as large), a fifth of the
-// tasks below another task up to three levels deep, 5% repeating, 30% completed,
-// 5% deleted, 50 contexts, review dates within 60 days either side of today.
-bool buildFixture(QSqlDatabase db, int taskCount)
-{
-    QRandomGenerator rng(4711);
-    const QDateTime now = KyClock::currentDateTime();
-    const int projects = qMax(1, taskCount / 100);
-    const int largeProjectTasks = taskCount / 10;
-
-    if (!db.transaction())
-        return false;
-    if (!insertProjects(db, projects) || !insertContexts(db, 50))
-        return false;
-
-    QSqlQuery task(db);
-    task.prepare(QStringLiteral(
-        "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, completed_dt, deleted_flag, "
-        "review_dt, task_type, protectionlevel, created_dt, start_dt, repeat, super_uid, comment) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery link(db);
-    link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
-
-    // Recent tasks of each project with their depth, as candidates for sub-tasks.
-    QHash<int, QList<QPair<QString, int>>> recent;
-    const QVariant nullText(QMetaType::fromType<QString>());
-    for (int i = 0; i < taskCount; ++i) {
-        const int p = i < largeProjectTasks ? 0 : 1 + int(rng.bounded(qMax(1, projects - 1)));
-        const QString uid = QStringLiteral("task-%1").arg(i, 7, 10, QLatin1Char('0'));
-        QVariant super = nullText;
-        int depth = 0;
-        QList<QPair<QString, int>>& candidates = recent[p];
-        if (!candidates.isEmpty() && rng.bounded(5) == 0) {
-            const auto& parent = candidates.at(int(rng.bounded(candidates.size())));
-            if (parent.second < 3) {
-                super = parent.first;
-                depth = parent.second + 1;
-            }
-        }
-        candidates.append(qMakePair(uid, depth));
-        if (candidates.size() > 20)
-            candidates.removeFirst();
-
-        const bool completed = rng.bounded(100) < 30;
-        const bool deleted = rng.bounded(100) < 5;
-        const bool repeating = rng.bounded(100) < 5;
-        const QDateTime review = now.addSecs(qint64(rng.bounded(120 * 24)) * 3600 - 60LL * 24 * 3600);
-        task.addBindValue(uid);
-        task.addBindValue(QStringLiteral("project-%1").arg(p));
-        task.addBindValue(QStringLiteral("Task %1 %2 %3").arg(i)
-                              .arg(fixtureWord(rng))
-                              .arg(fixtureWord(rng)));
-        task.addBindValue(int(rng.bounded(4)));
-        task.addBindValue(rng.bounded(10) == 0 ? 1 : 0);
-        task.addBindValue(completed ? QVariant(stored(review.addDays(-1))) : nullText);
-        task.addBindValue(deleted ? 1 : 0);
-        task.addBindValue(rng.bounded(10) == 0 ? nullText : QVariant(stored(review)));
-        task.addBindValue(int(rng.bounded(3)));
-        task.addBindValue(0);
-        task.addBindValue(stored(now.addSecs(-qint64(i))));
-        task.addBindValue(repeating ? QVariant(stored(review.addDays(-30))) : nullText);
-        task.addBindValue(repeating ? QVariant(QStringLiteral("d0%1").arg(1 + rng.bounded(7))) : nullText);
-        task.addBindValue(super);
-        task.addBindValue(QStringLiteral("A note for task %1").arg(i));
-        if (!task.exec()) {
-            out << "insert failed: " << task.lastError().text() << Qt::endl;
-            return false;
-        }
-        if (rng.bounded(2) == 0) {
-            link.addBindValue(QStringLiteral("link-%1").arg(i));
-            link.addBindValue(uid);
-            link.addBindValue(QStringLiteral("context-%1").arg(rng.bounded(50)));
-            link.addBindValue(nullText);
-            if (!link.exec())
-                return false;
-        }
-    }
-    return db.commit();
-}
-
 // The plain read: the same statements, every value of every row read once. The
 // uids of the rows read feed the row decorations' statements, which a model load
 // runs as well.
@@ -204,7 +124,7 @@ void runSize(int taskCount)
         return;
     QElapsedTimer build;
     build.start();
-    if (!buildFixture(db, taskCount)) {
+    if (!insertUserFixture(db, taskCount, out)) {
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return;
     }

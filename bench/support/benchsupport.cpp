@@ -1,20 +1,26 @@
 #include "benchsupport.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistcomposer.h"
+#include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
+#include "storage/kylistids.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 
-#include <dlfcn.h>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace BenchSupport {
 
@@ -30,6 +36,35 @@ int countStatement(unsigned, void*, void*, void*)
 
 const char* const kWords[] = {"budget", "review", "call", "plan", "draft", "order", "invoice",
                               "meeting", "report", "design", "Müller", "follow-up"};
+
+// The C library's handle of a Qt SQLite connection; null for any other.
+sqlite3* handleOf(QSqlDatabase db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+bool bindValue(sqlite3_stmt* statement, int place, const QVariant& value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, place) == SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(statement, place, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, place, value.toDouble()) == SQLITE_OK;
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, place, text.constData(), int(text.size()), SQLITE_TRANSIENT)
+            == SQLITE_OK;
+    }
+    }
+}
 
 } // namespace
 
@@ -87,20 +122,209 @@ bool insertContexts(QSqlDatabase db, int count)
     return true;
 }
 
-// Through SQLite's own trace hook on the driver's handle, looked up at run time
-// in the library Qt's SQLite driver has already loaded.
+bool insertUserFixture(QSqlDatabase db, int taskCount, QTextStream& out)
+{
+    QRandomGenerator rng(4711);
+    const QDateTime now = KyClock::currentDateTime();
+    const int projects = qMax(1, taskCount / 100);
+    const int largeProjectTasks = taskCount / 10;
+    if (!db.transaction() || !insertProjects(db, projects) || !insertContexts(db, FixtureContexts))
+        return false;
+
+    QSqlQuery task(db);
+    task.prepare(QStringLiteral(
+        "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, completed_dt, deleted_flag, "
+        "review_dt, task_type, protectionlevel, created_dt, start_dt, repeat, super_uid, comment) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery link(db);
+    link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
+
+    // Recent tasks of each project with their depth, as candidates for parents.
+    QHash<QString, QList<QPair<QString, int>>> recent;
+    const QVariant nullText(QMetaType::fromType<QString>());
+    for (int i = 0; i < taskCount; ++i) {
+        const QString project = i % 200 == 199 ? QString(KyListIds::Inbox)
+            : QStringLiteral("project-%1").arg(i < largeProjectTasks ? 0 : 1 + int(rng.bounded(qMax(1, projects - 1))));
+        const QString uid = QStringLiteral("task-%1").arg(i, 7, 10, QLatin1Char('0'));
+        QVariant super = nullText;
+        QList<QPair<QString, int>>& candidates = recent[project];
+        int depth = 0;
+        if (!candidates.isEmpty() && rng.bounded(5) == 0) {
+            const auto& parent = candidates.at(int(rng.bounded(candidates.size())));
+            if (parent.second < 3) {
+                super = parent.first;
+                depth = parent.second + 1;
+            }
+        }
+        candidates.append(qMakePair(uid, depth));
+        if (candidates.size() > 20)
+            candidates.removeFirst();
+
+        const bool completed = rng.bounded(100) < 30;
+        const bool deleted = rng.bounded(100) < 5;
+        const bool repeating = rng.bounded(100) < 5;
+        const QDateTime review = now.addSecs(qint64(rng.bounded(120 * 24)) * 3600 - 60LL * 24 * 3600);
+        task.addBindValue(uid);
+        task.addBindValue(project);
+        task.addBindValue(QStringLiteral("Task %1 %2 %3").arg(i).arg(fixtureWord(rng)).arg(fixtureWord(rng)));
+        task.addBindValue(int(rng.bounded(4)));
+        task.addBindValue(rng.bounded(10) == 0 ? 1 : 0);
+        task.addBindValue(completed ? QVariant(stored(review.addDays(-1))) : nullText);
+        task.addBindValue(deleted ? 1 : 0);
+        task.addBindValue(rng.bounded(10) == 0 ? nullText : QVariant(stored(review)));
+        task.addBindValue(int(rng.bounded(3)));
+        task.addBindValue(0);
+        task.addBindValue(stored(now.addSecs(-qint64(i))));
+        task.addBindValue(repeating ? QVariant(stored(review.addDays(-30))) : nullText);
+        task.addBindValue(repeating ? QVariant(QStringLiteral("d0%1").arg(1 + rng.bounded(7))) : nullText);
+        task.addBindValue(super);
+        task.addBindValue(QStringLiteral("A note for task %1").arg(i));
+        if (!task.exec()) {
+            out << "insert failed: " << task.lastError().text() << Qt::endl;
+            return false;
+        }
+        if (rng.bounded(2) == 0) {
+            link.addBindValue(QStringLiteral("link-%1").arg(i));
+            link.addBindValue(uid);
+            link.addBindValue(QStringLiteral("context-%1").arg(rng.bounded(FixtureContexts)));
+            link.addBindValue(nullText);
+            if (!link.exec()) {
+                out << "insert failed: " << link.lastError().text() << Qt::endl;
+                return false;
+            }
+        }
+    }
+    return db.commit();
+}
+
+bool setPlannerStatistics(QSqlDatabase db, bool present, QTextStream& out)
+{
+    QSqlQuery q(db);
+    // Dropping the table leaves the estimates in the connection's memory; reading the
+    // schema's statistics again puts the planner back to its defaults.
+    const bool ok = present ? q.exec(QStringLiteral("analyze"))
+                            : q.exec(QStringLiteral("drop table if exists sqlite_stat1"))
+                                && q.exec(QStringLiteral("analyze sqlite_schema"));
+    if (!ok)
+        out << "planner statistics could not be " << (present ? "made" : "removed") << ": "
+            << q.lastError().text() << Qt::endl;
+    return ok;
+}
+
+QList<bool> plannerStatisticsStates()
+{
+    return { false, true };
+}
+
+QString plannerStatisticsLabel(bool present)
+{
+    return present ? QStringLiteral("with statistics") : QStringLiteral("without statistics");
+}
+
+TaskListStatement listStatement(const TaskListParams& params)
+{
+    if (!TaskListLoader::nestsSubtasks(params))
+        return TaskListComposer::listStatement(params);
+    TaskListParams flat = params;
+    flat.structure = TaskListParams::Flat;
+    flat.parentUID.clear();
+    return TaskListComposer::listStatement(flat);
+}
+
+qint64 plainStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows)
+{
+    QElapsedTimer t;
+    t.start();
+    *rows = 0;
+    qint64 sink = 0;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(statement.sql);
+    for (const QVariant& v : statement.values)
+        q.addBindValue(v);
+    q.exec();
+    const int columns = q.record().count();
+    while (q.next()) {
+        ++*rows;
+        for (int c = 0; c < columns; ++c)
+            sink += q.value(c).toString().size();
+    }
+    Q_UNUSED(sink);
+    return t.nsecsElapsed();
+}
+
+qint64 plainListRead(QSqlDatabase db, const TaskListParams& params, int* rows)
+{
+    return plainStatementRead(db, listStatement(params), rows);
+}
+
+qint64 cStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows)
+{
+    *rows = 0;
+    sqlite3* connection = handleOf(db);
+    if (!connection)
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    const QByteArray sql = statement.sql.toUtf8();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &prepared, nullptr) != SQLITE_OK)
+        return -1;
+    bool ok = true;
+    for (int i = 0; i < statement.values.size() && ok; ++i)
+        ok = bindValue(prepared, i + 1, statement.values.at(i));
+    qint64 sink = 0;
+    int step = SQLITE_DONE;
+    const int columns = sqlite3_column_count(prepared);
+    while (ok && (step = sqlite3_step(prepared)) == SQLITE_ROW) {
+        ++*rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(prepared, c)) {
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(prepared, c);
+                break;
+            case SQLITE_FLOAT:
+                sink += qint64(sqlite3_column_double(prepared, c));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                sqlite3_column_text(prepared, c);
+                sink += sqlite3_column_bytes(prepared, c);
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(prepared);
+    Q_UNUSED(sink);
+    return ok && step == SQLITE_DONE ? t.nsecsElapsed() : -1;
+}
+
+qint64 cListRead(QSqlDatabase db, const TaskListParams& params, int* rows)
+{
+    return cStatementRead(db, listStatement(params), rows);
+}
+
+qint64 median(QList<qint64> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+QString figureLine(const QString& name, double ratio, double target)
+{
+    return QStringLiteral("figure %1: ratio %2, target at most %3\n")
+        .arg(name)
+        .arg(ratio, 0, 'f', ratio < 0.1 ? 3 : 2)
+        .arg(target);
+}
+
 bool installStatementCounter(QSqlDatabase db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
-    using TraceFn = int (*)(sqlite3*, unsigned, int (*)(unsigned, void*, void*, void*), void*);
-    void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (!library || !connection)
-        return false;
-    auto trace = reinterpret_cast<TraceFn>(dlsym(library, "sqlite3_trace_v2"));
-    return trace && trace(connection, SQLITE_TRACE_STMT, countStatement, nullptr) == SQLITE_OK;
+    sqlite3* connection = handleOf(db);
+    return connection && sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, countStatement, nullptr) == SQLITE_OK;
 }
 
 qint64 statementCount()
@@ -111,78 +335,6 @@ qint64 statementCount()
 void resetStatementCount()
 {
     s_statements = 0;
-}
-
-bool insertReviewFixture(QSqlDatabase db, int taskCount, int contexts, QTextStream& out)
-{
-    QRandomGenerator rng(4711);
-    const QDateTime now = KyClock::currentDateTime();
-    const int projects = qMax(1, taskCount / 100);
-    if (!db.transaction() || !insertProjects(db, projects) || !insertContexts(db, contexts))
-        return false;
-    QSqlQuery task(db);
-    task.prepare(QStringLiteral(
-        "insert into nuitems (uid, nuprojects_uid, name, priority, flagged, completed_dt, deleted_flag, "
-        "review_dt, task_type, protectionlevel, created_dt, comment) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery link(db);
-    link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
-    const QVariant nullText(QMetaType::fromType<QString>());
-    for (int i = 0; i < taskCount; ++i) {
-        const QString uid = QStringLiteral("task-%1").arg(i, 7, 10, QLatin1Char('0'));
-        const QDateTime review = now.addSecs(qint64(rng.bounded(120 * 24)) * 3600 - 60LL * 24 * 3600);
-        task.addBindValue(uid);
-        task.addBindValue(QStringLiteral("project-%1").arg(rng.bounded(projects)));
-        task.addBindValue(QStringLiteral("Task %1 %2 %3").arg(i).arg(fixtureWord(rng)).arg(fixtureWord(rng)));
-        task.addBindValue(int(rng.bounded(4)));
-        task.addBindValue(rng.bounded(10) == 0 ? 1 : 0);
-        task.addBindValue(rng.bounded(100) < 30 ? QVariant(stored(review.addDays(-1))) : nullText);
-        task.addBindValue(rng.bounded(100) < 5 ? 1 : 0);
-        task.addBindValue(rng.bounded(10) == 0 ? nullText : QVariant(stored(review)));
-        task.addBindValue(int(rng.bounded(3)));
-        task.addBindValue(0);
-        task.addBindValue(stored(now.addSecs(-qint64(i))));
-        task.addBindValue(QStringLiteral("A note for task %1").arg(i));
-        if (!task.exec()) {
-            out << "insert failed: " << task.lastError().text() << Qt::endl;
-            return false;
-        }
-        // Without contexts no link is drawn, so the tasks stay those of a fixture without links.
-        if (contexts > 0 && rng.bounded(2) == 0) {
-            link.addBindValue(QStringLiteral("link-%1").arg(i));
-            link.addBindValue(uid);
-            link.addBindValue(QStringLiteral("context-%1").arg(rng.bounded(contexts)));
-            link.addBindValue(nullText);
-            if (!link.exec())
-                return false;
-        }
-    }
-    return db.commit();
-}
-
-qint64 plainListRead(QSqlDatabase db, const TaskListParams& params, int* rows)
-{
-    ActionModel composer(db, QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 0, 0);
-    const ActionModel::TaskListStatement st = composer.composeModelSQL(
-        false, QString(), params.listUID, params.kind, 0, params.searchText, params.windowStart, params.windowEnd,
-        params.aidFilter, params.completedFilter, params.structure, params.projectScope, params.contextScope,
-        params.protectionLevel);
-    QElapsedTimer t;
-    t.start();
-    *rows = 0;
-    qint64 sink = 0;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(st.sql);
-    for (const QVariant& v : st.values)
-        q.addBindValue(v);
-    q.exec();
-    while (q.next()) {
-        ++*rows;
-        for (int c = 0; c < ActionModel::TaskColumnCount; ++c)
-            sink += q.value(c).toString().size();
-    }
-    Q_UNUSED(sink);
-    return t.nsecsElapsed();
 }
 
 } // namespace BenchSupport

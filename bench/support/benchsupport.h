@@ -1,7 +1,9 @@
-// Pieces every benchmark program shares: the fixture database, its stored dates
-// and words, and the count of statements SQLite runs.
+// Pieces every benchmark program shares: the fixture database as a user's data is,
+// its planner statistics, the floors a list load is measured against, and the count
+// of statements SQLite runs.
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -9,6 +11,7 @@ class QDateTime;
 class QRandomGenerator;
 class QTextStream;
 class TaskListParams;
+class TaskListStatement;
 
 namespace BenchSupport {
 
@@ -30,17 +33,50 @@ bool insertProjects(QSqlDatabase db, int count);
 // Inserts contexts "context-0" ... named "Context 0" ...
 bool insertContexts(QSqlDatabase db, int count);
 
-// The pane benchmarks' fixture, in one transaction: one project for every 100 tasks,
-// 30% completed, 5% deleted, review dates within 60 days either side of today, one
-// task in ten without one. With contexts > 0, that many contexts and half the tasks
-// linked to one of them. Failures are said on out.
-bool insertReviewFixture(QSqlDatabase db, int taskCount, int contexts, QTextStream& out);
+// The fixture every benchmark that loads lists uses, as a user's file of years of
+// tasks looks, in one transaction: one project for every 100 tasks ("project-0" holds
+// a tenth of all tasks), a fifth of the tasks below another task up to three levels
+// deep, 5% repeating, 30% completed, 5% deleted, review dates within 60 days either
+// side of today and one task in ten without one, one task in 200 in the Inbox, and
+// 50 contexts with half the tasks linked to one of them. Task uids are
+// "task-0000000" ...; failures are said on out.
+bool insertUserFixture(QSqlDatabase db, int taskCount, QTextStream& out);
+constexpr int FixtureContexts = 50;
 
-// Nanoseconds for the plain read of a list: its statement, every value read once.
+// Every figure runs on the fixture without planner statistics (a file as the program
+// makes it) and with them (after "analyze", as any SQLite tool or "pragma optimize"
+// may leave a user's file). Gives db statistics or takes them away; the connection's
+// planner follows at once.
+bool setPlannerStatistics(QSqlDatabase db, bool present, QTextStream& out);
+// { false, true }, in the order the figures are printed.
+QList<bool> plannerStatisticsStates();
+// "without statistics" / "with statistics", for tables and figure names.
+QString plannerStatisticsLabel(bool present);
+
+// The statement a task model runs to read the list's rows, without the decorations,
+// the repeating rows or the parent chains (a list shown as a tree is read flat).
+TaskListStatement listStatement(const TaskListParams& params);
+
+// The floor of a list load through Qt: the statement read forward only, every value
+// of every row read once. Nanoseconds; rows read into *rows.
+qint64 plainStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows);
+// plainStatementRead of the list's own statement.
 qint64 plainListRead(QSqlDatabase db, const TaskListParams& params, int* rows);
 
+// The same read through the SQLite C library on db's own connection: prepared,
+// stepped to the end, every value read once in the type it is stored in.
+// Nanoseconds; -1 where db is not an SQLite connection or the statement fails.
+qint64 cStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows);
+qint64 cListRead(QSqlDatabase db, const TaskListParams& params, int* rows);
+
+// The median of a set of timings (the upper one of an even count).
+qint64 median(QList<qint64> values);
+
+// One figure line as every benchmark prints it.
+QString figureLine(const QString& name, double ratio, double target);
+
 // Counts every statement SQLite starts on db from now on; false where the
-// connection is not SQLite's or its trace hook cannot be reached.
+// connection is not SQLite's.
 bool installStatementCounter(QSqlDatabase db);
 qint64 statementCount();
 void resetStatementCount();
