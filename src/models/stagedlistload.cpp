@@ -104,7 +104,7 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const Conne
                 shared->batches.push_back(std::move(batch));
                 shared->notify();
                 return !shared->dropped;
-            });
+            }, {}, true);
             failure = loader.failureText();
         }
     }

@@ -98,7 +98,7 @@ TaskListStatement completedList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [](TaskListClauses& q) {
         q.add(QStringLiteral(" completed_dt is not null and") + kNotDeleted);
-    }, QStringLiteral(" order by completed_dt desc"));
+    }, QStringLiteral(" order by completed_dt desc, id"));
 }
 
 // Review Next Steps over its window; an invalid bound does not narrow, an open end

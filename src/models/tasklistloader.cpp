@@ -185,29 +185,42 @@ bool TaskListLoader::addsRepeatingTasks(const TaskListParams& params)
     return params.listUID == KyListIds::ReviewNextSteps && params.windowStart.isValid();
 }
 
-bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed) const
+bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed,
+                            bool screenfulApart) const
 {
     const bool repeats = addsRepeatingTasks(params);
     Sink sink(deliver, std::move(listed), repeats);
-    bool going = nestsSubtasks(params) ? loadTree(params, sink) : loadRows(params, sink);
+    bool going = nestsSubtasks(params) ? loadTree(params, sink) : loadRows(params, sink, screenfulApart);
     going = going && sink.flush();
     if (going && repeats)
         going = addRepeatingTasks(params, sink) && sink.flush();
     return going;
 }
 
-bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink) const
+bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink, bool screenfulApart) const
 {
-    KySqlRunner runner(m_db);
     const TaskListStatement st = TaskListComposer::listStatement(params);
     if (st.isEmpty())
         return true;
-    KySqlRows rows = runner.select(st.sql, st.values);
+    // Only an order that leaves no two rows equal splits the list exactly; a list that
+    // limits itself is short.
+    if (!screenfulApart || !st.sql.contains(QLatin1String(" order by ")) || st.sql.contains(QLatin1String(" limit ")))
+        return readRows(st, params.searchText, sink);
+    const bool postgres = KySqlRunner(m_db).isPostgres();
+    const TaskListStatement first { st.sql + QStringLiteral(" limit ?"), st.values + QVariantList { FirstBatchRows } };
+    const TaskListStatement rest { st.sql + (postgres ? QStringLiteral(" offset ?") : QStringLiteral(" limit -1 offset ?")),
+                                   st.values + QVariantList { FirstBatchRows } };
+    return readRows(first, params.searchText, sink) && sink.flush() && readRows(rest, params.searchText, sink);
+}
+
+bool TaskListLoader::readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink) const
+{
+    KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     traceFailure(rows);
-    const bool search = !params.searchText.isEmpty();
+    const bool search = !searchText.isEmpty();
     SharedTexts shared;
     while (rows.next()) {
-        if (search && !searchMatchesRow(rows, params.searchText))
+        if (search && !searchMatchesRow(rows, searchText))
             continue;
         if (!sink.add(readNode(rows, nullptr, &shared)))
             return false;

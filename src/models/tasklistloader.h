@@ -2,6 +2,7 @@
 #define TASKLISTLOADER_H
 
 #include "models/tasklistparams.h"
+#include "models/taskliststatement.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,8 +35,11 @@ public:
     // The same rows handed over in batches as they are read: the first one as soon
     // as a screenful is read, each next one larger, so a long list shows its top
     // early and costs few batches. listed: uids shown already (repeating tasks are
-    // not listed twice). False when deliver stopped the load.
-    bool stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed = {}) const;
+    // not listed twice). With screenfulApart a sorted list's first screenful is read by a
+    // statement of its own, which keeps only the first rows of its sort instead of
+    // sorting the whole list before its first row comes. False when deliver stopped.
+    bool stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed = {},
+                bool screenfulApart = false) const;
     // Rows in the first batch of a stream; enough to fill a tall window.
     static constexpr int FirstBatchRows = 100;
     // The open tasks the list shows, counted as the date bar and the badge count them.
@@ -61,7 +65,8 @@ private:
     class Sink;
     void noteFailure(const KySqlRows& rows) const;
     bool loadTree(const TaskListParams& params, Sink& sink) const;
-    bool loadRows(const TaskListParams& params, Sink& sink) const;
+    bool loadRows(const TaskListParams& params, Sink& sink, bool screenfulApart) const;
+    bool readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink) const;
     bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
     static bool repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,

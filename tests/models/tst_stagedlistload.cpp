@@ -184,7 +184,11 @@ private slots:
         QCOMPARE(staged.rowCount(), whole.rowCount());
         QVERIFY(staged.loadFailureText().isEmpty());
         QVERIFY2(batches.size() >= 2, qPrintable(QString::number(batches.size())));
-        QCOMPARE(batches.first(), TaskListLoader::FirstBatchRows);
+        // A search drops rows of its first screenful that only the program tells apart.
+        if (params.searchText.isEmpty())
+            QCOMPARE(batches.first(), TaskListLoader::FirstBatchRows);
+        else
+            QVERIFY(batches.first() <= TaskListLoader::FirstBatchRows);
         // The counts read for the list are the same whichever way it was read.
         QCOMPARE(staged.getCountForModel(params), whole.getCountForModel(params));
     }
