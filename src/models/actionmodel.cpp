@@ -10,6 +10,8 @@
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
 
+#include <QThreadPool>
+
 namespace {
 
 const char* const kFieldNames[ActionModel::TaskColumnCount] = {
@@ -108,7 +110,18 @@ ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QSt
 {
 }
 
-ActionModel::~ActionModel() = default;
+ActionModel::~ActionModel()
+{
+    // The rows of a long list are freed on a thread of their own: a list switch need
+    // not wait for the list it leaves.
+    if (m_rootItem->childCount() >= StagedListLoad::LongTaskTable) {
+        QList<KyTreeNode*> rows = m_rootItem->takeChildren();
+        QThreadPool::globalInstance()->start([rows] {
+            for (KyTreeNode* row : rows)
+                delete row;
+        });
+    }
+}
 
 QList<QVariant> ActionModel::headerValues() const
 {

@@ -257,10 +257,13 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
         m_tree->setColumnHidden(column, true);
     m_tree->expandParentRows();
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-        if (!parent.isValid() && m_model->isLoading())
-            m_tree->expandParentRows(first, last);
-    });
+    // Only the shown model's rows: one replaced may still take in a batch before it goes.
+    ActionModel* shown = m_model;
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this, shown](const QModelIndex& parent, int first, int last) {
+                if (shown == m_model && !parent.isValid() && shown->isLoading())
+                    m_tree->expandParentRows(first, last);
+            });
     m_tree->selectionModel()->clear();
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit itemSelectionChanged(current); });
@@ -273,8 +276,10 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     if (rebuildDynamicFilter) {
         TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model);
         if (m_model->isLoading()) {
-            connect(m_model, &ActionModel::loaded, this,
-                    [this] { TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model); });
+            connect(m_model, &ActionModel::loaded, this, [this, shown] {
+                if (shown == m_model)
+                    TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model);
+            });
         }
     }
     if (m_actionBar) {

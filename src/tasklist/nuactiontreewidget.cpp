@@ -244,6 +244,8 @@ void NuActionTreeWidget::setModel(QAbstractItemModel* newModel)
         for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
             connect(newModel, signal, this, &NuActionTreeWidget::refreshEmptyListNotice);
         connect(newModel, &QAbstractItemModel::modelReset, this, &NuActionTreeWidget::refreshEmptyListNotice);
+        if (auto* tasks = qobject_cast<ActionModel*>(newModel))
+            connect(tasks, &ActionModel::loaded, this, &NuActionTreeWidget::refreshEmptyListNotice);
     }
     refreshEmptyListNotice();
 }
@@ -271,7 +273,8 @@ void NuActionTreeWidget::refreshEmptyListNotice()
     m_noticeText.clear();
     m_noticeDue = false;
     auto* tasks = qobject_cast<ActionModel*>(model());
-    if (!tasks || tasks->rowCount(QModelIndex()) > 0 || m_currentStyle != NuActionTreeListStyle) {
+    // A list whose rows are still coming is not empty yet.
+    if (!tasks || tasks->rowCount(QModelIndex()) > 0 || tasks->isLoading() || m_currentStyle != NuActionTreeListStyle) {
         if (tasks && tasks->rowCount(QModelIndex()) > 0 && m_currentStyle == NuActionTreeListStyle)
             emit shownListHasTasks();
     } else {
