@@ -60,25 +60,35 @@ bool isSQLite(const QSqlDatabase& db)
     return db.driverName() == QLatin1String("QSQLITE");
 }
 
+QSqlDatabase openConnection(const ConnectionSpec& spec, const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
+    db.setDatabaseName(spec.database);
+    db.setHostName(spec.host);
+    db.setUserName(spec.user);
+    db.setPassword(spec.password);
+    db.setPort(spec.port);
+    db.setConnectOptions(spec.options);
+    if (db.open() && isSQLite(db))
+        QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
+    return db;
+}
+
 void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const ConnectionSpec& spec,
               const TaskListParams& params)
 {
     static std::atomic<int> serial { 0 };
     const QString name = QStringLiteral("%1-staged-list-%2").arg(spec.name).arg(++serial);
+    // The decorations of a batch are read while the list's statement is still being
+    // read, which a PostgreSQL connection cannot do beside it: they have their own.
+    const QString decorationsName = name + QStringLiteral("-decorations");
     bool opened = false;
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
-        db.setDatabaseName(spec.database);
-        db.setHostName(spec.host);
-        db.setUserName(spec.user);
-        db.setPassword(spec.password);
-        db.setPort(spec.port);
-        db.setConnectOptions(spec.options);
-        opened = !shared->dropped && db.open();
-        if (opened) {
-            if (isSQLite(db))
-                QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
+        QSqlDatabase db = openConnection(spec, name);
+        QSqlDatabase decorationsDb = openConnection(spec, decorationsName);
+        opened = db.isOpen() && decorationsDb.isOpen();
+        if (opened && !shared->dropped) {
             TaskListLoader loader(db);
             // Each project's name is read with the first batch that shows it.
             QSet<QString> projectsRead;
@@ -97,7 +107,7 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const Conne
                         unread << project;
                     }
                 }
-                TaskRowDecorations decorations(db);
+                TaskRowDecorations decorations(decorationsDb);
                 decorations.load(tasks, unread);
                 batch->decorations.absorb(std::move(decorations));
                 QMutexLocker lock(&shared->mutex);
@@ -109,6 +119,7 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const Conne
         }
     }
     QSqlDatabase::removeDatabase(name);
+    QSqlDatabase::removeDatabase(decorationsName);
     QMutexLocker lock(&shared->mutex);
     shared->openFailed = !opened;
     shared->failure = failure;

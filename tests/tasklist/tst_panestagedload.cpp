@@ -72,6 +72,22 @@ QStringList projectChoices(const ActionModel& model)
     return choices;
 }
 
+// Shows Review Everything in the pane and waits for its first batch; the model,
+// still loading, or null when the list did not come in stages.
+ActionModel* showEverythingUntilFirstBatch(NuActionDockWidget& pane)
+{
+    pane.resize(800, 600);
+    pane.show();
+    if (!QTest::qWaitForWindowExposed(&pane))
+        return nullptr;
+    pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+    ActionModel* model = pane.actionModel();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    if (!model->isLoading() || !inserted.wait(60000) || !model->isLoading())
+        return nullptr;
+    return model;
+}
+
 } // namespace
 
 // The pane on a long task table: its list comes in batches while the window takes
@@ -93,17 +109,9 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY(writeLongTable(tdb.db()));
         NuActionDockWidget pane(tdb.db());
-        pane.resize(800, 600);
-        pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
         NuActionTreeWidget* tree = pane.actionTreeWidget();
-
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
-        ActionModel* model = pane.actionModel();
-        QVERIFY(model->isLoading());
-        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
-        QVERIFY(inserted.wait(60000));
-        QVERIFY(model->isLoading());
+        ActionModel* model = showEverythingUntilFirstBatch(pane);
+        QVERIFY(model);
         QVERIFY(model->rowCount() > 3);
 
         const QModelIndex third = model->index(2, 0);
@@ -130,15 +138,8 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY(writeLongTable(tdb.db()));
         NuActionDockWidget pane(tdb.db());
-        pane.resize(800, 600);
-        pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
-
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
-        QPointer<ActionModel> older = pane.actionModel();
-        QSignalSpy inserted(older.data(), &QAbstractItemModel::rowsInserted);
-        QVERIFY(inserted.wait(60000));
-        QVERIFY(older->isLoading());
+        QPointer<ActionModel> older = showEverythingUntilFirstBatch(pane);
+        QVERIFY(older);
 
         QTest::keyClicks(pane.searchField(), QStringLiteral("budget"));
         QTRY_VERIFY_WITH_TIMEOUT(pane.listParams().searchText == QLatin1String("budget"), 10000);
