@@ -687,6 +687,29 @@ QStringList ActionModel::getProjectsUIDListForModel()
     return result;
 }
 
+QList<QPair<QString, QString>> ActionModel::shownProjects() const
+{
+    QList<QPair<QString, QString>> projects;
+    QSet<QString> stored;
+    QSet<QString> shown;
+    QString last;
+    m_rootItem->forEachDescendant([&](KyTreeNode* node) {
+        // Rows of one project mostly follow each other.
+        const QString project = static_cast<Taskling*>(node)->text(ColProjectUid);
+        if (project == last || stored.contains(project))
+            return true;
+        last = project;
+        stored.insert(project);
+        const QString uid = m_rowDecorations->shownProjectUID(project);
+        if (!uid.isEmpty() && !shown.contains(uid)) {
+            shown.insert(uid);
+            projects.append({ uid, m_rowDecorations->projectName(project) });
+        }
+        return true;
+    });
+    return projects;
+}
+
 QStringList ActionModel::getItemsUIDListForModel()
 {
     finishLoading();

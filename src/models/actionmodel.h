@@ -208,6 +208,11 @@ public:
     bool removeAttachment(QString attachmentUID);
     // ---- end of the operations by their design names ----
 
+    // The projects the rows are shown under (ShownProjectRole), each once in the order of
+    // its first row, with its name (ProjectNameRole): the scope bar's choices, found
+    // without asking each row through the item model.
+    QList<QPair<QString, QString>> shownProjects() const;
+
     // Rows of a load in stages are still to come. Rows added meanwhile (a new
     // task) stay after the loaded ones.
     bool isLoading() const { return m_staged != nullptr; }

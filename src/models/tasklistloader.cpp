@@ -167,8 +167,8 @@ void TaskListLoader::load(const TaskListParams& params, Taskling* parentNode,
                           Taskling* treeRoot) const
 {
     QSet<QString> listed;
-    if (addsRepeatingTasks(params) && treeRoot) {
-        treeRoot->forEachDescendant([&listed](KyTreeNode* node) {
+    if (addsRepeatingTasks(params)) {
+        (treeRoot ? treeRoot : parentNode)->forEachDescendant([&listed](KyTreeNode* node) {
             listed.insert(static_cast<Taskling*>(node)->text(ActionModel::ColUid));
             return true;
         });

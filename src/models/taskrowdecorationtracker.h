@@ -22,6 +22,9 @@ public:
 
     // The value of one of the model's decoration roles for a row.
     QVariant data(const Taskling* node, int role) const;
+    // What ProjectNameRole and ShownProjectRole answer for a row of that project.
+    QString projectName(const QString& projectUID) const { return m_decorations.projectName(projectUID); }
+    QString shownProjectUID(const QString& projectUID) const { return m_decorations.shownProjectUID(projectUID); }
     // Reads the decorations of every row again.
     void loadAll();
     // The decorations of the rows the model inserts next, read already beside them:
