@@ -69,8 +69,12 @@ QSqlDatabase openConnection(const ConnectionSpec& spec, const QString& name)
     db.setPassword(spec.password);
     db.setPort(spec.port);
     db.setConnectOptions(spec.options);
-    if (db.open() && isSQLite(db))
+    if (db.open() && isSQLite(db)) {
         QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
+        // A long list's sort stays in memory instead of going through temporary files;
+        // it is freed as its statement ends.
+        QSqlQuery(db).exec(QStringLiteral("pragma temp_store = memory"));
+    }
     return db;
 }
 
