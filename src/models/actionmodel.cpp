@@ -5,12 +5,12 @@
 #include "models/tasklistcomposer.h"
 #include "models/taskrowdecorationtracker.h"
 #include "models/taskrowindex.h"
+#include "models/tasktreewalk.h"
 #include "storage/kychangefeed.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
 
-#include <QThreadPool>
 
 namespace {
 
@@ -112,15 +112,9 @@ ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QSt
 
 ActionModel::~ActionModel()
 {
-    // The rows of a long list are freed on a thread of their own: a list switch need
-    // not wait for the list it leaves.
-    if (m_rootItem->childCount() >= StagedListLoad::LongTaskTable) {
-        QList<KyTreeNode*> rows = m_rootItem->takeChildren();
-        QThreadPool::globalInstance()->start([rows] {
-            for (KyTreeNode* row : rows)
-                delete row;
-        });
-    }
+    // A list switch need not wait for the rows of the list it leaves.
+    if (m_rootItem->childCount() >= StagedListLoad::LongTaskTable)
+        StagedListLoad::freeElsewhere(m_rootItem->takeChildren());
 }
 
 QList<QVariant> ActionModel::headerValues() const
@@ -270,17 +264,11 @@ void ActionModel::addChangeOnTableForUID(QString changeType, QString tableName, 
 void ActionModel::dumpTree(Taskling* node, int depth)
 {
     kyDebug() << "void ActionModel::dumpTree()";
-    if (!node)
-        return;
-    QList<QPair<Taskling*, int>> stack;
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        stack.append(qMakePair(node->child(i), depth + 1));
-    while (!stack.isEmpty()) {
-        const auto entry = stack.takeLast();
-        kyDebug() << entry.second;
-        for (int i = entry.first->childCount() - 1; i >= 0; --i)
-            stack.append(qMakePair(entry.first->child(i), entry.second + 1));
-    }
+    if (node && KyDebug::globallyEnabled()) // nothing to walk for while nothing is written
+        node->forEachDescendant([&](KyTreeNode* below) {
+            kyDebug() << depth + below->depth() - node->depth();
+            return true;
+        });
 }
 
 // ---- list composition and loading ----
@@ -350,72 +338,46 @@ void ActionModel::dropStagedLoad()
 // One batch per pass of the event loop, so the window repaints and takes input between them.
 void ActionModel::takeLoadedRows()
 {
-    if (!m_staged)
-        return;
-    if (std::unique_ptr<StagedListLoad::Batch> batch = m_staged->takeBatch()) {
-        if (!batch->rows.isEmpty()) {
-            m_rowDecorations->adoptForNextRows(std::move(batch->decorations));
-            insertLoadedRows(batch->rows);
-        }
+    const std::unique_ptr<StagedListLoad::Batch> batch = m_staged ? m_staged->takeBatch() : nullptr;
+    if (!batch) {
+        if (m_staged && m_staged->isRead())
+            endStagedLoad();
         return;
     }
-    if (m_staged->isRead())
-        endStagedLoad();
-}
-
-void ActionModel::insertLoadedRows(QList<Taskling*>& rows)
-{
-    if (rows.isEmpty())
+    if (batch->rows.isEmpty())
         return;
+    // Rows read before a change that has reached the rows already shown are read again.
+    QStringList uids;
+    QStringList projects;
     QStringList changed;
-    if (!m_changedWhileLoading.isEmpty()) {
-        for (Taskling* node : std::as_const(rows)) {
-            if (m_changedWhileLoading.contains(node->text(ColUid)))
-                changed << node->text(ColUid);
-            node->forEachDescendant([&](KyTreeNode* below) {
-                const QString uid = static_cast<Taskling*>(below)->text(ColUid);
-                if (m_changedWhileLoading.contains(uid))
-                    changed << uid;
-                return true;
-            });
-        }
+    TaskTreeWalk::collectRowUIDs(batch->rows, &uids, &projects);
+    for (const QString& uid : std::as_const(uids)) {
+        if (m_changedWhileLoading.contains(uid))
+            changed << uid;
     }
-    const int at = m_rootItem->childCount() - m_rowsAddedWhileLoading;
-    beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        Taskling* node = rows.at(i);
-        if (node->childCount() > 0)
-            m_nestedRows = true;
-        if (m_rowsAddedWhileLoading == 0)
-            m_rootItem->appendChild(node);
-        else
-            m_rootItem->insertChild(at + i, node);
+    m_rowDecorations->adoptForNextRows(std::move(batch->decorations));
+    int at = m_rootItem->childCount() - m_rowsAddedWhileLoading;
+    beginInsertRows(QModelIndex(), at, at + int(batch->rows.size()) - 1);
+    for (Taskling* node : std::as_const(batch->rows)) {
+        m_nestedRows = m_nestedRows || node->childCount() > 0;
+        m_rootItem->insertChild(at++, node);
     }
-    rows.clear();
+    batch->rows.clear();
     endInsertRows();
-    // Read before a change that has reached the rows already shown: read again.
     if (!changed.isEmpty())
         followTasks(changed);
 }
 
 void ActionModel::endStagedLoad()
 {
-    StagedListLoad* staged = m_staged;
-    if (staged->couldNotOpen()) {
-        // No other connection: the rows are read here after all.
-        TaskListLoader loader(m_db);
-        loader.stream(m_params, [this](QList<Taskling*>& rows) {
-            insertLoadedRows(rows);
-            return true;
-        });
-        m_loadFailure = loader.failureText();
-    } else {
-        // Told as a failed read on this connection would be.
-        m_loadFailure = staged->failureText();
-        if (!m_loadFailure.isEmpty() && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
-            KyDBErrorNotifier::instance()->reportReadFailure(m_loadFailure);
-    }
+    const bool read = !m_staged->couldNotOpen();
+    m_loadFailure = m_staged->failureText();
     dropStagedLoad();
+    // Without another connection the list is read here after all.
+    if (!read)
+        reloadItems();
+    else if (!m_loadFailure.isEmpty() && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
+        KyDBErrorNotifier::instance()->reportReadFailure(m_loadFailure);
     emit loaded();
 }
 
@@ -685,29 +647,6 @@ QStringList ActionModel::getProjectsUIDListForModel()
     QStringList result = projectsUIDListForModel(m_rootItem);
     result.removeDuplicates();
     return result;
-}
-
-QList<QPair<QString, QString>> ActionModel::shownProjects() const
-{
-    QList<QPair<QString, QString>> projects;
-    QSet<QString> stored;
-    QSet<QString> shown;
-    QString last;
-    m_rootItem->forEachDescendant([&](KyTreeNode* node) {
-        // Rows of one project mostly follow each other.
-        const QString project = static_cast<Taskling*>(node)->text(ColProjectUid);
-        if (project == last || stored.contains(project))
-            return true;
-        last = project;
-        stored.insert(project);
-        const QString uid = m_rowDecorations->shownProjectUID(project);
-        if (!uid.isEmpty() && !shown.contains(uid)) {
-            shown.insert(uid);
-            projects.append({ uid, m_rowDecorations->projectName(project) });
-        }
-        return true;
-    });
-    return projects;
 }
 
 QStringList ActionModel::getItemsUIDListForModel()

@@ -17,6 +17,7 @@
 #include "models/tasklistloader.h"
 #include "models/tasklistnames.h"
 #include "models/tasklistparams.h"
+#include "models/taskrowdecorationtracker.h"
 #include "models/taskliststatement.h"
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
@@ -26,7 +27,6 @@
 class KyChangeBatch;
 class KySqlRows;
 class StagedListLoad;
-class TaskRowDecorationTracker;
 class TaskRowIndex;
 
 // The tree model of one task list.
@@ -211,7 +211,7 @@ public:
     // The projects the rows are shown under (ShownProjectRole), each once in the order of
     // its first row, with its name (ProjectNameRole): the scope bar's choices, found
     // without asking each row through the item model.
-    QList<QPair<QString, QString>> shownProjects() const;
+    QList<QPair<QString, QString>> shownProjects() const { return m_rowDecorations->shownProjects(); }
 
     // Rows of a load in stages are still to come. Rows added meanwhile (a new
     // task) stay after the loaded ones.
@@ -263,7 +263,6 @@ private:
     void startStagedLoad();
     void dropStagedLoad();
     void takeLoadedRows();
-    void insertLoadedRows(QList<Taskling*>& rows);
     void endStagedLoad();
     // The model's parameters with the ones a caller passes one by one.
     TaskListParams paramsFor(QString parentUID, QString listUID, int kind, QString searchText,

@@ -185,6 +185,11 @@ StagedListLoad::~StagedListLoad()
     m_shared->receiver = nullptr;
 }
 
+void StagedListLoad::freeElsewhere(QList<KyTreeNode*> rows)
+{
+    QThreadPool::globalInstance()->start([rows] { qDeleteAll(rows); });
+}
+
 std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch()
 {
     QMutexLocker lock(&m_shared->mutex);

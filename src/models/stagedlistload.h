@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class KyTreeNode;
 class Taskling;
 
 // Reads a task list on a thread and a database connection of its own, so that a
@@ -44,6 +45,10 @@ public:
 
     StagedListLoad(const QSqlDatabase& db, const TaskListParams& params, QObject* parent = nullptr);
     ~StagedListLoad() override;
+
+    // Frees rows on a thread of their own: the window need not wait for a long list
+    // it leaves.
+    static void freeElsewhere(QList<KyTreeNode*> rows);
 
     // The next batch in the list's order; null when none waits.
     std::unique_ptr<Batch> takeBatch();

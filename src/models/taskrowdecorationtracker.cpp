@@ -4,6 +4,8 @@
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
 
+#include <QSet>
+
 #include <utility>
 
 TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model)
@@ -49,6 +51,29 @@ QVariant TaskRowDecorationTracker::data(const Taskling* node, int role) const
     default:
         return QVariant();
     }
+}
+
+QList<QPair<QString, QString>> TaskRowDecorationTracker::shownProjects() const
+{
+    QList<QPair<QString, QString>> projects;
+    QSet<QString> stored;
+    QSet<QString> shown;
+    QString last;
+    root()->forEachDescendant([&](KyTreeNode* node) {
+        // Rows of one project mostly follow each other.
+        const QString project = static_cast<Taskling*>(node)->text(ActionModel::ColProjectUid);
+        if (project == last || stored.contains(project))
+            return true;
+        last = project;
+        stored.insert(project);
+        const QString uid = m_decorations.shownProjectUID(project);
+        if (!uid.isEmpty() && !shown.contains(uid)) {
+            shown.insert(uid);
+            projects.append({ uid, m_decorations.projectName(project) });
+        }
+        return true;
+    });
+    return projects;
 }
 
 void TaskRowDecorationTracker::loadAll()

@@ -22,9 +22,9 @@ public:
 
     // The value of one of the model's decoration roles for a row.
     QVariant data(const Taskling* node, int role) const;
-    // What ProjectNameRole and ShownProjectRole answer for a row of that project.
-    QString projectName(const QString& projectUID) const { return m_decorations.projectName(projectUID); }
-    QString shownProjectUID(const QString& projectUID) const { return m_decorations.shownProjectUID(projectUID); }
+    // The projects the rows are shown under, each once in the order of its first row,
+    // with its name: one look per project, not per row.
+    QList<QPair<QString, QString>> shownProjects() const;
     // Reads the decorations of every row again.
     void loadAll();
     // The decorations of the rows the model inserts next, read already beside them:
