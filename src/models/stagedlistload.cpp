@@ -43,7 +43,7 @@ namespace {
 
 // What opening another connection to the same database takes, copied on the
 // connection's own thread: a connection belongs to the thread that made it.
-struct ConnectionSpec
+struct ConnectionSettings
 {
     QString driver;
     QString database;
@@ -60,15 +60,15 @@ bool isSQLite(const QSqlDatabase& db)
     return db.driverName() == QLatin1String("QSQLITE");
 }
 
-QSqlDatabase openConnection(const ConnectionSpec& spec, const QString& name)
+QSqlDatabase openConnection(const ConnectionSettings& settings, const QString& name)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
-    db.setDatabaseName(spec.database);
-    db.setHostName(spec.host);
-    db.setUserName(spec.user);
-    db.setPassword(spec.password);
-    db.setPort(spec.port);
-    db.setConnectOptions(spec.options);
+    QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, name);
+    db.setDatabaseName(settings.database);
+    db.setHostName(settings.host);
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    db.setPort(settings.port);
+    db.setConnectOptions(settings.options);
     if (db.open() && isSQLite(db)) {
         QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
         // A long list's sort stays in memory instead of going through temporary files;
@@ -78,19 +78,19 @@ QSqlDatabase openConnection(const ConnectionSpec& spec, const QString& name)
     return db;
 }
 
-void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const ConnectionSpec& spec,
+void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const ConnectionSettings& settings,
               const TaskListParams& params)
 {
     static std::atomic<int> serial { 0 };
-    const QString name = QStringLiteral("%1-staged-list-%2").arg(spec.name).arg(++serial);
+    const QString name = QStringLiteral("%1-staged-list-%2").arg(settings.name).arg(++serial);
     // The decorations of a batch are read while the list's statement is still being
     // read, which a PostgreSQL connection cannot do beside it: they have their own.
     const QString decorationsName = name + QStringLiteral("-decorations");
     bool opened = false;
     QString failure;
     {
-        QSqlDatabase db = openConnection(spec, name);
-        QSqlDatabase decorationsDb = openConnection(spec, decorationsName);
+        QSqlDatabase db = openConnection(settings, name);
+        QSqlDatabase decorationsDb = openConnection(settings, decorationsName);
         opened = db.isOpen() && decorationsDb.isOpen();
         if (opened && !shared->dropped) {
             TaskListLoader loader(db);
@@ -165,17 +165,17 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
     // Made here, on the thread its signals belong to, before the reading may report to it.
     KyDBErrorNotifier::instance();
     m_shared->receiver = this;
-    ConnectionSpec spec;
-    spec.driver = db.driverName();
-    spec.database = db.databaseName();
-    spec.host = db.hostName();
-    spec.user = db.userName();
-    spec.password = db.password();
-    spec.options = db.connectOptions();
-    spec.port = db.port();
-    spec.name = db.connectionName();
+    ConnectionSettings settings;
+    settings.driver = db.driverName();
+    settings.database = db.databaseName();
+    settings.host = db.hostName();
+    settings.user = db.userName();
+    settings.password = db.password();
+    settings.options = db.connectOptions();
+    settings.port = db.port();
+    settings.name = db.connectionName();
     std::shared_ptr<Shared> shared = m_shared;
-    QThreadPool::globalInstance()->start([shared, spec, params] { readList(shared, spec, params); });
+    QThreadPool::globalInstance()->start([shared, settings, params] { readList(shared, settings, params); });
 }
 
 StagedListLoad::~StagedListLoad()
