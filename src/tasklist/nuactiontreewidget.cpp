@@ -37,7 +37,9 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setIndentation(NuTaskDropHighlight::Indentation);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // The tree opens its editor itself (a double click, Return, F2), laid out at the
+    // editor's height with the title selected; the view's own triggers would skip that.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     m_delegate = new NuActionDetailsViewDelegate(nullptr);
     setItemDelegate(m_delegate);

@@ -1,6 +1,7 @@
 #include "tasklist/nuprojectdashboardtile.h"
 
 #include "models/actionmodel.h"
+#include "storage/kyink.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
@@ -31,8 +32,10 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent)
     // name is set heavier than the bold of the small font.
     const QFont nameFont = NuActionDetailsViewDelegate::rowFont(QStringLiteral("Helvetica Neue"), 14, QFont::Black);
     const QFont smallFont = NuActionDetailsViewDelegate::rowFont(QStringLiteral("Helvetica Neue"), 10, QFont::Bold);
-    const QString buttonStyle = QStringLiteral("QPushButton {background-color: white; border: 0px;} "
+    // The header is white in any theme; its captions take the ink of white.
+    const QString buttonStyle = QStringLiteral("QPushButton {background-color: white; border: 0px; color: %1;} "
                                                "QPushButton:hover {color:")
+                                    .arg(KyInk::on(Qt::white).name())
         + kHoverColor + QStringLiteral(";}");
 
     m_model = makeModel(1);
