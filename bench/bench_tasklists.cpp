@@ -1,27 +1,32 @@
-// Times the task model against a plain read of the same rows on SQLite fixture
-// databases of 10,000, 100,000 and 1,000,000 tasks, counts the statements of each
-// load, and measures the heap a loaded task takes.
-//   bench_tasklists [task counts...] [--deep N]
-// --deep N also loads a project whose tasks form one chain N deep.
+// Times the task model's load of every kind of list against the floors of the same
+// list: its own statement read forward only through Qt, and through the SQLite C
+// library. Each list is loaded on the fixture without planner statistics and with
+// them. Also counts the statements of each load, measures the heap a loaded task
+// takes, and the resident memory of the task pane over ten loads of Review Everything.
+//   bench_tasklists [task counts...] [--runs N] [--lists TEXT] [--fixtures DIR] [--deep N]
+// --lists measures only the lists whose name holds TEXT; with --fixtures the fixtures
+// are kept in DIR and used again by the next run (for profiling by hand); --deep N also
+// loads a project whose tasks form one chain N deep.
 #include "benchsupport.h"
 #include "models/actionmodel.h"
-#include "models/tasklistcomposer.h"
-#include "models/taskrowdecorations.h"
-#include "storage/dbhandler.h"
+#include "models/tasklistparams.h"
 #include "storage/kyclock.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "widgets/kysearchfield.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <malloc.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -29,46 +34,6 @@ namespace {
 using namespace BenchSupport;
 
 QTextStream out(stdout);
-
-// The plain read: the same statements, every value of every row read once. The
-// uids of the rows read feed the row decorations' statements, which a model load
-// runs as well.
-qint64 plainRead(QSqlDatabase db, const QList<ActionModel::TaskListStatement>& statements, int* rows)
-{
-    *rows = 0;
-    qint64 sink = 0;
-    QStringList taskUIDs;
-    QStringList projectUIDs;
-    // Decorations for the list statement's rows only: the model reads them for
-    // the repeating tasks it keeps as well, so the plain side does no more work.
-    const auto read = [&](const ActionModel::TaskListStatement& st, bool listRows, bool collect) {
-        if (st.isEmpty())
-            return;
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(st.sql);
-        for (const QVariant& v : st.values)
-            q.addBindValue(v);
-        q.exec();
-        const int columns = q.record().count();
-        while (q.next()) {
-            if (listRows)
-                ++*rows;
-            if (collect) {
-                // The statement orders its columns its own way.
-                taskUIDs << q.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-                projectUIDs << q.value(TaskListComposer::statementPosition(ActionModel::ColProjectUid)).toString();
-            }
-            for (int c = 0; c < columns; ++c)
-                sink += q.value(c).toString().size();
-        }
-    };
-    for (int i = 0; i < statements.size(); ++i)
-        read(statements.at(i), true, i == 0);
-    for (const ActionModel::TaskListStatement& st : TaskRowDecorations::statements(db, taskUIDs, projectUIDs))
-        read(st, false, false);
-    return sink;
-}
 
 int countRows(const ActionModel& model, const QModelIndex& parent = QModelIndex())
 {
@@ -80,12 +45,45 @@ int countRows(const ActionModel& model, const QModelIndex& parent = QModelIndex(
 
 struct ListSpec {
     QString label;
-    QString list;
-    QString search;
-    QDateTime start, end;
-    int completed;
-    int structure;
+    TaskListParams params;
 };
+
+// Every kind of list as the pane asks for it: open tasks, the default order, level 0.
+QList<ListSpec> listSpecs()
+{
+    const auto list = [](const QString& uid, TaskListParams::Kind kind = TaskListParams::ProjectList) {
+        TaskListParams p;
+        p.listUID = uid;
+        p.kind = kind;
+        return p;
+    };
+    const QDate today = KyClock::currentDate();
+    TaskListParams week = list(QString(KyListIds::ReviewNextSteps));
+    week.windowStart = QDateTime(today, QTime(0, 0));
+    week.windowEnd = QDateTime(today.addDays(7), QTime(0, 0));
+    week.windowEndExclusive = true;
+    TaskListParams search = list(QString(KyListIds::ReviewEverything));
+    search.searchText = QStringLiteral("budget");
+    return {
+        { QStringLiteral("Review Everything"), list(QString(KyListIds::ReviewEverything)) },
+        { QStringLiteral("Review Next Steps, one week"), week },
+        { QStringLiteral("Review Flagged"), list(QString(KyListIds::ReviewFlagged)) },
+        { QStringLiteral("Large project as a tree"), list(QStringLiteral("project-0")) },
+        { QStringLiteral("Inbox"), list(QString(KyListIds::Inbox)) },
+        { QStringLiteral("Context 7"), list(QStringLiteral("context-7"), TaskListParams::ContextList) },
+        { QStringLiteral("Completed"), list(QString(KyListIds::Completed)) },
+        { QStringLiteral("Trash"), list(QString(KyListIds::Deleted)) },
+        { QStringLiteral("Search \"budget\""), search },
+    };
+}
+
+QString withSeparators(qint64 n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return digits;
+}
 
 // Bytes in use on the heap.
 qint64 heapInUse()
@@ -93,14 +91,23 @@ qint64 heapInUse()
     return qint64(mallinfo2().uordblks);
 }
 
-// The heap a loaded task takes: the growth of the heap while Review Everything (all
-// tasks) loads, divided by its rows. A first load warms the database's own caches.
-void measureMemory(QSqlDatabase db, int taskCount)
+// Resident memory of the process in bytes.
+qint64 residentMemory()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The heap a loaded task takes: the growth of the heap while Review Everything with
+// every undeleted task loads, divided by its rows. A first load warms the caches.
+void measureTaskMemory(QSqlDatabase db, int taskCount, QStringList* figures)
 {
     TaskListParams p;
-    p.listUID = QStringLiteral("INTERNAL REVIEW EVERYTHING");
+    p.listUID = QString(KyListIds::ReviewEverything);
     p.completedFilter = TaskListParams::AllTasks;
-    p.protectionLevel = 5;
     { ActionModel warm(db, p); }
     malloc_trim(0);
     const qint64 before = heapInUse();
@@ -110,83 +117,142 @@ void measureMemory(QSqlDatabase db, int taskCount)
     delete model;
     const double perTask = rows > 0 ? double(after - before) / rows : 0;
     out << QStringLiteral("memory: %1 rows loaded, %2 bytes of heap, %3 bytes per task\n")
-               .arg(rows).arg(after - before).arg(perTask, 0, 'f', 0);
+               .arg(withSeparators(rows), withSeparators(after - before))
+               .arg(perTask, 0, 'f', 0);
     if (taskCount >= 100000)
-        out << QStringLiteral("figure memory per loaded task: ratio %1, target at most 1\n")
-                   .arg(perTask / 600.0, 0, 'f', 2);
+        *figures << figureLine(QStringLiteral("memory per loaded task, %1 tasks").arg(withSeparators(taskCount)),
+                               perTask / 600.0, 1);
 }
 
-void runSize(int taskCount)
+// The pane as the user has it: Review Everything shown ten times, in turn after another
+// list and after a search typed and cleared. Resident memory once each load has been
+// painted and the list it replaced let go.
+void measurePaneMemory(QSqlDatabase db, int taskCount, QStringList* figures)
+{
+    NuActionDockWidget pane(db);
+    pane.resize(1000, 700);
+    pane.show();
+    const auto settle = [&pane] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pane.repaint();
+        QCoreApplication::processEvents();
+    };
+    QList<qint64> resident;
+    for (int load = 0; load < 10; ++load) {
+        if (load % 2 == 0) {
+            pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, 0, 0, 0);
+            settle();
+            pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        } else {
+            pane.searchField()->setText(QStringLiteral("budget"));
+            settle();
+            pane.searchField()->setText(QString());
+        }
+        settle();
+        resident << residentMemory();
+    }
+    QStringList shown;
+    for (qint64 bytes : std::as_const(resident))
+        shown << QString::number(bytes / 1e6, 'f', 0);
+    const double growth = double(resident.last()) / double(qMax<qint64>(1, resident.first()));
+    out << QStringLiteral("resident memory after each of ten loads of Review Everything (%1 rows), MB: %2\n")
+               .arg(withSeparators(pane.actionModel()->rowCount(QModelIndex())), shown.join(QStringLiteral(", ")));
+    if (taskCount >= 100000)
+        *figures << figureLine(
+            QStringLiteral("resident memory after ten loads, %1 tasks").arg(withSeparators(taskCount)), growth, 1.05);
+}
+
+struct Timings {
+    QList<qint64> model, plain, c;
+    int modelRows = 0, plainRows = 0;
+    qint64 statements = -1;
+};
+
+struct Options {
+    int runs = 5;
+    QString lists;
+    QString fixtures;
+};
+
+void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool statistics, bool counting,
+                  QStringList* figures)
+{
+    const int runs = options.runs;
+    out << "\n" << withSeparators(taskCount) << " tasks, " << plannerStatisticsLabel(statistics) << " (median of "
+        << runs << " runs):\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+               .arg("list", -28).arg("rows model/read", 17).arg("model ms", 10).arg("read ms", 9)
+               .arg("C read ms", 10).arg("/read", 6).arg("/C", 6).arg("statements", 11);
+    for (const ListSpec& spec : listSpecs()) {
+        if (!spec.label.contains(options.lists, Qt::CaseInsensitive))
+            continue;
+        Timings t;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer timer;
+            resetStatementCount();
+            timer.start();
+            {
+                ActionModel model(db, spec.params);
+                t.model << timer.nsecsElapsed();
+                t.statements = statementCount();
+                t.modelRows = countRows(model);
+            }
+            t.plain << plainListRead(db, spec.params, &t.plainRows);
+            int cRows = 0;
+            t.c << cListRead(db, spec.params, &cRows);
+        }
+        const double model = median(t.model);
+        const double ratio = model / double(qMax<qint64>(1, median(t.plain)));
+        const double cRatio = model / double(qMax<qint64>(1, median(t.c)));
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+                   .arg(spec.label, -28)
+                   .arg(QStringLiteral("%1/%2").arg(withSeparators(t.modelRows), withSeparators(t.plainRows)), 17)
+                   .arg(model / 1e6, 10, 'f', 1)
+                   .arg(median(t.plain) / 1e6, 9, 'f', 1)
+                   .arg(median(t.c) / 1e6, 10, 'f', 1)
+                   .arg(ratio, 6, 'f', 2)
+                   .arg(cRatio, 6, 'f', 2)
+                   .arg(counting ? QString::number(t.statements) : QStringLiteral("n/a"), 11);
+        if (taskCount >= 100000) {
+            const QString where = QStringLiteral("%1, %2 tasks, %3")
+                                      .arg(spec.label, withSeparators(taskCount), plannerStatisticsLabel(statistics));
+            *figures << figureLine(where, ratio, 2);
+            *figures << figureLine(where + QStringLiteral(", against the C read"), cRatio, 2.5);
+        }
+    }
+}
+
+void runSize(int taskCount, const Options& options)
 {
     QTemporaryDir dir;
-    QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("bench.sqlite")), out);
+    const QString path = QDir(options.fixtures.isEmpty() ? dir.path() : options.fixtures)
+                             .filePath(QStringLiteral("tasks-%1.mvl").arg(taskCount));
+    const bool kept = QFile::exists(path);
+    QSqlDatabase db = openFixtureDatabase(path, out);
     if (!db.isValid())
         return;
     QElapsedTimer build;
     build.start();
-    if (!insertUserFixture(db, taskCount, out)) {
+    if (!kept && !insertUserFixture(db, taskCount, out)) {
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return;
     }
-    out << "\n" << taskCount << " tasks (fixture built in " << build.elapsed() << " ms)\n";
+    out << "\nfixture of " << withSeparators(taskCount) << " tasks " << (kept ? "kept from before" : "built in ")
+        << (kept ? QString() : QStringLiteral("%1 ms").arg(build.elapsed())) << "\n";
     const bool counting = installStatementCounter(db);
-
-    const QDate today = KyClock::currentDate();
-    const QList<ListSpec> specs = {
-        {"Review Everything", "INTERNAL REVIEW EVERYTHING", QString(), QDateTime(), QDateTime(), 1, 0},
-        {"Review Next Steps, one week", "INTERNAL REVIEW NEXT STEPS", QString(),
-         QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(6), QTime(23, 59)), 1, 0},
-        {"Large project as a tree", "project-0", QString(), QDateTime(), QDateTime(), 0, 0},
-        {"Search \"budget\"", "INTERNAL REVIEW EVERYTHING", "budget", QDateTime(), QDateTime(), 1, 0},
-    };
-
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-               .arg("list", -30).arg("rows", 13).arg("model ms", 10).arg("plain ms", 10)
-               .arg("ratio", 7).arg("statements", 11);
     QStringList figures;
-    for (const ListSpec& s : specs) {
-        qint64 bestModel = std::numeric_limits<qint64>::max();
-        qint64 bestPlain = std::numeric_limits<qint64>::max();
-        qint64 statements = -1;
-        int modelRows = 0;
-        int plainRows = 0;
-        for (int run = 0; run < 5; ++run) {
-            QElapsedTimer t;
-            resetStatementCount();
-            t.start();
-            ActionModel model(db, s.list, 0, s.search, s.start, s.end, 7, s.completed, s.structure,
-                              QString(), QString(), 0, 5);
-            bestModel = qMin(bestModel, t.nsecsElapsed());
-            statements = statementCount();
-            modelRows = countRows(model);
-
-            // The same statements: the list (a project tree is read flat in one statement),
-            // and the repeating candidates of Review Next Steps.
-            QList<ActionModel::TaskListStatement> plain;
-            plain << model.composeModelSQL(false, QString(), s.list, 0, 0, s.search, s.start, s.end, 7,
-                                           s.completed, s.list.startsWith("project") ? 1 : s.structure,
-                                           QString(), QString(), 5);
-            if (s.start.isValid())
-                plain << TaskListComposer::repeatStatement(s.start, s.end, s.completed, 5, 0);
-            t.restart();
-            plainRead(db, plain, &plainRows);
-            bestPlain = qMin(bestPlain, t.nsecsElapsed());
-        }
-        const double ratio = double(bestModel) / double(qMax<qint64>(1, bestPlain));
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                   .arg(s.label, -30)
-                   .arg(QStringLiteral("%1/%2").arg(modelRows).arg(plainRows), 13)
-                   .arg(bestModel / 1e6, 10, 'f', 1)
-                   .arg(bestPlain / 1e6, 10, 'f', 1)
-                   .arg(ratio, 7, 'f', 2)
-                   .arg(counting ? QString::number(statements) : QStringLiteral("n/a"), 11);
-        figures << QStringLiteral("figure %1: ratio %2, target at most 2\n").arg(s.label).arg(ratio, 0, 'f', 2);
+    for (bool statistics : plannerStatisticsStates()) {
+        if (!setPlannerStatistics(db, statistics, out))
+            return;
+        measureLists(db, taskCount, options, statistics, counting, &figures);
     }
-    if (taskCount >= 100000) {
-        for (const QString& figure : std::as_const(figures))
-            out << figure;
+    if (options.lists.isEmpty()) {
+        measureTaskMemory(db, taskCount, &figures);
+        measurePaneMemory(db, taskCount, &figures);
     }
-    measureMemory(db, taskCount);
+    for (const QString& figure : std::as_const(figures))
+        out << figure;
     out.flush();
     closeFixtureDatabase(db);
 }
@@ -196,7 +262,7 @@ void runSize(int taskCount)
 void runDeep(int depth)
 {
     QTemporaryDir dir;
-    QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("deep.sqlite")), out);
+    QSqlDatabase db = openFixtureDatabase(dir.filePath(QStringLiteral("deep.mvl")), out);
     if (!db.isValid())
         return;
     db.transaction();
@@ -236,22 +302,36 @@ void runDeep(int depth)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    for (const char* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        qputenv(variable, home.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("calverin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Merivon"));
     QList<int> sizes;
     int deep = 0;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--deep") && i + 1 < argc)
             deep = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (arg == QLatin1String("--runs") && i + 1 < argc)
+            options.runs = qMax(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (arg == QLatin1String("--lists") && i + 1 < argc)
+            options.lists = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--fixtures") && i + 1 < argc)
+            options.fixtures = QString::fromLocal8Bit(argv[++i]);
         else
             sizes << arg.toInt();
     }
     if (sizes.isEmpty() && deep == 0)
         sizes = {10000, 100000, 1000000};
-    out << "Task lists: model build time against a plain read of the same rows (best of 5).\n"
-           "rows: rows in the model / rows read plainly; statements: SQL statements per model build.\n";
+    out << "Task lists: the model's load (rows, decorations, repeating rows, tree) against its own statement\n"
+           "read forward only through Qt (read) and through the SQLite C library (C read), in the same run.\n"
+           "rows: rows in the model / rows the statement reads; statements: SQL statements per load.\n";
     for (int size : sizes)
-        runSize(size);
+        runSize(size, options);
     if (deep > 0)
         runDeep(deep);
     return 0;

@@ -221,14 +221,14 @@ QString plannerStatisticsLabel(bool present)
     return present ? QStringLiteral("with statistics") : QStringLiteral("without statistics");
 }
 
-TaskListStatement listStatement(const TaskListParams& params)
+TaskListStatement listStatement(QSqlDatabase db, const TaskListParams& params)
 {
-    if (!TaskListLoader::nestsSubtasks(params))
-        return TaskListComposer::listStatement(params);
-    TaskListParams flat = params;
-    flat.structure = TaskListParams::Flat;
-    flat.parentUID.clear();
-    return TaskListComposer::listStatement(flat);
+    TaskListParams read = params;
+    if (TaskListLoader::nestsSubtasks(params)) {
+        read.structure = TaskListParams::Flat;
+        read.parentUID.clear();
+    }
+    return TaskListComposer::listStatement(read, false, TaskListComposer::databaseOf(db));
 }
 
 qint64 plainStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows)
@@ -255,7 +255,7 @@ qint64 plainStatementRead(QSqlDatabase db, const TaskListStatement& statement, i
 
 qint64 plainListRead(QSqlDatabase db, const TaskListParams& params, int* rows)
 {
-    return plainStatementRead(db, listStatement(params), rows);
+    return plainStatementRead(db, listStatement(db, params), rows);
 }
 
 qint64 cStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows)
@@ -302,7 +302,7 @@ qint64 cStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* 
 
 qint64 cListRead(QSqlDatabase db, const TaskListParams& params, int* rows)
 {
-    return cStatementRead(db, listStatement(params), rows);
+    return cStatementRead(db, listStatement(db, params), rows);
 }
 
 qint64 median(QList<qint64> values)

@@ -53,9 +53,9 @@ QList<bool> plannerStatisticsStates();
 // "without statistics" / "with statistics", for tables and figure names.
 QString plannerStatisticsLabel(bool present);
 
-// The statement a task model runs to read the list's rows, without the decorations,
+// The statement a task model on db runs to read the list's rows, without the decorations,
 // the repeating rows or the parent chains (a list shown as a tree is read flat).
-TaskListStatement listStatement(const TaskListParams& params);
+TaskListStatement listStatement(QSqlDatabase db, const TaskListParams& params);
 
 // The floor of a list load through Qt: the statement read forward only, every value
 // of every row read once. Nanoseconds; rows read into *rows.

@@ -51,9 +51,12 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     m_params.parentUID.clear();
     m_rootItem = new Taskling(headerValues(), nullptr);
     setRootNode(m_rootItem);
-    // The decorations follow the rows from the first load on.
-    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this);
+    // The row index is made as the model is reset, before the decorations, which find
+    // a long list's rows through it.
     m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
+    // The decorations follow the rows from the first load on.
+    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(
+        m_db, *this, [this](const QString& uid) { return m_rowIndex->listedUID(uid); });
     if (loading == Loading::InStages && StagedListLoad::canReadBeside(m_db))
         startStagedLoad();
     else

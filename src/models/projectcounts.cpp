@@ -107,10 +107,17 @@ QHash<QString, qint64> ProjectCounts::perContext(int level, const QSet<QString>&
 {
     // Every link row counts, as the context's task list shows one row per link:
     // a task linked in two roles counts twice.
+    // One context: its links, each task looked up from its link. Every context: the
+    // tasks in the table's own order, each one's links looked up in their index. A
+    // planner given statistics takes the open tasks for few and would walk them
+    // through an index in review-date order, a page per task, for either.
     const bool excludeInStatement = hidden.size() <= kHiddenInStatement;
+    const QString tables = !onlyContext.isNull() ? QStringLiteral("nuitemcontext ac cross join nuitems nu")
+        : m_runner.isPostgres()                   ? QStringLiteral("nuitems nu cross join nuitemcontext ac")
+                                                  : QStringLiteral("nuitems nu not indexed cross join nuitemcontext ac");
     QString sql = QStringLiteral("select ac.contextuid, ")
         + (excludeInStatement ? QStringLiteral("''") : QStringLiteral("nu.nuprojects_uid"))
-        + QStringLiteral(", count(*) from nuitemcontext ac, nuitems nu where ac.itemuid=nu.uid and ")
+        + QStringLiteral(", count(*) from ") + tables + QStringLiteral(" where ac.itemuid=nu.uid and ")
         + QLatin1String(kOpenTaskClause);
     QVariantList values { level };
     if (!onlyContext.isNull()) {
@@ -207,12 +214,13 @@ QString ProjectCounts::projectCount(const QString& projectUid, int level) const
     bool ok = false;
     QVariantList values;
     QString owner;
+    // "id is not null" lets the count read nuitems_project_counts alone (see perProject),
+    // which a planner given statistics also takes over the open tasks' index.
     if (projectUid == KyListIds::Inbox) {
-        // "id is not null" lets the count read nuitems_project_counts alone (see perProject).
         owner = QStringLiteral("nu.id is not null and ")
             + StrayProjects::inboxClause(QStringLiteral("nu.nuprojects_uid"), &values);
     } else {
-        owner = QStringLiteral("nu.nuprojects_uid=?");
+        owner = QStringLiteral("nu.id is not null and nu.nuprojects_uid=?");
         values << projectUid;
     }
     values << level;

@@ -34,7 +34,11 @@ QDateTime todayAt(int hour, int minute)
     return QDateTime(KyClock::currentDate(), QTime(hour, minute));
 }
 
-const QString kNotDeleted = QStringLiteral(" (deleted_flag=0 or deleted_flag is null)");
+// The unary plus keeps the deleted flag's index out of every plan: nearly every task
+// is undeleted, and SQLite, without statistics, would gather them through it.
+const QString kNotDeleted = QStringLiteral(" (+deleted_flag=0 or +deleted_flag is null)");
+// How the lists read from the task table alone name it.
+const QLatin1String kTaskTable("from nuitems");
 
 // ---- the lists read from the task table alone ----
 
@@ -46,7 +50,7 @@ TaskListStatement fromTaskTable(const TaskListParams& params, bool count,
                                 const QString& ownOrder = QString())
 {
     TaskListClauses q;
-    q.select(count, TaskListComposer::rowSelectList()).add(QStringLiteral("from nuitems where"));
+    q.select(count, TaskListComposer::rowSelectList()).add(kTaskTable + QStringLiteral(" where"));
     conditions(q);
     q.scope(params).protection(params.protectionLevel).types(params.aidFilter);
     if (count)
@@ -170,30 +174,66 @@ TaskListStatement projectList(const TaskListParams& params, bool count)
         else if (params.structure == TaskListParams::Tree)
             q.add(QStringLiteral(" (super_uid=?) and"), {params.parentUID});
         q.add(kNotDeleted);
+        // As one test of a value rather than two of the column, which SQLite could gather
+        // through the completion time's indexes instead of the project's.
         if (params.completedFilter == TaskListParams::OpenTasks)
-            q.add(QStringLiteral(" and (completed_dt='' or completed_dt is null) "));
+            q.add(QStringLiteral(" and coalesce(completed_dt, '')='' "));
         else
             q.completed(params.completedFilter);
         // The Inbox also holds the tasks an earlier version filed under a list's id.
+        // "id is not null" lets the statement find the project's tasks through
+        // nuitems_project_counts, a planner given statistics would otherwise walk
+        // every open task.
         if (params.listUID == KyListIds::Inbox) {
             QVariantList values;
             const QString inbox = StrayProjects::inboxClause(QStringLiteral("nuprojects_uid"), &values);
-            q.add(QStringLiteral(" and ") + inbox, values);
+            q.add(QStringLiteral(" and id is not null and ") + inbox, values);
         } else {
-            q.add(QStringLiteral(" and nuprojects_uid=?"), {params.listUID});
+            q.add(QStringLiteral(" and id is not null and nuprojects_uid=?"), {params.listUID});
         }
     });
+}
+
+// ---- how SQLite reads the long lists ----
+
+// The lists whose rows are most of the task table: open or completed tasks of every
+// project, narrowed by nothing an index helps with.
+bool readsMostOfTaskTable(const TaskListParams& params)
+{
+    if (!params.searchText.isEmpty())
+        return true;
+    if (params.kind != TaskListParams::ProjectList)
+        return false;
+    if (params.listUID == KyListIds::ReviewNextSteps)
+        return !params.windowStart.isValid() && (!params.windowEnd.isValid() || params.hasOpenWindowEnd());
+    return params.listUID == KyListIds::ReviewEverything || params.listUID == KyListIds::ReviewFlagged
+        || params.listUID == KyListIds::Completed || params.listUID == KyListIds::Deleted;
+}
+
+// Such a list is best read in the table's own order. With planner statistics SQLite
+// takes "completed_dt is null" for a rare value (the statistics count each completion
+// time as one value, and every open task shares the one NULL), and walks most of the
+// table through an index in review-date order, a page per row. Without them it may
+// walk the deleted flag's index for every undeleted task.
+void readInTableOrder(TaskListStatement* statement)
+{
+    const qsizetype from = statement->sql.indexOf(kTaskTable + QLatin1String(" where"));
+    if (from >= 0)
+        statement->sql.insert(from + kTaskTable.size(), QLatin1String(" not indexed"));
 }
 
 // ---- the other kinds ----
 
 // The tasks linked to the context, in any role; a task linked twice shows twice.
+// The context's links come first, each task looked up from its link: the other way
+// round walks every open task, which a planner given statistics takes for few.
 TaskListStatement contextList(const TaskListParams& params, bool count)
 {
     const QString p = QStringLiteral("nu.");
     TaskListClauses q(p);
     q.select(count, TaskListComposer::rowSelectList(p))
-        .add(QStringLiteral("from nuitems nu, nuitemcontext ac where (nu.deleted_flag=0 or nu.deleted_flag is null)"))
+        .add(QStringLiteral("from nuitemcontext ac cross join nuitems nu "
+                            "where (nu.deleted_flag=0 or nu.deleted_flag is null)"))
         .completed(params.completedFilter)
         .add(QStringLiteral(" and ac.itemuid=nu.uid and ac.contextuid=?"), {params.listUID})
         .scope(params)
@@ -220,7 +260,7 @@ TaskListStatement searchList(const TaskListParams& params, bool count)
     }
     TaskListClauses q;
     q.select(count, TaskListComposer::rowSelectList() + QStringLiteral(", task "))
-        .add(QStringLiteral("from nuitems where ( ") + tests.join(QLatin1String(" or ")) + QStringLiteral(" ) "),
+        .add(kTaskTable + QStringLiteral(" where ( ") + tests.join(QLatin1String(" or ")) + QStringLiteral(" ) "),
              patterns)
         .add(QStringLiteral("and") + kNotDeleted)
         .completed(params.completedFilter)
@@ -310,21 +350,26 @@ QString TaskListComposer::searchPattern(const QString& searchText)
     return pattern;
 }
 
-TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, bool count)
+TaskListComposer::Database TaskListComposer::databaseOf(const QSqlDatabase& db)
 {
-    if (!params.searchText.isEmpty())
-        return searchList(params, count);
-    switch (params.kind) {
-    case TaskListParams::ContextList:
-        return contextList(params, count);
-    case TaskListParams::ProjectList:
-    case TaskListParams::DashboardTile: {
+    return db.driverName() == QLatin1String("QSQLITE") ? Database::SQLite : Database::Any;
+}
+
+TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, bool count, Database database)
+{
+    TaskListStatement statement;
+    if (!params.searchText.isEmpty()) {
+        statement = searchList(params, count);
+    } else if (params.kind == TaskListParams::ContextList) {
+        statement = contextList(params, count);
+    } else if (params.kind == TaskListParams::ProjectList || params.kind == TaskListParams::DashboardTile) {
         const ListComposer fixed = fixedLists().value(params.listUID);
-        return fixed ? fixed(params, count) : projectList(params, count);
+        statement = fixed ? fixed(params, count) : projectList(params, count);
     }
-    }
-    // An unknown kind loads nothing.
-    return TaskListStatement();
+    // (An unknown kind loads nothing.)
+    if (database == Database::SQLite && readsMostOfTaskTable(params))
+        readInTableOrder(&statement);
+    return statement;
 }
 
 TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,

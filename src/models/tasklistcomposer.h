@@ -5,6 +5,7 @@
 #include "models/taskliststatement.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 
 // Turns list parameters into the statements that read a task list: the rows,
@@ -14,9 +15,15 @@
 class TaskListComposer
 {
 public:
+    // The database a statement is for. For SQLite, the lists that read most of the task
+    // table tell its planner to read the table in its own order; the other form runs on both.
+    enum class Database { Any, SQLite };
+    static Database databaseOf(const QSqlDatabase& db);
+
     // The rows of the list (or their number). params.parentUID selects the sub-tasks
     // of that task in a project tree or the Trash.
-    static TaskListStatement listStatement(const TaskListParams& params, bool count = false);
+    static TaskListStatement listStatement(const TaskListParams& params, bool count = false,
+                                           Database database = Database::Any);
     // Repeating tasks that may occur in the window. A sort order (0 to 4) orders them
     // as the list; any other value leaves them in the database's order.
     static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,

@@ -199,7 +199,7 @@ bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver
 
 bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink, bool screenfulApart) const
 {
-    const TaskListStatement st = TaskListComposer::listStatement(params);
+    const TaskListStatement st = TaskListComposer::listStatement(params, false, TaskListComposer::databaseOf(m_db));
     if (st.isEmpty())
         return true;
     // Only an order that leaves no two rows equal splits the list exactly; a list that
@@ -236,7 +236,7 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
     TaskListParams flat = params;
     flat.structure = TaskListParams::Flat;
     flat.parentUID.clear();
-    const TaskListStatement st = TaskListComposer::listStatement(flat);
+    const TaskListStatement st = TaskListComposer::listStatement(flat, false, TaskListComposer::databaseOf(m_db));
     KySqlRows rows = runner.select(st.sql, st.values);
     traceFailure(rows);
 
@@ -354,7 +354,8 @@ int TaskListLoader::count(const TaskListParams& params) const
     KySqlRunner runner(m_db);
     int count = 0;
     if (counted.searchText.isEmpty()) {
-        const TaskListStatement st = TaskListComposer::listStatement(counted, true);
+        const TaskListStatement st =
+                TaskListComposer::listStatement(counted, true, TaskListComposer::databaseOf(m_db));
         if (!st.isEmpty()) {
             KySqlRows rows = runner.select(st.sql, st.values);
             traceFailure(rows);
@@ -363,7 +364,8 @@ int TaskListLoader::count(const TaskListParams& params) const
         }
     } else {
         // The search decides case-insensitively in the program, so count the matching rows.
-        const TaskListStatement st = TaskListComposer::listStatement(counted, false);
+        const TaskListStatement st =
+            TaskListComposer::listStatement(counted, false, TaskListComposer::databaseOf(m_db));
         KySqlRows rows = runner.select(st.sql, st.values);
         traceFailure(rows);
         while (rows.next()) {

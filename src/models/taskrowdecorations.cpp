@@ -6,6 +6,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -27,9 +28,10 @@ QStringList distinctUIDs(const QStringList& uids)
     return result;
 }
 
-// The uids without empties. A repeated uid is read twice and gets the same entry both times,
-// which costs less than finding the repeats in a list of tens of thousands.
-QStringList nonEmptyUIDs(const QStringList& uids)
+// The uids without empties or repeats, in the order of the index they are looked up
+// through: in the list's order each lookup lands on another page of it, which at a
+// million tasks costs several times the read of the list itself.
+QStringList sortedUIDs(const QStringList& uids)
 {
     QStringList result;
     result.reserve(uids.size());
@@ -37,6 +39,8 @@ QStringList nonEmptyUIDs(const QStringList& uids)
         if (!uid.isEmpty())
             result << uid;
     }
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
 }
 
@@ -132,10 +136,16 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
     other.clear();
 }
 
-bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs)
+bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs, const ListedUID& listed)
 {
     clear();
-    const bool ok = add(taskUIDs, projectUIDs);
+    bool ok = true;
+    if (listed && readsWholeTables(taskUIDs.size())) {
+        ok = readWholeTables(listed);
+        ok = readProjectNames(projectUIDs, statementsFor(m_db, QStringList(), projectUIDs).at(2)) && ok;
+    } else {
+        ok = add(taskUIDs, projectUIDs);
+    }
     m_tokens.squeeze();
     return ok;
 }
@@ -148,12 +158,68 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
         for (const QString& uid : taskUIDs)
             m_entries.remove(uid);
     }
-    const QStringList tasks = nonEmptyUIDs(taskUIDs);
+    const QStringList tasks = sortedUIDs(taskUIDs);
     const QList<TaskListStatement> reads = statementsFor(m_db, tasks, projectUIDs);
     bool ok = readTokens(reads.at(0), tasks);
     ok = readAttachmentCounts(reads.at(1), tasks) && ok;
     ok = readProjectNames(projectUIDs, reads.at(2)) && ok;
     return ok;
+}
+
+// A list about as long as the link table is read through the whole table: one pass in
+// the table's own order costs less than looking each task up, however sorted. The
+// largest id stands for the number of rows (ids only grow).
+bool TaskRowDecorations::readsWholeTables(qsizetype tasks) const
+{
+    if (tasks < WholeProjectTable)
+        return false;
+    bool ok = false;
+    const qint64 links = KySqlRunner(m_db).value(QStringLiteral("select max(id) from nuitemcontext"), {}, &ok)
+                             .toLongLong();
+    return ok && links <= qint64(tasks) * 4;
+}
+
+bool TaskRowDecorations::readWholeTables(const ListedUID& listed)
+{
+    const KySqlRunner runner(m_db);
+    // Rows come in the reverse of the tokens' order, each put in front of its task's
+    // chain, so that one look-up per row is enough. The links are read in the table's
+    // order: SQLite would otherwise gather them through the role letter's index.
+    KySqlRows rows = runner.select(
+        QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nuitemcontext ic ")
+        + (runner.isPostgres() ? QString() : QStringLiteral("not indexed "))
+        + QStringLiteral("cross join nucontexts cs where cs.uid = ic.contextuid and ") + tokenRoleTest()
+        + QStringLiteral(" order by ic.type asc nulls first, cs.subject desc"));
+    while (rows.next()) {
+        const QString task = listed(rows.value(0).toString());
+        if (task.isNull())
+            continue;
+        const qint32 token = appendToken(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString());
+        const auto entry = m_entries.find(task);
+        if (entry == m_entries.end()) {
+            m_entries.insert(task, Entry { token, 0 });
+        } else {
+            m_tokens[token].next = entry->firstToken;
+            entry->firstToken = token;
+        }
+    }
+    bool ok = rows.ok();
+    KySqlRows attachments =
+        runner.select(QStringLiteral("select itemuid, count(*) from nuattachments group by itemuid"));
+    while (attachments.next()) {
+        const QString task = listed(attachments.value(0).toString());
+        if (!task.isNull())
+            m_entries[task].attachments = attachments.value(1).toInt();
+    }
+    return attachments.ok() && ok;
+}
+
+qint32 TaskRowDecorations::appendToken(const QString& contextUID, const QString& type, const QString& contextName)
+{
+    // A fixed-width column may hand back the plain letter as a blank.
+    const QString role = type.trimmed();
+    m_tokens.append(Token { contextIndex(contextUID, contextName), -1, role.isEmpty() ? QChar() : role.at(0) });
+    return qint32(m_tokens.size() - 1);
 }
 
 qint32 TaskRowDecorations::contextIndex(const QString& uid, const QString& name)
@@ -184,7 +250,13 @@ QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs
 QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, const QStringList& taskUIDs,
                                                         const QStringList& projectUIDs)
 {
-    return statementsFor(db, nonEmptyUIDs(taskUIDs), projectUIDs);
+    return statementsFor(db, sortedUIDs(taskUIDs), projectUIDs);
+}
+
+QString TaskRowDecorations::tokenRoleTest()
+{
+    return QStringLiteral("(ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
+                          "or ic.type = 'C' or ic.type = 'I')");
 }
 
 QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& db, const QStringList& tasks,
@@ -194,26 +266,23 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
     QList<TaskListStatement> result;
     if (!tasks.isEmpty()) {
         const QVariantList boundTasks = bound(tasks);
-        // A token row names its task by its place in the bound list, so the reader
-        // finds the task's own uid text without looking it up.
+        // A row names its task by its place in the bound list, so the reader finds the
+        // task's own uid text without looking it up. The list comes in index order and is
+        // looked up in that order.
         const QString positions = runner.isPostgres()
             ? QStringLiteral("json_array_elements_text(cast(? as json)) with ordinality as j(value, n)")
             : QStringLiteral("json_each(?) j");
         const QString position = runner.isPostgres() ? QStringLiteral("j.n - 1") : QStringLiteral("j.key");
         result << TaskListStatement {
-            QStringLiteral("select ") + position + QStringLiteral(", cs.uid, ic.type, cs.subject from ")
-                + positions + QStringLiteral(", nuitemcontext ic, nucontexts cs "
-                           "where ic.itemuid = j.value and cs.uid = ic.contextuid "
-                           "and (ic.type = '' or ic.type is null or ic.type = 'R' or ic.type = 'A' "
-                           "or ic.type = 'C' or ic.type = 'I') "
-                           "order by ic.type desc nulls last, cs.subject"),
+            QStringLiteral("select ") + position + QStringLiteral(", cs.uid, ic.type, cs.subject from ") + positions
+                + QStringLiteral(" cross join nuitemcontext ic cross join nucontexts cs "
+                                 "where ic.itemuid = j.value and cs.uid = ic.contextuid and ")
+                + tokenRoleTest() + QStringLiteral(" order by ic.type desc nulls last, cs.subject"),
             boundTasks };
-        // Joined like the tokens: the database looks each listed task up in the attachments'
-        // index instead of collecting the whole list first.
         const QString group = runner.isPostgres() ? QStringLiteral("j.n") : QStringLiteral("j.key");
         result << TaskListStatement {
             QStringLiteral("select ") + position + QStringLiteral(", count(*) from ") + positions
-                + QStringLiteral(", nuattachments a where a.itemuid = j.value group by ") + group,
+                + QStringLiteral(" cross join nuattachments a where a.itemuid = j.value group by ") + group,
             boundTasks };
     } else {
         result << TaskListStatement() << TaskListStatement();
@@ -252,11 +321,7 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
         const qint64 place = rows.value(0).toLongLong(&valid);
         if (!valid || place < 0 || place >= tasks.size())
             continue;
-        // A fixed-width column may hand back the plain letter as a blank.
-        const QString role = rows.value(2).toString().trimmed();
-        const qint32 token = qint32(m_tokens.size());
-        m_tokens.append(Token { contextIndex(rows.value(1).toString(), rows.value(3).toString()), -1,
-                                role.isEmpty() ? QChar() : role.at(0) });
+        const qint32 token = appendToken(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString());
         auto& chain = read[size_t(place)];
         if (chain.second < 0)
             chain.first = token;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "models/taskliststatement.h"
 
 // What a task row shows beside its own fields: its context tokens (context
@@ -19,9 +21,14 @@ class TaskRowDecorations
 public:
     explicit TaskRowDecorations(const QSqlDatabase& db);
 
+    // The uid text a list holds for a task (shared), a null text for a task it does not hold.
+    using ListedUID = std::function<QString(const QString&)>;
+
     // Forgets everything held, then reads the decorations of these tasks and
-    // the names of these projects. False when a statement failed.
-    bool load(const QStringList& taskUIDs, const QStringList& projectUIDs);
+    // the names of these projects. False when a statement failed. With listed, a
+    // list about as long as the link table reads the whole tables instead and keeps
+    // what belongs to the tasks listed finds.
+    bool load(const QStringList& taskUIDs, const QStringList& projectUIDs, const ListedUID& listed = ListedUID());
     // Reads these tasks and projects as well, keeping what is held for others
     // (rows added to a list, one task whose links or attachments changed).
     bool add(const QStringList& taskUIDs, const QStringList& projectUIDs);
@@ -69,6 +76,10 @@ private:
     using Entries = QHash<QString, Entry>;
 
     static QStringList storedProjectUIDs(const QStringList& projectUIDs);
+    static QString tokenRoleTest();
+    bool readsWholeTables(qsizetype tasks) const;
+    bool readWholeTables(const ListedUID& listed);
+    qint32 appendToken(const QString& contextUID, const QString& type, const QString& contextName);
     static QList<TaskListStatement> statementsFor(const QSqlDatabase& db, const QStringList& distinctTasks,
                                                   const QStringList& projectUIDs);
     bool readTokens(const TaskListStatement& statement, const QStringList& tasks);

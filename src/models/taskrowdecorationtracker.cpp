@@ -4,12 +4,11 @@
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
 
-#include <QSet>
-
 #include <utility>
 
-TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model)
-    : m_model(model), m_decorations(db)
+TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model,
+                                                   TaskRowDecorations::ListedUID listed)
+    : m_model(model), m_decorations(db), m_listed(std::move(listed))
 {
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { loadAll(); });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
@@ -81,7 +80,7 @@ void TaskRowDecorationTracker::loadAll()
     QStringList tasks;
     QStringList projects;
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
-    m_decorations.load(tasks, projects);
+    m_decorations.load(tasks, projects, m_listed);
 }
 
 void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)

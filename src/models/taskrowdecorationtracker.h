@@ -17,8 +17,9 @@ class Taskling;
 class TaskRowDecorationTracker
 {
 public:
-    // Follows the model's resets, insertions and changes from now on.
-    TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model);
+    // Follows the model's resets, insertions and changes from now on; listed finds
+    // the rows of a task once the model is reset.
+    TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowDecorations::ListedUID listed);
 
     // The value of one of the model's decoration roles for a row.
     QVariant data(const Taskling* node, int role) const;
@@ -41,6 +42,7 @@ private:
     ActionModel& m_model;
     TaskRowDecorations m_decorations;
     bool m_nextRowsRead = false;
+    TaskRowDecorations::ListedUID m_listed;
 };
 
 #endif // TASKROWDECORATIONTRACKER_H

@@ -1,19 +1,25 @@
 #ifndef TASKROWINDEX_H
 #define TASKROWINDEX_H
 
-#include <QMultiHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QAbstractItemModel;
 class QModelIndex;
 class Taskling;
 
 // The rows of each task of a loaded list, so that a change to one task finds its
-// rows without a walk over the whole list. Made when first asked; follows the
-// model's rows as they are inserted and removed; dropped when the model is reset.
+// rows without a walk over the whole list. Made as the model is reset (loaded), so
+// that the first command after a load costs no more than the next; follows the
+// model's rows as they are inserted and removed.
+//
+// A list holds up to a million rows: the index is one flat table of the rows
+// themselves, placed by the hash of their uid (open addressing), with no entry,
+// key copy or allocation per row.
 class TaskRowIndex : public QObject
 {
 public:
@@ -21,19 +27,30 @@ public:
     TaskRowIndex(QAbstractItemModel* model, Taskling* const* root, NodeOf nodeOf);
 
     QList<Taskling*> rowsOf(const QString& uid);
+    // The uid text of the task's first row as the row holds it (shared), or a null
+    // text when the list does not hold the task.
+    QString listedUID(const QString& uid);
     // A row's uid changed: the index is made again when next asked.
     void forget();
 
 private:
+    void make();
     void addBelow(const QModelIndex& parent, int first, int last);
     void removeBelow(const QModelIndex& parent, int first, int last);
     void visit(Taskling* node, bool add);
+    void insert(Taskling* node);
+    void remove(Taskling* node);
+    void reserve(size_t rows);
+    size_t slotOf(const QString& uid) const;
+    template<typename Found> void find(const QString& uid, Found found);
 
     QAbstractItemModel* m_model;
     Taskling* const* m_root;
     NodeOf m_nodeOf;
     bool m_made = false;
-    QMultiHash<QString, Taskling*> m_rows;
+    std::vector<Taskling*> m_slots;   // empty: null; a row taken out: removedSlot()
+    size_t m_filled = 0;              // rows and rows taken out
+    size_t m_rows = 0;
 };
 
 #endif // TASKROWINDEX_H
