@@ -4,6 +4,7 @@
 #include "models/strayprojects.h"
 #include "models/tasklistclauses.h"
 #include "storage/kyclock.h"
+#include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
 
@@ -27,11 +28,6 @@ QString selectListOf(const QString& prefix)
         names << prefix + field;
     }
     return names.join(QLatin1String(", ")) + QLatin1Char(' ');
-}
-
-QDateTime todayAt(int hour, int minute)
-{
-    return QDateTime(KyClock::currentDate(), QTime(hour, minute));
 }
 
 // The unary plus keeps the deleted flag's index out of every plan: nearly every task
@@ -77,11 +73,18 @@ TaskListStatement reviewList(const TaskListParams& params, bool count, const QSt
     });
 }
 
+// The test on the review date, for review dates that are dates: a text that is no
+// date would otherwise fall in a window by its letters.
+QString dated(const QString& test)
+{
+    return QStringLiteral(" and ") + test + QStringLiteral(" and ") + TaskListClauses::reviewDated();
+}
+
 // Review lists over the review date from one instant up to another, not included.
 TaskListStatement reviewedWithin(const TaskListParams& params, bool count, const QDateTime& from,
                                  const QDateTime& to)
 {
-    return reviewList(params, count, QStringLiteral(" and review_dt >= ? and review_dt < ?"),
+    return reviewList(params, count, dated(QStringLiteral("review_dt >= ? and review_dt < ?")),
                       {TaskListComposer::storedDateText(from), TaskListComposer::storedDateText(to)});
 }
 
@@ -116,28 +119,30 @@ TaskListStatement nextStepsList(const TaskListParams& params, bool count)
     const QString endTest = params.windowEndExclusive ? QStringLiteral("review_dt < ?")
                                                       : QStringLiteral("review_dt <= ?");
     if (hasStart && hasEnd)
-        return reviewList(params, count, QStringLiteral(" and (review_dt >= ? and ") + endTest + QStringLiteral(")"),
-                          {start, end});
-    if (hasStart && params.windowEnd.isValid())
-        return reviewList(params, count, QStringLiteral(" and (review_dt >= ? or review_dt is null)"), {start});
+        return reviewList(params, count, dated(QStringLiteral("review_dt >= ? and ") + endTest), {start, end});
+    if (hasStart && params.windowEnd.isValid()) {
+        return reviewList(params, count,
+                          QStringLiteral(" and (review_dt >= ? or ") + TaskListClauses::reviewUndated() + QStringLiteral(")"),
+                          {start});
+    }
     if (hasStart)
-        return reviewList(params, count, QStringLiteral(" and (review_dt >= ?)"), {start});
+        return reviewList(params, count, dated(QStringLiteral("review_dt >= ?")), {start});
     if (hasEnd)
-        return reviewList(params, count, QStringLiteral(" and ") + endTest, {end});
+        return reviewList(params, count, dated(endTest), {end});
     return reviewList(params, count);
 }
 
 TaskListStatement overdueList(const TaskListParams& params, bool count)
 {
-    return reviewList(params, count, QStringLiteral(" and review_dt <= ?"),
-                      {TaskListComposer::storedDateText(todayAt(0, 0))});
+    return reviewList(params, count, dated(QStringLiteral("review_dt <= ?")),
+                      {TaskListComposer::storedDateText(KyDayBounds::start(KyClock::currentDate()))});
 }
 
 // Up to the next day's 00:00, not included, so the day's last minute belongs to it.
 TaskListStatement todayList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
-    return reviewedWithin(params, count, todayAt(0, 0), QDateTime(today.addDays(1), QTime(0, 0)));
+    return reviewedWithin(params, count, KyDayBounds::start(today), KyDayBounds::end(today));
 }
 
 // From the Sunday before today up to the Monday after the coming Sunday, not included.
@@ -145,13 +150,13 @@ TaskListStatement thisWeekList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
     const int weekday = today.dayOfWeek();
-    return reviewedWithin(params, count, QDateTime(today.addDays(-weekday), QTime(0, 0)),
-                          QDateTime(today.addDays(8 - weekday), QTime(0, 0)));
+    return reviewedWithin(params, count, KyDayBounds::start(today.addDays(-weekday)),
+                          KyDayBounds::end(today.addDays(7 - weekday)));
 }
 
 TaskListStatement somedayList(const TaskListParams& params, bool count)
 {
-    return reviewList(params, count, QStringLiteral(" and review_dt is null"));
+    return reviewList(params, count, QStringLiteral(" and ") + TaskListClauses::reviewUndated());
 }
 
 TaskListStatement flaggedList(const TaskListParams& params, bool count)
@@ -165,7 +170,7 @@ TaskListStatement everythingList(const TaskListParams& params, bool count)
 }
 
 // A project (or the Inbox): its undeleted tasks, as a tree the top level or the
-// sub-tasks of params.parentUID. An open task may have an empty completion text.
+// sub-tasks of params.parentUID.
 TaskListStatement projectList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [&](TaskListClauses& q) {
@@ -174,10 +179,10 @@ TaskListStatement projectList(const TaskListParams& params, bool count)
         else if (params.structure == TaskListParams::Tree)
             q.add(QStringLiteral(" (super_uid=?) and"), {params.parentUID});
         q.add(kNotDeleted);
-        // As one test of a value rather than two of the column, which SQLite could gather
-        // through the completion time's indexes instead of the project's.
+        // The unary plus keeps SQLite from gathering open tasks through the completion
+        // time's indexes instead of the project's.
         if (params.completedFilter == TaskListParams::OpenTasks)
-            q.add(QStringLiteral(" and coalesce(completed_dt, '')='' "));
+            q.add(QStringLiteral(" and +completed_dt is null "));
         else
             q.completed(params.completedFilter);
         // The Inbox also holds the tasks an earlier version filed under a list's id.
@@ -370,6 +375,17 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     if (database == Database::SQLite && readsMostOfTaskTable(params))
         readInTableOrder(&statement);
     return statement;
+}
+
+TaskListStatement TaskListComposer::countAmongStatement(const TaskListParams& params)
+{
+    TaskListStatement st = listStatement(params, true);
+    if (st.isEmpty())
+        return st;
+    // A count has no order clause: its conditions end the statement.
+    const bool aliased = params.searchText.isEmpty() && params.kind == TaskListParams::ContextList;
+    st.sql += aliased ? QStringLiteral(" and nu.uid in (%1)") : QStringLiteral(" and uid in (%1)");
+    return st;
 }
 
 TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,

@@ -42,7 +42,8 @@ public:
                 bool screenfulApart = false) const;
     // Rows in the first batch of a stream; enough to fill a tall window.
     static constexpr int FirstBatchRows = 100;
-    // The open tasks the list shows, counted as the date bar and the badge count them.
+    // The open tasks the list shows at params.protectionLevel, each once, whatever its
+    // completed filter, structure and scope: the date bar's and the badge's numbers.
     int count(const TaskListParams& params) const;
 
     // Does the list nest sub-tasks under their parents?

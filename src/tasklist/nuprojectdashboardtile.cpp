@@ -20,8 +20,8 @@ const QString kCompleted = QStringLiteral("Completed");
 const QString kHoverColor = QStringLiteral("#3399FF");
 } // namespace
 
-NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent)
-    : QWidget(parent), m_projectUID(uid)
+NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int protectionLevel)
+    : QWidget(parent), m_projectUID(uid), m_protectionLevel(protectionLevel)
 {
     setStyleSheet(QStringLiteral(
         "QTreeView {border: 0px; background: white; selection-background-color: rgba(0,0,0,0)} "
@@ -141,7 +141,7 @@ ActionModel* NuProjectDashboardTile::makeModel(int completedFilter) const
 {
     return new ActionModel(QSqlDatabase::database(QString::fromLatin1(kMasterConnection)), m_projectUID,
                            ActionModel::DashboardTileKind, QString(), QDateTime(), QDateTime(), 7, completedFilter,
-                           0, QString(), QString(), 0, 0, nullptr);
+                           0, QString(), QString(), 0, m_protectionLevel, nullptr);
 }
 
 void NuProjectDashboardTile::showModel(ActionModel* model)
