@@ -1,7 +1,8 @@
 // Builds a library of 1,000 projects (nested up to four levels), 200 contexts
 // and 100,000 tasks in a temporary SQLite file, then times the library tree
 // (with every count) and the context list against one grouped count query
-// over the same data, and counts the SQL statements each build runs.
+// over the same data, and counts the SQL statements each build runs; on the
+// file without planner statistics and with them.
 //
 // Run by hand with --deep-chain [N] it builds N projects and N contexts nested
 // in one chain (100,000 by default) and times loading, walking and tearing
@@ -159,7 +160,7 @@ qint64 groupedCountQuery(QSqlDatabase db)
     return total;
 }
 
-double median(QList<double> values)
+double medianOf(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
@@ -276,7 +277,50 @@ bool measureDeepChain(const QString& file, int depth)
     return true;
 }
 
-bool measure(const QString& file, int projects, int contexts, int tasks, int runs, Figures* figures)
+// Times both builds against the grouped query, run after run.
+void measureBuilds(QSqlDatabase db, const QString& taskUID, int runs, Figures* figures)
+{
+    QList<double> projectTimes, contextTimes, queryTimes, ratios;
+    for (int run = 0; run <= runs; ++run) { // run 0 warms the page cache
+        // Each run times the query and both builds back to back, so that
+        // its ratio compares them under the same load.
+        QElapsedTimer timer;
+        timer.start();
+        groupedCountQuery(db);
+        const double queryMs = timer.nsecsElapsed() / 1e6;
+        resetStatementCount();
+        timer.restart();
+        {
+            ProjectModel model(db, QString(), QString(), 0);
+            const qint64 elapsed = timer.nsecsElapsed();
+            figures->projectStatements = statementCount();
+            figures->projectRows = countRows(model, QModelIndex());
+            if (run > 0)
+                projectTimes << elapsed / 1e6;
+        }
+        resetStatementCount();
+        timer.restart();
+        {
+            ContextModel model(db, taskUID, QString(), nullptr, ContextModel::ItemContexts);
+            const qint64 elapsed = timer.nsecsElapsed();
+            figures->contextStatements = statementCount();
+            figures->contextRows = model.rowCount();
+            if (run > 0)
+                contextTimes << elapsed / 1e6;
+        }
+        if (run > 0) {
+            queryTimes << queryMs;
+            ratios << (projectTimes.last() + contextTimes.last()) / queryMs;
+        }
+    }
+    figures->projectModelMs = medianOf(projectTimes);
+    figures->contextModelMs = medianOf(contextTimes);
+    figures->groupedQueryMs = medianOf(queryTimes);
+    figures->ratio = medianOf(ratios);
+}
+
+// Builds the fixture, then measures on it without planner statistics and with them.
+bool measure(const QString& file, int projects, int contexts, int tasks, int runs, Figures figures[2])
 {
     QElapsedTimer fixtureTimer;
     fixtureTimer.start();
@@ -294,43 +338,12 @@ bool measure(const QString& file, int projects, int contexts, int tasks, int run
             return false;
         }
         const QString taskUID = scalarText(db, QStringLiteral("select max(uid) from nuitems"));
-        QList<double> projectTimes, contextTimes, queryTimes, ratios;
-        for (int run = 0; run <= runs; ++run) { // run 0 warms the page cache
-            // Each run times the query and both builds back to back, so that
-            // its ratio compares them under the same load.
-            QElapsedTimer timer;
-            timer.start();
-            groupedCountQuery(db);
-            const double queryMs = timer.nsecsElapsed() / 1e6;
-            resetStatementCount();
-            timer.restart();
-            {
-                ProjectModel model(db, QString(), QString(), 0);
-                const qint64 elapsed = timer.nsecsElapsed();
-                figures->projectStatements = statementCount();
-                figures->projectRows = countRows(model, QModelIndex());
-                if (run > 0)
-                    projectTimes << elapsed / 1e6;
-            }
-            resetStatementCount();
-            timer.restart();
-            {
-                ContextModel model(db, taskUID, QString(), nullptr, ContextModel::ItemContexts);
-                const qint64 elapsed = timer.nsecsElapsed();
-                figures->contextStatements = statementCount();
-                figures->contextRows = model.rowCount();
-                if (run > 0)
-                    contextTimes << elapsed / 1e6;
-            }
-            if (run > 0) {
-                queryTimes << queryMs;
-                ratios << (projectTimes.last() + contextTimes.last()) / queryMs;
-            }
+        QTextStream err(stderr);
+        for (bool statistics : plannerStatisticsStates()) {
+            if (!setPlannerStatistics(db, statistics, err))
+                return false;
+            measureBuilds(db, taskUID, runs, &figures[statistics ? 1 : 0]);
         }
-        figures->projectModelMs = median(projectTimes);
-        figures->contextModelMs = median(contextTimes);
-        figures->groupedQueryMs = median(queryTimes);
-        figures->ratio = median(ratios);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
@@ -356,26 +369,36 @@ int main(int argc, char** argv)
         return ok ? 0 : 2;
     }
 
-    Figures small;
-    if (!measure(dir.filePath(QStringLiteral("small.mvl")), 10, 5, 1000, 3, &small))
+    Figures small[2];
+    if (!measure(dir.filePath(QStringLiteral("small.mvl")), 10, 5, 1000, 3, small))
         return 1;
-    Figures large;
-    if (!measure(dir.filePath(QStringLiteral("large.mvl")), 1000, 200, 100000, 7, &large))
+    Figures large[2];
+    if (!measure(dir.filePath(QStringLiteral("large.mvl")), 1000, 200, 100000, 7, large))
         return 1;
 
-    const double ratio = large.ratio;
-    std::printf("\nlibrary of 1,000 projects, 200 contexts, 100,000 tasks (median of 7 runs):\n");
-    std::printf("  ProjectModel with all counts: %8.1f ms  (%d rows, %lld SQL statements)\n", large.projectModelMs,
-                large.projectRows, large.projectStatements);
-    std::printf("  ContextModel:                 %8.1f ms  (%d rows, %lld SQL statements)\n", large.contextModelMs,
-                large.contextRows, large.contextStatements);
-    std::printf("  one grouped count query:      %8.1f ms\n", large.groupedQueryMs);
-    std::printf("  ratio (both builds / query):  %8.2f  (median of the runs' ratios; target: at most 3)\n", ratio);
-    std::printf("statements with 10 projects, 5 contexts: ProjectModel %lld, ContextModel %lld\n",
-                small.projectStatements, small.contextStatements);
-    const bool flat = small.projectStatements == large.projectStatements
-        && small.contextStatements == large.contextStatements;
-    std::printf("statement count independent of the number of projects and contexts: %s\n", flat ? "yes" : "no");
-    std::printf("figure library: ratio %.2f, target at most 3\n", ratio);
-    return (ratio <= 3.0 && flat) ? 0 : 2;
+    bool within = true;
+    QStringList figureLines;
+    for (bool statistics : plannerStatisticsStates()) {
+        const Figures& f = large[statistics ? 1 : 0];
+        const QString label = plannerStatisticsLabel(statistics);
+        std::printf("\nlibrary of 1,000 projects, 200 contexts, 100,000 tasks, %s (median of 7 runs):\n",
+                    qPrintable(label));
+        std::printf("  ProjectModel with all counts: %8.1f ms  (%d rows, %lld SQL statements)\n", f.projectModelMs,
+                    f.projectRows, f.projectStatements);
+        std::printf("  ContextModel:                 %8.1f ms  (%d rows, %lld SQL statements)\n", f.contextModelMs,
+                    f.contextRows, f.contextStatements);
+        std::printf("  one grouped count query:      %8.1f ms\n", f.groupedQueryMs);
+        std::printf("  ratio (both builds / query):  %8.2f  (median of the runs' ratios; target: at most 3)\n", f.ratio);
+        const Figures& few = small[statistics ? 1 : 0];
+        std::printf("statements with 10 projects, 5 contexts: ProjectModel %lld, ContextModel %lld\n",
+                    few.projectStatements, few.contextStatements);
+        const bool flat = few.projectStatements == f.projectStatements && few.contextStatements == f.contextStatements;
+        std::printf("statement count independent of the number of projects and contexts: %s\n", flat ? "yes" : "no");
+        figureLines << figureLine(QStringLiteral("library, %1").arg(label), f.ratio, 3);
+        within = within && flat && f.ratio <= 3.0;
+    }
+    std::printf("\n");
+    for (const QString& line : std::as_const(figureLines))
+        std::printf("%s", qPrintable(line));
+    return within ? 0 : 2;
 }

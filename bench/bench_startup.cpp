@@ -2,7 +2,8 @@
 // (library with its counts and the Inbox loaded) on fixture databases of 0, 100,000
 // and 1,000,000 tasks, under Xvfb, against a bare QMainWindow program started the
 // same way in the same run; and reads what the first window shows (library rows,
-// their open-task counts, the Inbox list) plainly from the largest fixture.
+// their open-task counts, the Inbox list) plainly from each fixture. Every start is
+// made on the fixtures without planner statistics, then with them.
 //   bench_startup [runs] [--sizes 0,100000,1000000] [--display :N] [--fixtures DIR]
 // Without --display it starts an Xvfb of its own. With --fixtures the fixtures are made
 // in DIR and kept there, for profiling the program by hand (HOME and XDG_* as below);
@@ -40,9 +41,10 @@ const QByteArray kMarker("first paint\n");
 struct Fixture {
     int tasks = 0;
     QString folder;
-    double plainMs = 0;
     int inboxRows = 0;
-    QList<double> startMs;
+    // Without planner statistics, then with them.
+    double plainMs[2] = {};
+    QList<double> startMs[2];
 };
 
 double median(QList<double> values)
@@ -83,44 +85,37 @@ qint64 readAll(QSqlDatabase db, const QString& sql, const QVariantList& values =
 }
 
 // The plain read of what the first window shows: the library's projects and contexts,
-// their open-task counts grouped by the database, and the Inbox list.
+// their open-task counts grouped by the database (each read the cheapest way the
+// indexes allow, whatever the planner's statistics say), and the Inbox list.
 double plainFirstWindowRead(QSqlDatabase db, const TaskListParams& inbox, int* inboxRows)
 {
+    const QString open = QStringLiteral("(nu.deleted_flag=0 or nu.deleted_flag is null) and nu.completed_dt is null"
+                                        " and (nu.protectionlevel is null or nu.protectionlevel <= 0)");
     QElapsedTimer t;
     t.start();
     readAll(db, QStringLiteral("select * from nuprojects where deleted_flag=0 or deleted_flag is null"));
     readAll(db, QStringLiteral("select * from nucontexts where deleted_flag=0 or deleted_flag is null"));
-    readAll(db, QStringLiteral("select nuprojects_uid, count(*) from nuitems where (deleted_flag=0 or deleted_flag is null)"
-                               " and completed_dt is null and (protectionlevel is null or protectionlevel <= ?)"
-                               " group by nuprojects_uid"),
-            { 0 });
-    readAll(db, QStringLiteral("select ac.contextuid, count(distinct nu.id) from nuitemcontext ac, nuitems nu"
-                               " where ac.itemuid=nu.uid and (nu.deleted_flag=0 or nu.deleted_flag is null)"
-                               " and nu.completed_dt is null group by ac.contextuid"));
+    readAll(db, QStringLiteral("select nu.nuprojects_uid, sum(case when %1 then 1 else 0 end) from nuitems nu"
+                               " where nu.id is not null group by nu.nuprojects_uid").arg(open));
+    readAll(db, QStringLiteral("select ac.contextuid, count(*) from nuitems nu not indexed cross join nuitemcontext ac"
+                               " where ac.itemuid=nu.uid and %1 group by ac.contextuid").arg(open));
     const qint64 countsNs = t.nsecsElapsed();
     return (countsNs + plainListRead(db, inbox, inboxRows)) / 1e6;
 }
 
-// The fixture in folder: home and settings of its own, the database, and the settings of
-// a user who has seen the welcome window and the first-run hint.
-bool makeFixture(Fixture& fixture, int runs)
+QString databasePath(const Fixture& fixture)
 {
-    for (const char* sub : { "home", "config/calverin", "data", "runtime" }) {
-        if (!QDir().mkpath(fixture.folder + QLatin1Char('/') + QLatin1String(sub)))
-            return false;
-    }
-    QFile::setPermissions(fixture.folder + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString dbPath = fixture.folder + QStringLiteral("/merivon.mvl");
-    // A fixture kept in --fixtures by an earlier run is used again as it is.
-    const bool kept = QFile::exists(dbPath);
-    QSqlDatabase db = openFixtureDatabase(dbPath, out);
+    return fixture.folder + QStringLiteral("/merivon.mvl");
+}
+
+// The plain read of the fixture's first window (best of runs), on the fixture without
+// planner statistics or with them as "analyze" leaves them.
+bool measurePlainRead(Fixture& fixture, bool statistics, int runs)
+{
+    QSqlDatabase db = openFixtureDatabase(databasePath(fixture), out);
     if (!db.isValid())
         return false;
-    bool ok = true;
-    if (fixture.tasks > 0 && !kept) {
-        ok = insertUserFixture(db, fixture.tasks, out);
-        ok = ok && QSqlQuery(db).exec(QStringLiteral("analyze"));
-    }
+    bool ok = setPlannerStatistics(db, statistics, out);
     if (ok) {
         NuActionDockWidget pane(db);
         pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, 0, 0, 0);
@@ -128,8 +123,28 @@ bool makeFixture(Fixture& fixture, int runs)
         double best = std::numeric_limits<double>::max();
         for (int run = 0; run < runs; ++run)
             best = qMin(best, plainFirstWindowRead(db, params, &fixture.inboxRows));
-        fixture.plainMs = best;
+        fixture.plainMs[statistics ? 1 : 0] = best;
     }
+    closeFixtureDatabase(db);
+    return ok;
+}
+
+// The fixture in folder: home and settings of its own, the database, and the settings of
+// a user who has seen the welcome window and the first-run hint.
+bool makeFixture(Fixture& fixture)
+{
+    for (const char* sub : { "home", "config/calverin", "data", "runtime" }) {
+        if (!QDir().mkpath(fixture.folder + QLatin1Char('/') + QLatin1String(sub)))
+            return false;
+    }
+    QFile::setPermissions(fixture.folder + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString dbPath = databasePath(fixture);
+    // A fixture kept in --fixtures by an earlier run is used again as it is.
+    const bool kept = QFile::exists(dbPath);
+    QSqlDatabase db = openFixtureDatabase(dbPath, out);
+    if (!db.isValid())
+        return false;
+    const bool ok = fixture.tasks == 0 || kept || insertUserFixture(db, fixture.tasks, out);
     closeFixtureDatabase(db);
     if (!ok)
         return false;
@@ -277,7 +292,7 @@ int main(int argc, char** argv)
         fixture.tasks = size;
         fixture.folder = dir.filePath(QStringLiteral("tasks-%1").arg(size));
         out << "fixture of " << withSeparators(size) << " tasks..." << Qt::endl;
-        if (!makeFixture(fixture, runs)) {
+        if (!makeFixture(fixture)) {
             out << "the fixture of " << size << " tasks could not be made" << Qt::endl;
             return 1;
         }
@@ -293,30 +308,37 @@ int main(int argc, char** argv)
         }
     }
 
-    // A start of each first, unmeasured: the page cache then holds the libraries and files.
+    // Every start, on the fixtures without planner statistics and then with them. A start
+    // of each first, unmeasured: the page cache then holds the libraries and files.
     QList<double> bareMs;
     QList<double> widgetsOnlyMs;
     QString error;
     const QProcessEnvironment bareEnv = environmentFor(fixtures.first(), display);
-    for (int run = -1; run < runs; ++run) {
-        const double ms = timeToFirstPaint(bare, bareEnv, &error);
-        const double widgetsMs = ms < 0 ? ms : timeToFirstPaint(widgetsOnly, bareEnv, &error);
-        if (ms < 0 || widgetsMs < 0) {
-            out << error << Qt::endl;
-            return 1;
-        }
-        if (run >= 0) {
-            bareMs << ms;
-            widgetsOnlyMs << widgetsMs;
-        }
+    for (bool statistics : plannerStatisticsStates()) {
         for (Fixture& fixture : fixtures) {
-            const double started = timeToFirstPaint(program, environmentFor(fixture, display), &error);
-            if (started < 0) {
+            if (!measurePlainRead(fixture, statistics, runs))
+                return 1;
+        }
+        for (int run = -1; run < runs; ++run) {
+            const double ms = timeToFirstPaint(bare, bareEnv, &error);
+            const double widgetsMs = ms < 0 ? ms : timeToFirstPaint(widgetsOnly, bareEnv, &error);
+            if (ms < 0 || widgetsMs < 0) {
                 out << error << Qt::endl;
                 return 1;
             }
-            if (run >= 0)
-                fixture.startMs << started;
+            if (run >= 0) {
+                bareMs << ms;
+                widgetsOnlyMs << widgetsMs;
+            }
+            for (Fixture& fixture : fixtures) {
+                const double started = timeToFirstPaint(program, environmentFor(fixture, display), &error);
+                if (started < 0) {
+                    out << error << Qt::endl;
+                    return 1;
+                }
+                if (run >= 0)
+                    fixture.startMs[statistics ? 1 : 0] << started;
+            }
         }
     }
     if (xvfb.state() == QProcess::Running) {
@@ -326,27 +348,38 @@ int main(int argc, char** argv)
 
     const Fixture& empty = fixtures.first();
     const Fixture& largest = fixtures.last();
+    const QList<double> emptyMs = empty.startMs[0] + empty.startMs[1];
     out << "\nFrom process start to the first paint of the main window, under Xvfb (median of " << runs
-        << " starts each, interleaved):\n";
-    out << QStringLiteral("%1 %2 %3 %4\n").arg("program", -40).arg("start ms", 10).arg("plain read ms", 14)
+        << " starts each, interleaved; the bare windows and the empty database over both passes):\n";
+    out << QStringLiteral("%1 %2 %3 %4\n").arg("program", -56).arg("start ms", 10).arg("plain read ms", 14)
                .arg("Inbox rows", 11);
-    out << QStringLiteral("%1 %2\n").arg("bare QMainWindow, the program's libraries", -40).arg(median(bareMs), 10, 'f', 1);
-    out << QStringLiteral("%1 %2\n").arg("bare QMainWindow, Qt Widgets only", -40).arg(median(widgetsOnlyMs), 10, 'f', 1);
-    for (const Fixture& fixture : std::as_const(fixtures))
-        out << QStringLiteral("%1 %2 %3 %4\n")
-                   .arg(QStringLiteral("Merivon, %1 tasks").arg(withSeparators(fixture.tasks)), -40)
-                   .arg(median(fixture.startMs), 10, 'f', 1)
-                   .arg(fixture.plainMs, 14, 'f', 1)
-                   .arg(fixture.inboxRows, 11);
+    out << QStringLiteral("%1 %2\n").arg("bare QMainWindow, the program's libraries", -56).arg(median(bareMs), 10, 'f', 1);
+    out << QStringLiteral("%1 %2\n").arg("bare QMainWindow, Qt Widgets only", -56).arg(median(widgetsOnlyMs), 10, 'f', 1);
+    out << QStringLiteral("%1 %2 %3\n").arg("Merivon, empty database", -56).arg(median(emptyMs), 10, 'f', 1)
+               .arg(empty.plainMs[0], 14, 'f', 1);
+    for (bool statistics : plannerStatisticsStates()) {
+        for (const Fixture& fixture : std::as_const(fixtures)) {
+            if (fixture.tasks == 0)
+                continue;
+            const int state = statistics ? 1 : 0;
+            out << QStringLiteral("%1 %2 %3 %4\n")
+                       .arg(QStringLiteral("Merivon, %1 tasks, %2").arg(withSeparators(fixture.tasks),
+                                                                        plannerStatisticsLabel(statistics)), -56)
+                       .arg(median(fixture.startMs[state]), 10, 'f', 1)
+                       .arg(fixture.plainMs[state], 14, 'f', 1)
+                       .arg(fixture.inboxRows, 11);
+        }
+    }
 
-    const double emptyRatio = median(empty.startMs) / qMax(0.001, median(bareMs));
-    out << QStringLiteral("figure start-up, empty database: ratio %1, target at most 2\n").arg(emptyRatio, 0, 'f', 2);
+    out << figureLine(QStringLiteral("start-up, empty database"), median(emptyMs) / qMax(0.001, median(bareMs)), 2);
     if (largest.tasks > 0) {
-        const double extra = median(largest.startMs) - median(empty.startMs);
-        const double ratio = extra / qMax(0.001, largest.plainMs);
-        out << QStringLiteral("figure start-up, %1 tasks: ratio %2, target at most 2\n")
-                   .arg(withSeparators(largest.tasks))
-                   .arg(ratio, 0, 'f', 2);
+        for (bool statistics : plannerStatisticsStates()) {
+            const int state = statistics ? 1 : 0;
+            const double extra = median(largest.startMs[state]) - median(emptyMs);
+            out << figureLine(QStringLiteral("start-up, %1 tasks, %2")
+                                  .arg(withSeparators(largest.tasks), plannerStatisticsLabel(statistics)),
+                              extra / qMax(0.001, largest.plainMs[state]), 2);
+        }
     }
     return 0;
 }

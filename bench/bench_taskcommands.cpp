@@ -1,36 +1,37 @@
-// Times one-task commands in the main window with Review Everything shown (about
-// 66,000 rows of a 100,000-task fixture), each from the command until the row, the
+// Times one-task commands in the main window with Review Everything shown, each the
+// first command after a fresh load of the list, from the command until the row, the
 // library's counts and the dock badge are right and the list is painted again,
-// against a plain read of the list that is shown.
-//   bench_taskcommands [task count]
+// against the list's own statement read forward only (and through the SQLite C
+// library) in the same run; on the fixture without planner statistics and with them.
+//   bench_taskcommands [task count] [--runs N]
 #include "benchsupport.h"
 #include "library/nuprojectdockwidget.h"
+#include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
-#include "models/kyundohistory.h"
 #include "models/projectcounts.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "shell/mainwindow.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
-#include "storage/undoredoobject.h"
+#include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "widgets/kydragpayload.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QRandomGenerator>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTextStream>
 
 #include <functional>
-#include <limits>
+#include <memory>
 
 namespace {
 
@@ -40,15 +41,9 @@ QTextStream out(stdout);
 
 struct Figure {
     QString name;
-    qint64 best = std::numeric_limits<qint64>::max();
+    QList<qint64> first;   // the first command after a fresh load, one per run
     int runs = 0;
-    int countsRight = 0;
-    void add(qint64 ns, bool right)
-    {
-        best = qMin(best, ns);
-        ++runs;
-        countsRight += right ? 1 : 0;
-    }
+    int right = 0;
 };
 
 class Bench
@@ -62,6 +57,17 @@ public:
     {
     }
 
+    // A fresh load of the shown list, as the user's next visit to it makes one; the
+    // list it replaces is let go before the command.
+    void reload()
+    {
+        m_pane->reloadWithFilterApplied(true);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_tree->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+
     // The command, then what the event loop still has to do, then a paint of the list.
     qint64 timed(const std::function<void()>& command)
     {
@@ -71,13 +77,6 @@ public:
         QCoreApplication::processEvents();
         m_tree->viewport()->repaint();
         return t.nsecsElapsed();
-    }
-
-    // Times the command; then checks what it should have left.
-    void measure(Figure& figure, const std::function<void()>& command, const std::function<bool()>& check)
-    {
-        const qint64 ns = timed(command);
-        figure.add(ns, check());
     }
 
     // A row of the shown list that is open, visible and current.
@@ -115,13 +114,33 @@ public:
         QCoreApplication::sendEvent(m_tree, &release);
     }
 
+    // A task dropped on a project's row of the library, as a drag from the list ends.
+    bool dropOnLibrary(const QString& taskUID, const QString& projectUID)
+    {
+        NuProjectTreeWidget* library = m_window.libraryTree();
+        const QModelIndex row = m_window.libraryModel()->indexForUID(projectUID);
+        if (!row.isValid())
+            return false;
+        library->scrollTo(row);
+        const QPointF at = library->visualRect(row).center();
+        std::unique_ptr<QMimeData> mime(KyDragPayload::forTask(taskUID, QString(), QStringLiteral("task")));
+        QWidget* viewport = library->viewport();
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QDropEvent drop(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted();
+    }
+
     QString uidOf(const QModelIndex& index) const
     {
         return index.siblingAtColumn(ActionModel::ColUid).data().toString();
     }
 
     // The library rows of the task's project and contexts hold the stored counts, and
-    // so do the two projects a move touched.
+    // so do the other projects a move touched.
     bool countsRight(const QString& taskUID, const QStringList& otherProjects = QStringList()) const
     {
         ProjectModel* library = m_window.projectDock()->projectModel();
@@ -150,6 +169,77 @@ public:
     NuActionTreeWidget* m_tree;
 };
 
+// Each command, each run on a fresh load of the list and on another task.
+QList<Figure> measureCommands(Bench& bench, int runs)
+{
+    NuActionTreeWidget* tree = bench.m_tree;
+    NuActionDockWidget* pane = bench.m_pane;
+    Figure complete { QStringLiteral("complete one task") };
+    Figure add { QStringLiteral("add one task") };
+    Figure rename { QStringLiteral("rename one task") };
+    Figure remove { QStringLiteral("delete one task") };
+    Figure move { QStringLiteral("move one task") };
+    const auto measure = [&bench](Figure& figure, const std::function<void()>& command,
+                                  const std::function<bool()>& check) {
+        figure.first << bench.timed(command);
+        ++figure.runs;
+        figure.right += check() ? 1 : 0;
+    };
+    for (int run = 0; run < runs; ++run) {
+        // Completion: a click on the row's completion box.
+        bench.reload();
+        QModelIndex row = bench.pickRow(run);
+        QString uid = bench.uidOf(row);
+        const QPoint box = tree->visualRect(row).topLeft() + QPoint(20, 15);
+        measure(complete, [&] { bench.click(box); }, [&] {
+            return !row.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty()
+                && bench.countsRight(uid);
+        });
+
+        // A new task (filed in the Inbox), up to its open editor.
+        bench.reload();
+        measure(add, [&] { pane->addNewItemAsAction(); },
+                [&] { return bench.countsRight(bench.uidOf(tree->currentIndex())); });
+        tree->prepareModelChange();
+
+        // Renaming: the typed title is saved as the editor closes.
+        bench.reload();
+        row = bench.pickRow(run + 10);
+        uid = bench.uidOf(row);
+        const QString title = QStringLiteral("Renamed %1").arg(run);
+        tree->edit(row);
+        for (QLineEdit* field : tree->viewport()->findChildren<QLineEdit*>(QStringLiteral("titleLineEdit"))) {
+            if (field->isVisible())
+                field->setText(title);
+        }
+        measure(rename, [&] { tree->prepareModelChange(); },
+                [&] { return row.data().toString() == title && bench.countsRight(uid); });
+
+        // Deleting the current task with its key.
+        bench.reload();
+        row = bench.pickRow(run + 20);
+        uid = bench.uidOf(row);
+        tree->setFocus();
+        measure(remove, [&] { bench.key(Qt::Key_Backspace); },
+                [&] { return !pane->actionModel()->indexForUID(uid).isValid() && bench.countsRight(uid); });
+
+        // Moving: the task dropped on another project in the library; the row stays in
+        // Review Everything and shows its new project.
+        bench.reload();
+        row = bench.pickRow(run + 30);
+        uid = bench.uidOf(row);
+        const QString from = row.siblingAtColumn(ActionModel::ColProjectUid).data().toString();
+        const QString to = from == QLatin1String("project-1") ? QStringLiteral("project-2") : QStringLiteral("project-1");
+        bool dropped = false;
+        measure(move, [&] { dropped = bench.dropOnLibrary(uid, to); }, [&] {
+            const QModelIndex moved = pane->actionModel()->indexForUID(uid);
+            return dropped && moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString() == to
+                && bench.countsRight(uid, { from });
+        });
+    }
+    return { complete, add, rename, remove, move };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,7 +256,15 @@ int main(int argc, char** argv)
         settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
         settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
     }
-    const int taskCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    int taskCount = 100000;
+    int runs = 5;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--runs") && i + 1 < args.size())
+            runs = qMax(1, args.at(++i).toInt());
+        else
+            taskCount = args.at(i).toInt();
+    }
     QTemporaryDir dir;
     QSqlDatabase db = openFixtureDatabase(dir.filePath(QStringLiteral("bench.mvl")), out);
     if (!db.isValid())
@@ -175,9 +273,10 @@ int main(int argc, char** argv)
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return 1;
     }
-    out << "One-task commands on " << taskCount << " tasks with Review Everything shown, until the row, the "
-           "library counts and the badge are right and the list is painted (best of 5), against a plain read "
-           "of the shown list (best of 5).\n";
+    out << "One-task commands on " << taskCount << " tasks with Review Everything shown, each the first after a "
+           "fresh load of the list, until the row, the library counts and the badge are right and the list is "
+           "painted (median of " << runs << " runs), against the list's own statement read forward only (median "
+           "of 5).\n";
 
     MainWindow window;
     window.resize(1280, 800);
@@ -185,85 +284,44 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     window.goToReviewEverything();
     QCoreApplication::processEvents();
-    Bench bench(db, window);
-    NuActionTreeWidget* tree = bench.m_tree;
-    NuActionDockWidget* pane = bench.m_pane;
-
-    int rows = 0;
-    qint64 plain = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 5; ++run)
-        plain = qMin(plain, plainListRead(db, pane->listParams(), &rows));
-
-    Figure complete { QStringLiteral("complete one task") };
-    Figure add { QStringLiteral("add one task") };
-    Figure rename { QStringLiteral("rename one task") };
-    Figure remove { QStringLiteral("delete one task") };
-    Figure move { QStringLiteral("move one task") };
     QApplication::setActiveWindow(&window);
-    ProjectModel* library = window.projectDock()->projectModel();
-    for (int run = 0; run < 5; ++run) {
-        // Completion: a click on the row's completion box.
-        QModelIndex row = bench.pickRow(run);
-        QString uid = bench.uidOf(row);
-        const QPoint box = tree->visualRect(row).topLeft() + QPoint(20, 15);
-        bench.measure(complete, [&] { bench.click(box); }, [&] {
-            return !row.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty()
-                && bench.countsRight(uid);
-        });
+    Bench bench(db, window);
 
-        // A new task (filed in the Inbox), up to its open editor.
-        bench.measure(add, [&] { pane->addNewItemAsAction(); },
-                      [&] { return bench.countsRight(bench.uidOf(tree->currentIndex())); });
-        tree->prepareModelChange();
-
-        // Renaming: the typed title is saved as the editor closes.
-        row = bench.pickRow(run + 10);
-        uid = bench.uidOf(row);
-        const QString title = QStringLiteral("Renamed %1").arg(run);
-        tree->edit(row);
-        for (QLineEdit* field : tree->viewport()->findChildren<QLineEdit*>(QStringLiteral("titleLineEdit"))) {
-            if (field->isVisible())
-                field->setText(title);
+    QStringList figures;
+    for (bool statistics : plannerStatisticsStates()) {
+        if (!setPlannerStatistics(db, statistics, out))
+            return 1;
+        QList<qint64> plain, c;
+        int rows = 0;
+        for (int run = 0; run < 5; ++run) {
+            plain << plainListRead(db, bench.m_pane->listParams(), &rows);
+            c << cListRead(db, bench.m_pane->listParams(), &rows);
         }
-        bench.measure(rename, [&] { tree->prepareModelChange(); },
-                      [&] { return row.data().toString() == title && bench.countsRight(uid); });
-
-        // Deleting the current task with its key.
-        row = bench.pickRow(run + 20);
-        uid = bench.uidOf(row);
-        tree->setFocus();
-        bench.measure(remove, [&] { bench.key(Qt::Key_Backspace); },
-                      [&] { return !pane->actionModel()->indexForUID(uid).isValid() && bench.countsRight(uid); });
-
-        // Moving: a task filed into another project (as a drop on the library does it),
-        // then moved back by Undo; the row stays and shows its project again.
-        row = bench.pickRow(run + 30);
-        uid = bench.uidOf(row);
-        const QString from = row.siblingAtColumn(ActionModel::ColProjectUid).data().toString();
-        const QString to = from == QLatin1String("project-1") ? QStringLiteral("project-2") : QStringLiteral("project-1");
-        const KyUndoRecord::MovedTask before = KyUndoHistory::stateBeforeMove(db, uid, true, false);
-        library->moveNuItemToNuProject(uid, to, true, false);
-        window.gotNewUndoObject(new UndoRedoObject(KyUndoRecord::taskMoved(to, { before }), tree));
-        tree->setFocus();
-        bench.measure(move, [&] { window.undo(); }, [&] {
-            return row.siblingAtColumn(ActionModel::ColProjectUid).data().toString() == from
-                && bench.countsRight(uid, { to });
-        });
+        const double read = double(median(plain));
+        const QList<Figure> measured = measureCommands(bench, runs);
+        out << QStringLiteral("\n%1: shown list %2 rows, read %3 ms, C read %4 ms\n")
+                   .arg(plannerStatisticsLabel(statistics))
+                   .arg(rows)
+                   .arg(read / 1e6, 0, 'f', 1)
+                   .arg(median(c) / 1e6, 0, 'f', 1);
+        out << QStringLiteral("%1 %2 %3 %4 %5\n").arg("command", -20).arg("ms", 8).arg("slowest", 8).arg("ratio", 7)
+                   .arg("right", 7);
+        for (const Figure& f : measured) {
+            const qint64 slowest = *std::max_element(f.first.cbegin(), f.first.cend());
+            out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                       .arg(f.name, -20)
+                       .arg(median(f.first) / 1e6, 8, 'f', 1)
+                       .arg(slowest / 1e6, 8, 'f', 1)
+                       .arg(median(f.first) / read, 7, 'f', 3)
+                       .arg(QStringLiteral("%1/%2").arg(f.right).arg(f.runs), 7);
+            figures << figureLine(QStringLiteral("%1, %2 tasks, %3").arg(f.name).arg(taskCount)
+                                      .arg(plannerStatisticsLabel(statistics)),
+                                  median(f.first) / read, 0.1);
+        }
     }
-
-    const QList<Figure> figures { complete, add, rename, remove, move };
-    out << QStringLiteral("shown list: %1 rows, plain read %2 ms\n").arg(rows).arg(plain / 1e6, 0, 'f', 1);
-    out << QStringLiteral("%1 %2 %3 %4\n").arg("command", -20).arg("ms", 8).arg("ratio", 7).arg("right", 7);
-    for (const Figure& f : figures)
-        out << QStringLiteral("%1 %2 %3 %4\n")
-                   .arg(f.name, -20)
-                   .arg(f.best / 1e6, 8, 'f', 1)
-                   .arg(double(f.best) / double(plain), 7, 'f', 3)
-                   .arg(QStringLiteral("%1/%2").arg(f.countsRight).arg(f.runs), 7);
-    for (const Figure& f : figures)
-        out << QStringLiteral("figure %1: ratio %2, target at most 0.1\n")
-                   .arg(f.name)
-                   .arg(double(f.best) / double(plain), 0, 'f', 3);
+    out << "\n";
+    for (const QString& figure : std::as_const(figures))
+        out << figure;
     out.flush();
     window.close();
     return 0;

@@ -115,9 +115,10 @@ ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QSt
 
 ActionModel::~ActionModel()
 {
-    // A list switch need not wait for the rows of the list it leaves.
+    // A long list's rows and decorations are freed on a thread of their own (a list
+    // switch need not wait for them), and their pages then go back to the system.
     if (m_rootItem->childCount() >= StagedListLoad::LongTaskTable)
-        StagedListLoad::freeElsewhere(m_rootItem->takeChildren());
+        StagedListLoad::freeElsewhere(m_rootItem->takeChildren(), std::move(m_rowDecorations));
 }
 
 QList<QVariant> ActionModel::headerValues() const

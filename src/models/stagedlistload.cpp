@@ -2,6 +2,7 @@
 
 #include "models/tasklistloader.h"
 #include "models/taskling.h"
+#include "models/taskrowdecorationtracker.h"
 #include "models/tasktreewalk.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kysqlrunner.h"
@@ -16,6 +17,8 @@
 
 #include <atomic>
 #include <deque>
+
+#include <malloc.h>
 
 struct StagedListLoad::Shared
 {
@@ -185,9 +188,14 @@ StagedListLoad::~StagedListLoad()
     m_shared->receiver = nullptr;
 }
 
-void StagedListLoad::freeElsewhere(QList<KyTreeNode*> rows)
+void StagedListLoad::freeElsewhere(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations)
 {
-    QThreadPool::globalInstance()->start([rows] { qDeleteAll(rows); });
+    std::shared_ptr<TaskRowDecorationTracker> held(std::move(decorations));
+    QThreadPool::globalInstance()->start([rows, held]() mutable {
+        held.reset();
+        qDeleteAll(rows);
+        malloc_trim(0);
+    });
 }
 
 std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch()

@@ -13,6 +13,7 @@
 
 class KyTreeNode;
 class Taskling;
+class TaskRowDecorationTracker;
 
 // Reads a task list on a thread and a database connection of its own, so that a
 // long list never holds the window: the rows come in batches, the first one a
@@ -46,9 +47,11 @@ public:
     StagedListLoad(const QSqlDatabase& db, const TaskListParams& params, QObject* parent = nullptr);
     ~StagedListLoad() override;
 
-    // Frees rows on a thread of their own: the window need not wait for a long list
-    // it leaves.
-    static void freeElsewhere(QList<KyTreeNode*> rows);
+    // Frees a list's rows and decorations on a thread of their own (the window need
+    // not wait for a long list it leaves), then hands the freed pages back to the
+    // system: they lie among those of the list read meanwhile, where the allocator
+    // would keep them, and each switch would leave the program larger.
+    static void freeElsewhere(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
 
     // The next batch in the list's order; null when none waits.
     std::unique_ptr<Batch> takeBatch();

@@ -182,27 +182,33 @@ bool TaskRowDecorations::readsWholeTables(qsizetype tasks) const
 bool TaskRowDecorations::readWholeTables(const ListedUID& listed)
 {
     const KySqlRunner runner(m_db);
-    // Rows come in the reverse of the tokens' order, each put in front of its task's
-    // chain, so that one look-up per row is enough. The links are read in the table's
-    // order: SQLite would otherwise gather them through the role letter's index.
+    // Each token is put in front of its task's chain, so that one look-up per row is
+    // enough: the rows come in the reverse of the tokens' order, or, on SQLite, in the
+    // table's order and the chains are put in order afterwards. The links are read in
+    // the table's order: SQLite would otherwise gather them through the role letter's index.
+    const bool here = ordersTokensHere();
     KySqlRows rows = runner.select(
         QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nuitemcontext ic ")
-        + (runner.isPostgres() ? QString() : QStringLiteral("not indexed "))
+        + (here ? QStringLiteral("not indexed ") : QString())
         + QStringLiteral("cross join nucontexts cs where cs.uid = ic.contextuid and ") + tokenRoleTest()
-        + QStringLiteral(" order by ic.type asc nulls first, cs.subject desc"));
+        + (here ? QString() : QStringLiteral(" order by ic.type asc nulls first, cs.subject desc")));
+    QList<QString> chained;
     while (rows.next()) {
         const QString task = listed(rows.value(0).toString());
         if (task.isNull())
             continue;
-        const qint32 token = appendToken(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString());
+        const qint32 token = appendToken(rows.value(1).toString(), rows.value(2), rows.value(3).toString());
         const auto entry = m_entries.find(task);
         if (entry == m_entries.end()) {
             m_entries.insert(task, Entry { token, 0 });
         } else {
             m_tokens[token].next = entry->firstToken;
             entry->firstToken = token;
+            chained << task;
         }
     }
+    if (here)
+        orderTokens(chained);
     bool ok = rows.ok();
     KySqlRows attachments =
         runner.select(QStringLiteral("select itemuid, count(*) from nuattachments group by itemuid"));
@@ -214,17 +220,74 @@ bool TaskRowDecorations::readWholeTables(const ListedUID& listed)
     return attachments.ok() && ok;
 }
 
-qint32 TaskRowDecorations::appendToken(const QString& contextUID, const QString& type, const QString& contextName)
+qint32 TaskRowDecorations::appendToken(const QString& contextUID, const QVariant& type, const QString& contextName)
 {
     // A fixed-width column may hand back the plain letter as a blank.
-    const QString role = type.trimmed();
-    m_tokens.append(Token { contextIndex(contextUID, contextName), -1, role.isEmpty() ? QChar() : role.at(0) });
+    const QString role = type.isNull() ? QString() : type.toString().trimmed();
+    const QChar letter = role.isEmpty() ? QChar() : role.at(0);
+    const quint8 rank = type.isNull() ? 0
+        : letter == QLatin1Char('R') ? 5
+        : letter == QLatin1Char('I') ? 4
+        : letter == QLatin1Char('C') ? 3
+        : letter == QLatin1Char('A') ? 2
+                                     : 1;
+    m_tokens.append(Token { contextIndex(contextUID, contextName), -1, letter, rank });
     return qint32(m_tokens.size() - 1);
+}
+
+// SQLite sorts a few hundred thousand rows far slower than putting the few tokens of
+// each task in order here, in the order its own sort would give (role, then the name's
+// code points). PostgreSQL sorts them itself, by its collation as always.
+bool TaskRowDecorations::ordersTokensHere() const
+{
+    return !KySqlRunner(m_db).isPostgres();
+}
+
+namespace {
+
+// Text in code point order, as SQLite compares UTF-8: a surrogate pair follows every
+// other UTF-16 unit.
+bool beforeInCodePoints(QStringView a, QStringView b)
+{
+    const auto fixed = [](char16_t unit) {
+        return unit >= 0xD800 ? char16_t(unit >= 0xE000 ? unit - 0x800 : unit + 0x2000) : unit;
+    };
+    const qsizetype length = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        if (a[i] != b[i])
+            return fixed(a[i].unicode()) < fixed(b[i].unicode());
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
+void TaskRowDecorations::orderTokens(const QList<QString>& tasks)
+{
+    std::vector<qint32> chain;
+    for (const QString& task : tasks) {
+        const auto entry = m_entries.find(task);
+        if (entry == m_entries.end())
+            continue;
+        chain.clear();
+        for (qint32 at = entry->firstToken; at >= 0; at = m_tokens.at(at).next)
+            chain.push_back(at);
+        std::stable_sort(chain.begin(), chain.end(), [this](qint32 a, qint32 b) {
+            const Token& x = m_tokens.at(a);
+            const Token& y = m_tokens.at(b);
+            if (x.rank != y.rank)
+                return x.rank > y.rank;
+            return beforeInCodePoints(m_contexts.at(x.context).name, m_contexts.at(y.context).name);
+        });
+        entry->firstToken = chain.front();
+        for (size_t i = 0; i < chain.size(); ++i)
+            m_tokens[chain[i]].next = i + 1 < chain.size() ? chain[i + 1] : -1;
+    }
 }
 
 qint32 TaskRowDecorations::contextIndex(const QString& uid, const QString& name)
 {
-    // Rows come ordered by role and name, so the same context mostly follows itself.
+    // Where rows come ordered by role and name, the same context mostly follows itself.
     if (!m_contexts.isEmpty() && m_contexts.constLast().uid == uid && m_contexts.constLast().name == name)
         return qint32(m_contexts.size() - 1);
     const auto found = m_contextIndex.constFind(uid);
@@ -277,7 +340,8 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
             QStringLiteral("select ") + position + QStringLiteral(", cs.uid, ic.type, cs.subject from ") + positions
                 + QStringLiteral(" cross join nuitemcontext ic cross join nucontexts cs "
                                  "where ic.itemuid = j.value and cs.uid = ic.contextuid and ")
-                + tokenRoleTest() + QStringLiteral(" order by ic.type desc nulls last, cs.subject"),
+                + tokenRoleTest()
+                + (runner.isPostgres() ? QStringLiteral(" order by ic.type desc nulls last, cs.subject") : QString()),
             boundTasks };
         const QString group = runner.isPostgres() ? QStringLiteral("j.n") : QStringLiteral("j.key");
         result << TaskListStatement {
@@ -315,24 +379,29 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
         return true;
     // The chains are built per place in the list; only tasks with a token get an entry.
     std::vector<std::pair<qint32, qint32>> read(size_t(tasks.size()), { -1, -1 });   // first, last
+    QList<QString> chained;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next()) {
         bool valid = false;
         const qint64 place = rows.value(0).toLongLong(&valid);
         if (!valid || place < 0 || place >= tasks.size())
             continue;
-        const qint32 token = appendToken(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString());
+        const qint32 token = appendToken(rows.value(1).toString(), rows.value(2), rows.value(3).toString());
         auto& chain = read[size_t(place)];
-        if (chain.second < 0)
+        if (chain.second < 0) {
             chain.first = token;
-        else
+        } else {
             m_tokens[chain.second].next = token;
+            chained << tasks.at(qsizetype(place));
+        }
         chain.second = token;
     }
     for (size_t place = 0; place < read.size(); ++place) {
         if (read[place].first >= 0)
             m_entries.insert(tasks.at(qsizetype(place)), Entry { read[place].first, 0 });
     }
+    if (ordersTokensHere())
+        orderTokens(chained);
     return rows.ok();
 }
 

@@ -71,7 +71,8 @@ private:
     static bool readsAllProjects(const QStringList& projectUIDs);
 
     struct Context { QString uid; QString name; };
-    struct Token { qint32 context; qint32 next; QChar role; };
+    // rank orders the roles as the tokens are shown: R, I, C, A, an empty letter, none.
+    struct Token { qint32 context; qint32 next; QChar role; quint8 rank; };
     struct Entry { qint32 firstToken = -1; qint32 attachments = 0; };
     using Entries = QHash<QString, Entry>;
 
@@ -79,7 +80,9 @@ private:
     static QString tokenRoleTest();
     bool readsWholeTables(qsizetype tasks) const;
     bool readWholeTables(const ListedUID& listed);
-    qint32 appendToken(const QString& contextUID, const QString& type, const QString& contextName);
+    qint32 appendToken(const QString& contextUID, const QVariant& type, const QString& contextName);
+    bool ordersTokensHere() const;
+    void orderTokens(const QList<QString>& tasks);
     static QList<TaskListStatement> statementsFor(const QSqlDatabase& db, const QStringList& distinctTasks,
                                                   const QStringList& projectUIDs);
     bool readTokens(const TaskListStatement& statement, const QStringList& tasks);
