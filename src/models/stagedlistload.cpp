@@ -72,12 +72,10 @@ QSqlDatabase openConnection(const ConnectionSettings& settings, const QString& n
     db.setPassword(settings.password);
     db.setPort(settings.port);
     db.setConnectOptions(settings.options);
-    if (db.open() && isSQLite(db)) {
+    // A long list's sort goes through temporary files as on any connection: sorted
+    // all in memory it takes twice the time.
+    if (db.open() && isSQLite(db))
         QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
-        // A long list's sort stays in memory instead of going through temporary files;
-        // it is freed as its statement ends.
-        QSqlQuery(db).exec(QStringLiteral("pragma temp_store = memory"));
-    }
     return db;
 }
 
@@ -96,6 +94,11 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const Conne
         QSqlDatabase decorationsDb = openConnection(settings, decorationsName);
         opened = db.isOpen() && decorationsDb.isOpen();
         if (opened && !shared->dropped) {
+            // A list's first screenful and its rest are read by two statements: one
+            // snapshot of the database joins them exactly, whatever is written meanwhile.
+            const bool snapshot = db.transaction();
+            if (snapshot && !isSQLite(db))
+                QSqlQuery(db).exec(QStringLiteral("set transaction isolation level repeatable read"));
             TaskListLoader loader(db);
             // Each project's name is read with the first batch that shows it.
             QSet<QString> projectsRead;
@@ -123,6 +126,8 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const Conne
                 return !shared->dropped;
             }, {}, true);
             failure = loader.failureText();
+            if (snapshot)
+                db.rollback();
         }
     }
     QSqlDatabase::removeDatabase(name);

@@ -377,6 +377,22 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     return statement;
 }
 
+TaskListStatement TaskListComposer::firstRowsStatement(const TaskListParams& params, int rows, Database database)
+{
+    // A long list in the default order finds its first rows in nuitems_list_order, a
+    // few pages, where any other plan reads the whole table.
+    const bool inListOrder = readsMostOfTaskTable(params) && params.searchText.isEmpty()
+        && params.sortOrder == TaskListParams::SortFlagged && params.listUID != KyListIds::Completed;
+    TaskListStatement statement = listStatement(params, false, inListOrder ? Database::Any : database);
+    if (statement.isEmpty())
+        return statement;
+    if (inListOrder)
+        statement.sql.replace(kTaskTable + QLatin1String(" where"), kTaskTable + QLatin1String(" where id is not null and"));
+    statement.sql += QStringLiteral(" limit ?");
+    statement.values << rows;
+    return statement;
+}
+
 TaskListStatement TaskListComposer::countAmongStatement(const TaskListParams& params)
 {
     TaskListStatement st = listStatement(params, true);

@@ -207,7 +207,8 @@ bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink, bool scr
     if (!screenfulApart || !st.sql.contains(QLatin1String(" order by ")) || st.sql.contains(QLatin1String(" limit ")))
         return readRows(st, params.searchText, sink);
     const bool postgres = KySqlRunner(m_db).isPostgres();
-    const TaskListStatement first { st.sql + QStringLiteral(" limit ?"), st.values + QVariantList { FirstBatchRows } };
+    const TaskListStatement first = TaskListComposer::firstRowsStatement(params, FirstBatchRows,
+                                                                         TaskListComposer::databaseOf(m_db));
     const TaskListStatement rest { st.sql + (postgres ? QStringLiteral(" offset ?") : QStringLiteral(" limit -1 offset ?")),
                                    st.values + QVariantList { FirstBatchRows } };
     return readRows(first, params.searchText, sink) && sink.flush() && readRows(rest, params.searchText, sink);
