@@ -121,6 +121,12 @@ protected:
         ActionModel* model = m_pane.actionModel();
         if (model && model != m_oldModel) {
             NuActionTreeWidget* tree = m_pane.actionTreeWidget();
+            // The last rows may be painted before the load says it has ended: the paint
+            // after that end shows the whole list.
+            if (model != m_watched) {
+                m_watched = model;
+                connect(model, &ActionModel::loaded, this, [tree] { tree->viewport()->update(); });
+            }
             const int rowHeight = qMax(1, tree->sizeHintForRow(0));
             const int screenful = tree->viewport()->height() / rowHeight;
             if (m_times.firstScreenful < 0 && (model->rowCount() >= screenful || !model->isLoading()))
@@ -144,6 +150,7 @@ private:
 
     NuActionDockWidget& m_pane;
     QPointer<ActionModel> m_oldModel;
+    QPointer<ActionModel> m_watched;
     bool m_showsNewList = true;
     int m_settleMs = 0;
     QTimer m_ticks;
@@ -153,14 +160,16 @@ private:
     Times m_times;
 };
 
-// A shown open task with a context, other than the ones taken before.
-QModelIndex openTaskWithContext(const ActionModel& model, QSet<QString>* taken)
+// A shown open task with a context and no open sub-task (its completion would ask
+// first), other than the ones taken before.
+QModelIndex openTaskWithContext(ActionModel& model, QSet<QString>* taken)
 {
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row, 0);
         const QString uid = index.siblingAtColumn(ActionModel::ColUid).data().toString();
         if (taken->contains(uid) || !index.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty()
-            || index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>().isEmpty())
+            || index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>().isEmpty()
+            || model.hasOpenSubtasks(uid))
             continue;
         taken->insert(uid);
         return index;
