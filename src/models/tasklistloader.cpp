@@ -206,21 +206,26 @@ bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink, bool scr
     // limits itself is short.
     if (!screenfulApart || !st.sql.contains(QLatin1String(" order by ")) || st.sql.contains(QLatin1String(" limit ")))
         return readRows(st, params.searchText, sink);
-    const bool postgres = KySqlRunner(m_db).isPostgres();
     const TaskListStatement first = TaskListComposer::firstRowsStatement(params, FirstBatchRows,
                                                                          TaskListComposer::databaseOf(m_db));
-    const TaskListStatement rest { st.sql + (postgres ? QStringLiteral(" offset ?") : QStringLiteral(" limit -1 offset ?")),
-                                   st.values + QVariantList { FirstBatchRows } };
-    return readRows(first, params.searchText, sink) && sink.flush() && readRows(rest, params.searchText, sink);
+    // The rest is the whole statement with its first rows passed over here: with an
+    // offset SQLite sorts through a b-tree on disk instead of its sorter, many times slower.
+    return readRows(first, params.searchText, sink) && sink.flush()
+        && readRows(st, params.searchText, sink, FirstBatchRows);
 }
 
-bool TaskListLoader::readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink) const
+bool TaskListLoader::readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink,
+                              int passOver) const
 {
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     traceFailure(rows);
     const bool search = !searchText.isEmpty();
     SharedTexts shared;
     while (rows.next()) {
+        if (passOver > 0) {
+            --passOver;
+            continue;
+        }
         if (search && !searchMatchesRow(rows, searchText))
             continue;
         if (!sink.add(readNode(rows, nullptr, &shared)))

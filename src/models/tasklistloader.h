@@ -67,7 +67,9 @@ private:
     void noteFailure(const KySqlRows& rows) const;
     bool loadTree(const TaskListParams& params, Sink& sink) const;
     bool loadRows(const TaskListParams& params, Sink& sink, bool screenfulApart) const;
-    bool readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink) const;
+    // passOver: rows at the statement's start that are not read.
+    bool readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink,
+                  int passOver = 0) const;
     bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
     static bool repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
