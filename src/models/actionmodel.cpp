@@ -321,6 +321,8 @@ void ActionModel::reloadItems()
 
 void ActionModel::startStagedLoad()
 {
+    // The row index takes each batch in as it comes, not the whole list at the first command.
+    m_rowIndex->make();
     m_insertionListUID = m_params.listUID;
     m_loadFailure.clear();
     m_staged = new StagedListLoad(m_db, m_params, this);
@@ -351,13 +353,15 @@ void ActionModel::takeLoadedRows()
     if (batch->rows.isEmpty())
         return;
     // Rows read before a change that has reached the rows already shown are read again.
-    QStringList uids;
-    QStringList projects;
     QStringList changed;
-    TaskTreeWalk::collectRowUIDs(batch->rows, &uids, &projects);
-    for (const QString& uid : std::as_const(uids)) {
-        if (m_changedWhileLoading.contains(uid))
-            changed << uid;
+    if (!m_changedWhileLoading.isEmpty()) {
+        QStringList uids;
+        QStringList projects;
+        TaskTreeWalk::collectRowUIDs(batch->rows, &uids, &projects);
+        for (const QString& uid : std::as_const(uids)) {
+            if (m_changedWhileLoading.contains(uid))
+                changed << uid;
+        }
     }
     m_rowDecorations->adoptForNextRows(std::move(batch->decorations));
     int at = m_rootItem->childCount() - m_rowsAddedWhileLoading;

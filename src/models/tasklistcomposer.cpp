@@ -393,14 +393,15 @@ TaskListStatement TaskListComposer::firstRowsStatement(const TaskListParams& par
     return statement;
 }
 
-TaskListStatement TaskListComposer::countAmongStatement(const TaskListParams& params)
+TaskListStatement TaskListComposer::uidStatement(const TaskListParams& params, Database database)
 {
-    TaskListStatement st = listStatement(params, true);
-    if (st.isEmpty())
-        return st;
-    // A count has no order clause: its conditions end the statement.
+    TaskListStatement st = listStatement(params, true, database);
+    // The count's own conditions, with the uids of the rows in place of their number.
+    static const QString counted = QStringLiteral("select count(*) ");
+    if (!st.sql.startsWith(counted))
+        return TaskListStatement();
     const bool aliased = params.searchText.isEmpty() && params.kind == TaskListParams::ContextList;
-    st.sql += aliased ? QStringLiteral(" and nu.uid in (%1)") : QStringLiteral(" and uid in (%1)");
+    st.sql.replace(0, counted.size(), aliased ? QStringLiteral("select nu.uid ") : QStringLiteral("select uid "));
     return st;
 }
 

@@ -359,8 +359,19 @@ int TaskListLoader::count(const TaskListParams& params) const
     const bool repeats = counted.listUID == KyListIds::ReviewNextSteps && counted.windowStart.isValid();
     KySqlRunner runner(m_db);
     int count = 0;
-    QSet<QString> searchMatches;
-    if (counted.searchText.isEmpty()) {
+    // The tasks the list holds itself, where repeating tasks may join them.
+    QSet<QString> listedTasks;
+    if (counted.searchText.isEmpty() && repeats) {
+        const TaskListStatement st = TaskListComposer::uidStatement(counted, TaskListComposer::databaseOf(m_db));
+        if (!st.isEmpty()) {
+            KySqlRows rows = runner.select(st.sql, st.values);
+            traceFailure(rows);
+            while (rows.next()) {
+                ++count;
+                listedTasks.insert(rows.value(0).toString());
+            }
+        }
+    } else if (counted.searchText.isEmpty()) {
         const TaskListStatement st =
                 TaskListComposer::listStatement(counted, true, TaskListComposer::databaseOf(m_db));
         if (!st.isEmpty()) {
@@ -380,7 +391,7 @@ int TaskListLoader::count(const TaskListParams& params) const
                 continue;
             ++count;
             if (repeats)
-                searchMatches.insert(rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString());
+                listedTasks.insert(rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString());
         }
     }
     if (!repeats)
@@ -403,17 +414,7 @@ int TaskListLoader::count(const TaskListParams& params) const
     }
     // The list shows a repeating task it holds already once, not again as a repeat.
     int listed = 0;
-    if (!counted.searchText.isEmpty()) {
-        for (const QString& uid : std::as_const(occurring))
-            listed += searchMatches.contains(uid) ? 1 : 0;
-    } else if (!occurring.isEmpty()) {
-        const TaskListStatement among = TaskListComposer::countAmongStatement(counted);
-        KySqlInList(runner, among.sql, among.values).select(occurring, [&listed](KySqlRows& found) {
-            traceFailure(found);
-            while (found.next())
-                listed += found.value(0).toInt();
-            return true;
-        });
-    }
+    for (const QString& uid : std::as_const(occurring))
+        listed += listedTasks.contains(uid) ? 1 : 0;
     return count + int(occurring.size()) - listed;
 }
