@@ -57,13 +57,16 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::shownProjects() const
     QList<QPair<QString, QString>> projects;
     QSet<QString> stored;
     QSet<QString> shown;
-    QString last;
+    // The rows of a list share one text per project: a look at where the text lies
+    // spares hashing it again for each of a long list's rows.
+    QSet<const QChar*> storedTexts;
     root()->forEachDescendant([&](KyTreeNode* node) {
-        // Rows of one project mostly follow each other.
         const QString project = static_cast<Taskling*>(node)->text(ActionModel::ColProjectUid);
-        if (project == last || stored.contains(project))
+        if (storedTexts.contains(project.constData()))
             return true;
-        last = project;
+        storedTexts.insert(project.constData());
+        if (stored.contains(project))
+            return true;
         stored.insert(project);
         const QString uid = m_decorations.shownProjectUID(project);
         if (!uid.isEmpty() && !shown.contains(uid)) {
