@@ -35,6 +35,9 @@ struct OwnFieldWrite
 };
 thread_local OwnFieldWrite s_ownFieldWrite;
 
+// At most about this many rows of a load in stages come in at once.
+constexpr qsizetype kMergedRows = 131072;
+
 } // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
@@ -349,6 +352,16 @@ void ActionModel::takeLoadedRows()
         if (m_staged && m_staged->isRead())
             endStagedLoad();
         return;
+    }
+    // Batches read meanwhile come in together: the view lays out the whole list again
+    // for each insertion.
+    while (batch->rows.size() < kMergedRows) {
+        const std::unique_ptr<StagedListLoad::Batch> next = m_staged->takeBatch();
+        if (!next)
+            break;
+        batch->rows.append(next->rows);
+        next->rows.clear();
+        batch->decorations.absorb(std::move(next->decorations));
     }
     if (batch->rows.isEmpty())
         return;
