@@ -353,9 +353,10 @@ void ActionModel::takeLoadedRows()
             endStagedLoad();
         return;
     }
-    // Batches read meanwhile come in together: the view lays out the whole list again
-    // for each insertion.
-    while (batch->rows.size() < kMergedRows) {
+    // Batches read meanwhile come in together, after the first screenful: the view lays
+    // out the whole list again for each insertion.
+    const bool shown = m_rootItem->childCount() > m_rowsAddedWhileLoading;
+    while (shown && batch->rows.size() < kMergedRows) {
         const std::unique_ptr<StagedListLoad::Batch> next = m_staged->takeBatch();
         if (!next)
             break;
