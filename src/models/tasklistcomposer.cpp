@@ -179,10 +179,10 @@ TaskListStatement projectList(const TaskListParams& params, bool count)
         else if (params.structure == TaskListParams::Tree)
             q.add(QStringLiteral(" (super_uid=?) and"), {params.parentUID});
         q.add(kNotDeleted);
-        // The unary plus keeps SQLite from gathering open tasks through the completion
-        // time's indexes instead of the project's.
+        // As one test of a value rather than two of the column, which SQLite could gather
+        // through the completion time's indexes instead of the project's.
         if (params.completedFilter == TaskListParams::OpenTasks)
-            q.add(QStringLiteral(" and +completed_dt is null "));
+            q.add(QStringLiteral(" and coalesce(completed_dt, '')='' "));
         else
             q.completed(params.completedFilter);
         // The Inbox also holds the tasks an earlier version filed under a list's id.
@@ -386,8 +386,10 @@ TaskListStatement TaskListComposer::firstRowsStatement(const TaskListParams& par
     TaskListStatement statement = listStatement(params, false, inListOrder ? Database::Any : database);
     if (statement.isEmpty())
         return statement;
-    if (inListOrder)
-        statement.sql.replace(kTaskTable + QLatin1String(" where"), kTaskTable + QLatin1String(" where id is not null and"));
+    if (inListOrder) {
+        statement.sql.replace(kTaskTable + QLatin1String(" where"),
+                              kTaskTable + QLatin1String(" where ") + KySchema::listOrderCondition() + QLatin1String(" and"));
+    }
     statement.sql += QStringLiteral(" limit ?");
     statement.values << rows;
     return statement;

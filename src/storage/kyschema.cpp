@@ -221,11 +221,16 @@ QStringList KySchema::lookupIndexStatements()
              // The open repeating tasks, candidates for a review window.
              QStringLiteral("create index if not exists nuitems_completed_dt_repeat on nuitems (completed_dt, repeat)"),
              // The first screenful of a long list in the default order, read in that order
-             // instead of after a sort of the whole list. Only a statement that says
-             // "id is not null" may use it.
+             // instead of after a sort of the whole list. Its condition holds for every
+             // row; only the statement that states it may use the index.
              QStringLiteral("create index if not exists nuitems_list_order "
-                            "on nuitems (completed_dt, flagged desc, priority desc, review_dt, id) "
-                            "where id is not null") };
+                            "on nuitems (completed_dt, flagged desc, priority desc, review_dt, id) where ")
+                 + listOrderCondition() };
+}
+
+QString KySchema::listOrderCondition()
+{
+    return QStringLiteral("(id >= 0 or id < 0)");
 }
 
 const QStringList& KySchema::changeTypes()
