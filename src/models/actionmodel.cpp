@@ -11,7 +11,6 @@
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
 
-
 namespace {
 
 const char* const kFieldNames[ActionModel::TaskColumnCount] = {
@@ -34,9 +33,6 @@ struct OwnFieldWrite
     QString taskUID;
 };
 thread_local OwnFieldWrite s_ownFieldWrite;
-
-// At most about this many rows of a load in stages come in at once.
-constexpr qsizetype kMergedRows = 131072;
 
 } // namespace
 
@@ -344,39 +340,21 @@ void ActionModel::dropStagedLoad()
     m_rowsAddedWhileLoading = 0;
 }
 
-// One batch per pass of the event loop, so the window repaints and takes input between them.
+// One insertion per pass of the event loop, so the window repaints and takes input between them.
 void ActionModel::takeLoadedRows()
 {
-    const std::unique_ptr<StagedListLoad::Batch> batch = m_staged ? m_staged->takeBatch() : nullptr;
+    // After the first screenful, waiting batches come in together: the view lays out all rows per insertion.
+    const bool shown = m_rootItem->childCount() > m_rowsAddedWhileLoading;
+    const std::unique_ptr<StagedListLoad::Batch> batch =
+        m_staged ? m_staged->takeBatch(shown ? StagedListLoad::JoinedRows : 0) : nullptr;
     if (!batch) {
         if (m_staged && m_staged->isRead())
             endStagedLoad();
         return;
     }
-    // Batches read meanwhile come in together, after the first screenful: the view lays
-    // out the whole list again for each insertion.
-    const bool shown = m_rootItem->childCount() > m_rowsAddedWhileLoading;
-    while (shown && batch->rows.size() < kMergedRows) {
-        const std::unique_ptr<StagedListLoad::Batch> next = m_staged->takeBatch();
-        if (!next)
-            break;
-        batch->rows.append(next->rows);
-        next->rows.clear();
-        batch->decorations.absorb(std::move(next->decorations));
-    }
-    if (batch->rows.isEmpty())
-        return;
     // Rows read before a change that has reached the rows already shown are read again.
-    QStringList changed;
-    if (!m_changedWhileLoading.isEmpty()) {
-        QStringList uids;
-        QStringList projects;
-        TaskTreeWalk::collectRowUIDs(batch->rows, &uids, &projects);
-        for (const QString& uid : std::as_const(uids)) {
-            if (m_changedWhileLoading.contains(uid))
-                changed << uid;
-        }
-    }
+    const QStringList changed = m_changedWhileLoading.isEmpty()
+        ? QStringList() : TaskTreeWalk::rowUIDsIn(batch->rows, m_changedWhileLoading);
     m_rowDecorations->adoptForNextRows(std::move(batch->decorations));
     int at = m_rootItem->childCount() - m_rowsAddedWhileLoading;
     beginInsertRows(QModelIndex(), at, at + int(batch->rows.size()) - 1);

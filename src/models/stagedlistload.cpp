@@ -203,13 +203,26 @@ void StagedListLoad::freeElsewhere(QList<KyTreeNode*> rows, std::unique_ptr<Task
     });
 }
 
-std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch()
+std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch(qsizetype joinUpTo)
 {
-    QMutexLocker lock(&m_shared->mutex);
-    if (m_shared->batches.empty())
+    std::deque<std::unique_ptr<Batch>> taken;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        qsizetype rows = 0;
+        while (!m_shared->batches.empty() && (taken.empty() || rows < joinUpTo)) {
+            rows += m_shared->batches.front()->rows.size();
+            taken.push_back(std::move(m_shared->batches.front()));
+            m_shared->batches.pop_front();
+        }
+    }
+    if (taken.empty())
         return nullptr;
-    std::unique_ptr<Batch> batch = std::move(m_shared->batches.front());
-    m_shared->batches.pop_front();
+    std::unique_ptr<Batch> batch = std::move(taken.front());
+    for (size_t i = 1; i < taken.size(); ++i) {
+        batch->rows.append(taken[i]->rows);
+        taken[i]->rows.clear();
+        batch->decorations.absorb(std::move(taken[i]->decorations));
+    }
     return batch;
 }
 

@@ -53,8 +53,10 @@ public:
     // would keep them, and each switch would leave the program larger.
     static void freeElsewhere(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
 
-    // The next batch in the list's order; null when none waits.
-    std::unique_ptr<Batch> takeBatch();
+    // The next batch in the list's order, the ones waiting behind it joined to it up to
+    // about joinUpTo rows; null when none waits.
+    std::unique_ptr<Batch> takeBatch(qsizetype joinUpTo = 0);
+    static constexpr qsizetype JoinedRows = 131072;
     // Waits until the reading has ended; the batches stay to be taken.
     void waitUntilRead();
     // The reading has ended: every row read, a statement failed, or the
