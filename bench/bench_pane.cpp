@@ -1,34 +1,39 @@
-// Times the task pane against a plain read of the same rows on a fixture database
-// of 100,000 tasks: a list switch to Review Everything with the view's layout and
-// first paint, a five-letter search typed into the pane's search field, and the
-// same switch as the user makes it, a click on the library row in the main window
-// (in the default order, as a user who never chose one has it).
-//   bench_pane [task count]
+// Times the main window's task list as the user meets it, on the shared user-like
+// fixture: a click on Review Everything in the library, a search keystroke, the
+// search cleared again and a task with a context completed by the click on its
+// completion box. Each step runs in the window's own event loop and is timed from the
+// input until the first screenful of rows is painted and until the whole list is,
+// and the longest time the event loop was held meanwhile (the window neither
+// repaints nor takes input then) is taken. The yardstick is the read of Review
+// Everything's whole list statement through the SQLite C library, in the same run.
+//   bench_pane [task count] [--runs N] [--fixture FILE]
+// With --fixture the fixture is kept in FILE and used again by later runs.
 #include "benchsupport.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
 #include "shell/mainwindow.h"
-#include "storage/dbhandler.h"
-#include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskrowregions.h"
 #include "widgets/kysearchfield.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QSettings>
+#include <QSqlError>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -36,37 +41,167 @@ using namespace BenchSupport;
 
 QTextStream out(stdout);
 
-// The pane's work until the list is on screen: the switch, the view's layout and paint.
-qint64 timeUntilPainted(NuActionDockWidget& pane, const std::function<void()>& action)
+// A left click on a point of a widget, as the window system delivers it.
+void click(QWidget* widget, const QPoint& at)
 {
-    QElapsedTimer t;
-    t.start();
-    action();
-    QCoreApplication::processEvents();
-    pane.actionTreeWidget()->viewport()->repaint();
-    QCoreApplication::processEvents();
-    return t.nsecsElapsed();
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
 }
 
-// A left click on a row of a view, as the window system delivers it.
 void clickRow(QAbstractItemView* view, const QModelIndex& row)
 {
     view->scrollTo(row);
-    const QPointF at = view->visualRect(row).center();
-    const QPointF global = view->viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view->viewport(), &release);
+    click(view->viewport(), view->visualRect(row).center());
 }
 
-struct Figure {
-    QString name;
-    int rows = 0;
-    qint64 pane = std::numeric_limits<qint64>::max();
-    qint64 plain = std::numeric_limits<qint64>::max();
-    double ratio() const { return double(pane) / double(qMax<qint64>(1, plain)); }
+void typeKey(QWidget* widget, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// One step as the window lives it: the input is given inside the event loop, which
+// then runs on until the list the step shows is painted whole (and, for a command,
+// a little longer, for the work it leaves queued).
+class StepWatch : public QObject
+{
+public:
+    struct Times {
+        qint64 firstScreenful = -1;
+        qint64 whole = -1;
+        qint64 longestStall = 0;
+        int rows = 0;
+    };
+
+    StepWatch(NuActionDockWidget& pane)
+        : m_pane(pane)
+    {
+        m_pane.actionTreeWidget()->viewport()->installEventFilter(this);
+        m_ticks.setTimerType(Qt::PreciseTimer);
+        m_ticks.setInterval(1);
+        connect(&m_ticks, &QTimer::timeout, this, [this] { tick(); });
+    }
+
+    // showsNewList: the step ends with another list than the one on show (a new model).
+    Times run(const std::function<void()>& input, bool showsNewList, int settleMs = 0)
+    {
+        m_times = Times();
+        m_oldModel = m_pane.actionModel();
+        m_showsNewList = showsNewList;
+        m_settleMs = settleMs;
+        m_clock.start();
+        m_lastTick = 0;
+        m_ticks.start();
+        QTimer::singleShot(0, this, [this, input] {
+            input();
+            tick();
+            if (!m_showsNewList) {
+                m_times.firstScreenful = m_times.whole = m_clock.nsecsElapsed();
+                QTimer::singleShot(m_settleMs, &m_loop, &QEventLoop::quit);
+            }
+        });
+        m_loop.exec();
+        m_ticks.stop();
+        return m_times;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !m_ticks.isActive() || !m_showsNewList)
+            return false;
+        // The paint itself is part of what the user waits for.
+        watched->event(event);
+        const qint64 now = m_clock.nsecsElapsed();
+        ActionModel* model = m_pane.actionModel();
+        if (model && model != m_oldModel) {
+            NuActionTreeWidget* tree = m_pane.actionTreeWidget();
+            // The last rows may be painted before the load says it has ended: the paint
+            // after that end shows the whole list.
+            if (model != m_watched) {
+                m_watched = model;
+                connect(model, &ActionModel::loaded, this, [tree] { tree->viewport()->update(); });
+            }
+            const int rowHeight = qMax(1, tree->sizeHintForRow(0));
+            const int screenful = tree->viewport()->height() / rowHeight;
+            if (m_times.firstScreenful < 0 && (model->rowCount() >= screenful || !model->isLoading()))
+                m_times.firstScreenful = now;
+            if (!model->isLoading()) {
+                m_times.whole = now;
+                m_times.rows = model->rowCount();
+                m_loop.quit();
+            }
+        }
+        return true;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_times.longestStall = qMax(m_times.longestStall, now - m_lastTick);
+        m_lastTick = now;
+    }
+
+    NuActionDockWidget& m_pane;
+    QPointer<ActionModel> m_oldModel;
+    QPointer<ActionModel> m_watched;
+    bool m_showsNewList = true;
+    int m_settleMs = 0;
+    QTimer m_ticks;
+    QElapsedTimer m_clock;
+    qint64 m_lastTick = 0;
+    QEventLoop m_loop;
+    Times m_times;
 };
+
+// A shown open task with a context and no open sub-task (its completion would ask
+// first), other than the ones taken before.
+QModelIndex openTaskWithContext(ActionModel& model, QSet<QString>* taken)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        const QString uid = index.siblingAtColumn(ActionModel::ColUid).data().toString();
+        if (taken->contains(uid) || !index.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty()
+            || index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>().isEmpty()
+            || model.hasOpenSubtasks(uid))
+            continue;
+        taken->insert(uid);
+        return index;
+    }
+    return QModelIndex();
+}
+
+// The completion box of a row, as the row regions place it.
+QPoint completionBoxOf(NuActionTreeWidget* tree, const QModelIndex& row)
+{
+    tree->scrollTo(row);
+    const QRect rect = tree->visualRect(row);
+    for (int x = rect.left(); x < rect.left() + 60; ++x) {
+        const QPoint at(x, rect.center().y());
+        if (NuTaskRowRegions::regionAt(rect, at, 0) == NuTaskRowRegions::CompletionBox)
+            return at;
+    }
+    return rect.topLeft() + QPoint(12, rect.height() / 2);
+}
+
+struct Step {
+    QString name;
+    QList<qint64> firstScreenful;
+    QList<qint64> whole;
+    QList<qint64> stalls;
+    int rows = 0;
+};
+
+double ms(qint64 ns)
+{
+    return ns / 1e6;
+}
 
 } // namespace
 
@@ -84,90 +219,117 @@ int main(int argc, char** argv)
         settings.setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
         settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
     }
-    const int taskCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QStringList args = app.arguments().mid(1);
+    int taskCount = 100000;
+    int runs = 3;
+    QString fixture;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg == QLatin1String("--runs") && !args.isEmpty())
+            runs = qMax(1, args.takeFirst().toInt());
+        else if (arg == QLatin1String("--fixture") && !args.isEmpty())
+            fixture = args.takeFirst();
+        else
+            taskCount = arg.toInt();
+    }
     QTemporaryDir dir;
-    QSqlDatabase db = BenchSupport::openFixtureDatabase(dir.filePath(QStringLiteral("bench.sqlite")), out);
+    if (fixture.isEmpty())
+        fixture = dir.filePath(QStringLiteral("bench.sqlite"));
+    const bool kept = QFile::exists(fixture);
+    QSqlDatabase db = openFixtureDatabase(fixture, out);
     if (!db.isValid())
         return 1;
-    if (!insertUserFixture(db, taskCount, out)) {
+    if (!kept && !insertUserFixture(db, taskCount, out)) {
         out << "fixture failed: " << db.lastError().text() << Qt::endl;
         return 1;
     }
-    out << "Task pane on " << taskCount << " tasks: the pane's time until the list is painted against a "
-           "plain read of the same rows (best of 5).\n";
+    out << "Main window on " << taskCount << " tasks, median of " << runs
+        << " runs: each step timed in the window's event loop until its first screenful and its whole list "
+           "are painted, with the longest time the event loop was held meanwhile.\n";
 
-    QList<Figure> figures;
-    {
-        NuActionDockWidget pane(db);
-        pane.resize(1000, 700);
-        pane.show();
-        QCoreApplication::processEvents();
-        Figure f;
-        f.name = QStringLiteral("list switch to Review Everything");
-        for (int run = 0; run < 5; ++run) {
-            pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, 0, 0, 0);
-            QCoreApplication::processEvents();
-            f.pane = qMin(f.pane, timeUntilPainted(pane, [&] {
-                pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
-            }));
-            f.plain = qMin(f.plain, plainListRead(db, pane.listParams(), &f.rows));
-        }
-        figures << f;
-
-        const QString word = QStringLiteral("budge");
-        for (int length = 1; length <= word.size(); ++length) {
-            Figure k;
-            k.name = QStringLiteral("search keystroke %1 (\"%2\")").arg(length).arg(word.left(length));
-            for (int run = 0; run < 5; ++run) {
-                pane.searchField()->setText(word.left(length - 1));
-                QCoreApplication::processEvents();
-                k.pane = qMin(k.pane, timeUntilPainted(pane, [&] {
-                    const QString key = word.mid(length - 1, 1);
-                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-                    QCoreApplication::sendEvent(pane.searchField(), &press);
-                    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
-                    QCoreApplication::sendEvent(pane.searchField(), &release);
-                }));
-                k.plain = qMin(k.plain, plainListRead(db, pane.listParams(), &k.rows));
-            }
-            figures << k;
-        }
-    }
-
-    {
-        // The whole path of a library click: the main window's navigator, the pane, the
-        // inspector and the menus, until the list is painted.
+    QStringList figures;
+    for (const bool statistics : plannerStatisticsStates()) {
+        if (!setPlannerStatistics(db, statistics, out))
+            return 1;
+        const QString label = plannerStatisticsLabel(statistics);
         MainWindow window;
         window.resize(1280, 800);
         window.show();
         QCoreApplication::processEvents();
         NuActionDockWidget& pane = *window.actionDock();
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
         NuProjectTreeWidget* library = window.libraryTree();
         const QModelIndex everything = window.libraryModel()->indexForUID(QString(KyListIds::ReviewEverything));
         const QModelIndex inbox = window.libraryModel()->indexForUID(QString(KyListIds::Inbox));
-        Figure f;
-        f.name = QStringLiteral("library click to Review Everything");
-        for (int run = 0; run < 5; ++run) {
+        StepWatch watch(pane);
+
+        Step switchStep { QStringLiteral("library click to Review Everything") };
+        Step keyStep { QStringLiteral("search keystroke (\"b\")") };
+        Step clearStep { QStringLiteral("search cleared") };
+        Step commandStep { QStringLiteral("completion of a task with a context") };
+        QSet<QString> completed;
+        const auto note = [](Step& step, const StepWatch::Times& t) {
+            step.firstScreenful << t.firstScreenful;
+            step.whole << t.whole;
+            step.stalls << t.longestStall;
+            step.rows = qMax(step.rows, t.rows);
+        };
+        for (int run = 0; run < runs; ++run) {
             clickRow(library, inbox);
-            QCoreApplication::processEvents();
-            f.pane = qMin(f.pane, timeUntilPainted(pane, [&] { clickRow(library, everything); }));
-            if (pane.currentListUID() != KyListIds::ReviewEverything || pane.itemSorting() != TaskListParams::SortFlagged) {
+            watch.run([] {}, false, 200);
+            note(switchStep, watch.run([&] { clickRow(library, everything); }, true));
+            if (pane.currentListUID() != KyListIds::ReviewEverything
+                || pane.itemSorting() != TaskListParams::SortFlagged) {
                 out << "the library click did not show Review Everything in the default order" << Qt::endl;
                 return 1;
             }
-            f.plain = qMin(f.plain, plainListRead(db, pane.listParams(), &f.rows));
+            const QModelIndex task = openTaskWithContext(*pane.actionModel(), &completed);
+            if (!task.isValid()) {
+                out << "no open task with a context is shown" << Qt::endl;
+                return 1;
+            }
+            const QString taskUid = task.siblingAtColumn(ActionModel::ColUid).data().toString();
+            const QPoint box = completionBoxOf(tree, task);
+            note(commandStep, watch.run([&] { click(tree->viewport(), box); }, false, 500));
+            if (pane.actionModel()->indexForUID(taskUid).siblingAtColumn(ActionModel::ColCompletedDt).data()
+                    .toString().isEmpty()) {
+                out << "the click on the completion box did not complete the task" << Qt::endl;
+                return 1;
+            }
+            note(keyStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_B, QStringLiteral("b")); }, true));
+            note(clearStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_Backspace, QString()); }, true));
         }
-        figures << f;
+
+        TaskListParams everythingList = pane.listParams();
+        everythingList.searchText.clear();
+        int cRows = 0;
+        QList<qint64> cReads;
+        for (int run = 0; run < runs; ++run)
+            cReads << cListRead(db, everythingList, &cRows);
+        const qint64 floor = qMax<qint64>(1, median(cReads));
+
+        out << "\n" << label << ": C read of Review Everything's statement " << cRows << " rows, "
+            << QString::number(ms(floor), 'f', 1) << " ms\n";
+        out << QStringLiteral("%1 %2 %3 %4 %5\n").arg("step", -40).arg("rows", 8).arg("first ms", 10)
+                   .arg("whole ms", 10).arg("stall ms", 10);
+        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep }) {
+            out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step->name, -40).arg(step->rows, 8)
+                       .arg(ms(median(step->firstScreenful)), 10, 'f', 1).arg(ms(median(step->whole)), 10, 'f', 1)
+                       .arg(ms(median(step->stalls)), 10, 'f', 1);
+        }
+        figures << figureLine(QStringLiteral("library click to the first screenful painted, %1").arg(label),
+                              double(median(switchStep.firstScreenful)) / floor, 0.2);
+        figures << figureLine(QStringLiteral("library click to the whole list painted, %1").arg(label),
+                              double(median(switchStep.whole)) / floor, 3);
+        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep }) {
+            figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step->name, label),
+                                  double(median(step->stalls)) / floor, 0.1);
+        }
         window.close();
     }
-
-    out << QStringLiteral("%1 %2 %3 %4 %5\n").arg("step", -36).arg("rows", 8).arg("pane ms", 10)
-               .arg("plain ms", 10).arg("ratio", 7);
-    for (const Figure& f : std::as_const(figures))
-        out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(f.name, -36).arg(f.rows, 8).arg(f.pane / 1e6, 10, 'f', 1)
-                   .arg(f.plain / 1e6, 10, 'f', 1).arg(f.ratio(), 7, 'f', 2);
-    for (const Figure& f : std::as_const(figures))
-        out << QStringLiteral("figure %1: ratio %2, target at most 2\n").arg(f.name).arg(f.ratio(), 0, 'f', 2);
+    out << "\n";
+    for (const QString& line : std::as_const(figures))
+        out << line;
     out.flush();
     return 0;
 }

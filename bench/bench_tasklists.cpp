@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThreadPool>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -110,6 +111,8 @@ void measureTaskMemory(QSqlDatabase db, int taskCount, QStringList* figures)
     p.listUID = QString(KyListIds::ReviewEverything);
     p.completedFilter = TaskListParams::AllTasks;
     { ActionModel warm(db, p); }
+    // A long list is freed on a thread of its own.
+    QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
     const qint64 before = heapInUse();
     auto* model = new ActionModel(db, p);
@@ -135,7 +138,11 @@ void measurePaneMemory(QSqlDatabase db, int taskCount, QStringList* figures)
     pane.show();
     const auto settle = [&pane] {
         QCoreApplication::processEvents();
+        // The whole list in (a long one comes in stages) and the one it replaced freed.
+        if (pane.actionModel())
+            pane.actionModel()->finishLoading();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThreadPool::globalInstance()->waitForDone();
         pane.repaint();
         QCoreApplication::processEvents();
     };

@@ -128,6 +128,10 @@ create index if not exists nuitems_project_counts on nuitems (nuprojects_uid, co
     where id is not null;
 create index if not exists nuitems_completed_dt_review_dt on nuitems (completed_dt, review_dt);
 create index if not exists nuitems_completed_dt_repeat on nuitems (completed_dt, repeat);
+-- The first screenful of a long list in the default order; only the statement that
+-- states its condition (which every row meets) uses it.
+create index if not exists nuitems_list_order on nuitems (completed_dt, flagged desc, priority desc, review_dt, id)
+    where (id >= 0 or id < 0);
 
 -- Task dates are kept in UTC, whatever offset a writer gives them (a date typed
 -- with the local offset, one received from a phone or the cloud), so comparing

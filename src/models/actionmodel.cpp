@@ -1,10 +1,13 @@
 #include "actionmodel.h"
 
 #include "models/newtaskvalues.h"
+#include "models/stagedlistload.h"
 #include "models/tasklistcomposer.h"
 #include "models/taskrowdecorationtracker.h"
 #include "models/taskrowindex.h"
+#include "models/tasktreewalk.h"
 #include "storage/kychangefeed.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
 
@@ -41,6 +44,12 @@ thread_local OwnFieldWrite s_ownFieldWrite;
 } // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
+    : ActionModel(connection, params, Loading::AtOnce, parent)
+{
+}
+
+ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, Loading loading,
+                         QObject* parent)
     : KyTreeModel(parent),
       m_db(connection),
       m_params(params)
@@ -54,7 +63,10 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     // The decorations follow the rows from the first load on.
     m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(
         m_db, *this, [this](const QString& uid) { return m_rowIndex->listedUID(uid); });
-    reloadItems();
+    if (loading == Loading::InStages && StagedListLoad::canReadBeside(m_db))
+        startStagedLoad();
+    else
+        reloadItems();
     connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
 }
 
@@ -109,11 +121,17 @@ ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QSt
 
 ActionModel::~ActionModel()
 {
+    // A long list's rows and decorations are freed on a thread of their own (a list
+    // switch need not wait for them), and their pages then go back to the system.
+    if (m_rootItem->childCount() >= StagedListLoad::LongTaskTable) {
+        StagedListLoad::freeElsewhere(m_rootItem->takeChildren(), std::move(m_rowDecorations));
+        return;
+    }
     m_rowDecorations.reset();
     m_rootItem->clearChildren();
-    // A long list's pages, and those its load freed, lie between the pages of the list
-    // that replaced it, where the allocator keeps them: each switch would leave the
-    // program larger. What is free beyond a twentieth of what is in use goes back.
+    // What a shorter list, and its load, freed lies between the pages of the list that
+    // replaced it, where the allocator keeps it: each switch would leave the program
+    // larger. What is free beyond a twentieth of what is in use goes back.
     const struct mallinfo2 heap = mallinfo2();
     if (heap.fordblks > std::max(kKeptFreeAtLeast, heap.uordblks / 20))
         malloc_trim(0);
@@ -266,17 +284,11 @@ void ActionModel::addChangeOnTableForUID(QString changeType, QString tableName, 
 void ActionModel::dumpTree(Taskling* node, int depth)
 {
     kyDebug() << "void ActionModel::dumpTree()";
-    if (!node)
-        return;
-    QList<QPair<Taskling*, int>> stack;
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        stack.append(qMakePair(node->child(i), depth + 1));
-    while (!stack.isEmpty()) {
-        const auto entry = stack.takeLast();
-        kyDebug() << entry.second;
-        for (int i = entry.first->childCount() - 1; i >= 0; --i)
-            stack.append(qMakePair(entry.first->child(i), entry.second + 1));
-    }
+    if (node && KyDebug::globallyEnabled()) // nothing to walk for while nothing is written
+        node->forEachDescendant([&](KyTreeNode* below) {
+            kyDebug() << depth + below->depth() - node->depth();
+            return true;
+        });
 }
 
 // ---- list composition and loading ----
@@ -309,6 +321,7 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
 void ActionModel::reloadItems()
 {
     kyDebug() << "ActionModel::reloadItems()";
+    dropStagedLoad();
     beginResetModel();
     m_rootItem->clearChildren();
     // The model's own parameters as given, the form of its window's end included.
@@ -320,6 +333,78 @@ void ActionModel::reloadItems()
     for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
         m_nestedRows = m_rootItem->child(row)->childCount() > 0;
     endResetModel();
+}
+
+void ActionModel::startStagedLoad()
+{
+    // The row index takes each batch in as it comes, not the whole list at the first command.
+    m_rowIndex->make();
+    m_insertionListUID = m_params.listUID;
+    m_loadFailure.clear();
+    m_staged = new StagedListLoad(m_db, m_params, this);
+    connect(m_staged, &StagedListLoad::progressed, this, &ActionModel::takeLoadedRows);
+}
+
+void ActionModel::dropStagedLoad()
+{
+    if (!m_staged)
+        return;
+    // Perhaps inside its own signal: it goes once that has returned.
+    disconnect(m_staged, nullptr, this, nullptr);
+    m_staged->deleteLater();
+    m_staged = nullptr;
+    m_changedWhileLoading.clear();
+    m_rowsAddedWhileLoading = 0;
+}
+
+// One insertion per pass of the event loop, so the window repaints and takes input between them.
+void ActionModel::takeLoadedRows()
+{
+    // After the first screenful, waiting batches come in together: the view lays out all rows per insertion.
+    const bool shown = m_rootItem->childCount() > m_rowsAddedWhileLoading;
+    const std::unique_ptr<StagedListLoad::Batch> batch =
+        m_staged ? m_staged->takeBatch(shown ? StagedListLoad::JoinedRows : 0) : nullptr;
+    if (!batch) {
+        if (m_staged && m_staged->isRead())
+            endStagedLoad();
+        return;
+    }
+    // Rows read before a change that has reached the rows already shown are read again.
+    const QStringList changed = m_changedWhileLoading.isEmpty()
+        ? QStringList() : TaskTreeWalk::rowUIDsIn(batch->rows, m_changedWhileLoading);
+    m_rowDecorations->adoptForNextRows(std::move(batch->decorations));
+    int at = m_rootItem->childCount() - m_rowsAddedWhileLoading;
+    beginInsertRows(QModelIndex(), at, at + int(batch->rows.size()) - 1);
+    for (Taskling* node : std::as_const(batch->rows)) {
+        m_nestedRows = m_nestedRows || node->childCount() > 0;
+        m_rootItem->insertChild(at++, node);
+    }
+    batch->rows.clear();
+    endInsertRows();
+    if (!changed.isEmpty())
+        followTasks(changed);
+}
+
+void ActionModel::endStagedLoad()
+{
+    const bool read = !m_staged->couldNotOpen();
+    m_loadFailure = m_staged->failureText();
+    dropStagedLoad();
+    // Without another connection the list is read here after all.
+    if (!read)
+        reloadItems();
+    else if (!m_loadFailure.isEmpty() && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
+        KyDBErrorNotifier::instance()->reportReadFailure(m_loadFailure);
+    emit loaded();
+}
+
+void ActionModel::finishLoading()
+{
+    if (!m_staged)
+        return;
+    m_staged->waitUntilRead();
+    while (m_staged)
+        takeLoadedRows();
 }
 
 void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* parentNode,
@@ -401,6 +486,8 @@ void ActionModel::appendNode(Taskling* receiver, const QList<QVariant>& values)
 {
     if (receiver != m_rootItem)
         m_nestedRows = true;
+    else if (m_staged)
+        ++m_rowsAddedWhileLoading;
     const int position = receiver->childCount();
     beginInsertRows(indexForNode(receiver), position, position);
     receiver->appendChild(new Taskling(values, receiver));
@@ -410,6 +497,10 @@ void ActionModel::appendNode(Taskling* receiver, const QList<QVariant>& values)
 void ActionModel::takeRows(int row, int count, const QModelIndex& parent)
 {
     Taskling* parentNode = nodeForIndex(parent);
+    if (m_staged && parentNode == m_rootItem) {
+        const int added = m_rootItem->childCount() - m_rowsAddedWhileLoading;
+        m_rowsAddedWhileLoading -= qMax(0, row + count - qMax(row, added));
+    }
     beginRemoveRows(parent, row, row + count - 1);
     for (int i = 0; i < count; ++i) {
         Taskling* child = parentNode->child(row);
@@ -569,6 +660,7 @@ void ActionModel::transferDefaultContextsToItemUID(QString projectUID, QString t
 
 QStringList ActionModel::getProjectsUIDListForModel()
 {
+    finishLoading();
     QStringList result = projectsUIDListForModel(m_rootItem);
     result.removeDuplicates();
     return result;
@@ -576,6 +668,7 @@ QStringList ActionModel::getProjectsUIDListForModel()
 
 QStringList ActionModel::getItemsUIDListForModel()
 {
+    finishLoading();
     QStringList result = itemsUIDListForModel(m_rootItem);
     result.removeDuplicates();
     return result;
@@ -625,8 +718,18 @@ bool ActionModel::refreshTask(const QString& taskUID, const QList<Taskling*>& no
 
 void ActionModel::followChanges(const KyChangeBatch& batch)
 {
+    const QStringList tasks = batch.tasks();
+    if (m_staged) {
+        for (const QString& uid : tasks)
+            m_changedWhileLoading.insert(uid);
+    }
+    followTasks(tasks);
+}
+
+void ActionModel::followTasks(const QStringList& taskUIDs)
+{
     QStringList toCheck;
-    for (const QString& uid : batch.tasks()) {
+    for (const QString& uid : taskUIDs) {
         const QList<Taskling*> nodes = m_rowIndex->rowsOf(uid);
         if (nodes.isEmpty())
             continue;

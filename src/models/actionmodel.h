@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +17,7 @@
 #include "models/tasklistloader.h"
 #include "models/tasklistnames.h"
 #include "models/tasklistparams.h"
+#include "models/taskrowdecorationtracker.h"
 #include "models/taskliststatement.h"
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
@@ -24,7 +26,7 @@
 
 class KyChangeBatch;
 class KySqlRows;
-class TaskRowDecorationTracker;
+class StagedListLoad;
 class TaskRowIndex;
 
 // The tree model of one task list.
@@ -56,8 +58,16 @@ public:
     static constexpr TaskListParams::Kind DashboardTileKind = TaskListParams::DashboardTile;
     using TaskListStatement = ::TaskListStatement;
 
+    // How a model reads its list: all of it before the constructor returns, or in
+    // batches read on a thread of its own while the window goes on, the first one a
+    // screenful (loaded() follows the last; where no other connection can see what
+    // this one sees, it is read at once after all).
+    enum class Loading { AtOnce, InStages };
+
     // Loads the list at once; params.parentUID is not used (a list starts at its top level).
     ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent = nullptr);
+    ActionModel(QSqlDatabase connection, const TaskListParams& params, Loading loading,
+                QObject* parent = nullptr);
     ActionModel(QSqlDatabase connection, QString listUID, int kind, QString searchText,
                 QDateTime windowStart, QDateTime windowEnd, int aidFilter, int completedFilter,
                 int structure, QString projectScope, QString contextScope, int sortOrder,
@@ -198,6 +208,18 @@ public:
     bool removeAttachment(QString attachmentUID);
     // ---- end of the operations by their design names ----
 
+    // The projects the rows are shown under (ShownProjectRole), each once in the order of
+    // its first row, with its name (ProjectNameRole): the scope bar's choices, found
+    // without asking each row through the item model.
+    QList<QPair<QString, QString>> shownProjects() const { return m_rowDecorations->shownProjects(); }
+
+    // Rows of a load in stages are still to come. Rows added meanwhile (a new
+    // task) stay after the loaded ones.
+    bool isLoading() const { return m_staged != nullptr; }
+    // Takes in every row still to come, waiting for them: for a caller that acts on
+    // the whole list (mail, export, the scope bar's choices).
+    void finishLoading();
+
     // Why the last load of the list failed (the database's words); empty when it
     // was read. The view says so instead of calling the list empty.
     QString loadFailureText() const { return m_loadFailure; }
@@ -233,8 +255,16 @@ public:
     // as changed. Answers whether the task has rows here and was read.
     bool refreshTask(const QString& taskUID);
 
+signals:
+    // A load in stages has taken in its last row.
+    void loaded();
+
 private:
     QList<QVariant> headerValues() const;
+    void startStagedLoad();
+    void dropStagedLoad();
+    void takeLoadedRows();
+    void endStagedLoad();
     // The model's parameters with the ones a caller passes one by one.
     TaskListParams paramsFor(QString parentUID, QString listUID, int kind, QString searchText,
                              QDateTime windowStart, QDateTime windowEnd, int aidFilter,
@@ -255,6 +285,7 @@ private:
     // the list (on the next turn of the event loop, so that a command still
     // holding one of its rows is done with it first).
     void followChanges(const KyChangeBatch& batch);
+    void followTasks(const QStringList& taskUIDs);
     bool refreshTask(const QString& taskUID, const QList<Taskling*>& nodes);
     void refreshRowDecorations(const QString& taskUID, const QList<Taskling*>& nodes);
     bool isShownAtListLevel(const QVariant& storedLevel) const;
@@ -276,6 +307,13 @@ private:
     std::unique_ptr<TaskListNames> m_listNames;
     std::unique_ptr<TaskRowDecorationTracker> m_rowDecorations;
     TaskRowIndex* m_rowIndex = nullptr;
+
+    // The load in stages under way, null once every row is in.
+    StagedListLoad* m_staged = nullptr;
+    // Tasks changed since it began: their rows may have been read before the change.
+    QSet<QString> m_changedWhileLoading;
+    // New rows added at the end of the top level meanwhile; loaded rows go before them.
+    int m_rowsAddedWhileLoading = 0;
 };
 
 #endif // ACTIONMODEL_H

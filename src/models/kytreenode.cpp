@@ -26,6 +26,17 @@ void KyTreeNode::clearChildren()
     }
 }
 
+QList<KyTreeNode*> KyTreeNode::takeChildren()
+{
+    QList<KyTreeNode*> children;
+    children.swap(m_children);
+    for (KyTreeNode* child : std::as_const(children)) {
+        child->m_parent = nullptr;
+        child->m_row = 0;
+    }
+    return children;
+}
+
 void KyTreeNode::appendChild(KyTreeNode* child)
 {
     if (!child)

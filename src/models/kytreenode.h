@@ -33,6 +33,8 @@ public:
     KyTreeNode* takeChild(int row);
     // Destroys every child and its subtree.
     void clearChildren();
+    // Unlinks every child and hands them all over, without a parent.
+    QList<KyTreeNode*> takeChildren();
 
     KyTreeNode* childNode(int row) const;
     int childCount() const { return int(m_children.size()); }

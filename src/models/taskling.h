@@ -30,6 +30,7 @@ public:
     void appendChild(Taskling* child) { KyTreeNode::appendChild(child); }
     bool removeChild(Taskling* child) { return KyTreeNode::removeChild(child); }
     using KyTreeNode::clearChildren;
+    using KyTreeNode::insertChild;
     using KyTreeNode::childCount;
     using KyTreeNode::row;
 

@@ -78,22 +78,26 @@ TaskListClauses& TaskListClauses::types(int aidFilter)
 }
 
 // Open tasks first, as SQLite orders NULL before any text; written out so that
-// PostgreSQL, which puts NULL last by default, gives the same order.
+// PostgreSQL, which puts NULL last by default, gives the same order. Rows equal in
+// every key come in the order they were made, so any part of the list read on its
+// own (its first screenful) is the same rows in the same order.
 TaskListClauses& TaskListClauses::sortedBy(int sortOrder)
 {
     const QString& p = m_prefix;
     const QString open = QStringLiteral(" order by %1completed_dt asc nulls first").arg(p);
+    const QString made = QStringLiteral(", %1id").arg(p);
     switch (sortOrder) {
     case TaskListParams::SortFlagged:
-        return add(open + QStringLiteral(", %1flagged desc, %1priority desc, %1review_dt asc nulls first").arg(p));
+        return add(open + QStringLiteral(", %1flagged desc, %1priority desc, %1review_dt asc nulls first").arg(p) + made);
     case TaskListParams::SortPrioritized:
-        return add(open + QStringLiteral(", %1priority desc, %1review_dt asc nulls first").arg(p));
+        return add(open + QStringLiteral(", %1priority desc, %1review_dt asc nulls first").arg(p) + made);
     case TaskListParams::SortMostRecent:
-        return add(open + QStringLiteral(", %1created_dt desc nulls last").arg(p));
+        return add(open + QStringLiteral(", %1created_dt desc nulls last").arg(p) + made);
     case TaskListParams::SortDueNext:
-        return add(open + QStringLiteral(", coalesce(%1review_dt, %1end_dt, 'ZZZZZ')").arg(p));
+        return add(open + QStringLiteral(", coalesce(%1review_dt, %1end_dt, 'ZZZZZ')").arg(p) + made);
     case TaskListParams::SortAlphabetically:
-        return add(open + QStringLiteral(", upper(%1name) asc nulls first, %1flagged desc, %1priority desc").arg(p));
+        return add(open + QStringLiteral(", upper(%1name) asc nulls first, %1flagged desc, %1priority desc").arg(p)
+                   + made);
     default:
         return *this;
     }

@@ -105,7 +105,7 @@ TaskListStatement completedList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [](TaskListClauses& q) {
         q.add(QStringLiteral(" completed_dt is not null and") + kNotDeleted);
-    }, QStringLiteral(" order by completed_dt desc"));
+    }, QStringLiteral(" order by completed_dt desc, id"));
 }
 
 // Review Next Steps over its window; an invalid bound does not narrow, an open end
@@ -379,14 +379,33 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     return statement;
 }
 
-TaskListStatement TaskListComposer::countAmongStatement(const TaskListParams& params)
+TaskListStatement TaskListComposer::firstRowsStatement(const TaskListParams& params, int rows, Database database)
 {
-    TaskListStatement st = listStatement(params, true);
-    if (st.isEmpty())
-        return st;
-    // A count has no order clause: its conditions end the statement.
+    // A long list in the default order finds its first rows in nuitems_list_order, a
+    // few pages, where any other plan reads the whole table.
+    const bool inListOrder = readsMostOfTaskTable(params) && params.searchText.isEmpty()
+        && params.sortOrder == TaskListParams::SortFlagged && params.listUID != KyListIds::Completed;
+    TaskListStatement statement = listStatement(params, false, inListOrder ? Database::Any : database);
+    if (statement.isEmpty())
+        return statement;
+    if (inListOrder) {
+        statement.sql.replace(kTaskTable + QLatin1String(" where"),
+                              kTaskTable + QLatin1String(" where ") + KySchema::listOrderCondition() + QLatin1String(" and"));
+    }
+    statement.sql += QStringLiteral(" limit ?");
+    statement.values << rows;
+    return statement;
+}
+
+TaskListStatement TaskListComposer::uidStatement(const TaskListParams& params, Database database)
+{
+    TaskListStatement st = listStatement(params, true, database);
+    // The count's own conditions, with the uids of the rows in place of their number.
+    static const QString counted = QStringLiteral("select count(*) ");
+    if (!st.sql.startsWith(counted))
+        return TaskListStatement();
     const bool aliased = params.searchText.isEmpty() && params.kind == TaskListParams::ContextList;
-    st.sql += aliased ? QStringLiteral(" and nu.uid in (%1)") : QStringLiteral(" and uid in (%1)");
+    st.sql.replace(0, counted.size(), aliased ? QStringLiteral("select nu.uid ") : QStringLiteral("select uid "));
     return st;
 }
 

@@ -24,9 +24,12 @@ public:
     // of that task in a project tree or the Trash.
     static TaskListStatement listStatement(const TaskListParams& params, bool count = false,
                                            Database database = Database::Any);
-    // The count statement of the list narrowed to the tasks whose uids go where "%1"
-    // stands (KySqlInList's form, after the statement's own values).
-    static TaskListStatement countAmongStatement(const TaskListParams& params);
+    // The uid of each row the count statement of the list counts.
+    static TaskListStatement uidStatement(const TaskListParams& params, Database database = Database::Any);
+    // The first rows of the list (not a count), read without sorting the whole list
+    // where an index holds its order.
+    static TaskListStatement firstRowsStatement(const TaskListParams& params, int rows,
+                                                Database database = Database::Any);
     // Repeating tasks that may occur in the window. A sort order (0 to 4) orders them
     // as the list; any other value leaves them in the database's order.
     static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,

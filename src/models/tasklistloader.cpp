@@ -110,37 +110,133 @@ QList<QVariant> TaskListLoader::readTask(const QString& uid) const
     return values;
 }
 
+// Gathers the top-level rows of a stream into batches, each twice the last up to a
+// bound, and remembers the uids handed on where repeating tasks will follow.
+class TaskListLoader::Sink
+{
+public:
+    Sink(const Batches& deliver, QSet<QString> listed, bool tracksListed)
+        : m_deliver(deliver), m_listed(std::move(listed)), m_tracksListed(tracksListed)
+    {
+    }
+    ~Sink() { qDeleteAll(m_batch); }
+
+    // A top-level row with its sub-task rows; false once the receiver stopped.
+    bool add(Taskling* node)
+    {
+        if (m_stopped) {
+            delete node;
+            return false;
+        }
+        if (m_tracksListed) {
+            m_listed.insert(node->text(ActionModel::ColUid));
+            node->forEachDescendant([this](KyTreeNode* below) {
+                m_listed.insert(static_cast<Taskling*>(below)->text(ActionModel::ColUid));
+                return true;
+            });
+        }
+        m_batch.append(node);
+        return m_batch.size() < m_batchRows || flush();
+    }
+    bool flush()
+    {
+        if (m_stopped || m_batch.isEmpty())
+            return !m_stopped;
+        QList<Taskling*> rows;
+        rows.swap(m_batch);
+        m_batchRows = qMin(m_batchRows * 2, LastBatchRows);
+        m_stopped = !m_deliver(rows);
+        return !m_stopped;
+    }
+    bool isListed(const QString& uid) const { return m_listed.contains(uid); }
+    void noteListed(const QString& uid) { m_listed.insert(uid); }
+
+private:
+    // Large enough that a long list takes few batches, small enough that adding one
+    // to the view never holds the window for long.
+    static constexpr int LastBatchRows = 65536;
+    const Batches& m_deliver;
+    QSet<QString> m_listed;
+    const bool m_tracksListed;
+    QList<Taskling*> m_batch;
+    int m_batchRows = FirstBatchRows;
+    bool m_stopped = false;
+};
+
 void TaskListLoader::load(const TaskListParams& params, Taskling* parentNode,
                           Taskling* treeRoot) const
 {
-    if (nestsSubtasks(params))
-        loadTree(params, parentNode);
-    else
-        loadRows(params, parentNode);
-    if (params.listUID == KyListIds::ReviewNextSteps && params.windowStart.isValid())
-        addRepeatingTasks(params, parentNode, treeRoot ? treeRoot : parentNode);
+    QSet<QString> listed;
+    if (addsRepeatingTasks(params)) {
+        (treeRoot ? treeRoot : parentNode)->forEachDescendant([&listed](KyTreeNode* node) {
+            listed.insert(static_cast<Taskling*>(node)->text(ActionModel::ColUid));
+            return true;
+        });
+    }
+    stream(params, [parentNode](QList<Taskling*>& rows) {
+        for (Taskling* node : std::as_const(rows))
+            parentNode->appendChild(node);
+        return true;
+    }, listed);
 }
 
-void TaskListLoader::loadRows(const TaskListParams& params, Taskling* parentNode) const
+bool TaskListLoader::addsRepeatingTasks(const TaskListParams& params)
 {
-    KySqlRunner runner(m_db);
+    return params.listUID == KyListIds::ReviewNextSteps && params.windowStart.isValid();
+}
+
+bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed,
+                            bool screenfulApart) const
+{
+    const bool repeats = addsRepeatingTasks(params);
+    Sink sink(deliver, std::move(listed), repeats);
+    bool going = nestsSubtasks(params) ? loadTree(params, sink) : loadRows(params, sink, screenfulApart);
+    going = going && sink.flush();
+    if (going && repeats)
+        going = addRepeatingTasks(params, sink) && sink.flush();
+    return going;
+}
+
+bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink, bool screenfulApart) const
+{
     const TaskListStatement st = TaskListComposer::listStatement(params, false, TaskListComposer::databaseOf(m_db));
     if (st.isEmpty())
-        return;
-    KySqlRows rows = runner.select(st.sql, st.values);
+        return true;
+    // Only an order that leaves no two rows equal splits the list exactly; a list that
+    // limits itself is short.
+    if (!screenfulApart || !st.sql.contains(QLatin1String(" order by ")) || st.sql.contains(QLatin1String(" limit ")))
+        return readRows(st, params.searchText, sink);
+    const TaskListStatement first = TaskListComposer::firstRowsStatement(params, FirstBatchRows,
+                                                                         TaskListComposer::databaseOf(m_db));
+    // The rest is the whole statement with its first rows passed over here: with an
+    // offset SQLite sorts through a b-tree on disk instead of its sorter, many times slower.
+    return readRows(first, params.searchText, sink) && sink.flush()
+        && readRows(st, params.searchText, sink, FirstBatchRows);
+}
+
+bool TaskListLoader::readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink,
+                              int passOver) const
+{
+    KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     traceFailure(rows);
-    const bool search = !params.searchText.isEmpty();
+    const bool search = !searchText.isEmpty();
     SharedTexts shared;
     while (rows.next()) {
-        if (search && !searchMatchesRow(rows, params.searchText))
+        if (passOver > 0) {
+            --passOver;
             continue;
-        parentNode->appendChild(readNode(rows, parentNode, &shared));
+        }
+        if (search && !searchMatchesRow(rows, searchText))
+            continue;
+        if (!sink.add(readNode(rows, nullptr, &shared)))
+            return false;
     }
     noteFailure(rows);
+    return true;
 }
 
 // One statement reads the whole project; the nesting is made from the parent links.
-void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode) const
+bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
 {
     KySqlRunner runner(m_db);
     TaskListParams flat = params;
@@ -176,6 +272,9 @@ void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode
     };
     const QList<int> placement = TaskTreeBuilder::place(uids, parentUids, params.parentUID, lookup);
 
+    // Every row is placed before the first top row is handed on: a handed-on row is
+    // no longer this loader's to change.
+    QList<Taskling*> tops;
     for (int row = 0; row < nodes.size(); ++row) {
         Taskling* node = nodes.at(row);
         const int under = placement.at(row);
@@ -184,15 +283,24 @@ void TaskListLoader::loadTree(const TaskListParams& params, Taskling* parentNode
             nodes[row] = nullptr;
             continue;
         }
-        Taskling* parent = under == TaskTreeBuilder::Top ? parentNode : nodes.at(under);
+        if (under == TaskTreeBuilder::Top) {
+            tops << node;
+            continue;
+        }
+        Taskling* parent = nodes.at(under);
         parent->appendChild(node);
-        if (under != TaskTreeBuilder::Top) {
-            // The parent's uid text serves as the child's parent link.
-            const QString parentUid = parent->text(ActionModel::ColUid);
-            if (parentUid == parentUids.at(row))
-                node->setText(ActionModel::ColSuperUid, parentUid);
+        // The parent's uid text serves as the child's parent link.
+        const QString parentUid = parent->text(ActionModel::ColUid);
+        if (parentUid == parentUids.at(row))
+            node->setText(ActionModel::ColSuperUid, parentUid);
+    }
+    for (qsizetype i = 0; i < tops.size(); ++i) {
+        if (!sink.add(tops.at(i))) {
+            qDeleteAll(tops.mid(i + 1));
+            return false;
         }
     }
+    return true;
 }
 
 bool TaskListLoader::searchMatchesRow(const KySqlRows& rows, const QString& searchText)
@@ -216,8 +324,7 @@ bool TaskListLoader::repeatOccursInWindow(const KySqlRows& rows, const QDateTime
                                        windowEnd);
 }
 
-void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* parentNode,
-                                       Taskling* treeRoot) const
+bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink) const
 {
     const TaskListStatement st = TaskListComposer::repeatStatement(
         params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel,
@@ -228,27 +335,19 @@ void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* p
     traceFailure(rows);
     noteFailure(rows);
     if (!rows.ok())
-        return;
-    // Every uid already in the tree, so that no task is listed twice.
-    QSet<QString> listed;
-    QList<Taskling*> stack{treeRoot};
-    while (!stack.isEmpty()) {
-        Taskling* node = stack.takeLast();
-        for (int i = 0; i < node->childCount(); ++i) {
-            listed.insert(node->child(i)->text(ActionModel::ColUid));
-            stack.append(node->child(i));
-        }
-    }
+        return true;
     // Once, not per row: each local time conversion reads the zone again.
     const QDateTime windowLast = params.windowLastInstant();
     while (rows.next()) {
         const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, windowLast))
+        if (sink.isListed(uid) || !repeatOccursInWindow(rows, params.windowStart, windowLast))
             continue;
-        listed.insert(uid);
-        parentNode->appendChild(readNode(rows, parentNode, nullptr));
+        sink.noteListed(uid);
+        if (!sink.add(readNode(rows, nullptr, nullptr)))
+            return false;
     }
     noteFailure(rows);
+    return true;
 }
 
 int TaskListLoader::count(const TaskListParams& params) const
@@ -262,8 +361,19 @@ int TaskListLoader::count(const TaskListParams& params) const
     const bool repeats = counted.listUID == KyListIds::ReviewNextSteps && counted.windowStart.isValid();
     KySqlRunner runner(m_db);
     int count = 0;
-    QSet<QString> searchMatches;
-    if (counted.searchText.isEmpty()) {
+    // The tasks the list holds itself, where repeating tasks may join them.
+    QSet<QString> listedTasks;
+    if (counted.searchText.isEmpty() && repeats) {
+        const TaskListStatement st = TaskListComposer::uidStatement(counted, TaskListComposer::databaseOf(m_db));
+        if (!st.isEmpty()) {
+            KySqlRows rows = runner.select(st.sql, st.values);
+            traceFailure(rows);
+            while (rows.next()) {
+                ++count;
+                listedTasks.insert(rows.value(0).toString());
+            }
+        }
+    } else if (counted.searchText.isEmpty()) {
         const TaskListStatement st =
                 TaskListComposer::listStatement(counted, true, TaskListComposer::databaseOf(m_db));
         if (!st.isEmpty()) {
@@ -283,7 +393,7 @@ int TaskListLoader::count(const TaskListParams& params) const
                 continue;
             ++count;
             if (repeats)
-                searchMatches.insert(rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString());
+                listedTasks.insert(rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString());
         }
     }
     if (!repeats)
@@ -307,17 +417,7 @@ int TaskListLoader::count(const TaskListParams& params) const
     }
     // The list shows a repeating task it holds already once, not again as a repeat.
     int listed = 0;
-    if (!counted.searchText.isEmpty()) {
-        for (const QString& uid : std::as_const(occurring))
-            listed += searchMatches.contains(uid) ? 1 : 0;
-    } else if (!occurring.isEmpty()) {
-        const TaskListStatement among = TaskListComposer::countAmongStatement(counted);
-        KySqlInList(runner, among.sql, among.values).select(occurring, [&listed](KySqlRows& found) {
-            traceFailure(found);
-            while (found.next())
-                listed += found.value(0).toInt();
-            return true;
-        });
-    }
+    for (const QString& uid : std::as_const(occurring))
+        listed += listedTasks.contains(uid) ? 1 : 0;
     return count + int(occurring.size()) - listed;
 }

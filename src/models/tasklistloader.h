@@ -2,11 +2,15 @@
 #define TASKLISTLOADER_H
 
 #include "models/tasklistparams.h"
+#include "models/taskliststatement.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QVariant>
+
+#include <functional>
 
 class KySqlRows;
 class Taskling;
@@ -20,16 +24,32 @@ class TaskListLoader
 public:
     explicit TaskListLoader(const QSqlDatabase& db);
 
+    // Receives rows in the list's order: top-level nodes, each with its sub-task nodes
+    // below it, not yet linked to a parent; ownership passes. Answers false to stop.
+    using Batches = std::function<bool(QList<Taskling*>& rows)>;
+
     // Appends the list's rows below parentNode, then, for Review Next Steps with a
     // window start, the repeating tasks that occur in the window and are not below
     // treeRoot yet.
     void load(const TaskListParams& params, Taskling* parentNode, Taskling* treeRoot) const;
+    // The same rows handed over in batches as they are read: the first one as soon
+    // as a screenful is read, each next one larger, so a long list shows its top
+    // early and costs few batches. listed: uids shown already (repeating tasks are
+    // not listed twice). With screenfulApart a sorted list's first screenful is read by a
+    // statement of its own, which keeps only the first rows of its sort instead of
+    // sorting the whole list before its first row comes. False when deliver stopped.
+    bool stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed = {},
+                bool screenfulApart = false) const;
+    // Rows in the first batch of a stream; enough to fill a tall window.
+    static constexpr int FirstBatchRows = 100;
     // The open tasks the list shows at params.protectionLevel, each once, whatever its
     // completed filter, structure and scope: the date bar's and the badge's numbers.
     int count(const TaskListParams& params) const;
 
     // Does the list nest sub-tasks under their parents?
     static bool nestsSubtasks(const TaskListParams& params);
+    // Does the list end with the repeating tasks that occur in its window?
+    static bool addsRepeatingTasks(const TaskListParams& params);
     // The 25 column values of the row the rows stand on: texts, null for NULL.
     static QList<QVariant> valuesFromRow(const KySqlRows& rows);
     // A new node (not yet appended) with the values of that row.
@@ -43,11 +63,14 @@ public:
     QString failureText() const { return m_failureText; }
 
 private:
+    class Sink;
     void noteFailure(const KySqlRows& rows) const;
-    void loadTree(const TaskListParams& params, Taskling* parentNode) const;
-    void loadRows(const TaskListParams& params, Taskling* parentNode) const;
-    void addRepeatingTasks(const TaskListParams& params, Taskling* parentNode,
-                           Taskling* treeRoot) const;
+    bool loadTree(const TaskListParams& params, Sink& sink) const;
+    bool loadRows(const TaskListParams& params, Sink& sink, bool screenfulApart) const;
+    // passOver: rows at the statement's start that are not read.
+    bool readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink,
+                  int passOver = 0) const;
+    bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
     static bool repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
                                      const QDateTime& windowEnd);

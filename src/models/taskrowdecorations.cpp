@@ -99,6 +99,43 @@ void TaskRowDecorations::clear()
     m_strayContexts.clear();
 }
 
+void TaskRowDecorations::absorb(TaskRowDecorations&& other)
+{
+    if (m_contexts.isEmpty() && m_tokens.isEmpty() && m_entries.isEmpty() && m_projectNames.isEmpty()
+        && m_strayContexts.isEmpty()) {
+        m_contexts = std::move(other.m_contexts);
+        m_contextIndex = std::move(other.m_contextIndex);
+        m_tokens = std::move(other.m_tokens);
+        m_entries = std::move(other.m_entries);
+        m_projectNames = std::move(other.m_projectNames);
+        m_strayContexts = std::move(other.m_strayContexts);
+        return;
+    }
+    // Other's tokens go after these, naming these contexts.
+    QList<qint32> contextAt;
+    contextAt.reserve(other.m_contexts.size());
+    for (const Context& context : std::as_const(other.m_contexts))
+        contextAt << contextIndex(context.uid, context.name);
+    const qint32 offset = qint32(m_tokens.size());
+    m_tokens.reserve(m_tokens.size() + other.m_tokens.size());
+    for (Token token : std::as_const(other.m_tokens)) {
+        token.context = contextAt.at(token.context);
+        if (token.next >= 0)
+            token.next += offset;
+        m_tokens.append(token);
+    }
+    m_entries.reserve(m_entries.size() + other.m_entries.size());
+    for (auto it = other.m_entries.cbegin(); it != other.m_entries.cend(); ++it) {
+        Entry entry = it.value();
+        if (entry.firstToken >= 0)
+            entry.firstToken += offset;
+        m_entries.insert(it.key(), entry);
+    }
+    m_projectNames.insert(other.m_projectNames);
+    m_strayContexts.unite(other.m_strayContexts);
+    other.clear();
+}
+
 bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs, const ListedUID& listed)
 {
     clear();

@@ -33,6 +33,9 @@ public:
     // (rows added to a list, one task whose links or attachments changed).
     bool add(const QStringList& taskUIDs, const QStringList& projectUIDs);
     void clear();
+    // Takes over what other holds, beside what is held here; what both hold for a
+    // task or project is other's now (read later). The connection stays this one's.
+    void absorb(TaskRowDecorations&& other);
 
     bool hasProject(const QString& projectUID) const;
 

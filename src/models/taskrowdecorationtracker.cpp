@@ -4,6 +4,8 @@
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
 
+#include <utility>
+
 TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model,
                                                    TaskRowDecorations::ListedUID listed)
     : m_model(model), m_decorations(db), m_listed(std::move(listed))
@@ -11,6 +13,8 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { loadAll(); });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
                      [this](const QModelIndex& parent, int first, int last) {
+                         if (std::exchange(m_nextRowsRead, false))
+                             return;
                          Taskling* parentNode = m_model.nodeForIndex(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
@@ -48,12 +52,44 @@ QVariant TaskRowDecorationTracker::data(const Taskling* node, int role) const
     }
 }
 
+QList<QPair<QString, QString>> TaskRowDecorationTracker::shownProjects() const
+{
+    QList<QPair<QString, QString>> projects;
+    QSet<QString> stored;
+    QSet<QString> shown;
+    // The rows of a list share one text per project: a look at where the text lies
+    // spares hashing it again for each of a long list's rows.
+    QSet<const QChar*> storedTexts;
+    root()->forEachDescendant([&](KyTreeNode* node) {
+        const QString project = static_cast<Taskling*>(node)->text(ActionModel::ColProjectUid);
+        if (storedTexts.contains(project.constData()))
+            return true;
+        storedTexts.insert(project.constData());
+        if (stored.contains(project))
+            return true;
+        stored.insert(project);
+        const QString uid = m_decorations.shownProjectUID(project);
+        if (!uid.isEmpty() && !shown.contains(uid)) {
+            shown.insert(uid);
+            projects.append({ uid, m_decorations.projectName(project) });
+        }
+        return true;
+    });
+    return projects;
+}
+
 void TaskRowDecorationTracker::loadAll()
 {
     QStringList tasks;
     QStringList projects;
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
     m_decorations.load(tasks, projects, m_listed);
+}
+
+void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)
+{
+    m_decorations.absorb(std::move(read));
+    m_nextRowsRead = true;
 }
 
 void TaskRowDecorationTracker::addNodes(const QList<Taskling*>& nodes)

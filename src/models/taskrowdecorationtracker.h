@@ -23,8 +23,14 @@ public:
 
     // The value of one of the model's decoration roles for a row.
     QVariant data(const Taskling* node, int role) const;
+    // The projects the rows are shown under, each once in the order of its first row,
+    // with its name: one look per project, not per row.
+    QList<QPair<QString, QString>> shownProjects() const;
     // Reads the decorations of every row again.
     void loadAll();
+    // The decorations of the rows the model inserts next, read already beside them:
+    // that insertion reads nothing.
+    void adoptForNextRows(TaskRowDecorations&& read);
     // Reads one task's decorations again (nodes: its rows); false when it has none.
     bool reread(const QString& taskUID, const QList<Taskling*>& nodes);
 
@@ -35,6 +41,7 @@ private:
 
     ActionModel& m_model;
     TaskRowDecorations m_decorations;
+    bool m_nextRowsRead = false;
     TaskRowDecorations::ListedUID m_listed;
 };
 

@@ -32,9 +32,10 @@ public:
     QString listedUID(const QString& uid);
     // A row's uid changed: the index is made again when next asked.
     void forget();
+    // Made now from the rows the model holds; it then follows their insertions.
+    void make();
 
 private:
-    void make();
     void addBelow(const QModelIndex& parent, int first, int last);
     void removeBelow(const QModelIndex& parent, int first, int last);
     void visit(Taskling* node, bool add);

@@ -66,3 +66,16 @@ QList<Taskling*> TaskTreeWalk::childrenOf(Taskling* node)
         children << node->child(i);
     return children;
 }
+
+QStringList TaskTreeWalk::rowUIDsIn(const QList<Taskling*>& nodes, const QSet<QString>& uids)
+{
+    QStringList tasks;
+    QStringList projects;
+    collectRowUIDs(nodes, &tasks, &projects);
+    QStringList found;
+    for (const QString& uid : std::as_const(tasks)) {
+        if (uids.contains(uid))
+            found << uid;
+    }
+    return found;
+}

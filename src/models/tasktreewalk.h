@@ -2,6 +2,7 @@
 #define TASKTREEWALK_H
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,8 @@ public:
     // The task uids of the nodes and all below them, and their project uids (a run of
     // equal ones once), in one walk; the texts are the nodes' own, shared.
     static void collectRowUIDs(const QList<Taskling*>& nodes, QStringList* tasks, QStringList* projects);
+    // The task uids of the nodes and all below them that uids holds, in walk order.
+    static QStringList rowUIDsIn(const QList<Taskling*>& nodes, const QSet<QString>& uids);
     static QList<Taskling*> childrenOf(Taskling* node);
 };
 

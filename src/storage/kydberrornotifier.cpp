@@ -19,6 +19,7 @@ void KyDBErrorNotifier::reportWriteFailure(const QString& message)
 
 void KyDBErrorNotifier::setReportsReadsOn(const QString& connectionName, bool report)
 {
+    QMutexLocker lock(&m_readConnectionsMutex);
     if (report)
         m_readConnections.insert(connectionName);
     else
@@ -27,6 +28,7 @@ void KyDBErrorNotifier::setReportsReadsOn(const QString& connectionName, bool re
 
 bool KyDBErrorNotifier::reportsReadsOn(const QString& connectionName) const
 {
+    QMutexLocker lock(&m_readConnectionsMutex);
     return m_readConnections.contains(connectionName);
 }
 

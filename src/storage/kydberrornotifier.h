@@ -1,6 +1,7 @@
 #ifndef KYDBERRORNOTIFIER_H
 #define KYDBERRORNOTIFIER_H
 
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -31,6 +32,8 @@ signals:
 private:
     explicit KyDBErrorNotifier(QObject* parent = nullptr);
     QString m_lastMessage;
+    // Asked from the threads that read lists on connections of their own.
+    mutable QMutex m_readConnectionsMutex;
     QSet<QString> m_readConnections;
 };
 

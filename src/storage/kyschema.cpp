@@ -198,7 +198,8 @@ QStringList KySchema::lookupIndexNames()
 {
     return { QStringLiteral("nuitemcontext_itemuid_contextuid"), QStringLiteral("nuitems_super_uid_uid"),
              QStringLiteral("nuitems_project_counts"),
-             QStringLiteral("nuitems_completed_dt_review_dt"), QStringLiteral("nuitems_completed_dt_repeat") };
+             QStringLiteral("nuitems_completed_dt_review_dt"), QStringLiteral("nuitems_completed_dt_repeat"),
+             QStringLiteral("nuitems_list_order") };
 }
 
 QStringList KySchema::lookupIndexStatements()
@@ -218,7 +219,18 @@ QStringList KySchema::lookupIndexStatements()
              QStringLiteral("create index if not exists nuitems_completed_dt_review_dt "
                             "on nuitems (completed_dt, review_dt)"),
              // The open repeating tasks, candidates for a review window.
-             QStringLiteral("create index if not exists nuitems_completed_dt_repeat on nuitems (completed_dt, repeat)") };
+             QStringLiteral("create index if not exists nuitems_completed_dt_repeat on nuitems (completed_dt, repeat)"),
+             // The first screenful of a long list in the default order, read in that order
+             // instead of after a sort of the whole list. Its condition holds for every
+             // row; only the statement that states it may use the index.
+             QStringLiteral("create index if not exists nuitems_list_order "
+                            "on nuitems (completed_dt, flagged desc, priority desc, review_dt, id) where ")
+                 + listOrderCondition() };
+}
+
+QString KySchema::listOrderCondition()
+{
+    return QStringLiteral("(id >= 0 or id < 0)");
 }
 
 const QStringList& KySchema::changeTypes()

@@ -28,6 +28,8 @@ public:
     // parent. They change no stored data, so an existing database gets them on
     // open as well.
     static QStringList lookupIndexNames();
+    // The condition of nuitems_list_order, which a statement states to read through it.
+    static QString listOrderCondition();
     static QStringList lookupIndexStatements();
 
     // Change-log vocabulary.

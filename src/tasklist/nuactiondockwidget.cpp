@@ -1,6 +1,7 @@
 #include "tasklist/nuactiondockwidget.h"
 
 #include "models/actionmodel.h"
+#include "models/stagedlistload.h"
 #include "output/kytasklisthtmlwriter.h"
 #include "output/kytasklistmailtext.h"
 #include "storage/kychangefeed.h"
@@ -246,12 +247,23 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     // The connection may have been opened anew under its name (another database);
     // the handle kept from before then points at the closed one.
     m_db = QSqlDatabase::database(m_connectionName, false);
-    m_model = new ActionModel(m_db, m_params, nullptr);
+    // A long list shows its first rows at once and takes in the rest while the
+    // window goes on; the model made next drops this one's load.
+    const auto loading = StagedListLoad::mayHoldLongLists(m_db) ? ActionModel::Loading::InStages
+                                                                : ActionModel::Loading::AtOnce;
+    m_model = new ActionModel(m_db, m_params, loading, nullptr);
     m_tree->setCurrentProjectUID(m_params.listUID, m_params.kind);
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
         m_tree->setColumnHidden(column, true);
     m_tree->expandParentRows();
+    // Only the shown model's rows: one replaced may still take in a batch before it goes.
+    ActionModel* shown = m_model;
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this, shown](const QModelIndex& parent, int first, int last) {
+                if (shown == m_model && !parent.isValid() && shown->isLoading())
+                    m_tree->expandParentRows(first, last);
+            });
     m_tree->selectionModel()->clear();
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit itemSelectionChanged(current); });
@@ -260,8 +272,16 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
         oldSelection->deleteLater();
     if (old)
         old->deleteLater();
-    if (rebuildDynamicFilter)
+    // The choices come from the whole list: offered again once it is in.
+    if (rebuildDynamicFilter) {
         TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model);
+        if (m_model->isLoading()) {
+            connect(m_model, &ActionModel::loaded, this, [this, shown] {
+                if (shown == m_model)
+                    TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model);
+            });
+        }
+    }
     if (m_actionBar) {
         m_actionBar->showFilters(m_params);
         m_actionBar->offerCommands(m_showCompletedMenuEnabled, m_showTaskStructureMenuEnabled, m_shareMenuEnabled);
@@ -272,19 +292,24 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
 void NuActionDockWidget::reloadScopeBarForProjects(bool preserveSelection)
 {
     Q_UNUSED(preserveSelection);
+    m_model->finishLoading();
     TaskListScope::offerProjects(*m_scopeRow->scopeBar(), *m_model);
 }
 
 void NuActionDockWidget::reloadScopeBarForContexts(bool preserveSelection)
 {
     Q_UNUSED(preserveSelection);
+    m_model->finishLoading();
     TaskListScope::offerContexts(*m_scopeRow->scopeBar(), *m_model);
 }
 
 void NuActionDockWidget::libraryItemRenamed(const QString& uid, const QString& name)
 {
-    if (m_model)
+    if (m_model) {
+        // Rows still to come were read under the old name.
+        m_model->finishLoading();
         TaskListRenames::apply(*m_scopeRow->scopeBar(), *m_model, uid, name);
+    }
 }
 
 void NuActionDockWidget::resetSearch(bool reload)

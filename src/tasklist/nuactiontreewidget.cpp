@@ -110,6 +110,11 @@ void NuActionTreeWidget::expandParentRows()
     KyTreeExpansion::expandToBoundedDepth(this);
 }
 
+void NuActionTreeWidget::expandParentRows(int first, int last)
+{
+    KyTreeExpansion::expandToBoundedDepth(this, first, last);
+}
+
 void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
 {
     if (!index.isValid() || index.model() != model())
@@ -241,6 +246,8 @@ void NuActionTreeWidget::setModel(QAbstractItemModel* newModel)
         for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
             connect(newModel, signal, this, &NuActionTreeWidget::refreshEmptyListNotice);
         connect(newModel, &QAbstractItemModel::modelReset, this, &NuActionTreeWidget::refreshEmptyListNotice);
+        if (auto* tasks = qobject_cast<ActionModel*>(newModel))
+            connect(tasks, &ActionModel::loaded, this, &NuActionTreeWidget::refreshEmptyListNotice);
     }
     refreshEmptyListNotice();
 }
@@ -268,7 +275,8 @@ void NuActionTreeWidget::refreshEmptyListNotice()
     m_noticeText.clear();
     m_noticeDue = false;
     auto* tasks = qobject_cast<ActionModel*>(model());
-    if (!tasks || tasks->rowCount(QModelIndex()) > 0 || m_currentStyle != NuActionTreeListStyle) {
+    // A list whose rows are still coming is not empty yet.
+    if (!tasks || tasks->rowCount(QModelIndex()) > 0 || tasks->isLoading() || m_currentStyle != NuActionTreeListStyle) {
         if (tasks && tasks->rowCount(QModelIndex()) > 0 && m_currentStyle == NuActionTreeListStyle)
             emit shownListHasTasks();
     } else {

@@ -72,6 +72,8 @@ public:
     // (expandAll would keep a persistent index of every row, which each later insert
     // or removal walks through, and lays out an unbounded chain by recursion).
     void expandParentRows();
+    // The same for the top-level rows first to last and below them (rows just added).
+    void expandParentRows(int first, int last);
     // Measures one row again (its editor opened or closed) without laying out the others.
     void relayoutRow(const QModelIndex& index);
 

@@ -51,6 +51,9 @@ bool NuTaskListShare::sendList() const
 {
     if (!m_pane->shareMenuEnabled())
         return false;
+    // The whole list, also while its rows still come in.
+    if (ActionModel* model = m_pane->actionModel())
+        model->finishLoading();
     KySendMessage message;
     message.addSubject(listMailSubject());
     message.addTextBody(KyTaskListMailText::composeListBody(m_pane->actionModel()));
@@ -86,6 +89,8 @@ bool NuTaskListShare::exportList() const
                                                            QStringLiteral("html"));
     if (path.isEmpty())
         return false;
+    if (ActionModel* model = m_pane->actionModel())
+        model->finishLoading();
     const KyTaskListHtmlWriter writer(m_pane->actionModel());
     QString reason;
     if (!KyTaskListHtmlWriter::writeFile(path, writer.composeDocument(listMailSubject()), &reason)) {

@@ -61,14 +61,8 @@ void TaskListScope::offerProjects(KyScopeBar& bar, ActionModel& model)
 {
     bar.removeAllFilterSegments();
     bar.addFilterSegment(QCoreApplication::translate("NuActionDockWidget", "All"), QString(KyListIds::DisplayAll));
-    QSet<QString> seen;
-    walk(model, QModelIndex(), [&](const QModelIndex& index) {
-        const QString uid = index.data(ActionModel::ShownProjectRole).toString();
-        if (uid.isEmpty() || seen.contains(uid))
-            return;
-        seen.insert(uid);
-        bar.addFilterSegment(index.data(ActionModel::ProjectNameRole).toString(), uid);
-    });
+    for (const auto& project : model.shownProjects())
+        bar.addFilterSegment(project.second, project.first);
     bar.setSelectedFilterSegment(0);
     bar.update();
 }

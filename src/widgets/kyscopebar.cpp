@@ -57,7 +57,7 @@ void KyScopeBar::addFilterSegment(const QString& title, const QString& id)
     // A label set since the last layout moves everything.
     const bool laidOut = m_selectionTitles.size() == m_selectionRects.size()
         && m_filterTitles.size() == m_filterRects.size() && m_separatorX >= 0
-        && m_labelRect == textRect(m_selectionLabel, 10);
+        && m_laidOutLabel == m_selectionLabel;
     m_filterTitles << title;
     m_filterIds << id;
     if (!laidOut) {
@@ -122,6 +122,7 @@ QRect KyScopeBar::textRect(const QString& text, int x) const
 void KyScopeBar::layout()
 {
     m_labelRect = textRect(m_selectionLabel, 10);
+    m_laidOutLabel = m_selectionLabel;
     float x = m_labelRect.right() + Gap;
 
     m_selectionRects.clear();

@@ -65,6 +65,8 @@ private:
 
     QString m_selectionLabel;
     QRect m_labelRect;
+    // The label m_labelRect was measured for.
+    QString m_laidOutLabel;
     float m_separatorX = -1.0f;
     QStringList m_selectionTitles;
     QStringList m_selectionIds;

@@ -7,6 +7,11 @@
 
 void KyTreeExpansion::expandToBoundedDepth(QTreeView* view)
 {
+    expandToBoundedDepth(view, 0, -1);
+}
+
+void KyTreeExpansion::expandToBoundedDepth(QTreeView* view, int first, int last)
+{
     if (!view || !view->model())
         return;
     QAbstractItemModel* model = view->model();
@@ -19,7 +24,10 @@ void KyTreeExpansion::expandToBoundedDepth(QTreeView* view)
         if (depth >= MaxExpandedDepth)
             continue;
         const int count = model->rowCount(parent);
-        for (int row = 0; row < count; ++row) {
+        const bool top = !parent.isValid();
+        const int from = top ? qMax(0, first) : 0;
+        const int to = top && last >= 0 ? qMin(count - 1, last) : count - 1;
+        for (int row = from; row <= to; ++row) {
             const QModelIndex child = model->index(row, 0, parent);
             if (model->flags(child) & Qt::ItemNeverHasChildren || !model->hasChildren(child))
                 continue;

@@ -19,6 +19,8 @@ public:
     // Expands every row with children down to MaxExpandedDepth levels below the
     // root, walking the model without recursion.
     static void expandToBoundedDepth(QTreeView* view);
+    // The same for the top-level rows first to last only.
+    static void expandToBoundedDepth(QTreeView* view, int first, int last);
 
     // The row itself when the view may open all its parents (they lie within the
     // bound), else its ancestor at the deepest level the bound allows. Scrolling

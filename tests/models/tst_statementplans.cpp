@@ -4,6 +4,7 @@
 
 #include "models/actionmodel.h"
 #include "models/projectcounts.h"
+#include "models/tasklistcomposer.h"
 #include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
@@ -42,6 +43,7 @@ const char* const kStatistics100k[][3] = {
     {"nuitems", "nuitems_completed_dt_repeat", "100000 35 24"},
     {"nuitems", "nuitems_completed_dt_review_dt", "100000 35 14"},
     {"nuitems", "nuitems_deleted_flag", "100000 50000"},
+    {"nuitems", "nuitems_list_order", "100000 35 18 5 2 1"},
     {"nuitems", "nuitems_nuprojects_uid", "100000 100"},
     {"nuitems", "nuitems_project_counts", "100000 100 4 4 4"},
     {"nuitems", "nuitems_review_dt", "100000 35"},
@@ -65,6 +67,7 @@ const char* const kStatistics1m[][3] = {
     {"nuitems", "nuitems_completed_dt_repeat", "1000000 348 74"},
     {"nuitems", "nuitems_completed_dt_review_dt", "1000000 348 116"},
     {"nuitems", "nuitems_deleted_flag", "1000000 500000"},
+    {"nuitems", "nuitems_list_order", "1000000 348 174 45 18 1"},
     {"nuitems", "nuitems_nuprojects_uid", "1000000 100"},
     {"nuitems", "nuitems_project_counts", "1000000 100 4 4 4"},
     {"nuitems", "nuitems_review_dt", "1000000 348"},
@@ -144,10 +147,13 @@ private:
 };
 
 // The plan SQLite chooses for a statement, one line per step.
-QString planOf(QSqlDatabase db, const QString& sql)
+QString planOf(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("explain query plan ") + sql))
+    bool ok = query.prepare(QStringLiteral("explain query plan ") + sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!ok || !query.exec())
         return QStringLiteral("(no plan: %1)").arg(query.lastError().text());
     QStringList steps;
     while (query.next())
@@ -197,6 +203,7 @@ const QRegularExpression kWalks(QStringLiteral(
 } // namespace
 
 Q_DECLARE_METATYPE(Work)
+Q_DECLARE_METATYPE(TaskListParams)
 
 // The plans SQLite chooses for the statements of the lists, their row decorations and
 // the library's and date bar's counts, on a file without planner statistics and with
@@ -287,12 +294,7 @@ private slots:
         QFETCH(QStringList, steps);
         QSqlDatabase db = m_database.db();
 
-        const QList<QPair<QString, QList<QStringList>>> statistics {
-            { QStringLiteral("without statistics"), {} },
-            { QStringLiteral("statistics of 100,000 tasks"), statisticsRows(kStatistics100k) },
-            { QStringLiteral("statistics of 1,000,000 tasks"), statisticsRows(kStatistics1m) },
-        };
-        for (const auto& [label, rows] : statistics) {
+        for (const auto& [label, rows] : statisticsStates()) {
             QVERIFY2(setStatistics(db, rows), qPrintable(label));
             StatementRecorder recorder(db);
             QVERIFY2(recorder.isRecording(), "SQLite's trace hook could not be reached");
@@ -312,7 +314,41 @@ private slots:
         }
     }
 
+    // The first screenful of a long list in the default order is read from the index
+    // kept in that order (a few pages), not after a sort of every open task.
+    void firstScreenful_data()
+    {
+        QTest::addColumn<TaskListParams>("params");
+        QTest::newRow("Review Everything") << list(QString(KyListIds::ReviewEverything));
+        TaskListParams all = list(QString(KyListIds::ReviewEverything));
+        all.completedFilter = TaskListParams::AllTasks;
+        QTest::newRow("Review Everything with completed tasks") << all;
+        QTest::newRow("Review Flagged") << list(QString(KyListIds::ReviewFlagged));
+        TaskListParams open = list(QString(KyListIds::ReviewNextSteps));
+        QTest::newRow("Review Next Steps without a window") << open;
+    }
+    void firstScreenful()
+    {
+        QFETCH(TaskListParams, params);
+        QSqlDatabase db = m_database.db();
+        const TaskListStatement first =
+            TaskListComposer::firstRowsStatement(params, TaskListLoader::FirstBatchRows, TaskListComposer::Database::SQLite);
+        for (const auto& [label, rows] : statisticsStates()) {
+            QVERIFY2(setStatistics(db, rows), qPrintable(label));
+            const QString plan = planOf(db, first.sql, first.values);
+            QVERIFY2(plan.contains(QLatin1String("USING INDEX nuitems_list_order")) && !plan.contains(QLatin1String("TEMP B-TREE")),
+                     qPrintable(QStringLiteral("%1:\n%2\n    for: %3").arg(label, plan, first.sql)));
+        }
+    }
+
 private:
+    static QList<QPair<QString, QList<QStringList>>> statisticsStates()
+    {
+        return { { QStringLiteral("without statistics"), {} },
+                 { QStringLiteral("statistics of 100,000 tasks"), statisticsRows(kStatistics100k) },
+                 { QStringLiteral("statistics of 1,000,000 tasks"), statisticsRows(kStatistics1m) } };
+    }
+
     // A long project (as many tasks as the decorations read whole tables for) and a
     // short one, each task linked to a context, one attachment, an Inbox task.
     static bool writeFixture(QSqlDatabase db)

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest/QtTest>
 
 namespace {
@@ -210,6 +211,8 @@ bool TestDatabase::openMaster()
 
 void TestDatabase::close()
 {
+    // Lists read on connections of their own end before the database goes.
+    QThreadPool::globalInstance()->waitForDone();
     const QString master = DBHandler::masterConnectionName();
     KySqlRunner::forgetConnection(master);
     if (QSqlDatabase::contains(master)) {

@@ -1,0 +1,77 @@
+#ifndef STAGEDLISTLOAD_H
+#define STAGEDLISTLOAD_H
+
+#include "models/tasklistparams.h"
+#include "models/taskrowdecorations.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+class KyTreeNode;
+class Taskling;
+class TaskRowDecorationTracker;
+
+// Reads a task list on a thread and a database connection of its own, so that a
+// long list never holds the window: the rows come in batches, the first one a
+// screenful, each with its decorations read beside it. progressed() tells the
+// object's thread that a batch waits or the reading ended. A load that is dropped
+// stops at its next batch; its thread ends by itself.
+class StagedListLoad : public QObject
+{
+    Q_OBJECT
+public:
+    struct Batch
+    {
+        QList<Taskling*> rows; // top-level rows with their sub-task rows, owned until taken
+        TaskRowDecorations decorations { QSqlDatabase() };
+        ~Batch();
+    };
+
+    // What the reading thread and this object share.
+    struct Shared;
+
+    // Whether another connection sees what db sees: a database file in the
+    // write-ahead log (a reader beside the writer holds up neither) or a server,
+    // and no transaction open on db whose changes are not committed yet.
+    static bool canReadBeside(const QSqlDatabase& db);
+
+    // Whether any list of db may be long enough to be worth reading in stages: below
+    // this many tasks every list is read in a few milliseconds, and at once.
+    static constexpr int LongTaskTable = 10000;
+    static bool mayHoldLongLists(const QSqlDatabase& db);
+
+    StagedListLoad(const QSqlDatabase& db, const TaskListParams& params, QObject* parent = nullptr);
+    ~StagedListLoad() override;
+
+    // Frees a list's rows and decorations on a thread of their own (the window need
+    // not wait for a long list it leaves), then hands the freed pages back to the
+    // system: they lie among those of the list read meanwhile, where the allocator
+    // would keep them, and each switch would leave the program larger.
+    static void freeElsewhere(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
+
+    // The next batch in the list's order, the ones waiting behind it joined to it up to
+    // about joinUpTo rows; null when none waits.
+    std::unique_ptr<Batch> takeBatch(qsizetype joinUpTo = 0);
+    static constexpr qsizetype JoinedRows = 131072;
+    // Waits until the reading has ended; the batches stay to be taken.
+    void waitUntilRead();
+    // The reading has ended: every row read, a statement failed, or the
+    // connection could not be opened.
+    bool isRead() const;
+    // Why a statement failed (the database's words); empty when none did.
+    QString failureText() const;
+    // The other connection could not be opened, so nothing was read.
+    bool couldNotOpen() const;
+
+signals:
+    void progressed();
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
+#endif // STAGEDLISTLOAD_H

@@ -1,0 +1,253 @@
+// TEST_TIMEOUT: 300
+#include "modeltreetext.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "models/actionmodel.h"
+#include "models/tasklistloader.h"
+#include "models/tasklistparams.h"
+#include "storage/kyclock.h"
+#include "storage/kylistids.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QThreadPool>
+
+Q_DECLARE_METATYPE(TaskListParams)
+
+namespace {
+
+QString stored(const QDateTime& dt)
+{
+    return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+}
+
+// Enough tasks that the long lists come in several batches: three projects, one of
+// them with sub-tasks three levels deep, contexts in several roles on half of the
+// tasks, attachments, completed, deleted and repeating tasks, review dates around now.
+bool writeFixture(QSqlDatabase db)
+{
+    const QDateTime now = KyClock::currentDateTime();
+    bool ok = db.transaction();
+    for (const char* project : { "P0", "P1", "P2" })
+        ok = ok && TestSql::exec(db, "insert into nuprojects (uid, name) values (?, ?)",
+                                 { QString::fromLatin1(project), QStringLiteral("Project %1").arg(project) });
+    for (int c = 0; c < 4; ++c)
+        ok = ok && TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
+                                 { QStringLiteral("C%1").arg(c), QStringLiteral("Context %1").arg(3 - c) });
+    const char* const words[] = { "budget", "call", "draft", "review" };
+    for (int i = 0; ok && i < 1500; ++i) {
+        const QString uid = QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+        // Sub-tasks in P0 hang below the task five places before them.
+        const bool sub = i % 3 == 0 && i >= 5 && i % 9 != 0;
+        const QString project = sub ? QStringLiteral("P0") : QStringLiteral("P%1").arg(i % 3);
+        const QVariant parent = sub ? QVariant(QStringLiteral("t%1").arg(i - 5, 4, 10, QLatin1Char('0')))
+                                    : TestSql::nullText();
+        const QVariant review = i % 10 == 0 ? TestSql::nullText()
+                                            : QVariant(stored(now.addSecs(qint64(i % 97 - 48) * 3600 * 12)));
+        const QVariant completed = i % 7 == 0 ? QVariant(stored(now.addDays(-1))) : TestSql::nullText();
+        const bool repeating = i % 50 == 1;
+        ok = TestSql::exec(db,
+                           "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, "
+                           "completed_dt, deleted_flag, task_type, protectionlevel, start_dt, repeat, created_dt) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+                           { uid, QStringLiteral("Task %1 %2").arg(i).arg(QLatin1String(words[i % 4])), project,
+                             parent, i % 4, i % 5 == 0 ? 1 : 0, review, completed, i % 23 == 0 ? 1 : 0, i % 3,
+                             repeating ? QVariant(stored(now.addDays(-30))) : TestSql::nullText(),
+                             repeating ? QVariant(QStringLiteral("1d")) : TestSql::nullText(),
+                             stored(now.addSecs(-i)) });
+        if (ok && i % 2 == 0) {
+            const char* const roles[] = { "", "R", "A", "I" };
+            ok = TestSql::exec(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)",
+                               { QStringLiteral("L%1").arg(i), uid, QStringLiteral("C%1").arg((i / 2) % 4),
+                                 QString::fromLatin1(roles[(i / 8) % 4]) });
+        }
+        if (ok && i % 11 == 0)
+            ok = TestSql::exec(db, "insert into nuattachments (uid, itemuid, link) values (?, ?, ?)",
+                               { QStringLiteral("A%1").arg(i), uid, QStringLiteral("https://example.org/%1").arg(i) });
+    }
+    return ok && db.commit();
+}
+
+// Every row as the user sees it: its place in the tree, its stored values and what it
+// paints beside them.
+QString rowsSeen(const ActionModel& model)
+{
+    QStringList lines;
+    QList<QPair<QModelIndex, int>> pending { { QModelIndex(), -1 } };
+    while (!pending.isEmpty()) {
+        const auto [index, depth] = pending.takeLast();
+        if (index.isValid()) {
+            QStringList fields;
+            for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+                fields << model.index(index.row(), column, index.parent()).data().toString();
+            QStringList tokens;
+            for (const QStringList& token : index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>())
+                tokens << token.join(QLatin1Char('/'));
+            fields << tokens.join(QLatin1Char(',')) << index.data(ActionModel::AttachmentCountRole).toString()
+                   << index.data(ActionModel::ProjectNameRole).toString()
+                   << index.data(ActionModel::ShownProjectRole).toString();
+            lines << QString(depth * 2, QLatin1Char(' ')) + fields.join(QLatin1Char('|'));
+        }
+        for (int row = model.rowCount(index) - 1; row >= 0; --row)
+            pending.append({ model.index(row, 0, index), depth + 1 });
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+TaskListParams listParams(const QString& list, int kind = TaskListParams::ProjectList)
+{
+    TaskListParams p;
+    p.listUID = list;
+    p.kind = static_cast<TaskListParams::Kind>(kind);
+    p.completedFilter = TaskListParams::AllTasks;
+    return p;
+}
+
+// Waits for the last batch; false when it did not come.
+bool waitUntilLoaded(ActionModel& model)
+{
+    if (!model.isLoading())
+        return true;
+    QSignalSpy loaded(&model, &ActionModel::loaded);
+    return loaded.wait(60000) || !model.isLoading();
+}
+
+} // namespace
+
+class TestStagedListLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+    // Nothing of a load may outlive the test's database.
+    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
+
+    // A list read in stages ends with exactly the rows, order, nesting, values and
+    // decorations of the same list read at once, every list kind on both databases;
+    // a long list comes in several batches, the first one a screenful.
+    void stagedLoadEqualsWholeLoad_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<TaskListParams>("params");
+        QTest::addColumn<int>("leastRows");
+        const QDateTime now = KyClock::currentDateTime();
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toUtf8();
+            TaskListParams everything = listParams(QString(KyListIds::ReviewEverything));
+            QTest::newRow(d + ": Review Everything") << driver << everything << 500;
+            TaskListParams open = listParams(QString(KyListIds::ReviewEverything));
+            open.completedFilter = TaskListParams::OpenTasks;
+            open.sortOrder = TaskListParams::SortAlphabetically;
+            QTest::newRow(d + ": open tasks by name") << driver << open << 500;
+            QTest::newRow(d + ": a project as a tree") << driver << listParams(QStringLiteral("P0")) << 150;
+            TaskListParams flat = listParams(QStringLiteral("P0"));
+            flat.structure = TaskListParams::Flat;
+            QTest::newRow(d + ": a project flat") << driver << flat << 250;
+            TaskListParams window = listParams(QString(KyListIds::ReviewNextSteps));
+            window.windowStart = now.addDays(-8);
+            window.windowEnd = now.addDays(8);
+            QTest::newRow(d + ": Review Next Steps with repeating tasks") << driver << window << 150;
+            TaskListParams search = listParams(QString(KyListIds::ReviewEverything));
+            search.searchText = QStringLiteral("BUDGET");
+            QTest::newRow(d + ": a search") << driver << search << 200;
+            QTest::newRow(d + ": a context") << driver << listParams(QStringLiteral("C1"), TaskListParams::ContextList)
+                                             << 100;
+        }
+    }
+    void stagedLoadEqualsWholeLoad()
+    {
+        QFETCH(TaskListParams, params);
+        QFETCH(int, leastRows);
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeFixture(tdb.db()));
+
+        ActionModel whole(tdb.db(), params);
+        QVERIFY(!whole.isLoading());
+        QVERIFY2(whole.rowCount() >= leastRows, qPrintable(QString::number(whole.rowCount())));
+
+        ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+        QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(staged.isLoading());
+        QCOMPARE(staged.rowCount(), 0);
+        QList<int> batches;
+        connect(&staged, &QAbstractItemModel::rowsInserted, this,
+                [&batches](const QModelIndex& parent, int first, int last) {
+                    if (!parent.isValid())
+                        batches << last - first + 1;
+                });
+        QVERIFY(waitUntilLoaded(staged));
+
+        QCOMPARE(rowsSeen(staged), rowsSeen(whole));
+        QCOMPARE(staged.rowCount(), whole.rowCount());
+        QVERIFY(staged.loadFailureText().isEmpty());
+        QVERIFY2(batches.size() >= 2, qPrintable(QString::number(batches.size())));
+        // A search drops rows of its first screenful that only the program tells apart.
+        if (params.searchText.isEmpty())
+            QCOMPARE(batches.first(), TaskListLoader::FirstBatchRows);
+        else
+            QVERIFY(batches.first() <= TaskListLoader::FirstBatchRows);
+        // The counts read for the list are the same whichever way it was read.
+        QCOMPARE(staged.getCountForModel(params), whole.getCountForModel(params));
+    }
+
+    // A task changed after its row was read, but before the row reached the model,
+    // shows its change when the row comes in; a task added meanwhile stays at the end;
+    // finishLoading takes in the rest at once.
+    void changesWhileLoading_data() { TestDatabase::addDriverColumn(); }
+    void changesWhileLoading()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeFixture(tdb.db()));
+        const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
+        ActionModel whole(tdb.db(), params);
+        const QString lastUid = whole.index(whole.rowCount() - 1, ActionModel::ColUid).data().toString();
+
+        ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+        QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
+        QVERIFY(inserted.wait(60000));
+        // Every row is read by now, the later batches wait to be taken.
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(staged.isLoading());
+        QVERIFY(!staged.indexForUID(lastUid).isValid());
+
+        // A write through another model of the list, as a command makes it.
+        QVERIFY(whole.setData(whole.indexForUID(lastUid).siblingAtColumn(ActionModel::ColName),
+                              QStringLiteral("renamed while loading")));
+        QVERIFY(staged.appendRowAsChild(0, QModelIndex(), QStringLiteral("P1")));
+        const int added = staged.rowCount() - 1;
+        const QString addedUid = staged.index(added, ActionModel::ColUid).data().toString();
+
+        staged.finishLoading();
+        QVERIFY(!staged.isLoading());
+        QCOMPARE(staged.rowCount(), whole.rowCount() + 1);
+        QCOMPARE(staged.index(staged.rowCount() - 1, ActionModel::ColUid).data().toString(), addedUid);
+        QCOMPARE(staged.indexForUID(lastUid).siblingAtColumn(ActionModel::ColName).data().toString(),
+                 QStringLiteral("renamed while loading"));
+        QCOMPARE(staged.indexForUID(lastUid).row(), whole.rowCount() - 1);
+    }
+
+    // A model made while its connection holds an open transaction reads at once:
+    // another connection would not see what the transaction wrote.
+    void readsAtOnceInsideATransaction_data() { TestDatabase::addDriverColumn(); }
+    void readsAtOnceInsideATransaction()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeFixture(tdb.db()));
+        const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
+        ActionModel writer(tdb.db(), listParams(QStringLiteral("P1")));
+        const int before = ActionModel(tdb.db(), params).rowCount();
+        QVERIFY(writer.beginWriteBatch());
+        QVERIFY(writer.appendRowAsChild(0, QModelIndex()));
+        ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+        QVERIFY(!staged.isLoading());
+        QCOMPARE(staged.rowCount(), before + 1);
+        QVERIFY(writer.finishWriteBatch(true));
+    }
+};
+
+QTEST_MAIN(TestStagedListLoad)
+#include "tst_stagedlistload.moc"

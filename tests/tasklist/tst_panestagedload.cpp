@@ -1,0 +1,160 @@
+// TEST_TIMEOUT: 300
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "models/actionmodel.h"
+#include "models/stagedlistload.h"
+#include "storage/kyclock.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "widgets/kyscopebar.h"
+#include "widgets/kysearchfield.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QThreadPool>
+
+namespace {
+
+// A task table long enough that the pane reads its lists in stages: forty projects,
+// every fifth task "budget", review dates around now.
+bool writeLongTable(QSqlDatabase db)
+{
+    const QDateTime now = KyClock::currentDateTime().toUTC();
+    bool ok = db.transaction();
+    QSqlQuery project(db);
+    ok = ok && project.prepare(QStringLiteral("insert into nuprojects (uid, name) values (?, ?)"));
+    for (int p = 0; ok && p < 40; ++p) {
+        project.addBindValue(QStringLiteral("P%1").arg(p));
+        project.addBindValue(QStringLiteral("Project %1").arg(p, 2, 10, QLatin1Char('0')));
+        ok = project.exec();
+    }
+    QSqlQuery task(db);
+    ok = ok && task.prepare(QStringLiteral(
+             "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, deleted_flag) "
+             "values (?, ?, ?, ?, ?, ?, 0)"));
+    const int count = StagedListLoad::LongTaskTable + 2000;
+    for (int i = 0; ok && i < count; ++i) {
+        task.addBindValue(QStringLiteral("t%1").arg(i, 5, 10, QLatin1Char('0')));
+        task.addBindValue(QStringLiteral("Task %1%2").arg(i).arg(i % 5 == 0 ? QStringLiteral(" budget") : QString()));
+        task.addBindValue(QStringLiteral("P%1").arg(i % 40));
+        task.addBindValue(i % 4);
+        task.addBindValue(i % 7 == 0 ? 1 : 0);
+        task.addBindValue(now.addSecs(qint64(i % 500) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
+        ok = task.exec();
+    }
+    return ok && db.commit();
+}
+
+QStringList uidsOf(const QAbstractItemModel& model)
+{
+    QStringList uids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        uids << model.index(row, ActionModel::ColUid).data().toString();
+    return uids;
+}
+
+// What the scope bar offers for a whole list: All, then each project once, in the
+// order its first row comes.
+QStringList projectChoices(const ActionModel& model)
+{
+    QStringList choices { QStringLiteral("All") };
+    QSet<QString> seen;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        if (!seen.contains(index.data(ActionModel::ShownProjectRole).toString())) {
+            seen.insert(index.data(ActionModel::ShownProjectRole).toString());
+            choices << index.data(ActionModel::ProjectNameRole).toString();
+        }
+    }
+    return choices;
+}
+
+// Shows Review Everything in the pane and waits for its first batch; the model,
+// still loading, or null when the list did not come in stages.
+ActionModel* showEverythingUntilFirstBatch(NuActionDockWidget& pane)
+{
+    pane.resize(800, 600);
+    pane.show();
+    if (!QTest::qWaitForWindowExposed(&pane))
+        return nullptr;
+    pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+    ActionModel* model = pane.actionModel();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    if (!model->isLoading() || !inserted.wait(60000) || !model->isLoading())
+        return nullptr;
+    return model;
+}
+
+} // namespace
+
+// The pane on a long task table: its list comes in batches while the window takes
+// input, and a newer list replaces one still coming.
+class TestPaneStagedLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
+
+    // A click and a key while the list is still coming act on the rows shown; the
+    // list ends as read at once, the chosen row still chosen, the scope bar
+    // offering the projects of the whole list.
+    void inputWhileLoading_data() { TestDatabase::addDriverColumn(); }
+    void inputWhileLoading()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongTable(tdb.db()));
+        NuActionDockWidget pane(tdb.db());
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
+        ActionModel* model = showEverythingUntilFirstBatch(pane);
+        QVERIFY(model);
+        QVERIFY(model->rowCount() > 3);
+
+        const QModelIndex third = model->index(2, 0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(third).center());
+        QCOMPARE(tree->currentIndex().row(), 2);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(tree->currentIndex().row(), 3);
+        const QString chosen = tree->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString();
+        QVERIFY(model->isLoading());
+
+        QSignalSpy loaded(model, &ActionModel::loaded);
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(tree->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(), chosen);
+        const ActionModel whole(tdb.db(), pane.listParams());
+        QCOMPARE(uidsOf(*model), uidsOf(whole));
+        QCOMPARE(pane.scopeRow()->scopeBar()->filterSegmentTitles(), projectChoices(whole));
+    }
+
+    // A search typed while a long list still comes replaces it: the list shown is
+    // exactly the search's, nothing of the older list comes after it.
+    void newerListSupersedes_data() { TestDatabase::addDriverColumn(); }
+    void newerListSupersedes()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongTable(tdb.db()));
+        NuActionDockWidget pane(tdb.db());
+        QPointer<ActionModel> older = showEverythingUntilFirstBatch(pane);
+        QVERIFY(older);
+
+        QTest::keyClicks(pane.searchField(), QStringLiteral("budget"));
+        QTRY_VERIFY_WITH_TIMEOUT(pane.listParams().searchText == QLatin1String("budget"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.actionModel()->isLoading(), 60000);
+        QTRY_VERIFY(older.isNull());
+        // Whatever of the older load was still under way has had its chance to arrive.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+
+        const ActionModel whole(tdb.db(), pane.listParams());
+        QCOMPARE(whole.rowCount(), (StagedListLoad::LongTaskTable + 2000) / 5);
+        QCOMPARE(uidsOf(*pane.actionModel()), uidsOf(whole));
+        QCOMPARE(uidsOf(*pane.actionTreeWidget()->model()), uidsOf(whole));
+    }
+};
+
+QTEST_MAIN(TestPaneStagedLoad)
+#include "tst_panestagedload.moc"
