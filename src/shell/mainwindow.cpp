@@ -16,6 +16,7 @@
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kydroptargetwindow.h"
 #include "shell/kyfrontwindow.h"
+#include "shell/kyinstallcheck.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
@@ -421,6 +422,8 @@ void MainWindow::windowPainted()
     }
     reported = true;
     NuPanelHost::loadDeferredPanels();
+    if (KyInstallCheck::requested())
+        KyInstallCheck::start(this);
 }
 
 void MainWindow::closeTaskPickers()
