@@ -7,6 +7,7 @@
 #include "output/kyprintmanager.h"
 #include "output/kytutorialmanager.h"
 #include "panels/kyhelpviewer.h"
+#include "panels/kywindowplacement.h"
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
 #include "panels/nupanelhost.h"
@@ -20,7 +21,6 @@
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
-#include "shell/kywindowplacement.h"
 #include "shell/kywritefailurenotice.h"
 #include "storage/undoredoobject.h"
 #include "sync/kycloudsynccontroller.h"
@@ -309,12 +309,7 @@ void MainWindow::readSettings()
         // One saved at another scale, on a screen that is gone, or below the size at
         // which the bars read, gives way to the first start's geometry.
         const QByteArray saved = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
-        QList<QRect> screens;
-        for (const QScreen* each : QGuiApplication::screens())
-            screens << each->availableGeometry();
-        if (KyWindowPlacement::usable(KyWindowPlacement::savedNormalGeometry(saved), minimumSizeHint(), screens))
-            restoreGeometry(saved);
-        else
+        if (!KyWindowPlacement::restore(this, saved, minimumSizeHint()))
             setGeometry(firstStartGeometry());
         restoreState(settings.value(QStringLiteral("MainWindow/windowState")).toByteArray(), 0);
     } else {
