@@ -268,6 +268,40 @@ private slots:
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems").toInt(), 5);
     }
 
+    // A press on Delete or Show Completed dragged onto the list and let go there runs
+    // nothing; a click on the same button still does.
+    void aPressLetGoOffTheButtonRunsNothing()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        NuActionDockWidget pane(tdb.db());
+        pane.resize(1200, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
+        tree->setCurrentIndex(pane.actionModel()->indexForUID(QStringLiteral("tAnna")));
+        KyActionBarButton* remove = pane.actionBar()->deleteButton();
+        QTRY_VERIFY(remove->isEnabled());
+        QSignalSpy completed(&pane, &NuActionDockWidget::toggleCompletedTriggered);
+        const QString deleted = QStringLiteral("select deleted_flag from nuitems where uid = 'tAnna'");
+
+        // Let go over the middle of the list, as the pointer sees it from each button.
+        for (KyActionBarButton* button : { remove, pane.actionBar()->completedButton() }) {
+            const QPoint overList = button->mapFrom(&pane, tree->mapTo(&pane, tree->rect().center()));
+            QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            QTest::mouseMove(button, overList);
+            QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, overList);
+        }
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(TestSql::value(tdb.db(), deleted).toInt(), 0);
+
+        click(remove);
+        QTRY_COMPARE(TestSql::value(tdb.db(), deleted).toInt(), 1);
+        click(pane.actionBar()->completedButton());
+        QCOMPARE(completed.count(), 1);
+    }
+
     void shareButtonMailsTheListInTheMainWindow()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
