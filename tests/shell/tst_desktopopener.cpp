@@ -2,6 +2,7 @@
 // for one (xdg-open finds none, or there is no xdg-open), the user is told what
 // could not be opened; when it has one, it gets the link and nothing is said.
 // xdg-open is a script of the test's own, first on the PATH.
+#include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 
@@ -211,7 +212,7 @@ private slots:
                     link = button;
             }
             QVERIFY(link);
-            QTest::mouseClick(link, Qt::LeftButton);
+            link->click();
         }
         QTRY_COMPARE(openFailureSheets().size(), 1);
         QVERIFY2(openFailureSheets().first().second.contains(named), qPrintable(openFailureSheets().first().second));

@@ -12,6 +12,7 @@
 #include "windowmanager.h"
 #include "xvfbscreen.h"
 
+#include "panels/kywindowplacement.h"
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
 #include "shell/mainwindow.h"
@@ -91,11 +92,14 @@ QList<QRect> availableAreas()
     return areas;
 }
 
+// Nearly all of it on one screen (a scaled frame may stick out by a pixel).
 bool onAScreen(const QRect& geometry)
 {
-    for (const QRect& area : availableAreas())
-        if (area.contains(geometry.topLeft()) && area.intersected(geometry).width() >= qMin(200, geometry.width()))
+    for (const QRect& area : availableAreas()) {
+        const QRect shown = area.intersected(geometry);
+        if (shown.width() >= geometry.width() - 2 && shown.height() >= geometry.height() - 2)
             return true;
+    }
     return false;
 }
 
@@ -123,6 +127,9 @@ private slots:
     {
         QFETCH(QString, earlierScale);
         TestEnvironment::clearSettingsPastFirstRun();
+        // Without the drop frame, whose strip the window manager takes off the work area
+        // while a window of either run is up, the first-start geometry stays put.
+        QSettings().setValue(QStringLiteral("dropFramePosition"), 2);
         QString why;
         QVERIFY2(runProgramOnce(earlierScale, &why), qPrintable(why));
 
@@ -132,18 +139,19 @@ private slots:
         // Panels that were never shown have no geometry to keep.
         QVERIFY(!settings.contains(QLatin1String(kPreviewKey)));
         QVERIFY(!settings.contains(QLatin1String(kInspectorKey)));
+        const QByteArray savedMain = settings.value(QLatin1String(kMainKey)).toByteArray();
         const bool otherScale = earlierScale != thisScale();
         if (otherScale) {
             // A geometry saved at the other scale, given to the preview as well.
-            settings.setValue(QLatin1String(kPreviewKey), settings.value(QLatin1String(kMainKey)));
+            settings.setValue(QLatin1String(kPreviewKey), savedMain);
             settings.sync();
         }
 
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        // The run at this scale came up at the first-start geometry and saved it; one at
-        // the other scale gives way to it.
-        QCOMPARE(window.geometry(), window.firstStartGeometry());
+        // Saved at this scale: back where it was; at the other scale: the first start's.
+        QCOMPARE(window.geometry(),
+                 otherScale ? window.firstStartGeometry() : KyWindowPlacement::savedNormalGeometry(savedMain));
         window.show();
         QVERIFY(WindowManager::waitUntilActive(&window));
         QVERIFY2(onAScreen(window.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")

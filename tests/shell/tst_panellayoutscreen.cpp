@@ -82,8 +82,10 @@ private slots:
         QTRY_VERIFY(inspector->isVisible());
         QQuickItem* root = inspector->view()->rootObject();
         QVERIFY(root);
+        QTRY_VERIFY(root->property("isProject").toBool());
         QTRY_VERIFY(findItem(root, QStringLiteral("runstatus3")) && findItem(root, QStringLiteral("role2")));
         inspector->view()->grabFramebuffer();
+        QTest::qWait(300);
         const QImage shot = XvfbScreen::grabScreen(&window);
         XvfbScreen::saveScreenshot(shot, QStringLiteral("inspector-project-%1-%2.png")
                                              .arg(qEnvironmentVariable("MERIVON_TEST_FONTS"),
