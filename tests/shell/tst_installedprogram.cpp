@@ -44,7 +44,9 @@ Run run(const QString& program, const QStringList& arguments, const QStringList&
         process.waitForFinished(5000);
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = QString::fromLocal8Bit(process.readAll()) + process.errorString();
+    result.output = QString::fromLocal8Bit(process.readAll());
+    if (process.error() != QProcess::UnknownError)
+        result.output += process.errorString();
     return result;
 }
 
