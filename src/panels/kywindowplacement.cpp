@@ -81,16 +81,6 @@ QRect KyWindowPlacement::savedNormalGeometry(const QByteArray& saved)
     return readSaved(saved).normal;
 }
 
-int KyWindowPlacement::savedScreenNumber(const QByteArray& saved)
-{
-    return readSaved(saved).screenNumber;
-}
-
-int KyWindowPlacement::savedScreenWidth(const QByteArray& saved)
-{
-    return readSaved(saved).screenWidth;
-}
-
 bool KyWindowPlacement::usable(const QRect& geometry, const QSize& least, const QList<QRect>& screens)
 {
     if (!geometry.isValid() || geometry.width() < least.width() || geometry.height() < least.height())

@@ -21,10 +21,6 @@ public:
     // The window's own (not maximised) geometry in a saved window geometry, or an
     // invalid rect when the bytes are not one.
     static QRect savedNormalGeometry(const QByteArray& saved);
-    // The number and the width of the screen a saved geometry was made on, as that
-    // screen was then; -1 and 0 when the bytes do not say.
-    static int savedScreenNumber(const QByteArray& saved);
-    static int savedScreenWidth(const QByteArray& saved);
 
     // Whether a saved geometry may be used as it is: at least least in both
     // directions, and with enough of it on one of the screens to take hold of it.

@@ -21,11 +21,6 @@ public:
     // Start-up installs it once for http, https, mailto and file links.
     static void install();
 
-    // The sheet's title and text for a link that could not be opened: they name
-    // the page (without its query), the mail's subject or the file.
-    static QString failureTitle(const QUrl& url);
-    static QString failureText(const QUrl& url);
-
 public slots:
     void open(const QUrl& url);
 
@@ -36,6 +31,10 @@ private:
     // Without xdg-open: the toolkit's own search for a browser, this handler aside.
     bool openWithoutHandler(const QUrl& url);
     void report(const QUrl& url, QWidget* asker);
+    // The sheet's title and text for a link that could not be opened: they name
+    // the page (without its query), the mail's subject and recipients, or the file.
+    static QString failureTitle(const QUrl& url);
+    static QString failureText(const QUrl& url);
 };
 
 #endif // KYDESKTOPOPENER_H

@@ -38,9 +38,9 @@ void KyInstallCheck::start(MainWindow* window)
     started = true;
     say(QStringLiteral("window painted"));
     auto* check = new KyInstallCheck(window);
-    check->m_passed = check->checkPanel(window->inspector()->view(), QStringLiteral("inspector"));
-    check->m_passed = check->checkPanel(window->attachmentsPreview()->view(), QStringLiteral("attachments preview"))
-        && check->m_passed;
+    const bool inspector = checkPanel(window->inspector()->view(), QStringLiteral("inspector"));
+    const bool preview = checkPanel(window->attachmentsPreview()->view(), QStringLiteral("attachments preview"));
+    check->m_passed = inspector && preview;
     KyHelpViewer* viewer = window->helpViewer();
     connect(viewer->webView(), &QWebEngineView::loadFinished, check, &KyInstallCheck::helpPageLoaded);
     viewer->openViewerWithFile(QString::fromLatin1(kHelpPage));

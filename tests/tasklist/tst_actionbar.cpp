@@ -47,6 +47,17 @@ KyActionBarButton* labelled(NuActionDockWidget& pane, const QString& label)
     return nullptr;
 }
 
+// The pane on screen with the Home project.
+bool showHome(NuActionDockWidget& pane)
+{
+    pane.resize(1200, 600);
+    pane.show();
+    if (!QTest::qWaitForWindowExposed(&pane))
+        return false;
+    pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+    return true;
+}
+
 void click(QWidget* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
@@ -230,10 +241,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
-        pane.resize(1200, 600);
-        pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QVERIFY(showHome(pane));
 
         QSignalSpy share(&pane, &NuActionDockWidget::shareTriggered);
         QSignalSpy preview(&pane, &NuActionDockWidget::previewTriggered);
@@ -275,10 +283,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
-        pane.resize(1200, 600);
-        pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QVERIFY(showHome(pane));
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         tree->setCurrentIndex(pane.actionModel()->indexForUID(QStringLiteral("tAnna")));
         KyActionBarButton* remove = pane.actionBar()->deleteButton();
