@@ -177,23 +177,38 @@ private slots:
     }
 
     // Shown and moved, a panel comes back where it was at the same scale.
+    void aShownPanelKeepsItsPlace_data()
+    {
+        QTest::addColumn<bool>("inspector");
+        QTest::addColumn<QRect>("placed");
+        QTest::newRow("preview") << false << QRect(120, 90, 520, 330);
+        // The inspector always shows at its one size.
+        QTest::newRow("inspector") << true << QRect(150, 110, 560, 435);
+    }
     void aShownPanelKeepsItsPlace()
     {
+        QFETCH(bool, inspector);
+        QFETCH(QRect, placed);
         TestEnvironment::clearSettingsPastFirstRun();
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
-        const QRect placed(120, 90, 520, 330);
+        const auto panelOf = [inspector](MainWindow& window) -> QWidget* {
+            return inspector ? static_cast<QWidget*>(window.inspector()) : window.attachmentsPreview();
+        };
         {
             MainWindow window;
             window.show();
             QVERIFY(WindowManager::waitUntilActive(&window));
-            window.togglePropsWindow();
-            QTRY_VERIFY(window.attachmentsPreview()->isVisible());
-            window.attachmentsPreview()->setGeometry(placed);
-            QTRY_COMPARE(window.attachmentsPreview()->geometry(), placed);
+            if (inspector)
+                window.toggleCollectionDetailsEditor();
+            else
+                window.togglePropsWindow();
+            QTRY_VERIFY(panelOf(window)->isVisible());
+            panelOf(window)->setGeometry(placed);
+            QTRY_COMPARE(panelOf(window)->geometry(), placed);
             window.close();
         }
         MainWindow again;
-        QCOMPARE(again.attachmentsPreview()->geometry(), placed);
+        QCOMPARE(panelOf(again)->geometry(), placed);
     }
 };
 
