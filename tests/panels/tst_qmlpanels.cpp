@@ -13,6 +13,7 @@
 
 #include "models/dataobject.h"
 #include "panels/nupanelhost.h"
+#include "quickitems.h"
 #include "testenvironment.h"
 
 namespace {
@@ -180,17 +181,7 @@ struct Panel
     }
     void set(const QString& name, const QVariant& value) { view->rootContext()->setContextProperty(name, value); }
     QQuickItem* root() const { return view->rootObject(); }
-    // Searches the visual tree: items made by repeaters have no object parent.
-    static QQuickItem* find(QQuickItem* from, const QString& name)
-    {
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem* child : from->childItems())
-            if (QQuickItem* hit = find(child, name))
-                return hit;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& name) const { return find(root(), name); }
+    QQuickItem* item(const QString& name) const { return QuickItems::find(root(), name); }
     QVariant call(const char* method, const QVariant& arg = QVariant())
     {
         QVariant result;

@@ -5,6 +5,7 @@
 // sets and at both scales: the inspector's choices stay clear of its role boxes,
 // and sub-contexts step in under their parents as in the library.
 #include "fixturetree.h"
+#include "quickitems.h"
 #include "../models/modelundertest.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -23,19 +24,6 @@
 #include <QQuickWidget>
 
 namespace {
-
-// Items made by repeaters and views have no object parent: the visual tree is searched.
-QQuickItem* findItem(QQuickItem* from, const QString& name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* hit = findItem(child, name))
-            return hit;
-    return nullptr;
-}
 
 QRectF inRoot(QQuickItem* item, QQuickItem* root)
 {
@@ -83,7 +71,7 @@ private slots:
         QQuickItem* root = inspector->view()->rootObject();
         QVERIFY(root);
         QTRY_VERIFY(root->property("isProject").toBool());
-        QTRY_VERIFY(findItem(root, QStringLiteral("runstatus3")) && findItem(root, QStringLiteral("role2")));
+        QTRY_VERIFY(QuickItems::find(root, QStringLiteral("runstatus3")) && QuickItems::find(root, QStringLiteral("role2")));
         inspector->view()->grabFramebuffer();
         QTest::qWait(300);
         const QImage shot = XvfbScreen::grabScreen(&window);
@@ -91,7 +79,7 @@ private slots:
                                              .arg(qEnvironmentVariable("MERIVON_TEST_FONTS"),
                                                   qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"))));
 
-        const qreal rolesLeft = inRoot(findItem(root, QStringLiteral("role2")), root).left();
+        const qreal rolesLeft = inRoot(QuickItems::find(root, QStringLiteral("role2")), root).left();
         QVERIFY(rolesLeft < root->width() - 100);
         const struct
         {
@@ -102,7 +90,7 @@ private slots:
         for (const auto& row : rows) {
             for (int i = 0; i < row.count; ++i) {
                 const QString name = QString::fromLatin1(row.field) + QString::number(i);
-                QQuickItem* choice = findItem(root, name);
+                QQuickItem* choice = QuickItems::find(root, name);
                 QVERIFY2(choice, qPrintable(name));
                 const QRectF box = inRoot(choice, root);
                 QVERIFY2(box.right() <= rolesLeft - 4,
@@ -142,7 +130,7 @@ private slots:
         const auto markLeft = [&](const char* uid) -> qreal {
             for (int i = 0; i < contexts->rowCount(); ++i) {
                 if (contexts->index(i, 0).data(ContextModel::UidRole).toString() == QLatin1String(uid)) {
-                    QQuickItem* mark = findItem(root, QStringLiteral("contextMark%1").arg(i));
+                    QQuickItem* mark = QuickItems::find(root, QStringLiteral("contextMark%1").arg(i));
                     return mark ? inRoot(mark, root).left() : -1;
                 }
             }
