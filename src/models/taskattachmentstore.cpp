@@ -80,11 +80,14 @@ TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, cons
 
     QString type = QStringLiteral("URL");
     QByteArray content;
+    // What the user is told about: the file, or the link.
+    QString shown = link;
     if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         QString reason;
         const QString path = KyFileLink::localPath(link, &reason);
         if (path.isEmpty())
             return refuse(reason);
+        shown = path;
         const QFileInfo info(path);
         if (!info.exists() || !info.isFile())
             return refuse(tr("\"%1\" is not a file that can be attached.").arg(path));
@@ -118,9 +121,9 @@ TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, cons
     });
     if (ok)
         return Result::Stored;
-    m_errorText = runner.lastErrorText();
-    if (m_errorText.isEmpty())
-        m_errorText = tr("The attachment could not be stored.");
+    const QString reason = runner.lastErrorText();
+    m_errorText = reason.isEmpty() ? tr("\"%1\" could not be attached.").arg(shown)
+                                   : tr("\"%1\" could not be attached: %2").arg(shown, reason);
     return Result::Failed;
 }
 

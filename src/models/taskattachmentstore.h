@@ -20,6 +20,7 @@ public:
     // A "file:" link stores the file's content, any other link the link alone.
     // Refused: the link is unfit (errorText says why); Failed: the database
     // refused the row (errorText holds its words). Joins an open transaction.
+    // Either way errorText is one sentence that names the file or link once.
     Result store(const QString& link, const QString& taskUID);
     // Why the last store() did not store, in words for the user; empty after a success.
     QString errorText() const { return m_errorText; }

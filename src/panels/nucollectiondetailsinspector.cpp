@@ -6,7 +6,6 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "models/collectionfields.h"
 #include "models/contextmodel.h"
 #include "models/projectmodel.h"
+#include "panels/nupanelgeometry.h"
 #include "panels/nupanelhost.h"
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
@@ -23,6 +23,8 @@
 
 namespace {
 const char* const kGeometryKey = "CollectionDetailsInspector/geometry";
+// Every show gives the panel this size.
+const QSize kPanelSize(560, 435);
 const QString kProjects = QStringLiteral("nuprojects");
 const QString kContexts = QStringLiteral("nucontexts");
 
@@ -85,10 +87,8 @@ NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
     NuPanelHost::makeTransparent(this, m_view);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
-    QSettings settings;
-    if (settings.contains(QLatin1String(kGeometryKey)))
-        restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
-    else
+    m_geometry = new NuPanelGeometry(this, QLatin1String(kGeometryKey), kPanelSize);
+    if (!m_geometry->restore())
         move(20, 80);
 }
 
@@ -160,7 +160,7 @@ void NuCollectionDetailsInspector::loadItemFromIndex(QModelIndex index)
 
 void NuCollectionDetailsInspector::show()
 {
-    resize(560, 435);
+    resize(kPanelSize);
     QWidget::setVisible(true);
     NuPanelHost::ensureLoaded(m_view);
     QQuickItem* root = m_view->rootObject();
@@ -376,8 +376,7 @@ void NuCollectionDetailsInspector::Resize(QSize size)
 
 void NuCollectionDetailsInspector::closeEvent(QCloseEvent* event)
 {
-    QSettings settings;
-    settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    m_geometry->save();
     fputs("Settings saved.\n", stderr);
     event->accept();
 }

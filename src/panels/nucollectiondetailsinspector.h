@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class ContextModel;
+class NuPanelGeometry;
 class ProjectModel;
 class QQuickWidget;
 
@@ -78,6 +79,7 @@ private:
     bool m_loading;
     bool m_panelWired;
     QPointer<ContextModel> m_contextModel;
+    NuPanelGeometry* m_geometry = nullptr;
 };
 
 #endif // NUCOLLECTIONDETAILSINSPECTOR_H

@@ -7,6 +7,7 @@
 #include "output/kyprintmanager.h"
 #include "output/kytutorialmanager.h"
 #include "panels/kyhelpviewer.h"
+#include "panels/kywindowplacement.h"
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
 #include "panels/nupanelhost.h"
@@ -16,10 +17,10 @@
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kydroptargetwindow.h"
 #include "shell/kyfrontwindow.h"
+#include "shell/kyinstallcheck.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
-#include "shell/kywindowplacement.h"
 #include "shell/kywritefailurenotice.h"
 #include "storage/kyink.h"
 #include "storage/undoredoobject.h"
@@ -313,12 +314,7 @@ void MainWindow::readSettings()
         // One saved at another scale, on a screen that is gone, or below the size at
         // which the bars read, gives way to the first start's geometry.
         const QByteArray saved = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
-        QList<QRect> screens;
-        for (const QScreen* each : QGuiApplication::screens())
-            screens << each->availableGeometry();
-        if (KyWindowPlacement::usable(KyWindowPlacement::savedNormalGeometry(saved), minimumSizeHint(), screens))
-            restoreGeometry(saved);
-        else
+        if (!KyWindowPlacement::restore(this, saved, minimumSizeHint()))
             setGeometry(firstStartGeometry());
         restoreState(settings.value(QStringLiteral("MainWindow/windowState")).toByteArray(), 0);
     } else {
@@ -426,6 +422,8 @@ void MainWindow::windowPainted()
     }
     reported = true;
     NuPanelHost::loadDeferredPanels();
+    if (KyInstallCheck::requested())
+        KyInstallCheck::start(this);
 }
 
 void MainWindow::closeTaskPickers()

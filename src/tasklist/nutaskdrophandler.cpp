@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSettings>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -166,15 +167,23 @@ void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row
     const QPersistentModelIndex target(row.siblingAtColumn(0));
     const QString taskUID = row.siblingAtColumn(ActionModel::ColUid).data().toString();
     QStringList refused;
+    bool attached = false;
     const KyDroppedLinks dropped(event->mimeData());
     for (const KyDroppedLinks::Link& link : dropped.links()) {
         for (const QString& piece : link.pieces) {
-            if (!tasks->addAttachmentToUID(piece, taskUID) && !tasks->attachmentErrorText().isEmpty())
-                refused << (piece + QStringLiteral(": ") + tasks->attachmentErrorText()).toHtmlEscaped();
+            if (tasks->addAttachmentToUID(piece, taskUID))
+                attached = true;
+            else if (!tasks->attachmentErrorText().isEmpty())
+                refused << tasks->attachmentErrorText();
         }
         tree->update(target);
         emit itemSelectionChanged(target);
     }
+    // The drag source learns whether anything was taken: a refused file stays where it is.
+    if (attached)
+        report(event, Qt::CopyAction);
+    else
+        refuse(event);
     emit itemCountInListChanged(QString());
     emit deactivateFirstRun();
     tellRefusedLinks(refused);
@@ -351,7 +360,9 @@ void NuTaskDropHandler::tellRefusedLinks(const QStringList& reasons)
         return;
     // Not inside the drop: the drag source waits for its end.
     const QPointer<NuActionDockWidget> pane(m_pane);
-    const QString text = reasons.join(QStringLiteral("<br>"));
+    // The sheet reads a text that starts with a tag as rich text and any other as plain:
+    // converted, each reason keeps its line and a name with "&" or "<" shows as it is.
+    const QString text = Qt::convertFromPlainText(reasons.join(QLatin1Char('\n')), Qt::WhiteSpaceNormal);
     QTimer::singleShot(0, m_pane, [pane, text]() {
         if (pane)
             KyAlert::show(pane, tr("Attachment not added"), text, tr("OK"));

@@ -1,5 +1,7 @@
 #include "windowmanager.h"
 
+#include "quickitems.h"
+
 #include <QApplication>
 #include <QProcess>
 #include <QQuickItem>
@@ -9,7 +11,6 @@
 #include <QTest>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 // The window ids of one property as xprop prints it:
@@ -124,18 +125,7 @@ bool WindowManager::click(QWidget* widget)
 
 bool WindowManager::clickItem(QQuickWidget* view, const QString& objectName)
 {
-    // Items made by a Repeater are children of the scene, not of the QML objects.
-    std::function<QQuickItem*(QQuickItem*)> find = [&find, &objectName](QQuickItem* item) -> QQuickItem* {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == objectName)
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = find(child))
-                return found;
-        return nullptr;
-    };
-    QQuickItem* item = find(view ? view->rootObject() : nullptr);
+    QQuickItem* item = QuickItems::find(view ? view->rootObject() : nullptr, objectName);
     if (!item) {
         fprintf(stderr, "no item '%s' in the panel\n", qPrintable(objectName));
         return false;

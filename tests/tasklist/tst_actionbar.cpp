@@ -47,6 +47,17 @@ KyActionBarButton* labelled(NuActionDockWidget& pane, const QString& label)
     return nullptr;
 }
 
+// The pane on screen with the Home project.
+bool showHome(NuActionDockWidget& pane)
+{
+    pane.resize(1200, 600);
+    pane.show();
+    if (!QTest::qWaitForWindowExposed(&pane))
+        return false;
+    pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+    return true;
+}
+
 void click(QWidget* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
@@ -230,10 +241,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
-        pane.resize(1200, 600);
-        pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QVERIFY(showHome(pane));
 
         QSignalSpy share(&pane, &NuActionDockWidget::shareTriggered);
         QSignalSpy preview(&pane, &NuActionDockWidget::previewTriggered);
@@ -266,6 +274,37 @@ private slots:
         click(pane.actionBar()->addButton());
         QCOMPARE(share.count(), 1);
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems").toInt(), 5);
+    }
+
+    // A press on Delete or Show Completed dragged onto the list and let go there runs
+    // nothing; a click on the same button still does.
+    void aPressLetGoOffTheButtonRunsNothing()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        NuActionDockWidget pane(tdb.db());
+        QVERIFY(showHome(pane));
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
+        tree->setCurrentIndex(pane.actionModel()->indexForUID(QStringLiteral("tAnna")));
+        KyActionBarButton* remove = pane.actionBar()->deleteButton();
+        QTRY_VERIFY(remove->isEnabled());
+        QSignalSpy completed(&pane, &NuActionDockWidget::toggleCompletedTriggered);
+        const QString deleted = QStringLiteral("select deleted_flag from nuitems where uid = 'tAnna'");
+
+        // Let go over the middle of the list, as the pointer sees it from each button.
+        for (KyActionBarButton* button : { remove, pane.actionBar()->completedButton() }) {
+            const QPoint overList = button->mapFrom(&pane, tree->mapTo(&pane, tree->rect().center()));
+            QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            QTest::mouseMove(button, overList);
+            QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, overList);
+        }
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(TestSql::value(tdb.db(), deleted).toInt(), 0);
+
+        click(remove);
+        QTRY_COMPARE(TestSql::value(tdb.db(), deleted).toInt(), 1);
+        click(pane.actionBar()->completedButton());
+        QCOMPARE(completed.count(), 1);
     }
 
     void shareButtonMailsTheListInTheMainWindow()

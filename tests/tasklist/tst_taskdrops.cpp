@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -407,6 +408,59 @@ private slots:
         // The missing file is named to the user once the drop is over.
         QTRY_COMPARE(boxes.texts.size(), 1);
         QVERIFY(boxes.texts.first().contains(QStringLiteral("gone.txt")));
+    }
+
+    // Files over the size cap dropped on a task: each is named once in one readable
+    // sentence, as the sheet shows it ("&" and "<" in a name as they are), and the
+    // drag source hears of a copy only when something was attached.
+    void filesTooLargeAreRefusedInOneSentenceEach_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("attached");
+        // A name ending in ".bin" stands for a file above the cap, ".txt" for a small one.
+        QTest::newRow("one large file") << QStringList{ "big & <old>.bin" } << false << 0;
+        QTest::newRow("a large file beside a small one") << QStringList{ "notes.txt", "big.bin" } << true << 1;
+        QTest::newRow("two large files") << QStringList{ "first.bin", "second.bin" } << false << 0;
+    }
+    void filesTooLargeAreRefusedInOneSentenceEach()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, accepted);
+        QFETCH(int, attached);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QTemporaryDir dir;
+        QStringList urls;
+        QStringList expected;
+        for (const QString& name : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (name.endsWith(QLatin1String(".bin"))) {
+                // Sparse: the size without the disk space.
+                QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+                expected << QStringLiteral("\"%1\" is larger than 64 MB and cannot be attached.").arg(file.fileName());
+            } else {
+                file.write("meeting notes");
+            }
+            file.close();
+            urls << QUrl::fromLocalFile(file.fileName()).toString();
+        }
+        BoxCloser boxes;
+        PaneDrops drops(tdb.db(), QStringLiteral("pH"));
+        const auto mime = links(urls);
+        QCOMPARE(drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle"))), accepted);
+        QCOMPARE(drops.action, accepted ? Qt::CopyAction : Qt::IgnoreAction);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuattachments")).toInt(), attached);
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        // What the sheet's label shows of its text.
+        QString shown = boxes.texts.first();
+        if (Qt::mightBeRichText(shown)) {
+            QTextDocument document;
+            document.setHtml(shown);
+            shown = document.toPlainText();
+        }
+        QCOMPARE(shown, expected.join(QLatin1Char('\n')));
     }
 
     void linksDroppedOnEmptySpaceBecomeTasks_data()
