@@ -55,6 +55,7 @@ struct TransactionState
 {
     int depth = 0;
     QString failure; // the first statement error inside it
+    bool doomed = false; // a joined batch ended without commit
     // What the change feed publishes at commit.
     QList<KyChange> changes;
     QHash<QString, int> changeAt;        // table and uid -> position in changes
@@ -424,46 +425,44 @@ bool KySqlRunner::run(const QString& sql, const QVariantList& values)
 }
 
 bool KySqlRunner::write(const QString& sql, const QVariantList& values, const QString& changeType,
-                        const QString& tableName, const QString& uid)
+                        const QString& tableName, const QString& uid, const KySeenRow& seen)
 {
-    return runWrite(sql, values, NoChange::Fails, changeType, tableName, uid, nullptr);
+    return runWrite(sql, values, NoChange::Fails, changeType, tableName, uid, nullptr, seen);
 }
 
 bool KySqlRunner::writeIfAny(const QString& sql, const QVariantList& values,
                              const QString& changeType, const QString& tableName,
-                             const QString& uid, bool* changed)
+                             const QString& uid, bool* changed, const KySeenRow& seen)
 {
-    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed);
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed, seen);
 }
 
 bool KySqlRunner::writeIfNeeded(const QString& sql, const QVariantList& values,
                                 const QString& changeType, const QString& tableName,
-                                const QString& uid, bool* changed)
+                                const QString& uid, bool* changed, const KySeenRow& seen)
 {
     return runWrite(sql, values, NoChange::SucceedsIfRowExists, changeType, tableName, uid,
-                    changed);
+                    changed, seen);
 }
 
-bool KySqlRunner::requireRow(const QString& tableName, const QString& uid)
+bool KySqlRunner::requireSeen(const KySeenRow& seen)
 {
-    if (!KySchema::isTable(tableName) || !KySchema::isColumn(tableName, QStringLiteral("uid"))) {
+    if (!seen.isChecked())
+        return true;
+    if (!KySchema::isTable(seen.table())
+        || !KySchema::isColumn(seen.table(), QStringLiteral("uid"))) {
         fail(QObject::tr("The change could not be recorded for syncing."), true);
         return false;
     }
     // No row is aimed at: nothing to tell the user.
-    if (uid.isEmpty())
+    if (seen.uid().isEmpty())
         return false;
-    QString sql = QStringLiteral("select 1 from %1 where uid=?").arg(tableName);
-    // SQLite's write lock, taken when the transaction began, already keeps
-    // other programs out.
-    if (isPostgres() && inTransaction())
-        sql += QStringLiteral(" for share");
     bool ok = false;
-    const bool there = value(sql, { uid }, &ok).isValid();
+    const QString refusal = seen.refusal(*this, &ok);
     if (!ok)
         return false;
-    if (!there) {
-        fail(QObject::tr("The item was not found: it may have been deleted meanwhile."), true);
+    if (!refusal.isEmpty()) {
+        fail(refusal, true);
         return false;
     }
     return true;
@@ -473,16 +472,30 @@ bool KySqlRunner::applyReceived(const QString& sql, const QVariantList& values,
                                 const QString& changeType, const QString& tableName,
                                 const QString& uid)
 {
-    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, nullptr, LogRow::Skip);
+    return writeUnlogged(sql, values, changeType, tableName, uid);
+}
+
+bool KySqlRunner::writeUnlogged(const QString& sql, const QVariantList& values,
+                                const QString& changeType, const QString& tableName,
+                                const QString& uid)
+{
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, nullptr,
+                    KySeenRow(), LogRow::Skip);
 }
 
 bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                            const QString& changeType, const QString& tableName,
-                           const QString& uid, bool* changed, LogRow logRow)
+                           const QString& uid, bool* changed, const KySeenRow& seen, LogRow logRow)
 {
     if (changed)
         *changed = false;
+    // A row that need only be there, and that the statement itself must change,
+    // is checked by the statement: no row changed is the same refusal.
+    const bool selfChecked = seen.state() == KySeenRow::Present && noChange != NoChange::Succeeds
+        && seen.table() == tableName && seen.uid() == uid;
     return transaction([&] {
+        if (!selfChecked && !requireSeen(seen))
+            return false;
         noteBefore(tableName, uid, changeType);
         QSqlQuery query(m_db);
         if (!execute(query, sql, values, true))
@@ -491,15 +504,14 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
         if (m_lastRowsAffected == 0) {
             switch (noChange) {
             case NoChange::Fails:
-                fail(QObject::tr("The item was not found: it may have been deleted meanwhile."),
-                     true);
+                fail(KySeenRow::goneText(), true);
                 return false;
             case NoChange::Succeeds:
                 return true;
             case NoChange::SucceedsIfRowExists:
                 // Inside the same transaction: another program's delete is
                 // either seen here or waits for this transaction.
-                return requireRow(tableName, uid);
+                return requireSeen(KySeenRow(tableName, uid, KySeenRow::Present));
             }
         }
         if (changed)
@@ -664,6 +676,7 @@ bool KySqlRunner::begin()
         return false;
     state.depth = 1;
     state.failure.clear();
+    state.doomed = false;
     state.clearChanges();
     return true;
 }
@@ -679,8 +692,10 @@ bool KySqlRunner::finish(bool commit)
     }
     const QString failure = state.failure;
     const bool failedInside = !failure.isEmpty();
+    const bool doomed = state.doomed;
+    state.doomed = false;
     QSqlQuery query(m_db);
-    if (commit && !failedInside) {
+    if (commit && !failedInside && !doomed) {
         // The tasks' state after is read inside the transaction, so it is
         // exactly what the commit makes permanent.
         const KyChangeBatch batch = collectedBatch();
@@ -719,25 +734,23 @@ bool KySqlRunner::transaction(const std::function<bool()>& work)
         finish(false);
         throw;
     }
-    // A statement that failed inside an inner scope fails the whole transaction.
+    // A statement that failed inside an inner scope, or a batch given up
+    // there, fails the whole transaction.
     const auto it = transactions().constFind(m_db.connectionName());
-    if (it != transactions().constEnd() && !it->failure.isEmpty())
+    if (it != transactions().constEnd() && (!it->failure.isEmpty() || it->doomed))
         ok = false;
     return finish(ok);
 }
 
-bool KySqlRunner::openTransaction()
+bool KySqlRunner::endBatch(bool commit)
 {
-    return begin();
-}
-
-bool KySqlRunner::closeTransaction(bool commit)
-{
-    if (!inTransaction())
+    const auto it = transactions().find(m_db.connectionName());
+    if (it == transactions().end() || it->depth == 0)
         return false;
-    const auto it = transactions().constFind(m_db.connectionName());
-    if (it != transactions().constEnd() && !it->failure.isEmpty())
+    if (!it->failure.isEmpty() || it->doomed)
         commit = false;
+    if (!commit && it->depth > 1)
+        it->doomed = true;
     return finish(commit);
 }
 
