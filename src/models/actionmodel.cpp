@@ -9,6 +9,8 @@
 #include "storage/kysqlrunner.h"
 #include "storage/kywritebatch.h"
 
+#include <QSet>
+
 namespace {
 
 const char* const kFieldNames[ActionModel::TaskColumnCount] = {
@@ -493,9 +495,15 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex& parent)
         KyWriteBatch batch(m_db);
         if (!batch.isOpen())
             return false;
+        QSet<QString> done;
         for (int i = row; i < row + count; ++i) {
             Taskling* node = parentNode->child(i);
             const QString uid = node->data(ColUid).toString();
+            // A task with two rows is deleted once: its second row would find it
+            // in the Trash already, as if another program had put it there.
+            if (done.contains(uid))
+                continue;
+            done.insert(uid);
             bool changed = false;
             if (!writer().markDeleted(uid, seenStateOf(node), &changed))
                 return false;

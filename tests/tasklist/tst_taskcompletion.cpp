@@ -454,7 +454,7 @@ private slots:
         for (const QString& driver : TestDatabase::drivers()) {
             const QByteArray d = driver.toLatin1();
             QTest::newRow(d + " the task") << driver << "tSingle" << "tSingle";
-            QTest::newRow(d + " a sub-task of auto-complete") << driver << "tParent" << "tOpen";
+            QTest::newRow(d + " a sub-task of auto-complete") << driver << "tParent" << "tGrand";
         }
     }
     void checkBoxOfATaskTrashedElsewhere()
@@ -477,7 +477,7 @@ private slots:
 
         p.tree->toggleCompletedForIndex(p.row(clicked));
 
-        for (const QString& uid : { clicked, trashed })
+        for (const QString& uid : { clicked, trashed, QStringLiteral("tOpen") })
             QCOMPARE(field(tdb.db(), "completed_dt", uid), QStringLiteral("<null>"));
         QCOMPARE(field(tdb.db(), "deleted_flag", trashed), QStringLiteral("1"));
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
