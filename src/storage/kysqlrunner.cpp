@@ -7,12 +7,12 @@
 #include "kyintegritycheck.h"
 #include "kyrecordids.h"
 #include "kyschema.h"
+#include "kysqlerrors.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QPair>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -104,52 +104,6 @@ void KySqlRunner::forgetConnection(const QString& connectionName)
 
 namespace {
 
-// The database's own words first ("database is locked", "file is not a
-// database"), the driver's only when the database said nothing.
-QString userText(const QSqlError& error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.driverText().trimmed() : text;
-}
-
-bool isLockError(const QSqlError& error)
-{
-    const QString code = error.nativeErrorCode();
-    if (code == QLatin1String("5") || code == QLatin1String("6")
-        || code == QLatin1String("55P03") || code == QLatin1String("40P01"))
-        return true;
-    const QString text = error.databaseText();
-    return text.contains(QLatin1String("database is locked"))
-        || text.contains(QLatin1String("database table is locked"));
-}
-
-// The server ended the session (a restart, a shutdown, a broken network)
-// rather than refusing the statement: libpq's own errors carry no SQLSTATE,
-// the server's say class 08 or 57P01..57P03.
-bool isConnectionLoss(const QSqlError& error)
-{
-    const QString code = error.nativeErrorCode();
-    return code.isEmpty() || code.startsWith(QLatin1String("08"))
-        || code == QLatin1String("57P01") || code == QLatin1String("57P02")
-        || code == QLatin1String("57P03");
-}
-
-// A PostgreSQL connection that still holds its libpq handle but is no longer
-// open was lost; one closed on purpose has no handle left.
-bool hasLiveHandle(const QSqlDatabase& db)
-{
-    if (!db.driver())
-        return false;
-    const QVariant handle = db.driver()->handle();
-    return handle.isValid() && handle.constData()
-        && *static_cast<void* const*>(handle.constData()) != nullptr;
-}
-
-QString lostText(const QString& reason)
-{
-    return QObject::tr("The connection to the database server was lost: %1").arg(reason);
-}
-
 QString nullable(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
@@ -171,8 +125,8 @@ bool readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     }
     if (!ok) {
         // The statement that follows names the loss, not a closed database.
-        if (db.driverName() == QLatin1String("QPSQL") && isConnectionLoss(query.lastError()))
-            lostReasons().insert(db.connectionName(), userText(query.lastError()));
+        if (db.driverName() == QLatin1String("QPSQL") && KySqlErrors::isConnectionLoss(query.lastError()))
+            lostReasons().insert(db.connectionName(), KySqlErrors::userText(query.lastError()));
         return false;
     }
     while (query.next())
@@ -281,13 +235,13 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     m_lastRowsAffected = -1;
     const QString connection = m_db.connectionName();
     if (m_db.isValid() && isPostgres() && !inTransaction()
-        && (lostConnections().contains(connection) || (!m_db.isOpen() && hasLiveHandle(m_db)))) {
+        && (lostConnections().contains(connection) || (!m_db.isOpen() && KySqlErrors::hasLiveHandle(m_db)))) {
         // Once per statement; while the server stays away each statement says why.
         m_db.close();
         if (!m_db.open()) {
             lostConnections().insert(connection);
             fail(QObject::tr("The connection to the database server was lost and could not be "
-                             "opened again: %1").arg(userText(m_db.lastError())),
+                             "opened again: %1").arg(KySqlErrors::userText(m_db.lastError())),
                  write);
             return false;
         }
@@ -297,7 +251,7 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     }
     if (m_db.isValid() && !m_db.isOpen() && lostReasons().contains(connection)) {
         lostConnections().insert(connection);
-        fail(lostText(lostReasons().take(connection)), write);
+        fail(KySqlErrors::lostText(lostReasons().take(connection)), write);
         return false;
     }
     if (!m_db.isValid() || !m_db.isOpen()) {
@@ -349,18 +303,18 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             return true;
         }
         const QSqlError error = query.lastError();
-        if (mayRetry && isLockError(error) && !deadline.hasExpired()) {
+        if (mayRetry && KySqlErrors::isLock(error) && !deadline.hasExpired()) {
             QThread::msleep(50);
             continue;
         }
-        if (isPostgres() && isConnectionLoss(error)) {
+        if (isPostgres() && KySqlErrors::isConnectionLoss(error)) {
             lostConnections().insert(connection);
             if (mayRepeatAfterLoss) {
                 mayRepeatAfterLoss = false;
                 m_db.close();
                 if (!m_db.open()) {
                     fail(QObject::tr("The connection to the database server was lost and could "
-                                     "not be opened again: %1").arg(userText(m_db.lastError())),
+                                     "not be opened again: %1").arg(KySqlErrors::userText(m_db.lastError())),
                          write);
                     return false;
                 }
@@ -371,10 +325,10 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
                 query.setForwardOnly(forwardOnly);
                 continue;
             }
-            fail(lostText(userText(error)), write);
+            fail(KySqlErrors::lostText(KySqlErrors::userText(error)), write);
             return false;
         }
-        fail(userText(error), write);
+        fail(KySqlErrors::userText(error), write);
         return false;
     }
 }

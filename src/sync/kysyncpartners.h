@@ -8,7 +8,9 @@
 // What the database keeps about sync partners in nusync: the time of each
 // partner's last completed sync (success "YES") and which WiFi partners have
 // paired (success "PAIRED"). Forgetting a partner (the sync-partner reset)
-// deletes both, since it deletes every row of that name.
+// deletes both, since it deletes every row of that name. No list, count or
+// partner reads these rows as data, so they are written with KySqlRunner::run,
+// without change-log rows and without the change feed.
 class KySyncPartners
 {
 public:
