@@ -6,6 +6,7 @@
 #include "kyseenrow.h"
 #include "kysqlrows.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -77,15 +78,20 @@ public:
     // aimed at more than one row (a task's link to a context).
     [[nodiscard]] bool requireSeen(const KySeenRow& seen);
 
-    // A data statement received from a sync partner: no change-log row (the
-    // partner has the change already), but announced to the views like any
-    // other write. Any number of changed rows is fine.
+    // A data statement received from a sync partner, announced to the views like
+    // any other write and logged for the other partners. Its change-log row
+    // carries loggedAt instead of now (the sync engine picks a time the sender
+    // has seen already). Any number of changed rows is fine; a row without a uid
+    // is not logged.
     [[nodiscard]] bool applyReceived(const QString& sql, const QVariantList& values, const QString& changeType,
-                                     const QString& tableName, const QString& uid);
-    // The same for a change that partners learn of otherwise: rows they make
-    // themselves (the tutorial's), or rows that go with a logged change of
+                                     const QString& tableName, const QString& uid, const QDateTime& loggedAt,
+                                     bool* changed = nullptr);
+    // A data statement without a change-log row, announced to the views like
+    // any other write, for a change that partners learn of otherwise: rows they
+    // make themselves (the tutorial's), or rows that go with a logged change of
     // their own row (a task's links when the task is removed for good, links
-    // without an identifier, announced as a change of their task).
+    // without an identifier, announced as a change of their task). Any number
+    // of changed rows is fine.
     [[nodiscard]] bool writeUnlogged(const QString& sql, const QVariantList& values, const QString& changeType,
                                      const QString& tableName, const QString& uid);
 
@@ -132,8 +138,10 @@ private:
     enum class LogRow { Write, Skip };
     bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                   const QString& changeType, const QString& tableName, const QString& uid,
-                  bool* changed, const KySeenRow& seen, LogRow logRow = LogRow::Write);
-    bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid);
+                  bool* changed, const KySeenRow& seen, LogRow logRow = LogRow::Write,
+                  const QDateTime& loggedAt = QDateTime());
+    bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid,
+                     const QDateTime& loggedAt = QDateTime());
     // The feed's part: what a task looked like before a row of it changes, the
     // changed row, and at commit the tasks' state after.
     void noteBefore(const QString& tableName, const QString& uid, const QString& changeType);
