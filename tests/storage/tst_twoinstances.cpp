@@ -1,3 +1,4 @@
+// TEST_TIMEOUT: 300
 // Two instances of the program on one database: the test itself and a child
 // program (modelwriter serve) that opens the same database from the same
 // stored settings and writes through the models on its own connection.
