@@ -81,6 +81,8 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     // A task dragged out of the Completed or the Trash list comes back to life in its new project.
     const QString shown = m_dock->currentIndexUID();
     const bool restore = shown == KyListIds::Completed || shown == KyListIds::Deleted;
+    // What that list showed of the task: a row of the Trash, or a live one.
+    const KySeenRow::State seen = shown == KyListIds::Deleted ? KySeenRow::InTrash : KySeenRow::Live;
     // What each task had before the move, read before anything moves: undoing puts
     // each back in its own project, and sub-tasks back under their parents.
     const KyUndoRecord::MovedTask dragged = KyUndoHistory::stateBeforeMove(db, taskUID, true, restore);
@@ -95,7 +97,7 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
             subtasks << before;
     }
 
-    if (!library->moveNuItemToNuProject(taskUID, target, true, restore)) {
+    if (!library->moveNuItemToNuProject(taskUID, seen, target, true, restore)) {
         event->ignore();
         return;
     }

@@ -71,7 +71,8 @@ TaskAttachmentStore::Result TaskAttachmentStore::refuse(const QString& text)
     return Result::Refused;
 }
 
-TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, const QString& taskUID)
+TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, const QString& taskUID,
+                                                      KySeenRow::State taskSeen)
 {
     kyDebug() << "addAttachment toUID:" << taskUID;
     m_errorText.clear();
@@ -107,6 +108,8 @@ TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, cons
     }
 
     KySqlRunner runner(m_db);
+    // Partners must never receive an attachment of no task.
+    const KySeenRow task(QStringLiteral("nuitems"), taskUID, taskSeen);
     const bool ok = runner.transaction([&] {
         const QString uid = runner.newUniqueUid(kTable);
         if (uid.isEmpty())
@@ -114,10 +117,10 @@ TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, cons
         if (type == QLatin1String("URL"))
             return runner.write(QStringLiteral("insert into nuattachments (uid, itemuid, link, att_type) "
                                                "values (?, ?, ?, ?)"),
-                                { uid, taskUID, link, type }, QStringLiteral("INSERT"), kTable, uid);
+                                { uid, taskUID, link, type }, QStringLiteral("INSERT"), kTable, uid, task);
         return runner.write(QStringLiteral("insert into nuattachments (uid, itemuid, link, att_type, attachment) "
                                            "values (?, ?, ?, ?, ?)"),
-                            { uid, taskUID, link, type, content }, QStringLiteral("INSERT"), kTable, uid);
+                            { uid, taskUID, link, type, content }, QStringLiteral("INSERT"), kTable, uid, task);
     });
     if (ok)
         return Result::Stored;

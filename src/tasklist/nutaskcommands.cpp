@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/kywritebatch.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kymessagebox.h"
@@ -97,9 +98,9 @@ bool NuTaskCommands::completeItemAtIndex(const QModelIndex& index, bool withSubt
         return true;
     }
     // Several rows are written together or not at all.
-    bool ok = tasks->beginWriteBatch();
-    ok = ok && completeRows(index, true, &records);
-    return finishRows(ok, &records);
+    KyWriteBatch batch(tasks->connection());
+    const bool ok = batch.isOpen() && completeRows(index, true, &records);
+    return finishRows(batch, ok, &records);
 }
 
 bool NuTaskCommands::completeWithSubtasks(const QModelIndex& row, QStringList* below)
@@ -107,8 +108,8 @@ bool NuTaskCommands::completeWithSubtasks(const QModelIndex& row, QStringList* b
     ActionModel* tasks = model();
     const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
     QList<UndoRedoObject*> records;
-    bool ok = tasks->beginWriteBatch();
-    ok = ok && completeRows(row, true, &records);
+    KyWriteBatch batch(tasks->connection());
+    bool ok = batch.isOpen() && completeRows(row, true, &records);
     // Sub-tasks the list holds no rows for (flat and review lists) are completed here.
     if (ok)
         *below = tasks->getSubtasksUIDListForTaskUID(uid);
@@ -117,14 +118,17 @@ bool NuTaskCommands::completeWithSubtasks(const QModelIndex& row, QStringList* b
             break;
         ok = tasks->checkAndMarkAsCompleted(subtask);
     }
-    return finishRows(ok, &records);
+    return finishRows(batch, ok, &records);
 }
 
 // Ends the batch of a command over several rows; records go out only after the
 // commit, and rows that show a write the database then took back are read again.
-bool NuTaskCommands::finishRows(bool ok, QList<UndoRedoObject*>* records)
+bool NuTaskCommands::finishRows(KyWriteBatch& batch, bool ok, QList<UndoRedoObject*>* records)
 {
-    ok = model()->finishWriteBatch(ok) && ok;
+    if (ok)
+        ok = batch.commit();
+    else
+        batch.rollback();
     if (ok) {
         publish(*records);
         return true;
@@ -206,16 +210,17 @@ void NuTaskCommands::deleteCurrentItem()
         return;
     m_tree->prepareModelChange();
     const QStringList below = tasks->getSubtasksUIDListForTaskUID(uid);
-    bool ok = tasks->beginWriteBatch();
-    for (const QString& subtask : below) {
-        if (!ok)
-            break;
-        ok = tasks->checkAndMarkAsDeleted(subtask);
+    {
+        KyWriteBatch batch(tasks->connection());
+        if (!batch.isOpen())
+            return;
+        for (const QString& subtask : below) {
+            if (!tasks->checkAndMarkAsDeleted(subtask))
+                return;
+        }
+        if (!tasks->checkAndMarkAsDeleted(uid) || !batch.commit())
+            return;
     }
-    ok = ok && tasks->checkAndMarkAsDeleted(uid);
-    ok = tasks->finishWriteBatch(ok) && ok;
-    if (!ok)
-        return;
     announceCounts(uid, below);
     emit m_tree->itemListNeedsReload();
     emit m_tree->itemCountInListChanged(uid);

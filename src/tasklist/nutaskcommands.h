@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class ActionModel;
+class KyWriteBatch;
 class NuActionTreeWidget;
 class UndoRedoObject;
 
@@ -38,7 +39,7 @@ private:
     bool confirm(const QString& title, const QString& text, const QString& confirmCaption);
     bool completeRows(const QModelIndex& index, bool withSubtasks, QList<UndoRedoObject*>* records);
     bool completeWithSubtasks(const QModelIndex& row, QStringList* below);
-    bool finishRows(bool ok, QList<UndoRedoObject*>* records);
+    bool finishRows(KyWriteBatch& batch, bool ok, QList<UndoRedoObject*>* records);
     void publish(const QList<UndoRedoObject*>& records);
     // Count notices for tasks changed below uid: their own projects and contexts
     // where these differ from uid's.

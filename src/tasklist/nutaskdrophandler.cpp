@@ -5,6 +5,7 @@
 #include "widgets/kyalert.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/kywritebatch.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskadder.h"
@@ -199,7 +200,8 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
     // Beside the current row only within the project it belongs to.
     const QModelIndex besides = project == list ? sibling : QModelIndex();
     const bool shown = list != KyListIds::Completed && list != KyListIds::Deleted;
-    bool ok = tasks->beginWriteBatch();
+    KyWriteBatch batch(tasks->connection());
+    bool ok = batch.isOpen();
     const QString uid = ok ? tasks->appendRowAsSibling(1, besides, taskType, name, link, reviewDate, project, shown)
                            : QString();
     ok = ok && !uid.isEmpty();
@@ -211,7 +213,10 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
     } else if (ok && kind == 1) {
         ok = tasks->addContextToUID(list, uid, QString());
     }
-    ok = tasks->finishWriteBatch(ok) && ok;
+    if (ok)
+        ok = batch.commit();
+    else
+        batch.rollback();
     if (!ok) {
         if (!uid.isEmpty()) {
             const QModelIndex made = tasks->indexForUID(uid);

@@ -1,11 +1,13 @@
 // TEST_ZONES: Europe/Berlin
 #include "fixturetree.h"
+#include "otherconnection.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -439,6 +441,51 @@ private slots:
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         QCOMPARE(reloads.count(), 0);
         QVERIFY(p.row("tParent").isValid());
+    }
+
+    // Another Merivon moved a task to the Trash while this list still shows it open:
+    // a click on its box (alone, or with its sub-tasks) stores nothing, says why and
+    // makes no undo step; the row still shows the task open.
+    void checkBoxOfATaskTrashedElsewhere_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("trashed");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1();
+            QTest::newRow(d + " the task") << driver << "tSingle" << "tSingle";
+            QTest::newRow(d + " a sub-task of auto-complete") << driver << "tParent" << "tGrand";
+        }
+    }
+    void checkBoxOfATaskTrashedElsewhere()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, trashed);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        Pane p(tdb.db(), "pH", true);
+        {
+            OtherConnection other(tdb, QStringLiteral("elsewhere"));
+            QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+            QVERIFY(TestSql::exec(other.db(), "update nuitems set deleted_flag=1 where uid=?", { trashed }));
+        }
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        SheetAnswerer sheets;
+        sheets.answer(KyMessageBox::Confirmed);
+        QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
+        QSignalSpy refused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+
+        p.tree->toggleCompletedForIndex(p.row(clicked));
+
+        for (const QString& uid : { clicked, trashed, QStringLiteral("tOpen") })
+            QCOMPARE(field(tdb.db(), "completed_dt", uid), QStringLiteral("<null>"));
+        QCOMPARE(field(tdb.db(), "deleted_flag", trashed), QStringLiteral("1"));
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        QCOMPARE(undo.count(), 0);
+        QCOMPARE(refused.count(), 1);
+        QVERIFY2(refused.at(0).at(0).toString().contains(QStringLiteral("Trash")),
+                 qPrintable(refused.at(0).at(0).toString()));
+        QCOMPARE(p.row(clicked).siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), QString());
     }
 };
 
