@@ -454,10 +454,6 @@ void NuActionDetailsViewDelegate::setModelData(QWidget* editor, QAbstractItemMod
         emit self->scopeBarNeedsReloadForContexts();
         return;
     }
-    for (const QString& uid : saved.added)
-        emit self->itemCountForContextUIDChanged(uid);
-    for (const QString& uid : saved.removed)
-        emit self->itemCountForContextUIDChanged(uid);
     if (!saved.added.isEmpty() || !saved.removed.isEmpty())
         emit self->scopeBarNeedsReloadForContexts();
 }
@@ -478,11 +474,6 @@ bool NuActionDetailsViewDelegate::editorEvent(QEvent*, QAbstractItemModel*, cons
 {
     // The view hit-tests checkbox, priority dots and type box itself.
     return false;
-}
-
-void NuActionDetailsViewDelegate::setItemCountForContextUIDChanged(QString contextUID)
-{
-    emit itemCountForContextUIDChanged(contextUID);
 }
 
 void NuActionDetailsViewDelegate::updateRepeatString(QString)

@@ -62,13 +62,11 @@ public:
 signals:
     void contextModelInvalidated();
     void scopeBarNeedsReloadForContexts();
-    void itemCountForContextUIDChanged(QString contextUID);
     void closeContextPickers();
     void updateCalculationsRequested();
     void updateSaveStateRequested();
 
 public slots:
-    void setItemCountForContextUIDChanged(QString contextUID);
     void updateRepeatString(QString text);
     void contextPickerTriggered(NuPickerPopOver* picker);
     void commitAndCloseEditor();
