@@ -209,6 +209,7 @@ private slots:
                                                         "and completed_dt is null and coalesce(deleted_flag, 0)=0")
                                    .toInt();
         QCOMPARE(library.count("pH"), storedOpen);
+        // The bare date reads as open in the row but as completed in the library's count.
         if (uid != QLatin1String("tDated"))
             QCOMPARE(storedOpen, stored == "<null>" ? open + 1 : open - 1);
         QCOMPARE(reloads.count(), 0);
