@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select review_dt from nuitems where uid='tAnna'")).toString(),
                  QStringLiteral("2026-12-17 09:00:00 +0000"));
         // The date bar's numbers follow: the task left today for tomorrow.
-        QCOMPARE(DateBarBadges::number(bar, today), -1);
+        QCOMPARE(DateBarBadges::number(bar, today), 0);
         QCOMPARE(DateBarBadges::number(bar, tomorrow), 1);
         QCOMPARE(pane.tree()->model(), pane.pane.actionModel());
     }
