@@ -646,7 +646,7 @@ void MainWindow::createUIConnections()
             &KyMenuState::filterTaskStructureRefresh);
     connect(m_actionDock, &NuActionDockWidget::filterShareMenuStatusChanged, menus, &KyMenuState::filterShareRefresh);
     // The library's counts, the badge and the date bar follow every committed
-    // change through the change feed, not the pane's and the tree's count signals.
+    // change through the change feed.
     connect(m_actionDock, &NuActionDockWidget::undoableActionTriggered, edit, &KyEditCommands::gotNewUndoObject);
     connect(m_actionDock, &NuActionDockWidget::emptyTrash, m_projectDock, &NuProjectDockWidget::emptyTrash);
     connect(m_actionDock, &NuActionDockWidget::moveAllCompletedToTrash, m_projectDock,

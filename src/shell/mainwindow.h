@@ -175,10 +175,7 @@ public slots:
     void projectDataChanged(QModelIndex, QModelIndex) {}
     void itemSelectionChanged(QModelIndex qmi) { m_listNavigator->showTask(qmi); }
     void itemSelectionChanged(QString itemuid) { m_listNavigator->showTaskUID(itemuid); }
-    void itemCountInCurrentListChanged(QString uid) { m_libraryCounts->itemCountInCurrentListChanged(uid); }
-    void itemCountForContextUIDChanged(QString uid) { m_libraryCounts->itemCountForContextUIDChanged(uid); }
     void itemDateChanged() { m_badgeCounter->updateAppBadge(); }
-    void recountItemsForAllContexts() { m_libraryCounts->recountItemsForAllContexts(); }
     void reloadContexts() { m_libraryCounts->reloadContexts(); }
 
     // Dock badge and day break.

@@ -107,9 +107,6 @@ QModelIndex NuTaskAdder::addItem(int taskType)
 
     tree->scrollTo(row);
     tree->edit(row);
-    // A task filed outside the shown list has its own lists recounted as well.
-    const bool elsewhere = dated || project != list;
-    emit m_pane->itemCountInListChanged(elsewhere ? uid : QString());
     emit m_pane->deactivateFirstRun();
     // The pane passes the new current row on as itemSelectionChanged already.
     if (tree->currentIndex() != row)
@@ -137,8 +134,5 @@ QModelIndex NuTaskAdder::addSubitem()
         return QModelIndex();
     if (parent.isValid())
         tree->expand(parent);
-    const QModelIndex row = tasks->index(tasks->rowCount(parent) - 1, 0, parent);
-    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
-    emit m_pane->itemCountInListChanged(project != list ? uid : QString());
-    return row;
+    return tasks->index(tasks->rowCount(parent) - 1, 0, parent);
 }

@@ -7,8 +7,6 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kymessagebox.h"
 
-#include <QSet>
-
 namespace {
 QVariant nullText()
 {
@@ -68,13 +66,11 @@ void NuTaskCommands::toggleCompletedForIndex(const QModelIndex& index)
             // The row, its open rows below and every open sub-task in the database: all or nothing.
             QStringList below;
             if (completeWithSubtasks(row, &below)) {
-                announceCounts(uid, below);
                 if (below.isEmpty())
                     m_tree->update(row);
                 else
                     emit m_tree->itemListNeedsReload();
             }
-            emit m_tree->itemCountInListChanged(uid);
             return;
         }
     } else if (tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), nullText(), Qt::EditRole)) {
@@ -82,7 +78,6 @@ void NuTaskCommands::toggleCompletedForIndex(const QModelIndex& index)
             new UndoRedoObject(KyUndoRecord::completionChanged(uid, completed, QString()), m_tree));
     }
     m_tree->update(row);
-    emit m_tree->itemCountInListChanged(uid);
 }
 
 bool NuTaskCommands::completeItemAtIndex(const QModelIndex& index, bool withSubtasks)
@@ -199,7 +194,6 @@ void NuTaskCommands::deleteCurrentItem()
         if (!tasks->removeRows(target.row(), 1, target.parent()))
             return;
         emit m_tree->undoableActionTriggered(new UndoRedoObject(KyUndoRecord::taskDeleted(uid), m_tree));
-        emit m_tree->itemCountInListChanged(uid);
         return;
     }
 
@@ -221,9 +215,7 @@ void NuTaskCommands::deleteCurrentItem()
         if (!tasks->checkAndMarkAsDeleted(uid) || !batch.commit())
             return;
     }
-    announceCounts(uid, below);
     emit m_tree->itemListNeedsReload();
-    emit m_tree->itemCountInListChanged(uid);
 }
 
 bool NuTaskCommands::canDeleteCurrentItem() const
@@ -236,35 +228,4 @@ bool NuTaskCommands::canDeleteCurrentItem() const
         return true;
     const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
     return tasks->hasUndeletedSubtasks(uid);
-}
-
-void NuTaskCommands::announceCounts(const QString& uid, const QStringList& below)
-{
-    ActionModel* tasks = model();
-    if (!tasks || below.isEmpty())
-        return;
-    // The task's own notice recounts its project and its contexts; the sub-tasks
-    // add only what that does not reach.
-    QSet<QString> projects { tasks->getProjectUIDForActionUID(uid) };
-    const QStringList ownContexts = tasks->getContextUIDListForActionUID(uid, QString());
-    QSet<QString> contexts(ownContexts.cbegin(), ownContexts.cend());
-    QStringList otherContexts;
-    for (const QString& subtask : below) {
-        const QString project = tasks->getProjectUIDForActionUID(subtask);
-        const QStringList linked = tasks->getContextUIDListForActionUID(subtask, QString());
-        if (!project.isEmpty() && !projects.contains(project)) {
-            projects.insert(project);
-            contexts.unite(QSet<QString>(linked.cbegin(), linked.cend()));
-            emit m_tree->itemCountInListChanged(subtask);
-            continue;
-        }
-        for (const QString& context : linked) {
-            if (!contexts.contains(context)) {
-                contexts.insert(context);
-                otherContexts << context;
-            }
-        }
-    }
-    for (const QString& context : std::as_const(otherContexts))
-        emit m_tree->itemCountForContextUIDChanged(context);
 }

@@ -72,7 +72,6 @@ bool NuTaskDragSource::mouseMoved(QMouseEvent* event, bool editing)
     // A list rebuilt meanwhile already shows where the task went.
     if (model && m_tree->model() == model && dragged.isValid())
         followMove(dragged, projectUID);
-    emit itemCountInListChanged(QString());
     m_tree->deselectCurrentIndex();
     emit clicked(QModelIndex());
     event->accept();

@@ -116,7 +116,6 @@ void NuTaskDropHandler::dropContext(QDropEvent* event)
         return;
     tree->update(row);
     report(event, Qt::CopyAction);
-    emit itemCountForContextUIDChanged(contextUID);
 }
 
 void NuTaskDropHandler::dropTask(QDropEvent* event)
@@ -136,7 +135,6 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
         tree->viewport()->update();
         tree->setCurrentIndex(QModelIndex());
         report(event, Qt::CopyAction);
-        emit itemCountInListChanged(QString());
         return;
     }
     const QString list = m_pane->currentListUID();
@@ -185,7 +183,6 @@ void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row
         report(event, Qt::CopyAction);
     else
         refuse(event);
-    emit itemCountInListChanged(QString());
     emit deactivateFirstRun();
     tellRefusedLinks(refused);
 }
@@ -225,16 +222,7 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
         }
         return QString();
     }
-    if (kind == 1)
-        emit itemCountForContextUIDChanged(list);
     return uid;
-}
-
-void NuTaskDropHandler::announceNewTask(const QString& uid)
-{
-    const QString list = m_pane->currentListUID();
-    const bool elsewhere = !uid.isEmpty() && NuTaskAdder::projectForList(list, m_pane->currentLoadFlag()) != list;
-    emit itemCountInListChanged(elsewhere ? uid : QString());
 }
 
 void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
@@ -246,14 +234,12 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
         const int segment = m_pane->dateSegmentControl()->selectedSegment();
         reviewDate = storedDateText(linkReviewDate(reviewTimeSelection(), segment, KyClock::currentDateTime()));
     }
-    QString last;
     const KyDroppedLinks dropped(event->mimeData());
     for (const KyDroppedLinks::Link& link : dropped.links()) {
         for (const QString& piece : link.pieces) {
             const QString uid = addTaskToShownList(QModelIndex(), -1, link.title, piece, reviewDate);
             if (uid.isEmpty())
                 continue;
-            last = uid;
             report(event, Qt::CopyAction);
             const QModelIndex made = m_pane->actionModel()->indexForUID(uid);
             if (!made.isValid())
@@ -264,7 +250,6 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
             emit itemSelectionChanged(made);
         }
     }
-    announceNewTask(last);
     emit deactivateFirstRun();
 }
 
@@ -278,7 +263,6 @@ void NuTaskDropHandler::dropText(QDropEvent* event)
         return;
     }
     report(event, Qt::CopyAction);
-    announceNewTask(uid);
     emit deactivateFirstRun();
 }
 
@@ -334,15 +318,11 @@ void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& pro
                 continue;
             }
             const QString uid = tasks->appendRowToCollection(projectUID, link.title, piece, nextReview);
-            emit itemCountForContextUIDChanged(projectUID);
-            if (!uid.isEmpty() && !contextUID.isEmpty()) {
+            if (!uid.isEmpty() && !contextUID.isEmpty())
                 tasks->addContextToUID(contextUID, uid, QString());
-                emit itemCountForContextUIDChanged(contextUID);
-            }
         }
     }
     report(event, Qt::CopyAction);
-    emit itemCountInListChanged(QString());
     emit deactivateFirstRun();
 }
 
@@ -354,7 +334,6 @@ void NuTaskDropHandler::addLink(const QUrl& url, const QString& title)
     const QString link = url.toString();
     const QString uid = addTaskToShownList(m_pane->actionTreeWidget()->currentIndex(), -1,
                                            title.isEmpty() ? link : title, link, NuTaskAdder::reviewDateForList(m_pane));
-    announceNewTask(uid);
     if (!uid.isEmpty())
         emit itemSelectionChanged(tasks->indexForUID(uid));
 }

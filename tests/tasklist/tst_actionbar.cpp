@@ -1,4 +1,5 @@
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -332,7 +333,9 @@ private slots:
                                 { uid });
         };
         NuActionDockWidget pane(tdb.db());
-        QSignalSpy counts(&pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QString inbox = QStringLiteral("GLOBAL INBOX");
+        QCOMPARE(library.count(inbox), 1);
 
         // Undo while the task's own list is shown: the list holds it again.
         pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
@@ -341,8 +344,7 @@ private slots:
         QCOMPARE(deleted("tLost").value(0).toInt(), 0);
         QVERIFY(deleted("tLost").value(1).isNull());
         QVERIFY(pane.actionModel()->indexForUID("tLost").isValid());
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.takeFirst().value(0).toString(), QStringLiteral("tLost"));
+        QCOMPARE(library.count(inbox), 2);
 
         // Redo while another list is shown: that list is not rebuilt, the counts still follow.
         pane.reloadItemsBySelection("INTERNAL REVIEW FLAGGED", true, 0, 0, 0);
@@ -355,22 +357,20 @@ private slots:
         const QVariant deletedAt = deleted("tLost").value(1);
         QVERIFY(!deletedAt.toString().isEmpty());
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tLost") }));
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.takeFirst().value(0).toString(), QStringLiteral("tLost"));
+        QCOMPARE(library.count(inbox), 1);
 
-        // Redo of a task already deleted changes nothing and still asks for a recount.
+        // Redo of a task already deleted changes nothing.
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         pane.deleteItemWithUID("tLost");
         QCOMPARE(deleted("tLost").value(1), deletedAt);
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
-        QCOMPARE(counts.count(), 1);
-        counts.clear();
+        QCOMPARE(library.count(inbox), 1);
 
         // Undo while Review Flagged is shown: no rebuild of that list.
         pane.undoDeleteItemWithUID("tLost");
         QCOMPARE(pane.actionModel(), flagged);
         QCOMPARE(deleted("tLost").value(0).toInt(), 0);
-        QCOMPARE(counts.count(), 1);
+        QCOMPARE(library.count(inbox), 2);
     }
 
 private:

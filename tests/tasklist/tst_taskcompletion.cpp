@@ -1,5 +1,6 @@
 // TEST_ZONES: Europe/Berlin
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "otherconnection.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -184,7 +185,8 @@ private slots:
         const QVariant taskCount = TestSql::value(tdb.db(), "select count(*) from nuitems");
         SheetAnswerer sheets;
         QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
-        QSignalSpy counts(p.tree, &NuActionTreeWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const int open = library.count("pH");
         QSignalSpy reloads(p.tree, &NuActionTreeWidget::itemListNeedsReload);
 
         p.tree->toggleCompletedForIndex(p.row(uid));
@@ -204,8 +206,14 @@ private slots:
             QCOMPARE(made.at(0).newValue.toString(), QString());
         else
             QCOMPARE(made.at(0).newValue.toDateTime(), kNow);
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.at(0).at(0).toString(), uid);
+        // The project's row counts the open tasks as stored now.
+        const int storedOpen = TestSql::value(tdb.db(), "select count(*) from nuitems where nuprojects_uid='pH' "
+                                                        "and completed_dt is null and coalesce(deleted_flag, 0)=0")
+                                   .toInt();
+        QCOMPARE(library.count("pH"), storedOpen);
+        // The bare date reads as open in the row but as completed in the library's count.
+        if (uid != QLatin1String("tDated"))
+            QCOMPARE(storedOpen, stored == "<null>" ? open + 1 : open - 1);
         QCOMPARE(reloads.count(), 0);
         // Nothing else is touched: no sub-task, no next occurrence.
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems"), taskCount);
@@ -223,15 +231,16 @@ private slots:
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         SheetAnswerer sheets;
         QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
-        QSignalSpy counts(p.tree, &NuActionTreeWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
 
-        // Cancel changes nothing, but the counts are asked for all the same.
+        // Cancel changes nothing.
         p.tree->toggleCompletedForIndex(p.row("tParent"));
         QCOMPARE(sheets.titles, QStringList { "Open subtasks found" });
         QCOMPARE(field(tdb.db(), "completed_dt", "tParent"), QStringLiteral("<null>"));
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         QCOMPARE(undo.count(), 0);
-        QCOMPARE(counts.count(), 1);
+        QCOMPARE(library.counts(), counts);
 
         sheets.answer(KyMessageBox::Confirmed);
         p.tree->toggleCompletedForIndex(p.row("tParent"));
@@ -246,6 +255,8 @@ private slots:
             recorded << r.uid;
         QCOMPARE(recorded, QStringList({ "tParent", "tOpen", "tGrand" }));
         QCOMPARE(TestSql::changeLog(tdb.db()), updates({ "tParent", "tOpen", "tGrand", "tGone" }));
+        // Three open tasks fewer in the project (the deleted one was in no count).
+        QCOMPARE(library.count("pH"), counts.value("pH") - 3);
         // The list was read again.
         QVERIFY(p.tree->model() == p.pane.actionModel());
         QCOMPARE(p.row("tParent").siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), kNowStored);
@@ -375,12 +386,14 @@ private slots:
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         SheetAnswerer sheets;
         QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
-        QSignalSpy counts(p.tree, &NuActionTreeWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
+        const int open = library.count("pH");
         QSignalSpy reloads(p.tree, &NuActionTreeWidget::itemListNeedsReload);
 
         // Nothing current: nothing happens.
         p.tree->delSelectedItem();
-        QCOMPARE(counts.count(), 0);
+        QCOMPARE(library.counts(), counts);
 
         // Without sub-tasks, or with deleted ones only: at once, with a record.
         for (const QString& uid : { "tSingle", "tOpen" }) {
@@ -398,18 +411,17 @@ private slots:
         QCOMPARE(made.at(0).field, QStringLiteral("deleted_flag"));
         QCOMPARE(made.at(0).oldValue.toString(), QString());
         QCOMPARE(made.at(0).newValue.toString(), QStringLiteral("1"));
-        QCOMPARE(counts.count(), 2);
+        QCOMPARE(library.count("pH"), open - 2);
         QCOMPARE(reloads.count(), 0);
 
         // Only completed sub-tasks still ask; Cancel leaves everything.
         undo.clear();
-        counts.clear();
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         p.tree->setCurrentIndex(p.row("tKeeper"));
         p.tree->delSelectedItem();
         QCOMPARE(sheets.titles, QStringList { "Undeleted subtasks found" });
         QVERIFY(field(tdb.db(), "deleted_flag", "tKeeper") != QLatin1String("1"));
-        QCOMPARE(counts.count(), 0);
+        QCOMPARE(library.count("pH"), open - 2);
 
         // Auto-Delete takes the completed sub-task along, without a record.
         sheets.answer(KyMessageBox::Confirmed);
@@ -419,7 +431,8 @@ private slots:
         QCOMPARE(TestSql::changeLog(tdb.db()), updates({ "tKeeperDone", "tKeeper" }));
         QCOMPARE(undo.count(), 0);
         QCOMPARE(reloads.count(), 1);
-        QCOMPARE(counts.count(), 1);
+        // The completed sub-task was in no count.
+        QCOMPARE(library.count("pH"), open - 3);
         QVERIFY(!p.row("tKeeper").isValid());
     }
 

@@ -1,12 +1,15 @@
 // TEST_ZONES: Europe/Berlin
+#include "datebarbadges.h"
 #include "dragsimulator.h"
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardtile.h"
@@ -271,24 +274,36 @@ private slots:
         sink.resize(100, 100);
         simulator.aimAt(&sink, { QPoint(10, 10) });
 
-        // From another list (the context list of Anna): the row leaves the view, the database stays.
+        // From another list (the context list of Anna): the row leaves the view; the tree
+        // itself writes nothing, and the library counts what the drop target wrote (here
+        // the task filed in Garden, as a drop on its library row does).
         MERIVON_FIXTURE(tdb.db(), "row nuitemcontext  uid=l1 itemuid=tAnna contextuid=cA type=''");
         {
             Pane pane(tdb.db(), QStringLiteral("cA"), 1);
             QVERIFY(pane.shownUIDs().contains(QStringLiteral("tAnna")));
+            LibraryBeside library(tdb.db());
+            QCOMPARE(library.count("pH"), 2);
+            QCOMPARE(library.count("pG"), 0);
             TestSql::clearChangeLog(tdb.db());
-            QSignalSpy counts(pane.tree(), &NuActionTreeWidget::itemCountInListChanged);
+            sink.onDrop = [] {
+                QVERIFY(KySqlRunner().write(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
+                                            { QStringLiteral("pG"), QStringLiteral("tAnna") }, QStringLiteral("UPDATE"),
+                                            QStringLiteral("nuitems"), QStringLiteral("tAnna")));
+            };
             QSignalSpy clicks(pane.tree(), &NuActionTreeWidget::clicked);
             pane.drag(QStringLiteral("tAnna"));
             QCOMPARE(simulator.result(), Qt::MoveAction);
             QVERIFY(!pane.shownUIDs().contains(QStringLiteral("tAnna")));
-            QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
-            QCOMPARE(counts.size(), 1);
-            QCOMPARE(counts.first().first().toString(), QString());
+            QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tAnna") }));
+            QCOMPARE(library.count("pH"), 1);
+            QCOMPARE(library.count("pG"), 1);
+            QCOMPARE(library.count("cA"), 1);
             // The press selected the row; the finished move leaves no row current.
             QVERIFY(!clicks.isEmpty());
             QVERIFY(!clicks.last().first().toModelIndex().isValid());
             QVERIFY(!pane.tree()->currentIndex().isValid());
+            // Back home for the next case.
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set nuprojects_uid='pH' where uid='tAnna'")));
         }
         // From Review Next Steps: the row stays and shows its project as stored now.
         {
@@ -337,12 +352,13 @@ private slots:
         Pane pane(tdb.db(), QStringLiteral("cA"), 1);
         MERIVON_FIXTURE(tdb.db(), "row nuitemcontext  uid=l1 itemuid=tAnna contextuid=cA type=''");
         pane.pane.reloadWithFilterApplied(true);
-        QSignalSpy counts(pane.tree(), &NuActionTreeWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
         pane.drag(QStringLiteral("tAnna"));
         QCOMPARE(simulator.dragCount(), 1);
         QCOMPARE(simulator.result(), Qt::DropAction(action));
         QVERIFY(pane.shownUIDs().contains(QStringLiteral("tAnna")));
-        QCOMPARE(counts.size(), 0);
+        QCOMPARE(library.counts(), counts);
     }
 
     // A drop on a date segment rebuilds the list while the tree's own drag runs:
@@ -359,7 +375,8 @@ private slots:
         simulator.aimAt(bar, { bar->segmentRect(tomorrow).center() });
         ActionModel* before = pane.pane.actionModel();
         TestSql::clearChangeLog(tdb.db());
-        QSignalSpy counts(pane.tree(), &NuActionTreeWidget::itemCountInListChanged);
+        const int today = bar->todaySegment();
+        QCOMPARE(DateBarBadges::number(bar, today), 1);
         pane.drag(QStringLiteral("tAnna"));
         QCOMPARE(simulator.result(), Qt::MoveAction);
         QVERIFY(pane.pane.actionModel() != before);
@@ -367,7 +384,9 @@ private slots:
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tAnna") }));
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select review_dt from nuitems where uid='tAnna'")).toString(),
                  QStringLiteral("2026-12-17 09:00:00 +0000"));
-        QCOMPARE(counts.size(), 1);
+        // The date bar's numbers follow: the task left today for tomorrow.
+        QCOMPARE(DateBarBadges::number(bar, today), 0);
+        QCOMPARE(DateBarBadges::number(bar, tomorrow), 1);
         QCOMPARE(pane.tree()->model(), pane.pane.actionModel());
     }
 };

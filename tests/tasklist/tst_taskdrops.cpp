@@ -1,6 +1,7 @@
 // TEST_ZONES: Europe/Berlin
 // TEST_TIMEOUT: 300
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -185,7 +186,8 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW EVERYTHING"));
         TestSql::clearChangeLog(tdb.db());
-        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountForContextUIDChanged);
+        LibraryBeside library(tdb.db());
+        QCOMPARE(library.count("cA"), 0);
         const auto mime = context(QStringLiteral("cA"));
         QVERIFY(drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle")), modifiers));
         QCOMPARE(drops.action, Qt::CopyAction);
@@ -195,14 +197,13 @@ private slots:
         QCOMPARE(links.first().mid(0, 3), QVariantList({ "tMiddle", "cA", role }));
         QCOMPARE(TestSql::changeLog(tdb.db()),
                  QStringList({ TestSql::logEntry("INSERT", "nuitemcontext", links.first().at(3).toString()) }));
-        QCOMPARE(counts.size(), 1);
-        QCOMPARE(counts.first().first().toString(), QStringLiteral("cA"));
+        QCOMPARE(library.count("cA"), 1);
 
         // Again, in any role: nothing new, yet the drop counts as done.
         QVERIFY(drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle")), Qt::ShiftModifier));
         QCOMPARE(drops.action, Qt::CopyAction);
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext")).toInt(), 1);
-        QCOMPARE(counts.size(), 2);
+        QCOMPARE(library.count("cA"), 1);
     }
 
     void aContextDropChangesNothingElsewhere_data()
@@ -249,7 +250,8 @@ private slots:
         PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW EVERYTHING"));
         drops.tree()->setCurrentIndex(drops.row(QStringLiteral("tOther")));
         TestSql::clearChangeLog(tdb.db());
-        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        QMap<QString, int> counts = library.counts();
         const int topLevel = drops.pane.actionModel()->rowCount(QModelIndex());
         const auto mime = task(QStringLiteral("tDeep"));
         QVERIFY(drops.drop(mime.get(), drops.on(QStringLiteral("tOther")), Qt::AltModifier));
@@ -270,7 +272,10 @@ private slots:
         QCOMPARE(model->rowCount(QModelIndex()), topLevel + 1);
         QCOMPARE(model->index(topLevel, ActionModel::ColUid, QModelIndex()).data().toString(), made.first());
         QVERIFY(!drops.tree()->currentIndex().isValid());
-        QCOMPARE(counts.size(), 1);
+        // The copy counts in its project and in the context it is linked to.
+        counts[QStringLiteral("pH")] += 1;
+        counts[QStringLiteral("cA")] += 1;
+        QCOMPARE(library.counts(), counts);
     }
 
     void aTaskDroppedOnTheTreeFindsItsParent_data()
@@ -383,7 +388,8 @@ private slots:
         PaneDrops drops(tdb.db(), QStringLiteral("pH"));
         TestSql::clearChangeLog(tdb.db());
         QSignalSpy selections(&drops.pane, &NuActionDockWidget::itemSelectionChanged);
-        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
         const QString web = QStringLiteral("https://example.org/?q=';drop table nuattachments;--");
         const auto mime = links({ QUrl::fromLocalFile(file.fileName()).toString(), web, missing });
         drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle")));
@@ -404,7 +410,9 @@ private slots:
         // No new task; one selection signal per link, so that a preview shows them.
         QVERIFY(newTaskUIDs(tdb.db()).isEmpty());
         QCOMPARE(selections.size(), 3);
-        QCOMPARE(counts.size(), 1);
+        // The row shows its two attachments; attachments move no count.
+        QCOMPARE(drops.row(QStringLiteral("tMiddle")).data(ActionModel::AttachmentCountRole).toInt(), 2);
+        QCOMPARE(library.counts(), counts);
         // The missing file is named to the user once the drop is over.
         QTRY_COMPARE(boxes.texts.size(), 1);
         QVERIFY(boxes.texts.first().contains(QStringLiteral("gone.txt")));
@@ -496,7 +504,8 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         PaneDrops drops(tdb.db(), list, loadFlag);
         TestSql::clearChangeLog(tdb.db());
-        QSignalSpy contexts(&drops.pane, &NuActionDockWidget::itemCountForContextUIDChanged);
+        LibraryBeside library(tdb.db());
+        QMap<QString, int> counts = library.counts();
         QSignalSpy firstRun(&drops.pane, &NuActionDockWidget::deactivateFirstRun);
         // Texts reach the database as they are, quotes and all.
         const QString title = QStringLiteral("Robert'); drop table nuitems;--");
@@ -544,7 +553,11 @@ private slots:
         }
         QCOMPARE(TestSql::changeLog(tdb.db()), expectedLog);
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems")).toInt(), 4 + 3);
-        QCOMPARE(contexts.size(), context.isEmpty() ? 0 : 3);
+        // The library counts the three new tasks where they were filed and linked.
+        counts[project] += 3;
+        if (!context.isEmpty())
+            counts[context] += 3;
+        QCOMPARE(library.counts(), counts);
         QCOMPARE(firstRun.size(), 1);
         // The last new task is the current row.
         QCOMPARE(drops.tree()->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(), made.last());
@@ -717,7 +730,8 @@ private slots:
             QCOMPARE(when.date(), kNow.date().addDays(1));
             review = when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
         }
-        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        QMap<QString, int> counts = library.counts();
         if (linkDrop) {
             const auto mime = links({ QStringLiteral("https://example.org/a") });
             QVERIFY(drops.drop(mime.get(), drops.emptySpace()));
@@ -751,9 +765,11 @@ private slots:
                      .toInt(),
                  0);
         QCOMPARE(drops.row(made.first()).isValid(), shown);
-        // Filed outside the shown list: the Inbox's count is asked for through the task.
-        QVERIFY(!counts.isEmpty());
-        QCOMPARE(counts.last().first().toString(), made.first());
+        // Filed outside the shown list: the Inbox counts it, and the context it was linked to.
+        counts[QStringLiteral("GLOBAL INBOX")] += 1;
+        if (!context.isEmpty())
+            counts[context] += 1;
+        QCOMPARE(library.counts(), counts);
     }
 
     void aTaskDroppedOnADateSegmentIsRescheduled_data()
