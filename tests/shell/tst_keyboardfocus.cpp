@@ -202,7 +202,8 @@ private slots:
                 QWidget* before = QApplication::focusWidget();
                 if (!WindowManager::pressKey(QStringLiteral("Tab")))
                     break;
-                QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 1000);
+                // Focus may stay put at the last stop; the checks below read where it is.
+                (void)QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 1000);
                 QWidget* now = QApplication::focusWidget();
                 if (!now || now == search || now == before)
                     break;
