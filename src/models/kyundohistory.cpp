@@ -3,6 +3,7 @@
 #include "models/projectwriter.h"
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
+#include "models/tasklistcomposer.h"
 #include "models/taskwriter.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
@@ -143,9 +144,12 @@ KyUndoHistory::Replay KyUndoHistory::replay(KyUndoRecord& record, bool redo, QSt
     if (record.type() == KyUndoRecord::Type::TaskDeleted) {
         ok = redo ? writer.markDeleted(uid) : writer.restore(uid);
     } else {
-        // A completion made again takes the time of the replay, not the one it had.
-        const QString value = (redo ? record.newValue() : record.oldValue()).toString();
-        ok = value.isEmpty() ? writer.reopen(uid) : writer.complete(uid);
+        // A completion made again gets back the time it had, not the time of the replay.
+        const QVariant value = redo ? record.newValue() : record.oldValue();
+        const QString completedAt = value.metaType().id() == QMetaType::QDateTime
+            ? TaskListComposer::storedDateText(value.toDateTime())
+            : value.toString();
+        ok = completedAt.isEmpty() ? writer.reopen(uid) : writer.completeAt(uid, completedAt);
     }
     return ok ? Replay::Done : Replay::Failed;
 }

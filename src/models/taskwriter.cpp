@@ -169,10 +169,15 @@ QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
 
 bool TaskWriter::complete(const QString& uid, bool* changed)
 {
+    return completeAt(uid, nowStoredText(), changed);
+}
+
+bool TaskWriter::completeAt(const QString& uid, const QString& completedAt, bool* changed)
+{
     KySqlRunner runner(m_db);
     return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt=? where uid=? "
                                                      "and completed_dt is null"),
-                                      { nowStoredText(), uid }, kUpdate, kTable, uid, changed),
+                                      { completedAt, uid }, kUpdate, kTable, uid, changed),
                     runner);
 }
 

@@ -50,6 +50,8 @@ public:
     // deleted; a task already so (or gone) is left alone and that is no failure.
     // changed, when given, tells whether the task's row changed.
     bool complete(const QString& uid, bool* changed = nullptr);
+    // Completed at a given time (stored date text): a completion made again keeps its time.
+    bool completeAt(const QString& uid, const QString& completedAt, bool* changed = nullptr);
     bool reopen(const QString& uid);
     bool markDeleted(const QString& uid, bool* changed = nullptr);
     // All or nothing; changedUids, when given, gets the tasks whose row changed.
