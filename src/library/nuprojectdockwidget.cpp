@@ -8,6 +8,7 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "storage/kyink.h"
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -19,6 +20,8 @@
 
 namespace {
 const char* const kMasterConnection = "MASTER";
+// The library's own ground in any theme.
+const QColor kLibraryGround(224, 228, 239);
 } // namespace
 
 NuProjectDockWidget::NuProjectDockWidget(QSqlDatabase db, QWidget* parent)
@@ -53,8 +56,13 @@ NuProjectDockWidget::NuProjectDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_tree, &NuProjectTreeWidget::addProject, this, &NuProjectDockWidget::addCollection);
     connect(m_tree, &NuProjectTreeWidget::addContext, this, &NuProjectDockWidget::addContext);
 
-    m_tree->setStyleSheet(
-        QStringLiteral("QTreeView {background: rgb(224,228,239); selection-background-color:transparent; }"));
+    m_tree->setStyleSheet(QStringLiteral("QTreeView {background: %1; selection-background-color:transparent; }")
+                              .arg(kLibraryGround.name()));
+    // What the style draws on that ground (the branch arrows, texts without a colour of
+    // their own) takes its ink, not the theme's.
+    QPalette palette = m_tree->palette();
+    KyInk::setTextRoles(&palette, kLibraryGround);
+    m_tree->setPalette(palette);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

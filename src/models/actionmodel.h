@@ -205,7 +205,8 @@ public:
     const TaskListParams& listParams() const { return m_params; }
     // The connection the model reads and writes.
     QSqlDatabase connection() const { return m_db; }
-    // The open tasks of a list given as parameters, whose window may end just before its end.
+    // The open tasks of a list given as parameters, at its protection level; its window
+    // may end just before its end.
     int getCountForModel(const TaskListParams& params) { return TaskListLoader(m_db).count(params); }
 
     // The trash bar's restore: the deletion mark goes, the deletion time stays.

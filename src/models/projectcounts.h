@@ -41,10 +41,11 @@ public:
     static int projectLevel(const QVariant& value);
     static bool isHiddenAt(int projectLevel, int unlockedLevel);
     static QString countText(const QHash<QString, qint64>& counts, bool ok, const QString& uid);
+    // Whether the level hides the project: it or a project above it lies above the level.
+    bool isProjectHidden(const QString& projectUid, int level) const;
 
 private:
     void foldStrayIntoInbox(QHash<QString, qint64>* counts, bool* ok) const;
-    bool isProjectHidden(const QString& projectUid, int level) const;
 
     KySqlRunner m_runner;
 };

@@ -98,3 +98,15 @@ TaskListClauses& TaskListClauses::sortedBy(int sortOrder)
         return *this;
     }
 }
+
+QString TaskListClauses::reviewDated(const QString& prefix)
+{
+    // A residual test: the windows' range on review_dt still picks the index.
+    return QStringLiteral("(%1review_dt like '____-__-__ __:__:__ _____' or %1review_dt like '____-__-__ __:__:__')")
+        .arg(prefix);
+}
+
+QString TaskListClauses::reviewUndated(const QString& prefix)
+{
+    return QStringLiteral("(%1review_dt is null or not %2)").arg(prefix, reviewDated(prefix));
+}

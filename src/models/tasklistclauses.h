@@ -35,6 +35,12 @@ public:
 
     TaskListStatement statement() const { return m_statement; }
 
+    // Whether a task's review date is a date, as its row shows it: a text of a stored
+    // date's shape (19 or 25 characters, see KyStoredDates). An empty or unreadable text
+    // is no date, as NULL is: in no dated window, but where undated tasks are listed.
+    static QString reviewDated(const QString& prefix = QString());
+    static QString reviewUndated(const QString& prefix = QString());
+
 private:
     QString m_prefix;
     TaskListStatement m_statement;

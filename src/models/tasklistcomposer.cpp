@@ -4,6 +4,7 @@
 #include "models/strayprojects.h"
 #include "models/tasklistclauses.h"
 #include "storage/kyclock.h"
+#include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
 
@@ -27,11 +28,6 @@ QString selectListOf(const QString& prefix)
         names << prefix + field;
     }
     return names.join(QLatin1String(", ")) + QLatin1Char(' ');
-}
-
-QDateTime todayAt(int hour, int minute)
-{
-    return QDateTime(KyClock::currentDate(), QTime(hour, minute));
 }
 
 const QString kNotDeleted = QStringLiteral(" (deleted_flag=0 or deleted_flag is null)");
@@ -73,11 +69,18 @@ TaskListStatement reviewList(const TaskListParams& params, bool count, const QSt
     });
 }
 
+// The test on the review date, for review dates that are dates: a text that is no
+// date would otherwise fall in a window by its letters.
+QString dated(const QString& test)
+{
+    return QStringLiteral(" and ") + test + QStringLiteral(" and ") + TaskListClauses::reviewDated();
+}
+
 // Review lists over the review date from one instant up to another, not included.
 TaskListStatement reviewedWithin(const TaskListParams& params, bool count, const QDateTime& from,
                                  const QDateTime& to)
 {
-    return reviewList(params, count, QStringLiteral(" and review_dt >= ? and review_dt < ?"),
+    return reviewList(params, count, dated(QStringLiteral("review_dt >= ? and review_dt < ?")),
                       {TaskListComposer::storedDateText(from), TaskListComposer::storedDateText(to)});
 }
 
@@ -112,28 +115,30 @@ TaskListStatement nextStepsList(const TaskListParams& params, bool count)
     const QString endTest = params.windowEndExclusive ? QStringLiteral("review_dt < ?")
                                                       : QStringLiteral("review_dt <= ?");
     if (hasStart && hasEnd)
-        return reviewList(params, count, QStringLiteral(" and (review_dt >= ? and ") + endTest + QStringLiteral(")"),
-                          {start, end});
-    if (hasStart && params.windowEnd.isValid())
-        return reviewList(params, count, QStringLiteral(" and (review_dt >= ? or review_dt is null)"), {start});
+        return reviewList(params, count, dated(QStringLiteral("review_dt >= ? and ") + endTest), {start, end});
+    if (hasStart && params.windowEnd.isValid()) {
+        return reviewList(params, count,
+                          QStringLiteral(" and (review_dt >= ? or ") + TaskListClauses::reviewUndated() + QStringLiteral(")"),
+                          {start});
+    }
     if (hasStart)
-        return reviewList(params, count, QStringLiteral(" and (review_dt >= ?)"), {start});
+        return reviewList(params, count, dated(QStringLiteral("review_dt >= ?")), {start});
     if (hasEnd)
-        return reviewList(params, count, QStringLiteral(" and ") + endTest, {end});
+        return reviewList(params, count, dated(endTest), {end});
     return reviewList(params, count);
 }
 
 TaskListStatement overdueList(const TaskListParams& params, bool count)
 {
-    return reviewList(params, count, QStringLiteral(" and review_dt <= ?"),
-                      {TaskListComposer::storedDateText(todayAt(0, 0))});
+    return reviewList(params, count, dated(QStringLiteral("review_dt <= ?")),
+                      {TaskListComposer::storedDateText(KyDayBounds::start(KyClock::currentDate()))});
 }
 
 // Up to the next day's 00:00, not included, so the day's last minute belongs to it.
 TaskListStatement todayList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
-    return reviewedWithin(params, count, todayAt(0, 0), QDateTime(today.addDays(1), QTime(0, 0)));
+    return reviewedWithin(params, count, KyDayBounds::start(today), KyDayBounds::end(today));
 }
 
 // From the Sunday before today up to the Monday after the coming Sunday, not included.
@@ -141,13 +146,13 @@ TaskListStatement thisWeekList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
     const int weekday = today.dayOfWeek();
-    return reviewedWithin(params, count, QDateTime(today.addDays(-weekday), QTime(0, 0)),
-                          QDateTime(today.addDays(8 - weekday), QTime(0, 0)));
+    return reviewedWithin(params, count, KyDayBounds::start(today.addDays(-weekday)),
+                          KyDayBounds::end(today.addDays(7 - weekday)));
 }
 
 TaskListStatement somedayList(const TaskListParams& params, bool count)
 {
-    return reviewList(params, count, QStringLiteral(" and review_dt is null"));
+    return reviewList(params, count, QStringLiteral(" and ") + TaskListClauses::reviewUndated());
 }
 
 TaskListStatement flaggedList(const TaskListParams& params, bool count)
@@ -161,7 +166,7 @@ TaskListStatement everythingList(const TaskListParams& params, bool count)
 }
 
 // A project (or the Inbox): its undeleted tasks, as a tree the top level or the
-// sub-tasks of params.parentUID. An open task may have an empty completion text.
+// sub-tasks of params.parentUID.
 TaskListStatement projectList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [&](TaskListClauses& q) {
@@ -169,11 +174,7 @@ TaskListStatement projectList(const TaskListParams& params, bool count)
             q.add(QStringLiteral(" (super_uid='' or super_uid is null) and"));
         else if (params.structure == TaskListParams::Tree)
             q.add(QStringLiteral(" (super_uid=?) and"), {params.parentUID});
-        q.add(kNotDeleted);
-        if (params.completedFilter == TaskListParams::OpenTasks)
-            q.add(QStringLiteral(" and (completed_dt='' or completed_dt is null) "));
-        else
-            q.completed(params.completedFilter);
+        q.add(kNotDeleted).completed(params.completedFilter);
         // The Inbox also holds the tasks an earlier version filed under a list's id.
         if (params.listUID == KyListIds::Inbox) {
             QVariantList values;
@@ -325,6 +326,17 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     }
     // An unknown kind loads nothing.
     return TaskListStatement();
+}
+
+TaskListStatement TaskListComposer::countAmongStatement(const TaskListParams& params)
+{
+    TaskListStatement st = listStatement(params, true);
+    if (st.isEmpty())
+        return st;
+    // A count has no order clause: its conditions end the statement.
+    const bool aliased = params.searchText.isEmpty() && params.kind == TaskListParams::ContextList;
+    st.sql += aliased ? QStringLiteral(" and nu.uid in (%1)") : QStringLiteral(" and uid in (%1)");
+    return st;
 }
 
 TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,

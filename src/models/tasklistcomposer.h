@@ -17,6 +17,9 @@ public:
     // The rows of the list (or their number). params.parentUID selects the sub-tasks
     // of that task in a project tree or the Trash.
     static TaskListStatement listStatement(const TaskListParams& params, bool count = false);
+    // The count statement of the list narrowed to the tasks whose uids go where "%1"
+    // stands (KySqlInList's form, after the statement's own values).
+    static TaskListStatement countAmongStatement(const TaskListParams& params);
     // Repeating tasks that may occur in the window. A sort order (0 to 4) orders them
     // as the list; any other value leaves them in the database's order.
     static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,

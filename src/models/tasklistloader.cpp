@@ -256,10 +256,11 @@ int TaskListLoader::count(const TaskListParams& params) const
     counted.structure = TaskListParams::Tree;
     counted.projectScope.clear();
     counted.contextScope.clear();
-    counted.protectionLevel = 0;
 
+    const bool repeats = counted.listUID == KyListIds::ReviewNextSteps && counted.windowStart.isValid();
     KySqlRunner runner(m_db);
     int count = 0;
+    QSet<QString> searchMatches;
     if (counted.searchText.isEmpty()) {
         const TaskListStatement st = TaskListComposer::listStatement(counted, true);
         if (!st.isEmpty()) {
@@ -274,28 +275,44 @@ int TaskListLoader::count(const TaskListParams& params) const
         KySqlRows rows = runner.select(st.sql, st.values);
         traceFailure(rows);
         while (rows.next()) {
-            if (searchMatchesRow(rows, counted.searchText))
-                ++count;
-        }
-    }
-
-    if (counted.listUID == KyListIds::ReviewNextSteps && counted.windowStart.isValid()) {
-        const TaskListStatement st = TaskListComposer::repeatStatement(
-            counted.windowStart, counted.windowEnd, TaskListParams::OpenTasks, 0);
-        kyDebug() << QVariant(st.sql);
-        KySqlRows rows = runner.select(st.sql, st.values);
-        traceFailure(rows);
-        QSet<QString> seen;
-        while (rows.next()) {
-            const QString uid =
-                rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-            if (seen.contains(uid))
+            if (!searchMatchesRow(rows, counted.searchText))
                 continue;
-            if (repeatOccursInWindow(rows, counted.windowStart, counted.windowLastInstant())) {
-                ++count;
-                seen.insert(uid);
-            }
+            ++count;
+            if (repeats)
+                searchMatches.insert(rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString());
         }
     }
-    return count;
+    if (!repeats)
+        return count;
+
+    const TaskListStatement st = TaskListComposer::repeatStatement(
+        counted.windowStart, counted.windowEnd, TaskListParams::OpenTasks, counted.protectionLevel);
+    kyDebug() << QVariant(st.sql);
+    KySqlRows rows = runner.select(st.sql, st.values);
+    traceFailure(rows);
+    QSet<QString> seen;
+    QStringList occurring;
+    while (rows.next()) {
+        const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
+        if (seen.contains(uid))
+            continue;
+        seen.insert(uid);
+        if (repeatOccursInWindow(rows, counted.windowStart, counted.windowLastInstant()))
+            occurring << uid;
+    }
+    // The list shows a repeating task it holds already once, not again as a repeat.
+    int listed = 0;
+    if (!counted.searchText.isEmpty()) {
+        for (const QString& uid : std::as_const(occurring))
+            listed += searchMatches.contains(uid) ? 1 : 0;
+    } else if (!occurring.isEmpty()) {
+        const TaskListStatement among = TaskListComposer::countAmongStatement(counted);
+        KySqlInList(runner, among.sql, among.values).select(occurring, [&listed](KySqlRows& found) {
+            traceFailure(found);
+            while (found.next())
+                listed += found.value(0).toInt();
+            return true;
+        });
+    }
+    return count + int(occurring.size()) - listed;
 }

@@ -24,7 +24,8 @@ public:
     // window start, the repeating tasks that occur in the window and are not below
     // treeRoot yet.
     void load(const TaskListParams& params, Taskling* parentNode, Taskling* treeRoot) const;
-    // The open tasks the list shows, counted as the date bar and the badge count them.
+    // The open tasks the list shows at params.protectionLevel, each once, whatever its
+    // completed filter, structure and scope: the date bar's and the badge's numbers.
     int count(const TaskListParams& params) const;
 
     // Does the list nest sub-tasks under their parents?

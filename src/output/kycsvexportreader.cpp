@@ -75,7 +75,7 @@ bool KyCsvExportReader::read(const QString& input)
         bool isNumber = false;
         const double flag = fields.value(9).trimmed().toDouble(&isNumber);
         task.flagged = isNumber && flag > 0;
-        task.note = fields.value(10).trimmed();
+        task.note = fields.value(10);
         const qsizetype dot = id.lastIndexOf(QLatin1Char('.'));
         if (dot > 0)
             task.parent = taskOfId.value(id.left(dot), -1);

@@ -25,7 +25,7 @@ public:
         QString completed;
         QString duration;
         bool flagged = false;
-        QString note;        // trimmed
+        QString note;        // as written
         int parent = -1;     // index into tasks(), -1 for none
     };
 

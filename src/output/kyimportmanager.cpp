@@ -107,8 +107,18 @@ bool KyImportManager::processCSVFile(QString path)
         return false;
     }
     const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // A byte order mark names the encoding; without one the export is UTF-8. A
+    // file that does not decode is refused rather than stored with its letters lost.
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8),
+                           QStringConverter::Flag::Stateless);
     const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        m_errorText = tr("\"%1\" is not text in UTF-8, or in the encoding its byte order mark names, so nothing "
+                         "was imported. Export the tasks again as UTF-8 (Unicode) and import that file.")
+                          .arg(fileName);
+        tell(tr("This file cannot be imported"), m_errorText);
+        return false;
+    }
 
     KyCsvExportReader reader;
     if (!reader.read(text)) {

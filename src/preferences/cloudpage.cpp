@@ -2,6 +2,7 @@
 
 #include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
+#include "storage/kyink.h"
 #include "sync/kycloudservice.h"
 #include "sync/kycloudsynccontroller.h"
 #include "widgets/kymessagebox.h"
@@ -26,7 +27,12 @@
 
 namespace {
 
-const char kGrey[] = "color: rgb(100,100,100)";
+// Notes in grey on the page's ground, which follows the palette: a lighter grey on a dark one.
+QString greyStyle(const QWidget* label)
+{
+    return QStringLiteral("color: %1")
+        .arg(KyInk::readable(QColor(100, 100, 100), label->palette().color(QPalette::Window)).name());
+}
 
 QLabel* smallLabel(const QString& text, QWidget* parent)
 {
@@ -242,7 +248,7 @@ QString CloudPage::storedToken(QString* errorText) const
 void CloudPage::showStatus(const QString& text, bool error)
 {
     m_status->setText(text);
-    m_status->setStyleSheet(error ? QStringLiteral("color: red") : QString::fromLatin1(kGrey));
+    m_status->setStyleSheet(error ? QStringLiteral("color: red") : greyStyle(m_status));
 }
 
 bool CloudPage::event(QEvent* event)
@@ -305,7 +311,7 @@ void CloudPage::verifyLastSyncLabel()
 {
     m_lastSync->setText(tr("Last Sync with Cloud: ")
                         + QSettings().value(QStringLiteral("lastCloudSync"), QStringLiteral("Never")).toString());
-    m_lastSync->setStyleSheet(QString::fromLatin1(kGrey));
+    m_lastSync->setStyleSheet(greyStyle(m_lastSync));
 }
 
 bool CloudPage::credentialsValid()

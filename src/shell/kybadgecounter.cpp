@@ -7,6 +7,7 @@
 #include "shell/mainwindow.h"
 #include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
+#include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/reviewsegmentwindows.h"
@@ -43,7 +44,7 @@ void KyBadgeCounter::updateAppBadge()
         if (kind == 1)
             ReviewSegmentWindows::applyDayWindow(&review, today);
         else
-            review.windowEnd = QDateTime(today, QTime(0, 0, 0, 0));
+            review.windowEnd = KyDayBounds::start(today);
         badge->setBadgeNumber(model->getCountForModel(review));
         return;
     }

@@ -1,5 +1,7 @@
 #include "shell/kydaybreak.h"
 
+#include "storage/kydaybounds.h"
+
 #include <QTimeZone>
 
 QDateTime KyDayBreak::nextMidnight(const QDateTime& now)
@@ -14,7 +16,7 @@ QDateTime KyDayBreak::nextMidnight(const QDateTime& now)
         return tomorrow.startOfDay(Qt::UTC);
     case Qt::LocalTime:
     default:
-        return tomorrow.startOfDay(Qt::LocalTime);
+        return KyDayBounds::start(tomorrow);
     }
 }
 

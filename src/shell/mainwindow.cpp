@@ -21,6 +21,7 @@
 #include "shell/kyreadfailurenotice.h"
 #include "shell/kywindowplacement.h"
 #include "shell/kywritefailurenotice.h"
+#include "storage/kyink.h"
 #include "storage/undoredoobject.h"
 #include "sync/kycloudsynccontroller.h"
 #include "sync/kyupdatemanager.h"
@@ -288,8 +289,12 @@ void MainWindow::createStatusBar()
         { ":/Pictomill Desktop/build/StatusbarButtonInspector.png", padded },
         { ":/Pictomill Desktop/build/StatusbarButtonCloud.png", padded },
     };
+    // The pictures are drawn dark for a light bar; on a dark theme's bar they take its text colour.
+    const QPalette bar = statusBar()->palette();
     for (const ButtonSpec& spec : specs) {
-        auto* button = new QPushButton(QIcon(QString::fromUtf8(spec.icon)), QString());
+        const QPixmap picture(QString::fromUtf8(spec.icon));
+        auto* button = new QPushButton(
+            QIcon(KyInk::pictureOn(picture, bar.color(QPalette::Window), bar.color(QPalette::ButtonText))), QString());
         button->setFlat(true);
         button->setStyleSheet(spec.style);
         statusBar()->addWidget(button, 0);

@@ -197,6 +197,9 @@ int MerivonStartup::run(int argc, char** argv)
         openError = handler->lastErrorText();
         printRefusal(openError);
         delete mainWindow;
+        // Models the window replaced while it was made wait for the event loop to
+        // be deleted; they hold the connection, which can only go after them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         handler->closeMasterDBConnection();
         mainWindow = new MainWindow(nullptr);
     }

@@ -395,6 +395,9 @@ bool DBHandler::openPostgreSQLDatabase(const QString& host, const QString& datab
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), masterConnectionName());
+        // The server's notices ("relation ... already exists, skipping") would reach
+        // standard error through the client library; they tell the user nothing.
+        db.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
         db.setHostName(host);
         db.setDatabaseName(databaseName);
         db.setUserName(user);

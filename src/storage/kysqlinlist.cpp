@@ -1,7 +1,7 @@
 #include "storage/kysqlinlist.h"
 
-KySqlInList::KySqlInList(const KySqlRunner& runner, const QString& sql)
-    : m_runner(runner), m_sql(sql)
+KySqlInList::KySqlInList(const KySqlRunner& runner, const QString& sql, const QVariantList& leadingValues)
+    : m_runner(runner), m_sql(sql), m_leading(leadingValues)
 {
 }
 
@@ -11,7 +11,7 @@ bool KySqlInList::forEachSlice(const QStringList& values,
     for (qsizetype start = 0; start < values.size(); start += kValuesPerStatement) {
         const QStringList slice = values.mid(start, kValuesPerStatement);
         QStringList marks;
-        QVariantList bound;
+        QVariantList bound = m_leading;
         for (const QString& value : slice) {
             marks << QStringLiteral("?");
             bound << value;

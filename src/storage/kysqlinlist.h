@@ -17,8 +17,9 @@ public:
     static constexpr int kValuesPerStatement = 400;
 
     // sql holds one "%1" where the marks of a slice go, e.g.
-    // "select uid from nuitems where super_uid in (%1)".
-    KySqlInList(const KySqlRunner& runner, const QString& sql);
+    // "select uid from nuitems where super_uid in (%1)"; the leading values are
+    // bound to the marks before it, in every slice.
+    KySqlInList(const KySqlRunner& runner, const QString& sql, const QVariantList& leadingValues = QVariantList());
 
     // First column of every row of every slice, in slice order; ok false when a slice failed.
     QVariantList column(const QStringList& values, bool* ok = nullptr) const;
@@ -35,6 +36,7 @@ private:
 
     KySqlRunner m_runner;
     QString m_sql;
+    QVariantList m_leading;
 };
 
 #endif // KYSQLINLIST_H

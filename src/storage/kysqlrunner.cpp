@@ -311,11 +311,13 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             return false;
         }
     }
+    const bool postgres = isPostgres();
     for (const QVariant& value : values) {
-        if (value.typeId() == QMetaType::QString && !isStorableText(value.toString())) {
+        if (value.typeId() == QMetaType::QString
+            && !KyStorableText::isStorable(value.toString(), postgres)) {
             fail(QObject::tr("The text contains characters that cannot be stored "
                              "(an unpaired surrogate, a noncharacter such as U+FFFE, "
-                             "or U+FEFF at its start)."),
+                             "U+FEFF at its start, or on PostgreSQL a NUL character)."),
                  write);
             return false;
         }
@@ -471,14 +473,16 @@ bool KySqlRunner::requireRow(const QString& tableName, const QString& uid)
 
 bool KySqlRunner::applyReceived(const QString& sql, const QVariantList& values,
                                 const QString& changeType, const QString& tableName,
-                                const QString& uid)
+                                const QString& uid, const QDateTime& loggedAt, bool* changed)
 {
-    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, nullptr, LogRow::Skip);
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed,
+                    uid.isEmpty() ? LogRow::Skip : LogRow::Write, loggedAt);
 }
 
 bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                            const QString& changeType, const QString& tableName,
-                           const QString& uid, bool* changed, LogRow logRow)
+                           const QString& uid, bool* changed, LogRow logRow,
+                           const QDateTime& loggedAt)
 {
     if (changed)
         *changed = false;
@@ -509,7 +513,7 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
                 noteChanged(changeType, tableName, uid);
             return true;
         }
-        return writeLogRow(changeType, tableName, uid);
+        return writeLogRow(changeType, tableName, uid, loggedAt);
     });
 }
 
@@ -522,15 +526,16 @@ bool KySqlRunner::logChange(const QString& changeType, const QString& tableName,
 }
 
 bool KySqlRunner::writeLogRow(const QString& changeType, const QString& tableName,
-                              const QString& uid)
+                              const QString& uid, const QDateTime& loggedAt)
 {
     // The sync engines read these names back to address rows: only the schema's own.
     if (uid.isEmpty() || !KySchema::isChangeType(changeType) || !KySchema::isTable(tableName)) {
         fail(QObject::tr("The change could not be recorded for syncing."), true);
         return false;
     }
-    const QString dts = KyClock::currentDateTimeUtc().toString(
-        QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
+    const QString dts = (loggedAt.isValid() ? loggedAt : KyClock::currentDateTimeUtc())
+                            .toUTC()
+                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
     QSqlQuery query(m_db);
     if (!execute(query,
                  QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts) "

@@ -5,6 +5,7 @@
 #include "kychangefeed.h"
 #include "kysqlrows.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -64,11 +65,14 @@ public:
     // the transaction ends.
     bool requireRow(const QString& tableName, const QString& uid);
 
-    // A data statement received from a sync partner: no change-log row (the
-    // partner has the change already), but announced to the views like any
-    // other write. Any number of changed rows is fine.
+    // A data statement received from a sync partner, announced to the views like
+    // any other write and logged for the other partners. Its change-log row
+    // carries loggedAt instead of now (the sync engine picks a time the sender
+    // has seen already). Any number of changed rows is fine; a row without a uid
+    // is not logged.
     bool applyReceived(const QString& sql, const QVariantList& values, const QString& changeType,
-                       const QString& tableName, const QString& uid);
+                       const QString& tableName, const QString& uid, const QDateTime& loggedAt,
+                       bool* changed = nullptr);
 
     // The change-log row alone, inside the caller's transaction. Called after
     // the caller's own statement, so a task's state before it is not known:
@@ -118,8 +122,9 @@ private:
     enum class LogRow { Write, Skip };
     bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                   const QString& changeType, const QString& tableName, const QString& uid,
-                  bool* changed, LogRow logRow = LogRow::Write);
-    bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid);
+                  bool* changed, LogRow logRow = LogRow::Write, const QDateTime& loggedAt = QDateTime());
+    bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid,
+                     const QDateTime& loggedAt = QDateTime());
     // The feed's part: what a task looked like before a row of it changes, the
     // changed row, and at commit the tasks' state after.
     void noteBefore(const QString& tableName, const QString& uid, const QString& changeType);

@@ -7,8 +7,10 @@ bool isNonCharacter(char32_t ucs)
 }
 } // namespace
 
-bool KyStorableText::isStorable(const QString& text)
+bool KyStorableText::isStorable(const QString& text, bool postgres)
 {
+    if (postgres && text.contains(QChar(0)))
+        return false;
     const int size = text.size();
     if (size > 0 && text.at(0).unicode() == 0xFEFF)
         return false;

@@ -9,8 +9,8 @@ class KyStorableText
 public:
     // False for an unpaired surrogate, a noncharacter such as U+FFFE, or U+FEFF at
     // the start (the PostgreSQL driver reads that back as a byte order mark and
-    // drops it).
-    static bool isStorable(const QString& text);
+    // drops it); on PostgreSQL also for a NUL character, which its texts cannot hold.
+    static bool isStorable(const QString& text, bool postgres = false);
 };
 
 #endif // KYSTORABLETEXT_H

@@ -1,6 +1,7 @@
 #include "kystoreddates.h"
 
 #include "kyclock.h"
+#include "kydaybounds.h"
 #include "kyerrortext.h"
 
 #include <QLocale>
@@ -223,7 +224,7 @@ QString KyStoredDates::fromTyped(const QString& typed, QString* errorText)
         const QDate date = parseTypedDate(pieces.mid(0, count).join(QLatin1Char(' ')));
         if (!date.isValid())
             continue;
-        QTime time(0, 0);
+        QTime time;
         if (count < pieces.size()) {
             const QString typedTime = pieces.mid(count).join(QLatin1Char(' '));
             time = parseTypedTime(typedTime);
@@ -237,8 +238,8 @@ QString KyStoredDates::fromTyped(const QString& typed, QString* errorText)
             kySetErrorText(errorText, tr("The date \"%1\" lies outside the years 1 to 9999.").arg(typed.trimmed()));
             return QString();
         }
-        // The offset in force on that date, not today's.
-        const QDateTime local = localDateTime(date, time);
+        // The offset in force on that date, not today's; a date alone is its day's first instant.
+        const QDateTime local = time.isValid() ? localDateTime(date, time) : KyDayBounds::start(date);
         return local.toString(kWallFormat) + QLatin1Char(' ') + offsetText(local.offsetFromUtc());
     }
     kySetErrorText(errorText, tr("The date \"%1\" could not be read.").arg(typed.trimmed()));

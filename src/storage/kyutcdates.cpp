@@ -9,9 +9,15 @@
 
 namespace {
 
-const char* const kInsertTrigger = "nuitems_utc_dates_insert";
-const char* const kUpdateTrigger = "nuitems_utc_dates_update";
-const char* const kPostgresTrigger = "nuitems_utc_dates";
+const char* const kInsertTrigger = "nuitems_dates_insert";
+const char* const kUpdateTrigger = "nuitems_dates_update";
+const char* const kPostgresTrigger = "nuitems_dates";
+const char* const kPostgresTriggerFunction = "merivon_nuitems_dates";
+// The conversion before empty dates were stored as NULL; replaced where found.
+const char* const kOldInsertTrigger = "nuitems_utc_dates_insert";
+const char* const kOldUpdateTrigger = "nuitems_utc_dates_update";
+const char* const kOldPostgresTrigger = "nuitems_utc_dates";
+const char* const kOldPostgresTriggerFunction = "merivon_nuitems_utc_dates";
 
 const QString kWallFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -25,9 +31,19 @@ QString needsConversion(const QString& column)
 QString anyNeedsConversion(const QString& prefix)
 {
     QStringList tests;
-    for (const QString& column : KyUtcDates::columns())
+    for (const QString& column : KyUtcDates::columns()) {
         tests << needsConversion(prefix + column);
+        if (KyUtcDates::storesEmptyAsNull(column))
+            tests << QStringLiteral("%1 = ''").arg(prefix + column);
+    }
     return tests.join(QStringLiteral(" or "));
+}
+
+// The stored value of a column from the expression of its text in UTC.
+QString storedValue(const QString& column, const QString& utcExpression)
+{
+    return KyUtcDates::storesEmptyAsNull(column) ? QStringLiteral("nullif(%1, '')").arg(utcExpression)
+                                                 : utcExpression;
 }
 
 // SQLite: the column's text in UTC, or the text unchanged. A wall time that does
@@ -54,7 +70,7 @@ QString assignments(const std::function<QString(const QString&)>& expression)
 {
     QStringList parts;
     for (const QString& column : KyUtcDates::columns())
-        parts << QStringLiteral("%1 = %2").arg(column, expression(column));
+        parts << QStringLiteral("%1 = %2").arg(column, storedValue(column, expression(column)));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -72,6 +88,13 @@ QString postgresConversion()
 }
 
 } // namespace
+
+bool KyUtcDates::storesEmptyAsNull(const QString& column)
+{
+    static const QStringList list = { QStringLiteral("start_dt"), QStringLiteral("end_dt"),
+                                      QStringLiteral("review_dt"), QStringLiteral("completed_dt") };
+    return list.contains(column);
+}
 
 const QStringList& KyUtcDates::columns()
 {
@@ -113,7 +136,9 @@ QStringList KyUtcDates::sqliteStatements()
     const QString action = QStringLiteral("begin update nuitems set %1 where id = new.id; end")
                                .arg(assignments(sqliteUtcExpression));
     const QString when = anyNeedsConversion(QStringLiteral("new."));
-    return { QStringLiteral("create trigger if not exists %1 after insert on nuitems when %2 %3")
+    return { QStringLiteral("drop trigger if exists %1").arg(QLatin1String(kOldInsertTrigger)),
+             QStringLiteral("drop trigger if exists %1").arg(QLatin1String(kOldUpdateTrigger)),
+             QStringLiteral("create trigger if not exists %1 after insert on nuitems when %2 %3")
                  .arg(QLatin1String(kInsertTrigger), when, action),
              QStringLiteral("create trigger if not exists %1 after update of %2 on nuitems when %3 %4")
                  .arg(QLatin1String(kUpdateTrigger), columns().join(QStringLiteral(", ")), when, action) };
@@ -122,8 +147,10 @@ QStringList KyUtcDates::sqliteStatements()
 QStringList KyUtcDates::postgresStatements()
 {
     QStringList assignmentsToNew;
-    for (const QString& column : columns())
-        assignmentsToNew << QStringLiteral("new.%1 := merivon_utc_date(new.%1);").arg(column);
+    for (const QString& column : columns()) {
+        assignmentsToNew << QStringLiteral("new.%1 := %2;")
+                                .arg(column, storedValue(column, QStringLiteral("merivon_utc_date(new.%1)").arg(column)));
+    }
     return {
         QStringLiteral(
             "create or replace function merivon_utc_date(t text) returns text language plpgsql immutable as $$\n"
@@ -160,13 +187,16 @@ QStringList KyUtcDates::postgresStatements()
             "  return t;\n"
             "end\n"
             "$$"),
-        QStringLiteral("create or replace function merivon_nuitems_utc_dates() returns trigger language plpgsql as $$\n"
-                       "begin\n  %1\n  return new;\nend\n$$")
-            .arg(assignmentsToNew.join(QStringLiteral("\n  "))),
+        QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$\n"
+                       "begin\n  %2\n  return new;\nend\n$$")
+            .arg(QLatin1String(kPostgresTriggerFunction), assignmentsToNew.join(QStringLiteral("\n  "))),
+        QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kOldPostgresTrigger)),
+        QStringLiteral("drop function if exists %1()").arg(QLatin1String(kOldPostgresTriggerFunction)),
         QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kPostgresTrigger)),
         QStringLiteral("create trigger %1 before insert or update on nuitems for each row when (%2) "
-                       "execute function merivon_nuitems_utc_dates()")
-            .arg(QLatin1String(kPostgresTrigger), anyNeedsConversion(QStringLiteral("new."))),
+                       "execute function %3()")
+            .arg(QLatin1String(kPostgresTrigger), anyNeedsConversion(QStringLiteral("new.")),
+                 QLatin1String(kPostgresTriggerFunction)),
     };
 }
 

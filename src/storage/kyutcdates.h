@@ -12,12 +12,17 @@
 // statements, their counts and sort orders place a task by when its date falls,
 // and the column's plain index serves them. The database converts every write
 // itself (a trigger on nuitems), so no writer can bring another offset in; a
-// text that is not a readable stored date is kept as it is.
+// text that is not a readable stored date is kept as it is. An empty start, due,
+// review or completion date is stored as NULL: sync partners send and receive both
+// as the same empty value, and the lists and counts then find "no date" and
+// "open" with "is null" alone, through their indexes.
 class KyUtcDates
 {
 public:
     // The dated columns of nuitems.
     static const QStringList& columns();
+    // Whether an empty text in the column is stored as NULL.
+    static bool storesEmptyAsNull(const QString& column);
 
     // The stored date text in UTC: a readable 25-character text with another
     // offset, or a bare 19-character wall time (read as UTC), comes back with

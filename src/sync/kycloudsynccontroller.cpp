@@ -213,6 +213,10 @@ void KyCloudSyncController::fail(int errorCode, const QString& text)
     m_phase = Idle;
     m_engine.reset();
     m_downloadedDocuments.clear();
+    // The cloud's last sync stays as it was.
+    if (!m_exchangePartner.isEmpty())
+        KySyncPartners(masterDatabase()).abandonExchange(m_exchangePartner);
+    m_exchangePartner.clear();
     m_errorText = text.isEmpty() ? failureText(errorCode) : text;
     kyDebug() << "CLOUD SYNC FAILED:" << errorCode << m_errorText;
     setInProgress(false);
@@ -305,6 +309,12 @@ void KyCloudSyncController::sendUpdatesFromLocalTables()
                                             : KySyncDocumentWriter::fullSyncRequestName();
     // Changes made from here on carry a later time and go with the next run.
     m_selectedAt = KyClock::currentDateTimeUtc();
+    m_exchangePartner = KyCloudService::partnerName();
+    if (!KySyncPartners(masterDatabase()).beginExchange(m_exchangePartner, m_selectedAt)) {
+        m_exchangePartner.clear();
+        fail(LocalFailure, tr("This sync could not be recorded in the database."));
+        return;
+    }
     const QString document = m_engine->getChangesForSyncPartner(partner, false);
     kyDebug() << "NETWORK POST OF LOCAL CHANGES:" << document.size() << "characters";
     setProgress(40);
@@ -324,7 +334,7 @@ bool KyCloudSyncController::applyDownloadedDocuments()
     const bool ok = runner.transaction([&] {
         for (const QString& text : std::as_const(m_downloadedDocuments)) {
             const KySyncDocumentContent content = KySyncDocumentReader::read(text);
-            KySyncApplier applier(db);
+            KySyncApplier applier(db, m_exchangePartner, m_selectedAt);
             if (applier.apply(content) != KySyncApplier::Applied) {
                 why = applier.errorText();
                 return false;
@@ -484,7 +494,7 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
               << " FOR UID:" << (pReply->manager() ? pReply->manager()->objectName() : QString());
     setProgress(m_progress + m_attachmentStep);
     const KySyncDocumentContent content = KySyncDocumentReader::read(reply.text);
-    KySyncApplier applier(masterDatabase());
+    KySyncApplier applier(masterDatabase(), m_exchangePartner, m_selectedAt);
     if (applier.apply(content) != KySyncApplier::Applied) {
         fail(content.isSyncDocument() ? LocalFailure : ServiceFailed,
              tr("An attachment from the cloud could not be stored: %1").arg(applier.errorText()));
@@ -500,10 +510,11 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
 
 void KyCloudSyncController::finishCloudSyncAndCleanUp()
 {
-    if (!KySyncPartners(masterDatabase()).commitSyncWithPartner(KyCloudService::partnerName(), m_selectedAt)) {
+    if (!KySyncPartners(masterDatabase()).commitSyncWithPartner(m_exchangePartner, m_selectedAt)) {
         fail(LocalFailure, tr("The time of this sync could not be recorded; the next sync sends the changes again."));
         return;
     }
+    m_exchangePartner.clear();
     m_phase = Idle;
     m_engine.reset();
     const QString text = KyClock::currentDateTime().toString(Qt::TextDate);

@@ -114,6 +114,7 @@ private:
     Phase m_phase = Idle;
     quint64 m_run = 0;
     QDateTime m_selectedAt;
+    QString m_exchangePartner;   // set from the selection until the run ends
     std::unique_ptr<KySyncDocumentWriter> m_engine;
     int m_downloadsOut = 0;
     QStringList m_downloadedDocuments;

@@ -3,6 +3,7 @@
 
 #include "sync/kysyncdocumentcontent.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -10,13 +11,20 @@
 // Writes a received sync document into the database in one transaction: all of
 // its rows or none. Table and column names are taken only when they are the
 // schema's own (exact letter case); id and uid are never overwritten; every
-// value is bound. Received rows write no change-log rows.
+// value is bound.
+//
+// Every received change is logged, so that it goes on to the other partners,
+// but with the second before the sender's exchange selected its changes: the
+// sender's next selection starts at that selection and leaves it out, while the
+// other partners' selections, moved back as far as needed, take it in.
 class KySyncApplier
 {
 public:
     enum Outcome { Applied, NotSyncDocument, Failed };
 
-    explicit KySyncApplier(const QSqlDatabase& db);
+    // sender: the partner the documents come from; selectedAt: when the
+    // exchange with it selected the changes it was sent.
+    KySyncApplier(const QSqlDatabase& db, const QString& sender, const QDateTime& selectedAt);
 
     Outcome apply(const KySyncDocumentContent& document);
 
@@ -30,6 +38,9 @@ private:
     bool applyDeletes(const KySyncDocumentContent::TableBlock& block, const QString& table);
 
     QSqlDatabase m_db;
+    QString m_sender;
+    QDateTime m_loggedAt;
+    bool m_logged = false;
     QString m_errorText;
     int m_skipped = 0;
 };

@@ -34,14 +34,14 @@ KySyncConnection::KySyncConnection(QTcpSocket* socket, const QSqlDatabase& db, K
         qWarning("WiFi sync: the peer at %s stayed silent; connection closed.", qPrintable(m_peer.toString()));
         m_closing = true;
         m_socket->abort();
-        emit finished();
+        end();
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &KySyncConnection::readFortune);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &KySyncConnection::displayError);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
         m_idle.stop();
         m_closing = true;
-        emit finished();
+        end();
     });
     if (m_pairing)
         connect(m_pairing, &KySyncPairing::decided, this, &KySyncConnection::pairingDecided);
@@ -135,8 +135,9 @@ void KySyncConnection::handleLine(const QByteArray& line)
             return;
         m_receiving = false;
         // Only now is the exchange complete: changes made since the selection go next time.
-        if (m_selectedAt.isValid() && !KySyncPartners(m_db).commitSyncWithPartner(m_partner, m_selectedAt))
+        if (m_exchangeOpen && !KySyncPartners(m_db).commitSyncWithPartner(m_partner, m_selectedAt))
             qWarning("WiFi sync: the sync time of a partner could not be recorded.");
+        m_exchangeOpen = false;
         close();
         emit exchangeCompleted();
     } else if (m_receiving) {
@@ -177,6 +178,11 @@ bool KySyncConnection::handleGetSync(const QByteArray& line)
     if (m_pairing)
         m_pairing->hideAlert();
     m_selectedAt = KyClock::currentDateTimeUtc();
+    if (!KySyncPartners(m_db).beginExchange(m_partner, m_selectedAt)) {
+        fail(QStringLiteral("the exchange could not be recorded"));
+        return false;
+    }
+    m_exchangeOpen = true;
     const KySyncDocumentWriter writer(m_db, KySyncDocument::WifiVersion);
     const QString document = writer.getChangesForSyncPartner(m_partner, true);
     m_attachments = writer.getAttachmentListForSyncPartner(m_partner);
@@ -209,7 +215,7 @@ bool KySyncConnection::requirePaired(const char* command)
 bool KySyncConnection::applyReceived()
 {
     const KySyncDocumentContent content = KySyncDocumentReader::read(m_receiveBuffer);
-    KySyncApplier applier(m_db);
+    KySyncApplier applier(m_db, m_partner, m_selectedAt);
     if (applier.apply(content) != KySyncApplier::Applied) {
         fail(applier.errorText());
         return false;
@@ -252,7 +258,16 @@ void KySyncConnection::close()
     m_receiveBuffer.clear();
     m_socket->disconnectFromHost();
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
-        emit finished();
+        end();
+}
+
+void KySyncConnection::end()
+{
+    // An exchange that broke off leaves the partner's last sync as it was.
+    if (m_exchangeOpen && !KySyncPartners(m_db).abandonExchange(m_partner))
+        kyDebug() << "WiFi sync: an exchange that broke off could not be forgotten.";
+    m_exchangeOpen = false;
+    emit finished();
 }
 
 void KySyncConnection::displayError(QAbstractSocket::SocketError socketError)

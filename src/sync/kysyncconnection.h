@@ -56,6 +56,7 @@ private:
     void refuse(const QString& why);
     void fail(const QString& why);
     void close();
+    void end();
 
     QTcpSocket* m_socket;
     QSqlDatabase m_db;
@@ -72,6 +73,7 @@ private:
     bool m_paired = false;
     QStringList m_attachments;
     QDateTime m_selectedAt;
+    bool m_exchangeOpen = false;   // changes selected, the partner's sync not yet recorded
 };
 
 #endif // KYSYNCCONNECTION_H

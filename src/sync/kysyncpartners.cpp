@@ -5,6 +5,16 @@
 #include "sync/kysyncdocument.h"
 #include "sync/kysyncdocumentwriter.h"
 
+namespace {
+
+// The row of an exchange under way.
+QString exchangeMark()
+{
+    return QStringLiteral("SYNCING");
+}
+
+} // namespace
+
 KySyncPartners::KySyncPartners(const QSqlDatabase& db)
     : m_db(db)
 {
@@ -20,11 +30,40 @@ QDateTime KySyncPartners::lastSyncWithPartner(const QString& partner) const
     return KySyncDocumentWriter(m_db, KySyncDocument::WifiVersion).lastSyncWithPartner(partner);
 }
 
-bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTime& syncTime)
+bool KySyncPartners::beginExchange(const QString& partner, const QDateTime& selectedAt)
 {
     KySqlRunner runner(m_db);
-    const QString text = storedText(syncTime);
     return runner.transaction([&] {
+        return runner.run(QStringLiteral("delete from nusync where syncpartner = ? and success = ?"),
+                          { partner, exchangeMark() })
+            && runner.run(QStringLiteral("insert into nusync (syncpartner, lastsync, success) values (?, ?, ?)"),
+                          { partner, storedText(selectedAt), exchangeMark() });
+    });
+}
+
+bool KySyncPartners::abandonExchange(const QString& partner)
+{
+    KySqlRunner runner(m_db);
+    return runner.run(QStringLiteral("delete from nusync where syncpartner = ? and success = ?"),
+                      { partner, exchangeMark() });
+}
+
+bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTime& selectedAt)
+{
+    KySqlRunner runner(m_db);
+    QString text = storedText(selectedAt);
+    return runner.transaction([&] {
+        bool ok = false;
+        const QVariant held = runner.value(QStringLiteral("select lastsync from nusync where syncpartner = ? "
+                                                          "and success = ?"),
+                                           { partner, exchangeMark() }, &ok);
+        if (!ok)
+            return false;
+        // Moved back while the exchange ran: what others sent meanwhile goes next time.
+        if (!held.isNull() && held.toString() < text)
+            text = held.toString();
+        if (!abandonExchange(partner))
+            return false;
         if (runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = 'YES'"),
                           { partner })) {
             return runner.run(QStringLiteral("update nusync set lastsync = ? where syncpartner = ? "
@@ -34,6 +73,16 @@ bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTi
         return runner.run(QStringLiteral("insert into nusync (syncpartner, lastsync, success) values (?, ?, 'YES')"),
                           { partner, text });
     });
+}
+
+bool KySyncPartners::passOnReceived(const QString& from, const QDateTime& loggedAt)
+{
+    // Texts of one form: their order is the order of the times.
+    const QString text = storedText(loggedAt);
+    KySqlRunner runner(m_db);
+    return runner.run(QStringLiteral("update nusync set lastsync = ? where syncpartner <> ? "
+                                     "and success in ('YES', ?) and lastsync > ?"),
+                      { text, from, exchangeMark(), text });
 }
 
 bool KySyncPartners::forgetSyncWithPartner(const QString& partner, QString* errorText)

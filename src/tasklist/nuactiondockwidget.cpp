@@ -307,8 +307,13 @@ void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)
 {
     m_params.protectionLevel = level;
     m_actionBar->showLockLevel(level);
-    if (reload)
-        reloadWithFilterApplied(true);
+    m_dashboard->setProtectionLevel(level);
+    if (!reload)
+        return;
+    reloadWithFilterApplied(true);
+    refreshDateSegmentBadges();
+    if (m_params.listUID == kDashboard)
+        m_dashboard->composeLayout();
 }
 
 void NuActionDockWidget::setItemSorting(int sort)

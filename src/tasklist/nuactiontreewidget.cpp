@@ -37,7 +37,9 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setIndentation(NuTaskDropHighlight::Indentation);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // The tree opens its editor itself (a double click, Return, F2), laid out at the
+    // editor's height with the title selected; the view's own triggers would skip that.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     m_delegate = new NuActionDetailsViewDelegate(nullptr);
     setItemDelegate(m_delegate);
@@ -296,7 +298,8 @@ void NuActionTreeWidget::composeEmptyListNotice() const
     if (!tasks)
         return;
     const QString search = tasks->searchString();
-    if (!tasks->loadFailureText().isEmpty()) {
+    m_noticeIsFailure = !tasks->loadFailureText().isEmpty();
+    if (m_noticeIsFailure) {
         m_noticeTitle = tr("The list could not be read");
         m_noticeText = tasks->loadFailureText();
     } else if (!search.isEmpty()) {
@@ -332,6 +335,34 @@ void NuActionTreeWidget::paintEvent(QPaintEvent* event)
         NuTaskDropHighlight::paint(&painter, this, currentDragTarget());
 }
 
+namespace {
+
+QFont noticeTextFont()
+{
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::Light);
+    return font;
+}
+
+} // namespace
+
+QRect NuActionTreeWidget::emptyListNoticeRect() const
+{
+    composeEmptyListNotice();
+    if (m_noticeTitle.isEmpty())
+        return QRect();
+    // The plate grows with its text, so that no line is cut off.
+    const int needed = QFontMetrics(noticeTextFont()).boundingRect(QRect(0, 0, 380 - 100, 10000), Qt::TextWordWrap,
+                                                                   m_noticeText).height();
+    const QSize panel(380, qMax(180, 66 + needed + 20));
+    const int w = viewport()->width();
+    const int h = viewport()->height();
+    const int x = (w - 1) / 2 - panel.width() / 2;
+    const int y = qMax(10, ((h - 1) / 2 - h / 6) - panel.height() / 2);
+    return QRect(QPoint(x, y), panel);
+}
+
 void NuActionTreeWidget::paintEmptyListNotice(QPainter& painter)
 {
     painter.save();
@@ -339,27 +370,26 @@ void NuActionTreeWidget::paintEmptyListNotice(QPainter& painter)
     QFont titleFont(QStringLiteral("Helvetica"));
     titleFont.setPixelSize(18);
     titleFont.setWeight(QFont::Normal);
-    QFont textFont(QStringLiteral("Helvetica"));
-    textFont.setPixelSize(14);
-    textFont.setWeight(QFont::Light);
-    // The plate grows with its text, so that no line is cut off.
+    const QFont textFont = noticeTextFont();
+    const QRect plate = emptyListNoticeRect();
     const int tw = 380 - 100;
-    const int needed = QFontMetrics(textFont).boundingRect(QRect(0, 0, tw, 10000), Qt::TextWordWrap,
-                                                           m_noticeText).height();
-    const QSize panel(380, qMax(180, 66 + needed + 20));
-    const int th = panel.height() - 66 - 10;
-    const int w = viewport()->width();
-    const int h = viewport()->height();
-    const qreal x = (w - 1) / 2 - panel.width() / 2;
-    const qreal y = qMax<qreal>(10, ((h - 1) / 2 - h / 6) - panel.height() / 2);
-    // The panel: a dark rounded plate with a check mark disc.
+    const int th = plate.height() - 66 - 10;
+    const qreal x = plate.x();
+    const qreal y = plate.y();
+    // The panel: a dark rounded plate with a disc that holds a check mark, or an
+    // exclamation mark when the list could not be read.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(40, 44, 52, 200));
-    painter.drawRoundedRect(QRectF(x, y, panel.width(), panel.height()), 12, 12);
+    painter.drawRoundedRect(QRectF(plate), 12, 12);
     painter.setBrush(QColor(255, 255, 255, 60));
     painter.drawEllipse(QRectF(x + 15, y + 30, 50, 50));
     painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(QPolygonF({ QPointF(x + 27, y + 56), QPointF(x + 37, y + 66), QPointF(x + 54, y + 44) }));
+    if (m_noticeIsFailure) {
+        painter.drawLine(QPointF(x + 40, y + 42), QPointF(x + 40, y + 61));
+        painter.drawPoint(QPointF(x + 40, y + 69));
+    } else {
+        painter.drawPolyline(QPolygonF({ QPointF(x + 27, y + 56), QPointF(x + 37, y + 66), QPointF(x + 54, y + 44) }));
+    }
     painter.setFont(titleFont);
     painter.setPen(Qt::black);
     painter.drawText(QPointF(int(x + 80), int(y + 46)), m_noticeTitle);

@@ -49,6 +49,8 @@ public:
     // The notice painted over an empty list; empty texts while the list has rows.
     QString emptyListTitle() const;
     QString emptyListText() const;
+    // Where that notice's plate is painted in the viewport; empty without a notice.
+    QRect emptyListNoticeRect() const;
 
     void delSelectedItem();
     // Whether Delete would change anything: a current row whose task, or a sub-task
@@ -146,6 +148,7 @@ private:
     mutable QString m_noticeTitle;
     mutable QString m_noticeText;
     mutable bool m_noticeDue = false;
+    mutable bool m_noticeIsFailure = false;   // the list could not be read
     NuActionDetailsViewDelegate* m_delegate = nullptr;
     NuTaskCommands* m_commands = nullptr;
     NuTaskTreeInput* m_input = nullptr;

@@ -1,6 +1,7 @@
 #include "tasklist/nuprojectdashboardtile.h"
 
 #include "models/actionmodel.h"
+#include "storage/kyink.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
@@ -19,8 +20,8 @@ const QString kCompleted = QStringLiteral("Completed");
 const QString kHoverColor = QStringLiteral("#3399FF");
 } // namespace
 
-NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent)
-    : QWidget(parent), m_projectUID(uid)
+NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int protectionLevel)
+    : QWidget(parent), m_projectUID(uid), m_protectionLevel(protectionLevel)
 {
     setStyleSheet(QStringLiteral(
         "QTreeView {border: 0px; background: white; selection-background-color: rgba(0,0,0,0)} "
@@ -31,8 +32,10 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent)
     // name is set heavier than the bold of the small font.
     const QFont nameFont = NuActionDetailsViewDelegate::rowFont(QStringLiteral("Helvetica Neue"), 14, QFont::Black);
     const QFont smallFont = NuActionDetailsViewDelegate::rowFont(QStringLiteral("Helvetica Neue"), 10, QFont::Bold);
-    const QString buttonStyle = QStringLiteral("QPushButton {background-color: white; border: 0px;} "
+    // The header is white in any theme; its captions take the ink of white.
+    const QString buttonStyle = QStringLiteral("QPushButton {background-color: white; border: 0px; color: %1;} "
                                                "QPushButton:hover {color:")
+                                    .arg(KyInk::on(Qt::white).name())
         + kHoverColor + QStringLiteral(";}");
 
     m_model = makeModel(1);
@@ -138,7 +141,7 @@ ActionModel* NuProjectDashboardTile::makeModel(int completedFilter) const
 {
     return new ActionModel(QSqlDatabase::database(QString::fromLatin1(kMasterConnection)), m_projectUID,
                            ActionModel::DashboardTileKind, QString(), QDateTime(), QDateTime(), 7, completedFilter,
-                           0, QString(), QString(), 0, 0, nullptr);
+                           0, QString(), QString(), 0, m_protectionLevel, nullptr);
 }
 
 void NuProjectDashboardTile::showModel(ActionModel* model)

@@ -11,12 +11,13 @@ class QPushButton;
 
 // One tile of the project dashboard: the first five tasks of a project, the
 // Inbox or a review list under a header with a close button, the list's name
-// and a switch between open ("Next Steps") and completed tasks.
+// and a switch between open ("Next Steps") and completed tasks. Its lists show
+// what the protection level unlocked when the tile was made shows.
 class NuProjectDashboardTile : public QWidget
 {
     Q_OBJECT
 public:
-    explicit NuProjectDashboardTile(QString uid, QWidget* parent = nullptr);
+    explicit NuProjectDashboardTile(QString uid, QWidget* parent = nullptr, int protectionLevel = 0);
     ~NuProjectDashboardTile() override;
 
     QString projectUID() const { return m_projectUID; }
@@ -57,6 +58,7 @@ private:
     QWidget* m_statusStrip = nullptr;
     NuActionTreeWidget* m_taskTree = nullptr;
     QString m_projectUID;
+    int m_protectionLevel = 0;
     ActionModel* m_model = nullptr;
 };
 

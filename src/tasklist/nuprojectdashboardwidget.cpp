@@ -1,5 +1,8 @@
 #include "tasklist/nuprojectdashboardwidget.h"
 
+#include "models/projectcounts.h"
+#include "storage/dbhandler.h"
+#include "storage/kysqlrunner.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/kydashboardtilesettings.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -48,12 +51,19 @@ void NuProjectDashboardWidget::composeLayout()
 {
     m_tileUIDs = KyDashboardTileSettings::readOrStoreDefaults();
     m_tiles.clear();
+    // As in the library, a protected project is shown nowhere, its name included.
+    const ProjectCounts projects(KySqlRunner(QSqlDatabase::database(DBHandler::masterConnectionName())));
+    QStringList shown;
+    for (const QString& uid : std::as_const(m_tileUIDs)) {
+        if (!projects.isProjectHidden(uid, m_protectionLevel))
+            shown << uid;
+    }
 
     auto* grid = new QGridLayout;
     grid->setContentsMargins(15, 15, 15, 15);
     grid->setSpacing(15);
-    for (int i = 0; i < m_tileUIDs.size(); ++i) {
-        auto* tile = new NuProjectDashboardTile(m_tileUIDs.at(i), nullptr);
+    for (int i = 0; i < shown.size(); ++i) {
+        auto* tile = new NuProjectDashboardTile(shown.at(i), nullptr, m_protectionLevel);
         connect(tile, &NuProjectDashboardTile::removeProjectFromDashboard, this,
                 &NuProjectDashboardWidget::removeProjectFromDashboard);
         connect(tile, &NuProjectDashboardTile::goToProjectRequested, this, &NuProjectDashboardWidget::goToProject);
@@ -67,8 +77,8 @@ void NuProjectDashboardWidget::composeLayout()
         grid->addWidget(tile, i / 2, i % 2);
     }
     // A lone last tile keeps half the width.
-    if (m_tileUIDs.size() % 2 == 1)
-        grid->addWidget(new QWidget, int(m_tileUIDs.size()) / 2, 1);
+    if (shown.size() % 2 == 1)
+        grid->addWidget(new QWidget, int(shown.size()) / 2, 1);
     grid->setColumnStretch(0, 50);
     grid->setColumnStretch(1, 50);
 

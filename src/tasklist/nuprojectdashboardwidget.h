@@ -22,8 +22,11 @@ class NuProjectDashboardWidget : public QWidget
 public:
     explicit NuProjectDashboardWidget(QWidget* parent = nullptr);
 
-    // Rebuilds the tiles from the stored list.
+    // Rebuilds the tiles from the stored list, at the protection level set last.
     void composeLayout();
+    // Tiles follow the unlocked level: a project the level hides gets no tile (it
+    // stays in the stored list), the others list what the level shows.
+    void setProtectionLevel(int level) { m_protectionLevel = level; }
     void saveDashboardSettings();
 
     QStringList tileUIDs() const { return m_tileUIDs; }
@@ -62,6 +65,7 @@ private:
     QList<QPointer<NuProjectDashboardTile>> m_tiles;
     QWidget* m_contentWidget = nullptr;
     QScrollArea* m_scrollArea = nullptr;
+    int m_protectionLevel = 0;
 };
 
 #endif // NUPROJECTDASHBOARDWIDGET_H

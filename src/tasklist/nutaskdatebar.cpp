@@ -85,6 +85,8 @@ bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list
     counted.kind = list.kind;
     counted.searchText = list.searchText;
     counted.aidFilter = TaskListParams::AllTypes;
+    // What the segment's list would show at the unlocked level.
+    counted.protectionLevel = list.protectionLevel;
     for (int index = 0; index < count; ++index) {
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
         const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);

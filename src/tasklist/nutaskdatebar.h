@@ -26,7 +26,7 @@ public:
 
     // Segments, figures and captions for a "reviewTimeSelection" value other than 0.
     void layoutSegments(int setting);
-    // The number badges, counted with the list's kind and search text; false when
+    // The number badges, counted with the list's kind, search text and protection level; false when
     // nothing was counted (no segments, no model, or the bar hidden).
     bool refreshBadges(ActionModel* model, const TaskListParams& list);
     void clearSelection();

@@ -56,6 +56,8 @@ void NuTaskTreeInput::mousePress(QMouseEvent* event)
     const QPersistentModelIndex index(m_tree->indexAt(m_mouseDownPos));
     const bool wasCurrent = isCurrentRow(index);
     m_pressTime.invalidate();
+    m_pressedRow = index;
+    m_pressedRowOrigin = index.isValid() ? m_tree->visualRect(index).topLeft() : QPoint();
 
     if (!index.isValid()) {
         m_tree->deselectCurrentIndex();
@@ -190,11 +192,17 @@ void NuTaskTreeInput::mouseDoubleClick(QMouseEvent* event)
         event->ignore();
         return;
     }
-    m_mouseDownPos = event->position().toPoint();
+    QPoint position = event->position().toPoint();
+    if (m_pressedRow.isValid())
+        position += m_tree->visualRect(m_pressedRow).topLeft() - m_pressedRowOrigin;
+    m_mouseDownPos = position;
     const QModelIndex index = m_tree->indexAt(m_mouseDownPos);
     if (index.isValid() && NuTaskRowRegions::inCompletionColumn(m_tree->visualRect(index), m_mouseDownPos)) {
         // The second click on the completion box or the priority dots acts again.
-        mousePress(event);
+        QMouseEvent press(event->type(), QPointF(position), event->globalPosition(), event->button(),
+                          event->buttons(), event->modifiers(), event->pointingDevice());
+        mousePress(&press);
+        event->setAccepted(press.isAccepted());
         return;
     }
     emit m_tree->doubleClicked(index);
@@ -223,7 +231,8 @@ void NuTaskTreeInput::keyPress(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // F2, the desktop's edit key, opens the same editor as Return.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) {
         if (isDashboard()) {
             event->ignore();
             return;

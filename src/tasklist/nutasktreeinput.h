@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QObject>
 #include <QPoint>
 
@@ -45,6 +46,11 @@ private:
     QPoint m_mouseDownPos;
     // Runs from a press on the free area of the current row; invalid otherwise.
     QElapsedTimer m_pressTime;
+    // The row the last press landed on, and where it lay before the press scrolled it
+    // into view (a row cut off at the bottom): the second click of a double click lands
+    // where the row was and belongs to it.
+    QPersistentModelIndex m_pressedRow;
+    QPoint m_pressedRowOrigin;
 };
 
 #endif // NUTASKTREEINPUT_H

@@ -1,16 +1,13 @@
 #include "tasklist/reviewsegmentwindows.h"
 
 #include "models/tasklistparams.h"
+#include "storage/kydaybounds.h"
 
 #include <QSettings>
 
 namespace {
 enum LongSegment { Everything = 0, Month = 1, Week = 2, Overdue = 3, Upcoming = 4, Yesterday = 5,
                    Today = 6, Tomorrow = 7, LastDay = 10, Someday = 11 };
-
-QDateTime dayStart(const QDate& day) { return QDateTime(day, QTime(0, 0)); }
-// The first instant after the day.
-QDateTime dayEnd(const QDate& day) { return dayStart(day.addDays(1)); }
 } // namespace
 
 ReviewSegmentWindows::Layout ReviewSegmentWindows::layoutForSetting(int setting)
@@ -58,16 +55,16 @@ QDateTime ReviewSegmentWindows::windowStart(Layout layout, int index, const QDat
     const int segment = longIndex(layout == NoBar ? Long : layout, index);
     switch (segment) {
     case Month:
-        return dayStart(QDate(today.year(), today.month(), 1));
+        return KyDayBounds::start(QDate(today.year(), today.month(), 1));
     case Week:
-        return dayStart(today.addDays(-today.dayOfWeek()));
+        return KyDayBounds::start(today.addDays(-today.dayOfWeek()));
     case Upcoming:
-        return dayStart(today);
+        return KyDayBounds::start(today);
     case Someday:
         return QDateTime(today, QTime(23, 59)).addMonths(1);
     default:
         if (segment >= Yesterday && segment <= LastDay)
-            return dayStart(today.addDays(dayOffset(segment)));
+            return KyDayBounds::start(today.addDays(dayOffset(segment)));
         return QDateTime();
     }
 }
@@ -78,18 +75,18 @@ QDateTime ReviewSegmentWindows::windowEnd(Layout layout, int index, const QDateT
     const int segment = longIndex(layout == NoBar ? Long : layout, index);
     switch (segment) {
     case Month:
-        return dayEnd(today.addDays(today.daysInMonth() - today.day()));
+        return KyDayBounds::end(today.addDays(today.daysInMonth() - today.day()));
     case Week:
-        return dayEnd(today.addDays(7 - today.dayOfWeek()));
+        return KyDayBounds::end(today.addDays(7 - today.dayOfWeek()));
     case Overdue:
-        return dayStart(today);
+        return KyDayBounds::start(today);
     case Upcoming:
-        return dayStart(QDate(4000, 12, 31));
+        return KyDayBounds::start(QDate(4000, 12, 31));
     case Someday:
-        return dayStart(QDate(9999, 12, 31));
+        return TaskListParams::openWindowEnd();
     default:
         if (segment >= Yesterday && segment <= LastDay)
-            return dayEnd(today.addDays(dayOffset(segment)));
+            return KyDayBounds::end(today.addDays(dayOffset(segment)));
         return QDateTime();
     }
 }
@@ -109,8 +106,8 @@ void ReviewSegmentWindows::applyWindow(TaskListParams* params, Layout layout, in
 
 void ReviewSegmentWindows::applyDayWindow(TaskListParams* params, const QDate& day)
 {
-    params->windowStart = dayStart(day);
-    params->windowEnd = dayEnd(day);
+    params->windowStart = KyDayBounds::start(day);
+    params->windowEnd = KyDayBounds::end(day);
     params->windowEndExclusive = true;
 }
 

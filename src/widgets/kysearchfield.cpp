@@ -1,5 +1,6 @@
 #include "widgets/kysearchfield.h"
 
+#include "storage/kyink.h"
 #include "storage/kypainthelper.h"
 
 #include <QLinearGradient>
@@ -62,7 +63,11 @@ void KySearchField::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHints(FieldHints);
     painter.setOpacity(0.8);
-    painter.drawPixmap(QRect(7, 6, 13, 13), QPixmap(QStringLiteral(":icons/06-magnifying-glass.png")));
+    // The field's inside follows the palette: the dark glass takes its text colour where it
+    // would not read on it. The clear button's grey disc reads on either.
+    painter.drawPixmap(QRect(7, 6, 13, 13),
+                       KyInk::pictureOn(QPixmap(QStringLiteral(":icons/06-magnifying-glass.png")),
+                                        palette().color(QPalette::Base), palette().color(QPalette::Text)));
     if (!text().isEmpty())
         painter.drawPixmap(QRect(w - 20, 5, 15, 15), QPixmap(QStringLiteral(":icons2/SearchFieldClearButton15px.png")));
 }

@@ -1,5 +1,6 @@
 #include "widgets/kysegmentcontrol.h"
 
+#include "storage/kyink.h"
 #include "widgets/kyfontfallback.h"
 
 #include <QLinearGradient>
@@ -17,6 +18,8 @@ namespace {
 constexpr int SegmentOptionType = SegmentStyleOption::Type;
 // The menu arrow's width with a little air: it ends 6 px before the segment's edge.
 constexpr int kArrowRoom = 10;
+// The segments' own ground whatever the desktop's theme: white fading into this shade.
+const QColor kSegmentShade(224, 228, 239);
 }
 
 KySegmentControl::KySegmentControl(QWidget* parent)
@@ -72,6 +75,11 @@ QSize KySegmentControl::segmentSizeHint(int index) const
     return QSize(width, qMax(textSize.height(), iconHeight) + 20);
 }
 
+QColor KySegmentControl::segmentInk(bool enabled)
+{
+    return enabled ? KyInk::on(kSegmentShade) : KyInk::greyed(kSegmentShade);
+}
+
 void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget)
 {
     if (!option || option->type != SegmentOptionType || !painter || !widget)
@@ -94,8 +102,8 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
         QPainter backgroundPainter(&background);
         QLinearGradient gradient(width / 2, 0, width / 2, height);
         gradient.setColorAt(0, Qt::white);
-        gradient.setColorAt(selected ? 0.2 : 0.8, QColor(224, 228, 239));
-        gradient.setColorAt(1, QColor(224, 228, 239));
+        gradient.setColorAt(selected ? 0.2 : 0.8, kSegmentShade);
+        gradient.setColorAt(1, kSegmentShade);
         backgroundPainter.setPen(Qt::NoPen);
         backgroundPainter.setBrush(gradient);
         backgroundPainter.drawRect(rect);
@@ -162,11 +170,12 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
     const QRect labelRect = rect.adjusted(0, 0, -segment->arrowRoom, 0);
     const QString shown = labelMetrics.elidedText(segment->text, Qt::ElideRight, labelRoom(width, segment->arrowRoom));
     painter->setFont(font);
-    // A segment that ignores clicks must not look like one that takes them; the
-    // pen goes back for the segments painted after it.
+    // The label lies on the segment's own light ground, so its colour comes from that
+    // ground, not from the palette (a dark theme's light text would vanish). A segment that
+    // ignores clicks must not look like one that takes them. The pen goes back for the
+    // segments painted after it.
     const QPen labelPen = painter->pen();
-    if (!(segment->state & QStyle::State_Enabled))
-        painter->setPen(segment->palette.color(QPalette::Disabled, QPalette::WindowText));
+    painter->setPen(segmentInk(segment->state & QStyle::State_Enabled));
     if (segment->icon.isNull()) {
         painter->drawText(labelRect, Qt::AlignCenter, shown);
     } else {
@@ -232,9 +241,7 @@ void KySegmentControl::paintEvent(QPaintEvent*)
                                       QPointF(right - 10, middle + 3)};
             painter.save();
             painter.setPen(Qt::NoPen);
-            painter.setBrush(option.state & QStyle::State_Enabled
-                                 ? QColor(Qt::black)
-                                 : option.palette.color(QPalette::Disabled, QPalette::WindowText));
+            painter.setBrush(segmentInk(option.state & QStyle::State_Enabled));
             painter.drawPolygon(arrow, 3);
             painter.restore();
         }

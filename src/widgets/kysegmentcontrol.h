@@ -42,6 +42,8 @@ public:
     // The width a label may take in a segment that wide, left of its menu arrow.
     static int labelRoom(int segmentWidth, int arrowRoom);
 
+    // The colour of a label and menu arrow on a segment's ground.
+    static QColor segmentInk(bool enabled);
     // Draws one segment as described by a SegmentStyleOption.
     static void drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget);
 

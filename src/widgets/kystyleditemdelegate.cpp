@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "models/projectitem.h"
+#include "storage/kyink.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include "widgets/kytaglabel.h"
@@ -17,6 +18,13 @@ namespace {
 const QColor kBadgeBlue(156, 169, 199);
 const QColor kSelectedFocusText(0x3f, 0x64, 0xa4);
 const QColor kSelectedText(110, 110, 110);
+
+// The darker end of the selection band: the ground a selected row's name and picture
+// must read on, whatever the desktop's theme.
+QColor bandShade(bool focus)
+{
+    return QColor(focus ? "#5286d1" : "#a2acc7");
+}
 
 int intAt(const QModelIndex& index, int col)
 {
@@ -65,7 +73,7 @@ void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const QColor second(focus ? "#82b7eb" : "#c4cae2");
         const QColor bottom(focus ? "#5077b8" : "#999fb5");
         const QColor top(focus ? "#75adde" : "#bdc5dc");
-        const QColor end(focus ? "#5286d1" : "#a2acc7");
+        const QColor end = bandShade(focus);
 
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
@@ -93,6 +101,7 @@ void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     // The name ends before the badge and is elided there.
     QStyleOptionViewItem itemOption = textOption(option, index, badge.isNull() ? 0 : badge.width());
     itemOption.palette.setBrush(QPalette::All, QPalette::Highlight, Qt::transparent);
+    itemOption.palette.setColor(QPalette::HighlightedText, KyInk::on(bandShade(m_masterFocus)));
     QStyledItemDelegate::paint(painter, itemOption, index);
 
     painter->save();
@@ -116,6 +125,20 @@ void KyStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->drawPixmap(QRect(r.left() + 14, r.top() + 11, 10, 10), mark);
     }
     painter->restore();
+}
+
+void KyStyledItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // The white pictures of a selected row are made for a dark band: on a light band the
+    // row keeps its dark picture, as its name takes the band's dark ink.
+    if (!(option->state & QStyle::State_Selected) || option->icon.isNull() || KyInk::isDark(bandShade(m_masterFocus)))
+        return;
+    const QPixmap plain = option->icon.pixmap(option->decorationSize, QIcon::Normal);
+    QIcon icon;
+    icon.addPixmap(plain, QIcon::Normal);
+    icon.addPixmap(plain, QIcon::Selected);
+    option->icon = icon;
 }
 
 QStyleOptionViewItem KyStyledItemDelegate::textOption(const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -172,6 +195,10 @@ QWidget* KyStyledItemDelegate::createEditor(QWidget* parent, const QStyleOptionV
     editor->setFont(NuActionDetailsViewDelegate::namedFont(QStringLiteral("Helvetica"), 11, 1));
     editor->setStyleSheet(QStringLiteral(
         "margin: 0px; border-width: 0px; padding-top: 1px; padding-left: 2px; background-color: white"));
+    // Its ground is white in any theme.
+    QPalette palette = editor->palette();
+    KyInk::setTextRoles(&palette, Qt::white);
+    editor->setPalette(palette);
     return editor;
 }
 

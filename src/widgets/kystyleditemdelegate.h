@@ -32,6 +32,9 @@ public:
 public slots:
     void commitAndCloseEditor();
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
 private:
     QPixmap countBadge(int count, int status, const QStyleOptionViewItem& option) const;
     QStyleOptionViewItem textOption(const QStyleOptionViewItem& option, const QModelIndex& index, int badgeWidth) const;

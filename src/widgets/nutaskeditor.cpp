@@ -15,6 +15,7 @@
 #include "panels/nurepeatinspector.h"
 #include "storage/kycontexttokens.h"
 #include "storage/kydurations.h"
+#include "storage/kyink.h"
 #include "storage/kyprotectionlevels.h"
 #include "storage/kyrepeatrules.h"
 #include "storage/kystoreddates.h"
@@ -29,6 +30,10 @@ enum Column {
     ColRepeat = 20, ColDuration = 21, ColLevel = 23, ColProgress = 24
 };
 const QString kHover = QStringLiteral("#f0f0f0");
+// The editor lies on the row's near-white card, its note on a pale yellow ground of its
+// own, whatever the desktop's theme: their texts take the ink of those grounds.
+const QColor kCardGround(251, 251, 251);
+const QColor kNoteGround(255, 255, 235);
 
 QString column(const QModelIndex& index, int col)
 {
@@ -112,20 +117,24 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
         palette.setColor(group, QPalette::Window, Qt::transparent);
         palette.setColor(group, QPalette::Base, Qt::transparent);
-        palette.setColor(group, QPalette::Text, Qt::black);
     }
+    KyInk::setTextRoles(&palette, kCardGround);
     frame->setPalette(palette);
 
-    const QString sheetA = QStringLiteral("QLineEdit {margin: -1px; margin-bottom: 0px;} QLineEdit:hover {background:")
-        + kHover + QStringLiteral(";}");
+    // The fields are drawn on the card by their style sheets: a frameless field with a style
+    // sheet fills itself with the application's base colour, whatever its own palette says.
+    const QString ink = KyInk::on(kCardGround).name();
+    const QString onCard = QStringLiteral("background: transparent; color: %1;").arg(ink);
+    const QString sheetA = QStringLiteral("QLineEdit {margin: -1px; margin-bottom: 0px; ") + onCard
+        + QStringLiteral("} QLineEdit:hover {background:") + kHover + QStringLiteral(";}");
     const QString sheetD = QStringLiteral("QLineEdit {margin: -1px; border-left: 2px solid lightgray; border-right: 2px "
-                                          "solid lightgray;} QLineEdit:hover {background:")
-        + kHover + QStringLiteral("; border-left: 2px solid darkgray; border-right: 2px solid darkgray;}");
-    const QString sheetL = QStringLiteral("QLineEdit {margin: -1px; } QLineEdit:hover {background:") + kHover
-        + QStringLiteral("; }");
+                                          "solid lightgray; ")
+        + onCard + QStringLiteral("} QLineEdit:hover {background:") + kHover
+        + QStringLiteral("; border-left: 2px solid darkgray; border-right: 2px solid darkgray;}");
+    const QString sheetL = QStringLiteral("QLineEdit {margin: -1px; ") + onCard + QStringLiteral("} QLineEdit:hover {background:")
+        + kHover + QStringLiteral("; }");
 
     auto* title = lineEdit(frame, "titleLineEdit", NuActionDetailsViewDelegate::fontForArea(1), QObject::tr("Title"), sheetA);
-    title->setPalette(palette);
     auto* contexts = new KyTokenizedLineEdit(frame);
     contexts->setObjectName(QStringLiteral("contextLineEdit"));
     contexts->setFont(NuActionDetailsViewDelegate::fontForArea(3));
@@ -144,8 +153,9 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     comment->setAcceptRichText(false);
     comment->setStyleSheet(QStringLiteral(
         "QTextEdit {margin: 0px; border-width: 0px; padding-top: -5px; padding-left: -3px; background: "
-        "rgba(255,255,235,255); border-right: 2px solid rgb(255,255,204); border-top: 1px solid rgb(255,255,204); } "
-        "QTextEdit:hover, QTextEdit:focus {background: rgb(255,255,204);}"));
+        "%1; color: %2; border-right: 2px solid rgb(255,255,204); border-top: 1px solid rgb(255,255,204); } "
+        "QTextEdit:hover, QTextEdit:focus {background: rgb(255,255,204);}")
+                               .arg(kNoteGround.name(), KyInk::on(kNoteGround).name()));
 
     const QFont project = NuActionDetailsViewDelegate::fontForArea(2);
     auto* review = lineEdit(frame, "dateLineEdit", project, QObject::tr("Next Review Date"), sheetD);
@@ -160,13 +170,13 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     auto* repeatLabel = new QLabel(frame);
     repeatLabel->setObjectName(QStringLiteral("repeatHRLabel"));
     repeatLabel->setFont(NuActionDetailsViewDelegate::fontForArea(5));
-    repeatLabel->setStyleSheet(QStringLiteral("color: black;"));
+    repeatLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
     auto* level = lineEdit(frame, "protectionLevelEdit", project, QString(), QString(), false);
     auto* levelButton = button(frame, "protectionLevelPopUpButton", 3, ":icons2/NuDelegate/PreviewLockButton16px.png");
     auto* levelLabel = new QLabel(frame);
     levelLabel->setObjectName(QStringLiteral("protectionLevelHRLabel"));
     levelLabel->setFont(NuActionDetailsViewDelegate::fontForArea(5));
-    levelLabel->setStyleSheet(QStringLiteral("color: black;"));
+    levelLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
     auto* location = lineEdit(frame, "locationLineEdit", NuActionDetailsViewDelegate::fontForArea(2),
                               QObject::tr("Location"), sheetL);
     auto* progress = lineEdit(frame, "progressLineEdit", NuActionDetailsViewDelegate::fontForArea(2),

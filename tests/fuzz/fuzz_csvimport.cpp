@@ -32,7 +32,6 @@ void checkExport(const KyCsvExportReader& reader)
             check(task.id.startsWith(tasks.at(task.parent).id + QLatin1Char('.')));
         check(task.project.isEmpty() || projects.contains(task.project));
         check(task.context.isEmpty() || contexts.contains(task.context));
-        check(task.note == task.note.trimmed());
     }
 }
 

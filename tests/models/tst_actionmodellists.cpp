@@ -149,19 +149,19 @@ QList<ListCase> listCases()
         {"project tree, alphabetically", "P1", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "A[C[D]],B,I,J[K],Q", 0},
         {"project tree, no order", "P1", 0, "", none, none, 7, 0, 0, "", "", 5, 5, "A[C[D]],B,I,J[K],Q", 4},
         {"project, empty completed text is open", "P2", 0, "", none, none, 2, 1, 0, "", "", 0, 5, "G", 0},
-        {"project, protection hides", "P2", 0, "", none, none, 7, 1, 0, "", "", 4, 2, "N,M,L,R,U,V,W,X,Y,Z,G", 0},
-        {"project, protection shows", "P2", 0, "", none, none, 7, 1, 1, "", "", 4, 3, "N,M,F,H,L,R,S,U,V,W,X,Y,Z,G", 0},
+        {"project, protection hides", "P2", 0, "", none, none, 7, 1, 0, "", "", 4, 2, "N,M,G,L,R,U,V,W,X,Y,Z", 0},
+        {"project, protection shows", "P2", 0, "", none, none, 7, 1, 1, "", "", 4, 3, "N,M,F,G,H,L,R,S,U,V,W,X,Y,Z", 0},
         {"project, type filter", "P1", 0, "", none, none, 6, 0, 1, "", "", 4, 5, "B,D", 0},
         {"project, context scope", "P1", 0, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
         {"project, without context", "P1", 0, "", none, none, 7, 0, 0, "", "INTERNAL DISPLAY NONE", 0, 5, "J[K],I,Q", 0},
         {"inbox is a project", "GLOBAL INBOX", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
         {"quote in project uid", "P'1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
-        // review lists
+        // review lists; G, whose completion text is empty, is open in every list
         {"everything, due next", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 1, 0, "", "", 3, 0,
-         "I,U,C,V,A,H,R,X,B,J,K,Y,Z,L,M,N,W,T", 1},
-        {"everything, information", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 2, 1, 0, "", "", 3, 0, "B", 0},
+         "I,U,C,V,A,H,R,X,B,J,K,Y,Z,G,L,M,N,W,T", 1},
+        {"everything, information", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 2, 1, 0, "", "", 3, 0, "B,G", 0},
         {"everything, decision", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 4, 0, 0, "", "", 3, 5, "L,D", 0},
-        {"everything, information or decision", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 6, 1, 0, "", "", 3, 5, "B,L", 0},
+        {"everything, information or decision", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 6, 1, 0, "", "", 3, 5, "B,G,L", 0},
         {"everything, project scope", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 1, 0, "P1", "", 4, 5, "A,B,C,I,J,K", 0},
         {"flagged", "INTERNAL REVIEW FLAGGED", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "B,H,J", 0},
         {"someday", "INTERNAL REVIEW SOMEDAY", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "N,M,F,T,S,U,W,D", 0},
@@ -169,7 +169,7 @@ QList<ListCase> listCases()
         // X, reviewed at 23:59:30, is still today
         {"today", "INTERNAL REVIEW TODAY", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "V,A,H,R,X", 0},
         {"this week", "INTERNAL REVIEW THIS WEEK", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "C,V,A,H,R,X,B,J,K,Y", 0},
-        {"completed", "GLOBAL COMPLETED", 0, "", none, none, 7, 1, 0, "", "", 4, 5, "D,Q,G", 0},
+        {"completed", "GLOBAL COMPLETED", 0, "", none, none, 7, 1, 0, "", "", 4, 5, "D,Q", 0},
         {"trash", "GLOBAL DELETED", 0, "", none, none, 7, 0, 0, "", "", 2, 5, "O,E", 0},
         // review next steps with its windows; repeating tasks follow in the list's order
         {"next steps, day", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 5, "V,A,H,R,I,S", 0},
@@ -177,9 +177,9 @@ QList<ListCase> listCases()
         {"next steps, repeats ignore type", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 2, 1, 0, "", "", 3, 5, "I,R,S", 0},
         {"next steps, overdue", "INTERNAL REVIEW NEXT STEPS", 0, "", none, local(0, 0), 7, 1, 0, "", "", 3, 5, "I,C,V", 0},
         {"next steps, later", "INTERNAL REVIEW NEXT STEPS", 0, "", local(5, 0), kOpenEnd, 7, 1, 0, "", "", 3, 0,
-         "U,Z,L,M,N,W,T,R", 1},
+         "U,Z,G,L,M,N,W,T,R", 1},
         {"next steps, everything", "INTERNAL REVIEW NEXT STEPS", 0, "", none, none, 7, 1, 0, "", "", 3, 0,
-         "I,U,C,V,A,H,R,X,B,J,K,Y,Z,L,M,N,W,T", 1},
+         "I,U,C,V,A,H,R,X,B,J,K,Y,Z,G,L,M,N,W,T", 1},
         {"next steps, beyond a due date", "INTERNAL REVIEW NEXT STEPS", 0, "", local(60, 0), local(60, 23, 59), 7, 1, 0, "", "", 3, 0, "R", 0},
         // context lists
         {"context, every role", "C1", 1, "", none, none, 7, 1, 0, "", "", 0, 5, "B,A,A", 0},
@@ -191,7 +191,7 @@ QList<ListCase> listCases()
         {"context, scope takes plain links only", "C1", 1, "", none, none, 7, 0, 0, "", "C2", 0, 5, "", 0},
         {"context, scope with a plain link", "C2", 1, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
         {"everything, most recent", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 1, 0, "P2", "", 2, 5,
-         "Z,Y,X,W,V,U,S,R,N,M,L,H,F", 0},
+         "Z,Y,X,W,V,U,S,R,N,M,L,H,G,F", 0},
         {"everything, prioritized", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 0, 0, "P1", "", 1, 5,
          "B,C,I,A,J,K,Q,D", 0},
         {"context, protection", "C2", 1, "", none, none, 7, 1, 0, "", "", 0, 2, "A", 0},
@@ -298,8 +298,8 @@ private slots:
         ActionModel model(tdb.db(), QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
                           QString(), QString(), 0, 0);
         const QString next = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-        // day: V, A, H, R by review date; repeating I and R (R again), not S (level 3)
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), local(0, 0), local(0, 23, 59), 7), 6);
+        // day: V, A, H, R by review date; repeating I, not R again (listed already), not S (level 3)
+        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), local(0, 0), local(0, 23, 59), 7), 5);
         // overdue segment: no window start, so no repeating tasks
         QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), QDateTime(), local(0, 0), 7), 3);
         // the count ignores scopes and always counts open tasks

@@ -485,7 +485,8 @@ private slots:
         QCOMPARE(m->getSubtasksUIDListForTaskUID("B"), QStringList());
         QVERIFY(m->hasOpenSubtasks("T"));
         QVERIFY(!m->hasOpenSubtasks("D"));
-        QVERIFY(!m->hasOpenSubtasks("E"));
+        // An empty completion text is no completion: E1 is open, as its row and its list show.
+        QVERIFY(m->hasOpenSubtasks("E"));
         QVERIFY(m->hasUndeletedSubtasks("E"));
         QVERIFY(!m->hasUndeletedSubtasks("D"));
         QVERIFY(!m->hasUndeletedSubtasks("nobody"));

@@ -1,12 +1,14 @@
-// TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata
+// TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata America/Havana Africa/Cairo
 #include "testdatabase.h"
 #include "fixturetree.h"
 #include "modelundertest.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/projectmodel.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
+#include "storage/kydaybounds.h"
 #include "storage/kystoreddates.h"
 
 // A task lands on the day its date falls on in the user's zone, whatever offset
@@ -38,6 +40,28 @@ private:
             list << model.index(row, ActionModel::ColUid).data().toString();
         return list.join(QLatin1Char(','));
     }
+    struct ListCase
+    {
+        const char* name;
+        TaskListParams params;
+        QString expected;   // uids in the list's order, or sorted
+        int count;          // the date bar's number, -1 where the list has none
+    };
+    // Loads each list under the model tester and compares its rows and count.
+    static void checkLists(QSqlDatabase db, const QList<ListCase>& cases, bool sorted)
+    {
+        for (const ListCase& c : cases) {
+            ActionModel model(db, c.params);
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QStringList rows = uids(model).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (sorted)
+                rows.sort();
+            const QString shown = rows.join(QLatin1Char(','));
+            QVERIFY2(shown == c.expected, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + shown));
+            if (c.count >= 0)
+                QVERIFY2(model.getCountForModel(c.params) == c.count, c.name);
+        }
+    }
     static TaskListParams review(const QString& list)
     {
         TaskListParams p;
@@ -46,12 +70,17 @@ private:
         p.protectionLevel = 5;
         return p;
     }
+    static TaskListParams searched(TaskListParams p, const QString& text)
+    {
+        p.searchText = text;
+        return p;
+    }
     // A date bar segment: the whole local day.
     static TaskListParams day(const QDate& date)
     {
         TaskListParams p = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
-        p.windowStart = QDateTime(date, QTime(0, 0));
-        p.windowEnd = QDateTime(date.addDays(1), QTime(0, 0));
+        p.windowStart = KyDayBounds::start(date);
+        p.windowEnd = KyDayBounds::end(date);
         p.windowEndExclusive = true;
         return p;
     }
@@ -67,8 +96,14 @@ private slots:
             { "winter day", QDate(2026, 12, 14) },
             { "summer time starts in Europe", QDate(2026, 3, 29) },
             { "summer time ends in Europe", QDate(2026, 10, 25) },
+            // In Havana on these two days midnight is skipped, then passed twice.
             { "summer time starts in America", QDate(2026, 3, 8) },
             { "summer time ends in America", QDate(2026, 11, 1) },
+            // Days whose midnight, or the hour before it, the clocks skip or pass twice.
+            { "Cairo: midnight skipped", QDate(2026, 4, 24) },
+            { "Cairo: the hour before midnight twice", QDate(2026, 10, 29) },
+            { "Cairo: the day after that hour", QDate(2026, 10, 30) },
+            { "Santiago: midnight skipped", QDate(2026, 9, 6) },
         };
         for (const QString& driver : TestDatabase::drivers()) {
             for (const auto& d : days)
@@ -91,6 +126,7 @@ private slots:
               task lateutc
               task tomorrow
               task repeat  repeat=d01
+              task repeatdue  repeat=d01
         )");
         const QDate yesterday = today.addDays(-1);
         const QDate tomorrow = today.addDays(1);
@@ -112,6 +148,9 @@ private slots:
             { "lateutc", "review_dt", writtenElsewhere(today, 23, 45, 0), false },
             { "tomorrow", "review_dt", typed(tomorrow, 0, 30), false },
             { "repeat", "start_dt", typed(today, 23, 40), false },
+            // Repeats daily and is due for review today itself: listed once, counted once.
+            { "repeatdue", "start_dt", typed(today, 9, 0), false },
+            { "repeatdue", "review_dt", typed(today, 10, 0), false },
         };
         {
             ModelUnderTest editor(db, QStringLiteral("P"));
@@ -135,35 +174,104 @@ private slots:
             QCOMPARE(KyStoredDates::read(stored), KyStoredDates::read(w.text));
         }
 
-        const struct
-        {
-            const char* name;
-            TaskListParams params;
-            QString expected;
-            int count;   // the date bar's number, -1 where the list has none
-        } cases[] = {
+        checkLists(db, {
             { "overdue", review(QStringLiteral("INTERNAL REVIEW OVERDUE")), "lastnight", -1 },
-            { "today", review(QStringLiteral("INTERNAL REVIEW TODAY")), "early,gap,noonabroad,late,lateutc", -1 },
-            { "today's segment", day(today), "early,gap,noonabroad,late,lateutc,repeat", 6 },
+            { "today", review(QStringLiteral("INTERNAL REVIEW TODAY")), "early,gap,repeatdue,noonabroad,late,lateutc", -1 },
+            { "today's segment", day(today), "early,gap,repeatdue,noonabroad,late,lateutc,repeat", 7 },
+            { "today's segment, searched", searched(day(today), QStringLiteral("REPEAT")), "repeatdue,repeat", 2 },
             { "yesterday's segment", day(yesterday), "lastnight", 1 },
-            { "tomorrow's segment", day(tomorrow), "tomorrow,repeat", 2 },
+            { "tomorrow's segment", day(tomorrow), "tomorrow,repeatdue,repeat", 3 },
             { "everything by review date", review(QStringLiteral("INTERNAL REVIEW EVERYTHING")),
-              "lastnight,early,gap,noonabroad,late,lateutc,tomorrow,repeat", -1 },
-        };
-        for (const auto& c : cases) {
-            ActionModel model(db, c.params);
-            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-            QVERIFY2(uids(model) == c.expected, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + uids(model)));
-            if (c.count >= 0)
-                QVERIFY2(model.getCountForModel(c.params) == c.count, c.name);
-        }
-        // The launcher badge's Today: the open tasks of today, at level 0.
+              "lastnight,early,gap,repeatdue,noonabroad,late,lateutc,tomorrow,repeat", -1 },
+        }, false);
+        if (QTest::currentTestFailed())
+            return;
+        // The launcher badge's Today: the open tasks of the whole day, at level 0.
+        TaskListParams badgeDay = day(today);
+        badgeDay.protectionLevel = 0;
         ActionModel badge(db, day(today));
-        QCOMPARE(badge.getCountForModel(QString(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"), 0, 0, QString(),
-                                        QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59)), 7),
-                 5 + 1);
+        QCOMPARE(badge.getCountForModel(badgeDay), 6 + 1);
     }
+
+    void textsThatAreNoDate_data() { TestDatabase::addDriverColumn(); }
+    void textsThatAreNoDate();
 };
+
+// The same rule for "no date" everywhere: NULL, the empty text and a text that is no
+// readable date. Such a review date shows no date in the task's row, so the task is
+// in no dated window, and is listed where tasks without a review date are; an empty
+// completion text leaves the task open, in its lists and in the library's count.
+void TestListDates::textsThatAreNoDate()
+{
+    const QDate today(2026, 12, 14);
+    KyClock::setFixedDateTime(QDateTime(today, QTime(12, 0)));
+    MERIVON_TEST_DATABASE(tdb);
+    QSqlDatabase db = tdb.db();
+    MERIVON_FIXTURE(db, R"(
+        project P  uid=P
+          task dated  review=2026-12-14T12:00
+          task blank
+          task word
+          task dayonly
+          task slashed
+          task ragged
+          task undated
+          task openblank
+          task donetext
+          task done  completed
+    )");
+    // As another program or a partner may have written them.
+    const QList<QPair<QString, QString>> reviewTexts = {
+        { "blank", "" }, { "word", "tomorrow" }, { "dayonly", "2026-12-14" },
+        { "slashed", "14/12/2026" }, { "ragged", "2026-12-14 12:00" },
+    };
+    for (const auto& r : reviewTexts)
+        QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set review_dt=? where uid=?"), { r.second, r.first }));
+    QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, completed_dt) "
+                                             "values ('late', 'late', 'P', '')")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='' where uid='openblank'")));
+    // A completion text that is no date still marks the task done, as its check box shows.
+    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='yes' where uid='donetext'")));
+
+    // Empty dates are kept as no date at all.
+    QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where review_dt is null and uid in "
+                                                "('blank', 'undated') order by uid")),
+             QStringList({ "blank", "undated" }));
+    QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where completed_dt is null and uid in "
+                                                "('late', 'openblank') order by uid")),
+             QStringList({ "late", "openblank" }));
+
+    const QString undated = QStringLiteral("blank,dayonly,late,openblank,ragged,slashed,undated,word");
+    const QString open = QStringLiteral("blank,dated,dayonly,late,openblank,ragged,slashed,undated,word");
+    TaskListParams someday = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+    someday.windowStart = QDateTime(today, QTime(23, 59)).addMonths(1);
+    someday.windowEnd = TaskListParams::openWindowEnd();
+    TaskListParams upcoming = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+    upcoming.windowStart = KyDayBounds::start(today);
+    upcoming.windowEnd = KyDayBounds::start(QDate(4000, 12, 31));
+    TaskListParams overdueSegment = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
+    overdueSegment.windowEnd = KyDayBounds::start(today);
+    TaskListParams project = review(QStringLiteral("P"));
+    TaskListParams completed = review(QStringLiteral("GLOBAL COMPLETED"));
+    completed.completedFilter = TaskListParams::AllTasks;
+    checkLists(db, {
+        { "overdue", review(QStringLiteral("INTERNAL REVIEW OVERDUE")), "", -1 },
+        { "overdue segment", overdueSegment, "", 0 },
+        { "today", review(QStringLiteral("INTERNAL REVIEW TODAY")), "dated", -1 },
+        { "today's segment", day(today), "dated", 1 },
+        { "this week", review(QStringLiteral("INTERNAL REVIEW THIS WEEK")), "dated", -1 },
+        { "upcoming", upcoming, "dated", 1 },
+        { "someday", review(QStringLiteral("INTERNAL REVIEW SOMEDAY")), undated, -1 },
+        { "someday segment", someday, undated, 8 },
+        { "everything", review(QStringLiteral("INTERNAL REVIEW EVERYTHING")), open, -1 },
+        { "project", project, open, -1 },
+        { "completed", completed, "done,donetext", -1 },
+    }, true);
+    if (QTest::currentTestFailed())
+        return;
+    // The library counts what the project list shows.
+    QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("P"), 0), QStringLiteral("9"));
+}
 
 QTEST_MAIN(TestListDates)
 #include "tst_listdates.moc"

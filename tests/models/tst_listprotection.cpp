@@ -140,10 +140,12 @@ private slots:
             QVERIFY2(uids(model) == c.expected, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + uids(model)));
         }
 
-        // The numbers say what the lists show. A list's own count (date bar, badge) is
-        // taken at level 0, whatever is unlocked: what the list shows at level 0.
+        // The numbers say what the lists show. A list's own count (the date bar's numbers)
+        // is taken at the level its list shows; the launcher badge asks for level 0.
         ActionModel everythingModel(db, list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), level));
-        QCOMPARE(everythingModel.getCountForModel(list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), level)), 2);
+        QCOMPARE(everythingModel.getCountForModel(list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), level)),
+                 int(everything.split(QLatin1Char(',')).size()));
+        QCOMPARE(everythingModel.getCountForModel(list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), 0)), 2);
         QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c"), level),
                  QString::number(context.split(QLatin1Char(',')).size()));
         ProjectModel library(db, QString(), QString(), level);

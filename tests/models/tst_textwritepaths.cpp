@@ -1,7 +1,8 @@
 // Texts with U+FEFF on every path that stores a name or a note the user typed: at the
 // start it would not read back as written (the PostgreSQL driver takes it for a byte
 // order mark and drops it), so it is refused like other such texts; anywhere else it
-// is stored and read back exactly as written.
+// is stored and read back exactly as written. A NUL character is stored on SQLite and
+// refused the same way on PostgreSQL, whose texts cannot hold it.
 #include "models/actionmodel.h"
 #include "models/contextmodel.h"
 #include "models/projectmodel.h"
@@ -16,6 +17,14 @@
 namespace {
 
 const QChar kBom(0xFEFF);
+
+const QStringList& textPaths()
+{
+    static const QStringList paths = { QStringLiteral("task name"),      QStringLiteral("task note"),
+                                       QStringLiteral("project create"), QStringLiteral("project rename"),
+                                       QStringLiteral("context create"), QStringLiteral("context rename") };
+    return paths;
+}
 
 // The paths: each stores text and answers where it went (table, uid, column), or
 // an empty table when the model refused it.
@@ -82,11 +91,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("stored");
-        const QStringList paths = { QStringLiteral("task name"),      QStringLiteral("task note"),
-                                    QStringLiteral("project create"), QStringLiteral("project rename"),
-                                    QStringLiteral("context create"), QStringLiteral("context rename") };
         for (const QString& driver : TestDatabase::drivers()) {
-            for (const QString& path : paths) {
+            for (const QString& path : textPaths()) {
                 const QByteArray row = driver.toLatin1() + ' ' + path.toLatin1();
                 QTest::newRow(row + ", at the start") << driver << path << (kBom + QStringLiteral("Plan")) << false;
                 QTest::newRow(row + ", alone") << driver << path << QString(kBom) << false;
@@ -101,6 +107,37 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, text);
         QFETCH(bool, stored);
+        storedOrRefused(path, text, stored);
+    }
+
+    void nulCharacter_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("stored");
+        const QChar nul(0);
+        for (const QString& driver : TestDatabase::drivers()) {
+            const bool stored = driver == QLatin1String("sqlite");
+            for (const QString& path : textPaths()) {
+                const QByteArray row = driver.toLatin1() + ' ' + path.toLatin1();
+                QTest::newRow(row + ", in the middle") << driver << path << (QStringLiteral("a") + nul + QStringLiteral("b"))
+                                                       << stored;
+                QTest::newRow(row + ", alone") << driver << path << QString(nul) << stored;
+            }
+        }
+    }
+    void nulCharacter()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, text);
+        QFETCH(bool, stored);
+        storedOrRefused(path, text, stored);
+    }
+
+private:
+    void storedOrRefused(const QString& path, const QString& text, bool stored)
+    {
         MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, name, comment, nuprojects_uid) "

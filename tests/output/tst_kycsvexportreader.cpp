@@ -134,7 +134,7 @@ private slots:
         QVERIFY(first.completed.isEmpty());
         QCOMPARE(first.duration, QStringLiteral("90m"));
         QVERIFY(first.flagged);
-        QCOMPARE(first.note, QStringLiteral("Line one\nline two"));
+        QCOMPARE(first.note, QStringLiteral("  Line one\nline two  "));   // as written
         QVERIFY(!tasks.at(1).flagged);
         QCOMPARE(tasks.at(1).completed, QStringLiteral("2011-06-01"));
         QVERIFY(!tasks.at(2).flagged);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "fixturetree.h"
@@ -122,7 +123,7 @@ private slots:
         QVERIFY(hedge.at(5).isNull());
         QCOMPARE(hedge.at(6).toString(), QStringLiteral("0:1:30"));   // 90 minutes
         QCOMPARE(hedge.at(7).toInt(), 1);
-        QCOMPARE(hedge.at(8).toString(), QStringLiteral("Bring gloves,\nand the ladder"));
+        QCOMPARE(hedge.at(8).toString(), QStringLiteral("  Bring gloves,\nand the ladder  "));
         QCOMPARE(hedge.at(9).toInt(), 0);
         QCOMPARE(hedge.at(10).toInt(), 1);   // the column default
         QVERIFY(hedge.at(11).toString().endsWith(QStringLiteral(" +0000")));
@@ -217,6 +218,84 @@ private slots:
         QVERIFY(boxes.texts.first().contains(QFileInfo(path).fileName()));
         QCOMPARE(completed.size(), 0);
         QVERIFY(counts(db) == before);
+    }
+
+    // The export is UTF-8, or whatever its byte order mark names; a file in any
+    // other encoding is refused whole, never stored with its letters replaced.
+    void encodingsAreReadOrRefused_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("imported");
+        const QString rows = QStringLiteral("1.1,Action,Caf\u00e9,B\u00fcro,,,,,,,\n");
+        const QByteArray utf8 = QByteArray(kHeader) + rows.toUtf8();
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        const QByteArray utf16Bytes = utf16(QString::fromLatin1(kHeader) + rows);
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1() + ", ";
+            QTest::newRow(d + "utf-8") << driver << utf8 << true;
+            QTest::newRow(d + "utf-8 with byte order mark") << driver << (QByteArray("\xef\xbb\xbf") + utf8) << true;
+            QTest::newRow(d + "utf-16 with byte order mark") << driver << utf16Bytes << true;
+            QTest::newRow(d + "latin-1") << driver << (QByteArray(kHeader) + rows.toLatin1()) << false;
+            QTest::newRow(d + "utf-8 ending inside a letter") << driver << utf8.left(utf8.indexOf("\xc3\xa9") + 1) << false;
+        }
+    }
+    void encodingsAreReadOrRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, imported);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        const Counts before = counts(db);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("cafe.csv"), content);
+        KyImportManager importer;
+        QSignalSpy completed(&importer, &KyImportManager::importCompleted);
+        ModalAnswerer boxes(KyMessageBox::Confirmed);
+        QCOMPARE(importer.processCSVFile(path), imported);
+        if (imported) {
+            QVERIFY(boxes.titles.isEmpty());
+            QCOMPARE(TestSql::column(db, QStringLiteral("select p.name from nuitems i join nuprojects p "
+                                                        "on p.uid = i.nuprojects_uid where i.name = ?"),
+                                     { QStringLiteral("Caf\u00e9") }),
+                     QStringList { QStringLiteral("B\u00fcro") });
+            return;
+        }
+        QCOMPARE(boxes.titles, QStringList { QStringLiteral("This file cannot be imported") });
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("UTF-8")), qPrintable(boxes.texts.first()));
+        QVERIFY(boxes.texts.first().contains(QFileInfo(path).fileName()));
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(counts(db) == before);
+    }
+
+    // A note keeps its blanks, whatever the line ends of the file.
+    void notesAreStoredAsWritten_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("note");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1() + ", ";
+            QTest::newRow(d + "three blanks") << driver << QByteArray("1.1,Action,N,,,,,,,,   \n") << QStringLiteral("   ");
+            QTest::newRow(d + "blanks around") << driver << QByteArray("1.1,Action,N,,,,,,,,  two words \t\n")
+                                              << QStringLiteral("  two words \t");
+            QTest::newRow(d + "quoted, line feeds around") << driver << QByteArray("1.1,Action,N,,,,,,,,\"\nmiddle\n\"\n")
+                                                          << QStringLiteral("\nmiddle\n");
+            QTest::newRow(d + "carriage return and line feed") << driver << QByteArray("1.1,Action,N,,,,,,,, kept \r\n")
+                                                              << QStringLiteral(" kept ");
+        }
+    }
+    void notesAreStoredAsWritten()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, note);
+        MERIVON_TEST_DATABASE(tdb);
+        QTemporaryDir dir;
+        KyImportManager importer;
+        ModalAnswerer boxes(KyMessageBox::Confirmed);
+        QVERIFY2(importer.processCSVFile(writeFile(dir, QStringLiteral("notes.csv"), QByteArray(kHeader) + record)),
+                 qPrintable(importer.errorText()));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select comment from nuitems where name = 'N'")).toString(), note);
     }
 
     void refusedWriteLeavesNothing_data() { TestDatabase::addDriverColumn(); }

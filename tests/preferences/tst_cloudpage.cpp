@@ -2,6 +2,7 @@
 // TEST_LOCKS: keyring
 #include "dialogdriver.h"
 #include "fakecloudservice.h"
+#include "glyphcontrast.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "urlcatcher.h"
@@ -666,6 +667,44 @@ private slots:
     }
 
 private:
+    // The page's grey notes (the login state, the last sync) lie on its ground, which follows
+    // the palette: on a light one they stay the grey they are drawn in, on a dark one they
+    // are lighter, and read on either.
+    void greyNotesReadOnThePagesGround_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("light") << QColor(239, 239, 239) << true;
+        QTest::newRow("dark") << QColor(53, 53, 53) << false;
+    }
+    void greyNotesReadOnThePagesGround()
+    {
+        QFETCH(QColor, window);
+        QFETCH(bool, kept);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, window);
+        QApplication::setPalette(palette);
+        {
+            CloudPage page;
+            page.resize(600, 500);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            for (const char* name : { "cloudStatus", "cloudLastSync" }) {
+                auto* label = child<QLabel>(&page, name);
+                QVERIFY2(!label->text().isEmpty(), name);
+                const GlyphContrast::Reading reading =
+                    GlyphContrast::ofText(label->grab().toImage(), label->contentsRect(), label->font(),
+                                          int(label->alignment()) | Qt::TextWordWrap, label->text());
+                QVERIFY2(reading.glyphPixels > 0 && reading.ratio >= 4.5,
+                         qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + reading.describe()));
+                QCOMPARE(GlyphContrast::contrast(reading.ink, QColor(100, 100, 100)) < 1.2, kept);
+            }
+        }
+        QApplication::setPalette(before);
+    }
+
     std::unique_ptr<FakeCloudService> m_service;
 };
 

@@ -1,4 +1,4 @@
-// TEST_ZONES: UTC Europe/Berlin America/Santiago
+// TEST_ZONES: UTC Europe/Berlin America/Santiago America/Havana Africa/Cairo
 // The day-break timer: the next local midnight, also on days of 23 or 25 hours
 // and on days whose midnight the clocks skip.
 #include "testdatabase.h"
@@ -81,6 +81,14 @@ private slots:
         QTest::newRow("UTC 5 September") << gapEve << QByteArray("UTC") << hour / 2;
         QTest::newRow("Berlin 5 September") << gapEve << QByteArray("Europe/Berlin") << hour / 2;
         QTest::newRow("Santiago 5 September") << gapEve << QByteArray("America/Santiago") << hour / 2;
+        // Midnight skipped: the day begins at 01:00.
+        QTest::newRow("Havana 7 March") << QDateTime(QDate(2026, 3, 7), QTime(23, 30)) << QByteArray("America/Havana")
+                                        << hour / 2;
+        QTest::newRow("Cairo 23 April") << QDateTime(QDate(2026, 4, 23), QTime(23, 30)) << QByteArray("Africa/Cairo")
+                                        << hour / 2;
+        // Midnight passed twice: the day begins at the first of the two.
+        QTest::newRow("Havana 31 October") << QDateTime(QDate(2026, 10, 31), QTime(23, 30))
+                                           << QByteArray("America/Havana") << hour / 2;
     }
 
     void mainWindowArmsTheLocalMidnight()

@@ -1,5 +1,6 @@
 // TEST_TIMEOUT: 180
 #include "deepchains.h"
+#include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
@@ -105,6 +106,18 @@ private:
         settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
         settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
         settings.sync();
+    }
+
+    // The lines of an output that a user's terminal would show: the offscreen
+    // platform's notes about what it cannot do are left out.
+    static QByteArrayList userLines(const QByteArray& output)
+    {
+        QByteArrayList lines;
+        for (const QByteArray& line : output.split('\n')) {
+            if (!line.trimmed().isEmpty() && !line.startsWith("This plugin does not support"))
+                lines << line;
+        }
+        return lines;
     }
 
     static QByteArray fileBytes(const QString& path)
@@ -266,7 +279,24 @@ private slots:
         QVERIFY2(!refusal.isEmpty(), errors.constData());
         QVERIFY2(refusal.contains(path.toLocal8Bit()), refusal.constData());
         QVERIFY2(refusal.contains("database disk image is malformed"), refusal.constData());
+        // That line alone: nothing about connections the user cannot act on.
+        QCOMPARE(userLines(errors), QByteArrayList { refusal });
         QCOMPARE(fileBytes(path), before);
+    }
+
+    // On PostgreSQL a start writes nothing either: the server's notices about
+    // indexes that exist already are not the user's business.
+    void startsQuietlyOnPostgreSQL()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "postgres");
+        QProcess process;
+        QString why;
+        QVERIFY2(startAndWait(process, 1, &why), qPrintable(why));
+        // Time for what the window reads after it shows.
+        QTest::qWait(2000);
+        const QByteArray output = process.readAll();
+        stop(process);
+        QVERIFY2(userLines(output).isEmpty(), output.constData());
     }
 };
 

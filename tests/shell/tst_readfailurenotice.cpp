@@ -12,8 +12,36 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kymessagebox.h"
 
+#include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
+
+namespace {
+
+enum class Mark { None, Check, Exclamation };
+
+// The mark in the disc of the list's notice, told by the white of its strokes.
+Mark noticeMark(NuActionTreeWidget& list)
+{
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect plate = list.emptyListNoticeRect();
+    if (plate.isEmpty())
+        return Mark::None;
+    const qreal ratio = image.devicePixelRatio();
+    const auto white = [&](int dx, int dy) {
+        const QColor c = image.pixelColor(QPoint(qRound((plate.x() + dx) * ratio), qRound((plate.y() + dy) * ratio)));
+        return c.red() > 230 && c.green() > 230 && c.blue() > 230;
+    };
+    const bool checkArm = white(32, 61);
+    const bool upright = white(40, 50);
+    if (checkArm && !upright)
+        return Mark::Check;
+    if (upright && !checkArm)
+        return Mark::Exclamation;
+    return Mark::None;
+}
+
+} // namespace
 
 // A read the database fails is shown with its reason; the list says it could
 // not be read instead of calling itself empty.
@@ -69,6 +97,29 @@ private slots:
         QVERIFY(window.actionDock()->actionModel()->loadFailureText().isEmpty());
         QCOMPARE(window.actionDock()->actionModel()->rowCount(QModelIndex()), 1);
         QVERIFY(tasks->emptyListTitle().isEmpty());
+    }
+
+    // An empty list's notice wears a check mark; one that says the list could not
+    // be read does not.
+    void aFailedReadWearsNoCheckMark_data() { TestDatabase::addDriverColumn(); }
+    void aFailedReadWearsNoCheckMark()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        TaskListParams params;
+        params.listUID = QStringLiteral("GLOBAL INBOX");
+        ActionModel model(tdb.db(), params);
+        NuActionTreeWidget list;
+        list.setCurrentProjectUID(params.listUID, 0);
+        list.setModel(&model);
+        list.resize(600, 500);
+        QCOMPARE(list.emptyListTitle(), QStringLiteral("Empty List"));
+        QCOMPARE(noticeMark(list), Mark::Check);
+
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("alter table nuitems rename to nuitems_away")));
+        model.reloadItems();
+        list.refreshEmptyListNotice();
+        QCOMPARE(list.emptyListTitle(), QStringLiteral("The list could not be read"));
+        QCOMPARE(noticeMark(list), Mark::Exclamation);
     }
 
     // A read that fails while the window is up opens the sheet at once; further

@@ -255,8 +255,9 @@ private slots:
         QCOMPARE(feed.lines(0), QStringList{ "UPDATE nuitems T2 [T2: pH>pH >]" });
     }
 
-    // A change received from a sync partner writes no log row but reaches the
-    // views like any other; a log row written after the caller's own statement too.
+    // A change received from a sync partner is logged with the time the sync
+    // engine gives it and reaches the views like any other; a log row written
+    // after the caller's own statement too.
     void receivedAndSeparatelyLoggedChanges_data() { TestDatabase::addDriverColumn(); }
     void receivedAndSeparatelyLoggedChanges()
     {
@@ -265,14 +266,17 @@ private slots:
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         FeedRecorder feed;
         KySqlRunner runner;
+        const QDateTime loggedAt(QDate(2026, 3, 1), QTime(8, 0, 0), Qt::UTC);
         QVERIFY(runner.transaction([&] {
             return runner.applyReceived(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
-                                        { "pW", "T2" }, kUpdate, kTasks, QStringLiteral("T2"))
+                                        { "pW", "T2" }, kUpdate, kTasks, QStringLiteral("T2"), loggedAt)
                 && runner.applyReceived(QStringLiteral("delete from nuitemcontext where itemuid=? and contextuid=?"),
                                         { "T1", "cPhone" }, QStringLiteral("DELETE"),
-                                        QStringLiteral("nuitemcontext"), QStringLiteral("link-1"));
+                                        QStringLiteral("nuitemcontext"), QStringLiteral("link-1"), loggedAt);
         }));
-        QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nusynclog").toInt(), 0);
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "UPDATE nuitems T2", "DELETE nuitemcontext link-1" }));
+        QCOMPARE(TestSql::column(tdb.db(), "select distinct dts from nusynclog"),
+                 QStringList { QStringLiteral("2026-03-01 08:00:00 +0000") });
         QCOMPARE(feed.batches.size(), 1);
         QCOMPARE(feed.lines(0), QStringList({ "UPDATE nuitems T2 [T2: pH>pW >]",
                                               "DELETE nuitemcontext link-1 [T1: pH>pH cDesk,cPhone>cDesk]" }));
@@ -281,7 +285,7 @@ private slots:
         QVERIFY(runner.logChange(kUpdate, kTasks, QStringLiteral("T2")));
         QCOMPARE(feed.batches.size(), 2);
         QCOMPARE(feed.lines(1), QStringList{ "UPDATE nuitems T2 [T2: pH>pH >]" });
-        QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nusynclog").toInt(), 1);
+        QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nusynclog").toInt(), 3);
     }
 
     // A write on another thread (its own connection) reaches the feed's thread.

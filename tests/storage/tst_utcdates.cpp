@@ -37,16 +37,60 @@ QList<Case> cases()
         { "last year", "9999-12-31 23:30:00 -0100", "9999-12-31 23:30:00 -0100" },
         { "not a date", "tomorrow", "tomorrow" },
         { "wrong length", "2026-12-14 10:00 +0100", "2026-12-14 10:00 +0100" },
+        // No date either: NULL in the start, due, review and completion dates (see storedAs).
         { "empty", "", "" },
     };
+}
+
+// What a column keeps of a written text: partners send an empty start, due, review or
+// completion date as they send NULL, and the lists find "no date" as NULL alone.
+QVariant storedAs(const QString& column, const QString& stored)
+{
+    if (stored.isEmpty() && KyUtcDates::storesEmptyAsNull(column))
+        return QVariant();
+    return stored;
+}
+
+// The same value: both NULL, or the same text.
+bool sameValue(const QVariant& value, const QVariant& expected)
+{
+    if (expected.isNull() || value.isNull())
+        return expected.isNull() == value.isNull();
+    return value.toString() == expected.toString();
 }
 
 bool dropConversion(QSqlDatabase db, const QString& driver)
 {
     if (driver == QLatin1String("postgres"))
-        return TestSql::exec(db, QStringLiteral("drop trigger nuitems_utc_dates on nuitems"));
-    return TestSql::exec(db, QStringLiteral("drop trigger nuitems_utc_dates_insert"))
-        && TestSql::exec(db, QStringLiteral("drop trigger nuitems_utc_dates_update"));
+        return TestSql::exec(db, QStringLiteral("drop trigger nuitems_dates on nuitems"));
+    return TestSql::exec(db, QStringLiteral("drop trigger nuitems_dates_insert"))
+        && TestSql::exec(db, QStringLiteral("drop trigger nuitems_dates_update"));
+}
+
+// The conversion as an earlier version installed it (it kept empty dates as they came).
+bool installEarlierConversion(QSqlDatabase db, const QString& driver)
+{
+    if (driver == QLatin1String("postgres")) {
+        return TestSql::exec(db, QStringLiteral("create function merivon_nuitems_utc_dates() returns trigger "
+                                                "language plpgsql as $$ begin return new; end $$"))
+            && TestSql::exec(db, QStringLiteral("create trigger nuitems_utc_dates before insert or update on nuitems "
+                                                "for each row execute function merivon_nuitems_utc_dates()"));
+    }
+    return TestSql::exec(db, QStringLiteral("create trigger nuitems_utc_dates_insert after insert on nuitems "
+                                            "begin select 1; end"))
+        && TestSql::exec(db, QStringLiteral("create trigger nuitems_utc_dates_update after update on nuitems "
+                                            "begin select 1; end"));
+}
+
+QStringList earlierConversion(QSqlDatabase db, const QString& driver)
+{
+    if (driver == QLatin1String("postgres")) {
+        return TestSql::column(db, QStringLiteral("select tgname from pg_trigger where tgname = 'nuitems_utc_dates' "
+                                                  "union all select proname from pg_proc "
+                                                  "where proname = 'merivon_nuitems_utc_dates'"));
+    }
+    return TestSql::column(db, QStringLiteral("select name from sqlite_master where type = 'trigger' "
+                                              "and name like 'nuitems_utc_dates%'"));
 }
 
 } // namespace
@@ -104,12 +148,16 @@ private slots:
         for (const char* uid : { "t1", "t2" }) {
             const QVariantList row = TestSql::row(db, select, { QLatin1String(uid) });
             QCOMPARE(row.size(), KyUtcDates::columns().size());
-            for (const QVariant& value : row)
-                QCOMPARE(value.toString(), stored);
+            for (int i = 0; i < row.size(); ++i) {
+                const QString column = KyUtcDates::columns().at(i);
+                QVERIFY2(sameValue(row.at(i), storedAs(column, stored)),
+                         qPrintable(QStringLiteral("%1 of %2: %3").arg(column, QLatin1String(uid), row.at(i).toString())));
+            }
         }
         // An update of another column leaves a stored date as it is.
         QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set name='Renamed' where uid='t1'")));
-        QCOMPARE(TestSql::value(db, QStringLiteral("select review_dt from nuitems where uid='t1'")).toString(), stored);
+        QVERIFY(sameValue(TestSql::value(db, QStringLiteral("select review_dt from nuitems where uid='t1'")),
+                          storedAs(QStringLiteral("review_dt"), stored)));
     }
 
     // A database written before the conversion existed: its rows are brought over
@@ -121,6 +169,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(dropConversion(db, driver));
+        QVERIFY(installEarlierConversion(db, driver));
         QVERIFY(!KyUtcDates::isInstalled(db));
         const QList<Case> all = cases();
         for (int i = 0; i < all.size(); ++i) {
@@ -137,11 +186,14 @@ private slots:
         for (int i = 0; i < all.size(); ++i) {
             const QVariantList row = TestSql::row(db, QStringLiteral("select review_dt, end_dt, completed_dt from nuitems where uid=?"),
                                                   { QStringLiteral("t%1").arg(i) });
-            QCOMPARE(row.value(0).toString(), all.at(i).stored);
-            QCOMPARE(row.value(1).toString(), all.at(i).stored);
-            QVERIFY(row.value(2).isNull());
+            QCOMPARE(row.size(), 3);
+            QVERIFY2(sameValue(row.at(0), storedAs(QStringLiteral("review_dt"), all.at(i).stored)), all.at(i).name);
+            QVERIFY2(sameValue(row.at(1), storedAs(QStringLiteral("end_dt"), all.at(i).stored)), all.at(i).name);
+            QVERIFY(row.at(2).isNull());
         }
         QCOMPARE(TestSql::changeLog(db), QStringList());
+        // The earlier conversion is replaced, not left to run beside.
+        QCOMPARE(earlierConversion(db, driver), QStringList());
         // Once in place, opening again changes nothing.
         QVERIFY(KyUtcDates::ensure(db, &error));
         QCOMPARE(TestSql::value(db, QStringLiteral("select count(*) from nuitems where review_dt like '%+0000'")).toInt(),

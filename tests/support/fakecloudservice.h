@@ -73,6 +73,11 @@ public:
     bool hasAccount(const QString& email) const { return m_passwords.contains(email); }
     // Removes the account's data, as a wipe from another device would.
     void wipe(const QString& email) { m_stores.remove(email); }
+    // Takes a change document (version 1.1) as if another device had posted it.
+    void storeFromDevice(const QString& email, const QString& device, const QString& xml)
+    {
+        storeDocument(m_stores[email], device, xml, QString());
+    }
 
     const QList<Request>& requests() const { return m_requests; }
     QList<Request> requestsTo(const QString& path) const;

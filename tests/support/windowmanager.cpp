@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include <cstdio>
@@ -92,9 +93,31 @@ bool WindowManager::waitUntilActive(QWidget* window, int timeoutMs)
 
 bool WindowManager::clickAt(const QPoint& global)
 {
+    const QPoint native = nativePoint(global);
     // No --sync: it waits for the pointer to move, forever when it is there already.
-    return xdotool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+    return xdotool({ QStringLiteral("mousemove"), QString::number(native.x()), QString::number(native.y()),
                      QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("1") });
+}
+
+bool WindowManager::doubleClickAt(const QPoint& global)
+{
+    const QPoint native = nativePoint(global);
+    // Well within the double-click interval, as a user's quick double click.
+    return xdotool({ QStringLiteral("mousemove"), QString::number(native.x()), QString::number(native.y()),
+                     QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                     QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1") });
+}
+
+QPoint WindowManager::nativePoint(const QPoint& global)
+{
+    const QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return global;
+    const QPoint origin = screen->geometry().topLeft();
+    const QPointF scaled = QPointF(global - origin) * screen->devicePixelRatio();
+    return origin + scaled.toPoint();
 }
 
 bool WindowManager::click(QWidget* widget)

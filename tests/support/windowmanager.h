@@ -30,8 +30,13 @@ public:
     // agrees; false after timeoutMs.
     static bool waitUntilActive(QWidget* window, int timeoutMs = 5000);
 
-    // A left click at a point of the screen, through the X server (xdotool).
+    // A left click at a point of the screen, through the X server (xdotool); global is in
+    // the program's coordinates, scaled to the screen's pixels.
     static bool clickAt(const QPoint& global);
+    // Two left clicks there, quick enough to make a double click.
+    static bool doubleClickAt(const QPoint& global);
+    // A point in the program's coordinates in the X server's pixels.
+    static QPoint nativePoint(const QPoint& global);
     // A left click in the middle of the widget.
     static bool click(QWidget* widget);
     // A left click in the middle of the named item of a QML panel.

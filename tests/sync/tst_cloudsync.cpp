@@ -1,6 +1,7 @@
 // The cloud token is one item of the shared test keyring.
 // TEST_LOCKS: keyring
 // TEST_TIMEOUT: 300
+#include "cloudsyncrun.h"
 #include "fakecloudservice.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -71,34 +72,9 @@ bool switchMasterTo(const QString& path)
     return db.open();
 }
 
-struct Run
+bool logIn()
 {
-    QList<int> progress;
-    int failure = 0;
-    bool completed = false;
-    bool started = false;
-    bool finished = false;   // exactly one outcome signal
-};
-
-Run runSync(KyCloudSyncController& controller, bool fullPush = false, int waitMs = 20000)
-{
-    Run run;
-    QSignalSpy done(&controller, &KyCloudSyncController::cloudSyncCompleted);
-    QSignalSpy failed(&controller, &KyCloudSyncController::cloudSyncFailed);
-    QSignalSpy started(&controller, &KyCloudSyncController::cloudSyncStarted);
-    QSignalSpy progress(&controller, &KyCloudSyncController::cloudSyncStatusUpdate);
-    if (fullPush)
-        controller.requestFullPushSyncWithCloud();
-    else
-        controller.requestSyncWithCloud();
-    QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, waitMs);
-    for (const auto& args : progress)
-        run.progress << args.at(0).toInt();
-    run.completed = done.count() == 1;
-    run.failure = failed.isEmpty() ? 0 : failed.first().at(0).toInt();
-    run.started = started.count() == 1;
-    run.finished = done.count() + failed.count() == 1;
-    return run;
+    return CloudSyncRun::logIn(kEmail, kPassword);
 }
 
 } // namespace
@@ -130,26 +106,6 @@ private slots:
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     }
 
-    bool logIn()
-    {
-        // A token as a login reply would give it.
-        QNetworkAccessManager manager;
-        QNetworkReply* reply = KyCloudService::get(&manager, QStringLiteral("/cloud/loginuser.php"),
-                                                   { { QStringLiteral("EMAIL"), kEmail },
-                                                     { QStringLiteral("PASSWORD"), kPassword } },
-                                                   nullptr);
-        if (!reply)
-            return false;
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!finished.wait(5000))
-            return false;
-        const KyCloudService::Reply read = KyCloudService::read(reply);
-        delete reply;
-        if (!KyCloudService::hasTag(read.text, QStringLiteral("<token=")))
-            return false;
-        return KyCredentialStore::writeSecret(KyCloudService::tokenKey(), KyCloudService::tagValue(read.text));
-    }
-
     void progressOfANormalRunAndAFullPush_data() { TestDatabase::addDriverColumn(); }
     void progressOfANormalRunAndAFullPush()
     {
@@ -157,7 +113,7 @@ private slots:
         QVERIFY(logIn());
         QVERIFY(addTask(QStringLiteral("task-1"), QStringLiteral("Call the bank")));
         KyCloudSyncController controller;
-        Run run = runSync(controller);
+        CloudSyncRun run = CloudSyncRun::of(controller);
         QVERIFY2(run.completed, qPrintable(controller.lastErrorText()));
         QCOMPARE(run.progress, QList<int>({ 5, 10, 12, 14, 16, 18, 20, 22, 24, 26, 40, 50, 60, 65 }));
         QVERIFY(!controller.isSyncInProgress());
@@ -167,7 +123,7 @@ private slots:
         QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/getupdatelist.php")).size(), 8);
 
         m_service->clearRequests();
-        run = runSync(controller, true);
+        run = CloudSyncRun::of(controller, true);
         QVERIFY(run.completed);
         QCOMPARE(run.progress, QList<int>({ 5, 10, 40, 50, 60, 65 }));
         QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/getupdatelist.php")).size(), 0);
@@ -194,12 +150,12 @@ private slots:
                                    { { QStringLiteral("uid"), QStringLiteral("att-1") },
                                      { QStringLiteral("itemuid"), QStringLiteral("task-a") },
                                      { QStringLiteral("attachment"), content } }));
-        QVERIFY(runSync(controller).completed);
+        QVERIFY(CloudSyncRun::of(controller).completed);
         QVERIFY(m_service->holdsAttachmentContent(kEmail, QStringLiteral("att-1")));
 
         QVERIFY(switchMasterTo(pathB));
         useDevice(kDeviceB);
-        Run run = runSync(controller);
+        CloudSyncRun run = CloudSyncRun::of(controller);
         QVERIFY2(run.completed, qPrintable(controller.lastErrorText()));
         QCOMPARE(taskName(QStringLiteral("task-a")), QStringLiteral("Written on A"));
         QCOMPARE(KySqlRunner().value(QStringLiteral("select attachment from nuattachments where uid = ?"),
@@ -209,11 +165,11 @@ private slots:
         QVERIFY(KySqlRunner().write(QStringLiteral("delete from nuitems where uid = ?"), { QStringLiteral("task-gone") },
                                     QStringLiteral("DELETE"), QStringLiteral("nuitems"), QStringLiteral("task-gone")));
         QVERIFY(addTask(QStringLiteral("task-b"), QStringLiteral("Written on B")));
-        QVERIFY(runSync(controller).completed);
+        QVERIFY(CloudSyncRun::of(controller).completed);
 
         QVERIFY(switchMasterTo(pathA));
         useDevice(kDeviceA);
-        QVERIFY(runSync(controller).completed);
+        QVERIFY(CloudSyncRun::of(controller).completed);
         const QString rows = QStringLiteral("select uid, name from nuitems order by uid");
         const QList<QVariantList> onA = TestSql::rows(QSqlDatabase::database(QStringLiteral("MASTER")), rows);
         QVERIFY(switchMasterTo(pathB));
@@ -234,10 +190,10 @@ private slots:
             if (progress == 50)
                 addTask(QStringLiteral("task-late"), QStringLiteral("Typed while syncing"));
         });
-        QVERIFY(runSync(controller).completed);
+        QVERIFY(CloudSyncRun::of(controller).completed);
         QVERIFY(!m_service->uids(kEmail, QStringLiteral("nuitems")).contains(QStringLiteral("task-late")));
         disconnect(&controller, nullptr, this, nullptr);
-        QVERIFY(runSync(controller).completed);
+        QVERIFY(CloudSyncRun::of(controller).completed);
         QVERIFY(m_service->uids(kEmail, QStringLiteral("nuitems")).contains(QStringLiteral("task-late")));
     }
 
@@ -282,7 +238,7 @@ private slots:
         if (words == QLatin1String("larger than"))
             KyCloudService::setMaxReplySize(100);
 
-        const Run run = runSync(controller);
+        const CloudSyncRun run = CloudSyncRun::of(controller);
         QCOMPARE(run.failure, code);
         QVERIFY2(controller.lastErrorText().contains(words), qPrintable(controller.lastErrorText()));
         QVERIFY(!controller.isSyncInProgress());
@@ -297,7 +253,7 @@ private slots:
         KyCloudService::setMaxReplySize(256LL * 1024 * 1024);
         KyCloudService::setTransferTimeoutMs(60000);
         QVERIFY(m_service->start());
-        const Run again = runSync(controller);
+        const CloudSyncRun again = CloudSyncRun::of(controller);
         QVERIFY2(again.completed, qPrintable(controller.lastErrorText()));
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
                  QStringLiteral("Keep me"));
@@ -308,13 +264,13 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         KyCloudSyncController controller;
         QVERIFY(KyCredentialStore::writeSecret(KyCloudService::tokenKey(), QStringLiteral("123456789")));
-        Run run = runSync(controller);
+        CloudSyncRun run = CloudSyncRun::of(controller);
         QCOMPARE(run.failure, int(KyCloudSyncController::NotLoggedIn));
         QVERIFY(!run.started);
         QCOMPARE(KyCloudSyncController::failureText(run.failure), QStringLiteral("User not logged in."));
 
         QVERIFY(KyCredentialStore::writeSecret(KyCloudService::tokenKey(), QStringLiteral("1234567890")));
-        run = runSync(controller);
+        run = CloudSyncRun::of(controller);
         QVERIFY(run.started);
         QCOMPARE(run.failure, int(KyCloudSyncController::TokenInvalid));
 
@@ -345,7 +301,7 @@ private slots:
         QVERIFY(logIn());
         QVERIFY(addTask(QStringLiteral("task-1"), QStringLiteral("Before the first run")));
         KyCloudSyncController controller;
-        QVERIFY(runSync(controller).completed);
+        QVERIFY(CloudSyncRun::of(controller).completed);
         // The cloud loses everything (another device wiped it).
         m_service->wipe(kEmail);
         QVERIFY(m_service->uids(kEmail, QStringLiteral("nuitems")).isEmpty());
@@ -409,7 +365,7 @@ private slots:
         settings.sync();
         m_service->clearRequests();
         KyCloudSyncController controller;
-        const Run run = runSync(controller);
+        const CloudSyncRun run = CloudSyncRun::of(controller);
         QCOMPARE(run.failure, int(KyCloudSyncController::LocalFailure));
         QVERIFY(!run.started);
         QVERIFY2(controller.lastErrorText().contains(QStringLiteral("plain http on another computer")),
@@ -429,7 +385,7 @@ private slots:
         settings.setValue(KyCloudService::addressKey(), QStringLiteral("http://localhost:%1").arg(m_service->address().port()));
         settings.sync();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        QVERIFY(runSync(controller).completed);
+        QVERIFY(CloudSyncRun::of(controller).completed);
     }
 
     // With the trace switched on, neither the password nor the token is written.
@@ -445,9 +401,9 @@ private slots:
         const bool loggedIn = logIn();
         QVERIFY(addTask(QStringLiteral("task-1"), QStringLiteral("Traced run")));
         KyCloudSyncController controller;
-        const Run run = runSync(controller);
+        const CloudSyncRun run = CloudSyncRun::of(controller);
         m_service->stop();
-        const Run failed = runSync(controller);
+        const CloudSyncRun failed = CloudSyncRun::of(controller);
         KyDebug::setGloballyEnabled(false);
         qInstallMessageHandler(previous);
         QVERIFY(loggedIn);
@@ -489,7 +445,7 @@ private slots:
         m_service->setUploadLimit(1024 * 1024, FakeCloudService::UploadRefusal(refusal));
         KyCloudSyncController controller;
         // Tens of megabytes go through the fake service: time enough on a busy machine.
-        const Run run = runSync(controller, false, 90000);
+        const CloudSyncRun run = CloudSyncRun::of(controller, false, 90000);
         QCOMPARE(run.failure, int(KyCloudSyncController::ServiceFailed));
         const auto refused = m_service->requestsTo(QStringLiteral("/cloud/postlargeupdatelist.php"));
         QVERIFY(!refused.isEmpty());
@@ -503,7 +459,7 @@ private slots:
                                       { KyCloudService::partnerName() }));
 
         m_service->setUploadLimit(0, FakeCloudService::TooLarge413);
-        const Run again = runSync(controller, false, 90000);
+        const CloudSyncRun again = CloudSyncRun::of(controller, false, 90000);
         QVERIFY2(again.completed, qPrintable(controller.lastErrorText()));
         QVERIFY(m_service->holdsAttachmentContent(kEmail, QStringLiteral("att-big")));
     }

@@ -70,7 +70,7 @@ QStringList elementsOf(const KySyncDocumentContent& doc, KySyncDocumentContent::
 
 KySyncApplier::Outcome applyText(QSqlDatabase db, const QString& text)
 {
-    return KySyncApplier(db).apply(KySyncDocumentReader::read(text));
+    return KySyncApplier(db, kPartner, at(12, 0, 0)).apply(KySyncDocumentReader::read(text));
 }
 
 QString syncDoc(const QString& body, const QString& version = QStringLiteral("1.0"))
@@ -332,7 +332,13 @@ private slots:
         QCOMPARE(TestSql::value(db, QStringLiteral("select count(*) from nuitems where uid in ('doomed', '')")).toInt(), 0);
         QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitempredecessors order by uid")),
                  QStringList({ "p1", "p2" }));
-        QCOMPARE(TestSql::value(db, QStringLiteral("select count(*) from nusynclog")).toInt(), 0);
+        // Every change is logged for the other partners, a second before the sender's
+        // selection; a deletion that found no row is not.
+        QCOMPARE(TestSql::changeLog(db), QStringList({ "UPDATE nuitems old", "INSERT nuitems fresh",
+                                                       "INSERT nuitempredecessors p1", "INSERT nuitempredecessors p2",
+                                                       "DELETE nuitems doomed" }));
+        QCOMPARE(TestSql::column(db, QStringLiteral("select distinct dts from nusynclog")),
+                 QStringList { stamp(11, 59, 59) });
     }
 
     void namesMustBeTheSchemasOwnInExactCase_data() { TestDatabase::addDriverColumn(); }
@@ -353,7 +359,7 @@ private slots:
             "   <RECORD uid=\"ok\" name=\"applied\"/>\n"
             "  </nuitems>\n"
             " </INSERT_UPDATE>");
-        KySyncApplier applier(db);
+        KySyncApplier applier(db, kPartner, at(12, 0, 0));
         QCOMPARE(applier.apply(KySyncDocumentReader::read(syncDoc(body))), KySyncApplier::Applied);
         QCOMPARE(applier.skippedRecords(), 4);
         QCOMPARE(TestSql::column(db, QStringLiteral("select name from nuitems where uid in ('keep', 'ok', 'upper-table', 'changed') order by uid")),
@@ -374,11 +380,12 @@ private slots:
             "  <nucontexts><RECORD uid=\"c1\" subject=\"refused\"/></nucontexts>\n"
             " </INSERT_UPDATE>\n"
             " <DELETE><nuitems><RECORD uid=\"t1\"/></nuitems></DELETE>");
-        KySyncApplier applier(db);
+        KySyncApplier applier(db, kPartner, at(12, 0, 0));
         QCOMPARE(applier.apply(KySyncDocumentReader::read(syncDoc(body))), KySyncApplier::Failed);
         QVERIFY(!applier.errorText().isEmpty());
         QCOMPARE(TestSql::column(db, QStringLiteral("select name from nuitems where uid like 't%' order by uid")),
                  QStringList { QStringLiteral("t1 name") });
+        QCOMPARE(TestSql::changeLog(db), QStringList());
     }
 
     void refusesWhatIsNoSyncDocument_data()
@@ -412,6 +419,84 @@ private slots:
         // Version 1.0 stores what it receives.
         QCOMPARE(applyText(tdb.db(), syncDoc(body)), KySyncApplier::Applied);
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select name from nuitems where uid = ?"), { uid }).toString(), name);
+    }
+
+    // ---- passing changes on ----
+
+    // What one partner sent goes on to every other partner, however that one
+    // stands, and never back to the sender; what was typed here meanwhile goes to both.
+    void receivedChangesGoOnButNeverBack_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("other");
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const char* other : { "synced long before", "synced in the second of the sender's selection",
+                                       "selected after the sender, done after the changes", "never synced" }) {
+                QTest::newRow(qPrintable(driver + QStringLiteral(", ") + QLatin1String(other)))
+                    << driver << QString::fromLatin1(other);
+            }
+        }
+    }
+    void receivedChangesGoOnButNeverBack()
+    {
+        QFETCH(QString, other);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        const QString cloud = QStringLiteral("SYNC.EXAMPLE.ORG:ANNA@EXAMPLE.ORG");
+        KySyncPartners partners(db);
+        for (const char* uid : { "doomed", "edited", "local" })
+            QVERIFY(addTask(db, QLatin1String(uid)));
+        if (other == QLatin1String("synced long before"))
+            QVERIFY(partners.commitSyncWithPartner(cloud, at(10, 0, 0)));
+
+        const QDateTime selected = at(12, 0, 0).addMSecs(400);
+        QVERIFY(partners.beginExchange(kPartner, selected));
+        if (other == QLatin1String("synced in the second of the sender's selection"))
+            QVERIFY(partners.commitSyncWithPartner(cloud, at(12, 0, 0).addMSecs(700)));
+        if (other == QLatin1String("selected after the sender, done after the changes"))
+            QVERIFY(partners.beginExchange(cloud, at(12, 0, 20)));
+
+        KyClock::setFixedDateTime(at(12, 0, 40));
+        const QString body = QStringLiteral(
+            " <INSERT_UPDATE><nuitems><RECORD uid=\"fresh\" name=\"new\"/><RECORD uid=\"edited\" name=\"changed\"/>"
+            "</nuitems></INSERT_UPDATE>\n"
+            " <DELETE><nuitems><RECORD uid=\"doomed\"/></nuitems></DELETE>");
+        KySyncApplier applier(db, kPartner, selected);
+        QCOMPARE(applier.apply(KySyncDocumentReader::read(syncDoc(body))), KySyncApplier::Applied);
+        KyClock::setFixedDateTime(at(12, 0, 50));
+        QVERIFY(KySqlRunner(db).write(QStringLiteral("update nuitems set name = 'typed' where uid = 'local'"), {},
+                                      QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("local")));
+        if (other == QLatin1String("selected after the sender, done after the changes"))
+            QVERIFY(partners.commitSyncWithPartner(cloud, at(12, 0, 20)));
+        QVERIFY(partners.commitSyncWithPartner(kPartner, selected));
+        KyClock::setFixedDateTime(at(12, 5, 0));
+
+        // The task uids a partner's next change document carries, deletions marked with "-".
+        const auto nextChanges = [&db](const QString& partner) {
+            const KySyncDocumentContent doc = KySyncDocumentReader::read(
+                KySyncDocumentWriter(db, KySyncDocument::WifiVersion).getChangesForSyncPartner(partner, false));
+            QStringList uids = recordsOf(doc, KySyncDocumentContent::InsertUpdate, QStringLiteral("nuitems")).keys();
+            for (const QString& uid : recordsOf(doc, KySyncDocumentContent::Delete, QStringLiteral("nuitems")).keys())
+                uids << QLatin1Char('-') + uid;
+            uids.sort();
+            return uids;
+        };
+        QCOMPARE(nextChanges(cloud), QStringList({ "-doomed", "edited", "fresh", "local" }));
+        QCOMPARE(nextChanges(kPartner), QStringList { QStringLiteral("local") });
+        QVERIFY(!TestSql::value(db, QStringLiteral("select count(*) from nusync where success = 'SYNCING'")).toInt());
+    }
+
+    // An exchange that breaks off leaves the partner's last sync as it was.
+    void anAbandonedExchangeKeepsTheLastSync_data() { TestDatabase::addDriverColumn(); }
+    void anAbandonedExchangeKeepsTheLastSync()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        KySyncPartners partners(tdb.db());
+        QVERIFY(partners.commitSyncWithPartner(kPartner, at(10, 0, 0)));
+        QVERIFY(partners.beginExchange(kPartner, at(11, 0, 0)));
+        QVERIFY(partners.abandonExchange(kPartner));
+        QCOMPARE(partners.lastSyncWithPartner(kPartner), at(10, 0, 0));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nusync")).toInt(), 1);
     }
 
     // ---- partners ----

@@ -1,4 +1,5 @@
 // TEST_TIMEOUT: 300
+#include "syncpeerrun.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -14,14 +15,11 @@
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QQmlContext>
 #include <QQuickWidget>
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -76,45 +74,6 @@ bool connectRaw(QTcpSocket& socket, quint16 port)
     return socket.waitForConnected(5000);
 }
 
-class PeerRun
-{
-public:
-    QJsonObject out;
-    QProcess process;
-    QTemporaryDir dir;
-
-    void start(quint16 port, const QString& name, const QJsonObject& state, const QStringList& extra = {})
-    {
-        QFile file(dir.filePath("in.json"));
-        file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(state).toJson());
-        file.close();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(MERIVON_SYNCPEER),
-                      QStringList { "--port", QString::number(port), "--name", name, "--state", dir.filePath("in.json"),
-                                    "--out", dir.filePath("out.json") } + extra);
-    }
-    // Runs the event loop (the server lives in it) until the peer has ended.
-    bool wait(int msecs = 60000)
-    {
-        if (process.state() != QProcess::NotRunning) {
-            QSignalSpy done(&process, &QProcess::finished);
-            if (!done.wait(msecs))
-                return false;
-        }
-        QFile file(dir.filePath("out.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        out = QJsonDocument::fromJson(file.readAll()).object();
-        return true;
-    }
-    QString result() const { return out.value("result").toString(); }
-    QJsonObject row(const QString& table, const QString& uid) const
-    {
-        return out.value("rows").toObject().value(table).toObject().value(uid).toObject();
-    }
-};
-
 } // namespace
 
 class TestSyncServer : public QObject
@@ -154,7 +113,7 @@ private slots:
                                                                                          { "attachment", "cGhvbmUgcGhvdG8=" } } } } } },
                   { "delete", QJsonArray { QJsonArray { "nuitems", "d-drop" } } } } } };
 
-        PeerRun peer;
+        SyncPeerRun peer;
         peer.start(server.serverPort(), kPhone, state, { "--pair" });
         QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 20000);
         // The code the phone received is the one the desktop shows.
@@ -205,15 +164,17 @@ private slots:
             }
         }
         QCOMPARE(peer.row("nuattachments", "d-att").value("attachment").toString(), QStringLiteral("ZGVza3RvcCBmaWxl"));
-        // Received rows are not logged as local changes.
-        QCOMPARE(TestSql::value(db, "select count(*) from nusynclog where dts > ?", { KySyncPartners::storedText(kStart) }).toInt(), 0);
+        // Received rows are logged for other partners, a second before this phone's
+        // selection, so that its next pull leaves them out.
+        QCOMPARE(TestSql::column(db, "select distinct dts from nusynclog where dts > ?", { KySyncPartners::storedText(kStart) }),
+                 QStringList { KySyncPartners::storedText(kStart.addSecs(4)) });
 
         // A second pull returns only what changed since the first one was selected.
         KyClock::setFixedDateTime(kStart.addSecs(600));
         QVERIFY(TestSql::exec(db, "update nuitems set name = 'renamed later' where uid = 'd-keep'"));
         QVERIFY(TestSql::exec(db, "insert into nusynclog (changetype, tablename, uid, dts) values ('UPDATE', 'nuitems', 'd-keep', ?)",
                               { KySyncPartners::storedText(KyClock::currentDateTimeUtc()) }));
-        PeerRun second;
+        SyncPeerRun second;
         second.start(server.serverPort(), kPhone, QJsonObject());
         QVERIFY(second.wait());
         QCOMPARE(second.result(), QStringLiteral("ok"));
@@ -237,19 +198,19 @@ private slots:
         const QJsonObject state { { "afterPull", QJsonObject { { "set", QJsonArray { QJsonObject {
             { "table", "nuitems" }, { "row", QJsonObject { { "uid", "intruder" }, { "name", "x" } } } } } } } } };
 
-        PeerRun stranger;
+        SyncPeerRun stranger;
         stranger.start(server.serverPort(), QStringLiteral("STRANGER"), state);
         QVERIFY(stranger.wait());
         QCOMPARE(stranger.result(), QStringLiteral("refused at +GET SYNC"));
         QVERIFY(!stranger.out.contains("received"));
 
-        PeerRun pusher;
+        SyncPeerRun pusher;
         pusher.start(server.serverPort(), QStringLiteral("STRANGER"), state, { "--push-first" });
         QVERIFY(pusher.wait());
         QCOMPARE(pusher.result(), QStringLiteral("closed after push"));
 
         // A refused pairing pairs nothing.
-        PeerRun refused;
+        SyncPeerRun refused;
         refused.start(server.serverPort(), QStringLiteral("STRANGER"), state, { "--pair" });
         QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 20000);
         pairingQuestion()->button(QMessageBox::No)->click();
@@ -271,7 +232,7 @@ private slots:
         server.setIdleTimeout(3000);
         QVERIFY(server.startServer(db));
 
-        PeerRun silent;
+        SyncPeerRun silent;
         silent.start(server.serverPort(), kPhone, QJsonObject(), { "--silent", "20" });
         QTRY_VERIFY_WITH_TIMEOUT(server.findChildren<KySyncConnection*>().size() == 1, 10000);
         // The window keeps running its loop while the peer says nothing.
@@ -280,7 +241,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(clock.elapsed() < 2000);
 
-        PeerRun other;
+        SyncPeerRun other;
         other.start(server.serverPort(), kPhone, QJsonObject());
         QVERIFY(other.wait());
         QCOMPARE(other.result(), QStringLiteral("ok"));
@@ -304,7 +265,7 @@ private slots:
                                   QJsonObject { { "table", "nuitems" }, { "row", QJsonObject { { "uid", "new" }, { "name", "new" } } } } } },
             { "delete", QJsonArray { QJsonArray { "nuprojects", "GLOBAL INBOX" } } } } } };
         const QStringList before = TestSql::column(db, "select uid || '=' || coalesce(name, '') from nuitems order by uid");
-        PeerRun peer;
+        SyncPeerRun peer;
         peer.start(server.serverPort(), kPhone, state, { "--cut-mid-push" });
         QVERIFY(peer.wait());
         QCOMPARE(peer.result(), QStringLiteral("cut off"));

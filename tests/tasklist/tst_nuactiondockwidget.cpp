@@ -317,10 +317,17 @@ private slots:
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
         QVERIFY(!shownNames(pane).contains("Secret plan"));
+        // The date bar's numbers count what the segments' lists show at the same level.
+        KyTagLabel label;
+        label.setLabelStyle(2);
+        const auto todayBadge = [&pane] { return iconImage(pane.dateSegmentControl()->segmentIcon(6)); };
+        QCOMPARE(todayBadge(), label.composeNumberTag(2, 0).toImage());
         pane.setAuthenticationLevel(3, true);
         QCOMPARE(shownNames(pane), QStringList({ "Call Anna", "Late night", "Secret plan" }));
+        QCOMPARE(todayBadge(), label.composeNumberTag(3, 0).toImage());
         pane.setAuthenticationLevel(2, true);
         QVERIFY(!shownNames(pane).contains("Secret plan"));
+        QCOMPARE(todayBadge(), label.composeNumberTag(2, 0).toImage());
         // An unknown level is kept and keeps the lock picture.
         const QImage lock = pane.actionBar()->authorizeButton()->pixmap().toImage();
         pane.setAuthenticationLevel(7, true);

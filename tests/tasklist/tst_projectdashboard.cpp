@@ -11,6 +11,7 @@
 #include "storage/kyclock.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/kydashboardtilesettings.h"
+#include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardtile.h"
 #include "tasklist/nuprojectdashboardwidget.h"
@@ -140,6 +141,45 @@ private slots:
         QCOMPARE(tiles.at(0)->statusStrip()->styleSheet(), QStringLiteral("background: green;"));
         QCOMPARE(tiles.at(2)->statusStrip()->styleSheet(), QStringLiteral("background: rgb(128,132,143);"));
         QCOMPARE(rowUIDs(tiles.at(0)), QStringList{ QStringLiteral("i1") });
+    }
+
+    // Tiles show what the unlocked level shows; a project the level hides has no tile,
+    // so its name is nowhere, and stays on the stored list for when it is unlocked.
+    void tilesFollowTheUnlockedLevel_data() { TestDatabase::addDriverColumn(); }
+    void tilesFollowTheUnlockedLevel()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), R"(
+project Office  uid=pO
+  task Open plan  uid=o1  priority=3
+  task Salary review  uid=o2  priority=2  level=3
+project Vault  uid=pV  level=2
+  task Hidden key  uid=v1  priority=2
+  project Inner room  uid=pI
+    task Inner task  uid=i1
+task Vault today  uid=t1  project=pV  priority=1  review=2026-12-16T09:00
+task Office today  uid=t2  project=pO  priority=0  review=2026-12-16T09:00
+)");
+        const QStringList stored = { "pV", "pO", "pI", "INTERNAL REVIEW TODAY" };
+        KyDashboardTileSettings::save(stored);
+        NuActionDockWidget pane(tdb.db());
+        pane.reloadItemsBySelection(QStringLiteral("INTERNAL PROJECT DASHBOARD"), true, 0, 0, 0);
+        NuProjectDashboardWidget* dashboard = pane.projectDashboard();
+        const auto tileRows = [dashboard] {
+            QStringList shown;
+            for (NuProjectDashboardTile* tile : dashboard->tiles())
+                shown << tile->nameButton()->text() + QLatin1Char(':') + rowUIDs(tile).join(QLatin1Char(','));
+            return shown;
+        };
+        QCOMPARE(tileRows(), QStringList({ "Office:o1,t2", "Today:t2" }));
+        QCOMPARE(gridCell(dashboard->contentWidget(), dashboard->tiles().at(1)), QPoint(0, 1));
+
+        pane.setAuthenticationLevel(3, true);
+        QCOMPARE(tileRows(), QStringList({ "Vault:v1,t1", "Office:o1,o2,t2", "Inner room:i1", "Today:t1,t2" }));
+        pane.setAuthenticationLevel(0, true);
+        QCOMPARE(tileRows(), QStringList({ "Office:o1,t2", "Today:t2" }));
+        QCOMPARE(dashboard->tileUIDs(), stored);
+        QCOMPARE(storedTiles(), stored);
     }
 
     void aLoneLastTileKeepsHalfTheWidth()

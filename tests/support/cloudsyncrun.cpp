@@ -1,0 +1,50 @@
+#include "cloudsyncrun.h"
+
+#include "storage/kycredentialstore.h"
+#include "sync/kycloudservice.h"
+#include "sync/kycloudsynccontroller.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+
+CloudSyncRun CloudSyncRun::of(KyCloudSyncController& controller, bool fullPush, int waitMs)
+{
+    CloudSyncRun run;
+    QSignalSpy done(&controller, &KyCloudSyncController::cloudSyncCompleted);
+    QSignalSpy failed(&controller, &KyCloudSyncController::cloudSyncFailed);
+    QSignalSpy started(&controller, &KyCloudSyncController::cloudSyncStarted);
+    QSignalSpy progress(&controller, &KyCloudSyncController::cloudSyncStatusUpdate);
+    if (fullPush)
+        controller.requestFullPushSyncWithCloud();
+    else
+        controller.requestSyncWithCloud();
+    QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, waitMs);
+    for (const auto& args : progress)
+        run.progress << args.at(0).toInt();
+    run.completed = done.count() == 1;
+    run.failure = failed.isEmpty() ? 0 : failed.first().at(0).toInt();
+    run.started = started.count() == 1;
+    run.finished = done.count() + failed.count() == 1;
+    return run;
+}
+
+bool CloudSyncRun::logIn(const QString& email, const QString& password)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = KyCloudService::get(&manager, QStringLiteral("/cloud/loginuser.php"),
+                                               { { QStringLiteral("EMAIL"), email },
+                                                 { QStringLiteral("PASSWORD"), password } },
+                                               nullptr);
+    if (!reply)
+        return false;
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!finished.wait(5000))
+        return false;
+    const KyCloudService::Reply read = KyCloudService::read(reply);
+    delete reply;
+    if (!KyCloudService::hasTag(read.text, QStringLiteral("<token=")))
+        return false;
+    return KyCredentialStore::writeSecret(KyCloudService::tokenKey(), KyCloudService::tagValue(read.text));
+}

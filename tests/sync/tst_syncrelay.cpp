@@ -1,0 +1,209 @@
+// The cloud token is one item of the shared test keyring.
+// TEST_LOCKS: keyring
+// TEST_TIMEOUT: 300
+#include "cloudsyncrun.h"
+#include "fakecloudservice.h"
+#include "syncpeerrun.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "storage/kyclock.h"
+#include "storage/kycredentialstore.h"
+#include "storage/kysqlrunner.h"
+#include "sync/kycloudservice.h"
+#include "sync/kycloudsynccontroller.h"
+#include "sync/kysyncdocument.h"
+#include "sync/kysyncdocumentreader.h"
+#include "sync/kysyncpartners.h"
+#include "sync/syncserver.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kEmail = QStringLiteral("anna@example.org");
+const QString kPassword = QStringLiteral("relay-password");
+const QString kDesktop = QStringLiteral("{11111111-1111-1111-1111-111111111111}");
+const QString kWebApp = QStringLiteral("{33333333-3333-3333-3333-333333333333}");
+const QString kPhone = QStringLiteral("Anna's Phone");
+const QDateTime kStart(QDate(2026, 6, 1), QTime(9, 0, 0), Qt::UTC);
+
+bool addTask(const QString& uid, const QString& name)
+{
+    KySqlRunner runner;
+    return runner.write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) values (?, ?, ?)"),
+                        { uid, name, QStringLiteral("GLOBAL INBOX") }, QStringLiteral("INSERT"),
+                        QStringLiteral("nuitems"), uid);
+}
+
+bool hasTask(const QString& uid)
+{
+    return KySqlRunner().exists(QStringLiteral("select 1 from nuitems where uid = ?"), { uid });
+}
+
+// The tasks a change document carries, its deletions marked with "-", sorted.
+QStringList taskChanges(const QString& text)
+{
+    const KySyncDocumentContent doc = KySyncDocumentReader::read(text);
+    const bool cloud = doc.version == QLatin1String("1.1");
+    QStringList uids;
+    for (const KySyncDocumentContent::TableBlock& block : doc.blocks) {
+        if (block.elementName != QLatin1String("nuitems"))
+            continue;
+        for (const KySyncDocumentContent::Record& record : block.records) {
+            const QString uid = record.value(QStringLiteral("uid"));
+            if (block.kind == KySyncDocumentContent::Delete)
+                uids << QLatin1Char('-') + uid;
+            else
+                uids << (cloud ? KySyncDocument::decodeValue(uid) : uid);
+        }
+    }
+    uids.sort();
+    return uids;
+}
+
+// A task posted by another device of the same account, in the cloud's document form.
+QString cloudTaskDocument(const QString& uid, const QString& name)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE SYNC>\n"
+                          "<SYNC Sender=\"ME\" Version=\"1.1\">\n <INSERT_UPDATE>\n  <nuitems>\n"
+                          "   <RECORD uid=\"%1\" name=\"%2\" nuprojects_uid=\"%3\"/>\n"
+                          "  </nuitems>\n </INSERT_UPDATE>\n <DELETE/>\n</SYNC>\n")
+        .arg(KySyncDocument::encodeValue(uid), KySyncDocument::encodeValue(name),
+             KySyncDocument::encodeValue(QStringLiteral("GLOBAL INBOX")));
+}
+
+QJsonObject newTask(const QString& uid, const QString& name)
+{
+    return QJsonObject { { "table", "nuitems" },
+                         { "row", QJsonObject { { "uid", uid }, { "name", name }, { "nuprojects_uid", "GLOBAL INBOX" } } } };
+}
+
+} // namespace
+
+// A change that reaches the desktop from one partner (the phone over WiFi, the
+// cloud) goes on to the other with its next sync, and never back to the one it
+// came from: after one sync each, all three hold the same tasks.
+class TestSyncRelay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        m_service = std::make_unique<FakeCloudService>();
+        QVERIFY(m_service->start());
+        m_service->useInSettings();
+        m_service->addAccount(kEmail, kPassword);
+        QSettings settings;
+        settings.setValue(QStringLiteral("UUID"), kDesktop);
+        settings.setValue(KyCloudService::emailKey(), kEmail);
+        settings.sync();
+        QVERIFY(CloudSyncRun::logIn(kEmail, kPassword));
+    }
+
+    void cleanup()
+    {
+        KyClock::setFixedDateTime(QDateTime());
+        KyCredentialStore::deleteSecret(KyCloudService::tokenKey());
+        const QStringList violations = m_service->violations();
+        m_service.reset();
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+    }
+
+    void phoneAndCloudAgreeAfterOneSyncEach_data() { TestDatabase::addDriverColumn(); }
+    void phoneAndCloudAgreeAfterOneSyncEach()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        KyClock::setFixedDateTime(kStart.addSecs(-3600));
+        QVERIFY(addTask(QStringLiteral("kept"), QStringLiteral("Water the plants")));
+        QVERIFY(addTask(QStringLiteral("doomed"), QStringLiteral("Deleted on the phone")));
+        QVERIFY(KySyncPartners(db).storePairing(kPhone));
+        SyncServer server;
+        QVERIFY(server.startServer(db));
+        KyCloudSyncController cloud;
+
+        KyClock::setFixedDateTime(kStart);
+        QVERIFY(CloudSyncRun::of(cloud).completed);
+        QCOMPARE(m_service->uids(kEmail, QStringLiteral("nuitems")).size(), 2);
+
+        // On the phone: one task deleted, two added.
+        KyClock::setFixedDateTime(kStart.addSecs(60));
+        SyncPeerRun phone;
+        const QJsonObject changes { { "afterPull", QJsonObject {
+            { "set", QJsonArray { newTask("phone-1", "Call the dentist"), newTask("phone-2", "Buy stamps") } },
+            { "delete", QJsonArray { QJsonArray { "nuitems", "doomed" } } } } } };
+        phone.start(server.serverPort(), kPhone, changes);
+        QVERIFY(phone.wait());
+        QCOMPARE(phone.result(), QStringLiteral("ok"));
+        QVERIFY(!hasTask(QStringLiteral("doomed")));
+        QVERIFY(hasTask(QStringLiteral("phone-1")) && hasTask(QStringLiteral("phone-2")));
+
+        // The desktop's next cloud sync takes all three on.
+        KyClock::setFixedDateTime(kStart.addSecs(120));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QCOMPARE(taskChanges(m_service->requestsTo(QStringLiteral("/cloud/postupdatelist.php")).last().fields.value(QStringLiteral("xml"))),
+                 QStringList({ "-doomed", "phone-1", "phone-2" }));
+        QStringList inCloud = m_service->uids(kEmail, QStringLiteral("nuitems"));
+        inCloud.sort();
+        QCOMPARE(inCloud, QStringList({ "kept", "phone-1", "phone-2" }));
+
+        // A task added in the cloud by another device comes down, and is not sent back up.
+        m_service->storeFromDevice(kEmail, kWebApp, cloudTaskDocument(QStringLiteral("web-1"), QStringLiteral("Renew the passport")));
+        KyClock::setFixedDateTime(kStart.addSecs(180));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QVERIFY(hasTask(QStringLiteral("web-1")));
+        QCOMPARE(taskChanges(m_service->requestsTo(QStringLiteral("/cloud/postupdatelist.php")).last().fields.value(QStringLiteral("xml"))),
+                 QStringList());
+
+        // The phone's next sync brings it the cloud's task, and nothing of its own.
+        KyClock::setFixedDateTime(kStart.addSecs(240));
+        SyncPeerRun again;
+        again.start(server.serverPort(), kPhone, QJsonObject { { "rows", phone.rows() } });
+        QVERIFY(again.wait());
+        QCOMPARE(again.result(), QStringLiteral("ok"));
+        QCOMPARE(taskChanges(again.received()), QStringList { QStringLiteral("web-1") });
+        QStringList onPhone = again.rows().value(QStringLiteral("nuitems")).toObject().keys();
+        onPhone.sort();
+        QCOMPARE(onPhone, QStringList({ "kept", "phone-1", "phone-2", "web-1" }));
+
+        KyClock::setFixedDateTime(kStart.addSecs(300));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QCOMPARE(taskChanges(m_service->requestsTo(QStringLiteral("/cloud/postupdatelist.php")).last().fields.value(QStringLiteral("xml"))),
+                 QStringList());
+
+        // Pull Everything: the cloud sends all it holds, and the deleted task is not among it.
+        QString token;
+        QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &token), KyCredentialStore::Found);
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reset(KyCloudService::get(&manager, QStringLiteral("/cloud/resetsync.php"),
+                                                                 { { QStringLiteral("TOKEN"), token },
+                                                                   { QStringLiteral("DEVICE"), kDesktop } },
+                                                                 nullptr));
+        QVERIFY(reset);
+        QSignalSpy resetDone(reset.get(), &QNetworkReply::finished);
+        QVERIFY(resetDone.wait(5000));
+        QVERIFY(KyCloudService::read(reset.get()).ok());
+        KyClock::setFixedDateTime(kStart.addSecs(360));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where uid in "
+                                                    "('kept', 'doomed', 'phone-1', 'phone-2', 'web-1') order by uid")),
+                 QStringList({ "kept", "phone-1", "phone-2", "web-1" }));
+    }
+
+private:
+    std::unique_ptr<FakeCloudService> m_service;
+};
+
+MERIVON_TEST_MAIN(TestSyncRelay)
+#include "tst_syncrelay.moc"
