@@ -3,6 +3,7 @@
 #include "models/projectwriter.h"
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
+#include "models/tasklistcomposer.h"
 #include "models/taskwriter.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
@@ -172,10 +173,12 @@ KyUndoHistory::Replay KyUndoHistory::replay(KyUndoRecord& record, bool redo, QSt
         // The deletion put the task in the Trash; making it again finds it out.
         ok = redo ? writer.markDeleted(uid, KySeenRow::Live) : writer.restore(uid, KySeenRow::InTrash);
     } else {
-        // A completion made again takes the time of the replay, not the one it had.
-        // Where the task was completed is not recorded: it need only be there.
-        const QString value = (redo ? record.newValue() : record.oldValue()).toString();
-        ok = value.isEmpty() ? writer.reopen(uid, KySeenRow::Present) : writer.complete(uid, KySeenRow::Present);
+        // A completion made again gets back the time it had, not the time of the replay.
+        const QVariant value = redo ? record.newValue() : record.oldValue();
+        const QString completedAt = value.metaType().id() == QMetaType::QDateTime
+            ? TaskListComposer::storedDateText(value.toDateTime())
+            : value.toString();
+        ok = completedAt.isEmpty() ? writer.reopen(uid, KySeenRow::Present) : writer.completeAt(uid, completedAt, KySeenRow::Present);
     }
     return ok ? Replay::Done : failure(writer.lastErrorText());
 }

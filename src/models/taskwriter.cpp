@@ -174,10 +174,15 @@ QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
 
 bool TaskWriter::complete(const QString& uid, KySeenRow::State seen, bool* changed)
 {
+    return completeAt(uid, nowStoredText(), seen, changed);
+}
+
+bool TaskWriter::completeAt(const QString& uid, const QString& completedAt, KySeenRow::State seen, bool* changed)
+{
     KySqlRunner runner(m_db);
     return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt=? where uid=? "
                                                         "and completed_dt is null"),
-                                         { nowStoredText(), uid }, kUpdate, kTable, uid, changed, seenTask(uid, seen)),
+                                         { completedAt, uid }, kUpdate, kTable, uid, changed, seenTask(uid, seen)),
                     runner);
 }
 

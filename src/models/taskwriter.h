@@ -56,6 +56,8 @@ public:
     // deleted; a task already so is left alone and that is no failure.
     // changed, when given, tells whether the task's row changed.
     bool complete(const QString& uid, KySeenRow::State seen, bool* changed = nullptr);
+    // Completed at a given time (stored date text): a completion made again keeps its time.
+    bool completeAt(const QString& uid, const QString& completedAt, KySeenRow::State seen, bool* changed = nullptr);
     bool reopen(const QString& uid, KySeenRow::State seen);
     bool markDeleted(const QString& uid, KySeenRow::State seen, bool* changed = nullptr);
     // A restored task lands where the user can reach it: when its project (or a

@@ -5,6 +5,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -176,7 +177,18 @@ void NuCollectionDetailsInspector::show()
 
 void NuCollectionDetailsInspector::hide()
 {
+    commitEditing();
     NuPanelHost::hideToMaster(this, m_masterWidget);
+}
+
+void NuCollectionDetailsInspector::commitEditing()
+{
+    // A field saves itself when it loses the focus; a panel that closes or a program
+    // that ends takes it away too late, if at all.
+    QQuickItem* root = m_view->rootObject();
+    QQuickWindow* scene = m_view->quickWindow();
+    if (root && scene && scene->activeFocusItem() && scene->activeFocusItem() != root)
+        root->forceActiveFocus();
 }
 
 void NuCollectionDetailsInspector::CloseButtonClicked()
@@ -376,6 +388,7 @@ void NuCollectionDetailsInspector::Resize(QSize size)
 
 void NuCollectionDetailsInspector::closeEvent(QCloseEvent* event)
 {
+    commitEditing();
     m_geometry->save();
     fputs("Settings saved.\n", stderr);
     event->accept();

@@ -27,6 +27,8 @@ public:
     void loadItemFromIndex(QModelIndex index);
     void displayItemFromIndex(QModelIndex index);
     void setEditorWindowTitle(QString title);
+    // Saves what the field being typed in holds, as leaving the field does.
+    void commitEditing();
 
     QQuickWidget* view() const { return m_view; }
     bool isPanelWired() const { return m_panelWired; }

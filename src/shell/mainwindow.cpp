@@ -118,6 +118,9 @@ MainWindow::MainWindow(QWidget* parent)
     createMenuActions();
     createMenus();
     createMenuConnections();
+    // The inspector is a window of its own beside this one: Quit reaches the program
+    // from it too, as it does from the window it belongs to.
+    m_inspector->addAction(quitAct);
     createToolBars();
     createStatusBar();
     createUIConnections();
@@ -175,6 +178,11 @@ MainWindow::MainWindow(QWidget* parent)
             &KyDatabaseHooks::reloadAfterSync);
 
     installEventFilter(this);
+    // Logging out of the desktop asks the program to save, then ends it, and a quit
+    // from outside ends it without closing the windows first: what the editors hold
+    // is saved either way.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitOpenEditors);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::commitOpenEditors);
 
     {
         QSettings settings;
@@ -449,8 +457,17 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     event->accept();
 }
 
+void MainWindow::commitOpenEditors()
+{
+    taskTree()->prepareModelChange();
+    libraryTree()->commitOpenEditor();
+    m_inspector->commitEditing();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Before anything closes: the editors' windows go with this one.
+    commitOpenEditors();
     writeSettings();
     m_attachmentsPreview->close();
     m_inspector->close();

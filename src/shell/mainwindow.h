@@ -120,6 +120,9 @@ public slots:
     void show();
     bool close();
     void quit();
+    // Saves what the task row editor, the library's rename editor and the inspector
+    // hold, as closing them does.
+    void commitOpenEditors();
 
     // The operations of the window by their established names, each handed to the
     // controller that does the work.

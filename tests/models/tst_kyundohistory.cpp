@@ -18,6 +18,7 @@ namespace {
 
 const QString kNow = QStringLiteral("2026-03-10 14:30:00 +0000");
 const QString kEarlier = QStringLiteral("2026-01-01 10:00:00 +0000");
+const QDateTime kEarlierMoment(QDate(2026, 1, 1), QTime(10, 0, 0, 437), Qt::UTC);
 
 // The columns an undo step may change, as "project|deleted|deleted_dt|completed|parent".
 QString state(QSqlDatabase db, const QString& uid)
@@ -94,13 +95,15 @@ private slots:
             *row("deleted") << QStringLiteral("project=pA deleted_flag=1 deleted_dt='%1'").arg(kEarlier)
                             << KyUndoRecord::taskDeleted(t) << QStringLiteral("pA|-|-|-|-")
                             << QStringLiteral("pA|1|%1|-|-").arg(kNow) << true;
+            // A completion made again comes with the time it had, not the time of the replay:
+            // the pane records the moment it completed (a local time with milliseconds) ...
             *row("completed") << QStringLiteral("project=pA completed='%1'").arg(kEarlier)
-                              << KyUndoRecord::completionChanged(t, QString(), KyClock::currentDateTime())
-                              << QStringLiteral("pA|-|-|-|-") << QStringLiteral("pA|-|-|%1|-").arg(kNow) << true;
-            // A completion taken back comes again with the time of the undo.
+                              << KyUndoRecord::completionChanged(t, QString(), kEarlierMoment.toLocalTime())
+                              << QStringLiteral("pA|-|-|-|-") << QStringLiteral("pA|-|-|%1|-").arg(kEarlier) << true;
+            // ... and a reopened task the stored text it had.
             *row("reopened") << QStringLiteral("project=pA")
                              << KyUndoRecord::completionChanged(t, kEarlier, QString())
-                             << QStringLiteral("pA|-|-|%1|-").arg(kNow) << QStringLiteral("pA|-|-|-|-") << true;
+                             << QStringLiteral("pA|-|-|%1|-").arg(kEarlier) << QStringLiteral("pA|-|-|-|-") << true;
             *row("moved, five fields") << QStringLiteral("project=pB")
                                        << KyUndoRecord::fromFields(1, t, QStringLiteral("nuprojects_uid"),
                                                                    QStringLiteral("pA"), QStringLiteral("pB"))

@@ -176,6 +176,39 @@ private slots:
         QCOMPARE(simulator.dragCount(), drags);
     }
 
+    // A first movement that reaches the next row before the drag starts still drags
+    // the task pressed.
+    void theTaskPressedIsDragged_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("direction");   // -1 up, 1 down
+        QTest::newRow("moving up into the row above") << "tNotes" << -1;
+        QTest::newRow("moving down into the row below") << "tAnna" << 1;
+    }
+
+    void theTaskPressedIsDragged()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(int, direction);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        DragSimulator drags;
+        Pane pane(tdb.db(), QStringLiteral("pH"));
+        const QModelIndex row = pane.pane.actionModel()->indexForUID(pressed);
+        const QRect rect = pane.tree()->visualRect(row);
+        // Pressed near the edge the pointer then leaves by the start distance, away
+        // from the completion box.
+        const QPoint at(rect.center().x(), direction < 0 ? rect.top() + 2 : rect.bottom() - 2);
+        const QPoint moved = at + QPoint(0, direction * QApplication::startDragDistance());
+        QVERIFY(pane.tree()->indexAt(moved).isValid());
+        QVERIFY(pane.tree()->indexAt(moved).siblingAtColumn(0) != row.siblingAtColumn(0));
+        pane.press(at);
+        pane.move(moved);
+        QCOMPARE(drags.dragCount(), 1);
+        QCOMPARE(drags.data(KyDragPayload::TaskFormat), pressed.toLatin1());
+        QCOMPARE(drags.text(), row.siblingAtColumn(ActionModel::ColName).data().toString());
+    }
+
     void noDragWithoutTheLeftButtonOrARowOrWhileEditing()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");

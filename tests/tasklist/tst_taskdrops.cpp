@@ -11,8 +11,10 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskdrophandler.h"
+#include "tasklist/nutaskscoperow.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydragpayload.h"
+#include "widgets/kyscopebar.h"
 #include "widgets/kymessagebox.h"
 
 #include <QDropEvent>
@@ -770,6 +772,74 @@ private slots:
         if (!context.isEmpty())
             counts[context] += 1;
         QCOMPARE(library.counts(), counts);
+    }
+
+    // Rows a drop adds bring their projects into the scope bar's choices at once, as
+    // a reload of the list would; a narrowed list keeps its choice.
+    void aDropOffersTheScopeOfTheRowsItAdds_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<QString>("narrowTo");  // the choice made before the drop, or none
+        QTest::addColumn<QString>("dropped");   // text, links or a copy of tOther
+        QTest::addColumn<QStringList>("offered");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toLatin1();
+            const char* d = name.constData();
+            QTest::addRow("%s text on Review Flagged", d) << driver << "INTERNAL REVIEW FLAGGED" << 0 << ""
+                                                          << "text" << QStringList({ "All*", "Inbox" });
+            QTest::addRow("%s links on a context", d)
+                << driver << "cA" << 1 << "" << "links" << QStringList({ "All*", "Inbox" });
+            QTest::addRow("%s a copy on Completed", d)
+                << driver << "GLOBAL COMPLETED" << 0 << "" << "copy" << QStringList({ "All*", "Garden", "Home" });
+            QTest::addRow("%s a copy on Completed narrowed", d)
+                << driver << "GLOBAL COMPLETED" << 0 << "Garden" << "copy" << QStringList({ "All", "Garden*", "Home" });
+        }
+    }
+
+    void aDropOffersTheScopeOfTheRowsItAdds()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, loadFlag);
+        QFETCH(QString, narrowTo);
+        QFETCH(QString, dropped);
+        QFETCH(QStringList, offered);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kFixture) + QStringLiteral("task Harvest  uid=tHarvest  project=pG  completed\n"));
+        PaneDrops drops(tdb.db(), list, loadFlag);
+        KyScopeBar* bar = drops.pane.scopeRow()->scopeBar();
+        const auto shown = [bar] {
+            QStringList titles = bar->filterSegmentTitles();
+            const int chosen = bar->selectedFilterSegment();
+            if (chosen >= 0 && chosen < titles.size())
+                titles[chosen] += QLatin1Char('*');
+            return titles;
+        };
+        if (!narrowTo.isEmpty()) {
+            // Chosen by a click on the bar, as the user narrows the list.
+            const int segment = bar->filterSegmentTitles().indexOf(narrowTo);
+            QVERIFY(segment > 0);
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->filterSegmentRect(segment).center());
+            QCOMPARE(shown(), QStringList({ "All", narrowTo + QLatin1Char('*') }));
+        }
+
+        if (dropped == QLatin1String("text")) {
+            QMimeData mime;
+            mime.setText(QStringLiteral("Call the plumber"));
+            QVERIFY(drops.drop(&mime, drops.emptySpace()));
+        } else if (dropped == QLatin1String("links")) {
+            const auto mime = links({ QStringLiteral("https://example.org/a") });
+            QVERIFY(drops.drop(mime.get(), drops.emptySpace()));
+        } else {
+            const auto mime = task(QStringLiteral("tOther"));
+            QVERIFY(drops.drop(mime.get(), drops.emptySpace(), Qt::AltModifier));
+        }
+        QStringList made = newTaskUIDs(tdb.db());
+        made.removeAll(QStringLiteral("tHarvest"));
+        QCOMPARE(made.size(), 1);
+        QVERIFY(drops.row(made.first()).isValid());
+        QCOMPARE(shown(), offered);
     }
 
     void aTaskDroppedOnADateSegmentIsRescheduled_data()
