@@ -233,12 +233,6 @@ QString ActionModel::createNewUID()
     return uid;
 }
 
-bool ActionModel::runCommand(QString sql, const QVariantList& values)
-{
-    kyDebug() << "void ActionModel::runCommand(QString sql): " << sql;
-    return KySqlRunner(m_db).run(sql, values);
-}
-
 void ActionModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)
 {
     if (uid.isEmpty())

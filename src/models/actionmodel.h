@@ -94,8 +94,6 @@ public:
     static QString getFieldNameFromColumn(int column);
     static QString escapeString(QString text) { return KyQuoting::doubleSingleQuotes(text); }
     QString createNewUID();
-    // Runs one statement with its bound values on the write connection; false on failure.
-    bool runCommand(QString sql, const QVariantList& values = QVariantList());
     void addChangeOnTableForUID(QString changeType, QString tableName, QString uid);
     void dumpTree(Taskling* node, int depth);
     TaskListStatement composeModelSQL(bool count, QString parentUID, QString listUID, int kind,

@@ -408,12 +408,6 @@ void ProjectModel::addChangeOnTableForUID(QString changeType, QString tableName,
         kyDebug() << "ProjectModel: change not logged for" << uid;
 }
 
-bool ProjectModel::runCommand(const QString& sql, const QVariantList& values)
-{
-    kyDebug() << "void ProjectModel::runCommand(QString sql): " << sql;
-    return runner().run(sql, values);
-}
-
 // ---------------------------------------------------------------------------
 // Creation
 

@@ -88,9 +88,6 @@ public:
     static QString escapeString(const QString& text) { return KyQuoting::doubleSingleQuotes(text); }
     QString createNewUID();
     void addChangeOnTableForUID(QString changeType, QString tableName, QString uid);
-    // Runs one statement on the model's connection; values are bound to its
-    // positional placeholders. True when the statement succeeded.
-    bool runCommand(const QString& sql, const QVariantList& values = QVariantList());
 
     // Creation
     bool appendRowAsSibling(int row, const QModelIndex& index, QString name, QString text, QString type);
