@@ -461,11 +461,15 @@ int main(int argc, char** argv)
         p.drawPath(cloud.simplified());
     });
 
-    // The desktop icon of the program.
-    draw("merivon.png", 256, 256, [](QPainter& p, qreal s, qreal) {
+    // The desktop icon of the program; the installed theme icons are drawn at each
+    // size launchers ask for (src/resources/icons), not scaled from one picture.
+    const auto appIcon = [](QPainter& p, qreal s, qreal) {
         gradientPanel(p, QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88), s * 0.2);
         logoMark(p, QPointF(s / 2, s / 2), s * 0.56);
-    });
+    };
+    draw("merivon.png", 256, 256, appIcon);
+    for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256, 512 })
+        draw(QStringLiteral("../icons/hicolor/%1x%1/apps/merivon.png").arg(size), size, size, appIcon);
     // The message box shows the program's icon at 64 pixels (storage resources).
     {
         const QImage icon(g_root + QStringLiteral("/merivon.png"));

@@ -102,9 +102,12 @@ bool NuLibraryDeletion::runProject()
     TaskContextLinks links(db);
     TaskAttachmentStore attachments(db);
     TaskWriter tasks(db, links, attachments);
-    if (!m_taskUIDs.isEmpty() && !tasks.markDeleted(m_taskUIDs))
-        return false;
-    if (!m_model->checkAndMarkProjectAsDeleted(m_uid))
+    for (const QString& task : std::as_const(m_taskUIDs)) {
+        if (!tasks.markDeleted(task, KySeenRow::Present))
+            return false;
+    }
+    // The row the library shows is live; what goes with it need only be there.
+    if (!m_model->checkAndMarkProjectAsDeleted(m_uid, KySeenRow::Live))
         return false;
     for (const QString& descendant : std::as_const(m_descendants)) {
         if (!m_model->checkAndMarkProjectAsDeleted(descendant))
@@ -115,7 +118,8 @@ bool NuLibraryDeletion::runProject()
 
 bool NuLibraryDeletion::runContext()
 {
-    if (!m_model->removeContextAssignmentsForContextUID(m_uid) || !m_model->checkAndMarkContextAsDeleted(m_uid))
+    if (!m_model->removeContextAssignmentsForContextUID(m_uid)
+        || !m_model->checkAndMarkContextAsDeleted(m_uid, KySeenRow::Live))
         return false;
     for (const QString& descendant : std::as_const(m_descendants)) {
         if (!m_model->removeContextAssignmentsForContextUID(descendant)

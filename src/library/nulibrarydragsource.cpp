@@ -19,7 +19,8 @@ bool NuLibraryDragSource::mouseMoved(QTreeView* tree, QMouseEvent* event, const 
     const QPoint position = event->position().toPoint();
     if ((position - pressedAt).manhattanLength() < QApplication::startDragDistance())
         return false;
-    const QModelIndex row = tree->indexAt(position);
+    // The row pressed: by the time the pointer has moved far enough it may be over another.
+    const QModelIndex row = tree->indexAt(pressedAt);
     if (!row.isValid())
         return false;
     const QString type = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString();

@@ -16,9 +16,9 @@ class QTreeView;
 class NuLibraryDragSource
 {
 public:
-    // Drags the row under the pointer when the move asks for it; pressedAt is
-    // where the button went down (viewport coordinates). True when a drag ran
-    // (it has ended when this returns).
+    // Drags the row the button went down on (pressedAt, viewport coordinates)
+    // when the move asks for it. True when a drag ran (it has ended when this
+    // returns).
     static bool mouseMoved(QTreeView* tree, QMouseEvent* event, const QPoint& pressedAt);
 
     // The row's icon and name, half opaque, with a badge for a project that is not active.

@@ -78,9 +78,16 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     const QString target = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
     const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
 
-    // A task dragged out of the Completed or the Trash list comes back to life in its new project.
-    const QString shown = m_dock->currentIndexUID();
+    // A task dragged out of the Completed or the Trash list comes back to life in its new
+    // project. The list it came from is the one its task tree shows; the library's current
+    // row may have moved meanwhile (a press there makes its row current without showing it).
+    auto* from = qobject_cast<NuActionTreeWidget*>(event->source());
+    if (!from)
+        from = m_dock->actionTreeWidget();
+    const QString shown = from ? from->currentProjectUID() : QString();
     const bool restore = shown == KyListIds::Completed || shown == KyListIds::Deleted;
+    // What that list showed of the task: a row of the Trash, or a live one.
+    const KySeenRow::State seen = shown == KyListIds::Deleted ? KySeenRow::InTrash : KySeenRow::Live;
     // What each task had before the move, read before anything moves: undoing puts
     // each back in its own project, and sub-tasks back under their parents.
     const KyUndoRecord::MovedTask dragged = KyUndoHistory::stateBeforeMove(db, taskUID, true, restore);
@@ -95,7 +102,7 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
             subtasks << before;
     }
 
-    if (!library->moveNuItemToNuProject(taskUID, target, true, restore)) {
+    if (!library->moveNuItemToNuProject(taskUID, seen, target, true, restore)) {
         event->ignore();
         return;
     }

@@ -57,10 +57,19 @@ QWidget* NuProjectTreeWidget::openEditor() const
         return nullptr;
     const QList<QLineEdit*> editors = viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
     for (QLineEdit* editor : editors) {
-        if (editor->isVisible())
+        // Also while the window is hidden on its way out; a closed editor is hidden itself.
+        if (editor->isVisibleTo(viewport()))
             return editor;
     }
     return nullptr;
+}
+
+void NuProjectTreeWidget::commitOpenEditor()
+{
+    if (QWidget* editor = openEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 // ---------------------------------------------------------------------------

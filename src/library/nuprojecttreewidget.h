@@ -30,6 +30,8 @@ public:
     QString currentRowText(int column) const;
     // The in-place rename editor while one is open, else null.
     QWidget* openEditor() const;
+    // Saves the name typed into an open rename editor and closes the editor.
+    void commitOpenEditor();
 
     // Drag state: whether a drag is over the tree, and the row under it
     // (painted highlighted).

@@ -10,6 +10,9 @@
 #include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kywritebatch.h"
+
+#include <QSet>
 
 #include <malloc.h>
 
@@ -212,7 +215,7 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     // that is gone meanwhile, or a text that cannot be stored, fails, is announced
     // and leaves the row as it was.
     s_ownFieldWrite = { this, uid };
-    const bool written = writer().writeField(uid, field, stored);
+    const bool written = writer().writeField(uid, seenStateOf(node), field, stored);
     s_ownFieldWrite = OwnFieldWrite();
     if (!written)
         return false;
@@ -268,17 +271,13 @@ QString ActionModel::createNewUID()
     return uid;
 }
 
-bool ActionModel::runCommand(QString sql, const QVariantList& values)
-{
-    kyDebug() << "void ActionModel::runCommand(QString sql): " << sql;
-    return KySqlRunner(m_db).run(sql, values);
-}
-
 void ActionModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)
 {
     if (uid.isEmpty())
         return;
-    KySqlRunner(m_db).logChange(changeType, tableName, uid);
+    // No result to give: the statement path announces a refused row.
+    if (!KySqlRunner(m_db).logChange(changeType, tableName, uid))
+        kyDebug() << "ActionModel: change not logged for" << uid;
 }
 
 void ActionModel::dumpTree(Taskling* node, int depth)
@@ -570,7 +569,7 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
 
 bool ActionModel::setSuperUIDForUID(QString super_uid, QString uid)
 {
-    if (!writer().setParent(super_uid, uid))
+    if (!writer().setParent(super_uid, seenState(super_uid), uid, seenState(uid)))
         return false;
     reloadItems();
     emit layoutAboutToBeChanged();
@@ -595,12 +594,30 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex& parent)
     if (!parentNode || row < 0 || count < 1 || row + count > parentNode->childCount())
         return false;
 
-    QStringList uids;
-    for (int i = row; i < row + count; ++i)
-        uids << parentNode->child(i)->data(ColUid).toString();
+    // All or nothing.
     QStringList deleted;
-    if (!writer().markDeleted(uids, &deleted) || deleted.isEmpty())
-        return false;
+    {
+        KyWriteBatch batch(m_db);
+        if (!batch.isOpen())
+            return false;
+        QSet<QString> done;
+        for (int i = row; i < row + count; ++i) {
+            Taskling* node = parentNode->child(i);
+            const QString uid = node->data(ColUid).toString();
+            // A task with two rows is deleted once: its second row would find it
+            // in the Trash already, as if another program had put it there.
+            if (done.contains(uid))
+                continue;
+            done.insert(uid);
+            bool changed = false;
+            if (!writer().markDeleted(uid, seenStateOf(node), &changed))
+                return false;
+            if (changed)
+                deleted << uid;
+        }
+        if (!batch.commit() || deleted.isEmpty())
+            return false;
+    }
     // From the last row up, so that the rows still to go keep their places.
     for (int i = row + count - 1; i >= row; --i) {
         if (deleted.contains(parentNode->child(i)->data(ColUid).toString()))
@@ -633,7 +650,7 @@ void ActionModel::reloadProjectNameForIndexFromDatabase(const QModelIndex& index
 
 bool ActionModel::addContextToUID(QString contextUID, QString taskUID, QString role)
 {
-    if (!contextLinks().add(contextUID, taskUID, role))
+    if (!contextLinks().add(contextUID, taskUID, role, seenState(taskUID)))
         return false;
     refreshRowDecorations(taskUID);
     return true;
@@ -641,7 +658,7 @@ bool ActionModel::addContextToUID(QString contextUID, QString taskUID, QString r
 
 bool ActionModel::removeContextFromUID(QString contextUID, QString taskUID, QString role)
 {
-    const bool ok = contextLinks().remove(contextUID, taskUID, role);
+    const bool ok = contextLinks().remove(contextUID, taskUID, role, seenState(taskUID));
     refreshRowDecorations(taskUID);
     return ok;
 }
@@ -678,7 +695,8 @@ QStringList ActionModel::getItemsUIDListForModel()
 
 bool ActionModel::addAttachmentToUID(QString link, QString taskUID)
 {
-    const bool stored = attachments().store(link, taskUID) == TaskAttachmentStore::Result::Stored;
+    const bool stored =
+        attachments().store(link, taskUID, seenState(taskUID)) == TaskAttachmentStore::Result::Stored;
     if (stored)
         refreshRowDecorations(taskUID);
     return stored;
@@ -690,6 +708,17 @@ bool ActionModel::removeAttachment(QString attachmentUID)
     const bool ok = attachments().remove(attachmentUID);
     refreshRowDecorations(owner);
     return ok;
+}
+
+KySeenRow::State ActionModel::seenState(const QString& taskUID)
+{
+    const QList<Taskling*> nodes = m_rowIndex->rowsOf(taskUID);
+    return nodes.isEmpty() ? KySeenRow::Present : seenStateOf(nodes.first());
+}
+
+KySeenRow::State ActionModel::seenStateOf(const Taskling* node)
+{
+    return node->data(ColDeletedFlag).toInt() == 1 ? KySeenRow::InTrash : KySeenRow::Live;
 }
 
 // ---- following the change feed, and row decorations ----

@@ -23,6 +23,7 @@
 #include "models/tasktreewalk.h"
 #include "models/taskwriter.h"
 #include "storage/kyquoting.h"
+#include "storage/kyseenrow.h"
 
 class KyChangeBatch;
 class KySqlRows;
@@ -103,8 +104,6 @@ public:
     static QString getFieldNameFromColumn(int column);
     static QString escapeString(QString text) { return KyQuoting::doubleSingleQuotes(text); }
     QString createNewUID();
-    // Runs one statement with its bound values on the write connection; false on failure.
-    bool runCommand(QString sql, const QVariantList& values = QVariantList());
     void addChangeOnTableForUID(QString changeType, QString tableName, QString uid);
     void dumpTree(Taskling* node, int depth);
     TaskListStatement composeModelSQL(bool count, QString parentUID, QString listUID, int kind,
@@ -150,21 +149,36 @@ public:
     bool appendRowAsSiblingUsingTemplate(int row, const QModelIndex& index, QString templateUID);
     QString appendRowToCollection(QString collectionUID, QString tag, QString url, QString nextReview);
 
-    // Task changes. The bool results are false only when the database refused the change.
+    // Task changes. The bool results are false only when the database refused the change,
+    // or when the task is no longer as this list shows it (another program deleted,
+    // trashed or restored it meanwhile): each write carries the row's state as shown
+    // (seenState), and a task the list holds no row of need only be there.
     // changed, when given, tells whether the task's row changed (a completed or
     // deleted task is left as it is).
-    bool checkAndMarkAsCompleted(QString uid, bool* changed = nullptr) { return writer().complete(uid, changed); }
-    bool uncompleteItem(QString uid) { return writer().reopen(uid); }
-    bool checkAndMarkAsDeleted(QString uid, bool* changed = nullptr) { return writer().markDeleted(uid, changed); }
+    bool checkAndMarkAsCompleted(QString uid, bool* changed = nullptr)
+    {
+        return writer().complete(uid, seenState(uid), changed);
+    }
+    bool uncompleteItem(QString uid) { return writer().reopen(uid, seenState(uid)); }
+    bool checkAndMarkAsDeleted(QString uid, bool* changed = nullptr)
+    {
+        return writer().markDeleted(uid, seenState(uid), changed);
+    }
     // A restored task whose project is in the Trash or gone goes to the Inbox.
-    bool undeleteItem(QString uid) { return writer().restore(uid); }
+    bool undeleteItem(QString uid) { return writer().restore(uid, seenState(uid)); }
     bool hasOpenSubtasks(QString uid) { return writer().hasOpenSubtasks(uid); }
     bool hasUndeletedSubtasks(QString uid) { return writer().hasUndeletedSubtasks(uid); }
     QStringList getSubtasksUIDListForTaskUID(QString uid) { return writer().descendants(uid); }
     bool setSuperUIDForUID(QString super_uid, QString uid);
     bool setSuperUIDForUID(const QModelIndex& super_index, QString uid);
-    bool moveNuItemToNuProject(QString taskUID, QString projectUID) { return writer().moveToList(taskUID, projectUID); }
-    bool setReviewDateForUID(QDateTime nextreview, QString uid) { return writer().setReviewDate(nextreview, uid); }
+    bool moveNuItemToNuProject(QString taskUID, QString projectUID)
+    {
+        return writer().moveToList(taskUID, seenState(taskUID), projectUID);
+    }
+    bool setReviewDateForUID(QDateTime nextreview, QString uid)
+    {
+        return writer().setReviewDate(nextreview, uid, seenState(uid));
+    }
     bool removeRowFromView(int row, const QModelIndex& parent);
     void reloadProjectNameForIndexFromDatabase(const QModelIndex& index);
 
@@ -232,13 +246,12 @@ public:
     int getCountForModel(const TaskListParams& params) { return TaskListLoader(m_db).count(params); }
 
     // The trash bar's restore: the deletion mark goes, the deletion time stays.
-    bool restoreFromTrash(QString uid) { return writer().restore(uid, true); }
-    // Groups the writes of one command (many completions, deletions, new tasks) into one
-    // transaction on the write connection; calls nest, the outermost one commits. A caller that
-    // groups writes of this model uses these rather than a transaction of its own.
-    // finishWriteBatch(false) rolls back; the result is whether the writes took effect.
-    bool beginWriteBatch() { return writer().openBatch(); }
-    bool finishWriteBatch(bool ok) { return writer().closeBatch(ok); }
+    bool restoreFromTrash(QString uid) { return writer().restore(uid, seenState(uid), true); }
+    // What this list shows of a task: in the Trash or not, from its row; a task
+    // the list holds no row of need only be there. A command that groups writes
+    // of this model (many completions, a new task and its flag) holds a
+    // KyWriteBatch on connection() for them.
+    KySeenRow::State seenState(const QString& taskUID);
     // Why the last addAttachmentToUID stored nothing (an unfit link, or the database refused the
     // row), in words for the user; empty after a success.
     QString attachmentErrorText() const { return m_attachments ? m_attachments->errorText() : QString(); }
@@ -289,6 +302,7 @@ private:
     bool refreshTask(const QString& taskUID, const QList<Taskling*>& nodes);
     void refreshRowDecorations(const QString& taskUID, const QList<Taskling*>& nodes);
     bool isShownAtListLevel(const QVariant& storedLevel) const;
+    static KySeenRow::State seenStateOf(const Taskling* node);
     void takeRowsOfHiddenTasks(const QStringList& taskUIDs);
     void announceRowDecorations(const QModelIndex& parent);
 

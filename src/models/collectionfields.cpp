@@ -48,6 +48,7 @@ bool CollectionFields::writeField(const QString& table, const QString& column, c
         return false;
     const QVariant bound = value.isEmpty() && column.endsWith(QLatin1String("_dt"))
         ? QVariant(QMetaType::fromType<QString>()) : QVariant(value);
+    // The panel shows a row of the library, which shows live rows only.
     return m_runner.write(QStringLiteral("update %1 set %2=? where uid=?").arg(table, column), { bound, uid },
-                          QStringLiteral("UPDATE"), table, uid);
+                          QStringLiteral("UPDATE"), table, uid, KySeenRow(table, uid, KySeenRow::Live));
 }

@@ -21,7 +21,8 @@ public:
     // context, a name is no column of nucontexts, or the read failed.
     QVariantList context(const QString& uid, const QStringList& columns) const;
     // Writes one column of a project or context row with its change-log row; an empty
-    // date is stored as null. The column must be one of the table's own.
+    // date is stored as null. The column must be one of the table's own, and the row
+    // live, as the panel showed it.
     bool writeField(const QString& table, const QString& column, const QString& value, const QString& uid);
 
 private:

@@ -208,8 +208,9 @@ QString ContextModel::escapeString(const QString& text)
 
 void ContextModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)
 {
-    if (!uid.isEmpty())
-        KySqlRunner(database).logChange(changeType, tableName, uid);
+    // No result to give: the statement path announces a refused row.
+    if (!uid.isEmpty() && !KySqlRunner(database).logChange(changeType, tableName, uid))
+        kyDebug() << "ContextModel: change not logged for" << uid;
 }
 
 // ---------------------------------------------------------------------------
@@ -239,11 +240,18 @@ void ContextModel::switchSelectionOnItem(int row)
     const QString contextUID = node->text(ContextItem::UidColumn);
     const QString linkUID = node->text(ContextItem::AssignmentColumn);
     const QString table = linkTable();
-    const QString owner = options == ProjectContexts ? QStringLiteral("projectuid") : QStringLiteral("itemuid");
+    const bool project = options == ProjectContexts;
+    const QString owner = project ? QStringLiteral("projectuid") : QStringLiteral("itemuid");
+    // The library shows only live projects; a task the picker was opened for may be
+    // in the Trash, but must still be there. The contexts listed here are live.
+    const KySeenRow ownerRow(project ? QStringLiteral("nuprojects") : QStringLiteral("nuitems"), selectedItemUID,
+                             project ? KySeenRow::Live : KySeenRow::Present);
     KySqlRunner runner(database);
     if (linkUID.isEmpty()) {
         QString uid;
         const bool ok = runner.transaction([&] {
+            if (!runner.requireSeen(ownerRow) || !runner.requireSeen(KySeenRow(kContexts, contextUID, KySeenRow::Live)))
+                return false;
             uid = runner.newUniqueUidWithoutMilliseconds(table);
             kyDebug() << "createNewUID:" << uid;
             return !uid.isEmpty()
@@ -257,7 +265,7 @@ void ContextModel::switchSelectionOnItem(int row)
         // The row is named by its owner and context as well as by its uid, so
         // that it alone goes whatever other row shares the uid.
         if (runner.write(QStringLiteral("delete from %1 where uid=? and %2=? and contextuid=?").arg(table, owner),
-                         { linkUID, selectedItemUID, contextUID }, QStringLiteral("DELETE"), table, linkUID))
+                         { linkUID, selectedItemUID, contextUID }, QStringLiteral("DELETE"), table, linkUID, ownerRow))
             node->setData(ContextItem::AssignmentColumn, QString());
     }
     const QModelIndex first = index(row, 0);
@@ -312,7 +320,8 @@ bool ContextModel::setData(const QModelIndex& index, const QVariant& value, int 
     ContextItem* node = itemForIndex(index);
     const QString uid = node->text(ContextItem::UidColumn);
     if (!KySqlRunner(database).write(QStringLiteral("update nucontexts set subject=? where uid=?"),
-                                     { value.toString(), uid }, QStringLiteral("UPDATE"), kContexts, uid))
+                                     { value.toString(), uid }, QStringLiteral("UPDATE"), kContexts, uid,
+                                     KySeenRow(kContexts, uid, KySeenRow::Live)))
         return false;
     // The statement sets the subject whatever the column, so the row's subject changes.
     node->setData(ContextItem::SubjectColumn, value.toString());
@@ -330,7 +339,8 @@ bool ContextModel::removeRows(int row, int count, const QModelIndex& parent)
         return false;
     const QString uid = node->text(ContextItem::UidColumn);
     if (!KySqlRunner(database).write(QStringLiteral("update nucontexts set deleted_flag=1 where uid=?"), { uid },
-                                     QStringLiteral("UPDATE"), kContexts, uid))
+                                     QStringLiteral("UPDATE"), kContexts, uid,
+                                     KySeenRow(kContexts, uid, KySeenRow::Live)))
         return false;
     deleteNode(node);
     return true;

@@ -3,6 +3,7 @@
 #include "models/projectwriter.h"
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
+#include "models/tasklistcomposer.h"
 #include "models/taskwriter.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
@@ -52,6 +53,26 @@ QVariant nullText()
     return QVariant(QMetaType::fromType<QString>());
 }
 
+KySeenRow::State trashState(const QVariant& deletedFlag)
+{
+    return deletedFlag.toInt() == 1 ? KySeenRow::InTrash : KySeenRow::Live;
+}
+
+// Where a move left a task, as the undo expects to find it.
+KySeenRow::State seenAfterMove(const KyUndoRecord::MovedTask& task, const QString& target)
+{
+    if (target == KyListIds::Deleted)
+        return KySeenRow::InTrash;
+    if (task.restore)
+        return KySeenRow::Live;
+    return task.stateKnown ? trashState(task.fromDeleted) : KySeenRow::Present;
+}
+
+KySeenRow::State seenBeforeMove(const KyUndoRecord::MovedTask& task)
+{
+    return task.stateKnown ? trashState(task.fromDeleted) : KySeenRow::Present;
+}
+
 } // namespace
 
 KyUndoHistory::KyUndoHistory(const QString& connectionName)
@@ -98,6 +119,14 @@ KyUndoHistory::Step KyUndoHistory::step(bool redo)
         KyUndoRecord record = from.last();
         QStringList touched;
         const Replay replayed = replay(record, redo, &touched);
+        if (replayed == Replay::Stale) {
+            // Another program changed the task meanwhile: the refusal was shown, and
+            // the record can never be replayed as it was made.
+            from.removeLast();
+            result.record = record;
+            result.outcome = Outcome::Failed;
+            return result;
+        }
         if (replayed == Replay::Gone) {
             from.removeLast();
             ++result.dropped;
@@ -141,13 +170,17 @@ KyUndoHistory::Replay KyUndoHistory::replay(KyUndoRecord& record, bool redo, QSt
     TaskWriter writer(db, links, attachments);
     bool ok = false;
     if (record.type() == KyUndoRecord::Type::TaskDeleted) {
-        ok = redo ? writer.markDeleted(uid) : writer.restore(uid);
+        // The deletion put the task in the Trash; making it again finds it out.
+        ok = redo ? writer.markDeleted(uid, KySeenRow::Live) : writer.restore(uid, KySeenRow::InTrash);
     } else {
-        // A completion made again takes the time of the replay, not the one it had.
-        const QString value = (redo ? record.newValue() : record.oldValue()).toString();
-        ok = value.isEmpty() ? writer.reopen(uid) : writer.complete(uid);
+        // A completion made again gets back the time it had, not the time of the replay.
+        const QVariant value = redo ? record.newValue() : record.oldValue();
+        const QString completedAt = value.metaType().id() == QMetaType::QDateTime
+            ? TaskListComposer::storedDateText(value.toDateTime())
+            : value.toString();
+        ok = completedAt.isEmpty() ? writer.reopen(uid, KySeenRow::Present) : writer.completeAt(uid, completedAt, KySeenRow::Present);
     }
-    return ok ? Replay::Done : Replay::Failed;
+    return ok ? Replay::Done : failure(writer.lastErrorText());
 }
 
 KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo, QStringList* touched)
@@ -190,7 +223,7 @@ KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo,
         if (redo) {
             ProjectWriter writer(runner);
             for (const KyUndoRecord::MovedTask& task : std::as_const(tasks))
-                if (!writer.moveTask(task.taskUid, target, task.clearParent, task.restore))
+                if (!writer.moveTask(task.taskUid, seenBeforeMove(task), target, task.clearParent, task.restore))
                     return false;
             return true;
         }
@@ -219,13 +252,14 @@ KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo,
             values << task.taskUid;
             const QString sql = QStringLiteral("update nuitems set %1 where uid=?")
                                     .arg(assignments.join(QStringLiteral(", ")));
-            if (!runner.write(sql, values, kUpdate, kTasks, task.taskUid))
+            if (!runner.write(sql, values, kUpdate, kTasks, task.taskUid,
+                              KySeenRow(kTasks, task.taskUid, seenAfterMove(task, target))))
                 return false;
         }
         return true;
     });
     if (!ok)
-        return Replay::Failed;
+        return failure(runner.lastErrorText());
 
     record.setMovedTasks(tasks);
     if (touched) {
@@ -258,15 +292,20 @@ KyUndoHistory::Replay KyUndoHistory::replayReviewDates(KyUndoRecord& record, boo
             const QVariant value = redo ? change.after : change.before;
             if (!runner.write(QStringLiteral("update nuitems set review_dt=? where uid=?"),
                               { value.isNull() ? nullText() : QVariant(value.toString()), change.taskUid }, kUpdate,
-                              kTasks, change.taskUid))
+                              kTasks, change.taskUid, KySeenRow(kTasks, change.taskUid, KySeenRow::Present)))
                 return false;
         }
         return true;
     });
     if (!ok)
-        return Replay::Failed;
+        return failure(runner.lastErrorText());
     record.setDateChanges(changes);
     return Replay::Done;
+}
+
+KyUndoHistory::Replay KyUndoHistory::failure(const QString& errorText)
+{
+    return KySeenRow::isRefusal(errorText) ? Replay::Stale : Replay::Failed;
 }
 
 KyUndoRecord::MovedTask KyUndoHistory::stateBeforeMove(const QSqlDatabase& db, const QString& taskUid,

@@ -11,8 +11,10 @@
 // The undo and redo stacks of task changes, and their replay on the database.
 // Every replayed change goes through the statement path with its change-log
 // row; a record whose task (or the project it would move the task to) is gone
-// is dropped, never followed. What the views show is the caller's business:
-// a step reports the record and the projects it touched.
+// is dropped, never followed. Each replayed write carries the state the record
+// left its task in, so a task another program trashed or restored meanwhile
+// refuses the step (announced), which is dropped as well. What the views show
+// is the caller's business: a step reports the record and the projects it touched.
 class KyUndoHistory
 {
 public:
@@ -23,7 +25,8 @@ public:
     enum class Outcome {
         Nothing,   // the stack was empty, or held only records whose task is gone
         Replayed,  // the record was taken back or made again and changed stacks
-        Failed     // the database refused; the record stays where it was
+        Failed     // the database refused; the record stays where it was, unless its
+                   // task is no longer as the record left it
     };
     struct Step
     {
@@ -54,7 +57,9 @@ public:
                                                    bool clearParent, bool restore);
 
 private:
-    enum class Replay { Done, Gone, Failed };
+    // Stale: refused because another program changed the task meanwhile.
+    enum class Replay { Done, Gone, Failed, Stale };
+    static Replay failure(const QString& errorText);
 
     Step step(bool redo);
     Replay replay(KyUndoRecord& record, bool redo, QStringList* touched);

@@ -403,14 +403,9 @@ QString ProjectModel::createNewUID()
 
 void ProjectModel::addChangeOnTableForUID(QString changeType, QString tableName, QString uid)
 {
-    if (!uid.isEmpty())
-        runner().logChange(changeType, tableName, uid);
-}
-
-bool ProjectModel::runCommand(const QString& sql, const QVariantList& values)
-{
-    kyDebug() << "void ProjectModel::runCommand(QString sql): " << sql;
-    return runner().run(sql, values);
+    // No result to give: the statement path announces a refused row.
+    if (!uid.isEmpty() && !runner().logChange(changeType, tableName, uid))
+        kyDebug() << "ProjectModel: change not logged for" << uid;
 }
 
 // ---------------------------------------------------------------------------
@@ -575,7 +570,8 @@ bool ProjectModel::removeRows(int row, int count, const QModelIndex& parent)
     if (!node)
         return false;
     const QString table = tableForType(node->text(ProjectItem::TypeColumn));
-    if (table.isEmpty() || !ProjectWriter(runner()).markDeleted(table, node->text(ProjectItem::UidColumn)))
+    if (table.isEmpty()
+        || !ProjectWriter(runner()).markDeleted(table, node->text(ProjectItem::UidColumn), KySeenRow::Live))
         return false;
     deleteNode(node);
     return true;

@@ -88,9 +88,6 @@ public:
     static QString escapeString(const QString& text) { return KyQuoting::doubleSingleQuotes(text); }
     QString createNewUID();
     void addChangeOnTableForUID(QString changeType, QString tableName, QString uid);
-    // Runs one statement on the model's connection; values are bound to its
-    // positional placeholders. True when the statement succeeded.
-    bool runCommand(const QString& sql, const QVariantList& values = QVariantList());
 
     // Creation
     bool appendRowAsSibling(int row, const QModelIndex& index, QString name, QString text, QString type);
@@ -139,13 +136,15 @@ public:
 
     // Deletion, trash and task moves
     bool removeRowFromView(int row, const QModelIndex& parent);
-    bool checkAndMarkProjectAsDeleted(const QString& projectUID)
+    // seen: what the user saw of the row (a row the library shows is live; one
+    // deleted along with it need only be there).
+    bool checkAndMarkProjectAsDeleted(const QString& projectUID, KySeenRow::State seen = KySeenRow::Present)
     {
-        return ProjectWriter(runner()).markDeleted(QStringLiteral("nuprojects"), projectUID);
+        return ProjectWriter(runner()).markDeleted(QStringLiteral("nuprojects"), projectUID, seen);
     }
-    bool checkAndMarkContextAsDeleted(const QString& contextUID)
+    bool checkAndMarkContextAsDeleted(const QString& contextUID, KySeenRow::State seen = KySeenRow::Present)
     {
-        return ProjectWriter(runner()).markDeleted(QStringLiteral("nucontexts"), contextUID);
+        return ProjectWriter(runner()).markDeleted(QStringLiteral("nucontexts"), contextUID, seen);
     }
     bool removeContextAssignmentsForContextUID(const QString& contextUID)
     {
@@ -155,7 +154,13 @@ public:
     bool emptyTrash() { return ProjectTrash(runner(), m_protectionLevel).emptyTrash(); }
     bool moveNuItemToNuProject(const QString& itemUID, const QString& targetUID, bool clearParent, bool restore)
     {
-        return ProjectWriter(runner()).moveTask(itemUID, targetUID, clearParent, restore);
+        return moveNuItemToNuProject(itemUID, KySeenRow::Present, targetUID, clearParent, restore);
+    }
+    // The same for a task as the list it was dragged from showed it.
+    bool moveNuItemToNuProject(const QString& itemUID, KySeenRow::State seen, const QString& targetUID,
+                               bool clearParent, bool restore)
+    {
+        return ProjectWriter(runner()).moveTask(itemUID, seen, targetUID, clearParent, restore);
     }
     // ---- end of the operations by their design names ----
 

@@ -101,14 +101,21 @@ bool ProjectTrash::emptyTrash()
                 return false;
         }
 
+        // A task's own rows go with it: partners learn of them from the task's
+        // log row, the views hear of them as a change of the task.
+        const QString tasks = QStringLiteral("nuitems");
+        const QString update = QStringLiteral("UPDATE");
         for (const QString& uid : std::as_const(doomed)) {
             kyDebug() << "Deleting Node:" << uid;
-            if (!m_runner.run(QStringLiteral("delete from nuitemcontext where itemuid=?"), { uid })
-                || !m_runner.run(QStringLiteral("delete from nuattachments where itemuid=?"), { uid })
-                || !m_runner.run(QStringLiteral("delete from nuitempredecessors where itemuid=? or predecessoruid=?"),
-                                 { uid, uid })
+            if (!m_runner.writeUnlogged(QStringLiteral("delete from nuitemcontext where itemuid=?"), { uid }, update,
+                                        tasks, uid)
+                || !m_runner.writeUnlogged(QStringLiteral("delete from nuattachments where itemuid=?"), { uid }, update,
+                                           tasks, uid)
+                || !m_runner.writeUnlogged(
+                    QStringLiteral("delete from nuitempredecessors where itemuid=? or predecessoruid=?"), { uid, uid },
+                    update, tasks, uid)
                 || !m_runner.write(QStringLiteral("delete from nuitems where uid=?"), { uid }, QStringLiteral("DELETE"),
-                                   QStringLiteral("nuitems"), uid))
+                                   tasks, uid))
                 return false;
         }
         return true;

@@ -25,20 +25,17 @@ bool isFixedUid(const QString& uid)
     return uid.startsWith(KyListIds::GlobalPrefix);
 }
 
+// The library shows only live rows.
+KySeenRow live(const QString& table, const QString& uid)
+{
+    return KySeenRow(table, uid, KySeenRow::Live);
+}
+
 } // namespace
 
 ProjectWriter::ProjectWriter(const KySqlRunner& runner)
     : m_runner(runner)
 {
-}
-
-bool ProjectWriter::isLiveRow(const QString& table, const QString& uid) const
-{
-    if (uid.isEmpty() || !KySchema::isColumn(table, QStringLiteral("deleted_flag")))
-        return false;
-    return m_runner.exists(QStringLiteral("select 1 from %1 where uid=? and (deleted_flag=0 or deleted_flag is null)")
-                               .arg(table),
-                           { uid });
 }
 
 QString ProjectWriter::insertRow(const QString& type, const QString& name, const QString& parentUid)
@@ -78,13 +75,13 @@ bool ProjectWriter::writeProjectField(const QString& uid, const QString& field, 
             return false;
     }
     return m_runner.write(QStringLiteral("update nuprojects set %1=? where uid=?").arg(field), { bound, uid },
-                          QStringLiteral("UPDATE"), kProjects, uid);
+                          QStringLiteral("UPDATE"), kProjects, uid, live(kProjects, uid));
 }
 
 bool ProjectWriter::renameContext(const QString& uid, const QString& subject)
 {
     return m_runner.write(QStringLiteral("update nucontexts set subject=? where uid=?"), { subject, uid },
-                          QStringLiteral("UPDATE"), kContexts, uid);
+                          QStringLiteral("UPDATE"), kContexts, uid, live(kContexts, uid));
 }
 
 bool ProjectWriter::moveBelow(const QString& table, const QString& uid, const QString& targetUid)
@@ -96,10 +93,8 @@ bool ProjectWriter::moveBelow(const QString& table, const QString& uid, const QS
         return false;
     // The checks and the write share one transaction, so they still hold when it lands.
     return m_runner.transaction([&] {
-        if (!isLiveRow(table, uid))
-            return false;
         if (!targetUid.isEmpty()) {
-            if (!isLiveRow(table, targetUid))
+            if (!m_runner.requireSeen(live(table, targetUid)))
                 return false;
             bool walked = false;
             const bool below = KyDescendantWalk(table, m_runner).isBelow(targetUid, uid, &walked);
@@ -108,18 +103,18 @@ bool ProjectWriter::moveBelow(const QString& table, const QString& uid, const QS
         }
         return m_runner.write(QStringLiteral("update %1 set super_uid=? where uid=?").arg(table),
                               { targetUid.isEmpty() ? nullText() : QVariant(targetUid), uid },
-                              QStringLiteral("UPDATE"), table, uid);
+                              QStringLiteral("UPDATE"), table, uid, live(table, uid));
     });
 }
 
-bool ProjectWriter::markDeleted(const QString& table, const QString& uid)
+bool ProjectWriter::markDeleted(const QString& table, const QString& uid, KySeenRow::State seen)
 {
     if (uid.isEmpty() || (table != kProjects && table != kContexts))
         return false;
     if (table == kProjects && isFixedUid(uid))
         return false;
     return m_runner.write(QStringLiteral("update %1 set deleted_flag=1 where uid=?").arg(table), { uid },
-                          QStringLiteral("UPDATE"), table, uid);
+                          QStringLiteral("UPDATE"), table, uid, KySeenRow(table, uid, seen));
 }
 
 bool ProjectWriter::removeContextAssignments(const QString& contextUid)
@@ -142,7 +137,27 @@ bool ProjectWriter::removeContextAssignments(const QString& contextUid)
                                          { linkUid, contextUid }, QStringLiteral("DELETE"), table, linkUid, &changed))
                     return false;
             }
-            // Links without a uid of their own cannot be logged but must go as well.
+            // Links without a uid of their own cannot be logged but must go as well;
+            // the views hear of each as a change of the task or project it links.
+            const bool tasks = table == QLatin1String("nuitemcontext");
+            const QString owner = tasks ? QStringLiteral("itemuid") : QStringLiteral("projectuid");
+            const QVariantList owners = m_runner.column(
+                QStringLiteral("select distinct %1 from %2 where contextuid=? and (uid is null or uid='')")
+                    .arg(owner, table),
+                { contextUid }, &ok);
+            if (!ok)
+                return false;
+            for (const QVariant& ownerUid : owners) {
+                if (ownerUid.toString().isEmpty())
+                    continue;
+                if (!m_runner.writeUnlogged(
+                        QStringLiteral("delete from %1 where contextuid=? and %2=? and (uid is null or uid='')")
+                            .arg(table, owner),
+                        { contextUid, ownerUid }, QStringLiteral("UPDATE"), tasks ? kTasks : kProjects,
+                        ownerUid.toString()))
+                    return false;
+            }
+            // Those of no task or project change nothing a view shows.
             if (!m_runner.run(QStringLiteral("delete from %1 where contextuid=? and (uid is null or uid='')").arg(table),
                               { contextUid }))
                 return false;
@@ -151,20 +166,23 @@ bool ProjectWriter::removeContextAssignments(const QString& contextUid)
     });
 }
 
-bool ProjectWriter::moveTask(const QString& taskUid, const QString& targetUid, bool clearParent, bool restore)
+bool ProjectWriter::moveTask(const QString& taskUid, KySeenRow::State seen, const QString& targetUid,
+                             bool clearParent, bool restore)
 {
     if (taskUid.isEmpty())
         return false;
     QString sql;
     QVariantList values;
     const QString parentClause = clearParent ? QStringLiteral(", super_uid = null") : QString();
+    const bool intoProject = targetUid != KyListIds::Deleted && targetUid != KyListIds::Completed
+        && targetUid != KyListIds::Inbox;
     if (targetUid == KyListIds::Deleted) {
         sql = QStringLiteral("update nuitems set deleted_flag=1") + parentClause;
     } else if (targetUid == KyListIds::Completed) {
         sql = QStringLiteral("update nuitems set completed_dt=?") + parentClause;
         values << KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     } else {
-        if (targetUid != KyListIds::Inbox && (isFixedUid(targetUid) || !isLiveRow(kProjects, targetUid)))
+        if (intoProject && (targetUid.isEmpty() || isFixedUid(targetUid)))
             return false;
         sql = QStringLiteral("update nuitems set nuprojects_uid=?")
             + (restore ? QStringLiteral(", deleted_flag=null, completed_dt=null") : QString()) + parentClause;
@@ -173,5 +191,8 @@ bool ProjectWriter::moveTask(const QString& taskUid, const QString& targetUid, b
     sql += QStringLiteral(" where uid=?");
     values << taskUid;
     kyDebug() << "ProjectModel::moveNuItemToNuProject" << taskUid << targetUid;
-    return m_runner.write(sql, values, QStringLiteral("UPDATE"), kTasks, taskUid);
+    return m_runner.transaction([&] {
+        return (!intoProject || m_runner.requireSeen(live(kProjects, targetUid)))
+            && m_runner.write(sql, values, QStringLiteral("UPDATE"), kTasks, taskUid, KySeenRow(kTasks, taskUid, seen));
+    });
 }

@@ -9,6 +9,8 @@
 // The library's writes to projects, contexts and their tasks. Every write
 // goes through KySqlRunner together with its change-log row: a write that
 // fails or changes no row is refused as a whole and announced to the user.
+// The library shows live projects and contexts only, so a write aimed at one
+// that another program deleted or trashed meanwhile is refused the same way.
 // Nothing here knows the tree; ProjectModel mirrors a success in its rows.
 class ProjectWriter
 {
@@ -29,18 +31,18 @@ public:
     // the row itself or one of its descendants is refused.
     bool moveBelow(const QString& table, const QString& uid, const QString& targetUid);
 
-    // deleted_flag 1 on one project or context row.
-    bool markDeleted(const QString& table, const QString& uid);
+    // deleted_flag 1 on one project or context row, as the user saw it.
+    bool markDeleted(const QString& table, const QString& uid, KySeenRow::State seen);
     // Removes every task and project assignment of a context, all or nothing.
     bool removeContextAssignments(const QString& contextUid);
-    // A task to a project, the Inbox, the Trash ("GLOBAL DELETED") or Completed.
-    bool moveTask(const QString& taskUid, const QString& targetUid, bool clearParent, bool restore);
+    // A task, as the user saw it, to a live project, the Inbox, the Trash
+    // ("GLOBAL DELETED") or Completed.
+    bool moveTask(const QString& taskUid, KySeenRow::State seen, const QString& targetUid, bool clearParent,
+                  bool restore);
 
     QString lastErrorText() const { return m_runner.lastErrorText(); }
 
 private:
-    bool isLiveRow(const QString& table, const QString& uid) const;
-
     KySqlRunner m_runner;
 };
 

@@ -71,7 +71,8 @@ TaskAttachmentStore::Result TaskAttachmentStore::refuse(const QString& text)
     return Result::Refused;
 }
 
-TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, const QString& taskUID)
+TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, const QString& taskUID,
+                                                      KySeenRow::State taskSeen)
 {
     kyDebug() << "addAttachment toUID:" << taskUID;
     m_errorText.clear();
@@ -80,11 +81,14 @@ TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, cons
 
     QString type = QStringLiteral("URL");
     QByteArray content;
+    // What the user is told about: the file, or the link.
+    QString shown = link;
     if (link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         QString reason;
         const QString path = KyFileLink::localPath(link, &reason);
         if (path.isEmpty())
             return refuse(reason);
+        shown = path;
         const QFileInfo info(path);
         if (!info.exists() || !info.isFile())
             return refuse(tr("\"%1\" is not a file that can be attached.").arg(path));
@@ -104,6 +108,8 @@ TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, cons
     }
 
     KySqlRunner runner(m_db);
+    // Partners must never receive an attachment of no task.
+    const KySeenRow task(QStringLiteral("nuitems"), taskUID, taskSeen);
     const bool ok = runner.transaction([&] {
         const QString uid = runner.newUniqueUid(kTable);
         if (uid.isEmpty())
@@ -111,16 +117,16 @@ TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, cons
         if (type == QLatin1String("URL"))
             return runner.write(QStringLiteral("insert into nuattachments (uid, itemuid, link, att_type) "
                                                "values (?, ?, ?, ?)"),
-                                { uid, taskUID, link, type }, QStringLiteral("INSERT"), kTable, uid);
+                                { uid, taskUID, link, type }, QStringLiteral("INSERT"), kTable, uid, task);
         return runner.write(QStringLiteral("insert into nuattachments (uid, itemuid, link, att_type, attachment) "
                                            "values (?, ?, ?, ?, ?)"),
-                            { uid, taskUID, link, type, content }, QStringLiteral("INSERT"), kTable, uid);
+                            { uid, taskUID, link, type, content }, QStringLiteral("INSERT"), kTable, uid, task);
     });
     if (ok)
         return Result::Stored;
-    m_errorText = runner.lastErrorText();
-    if (m_errorText.isEmpty())
-        m_errorText = tr("The attachment could not be stored.");
+    const QString reason = runner.lastErrorText();
+    m_errorText = reason.isEmpty() ? tr("\"%1\" could not be attached.").arg(shown)
+                                   : tr("\"%1\" could not be attached: %2").arg(shown, reason);
     return Result::Failed;
 }
 

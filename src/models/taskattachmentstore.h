@@ -1,6 +1,8 @@
 #ifndef TASKATTACHMENTSTORE_H
 #define TASKATTACHMENTSTORE_H
 
+#include "storage/kyseenrow.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,10 +19,12 @@ public:
 
     explicit TaskAttachmentStore(const QSqlDatabase& db);
 
-    // A "file:" link stores the file's content, any other link the link alone.
-    // Refused: the link is unfit (errorText says why); Failed: the database
-    // refused the row (errorText holds its words). Joins an open transaction.
-    Result store(const QString& link, const QString& taskUID);
+    // A "file:" link stores the file's content, any other link the link alone,
+    // for the task as the user saw it (taskSeen). Refused: the link is unfit
+    // (errorText says why); Failed: the database refused the row, or the task
+    // is no longer as seen (errorText holds the words). Joins an open transaction.
+    // Either way errorText is one sentence that names the file or link once.
+    Result store(const QString& link, const QString& taskUID, KySeenRow::State taskSeen);
     // Why the last store() did not store, in words for the user; empty after a success.
     QString errorText() const { return m_errorText; }
 

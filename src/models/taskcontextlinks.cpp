@@ -11,6 +11,7 @@
 namespace {
 
 const QString kTable = QStringLiteral("nuitemcontext");
+const QString kTasks = QStringLiteral("nuitems");
 
 // Bound as empty text, never as NULL (a null QString binds as NULL).
 QString nonNull(const QString& text)
@@ -31,13 +32,14 @@ TaskContextLinks::TaskContextLinks(const QSqlDatabase& db)
 {
 }
 
-bool TaskContextLinks::insert(const QString& contextUID, const QString& taskUID, const QString& role)
+bool TaskContextLinks::insert(const QString& contextUID, const QString& taskUID, const QString& role,
+                              const KySeenRow& task, KySeenRow::State contextSeen)
 {
     KySqlRunner runner(m_db);
     return runner.transaction([&] {
         // Sync partners must never receive a link to nothing.
-        if (!runner.requireRow(QStringLiteral("nuitems"), taskUID)
-            || !runner.requireRow(QStringLiteral("nucontexts"), contextUID))
+        if (!runner.requireSeen(task)
+            || !runner.requireSeen(KySeenRow(QStringLiteral("nucontexts"), contextUID, contextSeen)))
             return false;
         const QString linkUID = runner.newUniqueUid(kTable);
         if (linkUID.isEmpty())
@@ -49,13 +51,27 @@ bool TaskContextLinks::insert(const QString& contextUID, const QString& taskUID,
     });
 }
 
-bool TaskContextLinks::add(const QString& contextUID, const QString& taskUID, const QString& role)
+bool TaskContextLinks::add(const QString& contextUID, const QString& taskUID, const QString& role,
+                           KySeenRow::State taskSeen)
+{
+    return link(contextUID, taskUID, role, KySeenRow(kTasks, taskUID, taskSeen), KySeenRow::Live);
+}
+
+bool TaskContextLinks::addTaken(const QString& contextUID, const QString& taskUID, const QString& role)
+{
+    return link(contextUID, taskUID, role, KySeenRow(kTasks, taskUID, KySeenRow::Present), KySeenRow::Present);
+}
+
+bool TaskContextLinks::link(const QString& contextUID, const QString& taskUID, const QString& role,
+                            const KySeenRow& task, KySeenRow::State contextSeen)
 {
     if (contextUID.isEmpty() || taskUID.isEmpty())
         return false;
     KySqlRunner runner(m_db);
     // The test and the insert in one transaction, so that no second link slips in between.
     return runner.transaction([&] {
+        if (!runner.requireSeen(task))
+            return false;
         bool ok = false;
         const QVariant existing = runner.value(
             QStringLiteral("select uid from nuitemcontext where itemuid=? and contextuid=?"),
@@ -64,14 +80,19 @@ bool TaskContextLinks::add(const QString& contextUID, const QString& taskUID, co
             return false;
         if (existing.isValid())
             return true;
-        return insert(contextUID, taskUID, role);
+        // The task was checked above.
+        return insert(contextUID, taskUID, role, KySeenRow(), contextSeen);
     });
 }
 
-bool TaskContextLinks::remove(const QString& contextUID, const QString& taskUID, const QString& role)
+bool TaskContextLinks::remove(const QString& contextUID, const QString& taskUID, const QString& role,
+                              KySeenRow::State taskSeen)
 {
     KySqlRunner runner(m_db);
     return runner.transaction([&] {
+        // A task removed meanwhile has no links left: that is no success.
+        if (!runner.requireSeen(KySeenRow(kTasks, taskUID, taskSeen)))
+            return false;
         bool ok = false;
         const QString linkUID = runner.value(QStringLiteral("select uid from nuitemcontext where itemuid=? "
                                                             "and contextuid=? and type =?"),
@@ -92,7 +113,7 @@ bool TaskContextLinks::addFromTemplate(const QString& templateUID, const QString
     return runner.transaction([&] {
         // A failed read fails the transaction as well.
         for (const QString& contextUID : contextUIDs(templateUID, role)) {
-            if (!add(contextUID, taskUID, role))
+            if (!addTaken(contextUID, taskUID, role))
                 return false;
         }
         return true;
@@ -117,7 +138,7 @@ bool TaskContextLinks::addProjectDefaults(const QString& projectUID, const QStri
                 links << qMakePair(rows.value(0).toString(), roleFromDb(rows.value(1)));
         }
         for (const auto& link : links) {
-            if (!add(link.first, taskUID, link.second))
+            if (!addTaken(link.first, taskUID, link.second))
                 return false;
         }
         return true;
@@ -165,7 +186,8 @@ bool TaskContextLinks::copyOnePerContext(const QString& fromTaskUID, const QStri
             return a.rank != b.rank ? a.rank < b.rank : a.name < b.name;
         });
         for (const Link& link : links) {
-            if (!insert(link.context, toTaskUID, kRoleOrder.at(link.rank)))
+            if (!insert(link.context, toTaskUID, kRoleOrder.at(link.rank), KySeenRow(kTasks, toTaskUID, KySeenRow::Present),
+                        KySeenRow::Present))
                 return false;
         }
         return true;

@@ -1,6 +1,8 @@
 #ifndef TASKCONTEXTLINKS_H
 #define TASKCONTEXTLINKS_H
 
+#include "storage/kyseenrow.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -14,11 +16,13 @@ class TaskContextLinks
 public:
     explicit TaskContextLinks(const QSqlDatabase& db);
 
-    // True when the link exists afterwards; a context is linked to a task at
-    // most once, whatever the role.
-    bool add(const QString& contextUID, const QString& taskUID, const QString& role);
-    // Removes the link with exactly that role letter; true also when there is none.
-    bool remove(const QString& contextUID, const QString& taskUID, const QString& role);
+    // The user links a context, shown live, to a task as they saw it (taskSeen):
+    // true when the link exists afterwards; a context is linked to a task at
+    // most once, whatever the role. A task or context no longer as seen fails.
+    bool add(const QString& contextUID, const QString& taskUID, const QString& role, KySeenRow::State taskSeen);
+    // Removes the link with exactly that role letter; true also when there is
+    // none, as long as the task is as the user saw it.
+    bool remove(const QString& contextUID, const QString& taskUID, const QString& role, KySeenRow::State taskSeen);
     // The template's contexts of one role, added to the task.
     bool addFromTemplate(const QString& templateUID, const QString& taskUID, const QString& role);
     // The project's default contexts with their role letters.
@@ -37,7 +41,13 @@ public:
     QStringList plainContextsOf(const QStringList& taskUIDs) const;
 
 private:
-    bool insert(const QString& contextUID, const QString& taskUID, const QString& role);
+    // Links of a new task taken from elsewhere (a template, its project's
+    // defaults): both rows need only be there.
+    bool addTaken(const QString& contextUID, const QString& taskUID, const QString& role);
+    bool link(const QString& contextUID, const QString& taskUID, const QString& role, const KySeenRow& task,
+              KySeenRow::State contextSeen);
+    bool insert(const QString& contextUID, const QString& taskUID, const QString& role, const KySeenRow& task,
+                KySeenRow::State contextSeen);
     QSqlDatabase m_db;
 };
 

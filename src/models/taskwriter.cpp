@@ -17,6 +17,11 @@ namespace {
 const QString kTable = QStringLiteral("nuitems");
 const QString kUpdate = QStringLiteral("UPDATE");
 
+KySeenRow seenTask(const QString& uid, KySeenRow::State seen)
+{
+    return KySeenRow(kTable, uid, seen);
+}
+
 QString storedDateText(const QDateTime& dt)
 {
     return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
@@ -113,7 +118,7 @@ QString TaskWriter::insert(const NewTask& task)
             return false;
         // A link that is no fit attachment still leaves the task; a refused row does not.
         if (task.withUrl && !task.link.isEmpty()
-            && m_attachments.store(task.link, uid) == TaskAttachmentStore::Result::Failed)
+            && m_attachments.store(task.link, uid, KySeenRow::Present) == TaskAttachmentStore::Result::Failed)
             return false;
         return m_links.addProjectDefaults(task.projectUID, uid);
     });
@@ -167,52 +172,38 @@ QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
     return uid;
 }
 
-bool TaskWriter::complete(const QString& uid, bool* changed)
+bool TaskWriter::complete(const QString& uid, KySeenRow::State seen, bool* changed)
+{
+    return completeAt(uid, nowStoredText(), seen, changed);
+}
+
+bool TaskWriter::completeAt(const QString& uid, const QString& completedAt, KySeenRow::State seen, bool* changed)
 {
     KySqlRunner runner(m_db);
     return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt=? where uid=? "
-                                                     "and completed_dt is null"),
-                                      { nowStoredText(), uid }, kUpdate, kTable, uid, changed),
+                                                        "and completed_dt is null"),
+                                         { completedAt, uid }, kUpdate, kTable, uid, changed, seenTask(uid, seen)),
                     runner);
 }
 
-bool TaskWriter::reopen(const QString& uid)
+bool TaskWriter::reopen(const QString& uid, KySeenRow::State seen)
 {
     KySqlRunner runner(m_db);
     return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid },
-                                      kUpdate, kTable, uid),
+                                         kUpdate, kTable, uid, nullptr, seenTask(uid, seen)),
                     runner);
 }
 
-bool TaskWriter::markDeleted(const QString& uid, bool* changed)
+bool TaskWriter::markDeleted(const QString& uid, KySeenRow::State seen, bool* changed)
 {
     KySqlRunner runner(m_db);
     return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
-                                                     "and (deleted_flag is null or deleted_flag = 0)"),
-                                      { nowStoredText(), uid }, kUpdate, kTable, uid, changed),
+                                                        "and (deleted_flag is null or deleted_flag = 0)"),
+                                         { nowStoredText(), uid }, kUpdate, kTable, uid, changed, seenTask(uid, seen)),
                     runner);
 }
 
-bool TaskWriter::markDeleted(const QStringList& uids, QStringList* changedUids)
-{
-    KySqlRunner runner(m_db);
-    QStringList changedOnes;
-    const bool ok = runner.transaction([&] {
-        for (const QString& uid : uids) {
-            bool changed = false;
-            if (!markDeleted(uid, &changed))
-                return false;
-            if (changed)
-                changedOnes << uid;
-        }
-        return true;
-    });
-    if (ok && changedUids)
-        *changedUids = changedOnes;
-    return remember(ok, runner);
-}
-
-bool TaskWriter::restore(const QString& uid, bool keepDeletionTime)
+bool TaskWriter::restore(const QString& uid, KySeenRow::State seen, bool keepDeletionTime)
 {
     KySqlRunner runner(m_db);
     const QString sql = keepDeletionTime ? QStringLiteral("update nuitems set deleted_flag = 0 where uid=?")
@@ -221,7 +212,7 @@ bool TaskWriter::restore(const QString& uid, bool keepDeletionTime)
     return remember(runner.transaction([&] {
                         bool changed = false;
                         // A task another program removed fails.
-                        if (!runner.writeIfNeeded(sql, { uid }, kUpdate, kTable, uid, &changed))
+                        if (!runner.writeIfNeeded(sql, { uid }, kUpdate, kTable, uid, &changed, seenTask(uid, seen)))
                             return false;
                         return !changed || fileWhereReachable(runner, uid);
                     }),
@@ -313,7 +304,8 @@ QStringList TaskWriter::descendants(const QString& uid) const
     return KyDescendantWalk(kTable, KySqlRunner(m_db)).descendantsDepthFirst(uid);
 }
 
-bool TaskWriter::setParent(const QString& parentUID, const QString& uid)
+bool TaskWriter::setParent(const QString& parentUID, KySeenRow::State parentSeen, const QString& uid,
+                           KySeenRow::State seen)
 {
     if (uid.isEmpty())
         return false;
@@ -321,64 +313,51 @@ bool TaskWriter::setParent(const QString& parentUID, const QString& uid)
     return remember(runner.transaction([&] {
                         if (parentUID.isEmpty())
                             return runner.write(QStringLiteral("update nuitems set super_uid = NULL where uid=?"),
-                                                { uid }, kUpdate, kTable, uid);
+                                                { uid }, kUpdate, kTable, uid, seenTask(uid, seen));
                         // A task never goes below itself or one of its own descendants.
                         bool walked = false;
-                        if (parentUID == uid
+                        if (parentUID == uid || !runner.requireSeen(seenTask(parentUID, parentSeen))
                             || KyDescendantWalk(kTable, runner).isBelow(parentUID, uid, &walked) || !walked)
                             return false;
                         return runner.write(QStringLiteral("update nuitems set super_uid = ? where uid=?"),
-                                            { parentUID, uid }, kUpdate, kTable, uid);
+                                            { parentUID, uid }, kUpdate, kTable, uid, seenTask(uid, seen));
                     }),
                     runner);
 }
 
-bool TaskWriter::moveToList(const QString& uid, const QString& listUID)
+bool TaskWriter::moveToList(const QString& uid, KySeenRow::State seen, const QString& listUID)
 {
+    QString sql;
+    QVariantList values;
+    if (listUID == KyListIds::Deleted) {
+        sql = QStringLiteral("update nuitems set deleted_flag=1 where uid=?");
+    } else if (listUID == KyListIds::Completed) {
+        sql = QStringLiteral("update nuitems set completed_dt=? where uid=?");
+        values << nowStoredText();
+    } else {
+        sql = QStringLiteral("update nuitems set nuprojects_uid=?, deleted_flag=null, completed_dt=null where uid=?");
+        values << listUID;
+    }
+    values << uid;
     KySqlRunner runner(m_db);
-    bool ok;
-    if (listUID == KyListIds::Deleted)
-        ok = runner.write(QStringLiteral("update nuitems set deleted_flag=1 where uid=?"), { uid }, kUpdate, kTable,
-                          uid);
-    else if (listUID == KyListIds::Completed)
-        ok = runner.write(QStringLiteral("update nuitems set completed_dt=? where uid=?"), { nowStoredText(), uid },
-                          kUpdate, kTable, uid);
-    else
-        ok = runner.write(QStringLiteral("update nuitems set nuprojects_uid=?, deleted_flag=null, completed_dt=null "
-                                         "where uid=?"),
-                          { listUID, uid }, kUpdate, kTable, uid);
-    return remember(ok, runner);
+    return remember(runner.write(sql, values, kUpdate, kTable, uid, seenTask(uid, seen)), runner);
 }
 
-bool TaskWriter::setReviewDate(const QDateTime& review, const QString& uid)
+bool TaskWriter::setReviewDate(const QDateTime& review, const QString& uid, KySeenRow::State seen)
 {
+    const QVariant stored = !review.isNull() && review.isValid() ? QVariant(storedDateText(review)) : nullText();
     KySqlRunner runner(m_db);
-    if (!review.isNull() && review.isValid())
-        return remember(runner.write(QStringLiteral("update nuitems set review_dt = ? where uid=?"),
-                                     { storedDateText(review), uid }, kUpdate, kTable, uid),
-                        runner);
-    return remember(runner.write(QStringLiteral("update nuitems set review_dt = NULL where uid=?"), { uid }, kUpdate,
-                                 kTable, uid),
+    return remember(runner.write(QStringLiteral("update nuitems set review_dt = ? where uid=?"), { stored, uid },
+                                 kUpdate, kTable, uid, seenTask(uid, seen)),
                     runner);
 }
 
-bool TaskWriter::writeField(const QString& uid, const QString& field, const QVariant& value)
+bool TaskWriter::writeField(const QString& uid, KySeenRow::State seen, const QString& field, const QVariant& value)
 {
     if (!KySchema::isColumn(kTable, field))
         return false;
     KySqlRunner runner(m_db);
     return remember(runner.write(QStringLiteral("update nuitems set %1 = ? where uid = ?").arg(field), { value, uid },
-                                 kUpdate, kTable, uid),
+                                 kUpdate, kTable, uid, seenTask(uid, seen)),
                     runner);
-}
-
-bool TaskWriter::openBatch()
-{
-    return KySqlRunner(m_db).openTransaction();
-}
-
-bool TaskWriter::closeBatch(bool commit)
-{
-    KySqlRunner runner(m_db);
-    return remember(runner.closeTransaction(commit), runner);
 }

@@ -1,6 +1,8 @@
 #ifndef TASKWRITER_H
 #define TASKWRITER_H
 
+#include "storage/kyseenrow.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -46,20 +48,24 @@ public:
     // Empty text when there is no such template or the database refused.
     QString copy(const QString& templateUID, QVariantList* copiedValues);
 
+    // Every change of an existing task carries what the user saw of it (seen:
+    // live, in the Trash, or only that it is there): a task that is no longer
+    // so fails, as one that is gone does, and is announced.
+    //
     // Conditional changes: an open task is completed, an undeleted one
-    // deleted; a task already so (or gone) is left alone and that is no failure.
+    // deleted; a task already so is left alone and that is no failure.
     // changed, when given, tells whether the task's row changed.
-    bool complete(const QString& uid, bool* changed = nullptr);
-    bool reopen(const QString& uid);
-    bool markDeleted(const QString& uid, bool* changed = nullptr);
-    // All or nothing; changedUids, when given, gets the tasks whose row changed.
-    bool markDeleted(const QStringList& uids, QStringList* changedUids = nullptr);
+    bool complete(const QString& uid, KySeenRow::State seen, bool* changed = nullptr);
+    // Completed at a given time (stored date text): a completion made again keeps its time.
+    bool completeAt(const QString& uid, const QString& completedAt, KySeenRow::State seen, bool* changed = nullptr);
+    bool reopen(const QString& uid, KySeenRow::State seen);
+    bool markDeleted(const QString& uid, KySeenRow::State seen, bool* changed = nullptr);
     // A restored task lands where the user can reach it: when its project (or a
     // project above it) is in the Trash or gone, or its project uid names a list
     // rather than a project, it is filed in the Inbox as a top-level task; a
     // parent task that is deleted or gone lets go of it. keepDeletionTime keeps
     // deleted_dt (the trash bar's Restore Item) instead of clearing it.
-    bool restore(const QString& uid, bool keepDeletionTime = false);
+    bool restore(const QString& uid, KySeenRow::State seen, bool keepDeletionTime = false);
 
     bool hasOpenSubtasks(const QString& uid) const;
     bool hasUndeletedSubtasks(const QString& uid) const;
@@ -69,17 +75,14 @@ public:
 
     // The following must change the task's row: a task that is gone fails.
     // An empty parent makes a top-level task; a parent that would close a
-    // cycle is refused.
-    bool setParent(const QString& parentUID, const QString& uid);
+    // cycle is refused, and so is one no longer as parentSeen says.
+    bool setParent(const QString& parentUID, KySeenRow::State parentSeen, const QString& uid,
+                   KySeenRow::State seen);
     // "GLOBAL DELETED" and "GLOBAL COMPLETED" are lists, not projects.
-    bool moveToList(const QString& uid, const QString& listUID);
-    bool setReviewDate(const QDateTime& review, const QString& uid);
+    bool moveToList(const QString& uid, KySeenRow::State seen, const QString& listUID);
+    bool setReviewDate(const QDateTime& review, const QString& uid, KySeenRow::State seen);
     // One column of the task, named by the task column list.
-    bool writeField(const QString& uid, const QString& field, const QVariant& value);
-
-    // Groups the writes of one command across calls; see KySqlRunner.
-    bool openBatch();
-    bool closeBatch(bool commit);
+    bool writeField(const QString& uid, KySeenRow::State seen, const QString& field, const QVariant& value);
 
     QString lastErrorText() const { return m_lastErrorText; }
 

@@ -9,7 +9,8 @@
 #include <functional>
 
 // The rows of the tutorial: fixed uids, written once per database and without
-// change-log rows (sync partners make their own).
+// change-log rows (sync partners make their own), announced to the views like
+// any other write.
 class TutorialWriter
 {
 public:

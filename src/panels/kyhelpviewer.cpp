@@ -60,9 +60,13 @@ void KyHelpViewer::openViewerWithFile(QString fileName)
 {
     const QUrl url = QUrl::fromLocalFile(NuPanelHost::helpFolder() + fileName);
     kyDebug() << "LOAD HELP FILE:" << url.toString();
-    // Open already: it comes to the front at once. The page it has loaded already
-    // is not loaded anew (which may report nothing).
+    // The page it has loaded already is not loaded anew (which may report nothing):
+    // open, it comes to the front at once; closed, it opens again as for a new page.
     const bool loaded = m_pageLoaded && webView()->url().toLocalFile() == url.toLocalFile();
+    if (loaded && !isVisible()) {
+        showPage();
+        return;
+    }
     if (loaded || isVisible())
         bringToFront();
     if (!loaded)
@@ -72,6 +76,12 @@ void KyHelpViewer::openViewerWithFile(QString fileName)
 void KyHelpViewer::loadFinished(bool ok)
 {
     m_pageLoaded = ok;
+    showPage();
+    m_webView->update();
+}
+
+void KyHelpViewer::showPage()
+{
     resize(500, 480);
     // Opening centred on the main window, not wherever the window system puts
     // it: with nothing to place it, that is the screen's corner under the drop tab.
@@ -81,7 +91,6 @@ void KyHelpViewer::loadFinished(bool ok)
         move(placed.topLeft());
     }
     bringToFront();
-    m_webView->update();
 }
 
 void KyHelpViewer::bringToFront()

@@ -29,6 +29,8 @@ public slots:
     void loadFinished(bool ok);
 
 private:
+    // Shows the loaded page at 500 x 480, a closed viewer centred on its main window.
+    void showPage();
     void bringToFront();
 
     QWebEngineView* m_webView = nullptr;

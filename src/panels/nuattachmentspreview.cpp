@@ -9,13 +9,13 @@
 #include <QQmlEngine>
 #include <QQuickWidget>
 #include <QScreen>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QVBoxLayout>
 
 #include <cstdio>
 
 #include "models/actionmodel.h"
+#include "panels/nupanelgeometry.h"
 #include "panels/nupanelhost.h"
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
@@ -23,6 +23,8 @@
 
 namespace {
 const char* const kGeometryKey = "AttachmentsPreviewWindow/geometry";
+// The list beside a preview column that still shows something.
+const QSize kLeastSize(400, 240);
 }
 
 NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
@@ -57,10 +59,9 @@ NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
     NuPanelHost::makeTransparent(this, m_view);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
-    QSettings settings;
-    if (settings.contains(QLatin1String(kGeometryKey))) {
-        restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
-    } else {
+    setMinimumSize(kLeastSize);
+    m_geometry = new NuPanelGeometry(this, QLatin1String(kGeometryKey), kLeastSize);
+    if (!m_geometry->restore()) {
         const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
         const QSize screenSize = shown ? shown->size() : QSize(1280, 800);
         const int w = qMax(screenSize.width() / 3, 680);
@@ -224,8 +225,7 @@ void NuAttachmentsPreview::changeEvent(QEvent* event)
 void NuAttachmentsPreview::closeEvent(QCloseEvent* event)
 {
     fputs("NuAttachmentsPreview::closeEvent(QCloseEvent *event)", stderr);
-    QSettings settings;
-    settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    m_geometry->save();
     fputs("Settings saved.\n", stderr);
     event->accept();
     removeTemporaryFiles();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class ActionModel;
+class NuPanelGeometry;
 class QQuickWidget;
 
 // The floating panel that shows the title and the attachments of the selected task:
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<ActionModel> m_taskModel;
     QStringList m_temporaryFiles;
     QList<QObject*> m_records;
+    NuPanelGeometry* m_geometry = nullptr;
 };
 
 #endif // NUATTACHMENTSPREVIEW_H

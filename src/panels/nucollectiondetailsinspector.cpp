@@ -5,8 +5,8 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QScreen>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "models/collectionfields.h"
 #include "models/contextmodel.h"
 #include "models/projectmodel.h"
+#include "panels/nupanelgeometry.h"
 #include "panels/nupanelhost.h"
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
@@ -23,6 +24,8 @@
 
 namespace {
 const char* const kGeometryKey = "CollectionDetailsInspector/geometry";
+// Every show gives the panel this size.
+const QSize kPanelSize(560, 435);
 const QString kProjects = QStringLiteral("nuprojects");
 const QString kContexts = QStringLiteral("nucontexts");
 
@@ -85,10 +88,8 @@ NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
     NuPanelHost::makeTransparent(this, m_view);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
-    QSettings settings;
-    if (settings.contains(QLatin1String(kGeometryKey)))
-        restoreGeometry(settings.value(QLatin1String(kGeometryKey)).toByteArray());
-    else
+    m_geometry = new NuPanelGeometry(this, QLatin1String(kGeometryKey), kPanelSize);
+    if (!m_geometry->restore())
         move(20, 80);
 }
 
@@ -160,7 +161,7 @@ void NuCollectionDetailsInspector::loadItemFromIndex(QModelIndex index)
 
 void NuCollectionDetailsInspector::show()
 {
-    resize(560, 435);
+    resize(kPanelSize);
     QWidget::setVisible(true);
     NuPanelHost::ensureLoaded(m_view);
     QQuickItem* root = m_view->rootObject();
@@ -176,7 +177,18 @@ void NuCollectionDetailsInspector::show()
 
 void NuCollectionDetailsInspector::hide()
 {
+    commitEditing();
     NuPanelHost::hideToMaster(this, m_masterWidget);
+}
+
+void NuCollectionDetailsInspector::commitEditing()
+{
+    // A field saves itself when it loses the focus; a panel that closes or a program
+    // that ends takes it away too late, if at all.
+    QQuickItem* root = m_view->rootObject();
+    QQuickWindow* scene = m_view->quickWindow();
+    if (root && scene && scene->activeFocusItem() && scene->activeFocusItem() != root)
+        root->forceActiveFocus();
 }
 
 void NuCollectionDetailsInspector::CloseButtonClicked()
@@ -376,8 +388,8 @@ void NuCollectionDetailsInspector::Resize(QSize size)
 
 void NuCollectionDetailsInspector::closeEvent(QCloseEvent* event)
 {
-    QSettings settings;
-    settings.setValue(QLatin1String(kGeometryKey), saveGeometry());
+    commitEditing();
+    m_geometry->save();
     fputs("Settings saved.\n", stderr);
     event->accept();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class ContextModel;
+class NuPanelGeometry;
 class ProjectModel;
 class QQuickWidget;
 
@@ -26,6 +27,8 @@ public:
     void loadItemFromIndex(QModelIndex index);
     void displayItemFromIndex(QModelIndex index);
     void setEditorWindowTitle(QString title);
+    // Saves what the field being typed in holds, as leaving the field does.
+    void commitEditing();
 
     QQuickWidget* view() const { return m_view; }
     bool isPanelWired() const { return m_panelWired; }
@@ -78,6 +81,7 @@ private:
     bool m_loading;
     bool m_panelWired;
     QPointer<ContextModel> m_contextModel;
+    NuPanelGeometry* m_geometry = nullptr;
 };
 
 #endif // NUCOLLECTIONDETAILSINSPECTOR_H

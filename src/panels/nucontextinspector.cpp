@@ -69,14 +69,13 @@ void NuContextInspector::setContextModelNeedsRefreshWithType(QString contextType
         previous->deleteLater();
 }
 
-void NuContextInspector::contextAssignmentChanged(QString uid)
+void NuContextInspector::contextAssignmentChanged(QString)
 {
     if (m_taskModel && m_taskRow.isValid() && m_taskRow.model() == m_taskModel.data()) {
         // The panel wrote the link itself: the row's pills are read again before it repaints.
         m_taskModel->rereadRowDecorations(m_taskUID);
         m_taskModel->reloadIndex(QModelIndex(m_taskRow));
     }
-    emit itemCountForContextUIDChanged(uid);
 }
 
 ActionModel* NuContextInspector::model() const

@@ -33,10 +33,9 @@ public:
 
 public slots:
     void setContextModelNeedsRefreshWithType(QString contextType);
+    // The panel has written a link of the context with this uid; the counts follow
+    // that write through the change feed.
     void contextAssignmentChanged(QString uid);
-
-signals:
-    void itemCountForContextUIDChanged(QString contextUID);
 
 private:
     QString m_taskUID;

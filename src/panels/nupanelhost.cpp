@@ -1,7 +1,9 @@
 #include "nupanelhost.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QQmlContext>
@@ -88,7 +90,17 @@ QString NuPanelHost::qmlFolder()
     // Start-up records the folder; code run before it (tests, tools) uses the executable's own.
     if (base.isEmpty())
         base = QCoreApplication::applicationDirPath();
-    return base + QStringLiteral("/../Resources/QML/");
+    const QDir bin(base);
+    // The way an installation takes from the program to its shared files; the build tree
+    // lays them out as an installation under its own prefix does, which is the same way
+    // unless the data folder was configured apart from the prefix.
+    const QStringList candidates{ QDir::cleanPath(bin.filePath(QStringLiteral(MERIVON_DATADIR_FROM_BIN "/qml"))),
+                                  QDir::cleanPath(bin.filePath(QStringLiteral("../share/merivon/qml"))) };
+    for (const QString& folder : candidates) {
+        if (QFileInfo(folder).isDir())
+            return folder + QLatin1Char('/');
+    }
+    return candidates.first() + QLatin1Char('/');
 }
 
 QString NuPanelHost::helpFolder()

@@ -12,7 +12,8 @@ class QWidget;
 class NuPanelHost
 {
 public:
-    // The application folder followed by "/../Resources/QML/".
+    // The panel files: share/merivon/qml beside the program's bin folder, in an
+    // installation as in the build tree. Ends in a slash.
     static QString qmlFolder();
     // The help pages below the panel folder.
     static QString helpFolder();

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QUrl>
 #include <QUrlQuery>
@@ -207,6 +209,7 @@ void CloudPage::showEvent(QShowEvent* event)
     // The service address may have been set since the page was built.
     verifySettings();
     QWidget::showEvent(event);
+    makeRoomForTexts();
 }
 
 void CloudPage::setCloudSyncController(KyCloudSyncController* controller)
@@ -248,6 +251,27 @@ void CloudPage::showStatus(const QString& text, bool error)
     m_status->setStyleSheet(error ? QStringLiteral("color: red") : greyStyle(m_status));
 }
 
+bool CloudPage::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Laid out anew, as after a text that wraps onto more lines.
+    if (event->type() == QEvent::LayoutRequest)
+        makeRoomForTexts();
+    return handled;
+}
+
+void CloudPage::makeRoomForTexts()
+{
+    // The window does not grow by itself for a text that needs more lines; an error
+    // from the network can take several.
+    QWidget* top = window();
+    if (top == this || !isVisibleTo(top))
+        return;
+    const int missing = heightForWidth(width()) - height();
+    if (missing > 0)
+        top->resize(top->width(), top->height() + missing);
+}
+
 void CloudPage::verifySettings()
 {
     const QString email = QSettings().value(KyCloudService::emailKey()).toString();
@@ -271,12 +295,13 @@ void CloudPage::updateControls()
     const bool hasSite = !KyCloudService::webPage(QString()).isEmpty();
     const bool busy = m_controller && m_controller->isBusy();
     m_autoSync->setEnabled(m_loggedIn);
-    m_logout->setEnabled(m_loggedIn);
+    // The account must not change under a run: it goes on with the token it read.
+    m_logout->setEnabled(m_loggedIn && !busy);
     m_syncNow->setEnabled(m_loggedIn && canSend && !busy);
     for (QPushButton* b : std::as_const(m_resyncButtons))
         b->setEnabled(m_loggedIn && canSend && !busy);
-    m_signUp->setEnabled(canSend);
-    m_login->setEnabled(canSend);
+    m_signUp->setEnabled(canSend && !busy);
+    m_login->setEnabled(canSend && !busy);
     m_info->setEnabled(hasSite);
     m_forgot->setEnabled(hasSite);
     m_manageAccount->setEnabled(hasSite);
@@ -308,7 +333,8 @@ QNetworkAccessManager* CloudPage::newManager(void (CloudPage::*slot)(QNetworkRep
 
 bool CloudPage::sendAccountRequest(const QString& path, void (CloudPage::*slot)(QNetworkReply*))
 {
-    if (!credentialsValid())
+    // Held until the answer is in: a run asked for meanwhile waits for the new token.
+    if (!credentialsValid() || !holdCloud())
         return false;
     QNetworkAccessManager* manager = newManager(slot);
     QString refusal;
@@ -317,6 +343,7 @@ bool CloudPage::sendAccountRequest(const QString& path, void (CloudPage::*slot)(
                                { QStringLiteral("PASSWORD"), m_password->text() } },
                              &refusal)) {
         delete manager;
+        releaseCloud();
         showStatus(refusal, true);
         return false;
     }
@@ -331,6 +358,7 @@ void CloudPage::signUpPressed()
 void CloudPage::replySignUpRequestFinished(QNetworkReply* pReply)
 {
     pReply->deleteLater();
+    releaseCloud();
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok()) {
         showStatus(reply.errorText, true);
@@ -353,6 +381,7 @@ void CloudPage::logInPressed()
 void CloudPage::replyLoginRequestFinished(QNetworkReply* pReply)
 {
     pReply->deleteLater();
+    const auto release = qScopeGuard([this] { releaseCloud(); });
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok()) {
         showStatus(reply.errorText, true);
@@ -406,6 +435,10 @@ void CloudPage::logoutPressed()
             QStringLiteral("Logout")) != KyMessageBox::Confirmed)
         return;
     kyDebug() << "LOGGING OUT FROM CLOUD";
+    // A run started while the question was open would go on with the old token.
+    if (!holdCloud())
+        return;
+    const auto release = qScopeGuard([this] { releaseCloud(); });
     if (storedToken().size() < 10) {
         kyDebug() << "SYNC ERROR: NOT LOGGED IN";
         return;

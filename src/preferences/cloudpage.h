@@ -17,8 +17,8 @@ class QPushButton;
 // The Cloud Sync page of the preferences: sign up, log in and out, the
 // auto-sync choice, "Synchronize now" with the progress of a run, and the
 // re-sync operations. The account e-mail lives in the settings, the token only
-// in the credential store. While a run or a re-sync operation is under way,
-// neither a run nor another re-sync operation can be started here.
+// in the credential store. While a run, a re-sync operation or a login is under
+// way, none of them can be started here, nor can the user log out.
 class CloudPage : public QWidget
 {
     Q_OBJECT
@@ -72,6 +72,7 @@ signals:
     void syncNowWithCloudRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -86,6 +87,8 @@ private:
     bool credentialsValid();
     QString storedToken(QString* errorText = nullptr) const;
     void showStatus(const QString& text, bool error);
+    // Grows the window when the page's texts need more lines than it has room for.
+    void makeRoomForTexts();
     int ask(const QString& title, const QString& text, const QString& confirm);
     void inform(const QString& title, const QString& text);
     void sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*));

@@ -50,7 +50,9 @@ void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
             if (moved)
                 pane->dayBreakUpdate(true);
         } else if (ProjectModel* library = m_window->libraryModel()) {
-            moved = library->moveNuItemToNuProject(taskUID, target, true, false);
+            ActionModel* model = pane->actionModel();
+            const KySeenRow::State seen = model ? model->seenState(taskUID) : KySeenRow::Present;
+            moved = library->moveNuItemToNuProject(taskUID, seen, target, true, false);
         }
         if (moved) {
             event->setDropAction(Qt::MoveAction);

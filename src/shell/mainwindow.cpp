@@ -7,6 +7,7 @@
 #include "output/kyprintmanager.h"
 #include "output/kytutorialmanager.h"
 #include "panels/kyhelpviewer.h"
+#include "panels/kywindowplacement.h"
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
 #include "panels/nupanelhost.h"
@@ -16,10 +17,10 @@
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kydroptargetwindow.h"
 #include "shell/kyfrontwindow.h"
+#include "shell/kyinstallcheck.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
-#include "shell/kywindowplacement.h"
 #include "shell/kywritefailurenotice.h"
 #include "storage/kyink.h"
 #include "storage/undoredoobject.h"
@@ -117,6 +118,9 @@ MainWindow::MainWindow(QWidget* parent)
     createMenuActions();
     createMenus();
     createMenuConnections();
+    // The inspector is a window of its own beside this one: Quit reaches the program
+    // from it too, as it does from the window it belongs to.
+    m_inspector->addAction(quitAct);
     createToolBars();
     createStatusBar();
     createUIConnections();
@@ -174,6 +178,11 @@ MainWindow::MainWindow(QWidget* parent)
             &KyDatabaseHooks::reloadAfterSync);
 
     installEventFilter(this);
+    // Logging out of the desktop asks the program to save, then ends it, and a quit
+    // from outside ends it without closing the windows first: what the editors hold
+    // is saved either way.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitOpenEditors);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::commitOpenEditors);
 
     {
         QSettings settings;
@@ -313,12 +322,7 @@ void MainWindow::readSettings()
         // One saved at another scale, on a screen that is gone, or below the size at
         // which the bars read, gives way to the first start's geometry.
         const QByteArray saved = settings.value(QStringLiteral("MainWindow/geometry")).toByteArray();
-        QList<QRect> screens;
-        for (const QScreen* each : QGuiApplication::screens())
-            screens << each->availableGeometry();
-        if (KyWindowPlacement::usable(KyWindowPlacement::savedNormalGeometry(saved), minimumSizeHint(), screens))
-            restoreGeometry(saved);
-        else
+        if (!KyWindowPlacement::restore(this, saved, minimumSizeHint()))
             setGeometry(firstStartGeometry());
         restoreState(settings.value(QStringLiteral("MainWindow/windowState")).toByteArray(), 0);
     } else {
@@ -426,6 +430,8 @@ void MainWindow::windowPainted()
     }
     reported = true;
     NuPanelHost::loadDeferredPanels();
+    if (KyInstallCheck::requested())
+        KyInstallCheck::start(this);
 }
 
 void MainWindow::closeTaskPickers()
@@ -451,8 +457,17 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     event->accept();
 }
 
+void MainWindow::commitOpenEditors()
+{
+    taskTree()->prepareModelChange();
+    libraryTree()->commitOpenEditor();
+    m_inspector->commitEditing();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Before anything closes: the editors' windows go with this one.
+    commitOpenEditors();
     writeSettings();
     m_attachmentsPreview->close();
     m_inspector->close();
@@ -648,7 +663,7 @@ void MainWindow::createUIConnections()
             &KyMenuState::filterTaskStructureRefresh);
     connect(m_actionDock, &NuActionDockWidget::filterShareMenuStatusChanged, menus, &KyMenuState::filterShareRefresh);
     // The library's counts, the badge and the date bar follow every committed
-    // change through the change feed, not the pane's and the tree's count signals.
+    // change through the change feed.
     connect(m_actionDock, &NuActionDockWidget::undoableActionTriggered, edit, &KyEditCommands::gotNewUndoObject);
     connect(m_actionDock, &NuActionDockWidget::emptyTrash, m_projectDock, &NuProjectDockWidget::emptyTrash);
     connect(m_actionDock, &NuActionDockWidget::moveAllCompletedToTrash, m_projectDock,

@@ -120,6 +120,9 @@ public slots:
     void show();
     bool close();
     void quit();
+    // Saves what the task row editor, the library's rename editor and the inspector
+    // hold, as closing them does.
+    void commitOpenEditors();
 
     // The operations of the window by their established names, each handed to the
     // controller that does the work.
@@ -175,10 +178,7 @@ public slots:
     void projectDataChanged(QModelIndex, QModelIndex) {}
     void itemSelectionChanged(QModelIndex qmi) { m_listNavigator->showTask(qmi); }
     void itemSelectionChanged(QString itemuid) { m_listNavigator->showTaskUID(itemuid); }
-    void itemCountInCurrentListChanged(QString uid) { m_libraryCounts->itemCountInCurrentListChanged(uid); }
-    void itemCountForContextUIDChanged(QString uid) { m_libraryCounts->itemCountForContextUIDChanged(uid); }
     void itemDateChanged() { m_badgeCounter->updateAppBadge(); }
-    void recountItemsForAllContexts() { m_libraryCounts->recountItemsForAllContexts(); }
     void reloadContexts() { m_libraryCounts->reloadContexts(); }
 
     // Dock badge and day break.

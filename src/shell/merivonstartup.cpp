@@ -1,6 +1,7 @@
 #include "shell/merivonstartup.h"
 
 #include "panels/nupanelhost.h"
+#include "shell/kydesktopopener.h"
 #include "shell/kyfirstrunwelcomewindow.h"
 #include "shell/kytransparentsplash.h"
 #include "shell/mainwindow.h"
@@ -149,6 +150,8 @@ int MerivonStartup::run(int argc, char** argv)
     // The desktop entry names the program to launchers and the badge.
     QGuiApplication::setDesktopFileName(QStringLiteral("merivon"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/merivon.png")));
+    // Web pages, mails and files the program opens: a desktop that cannot open one is reported.
+    KyDesktopOpener::install();
     setApplicationDirPath(QCoreApplication::applicationDirPath());
     const QString base = QCoreApplication::applicationDirPath();
     QCoreApplication::addLibraryPath(base + QStringLiteral("/../PlugIns"));

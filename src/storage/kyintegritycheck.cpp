@@ -1,5 +1,6 @@
 #include "kyintegritycheck.h"
 
+#include "kysqlerrors.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
 
@@ -57,8 +58,7 @@ Outcome check(const QSqlDatabase& db)
     }
     const QSqlError error = query.lastError();
     if (!ok || error.type() != QSqlError::NoError) {
-        const QString text = error.databaseText().trimmed().isEmpty() ? error.driverText().trimmed()
-                                                                       : error.databaseText().trimmed();
+        const QString text = KySqlErrors::userText(error);
         if (text.contains(QLatin1String("locked")))
             return Outcome { false, QString() };
         return Outcome { true, text };

@@ -2,6 +2,7 @@
 
 #include "kydberrornotifier.h"
 #include "kyintegritycheck.h"
+#include "kysqlerrors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,8 +24,7 @@ bool KySqlRows::next()
     const QSqlError error = m_query->lastError();
     if (error.isValid()) {
         m_ok = false;
-        const QString text = error.databaseText().trimmed();
-        m_errorText = text.isEmpty() ? error.driverText().trimmed() : text;
+        m_errorText = KySqlErrors::userText(error);
         KyIntegrityCheck::holdWritesAfter(QSqlDatabase::database(m_connectionName, false), m_errorText);
         if (KyDBErrorNotifier::instance()->reportsReadsOn(m_connectionName))
             KyDBErrorNotifier::instance()->reportReadFailure(m_errorText);

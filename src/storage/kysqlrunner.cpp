@@ -7,12 +7,12 @@
 #include "kyintegritycheck.h"
 #include "kyrecordids.h"
 #include "kyschema.h"
+#include "kysqlerrors.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QPair>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -55,6 +55,7 @@ struct TransactionState
 {
     int depth = 0;
     QString failure; // the first statement error inside it
+    bool doomed = false; // a joined batch ended without commit
     // What the change feed publishes at commit.
     QList<KyChange> changes;
     QHash<QString, int> changeAt;        // table and uid -> position in changes
@@ -103,52 +104,6 @@ void KySqlRunner::forgetConnection(const QString& connectionName)
 
 namespace {
 
-// The database's own words first ("database is locked", "file is not a
-// database"), the driver's only when the database said nothing.
-QString userText(const QSqlError& error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.driverText().trimmed() : text;
-}
-
-bool isLockError(const QSqlError& error)
-{
-    const QString code = error.nativeErrorCode();
-    if (code == QLatin1String("5") || code == QLatin1String("6")
-        || code == QLatin1String("55P03") || code == QLatin1String("40P01"))
-        return true;
-    const QString text = error.databaseText();
-    return text.contains(QLatin1String("database is locked"))
-        || text.contains(QLatin1String("database table is locked"));
-}
-
-// The server ended the session (a restart, a shutdown, a broken network)
-// rather than refusing the statement: libpq's own errors carry no SQLSTATE,
-// the server's say class 08 or 57P01..57P03.
-bool isConnectionLoss(const QSqlError& error)
-{
-    const QString code = error.nativeErrorCode();
-    return code.isEmpty() || code.startsWith(QLatin1String("08"))
-        || code == QLatin1String("57P01") || code == QLatin1String("57P02")
-        || code == QLatin1String("57P03");
-}
-
-// A PostgreSQL connection that still holds its libpq handle but is no longer
-// open was lost; one closed on purpose has no handle left.
-bool hasLiveHandle(const QSqlDatabase& db)
-{
-    if (!db.driver())
-        return false;
-    const QVariant handle = db.driver()->handle();
-    return handle.isValid() && handle.constData()
-        && *static_cast<void* const*>(handle.constData()) != nullptr;
-}
-
-QString lostText(const QString& reason)
-{
-    return QObject::tr("The connection to the database server was lost: %1").arg(reason);
-}
-
 QString nullable(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
@@ -170,8 +125,8 @@ bool readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     }
     if (!ok) {
         // The statement that follows names the loss, not a closed database.
-        if (db.driverName() == QLatin1String("QPSQL") && isConnectionLoss(query.lastError()))
-            lostReasons().insert(db.connectionName(), userText(query.lastError()));
+        if (db.driverName() == QLatin1String("QPSQL") && KySqlErrors::isConnectionLoss(query.lastError()))
+            lostReasons().insert(db.connectionName(), KySqlErrors::userText(query.lastError()));
         return false;
     }
     while (query.next())
@@ -280,13 +235,13 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     m_lastRowsAffected = -1;
     const QString connection = m_db.connectionName();
     if (m_db.isValid() && isPostgres() && !inTransaction()
-        && (lostConnections().contains(connection) || (!m_db.isOpen() && hasLiveHandle(m_db)))) {
+        && (lostConnections().contains(connection) || (!m_db.isOpen() && KySqlErrors::hasLiveHandle(m_db)))) {
         // Once per statement; while the server stays away each statement says why.
         m_db.close();
         if (!m_db.open()) {
             lostConnections().insert(connection);
             fail(QObject::tr("The connection to the database server was lost and could not be "
-                             "opened again: %1").arg(userText(m_db.lastError())),
+                             "opened again: %1").arg(KySqlErrors::userText(m_db.lastError())),
                  write);
             return false;
         }
@@ -296,7 +251,7 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     }
     if (m_db.isValid() && !m_db.isOpen() && lostReasons().contains(connection)) {
         lostConnections().insert(connection);
-        fail(lostText(lostReasons().take(connection)), write);
+        fail(KySqlErrors::lostText(lostReasons().take(connection)), write);
         return false;
     }
     if (!m_db.isValid() || !m_db.isOpen()) {
@@ -350,18 +305,18 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             return true;
         }
         const QSqlError error = query.lastError();
-        if (mayRetry && isLockError(error) && !deadline.hasExpired()) {
+        if (mayRetry && KySqlErrors::isLock(error) && !deadline.hasExpired()) {
             QThread::msleep(50);
             continue;
         }
-        if (isPostgres() && isConnectionLoss(error)) {
+        if (isPostgres() && KySqlErrors::isConnectionLoss(error)) {
             lostConnections().insert(connection);
             if (mayRepeatAfterLoss) {
                 mayRepeatAfterLoss = false;
                 m_db.close();
                 if (!m_db.open()) {
                     fail(QObject::tr("The connection to the database server was lost and could "
-                                     "not be opened again: %1").arg(userText(m_db.lastError())),
+                                     "not be opened again: %1").arg(KySqlErrors::userText(m_db.lastError())),
                          write);
                     return false;
                 }
@@ -372,10 +327,10 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
                 query.setForwardOnly(forwardOnly);
                 continue;
             }
-            fail(lostText(userText(error)), write);
+            fail(KySqlErrors::lostText(KySqlErrors::userText(error)), write);
             return false;
         }
-        fail(userText(error), write);
+        fail(KySqlErrors::userText(error), write);
         return false;
     }
 }
@@ -426,46 +381,44 @@ bool KySqlRunner::run(const QString& sql, const QVariantList& values)
 }
 
 bool KySqlRunner::write(const QString& sql, const QVariantList& values, const QString& changeType,
-                        const QString& tableName, const QString& uid)
+                        const QString& tableName, const QString& uid, const KySeenRow& seen)
 {
-    return runWrite(sql, values, NoChange::Fails, changeType, tableName, uid, nullptr);
+    return runWrite(sql, values, NoChange::Fails, changeType, tableName, uid, nullptr, seen);
 }
 
 bool KySqlRunner::writeIfAny(const QString& sql, const QVariantList& values,
                              const QString& changeType, const QString& tableName,
-                             const QString& uid, bool* changed)
+                             const QString& uid, bool* changed, const KySeenRow& seen)
 {
-    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed);
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed, seen);
 }
 
 bool KySqlRunner::writeIfNeeded(const QString& sql, const QVariantList& values,
                                 const QString& changeType, const QString& tableName,
-                                const QString& uid, bool* changed)
+                                const QString& uid, bool* changed, const KySeenRow& seen)
 {
     return runWrite(sql, values, NoChange::SucceedsIfRowExists, changeType, tableName, uid,
-                    changed);
+                    changed, seen);
 }
 
-bool KySqlRunner::requireRow(const QString& tableName, const QString& uid)
+bool KySqlRunner::requireSeen(const KySeenRow& seen)
 {
-    if (!KySchema::isTable(tableName) || !KySchema::isColumn(tableName, QStringLiteral("uid"))) {
+    if (!seen.isChecked())
+        return true;
+    if (!KySchema::isTable(seen.table())
+        || !KySchema::isColumn(seen.table(), QStringLiteral("uid"))) {
         fail(QObject::tr("The change could not be recorded for syncing."), true);
         return false;
     }
     // No row is aimed at: nothing to tell the user.
-    if (uid.isEmpty())
+    if (seen.uid().isEmpty())
         return false;
-    QString sql = QStringLiteral("select 1 from %1 where uid=?").arg(tableName);
-    // SQLite's write lock, taken when the transaction began, already keeps
-    // other programs out.
-    if (isPostgres() && inTransaction())
-        sql += QStringLiteral(" for share");
     bool ok = false;
-    const bool there = value(sql, { uid }, &ok).isValid();
+    const QString refusal = seen.refusal(*this, &ok);
     if (!ok)
         return false;
-    if (!there) {
-        fail(QObject::tr("The item was not found: it may have been deleted meanwhile."), true);
+    if (!refusal.isEmpty()) {
+        fail(refusal, true);
         return false;
     }
     return true;
@@ -476,17 +429,31 @@ bool KySqlRunner::applyReceived(const QString& sql, const QVariantList& values,
                                 const QString& uid, const QDateTime& loggedAt, bool* changed)
 {
     return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed,
-                    uid.isEmpty() ? LogRow::Skip : LogRow::Write, loggedAt);
+                    KySeenRow(), uid.isEmpty() ? LogRow::Skip : LogRow::Write, loggedAt);
+}
+
+bool KySqlRunner::writeUnlogged(const QString& sql, const QVariantList& values,
+                                const QString& changeType, const QString& tableName,
+                                const QString& uid)
+{
+    return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, nullptr,
+                    KySeenRow(), LogRow::Skip);
 }
 
 bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                            const QString& changeType, const QString& tableName,
-                           const QString& uid, bool* changed, LogRow logRow,
-                           const QDateTime& loggedAt)
+                           const QString& uid, bool* changed, const KySeenRow& seen,
+                           LogRow logRow, const QDateTime& loggedAt)
 {
     if (changed)
         *changed = false;
+    // A row that need only be there, and that the statement itself must change,
+    // is checked by the statement: no row changed is the same refusal.
+    const bool selfChecked = seen.state() == KySeenRow::Present && noChange != NoChange::Succeeds
+        && seen.table() == tableName && seen.uid() == uid;
     return transaction([&] {
+        if (!selfChecked && !requireSeen(seen))
+            return false;
         noteBefore(tableName, uid, changeType);
         QSqlQuery query(m_db);
         if (!execute(query, sql, values, true))
@@ -495,15 +462,14 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
         if (m_lastRowsAffected == 0) {
             switch (noChange) {
             case NoChange::Fails:
-                fail(QObject::tr("The item was not found: it may have been deleted meanwhile."),
-                     true);
+                fail(KySeenRow::goneText(), true);
                 return false;
             case NoChange::Succeeds:
                 return true;
             case NoChange::SucceedsIfRowExists:
                 // Inside the same transaction: another program's delete is
                 // either seen here or waits for this transaction.
-                return requireRow(tableName, uid);
+                return requireSeen(KySeenRow(tableName, uid, KySeenRow::Present));
             }
         }
         if (changed)
@@ -669,6 +635,7 @@ bool KySqlRunner::begin()
         return false;
     state.depth = 1;
     state.failure.clear();
+    state.doomed = false;
     state.clearChanges();
     return true;
 }
@@ -684,8 +651,10 @@ bool KySqlRunner::finish(bool commit)
     }
     const QString failure = state.failure;
     const bool failedInside = !failure.isEmpty();
+    const bool doomed = state.doomed;
+    state.doomed = false;
     QSqlQuery query(m_db);
-    if (commit && !failedInside) {
+    if (commit && !failedInside && !doomed) {
         // The tasks' state after is read inside the transaction, so it is
         // exactly what the commit makes permanent.
         const KyChangeBatch batch = collectedBatch();
@@ -724,25 +693,23 @@ bool KySqlRunner::transaction(const std::function<bool()>& work)
         finish(false);
         throw;
     }
-    // A statement that failed inside an inner scope fails the whole transaction.
+    // A statement that failed inside an inner scope, or a batch given up
+    // there, fails the whole transaction.
     const auto it = transactions().constFind(m_db.connectionName());
-    if (it != transactions().constEnd() && !it->failure.isEmpty())
+    if (it != transactions().constEnd() && (!it->failure.isEmpty() || it->doomed))
         ok = false;
     return finish(ok);
 }
 
-bool KySqlRunner::openTransaction()
+bool KySqlRunner::endBatch(bool commit)
 {
-    return begin();
-}
-
-bool KySqlRunner::closeTransaction(bool commit)
-{
-    if (!inTransaction())
+    const auto it = transactions().find(m_db.connectionName());
+    if (it == transactions().end() || it->depth == 0)
         return false;
-    const auto it = transactions().constFind(m_db.connectionName());
-    if (it != transactions().constEnd() && !it->failure.isEmpty())
+    if (!it->failure.isEmpty() || it->doomed)
         commit = false;
+    if (!commit && it->depth > 1)
+        it->doomed = true;
     return finish(commit);
 }
 

@@ -3,6 +3,7 @@
 
 #include "kystorabletext.h"
 #include "kychangefeed.h"
+#include "kyseenrow.h"
 #include "kysqlrows.h"
 
 #include <QDateTime>
@@ -20,8 +21,9 @@
 // Writes that fail are announced through KyDBErrorNotifier. A write that meets
 // a lock held by another program is retried for a while before it fails. A
 // PostgreSQL connection the server dropped (a restart) is opened again once at
-// the next statement outside a transaction. Every logged write is collected with
-// its transaction and published through KyChangeFeed once the transaction commits.
+// the next statement outside a transaction. Every write but run() is collected
+// with its transaction and published through KyChangeFeed once the transaction
+// commits. Writes that span several calls are grouped by a KyWriteBatch.
 class KySqlRunner
 {
 public:
@@ -44,54 +46,66 @@ public:
     bool exists(const QString& sql, const QVariantList& values = QVariantList()) const;
 
     // ---- writes ----
-    // A statement without a change-log row; any number of changed rows is fine.
-    // Statements without values run unprepared (PostgreSQL prepares no DDL).
-    bool run(const QString& sql, const QVariantList& values = QVariantList());
+    // Every write answers whether it took effect; a caller never drops that.
+    //
+    // A statement that changes no row a list, a count or a sync partner reads
+    // (schema changes, pragmas, the sync partners' own bookkeeping): no
+    // change-log row and nothing for the change feed; any number of changed
+    // rows is fine. Statements without values run unprepared (PostgreSQL
+    // prepares no DDL). Every other write goes through one of those below.
+    [[nodiscard]] bool run(const QString& sql, const QVariantList& values = QVariantList());
+    // The writes below may carry what the user saw of the row they are aimed at
+    // (seen, see KySeenRow): it is checked inside the write's transaction,
+    // before the statement, and a row no longer as seen refuses the write with
+    // a message, as a statement the database refused does.
+    //
     // A data statement that must change at least one row, and its change-log
     // row, committed together. Nothing changed or no log row: both fail.
-    bool write(const QString& sql, const QVariantList& values, const QString& changeType,
-               const QString& tableName, const QString& uid);
+    [[nodiscard]] bool write(const QString& sql, const QVariantList& values, const QString& changeType,
+                             const QString& tableName, const QString& uid, const KySeenRow& seen = KySeenRow());
     // A data statement that may legitimately change nothing; logs only a change.
-    bool writeIfAny(const QString& sql, const QVariantList& values, const QString& changeType,
-                    const QString& tableName, const QString& uid, bool* changed = nullptr);
+    [[nodiscard]] bool writeIfAny(const QString& sql, const QVariantList& values, const QString& changeType,
+                                  const QString& tableName, const QString& uid, bool* changed = nullptr,
+                                  const KySeenRow& seen = KySeenRow());
     // A change of the row of tableName with this uid that may find the row as
     // wanted already (completing a completed task): a quiet success without a
     // log row. A row that is no longer there fails, as with write().
-    bool writeIfNeeded(const QString& sql, const QVariantList& values, const QString& changeType,
-                       const QString& tableName, const QString& uid, bool* changed = nullptr);
-    // True when tableName has a row with this uid; otherwise fails as a write
-    // that found no row does (announced; an empty uid fails quietly). Inside a
-    // transaction on PostgreSQL the row is also kept from being deleted until
-    // the transaction ends.
-    bool requireRow(const QString& tableName, const QString& uid);
+    [[nodiscard]] bool writeIfNeeded(const QString& sql, const QVariantList& values, const QString& changeType,
+                                     const QString& tableName, const QString& uid, bool* changed = nullptr,
+                                     const KySeenRow& seen = KySeenRow());
+    // True when the row is as the user saw it; otherwise fails as a write that
+    // found no row does (announced; an empty uid fails quietly). For a write
+    // aimed at more than one row (a task's link to a context).
+    [[nodiscard]] bool requireSeen(const KySeenRow& seen);
 
     // A data statement received from a sync partner, announced to the views like
     // any other write and logged for the other partners. Its change-log row
     // carries loggedAt instead of now (the sync engine picks a time the sender
     // has seen already). Any number of changed rows is fine; a row without a uid
     // is not logged.
-    bool applyReceived(const QString& sql, const QVariantList& values, const QString& changeType,
-                       const QString& tableName, const QString& uid, const QDateTime& loggedAt,
-                       bool* changed = nullptr);
+    [[nodiscard]] bool applyReceived(const QString& sql, const QVariantList& values, const QString& changeType,
+                                     const QString& tableName, const QString& uid, const QDateTime& loggedAt,
+                                     bool* changed = nullptr);
+    // A data statement without a change-log row, announced to the views like
+    // any other write, for a change that partners learn of otherwise: rows they
+    // make themselves (the tutorial's), or rows that go with a logged change of
+    // their own row (a task's links when the task is removed for good, links
+    // without an identifier, announced as a change of their task). Any number
+    // of changed rows is fine.
+    [[nodiscard]] bool writeUnlogged(const QString& sql, const QVariantList& values, const QString& changeType,
+                                     const QString& tableName, const QString& uid);
 
     // The change-log row alone, inside the caller's transaction. Called after
     // the caller's own statement, so a task's state before it is not known:
     // the feed gives its state after on both sides.
-    bool logChange(const QString& changeType, const QString& tableName, const QString& uid);
+    [[nodiscard]] bool logChange(const QString& changeType, const QString& tableName, const QString& uid);
 
     // Runs work inside one transaction; nested calls join the outermost one.
     // work answers false to roll everything back. On SQLite the transaction
     // takes the write lock at once, so a check made inside it still holds at
-    // its insert.
-    bool transaction(const std::function<bool()>& work);
+    // its insert. Work that spans several calls holds a KyWriteBatch instead.
+    [[nodiscard]] bool transaction(const std::function<bool()>& work);
     bool inTransaction() const;
-    // The same for work that spans several calls (a command that groups the
-    // writes of many operations): every openTransaction is matched by one
-    // closeTransaction; the outermost close commits, or rolls back when
-    // commit is false or a statement inside failed. The result is whether the
-    // work took effect.
-    bool openTransaction();
-    bool closeTransaction(bool commit);
 
     // A record identifier (createNewUID's form) that no row of table uses yet.
     // Call it inside the insert's transaction.
@@ -117,12 +131,15 @@ public:
     static quint64 statementCount();
 
 private:
+    friend class KyWriteBatch;
+
     bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write);
     enum class NoChange { Fails, Succeeds, SucceedsIfRowExists };
     enum class LogRow { Write, Skip };
     bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                   const QString& changeType, const QString& tableName, const QString& uid,
-                  bool* changed, LogRow logRow = LogRow::Write, const QDateTime& loggedAt = QDateTime());
+                  bool* changed, const KySeenRow& seen, LogRow logRow = LogRow::Write,
+                  const QDateTime& loggedAt = QDateTime());
     bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid,
                      const QDateTime& loggedAt = QDateTime());
     // The feed's part: what a task looked like before a row of it changes, the
@@ -132,6 +149,9 @@ private:
     KyChangeBatch collectedBatch();
     bool begin();
     bool finish(bool commit);
+    // The end of a batch: commits at the outermost level; a joined batch that
+    // ends without commit has the whole transaction roll back at its end.
+    bool endBatch(bool commit);
     void fail(const QString& text, bool write);
     QString uniqueUid(const QString& tableName, bool withMilliseconds);
 

@@ -170,8 +170,10 @@ QNetworkReply* KyCloudService::post(QNetworkAccessManager* manager, const QStrin
     QNetworkReply* reply = capped(manager->post(request, body));
     reply->setProperty(kUploadSize, qint64(body.size()));
     reply->setProperty(kUploadSent, qint64(0));
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [reply](qint64 sent, qint64) {
-        reply->setProperty(kUploadSent, sent);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [reply](qint64 sent, qint64 total) {
+        // The reply reports (0, 0) as it finishes, whatever was sent.
+        if (total > 0)
+            reply->setProperty(kUploadSent, sent);
     });
     return reply;
 }
@@ -236,10 +238,14 @@ KyCloudService::Reply KyCloudService::read(QNetworkReply* reply)
     }
     const bool cutOff = reply->error() == QNetworkReply::RemoteHostClosedError
         || reply->error() == QNetworkReply::UnknownNetworkError || reply->error() == QNetworkReply::ProtocolFailure;
-    if (uploadSize > 0 && cutOff && !status.isValid() && uploadSent < uploadSize) {
+    if (uploadSize > 0 && cutOff && !status.isValid()) {
         result.status = ServiceError;
-        result.errorText = refusedUploadText(uploadSize, QStringLiteral("it closed the connection before reading "
-                                                                        "all of it"));
+        // Only an upload not all sent was cut short; one sent whole was read and left unanswered.
+        result.errorText = uploadSent < uploadSize
+            ? refusedUploadText(uploadSize, QStringLiteral("it closed the connection before reading all of it"))
+            : QStringLiteral("The cloud service closed the connection without answering the upload of %1. Nothing "
+                             "of it was counted as sent; it goes again with the next sync.")
+                  .arg(QLocale().formattedDataSize(uploadSize));
         return result;
     }
     if (reply->error() != QNetworkReply::NoError) {

@@ -10,6 +10,8 @@
 // paired (success "PAIRED"), and for an exchange under way the time its
 // changes were selected (success "SYNCING"). Forgetting a partner (the
 // sync-partner reset) deletes all of them, since it deletes every row of that name.
+// No list, count or partner reads these rows as data, so they are written with
+// KySqlRunner::run, without change-log rows and without the change feed.
 class KySyncPartners
 {
 public:

@@ -38,9 +38,6 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_tree = new NuActionTreeWidget(m_stack);
     m_adder = new NuTaskAdder(this);
     m_dropHandler = new NuTaskDropHandler(this);
-    connect(m_dropHandler, &NuTaskDropHandler::itemCountInListChanged, this, &NuActionDockWidget::itemCountInListChanged);
-    connect(m_dropHandler, &NuTaskDropHandler::itemCountForContextUIDChanged, this,
-            &NuActionDockWidget::itemCountForContextUIDChanged);
     connect(m_dropHandler, &NuTaskDropHandler::itemSelectionChanged, this, &NuActionDockWidget::itemSelectionChanged);
     connect(m_dropHandler, &NuTaskDropHandler::itemDateChanged, this, &NuActionDockWidget::itemDateChanged);
     connect(m_dropHandler, &NuTaskDropHandler::deactivateFirstRun, this, &NuActionDockWidget::deactivateFirstRun);
@@ -52,13 +49,11 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_tree, &NuActionTreeWidget::itemListNeedsReload, this,
             qOverload<>(&NuActionDockWidget::reloadWithFilterApplied));
     // Counts shown in the date bar follow every committed change of a task,
-    // after the models have followed it; the pane's own count signal asks for
-    // them too (a change made behind the statement path).
+    // after the models have followed it.
     connect(KyChangeFeed::instance(), &KyChangeFeed::settled, this, [this](const KyChangeBatch& batch) {
         if (batch.touchesTasks())
             refreshDateSegmentBadges();
     });
-    connect(this, &NuActionDockWidget::itemCountInListChanged, this, &NuActionDockWidget::refreshDateSegmentBadges);
     connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
     // The ground comes from the palette: a style-sheet background makes the view add up
     // the height of every row above the visible ones on each paint of a long list.
@@ -75,7 +70,6 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     // Bars, top to bottom after the list.
     createDateFilterBar();
     m_reviewBars = new NuTaskReviewBars(this);
-    connect(m_reviewBars, &NuTaskReviewBars::itemCountInListChanged, this, &NuActionDockWidget::itemCountInListChanged);
     connect(m_reviewBars, &NuTaskReviewBars::itemDateChanged, this, &NuActionDockWidget::itemDateChanged);
     connect(m_reviewBars, &NuTaskReviewBars::emptyTrash, this, &NuActionDockWidget::emptyTrash);
     connect(m_reviewBars, &NuTaskReviewBars::moveAllCompletedToTrash, this,
@@ -402,7 +396,6 @@ void NuActionDockWidget::deleteItemWithUID(QString uid)
         if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
             reloadWithFilterApplied(true);
     }
-    emit itemCountInListChanged(uid);
 }
 
 void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
@@ -412,7 +405,6 @@ void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
         if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
             reloadWithFilterApplied(true);
     }
-    emit itemCountInListChanged(uid);
 }
 
 void NuActionDockWidget::updateDateSegment(int segment)

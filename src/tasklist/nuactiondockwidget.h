@@ -157,8 +157,6 @@ public slots:
 
 signals:
     void itemSelectionChanged(QModelIndex index);
-    void itemCountInListChanged(QString uid);
-    void itemCountForContextUIDChanged(QString uid);
     void itemDateChanged();
     void emptyTrash();
     void moveAllCompletedToTrash();

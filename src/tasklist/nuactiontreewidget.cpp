@@ -4,7 +4,6 @@
 #include "models/projectmodel.h"
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
-#include "panels/nuprotectionlevelinspector.h"
 #include "tasklist/nutaskcommands.h"
 #include "tasklist/nutaskdragsource.h"
 #include "tasklist/nutaskdroptarget.h"
@@ -46,8 +45,6 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     m_delegate->setDelegateViewMode(0);
     m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
 
-    connect(m_delegate, &NuActionDetailsViewDelegate::itemCountForContextUIDChanged, this,
-            &NuActionTreeWidget::setItemCountForContextUIDChanged);
     connect(m_delegate, &NuActionDetailsViewDelegate::contextModelInvalidated, this,
             &NuActionTreeWidget::setContextModelInvalidated);
     connect(m_delegate, &NuActionDetailsViewDelegate::scopeBarNeedsReloadForContexts, this,
@@ -56,8 +53,6 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
             &NuActionTreeWidget::editorUpdateCalculations);
     connect(m_delegate, &NuActionDetailsViewDelegate::updateSaveStateRequested, this,
             &NuActionTreeWidget::editorUpdateSaveState);
-    connect(m_delegate->protectionLevelPicker(), &NuProtectionLevelInspector::protectionLevelChanged, this,
-            &NuActionTreeWidget::currentListNeedsRecount);
     // A row whose height changes (selected, edited) is measured again on its own: laying
     // out every row of a long list for it would cost far more than the change.
     disconnect(m_delegate, &QAbstractItemDelegate::sizeHintChanged, this, nullptr);
@@ -95,7 +90,6 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setDragEnabled(true);
     m_dropTarget = std::make_unique<NuTaskDropTarget>(this);
     m_dragSource = new NuTaskDragSource(this);
-    connect(m_dragSource, &NuTaskDragSource::itemCountInListChanged, this, &NuActionTreeWidget::itemCountInListChanged);
     connect(m_dragSource, &NuTaskDragSource::clicked, this, &NuActionTreeWidget::clicked);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &NuActionTreeWidget::scrollBarMoved);
 }
@@ -476,16 +470,6 @@ void NuActionTreeWidget::editorUpdateSaveState()
 void NuActionTreeWidget::editorUpdateCalculations()
 {
     m_delegate->updateCalculations(openEditor());
-}
-
-void NuActionTreeWidget::currentListNeedsRecount()
-{
-    emit itemCountInListChanged(currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString());
-}
-
-void NuActionTreeWidget::setItemCountForContextUIDChanged(QString contextUID)
-{
-    emit itemCountForContextUIDChanged(contextUID);
 }
 
 void NuActionTreeWidget::setContextModelInvalidated()

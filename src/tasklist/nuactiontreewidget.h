@@ -86,8 +86,6 @@ public slots:
     void completeItemAtIndex(const QModelIndex& index, bool withSubtasks);
     void editorUpdateSaveState();
     void editorUpdateCalculations();
-    void currentListNeedsRecount();
-    void setItemCountForContextUIDChanged(QString contextUID);
     void setContextModelInvalidated();
     void scopeBarReloadForContexts();
     // Decides the empty-list notice again; runs when the list or its rows change,
@@ -97,8 +95,6 @@ public slots:
 signals:
     void undoableActionTriggered(UndoRedoObject* undoObject);
     void toggleQuicklook();
-    void itemCountInListChanged(QString uid);
-    void itemCountForContextUIDChanged(QString contextUID);
     void contextModelInvalidated();
     void scopeBarNeedsReloadForContexts();
     void newItemAsAction();

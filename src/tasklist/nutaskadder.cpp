@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "storage/kylistids.h"
+#include "storage/kywritebatch.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kydatesegmentcontrol.h"
@@ -49,9 +50,12 @@ QString NuTaskAdder::reviewDateForList(const NuActionDockWidget* pane)
 }
 
 // A refused write takes the whole add back, the row included.
-bool NuTaskAdder::finishNewRow(ActionModel* tasks, const QString& uid, bool ok)
+bool NuTaskAdder::finishNewRow(KyWriteBatch& batch, ActionModel* tasks, const QString& uid, bool ok)
 {
-    ok = tasks->finishWriteBatch(ok) && ok;
+    if (ok)
+        ok = batch.commit();
+    else
+        batch.rollback();
     if (!ok && !uid.isEmpty()) {
         const QModelIndex row = tasks->indexForUID(uid);
         if (row.isValid())
@@ -77,7 +81,8 @@ QModelIndex NuTaskAdder::addItem(int taskType)
     const QString project = dated ? QString() : projectForList(list, kind);
     const int before = tasks->rowCount(QModelIndex());
 
-    bool ok = tasks->beginWriteBatch();
+    KyWriteBatch batch(tasks->connection());
+    bool ok = batch.isOpen();
     const QString uid = ok ? tasks->appendRowAsSibling(1, QModelIndex(), taskType, QStringLiteral("untitled"),
                                                        QString(), QString(), project, true)
                            : QString();
@@ -95,16 +100,13 @@ QModelIndex NuTaskAdder::addItem(int taskType)
     } else if (ok && kind == 1) {
         ok = tasks->addContextToUID(list, uid, QString());
     }
-    if (!finishNewRow(tasks, uid, ok))
+    if (!finishNewRow(batch, tasks, uid, ok))
         return QModelIndex();
     if (kind == 1)
         tasks->refreshRowDecorations(uid);
 
     tree->scrollTo(row);
     tree->edit(row);
-    // A task filed outside the shown list has its own lists recounted as well.
-    const bool elsewhere = dated || project != list;
-    emit m_pane->itemCountInListChanged(elsewhere ? uid : QString());
     emit m_pane->deactivateFirstRun();
     // The pane passes the new current row on as itemSelectionChanged already.
     if (tree->currentIndex() != row)
@@ -132,8 +134,5 @@ QModelIndex NuTaskAdder::addSubitem()
         return QModelIndex();
     if (parent.isValid())
         tree->expand(parent);
-    const QModelIndex row = tasks->index(tasks->rowCount(parent) - 1, 0, parent);
-    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
-    emit m_pane->itemCountInListChanged(project != list ? uid : QString());
-    return row;
+    return tasks->index(tasks->rowCount(parent) - 1, 0, parent);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class ActionModel;
+class KyWriteBatch;
 class NuActionDockWidget;
 
 // Adds tasks to the list the pane shows: a new "untitled" task at the end of the
@@ -33,7 +34,7 @@ public:
 
 private:
     bool datedSegmentSelected() const;
-    bool finishNewRow(ActionModel* tasks, const QString& uid, bool ok);
+    bool finishNewRow(KyWriteBatch& batch, ActionModel* tasks, const QString& uid, bool ok);
 
     NuActionDockWidget* m_pane;
 };

@@ -2,11 +2,10 @@
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/kywritebatch.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kymessagebox.h"
-
-#include <QSet>
 
 namespace {
 QVariant nullText()
@@ -67,13 +66,11 @@ void NuTaskCommands::toggleCompletedForIndex(const QModelIndex& index)
             // The row, its open rows below and every open sub-task in the database: all or nothing.
             QStringList below;
             if (completeWithSubtasks(row, &below)) {
-                announceCounts(uid, below);
                 if (below.isEmpty())
                     m_tree->update(row);
                 else
                     emit m_tree->itemListNeedsReload();
             }
-            emit m_tree->itemCountInListChanged(uid);
             return;
         }
     } else if (tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), nullText(), Qt::EditRole)) {
@@ -81,7 +78,6 @@ void NuTaskCommands::toggleCompletedForIndex(const QModelIndex& index)
             new UndoRedoObject(KyUndoRecord::completionChanged(uid, completed, QString()), m_tree));
     }
     m_tree->update(row);
-    emit m_tree->itemCountInListChanged(uid);
 }
 
 bool NuTaskCommands::completeItemAtIndex(const QModelIndex& index, bool withSubtasks)
@@ -97,9 +93,9 @@ bool NuTaskCommands::completeItemAtIndex(const QModelIndex& index, bool withSubt
         return true;
     }
     // Several rows are written together or not at all.
-    bool ok = tasks->beginWriteBatch();
-    ok = ok && completeRows(index, true, &records);
-    return finishRows(ok, &records);
+    KyWriteBatch batch(tasks->connection());
+    const bool ok = batch.isOpen() && completeRows(index, true, &records);
+    return finishRows(batch, ok, &records);
 }
 
 bool NuTaskCommands::completeWithSubtasks(const QModelIndex& row, QStringList* below)
@@ -107,8 +103,8 @@ bool NuTaskCommands::completeWithSubtasks(const QModelIndex& row, QStringList* b
     ActionModel* tasks = model();
     const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
     QList<UndoRedoObject*> records;
-    bool ok = tasks->beginWriteBatch();
-    ok = ok && completeRows(row, true, &records);
+    KyWriteBatch batch(tasks->connection());
+    bool ok = batch.isOpen() && completeRows(row, true, &records);
     // Sub-tasks the list holds no rows for (flat and review lists) are completed here.
     if (ok)
         *below = tasks->getSubtasksUIDListForTaskUID(uid);
@@ -117,14 +113,17 @@ bool NuTaskCommands::completeWithSubtasks(const QModelIndex& row, QStringList* b
             break;
         ok = tasks->checkAndMarkAsCompleted(subtask);
     }
-    return finishRows(ok, &records);
+    return finishRows(batch, ok, &records);
 }
 
 // Ends the batch of a command over several rows; records go out only after the
 // commit, and rows that show a write the database then took back are read again.
-bool NuTaskCommands::finishRows(bool ok, QList<UndoRedoObject*>* records)
+bool NuTaskCommands::finishRows(KyWriteBatch& batch, bool ok, QList<UndoRedoObject*>* records)
 {
-    ok = model()->finishWriteBatch(ok) && ok;
+    if (ok)
+        ok = batch.commit();
+    else
+        batch.rollback();
     if (ok) {
         publish(*records);
         return true;
@@ -195,7 +194,6 @@ void NuTaskCommands::deleteCurrentItem()
         if (!tasks->removeRows(target.row(), 1, target.parent()))
             return;
         emit m_tree->undoableActionTriggered(new UndoRedoObject(KyUndoRecord::taskDeleted(uid), m_tree));
-        emit m_tree->itemCountInListChanged(uid);
         return;
     }
 
@@ -206,19 +204,18 @@ void NuTaskCommands::deleteCurrentItem()
         return;
     m_tree->prepareModelChange();
     const QStringList below = tasks->getSubtasksUIDListForTaskUID(uid);
-    bool ok = tasks->beginWriteBatch();
-    for (const QString& subtask : below) {
-        if (!ok)
-            break;
-        ok = tasks->checkAndMarkAsDeleted(subtask);
+    {
+        KyWriteBatch batch(tasks->connection());
+        if (!batch.isOpen())
+            return;
+        for (const QString& subtask : below) {
+            if (!tasks->checkAndMarkAsDeleted(subtask))
+                return;
+        }
+        if (!tasks->checkAndMarkAsDeleted(uid) || !batch.commit())
+            return;
     }
-    ok = ok && tasks->checkAndMarkAsDeleted(uid);
-    ok = tasks->finishWriteBatch(ok) && ok;
-    if (!ok)
-        return;
-    announceCounts(uid, below);
     emit m_tree->itemListNeedsReload();
-    emit m_tree->itemCountInListChanged(uid);
 }
 
 bool NuTaskCommands::canDeleteCurrentItem() const
@@ -231,35 +228,4 @@ bool NuTaskCommands::canDeleteCurrentItem() const
         return true;
     const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
     return tasks->hasUndeletedSubtasks(uid);
-}
-
-void NuTaskCommands::announceCounts(const QString& uid, const QStringList& below)
-{
-    ActionModel* tasks = model();
-    if (!tasks || below.isEmpty())
-        return;
-    // The task's own notice recounts its project and its contexts; the sub-tasks
-    // add only what that does not reach.
-    QSet<QString> projects { tasks->getProjectUIDForActionUID(uid) };
-    const QStringList ownContexts = tasks->getContextUIDListForActionUID(uid, QString());
-    QSet<QString> contexts(ownContexts.cbegin(), ownContexts.cend());
-    QStringList otherContexts;
-    for (const QString& subtask : below) {
-        const QString project = tasks->getProjectUIDForActionUID(subtask);
-        const QStringList linked = tasks->getContextUIDListForActionUID(subtask, QString());
-        if (!project.isEmpty() && !projects.contains(project)) {
-            projects.insert(project);
-            contexts.unite(QSet<QString>(linked.cbegin(), linked.cend()));
-            emit m_tree->itemCountInListChanged(subtask);
-            continue;
-        }
-        for (const QString& context : linked) {
-            if (!contexts.contains(context)) {
-                contexts.insert(context);
-                otherContexts << context;
-            }
-        }
-    }
-    for (const QString& context : std::as_const(otherContexts))
-        emit m_tree->itemCountForContextUIDChanged(context);
 }

@@ -7,13 +7,14 @@
 #include <QStringList>
 
 class ActionModel;
+class KyWriteBatch;
 class NuActionTreeWidget;
 class UndoRedoObject;
 
 // The task tree's commands that change a task's state: the completion toggle and
 // the deletion of the current task, each with its sub-tasks after a question.
-// Every change goes through the tree's task model; undo records and count notices
-// leave through the tree's signals, and only for writes that took effect.
+// Every change goes through the tree's task model; undo records leave through the
+// tree's signals, and only for writes that took effect.
 class NuTaskCommands : public QObject
 {
     Q_OBJECT
@@ -38,11 +39,8 @@ private:
     bool confirm(const QString& title, const QString& text, const QString& confirmCaption);
     bool completeRows(const QModelIndex& index, bool withSubtasks, QList<UndoRedoObject*>* records);
     bool completeWithSubtasks(const QModelIndex& row, QStringList* below);
-    bool finishRows(bool ok, QList<UndoRedoObject*>* records);
+    bool finishRows(KyWriteBatch& batch, bool ok, QList<UndoRedoObject*>* records);
     void publish(const QList<UndoRedoObject*>& records);
-    // Count notices for tasks changed below uid: their own projects and contexts
-    // where these differ from uid's.
-    void announceCounts(const QString& uid, const QStringList& below);
 
     NuActionTreeWidget* m_tree;
 };

@@ -47,7 +47,8 @@ bool NuTaskDragSource::mouseMoved(QMouseEvent* event, bool editing)
         return true;
     }
     const QPoint position = event->position().toPoint();
-    const QModelIndex row = m_tree->indexAt(position);
+    // The row pressed: by the time the pointer has moved far enough it may be over another.
+    const QModelIndex row = m_tree->indexAt(m_mouseDownPos);
     if ((position - m_mouseDownPos).manhattanLength() < QApplication::startDragDistance() || !row.isValid())
         return false;
 
@@ -72,7 +73,6 @@ bool NuTaskDragSource::mouseMoved(QMouseEvent* event, bool editing)
     // A list rebuilt meanwhile already shows where the task went.
     if (model && m_tree->model() == model && dragged.isValid())
         followMove(dragged, projectUID);
-    emit itemCountInListChanged(QString());
     m_tree->deselectCurrentIndex();
     emit clicked(QModelIndex());
     event->accept();

@@ -38,7 +38,6 @@ public:
     static QPixmap composeDragIconForIndex(const QModelIndex& index, int width);
 
 signals:
-    void itemCountInListChanged(QString uid);
     void clicked(const QModelIndex& index);
 
 protected:

@@ -5,10 +5,13 @@
 #include "widgets/kyalert.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/kywritebatch.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskadder.h"
 #include "tasklist/nutaskdropacceptance.h"
+#include "tasklist/nutaskscoperow.h"
+#include "tasklist/tasklistscope.h"
 #include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydragpayload.h"
@@ -18,6 +21,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSettings>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -46,6 +50,36 @@ void refuse(QDropEvent* event, Qt::DropAction action = Qt::IgnoreAction)
     event->setDropAction(action);
     event->ignore();
 }
+
+// Rows a drop adds to the shown list bring their projects or contexts into the
+// scope bar's choices, which a reload of the list would offer.
+class NewRowsWatch
+{
+public:
+    explicit NewRowsWatch(NuActionDockWidget* pane)
+        : m_pane(pane)
+        , m_model(pane->actionModel())
+    {
+        if (m_model)
+            m_connection = QObject::connect(m_model, &QAbstractItemModel::rowsInserted, m_model,
+                                            [this] { m_added = true; });
+    }
+    ~NewRowsWatch()
+    {
+        QObject::disconnect(m_connection);
+        // A list loaded anew meanwhile has offered its choices already.
+        if (m_added && m_model && m_pane->actionModel() == m_model)
+            TaskListScope::offerChoicesOfNewRows(*m_pane->scopeRow()->scopeBar(), *m_model);
+    }
+    NewRowsWatch(const NewRowsWatch&) = delete;
+    NewRowsWatch& operator=(const NewRowsWatch&) = delete;
+
+private:
+    NuActionDockWidget* m_pane;
+    QPointer<ActionModel> m_model;
+    QMetaObject::Connection m_connection;
+    bool m_added = false;
+};
 
 } // namespace
 
@@ -82,6 +116,7 @@ void NuTaskDropHandler::dropOnTree(QDropEvent* event)
     const QMimeData* mime = event ? event->mimeData() : nullptr;
     if (!mime || !m_pane->actionModel())
         return;
+    const NewRowsWatch watch(m_pane);
     if (KyDragPayload::hasContext(mime)) {
         dropContext(event);
     } else if (KyDragPayload::hasTask(mime)) {
@@ -114,7 +149,6 @@ void NuTaskDropHandler::dropContext(QDropEvent* event)
         return;
     tree->update(row);
     report(event, Qt::CopyAction);
-    emit itemCountForContextUIDChanged(contextUID);
 }
 
 void NuTaskDropHandler::dropTask(QDropEvent* event)
@@ -134,7 +168,6 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
         tree->viewport()->update();
         tree->setCurrentIndex(QModelIndex());
         report(event, Qt::CopyAction);
-        emit itemCountInListChanged(QString());
         return;
     }
     const QString list = m_pane->currentListUID();
@@ -166,16 +199,23 @@ void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row
     const QPersistentModelIndex target(row.siblingAtColumn(0));
     const QString taskUID = row.siblingAtColumn(ActionModel::ColUid).data().toString();
     QStringList refused;
+    bool attached = false;
     const KyDroppedLinks dropped(event->mimeData());
     for (const KyDroppedLinks::Link& link : dropped.links()) {
         for (const QString& piece : link.pieces) {
-            if (!tasks->addAttachmentToUID(piece, taskUID) && !tasks->attachmentErrorText().isEmpty())
-                refused << (piece + QStringLiteral(": ") + tasks->attachmentErrorText()).toHtmlEscaped();
+            if (tasks->addAttachmentToUID(piece, taskUID))
+                attached = true;
+            else if (!tasks->attachmentErrorText().isEmpty())
+                refused << tasks->attachmentErrorText();
         }
         tree->update(target);
         emit itemSelectionChanged(target);
     }
-    emit itemCountInListChanged(QString());
+    // The drag source learns whether anything was taken: a refused file stays where it is.
+    if (attached)
+        report(event, Qt::CopyAction);
+    else
+        refuse(event);
     emit deactivateFirstRun();
     tellRefusedLinks(refused);
 }
@@ -190,7 +230,8 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
     // Beside the current row only within the project it belongs to.
     const QModelIndex besides = project == list ? sibling : QModelIndex();
     const bool shown = list != KyListIds::Completed && list != KyListIds::Deleted;
-    bool ok = tasks->beginWriteBatch();
+    KyWriteBatch batch(tasks->connection());
+    bool ok = batch.isOpen();
     const QString uid = ok ? tasks->appendRowAsSibling(1, besides, taskType, name, link, reviewDate, project, shown)
                            : QString();
     ok = ok && !uid.isEmpty();
@@ -202,7 +243,10 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
     } else if (ok && kind == 1) {
         ok = tasks->addContextToUID(list, uid, QString());
     }
-    ok = tasks->finishWriteBatch(ok) && ok;
+    if (ok)
+        ok = batch.commit();
+    else
+        batch.rollback();
     if (!ok) {
         if (!uid.isEmpty()) {
             const QModelIndex made = tasks->indexForUID(uid);
@@ -211,16 +255,7 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
         }
         return QString();
     }
-    if (kind == 1)
-        emit itemCountForContextUIDChanged(list);
     return uid;
-}
-
-void NuTaskDropHandler::announceNewTask(const QString& uid)
-{
-    const QString list = m_pane->currentListUID();
-    const bool elsewhere = !uid.isEmpty() && NuTaskAdder::projectForList(list, m_pane->currentLoadFlag()) != list;
-    emit itemCountInListChanged(elsewhere ? uid : QString());
 }
 
 void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
@@ -232,14 +267,12 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
         const int segment = m_pane->dateSegmentControl()->selectedSegment();
         reviewDate = storedDateText(linkReviewDate(reviewTimeSelection(), segment, KyClock::currentDateTime()));
     }
-    QString last;
     const KyDroppedLinks dropped(event->mimeData());
     for (const KyDroppedLinks::Link& link : dropped.links()) {
         for (const QString& piece : link.pieces) {
             const QString uid = addTaskToShownList(QModelIndex(), -1, link.title, piece, reviewDate);
             if (uid.isEmpty())
                 continue;
-            last = uid;
             report(event, Qt::CopyAction);
             const QModelIndex made = m_pane->actionModel()->indexForUID(uid);
             if (!made.isValid())
@@ -250,7 +283,6 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
             emit itemSelectionChanged(made);
         }
     }
-    announceNewTask(last);
     emit deactivateFirstRun();
 }
 
@@ -264,7 +296,6 @@ void NuTaskDropHandler::dropText(QDropEvent* event)
         return;
     }
     report(event, Qt::CopyAction);
-    announceNewTask(uid);
     emit deactivateFirstRun();
 }
 
@@ -304,6 +335,7 @@ void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& pro
         refuse(event, Qt::CopyAction);
         return;
     }
+    const NewRowsWatch watch(m_pane);
     ActionModel* tasks = m_pane->actionModel();
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();
     const bool shownList = projectUID == m_pane->currentListUID();
@@ -320,15 +352,11 @@ void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& pro
                 continue;
             }
             const QString uid = tasks->appendRowToCollection(projectUID, link.title, piece, nextReview);
-            emit itemCountForContextUIDChanged(projectUID);
-            if (!uid.isEmpty() && !contextUID.isEmpty()) {
+            if (!uid.isEmpty() && !contextUID.isEmpty())
                 tasks->addContextToUID(contextUID, uid, QString());
-                emit itemCountForContextUIDChanged(contextUID);
-            }
         }
     }
     report(event, Qt::CopyAction);
-    emit itemCountInListChanged(QString());
     emit deactivateFirstRun();
 }
 
@@ -337,10 +365,10 @@ void NuTaskDropHandler::addLink(const QUrl& url, const QString& title)
     ActionModel* tasks = m_pane->actionModel();
     if (!tasks)
         return;
+    const NewRowsWatch watch(m_pane);
     const QString link = url.toString();
     const QString uid = addTaskToShownList(m_pane->actionTreeWidget()->currentIndex(), -1,
                                            title.isEmpty() ? link : title, link, NuTaskAdder::reviewDateForList(m_pane));
-    announceNewTask(uid);
     if (!uid.isEmpty())
         emit itemSelectionChanged(tasks->indexForUID(uid));
 }
@@ -351,7 +379,9 @@ void NuTaskDropHandler::tellRefusedLinks(const QStringList& reasons)
         return;
     // Not inside the drop: the drag source waits for its end.
     const QPointer<NuActionDockWidget> pane(m_pane);
-    const QString text = reasons.join(QStringLiteral("<br>"));
+    // The sheet reads a text that starts with a tag as rich text and any other as plain:
+    // converted, each reason keeps its line and a name with "&" or "<" shows as it is.
+    const QString text = Qt::convertFromPlainText(reasons.join(QLatin1Char('\n')), Qt::WhiteSpaceNormal);
     QTimer::singleShot(0, m_pane, [pane, text]() {
         if (pane)
             KyAlert::show(pane, tr("Attachment not added"), text, tr("OK"));

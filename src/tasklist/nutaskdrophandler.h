@@ -33,8 +33,6 @@ public:
     static QDateTime linkReviewDate(int reviewTimeSelection, int segment, const QDateTime& now);
 
 signals:
-    void itemCountInListChanged(QString uid);
-    void itemCountForContextUIDChanged(QString uid);
     void itemSelectionChanged(QModelIndex index);
     void itemDateChanged();
     void deactivateFirstRun();
@@ -51,9 +49,6 @@ private:
     // The row joins the shown list unless that list is Completed or the Trash.
     QString addTaskToShownList(const QModelIndex& sibling, int taskType, const QString& name, const QString& link,
                                const QString& reviewDate);
-    // The count notice after new tasks: the shown list's, or the new task's own lists
-    // when it was filed elsewhere.
-    void announceNewTask(const QString& uid);
     // Links that could not become attachments are named to the user once the drop is over.
     void tellRefusedLinks(const QStringList& reasons);
 

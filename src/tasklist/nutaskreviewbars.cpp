@@ -126,10 +126,8 @@ void NuTaskReviewBars::trashSegmentClicked(int segment)
         return;
     if (segment == 0) {
         const QString restored = TrashRestore::restoreCurrentTask(m_pane->actionTreeWidget(), m_pane->actionModel());
-        if (!restored.isEmpty()) {
-            emit itemCountInListChanged(restored);
+        if (!restored.isEmpty())
             m_pane->reloadWithFilterApplied(true);
-        }
     } else if (segment == 1) {
         emit emptyTrash();
     }

@@ -47,7 +47,6 @@ public:
     void completedSegmentClicked(int segment);
 
 signals:
-    void itemCountInListChanged(QString uid);
     void itemDateChanged();
     void emptyTrash();
     void moveAllCompletedToTrash();

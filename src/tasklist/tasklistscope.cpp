@@ -53,27 +53,24 @@ void walk(const ActionModel& model, const QModelIndex& root, const Visit& visit)
     }
 }
 
-} // namespace
+using Choices = QList<QPair<QString, QString>>; // title, id
 
-// The names come with the loaded rows (their decorations), so offering the
-// choices asks the database nothing, however many projects the list spans.
-void TaskListScope::offerProjects(KyScopeBar& bar, ActionModel& model)
+// The projects of the loaded tasks in tree order. The names come with the loaded
+// rows (their decorations), so this asks the database nothing, however many
+// projects the list spans.
+Choices projectChoices(const ActionModel& model)
 {
-    bar.removeAllFilterSegments();
-    bar.addFilterSegment(QCoreApplication::translate("NuActionDockWidget", "All"), QString(KyListIds::DisplayAll));
+    Choices projects;
     for (const auto& project : model.shownProjects())
-        bar.addFilterSegment(project.second, project.first);
-    bar.setSelectedFilterSegment(0);
-    bar.update();
+        projects.append({ project.second, project.first });
+    return projects;
 }
 
-void TaskListScope::offerContexts(KyScopeBar& bar, ActionModel& model)
+// The contexts linked in the plain role (an empty role letter) to a loaded task,
+// each once, by name: the user looks them up by name.
+Choices contextChoices(const ActionModel& model)
 {
-    bar.removeAllFilterSegments();
-    bar.addFilterSegment(QCoreApplication::translate("NuActionDockWidget", "All"), QString(KyListIds::DisplayAll));
-    bar.addFilterSegment(QCoreApplication::translate("NuActionDockWidget", "None"), QString(KyListIds::DisplayNone));
-    // Contexts linked in the plain role (an empty role letter), each once.
-    QList<QPair<QString, QString>> contexts;
+    Choices contexts;
     QSet<QString> seen;
     walk(model, QModelIndex(), [&](const QModelIndex& index) {
         const auto tokens = index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>();
@@ -84,12 +81,60 @@ void TaskListScope::offerContexts(KyScopeBar& bar, ActionModel& model)
             contexts.append({ token.at(2), token.at(0) });
         }
     });
-    // By name: the user looks them up by name.
     std::stable_sort(contexts.begin(), contexts.end(), [](const auto& a, const auto& b) {
         return QString::localeAwareCompare(a.first, b.first) < 0;
     });
-    for (const auto& context : std::as_const(contexts))
-        bar.addFilterSegment(context.first, context.second);
-    bar.setSelectedFilterSegment(0);
+    return contexts;
+}
+
+void offer(KyScopeBar& bar, const Choices& choices, int selected)
+{
+    bar.removeAllFilterSegments();
+    for (const auto& choice : choices)
+        bar.addFilterSegment(choice.first, choice.second);
+    bar.setSelectedFilterSegment(selected);
     bar.update();
+}
+
+QString allTitle()
+{
+    return QCoreApplication::translate("NuActionDockWidget", "All");
+}
+
+} // namespace
+
+void TaskListScope::offerProjects(KyScopeBar& bar, ActionModel& model)
+{
+    offer(bar, Choices { { allTitle(), QString(KyListIds::DisplayAll) } } + projectChoices(model), 0);
+}
+
+void TaskListScope::offerContexts(KyScopeBar& bar, ActionModel& model)
+{
+    const Choices fixed { { allTitle(), QString(KyListIds::DisplayAll) },
+                          { QCoreApplication::translate("NuActionDockWidget", "None"), QString(KyListIds::DisplayNone) } };
+    offer(bar, fixed + contextChoices(model), 0);
+}
+
+void TaskListScope::offerChoicesOfNewRows(KyScopeBar& bar, ActionModel& model)
+{
+    const int chosen = bar.selectedFilterSegment();
+    if (chosen <= 0) {
+        // Nothing narrows the list: it offers what a reload would.
+        offerChoices(bar, model);
+        return;
+    }
+    // A narrowed list holds only the rows of its choice and the new ones: the new
+    // rows' projects or contexts join the choices it had, and the choice stays.
+    const QStringList titles = bar.filterSegmentTitles();
+    const QStringList ids = bar.filterSegmentIDs();
+    Choices choices;
+    for (int i = 0; i < ids.size(); ++i)
+        choices.append({ titles.at(i), ids.at(i) });
+    const Choices loaded = bar.selectedSelectionSegment() == Contexts ? contextChoices(model) : projectChoices(model);
+    for (const auto& choice : loaded) {
+        if (!ids.contains(choice.second))
+            choices.append(choice);
+    }
+    if (choices.size() != ids.size())
+        offer(bar, choices, chosen);
 }

@@ -27,6 +27,9 @@ public:
     // "All", "None", then each context linked in the plain role to a loaded task,
     // by name.
     static void offerContexts(KyScopeBar& bar, ActionModel& model);
+    // Rows were added to the loaded list (a drop): their projects or contexts are
+    // offered too, and the choice made stays.
+    static void offerChoicesOfNewRows(KyScopeBar& bar, ActionModel& model);
 };
 
 #endif // TASKLISTSCOPE_H

@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistcomposer.h"
+#include "storage/kywritebatch.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
@@ -41,13 +42,14 @@ QList<TaskRescheduler::Change> TaskRescheduler::reschedule(const QModelIndexList
     if (changes.isEmpty())
         return changes;
 
-    bool ok = m_model.beginWriteBatch();
+    KyWriteBatch batch(m_model.connection());
+    if (!batch.isOpen())
+        return {};
     for (const Change& change : std::as_const(changes)) {
-        if (!ok)
-            break;
-        ok = m_model.setReviewDateForUID(date, change.taskUid);
+        if (!m_model.setReviewDateForUID(date, change.taskUid))
+            return {};
     }
-    if (!m_model.finishWriteBatch(ok))
+    if (!batch.commit())
         return {};
     return changes;
 }

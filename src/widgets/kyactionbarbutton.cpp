@@ -130,19 +130,35 @@ void KyActionBarButton::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+void KyActionBarButton::mouseMoveEvent(QMouseEvent* event)
+{
+    // The button holds the pointer while pressed, so no leave or enter event comes:
+    // it follows the pointer itself, showing pressed only while the pointer is over it.
+    if (m_mouseDown) {
+        const bool over = rect().contains(event->position().toPoint());
+        if (over != m_armed) {
+            m_armed = over;
+            update();
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
 void KyActionBarButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_armed)
+    // A press let go elsewhere is no click, as on every desktop button.
+    if (m_mouseDown && rect().contains(event->position().toPoint())) {
         emit triggered();
-    if (m_type == 2 || m_type == 3) {
-        if (m_lineEdit) {
-            m_lineEdit->setText(QString());
-            m_lineEdit->setFocus(Qt::OtherFocusReason);
-        } else if (m_picker) {
-            if (m_picker->isVisible())
-                m_picker->hide();
-            else
-                openPicker();
+        if (m_type == 2 || m_type == 3) {
+            if (m_lineEdit) {
+                m_lineEdit->setText(QString());
+                m_lineEdit->setFocus(Qt::OtherFocusReason);
+            } else if (m_picker) {
+                if (m_picker->isVisible())
+                    m_picker->hide();
+                else
+                    openPicker();
+            }
         }
     }
     m_armed = false;

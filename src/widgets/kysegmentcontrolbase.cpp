@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
 KySegmentControlBase::KySegmentControlBase(QWidget* parent)
     : QWidget(parent)
 {
@@ -105,6 +107,7 @@ void KySegmentControlBase::setCount(int count)
         delete m_segments[i].menu.data();
     m_segments.resize(count);
     postUpdate(true);
+    followEnabledSegments();
     if (!validIndex(m_focusIndex) && count > 0) {
         for (int i = 0; i < count; ++i) {
             if (m_segments.at(i).enabled) {
@@ -175,6 +178,14 @@ void KySegmentControlBase::setSegmentEnabled(int index, bool enabled)
         return;
     m_segments[index].enabled = enabled;
     postUpdate(false);
+    followEnabledSegments();
+}
+
+void KySegmentControlBase::followEnabledSegments()
+{
+    const bool usable = m_segments.isEmpty()
+        || std::any_of(m_segments.cbegin(), m_segments.cend(), [](const KySegmentInfo& info) { return info.enabled; });
+    setFocusPolicy(usable ? Qt::TabFocus : Qt::NoFocus);
 }
 
 bool KySegmentControlBase::segmentEnabled(int index) const

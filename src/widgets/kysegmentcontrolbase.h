@@ -112,6 +112,8 @@ protected:
 
 private:
     void selectFromUserAction(int index);
+    // Tab passes over a bar whose segments are all off, as over a disabled control.
+    void followEnabledSegments();
 
     SelectionBehavior m_selectionBehavior = SelectOne;
     QSize m_iconSize = QSize(-1, -1);

@@ -109,8 +109,6 @@ NuContextInspector* KyTokenizedLineEdit::picker() const
     auto* self = const_cast<KyTokenizedLineEdit*>(this);
     m_picker = new NuContextInspector(nullptr);
     m_picker->setMasterWidget(self);
-    connect(m_picker, &NuContextInspector::itemCountForContextUIDChanged, self,
-            &KyTokenizedLineEdit::setItemCountForContextUIDChanged);
     m_picker->setModel(m_taskModel);
     // A button opens the picker after its triggered() reached this field.
     for (KyActionBarButton* button : m_buttons)
@@ -250,11 +248,6 @@ void KyTokenizedLineEdit::closePicker()
 {
     if (m_picker)
         m_picker->hide();
-}
-
-void KyTokenizedLineEdit::setItemCountForContextUIDChanged(QString contextUID)
-{
-    emit itemCountForContextUIDChanged(contextUID);
 }
 
 void KyTokenizedLineEdit::focusInEvent(QFocusEvent* event)

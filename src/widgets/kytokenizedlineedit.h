@@ -48,7 +48,6 @@ public:
 
 signals:
     void newTokenCreated();
-    void itemCountForContextUIDChanged(QString contextUID);
     void closeAllPickers();
     void pickerTriggered(NuPickerPopOver* picker);
 
@@ -62,9 +61,6 @@ public slots:
     void initPickerForRaciI();
     void closeAllPickerRequested();
     void closePicker();
-
-private slots:
-    void setItemCountForContextUIDChanged(QString contextUID);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

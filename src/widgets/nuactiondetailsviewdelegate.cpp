@@ -191,11 +191,78 @@ QSize NuActionDetailsViewDelegate::sizeHint(const QStyleOptionViewItem& option, 
     return QSize(int(width), int(height));
 }
 
+// Where a row's parts go and what it shows, worked out once per paint.
+struct NuActionDetailsViewDelegate::RowFrame
+{
+    bool selected = false;
+    bool compact = false;
+    bool expanded = false;
+    double L = 0;  // the option's left
+    double T = 0;  // the option's top
+    double W = 0;  // the option's width
+    double X0 = 0; // the card's left
+    double Y0 = 0; // the card's top
+    double TL = 0; // the text column's left
+    double RR = 0; // the row's right
+    double PX = 0; // the project column's left
+    double FX = 0; // the flag's left
+    double TW = 0; // the text column's width
+    double S = 0;  // the second line's top
+    double H = 0;  // the card's height
+    QRectF commentBox;
+    QRect measuredComment;
+    double cappedComment = 0;
+    double CB = 0; // the comment's bottom, where the type box line runs
+    QString name;
+    QString comment;
+    bool completed = false;
+    QList<QStringList> tokens;
+    int attachments = 0;
+};
+
+NuActionDetailsViewDelegate::RowFrame NuActionDetailsViewDelegate::rowFrame(const QStyleOptionViewItem& option,
+                                                                            const QModelIndex& index) const
+{
+    RowFrame f;
+    f.selected = option.state & QStyle::State_Selected;
+    f.compact = m_viewMode == 3;
+    f.expanded = isExpandedRow(index);
+    f.L = option.rect.left();
+    f.T = option.rect.top();
+    f.W = option.rect.width();
+    f.X0 = f.L + 7;
+    f.Y0 = f.compact ? f.T : f.T + 3;
+    f.TL = f.L + 38;
+    f.RR = f.L + f.W + 2;
+    f.PX = f.RR - 150;
+    f.FX = f.RR - 42;
+    f.TW = f.compact ? f.RR - f.TL - 8 : f.PX - f.TL - 8;
+    f.S = f.compact ? f.T + 19 : f.Y0 + 17;
+
+    f.name = column(index, ActionModel::ColName).toString();
+    const QString uid = column(index, ActionModel::ColUid).toString();
+    f.comment = column(index, ActionModel::ColComment).toString();
+    f.completed = !column(index, ActionModel::ColCompletedDt).toString().isEmpty();
+
+    // The comment box of an expanded row, capped so the row stays within its maximum height.
+    f.commentBox = QRectF(f.TL + 2, f.S + 15, qRound(f.TW), 380);
+    f.measuredComment = QFontMetrics(m_commentFont)
+                            .boundingRect(f.commentBox.toRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                          f.comment + QLatin1String(kLines));
+    f.cappedComment = qMin(double(f.measuredComment.height()), double(m_maximumRowHeight) - 55);
+    f.CB = f.commentBox.top() + f.cappedComment;
+    f.H = f.expanded ? f.CB + 19 - f.Y0 : 38;
+
+    f.tokens = contextTokensForTask(index, uid);
+    f.attachments = attachmentCountForTask(index, uid);
+    return f;
+}
+
 void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {
-    const bool selected = option.state & QStyle::State_Selected;
-    if (selected && !sameRow(index, m_selectedRow)) {
+    const RowFrame f = rowFrame(option, index);
+    if (f.selected && !sameRow(index, m_selectedRow)) {
         m_selectedRow = QPersistentModelIndex(index);
         relayoutModel(index);
     }
@@ -203,39 +270,27 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
     painter->save();
     setAllHints(painter, true);
     painter->setOpacity(1.0);
+    paintCard(painter, f);
+    paintSelectionFrame(painter, option, f);
+    painter->setBackgroundMode(Qt::TransparentMode);
+    paintMarks(painter, index, f);
+    paintSeparators(painter, f);
+    setAllHints(painter, true);
+    paintTitle(painter, f);
+    if (!f.tokens.isEmpty())
+        paintFullContextBar(painter, QRectF(f.TL + 1, f.compact ? f.S + 4 : f.S + 2, f.TW, 13).toRect(), f.tokens,
+                            f.selected);
+    if (f.expanded)
+        paintComment(painter, f);
+    paintProjectColumn(painter, index, f);
+    painter->restore();
+}
 
-    const bool compact = m_viewMode == 3;
-    const bool expanded = isExpandedRow(index);
-    const double L = option.rect.left();
-    const double T = option.rect.top();
-    const double W = option.rect.width();
-    const double X0 = L + 7;
-    const double Y0 = compact ? T : T + 3;
-    const double TL = L + 38;
-    const double RR = L + W + 2;
-    const double PX = RR - 150;
-    const double FX = RR - 42;
-    const double TW = compact ? RR - TL - 8 : PX - TL - 8;
-    const double S = compact ? T + 19 : Y0 + 17;
-
-    const QString name = column(index, ActionModel::ColName).toString();
-    const QString uid = column(index, ActionModel::ColUid).toString();
-    const QString comment = column(index, ActionModel::ColComment).toString();
-    const bool completed = !column(index, ActionModel::ColCompletedDt).toString().isEmpty();
-
-    // The comment box of an expanded row, capped so the row stays within its maximum height.
-    const QRectF commentBox(TL + 2, S + 15, qRound(TW), 380);
-    const QRect measuredComment = QFontMetrics(m_commentFont)
-                                      .boundingRect(commentBox.toRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                                    comment + QLatin1String(kLines));
-    const double cappedComment = qMin(double(measuredComment.height()), double(m_maximumRowHeight) - 55);
-    const double CB = commentBox.top() + cappedComment;
-
-    const double H = expanded ? CB + 19 - Y0 : 38;
-
-    // Card.
-    QLinearGradient gradient(0, Y0, 0, Y0 + H);
-    if (completed) {
+void NuActionDetailsViewDelegate::paintCard(QPainter* painter, const RowFrame& f) const
+{
+    const double H = f.H;
+    QLinearGradient gradient(0, f.Y0, 0, f.Y0 + H);
+    if (f.completed) {
         gradient.setColorAt(0, QColor(255, 255, 255, 200));
         gradient.setColorAt(1, QColor(255, 255, 255, 200));
     } else if (m_viewMode == 0) {
@@ -248,7 +303,7 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
         gradient.setColorAt(5 / H, QColor(248, 248, 248));
         gradient.setColorAt((H - 6) / H, QColor(242, 242, 242));
         gradient.setColorAt(1, QColor(200, 200, 200));
-    } else if (compact) {
+    } else if (f.compact) {
         gradient.setColorAt(0, Qt::white);
         gradient.setColorAt(1, Qt::white);
     } else {
@@ -257,102 +312,113 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
         gradient.setColorAt((H - 5) / H, QColor(224, 228, 239));
         gradient.setColorAt(1, QColor(176, 180, 191));
     }
-    const double radius = compact ? 1 : 3;
+    const double radius = f.compact ? 1 : 3;
     painter->setPen(Qt::NoPen);
     painter->setBrush(gradient);
-    painter->drawRoundedRect(QRectF(X0, Y0, W - 12, H - 2), radius, radius);
+    painter->drawRoundedRect(QRectF(f.X0, f.Y0, f.W - 12, H - 2), radius, radius);
+}
 
-    // Selection frame.
-    const bool focused = (option.state & QStyle::State_Active) && selected && m_masterFocus;
+void NuActionDetailsViewDelegate::paintSelectionFrame(QPainter* painter, const QStyleOptionViewItem& option,
+                                                      const RowFrame& f) const
+{
+    const bool focused = (option.state & QStyle::State_Active) && f.selected && m_masterFocus;
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(focused ? QColor(90, 145, 228) : QColor(QStringLiteral("#b6bbce")), 3));
-    if (!compact) {
-        if (selected)
-            painter->drawRoundedRect(QRectF(X0 - 1, Y0 - 1, W - 10, H + 1), 3, 3);
-    } else if (selected && (option.state & QStyle::State_HasFocus)) {
-        painter->drawRoundedRect(QRectF(L, T + 1, W, option.rect.height() - 3), 1, 1);
+    if (!f.compact) {
+        if (f.selected)
+            painter->drawRoundedRect(QRectF(f.X0 - 1, f.Y0 - 1, f.W - 10, f.H + 1), 3, 3);
+    } else if (f.selected && (option.state & QStyle::State_HasFocus)) {
+        painter->drawRoundedRect(QRectF(f.L, f.T + 1, f.W, option.rect.height() - 3), 1, 1);
     }
+}
 
-    painter->setBackgroundMode(Qt::TransparentMode);
+// The checkbox, the priority dots and, when expanded, the type box.
+void NuActionDetailsViewDelegate::paintMarks(QPainter* painter, const QModelIndex& index, const RowFrame& f)
+{
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-
-    // Checkbox, priority dots and, when expanded, the type box.
-    drawImage(painter, QRectF(X0 + 6, T + 7, 19, 19),
-              completed ? QStringLiteral(":icons2/ActionCheckboxOn.png") : QStringLiteral(":icons2/ActionCheckboxOff.png"));
+    drawImage(painter, QRectF(f.X0 + 6, f.T + 7, 19, 19),
+              f.completed ? QStringLiteral(":icons2/ActionCheckboxOn.png")
+                          : QStringLiteral(":icons2/ActionCheckboxOff.png"));
     static const char* const kDots[] = { ":icons/PriorityDotsLow.png", ":icons/PriorityDotsNormal.png",
                                          ":icons/PriorityDotsMedium.png", ":icons/PriorityDotsHigh.png" };
     const int priority = column(index, ActionModel::ColPriority).toInt();
     if (priority >= 0 && priority <= 3)
-        drawImage(painter, QRectF(X0 + 7, S + 4, 16, 16), QLatin1String(kDots[priority]));
-    if (expanded) {
+        drawImage(painter, QRectF(f.X0 + 7, f.S + 4, 16, 16), QLatin1String(kDots[priority]));
+    if (f.expanded) {
         static const char* const kTypes[] = { ":icons2/aid-box-action.png", ":icons2/aid-box-information.png",
                                               ":icons2/aid-box-decision.png" };
         const int type = column(index, ActionModel::ColTaskType).toInt();
         if (type >= 0 && type <= 2)
-            drawImage(painter, QRectF(X0 + 3, CB - 4, 24, 24), QLatin1String(kTypes[type]));
+            drawImage(painter, QRectF(f.X0 + 3, f.CB - 4, 24, 24), QLatin1String(kTypes[type]));
     }
+}
 
-    // Separators, crisp.
+// The lines beside the marks, crisp.
+void NuActionDetailsViewDelegate::paintSeparators(QPainter* painter, const RowFrame& f)
+{
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->setRenderHint(QPainter::Antialiasing, false);
-    if (!compact) {
+    if (!f.compact) {
         painter->setPen(QPen(QColor(176, 180, 191, 70), 1));
-        painter->drawLine(QPointF(TL - 2, Y0), QPointF(TL - 2, Y0 + H - 3));
+        painter->drawLine(QPointF(f.TL - 2, f.Y0), QPointF(f.TL - 2, f.Y0 + f.H - 3));
         painter->setPen(QPen(QColor(176, 180, 191), 1));
-        painter->drawLine(QPointF(TL - 1, Y0), QPointF(TL - 1, Y0 + H - 3));
-        if (expanded)
-            painter->drawLine(QPointF(TL - 1, CB), QPointF(RR - 8, CB));
+        painter->drawLine(QPointF(f.TL - 1, f.Y0), QPointF(f.TL - 1, f.Y0 + f.H - 3));
+        if (f.expanded)
+            painter->drawLine(QPointF(f.TL - 1, f.CB), QPointF(f.RR - 8, f.CB));
     } else {
         painter->setPen(QPen(QColor(Qt::lightGray), 1));
-        painter->drawLine(QPointF(TL, Y0), QPointF(TL, Y0 + H + 3));
-        painter->drawLine(QPointF(1, Y0 + H + 3), QPointF(RR - 2, Y0 + H + 3));
+        painter->drawLine(QPointF(f.TL, f.Y0), QPointF(f.TL, f.Y0 + f.H + 3));
+        painter->drawLine(QPointF(1, f.Y0 + f.H + 3), QPointF(f.RR - 2, f.Y0 + f.H + 3));
     }
+}
 
-    setAllHints(painter, true);
-    const QList<QStringList> tokens = contextTokensForTask(index, uid);
-    const int attachments = attachmentCountForTask(index, uid);
-
-    // Title line with the attachment and note marks.
+// The title line with the attachment and note marks.
+void NuActionDetailsViewDelegate::paintTitle(QPainter* painter, const RowFrame& f)
+{
     const QFont titleFont = fontForArea(1);
     painter->setFont(titleFont);
     painter->setPen(QColor(0, 18, 44));
-    if (!expanded) {
-        const bool hasTokens = !tokens.isEmpty();
-        const double base = compact ? T : Y0;
-        const double titleTop = hasTokens ? base + (compact ? 4 : 2) : base + (compact ? 13 : 11);
-        const double markTop = base + (compact ? 13 : 11);
-        double offset = 0;
-        if (attachments > 0) {
-            drawImage(painter, QRectF(int(TL + TW - 14 + 4), markTop, 14, 14),
-                      QStringLiteral(":icons2/NuDelegate/PreviewAttachmentIconMono14px.png"));
-            offset = 14;
-        }
-        if (!compact && !comment.isEmpty()) {
-            offset += 14;
-            drawImage(painter, QRectF(int(TL + TW - offset + 4), markTop, 14, 14),
-                      QStringLiteral(":icons2/NuDelegate/PreviewNoteIconMono14px.png"));
-        }
-        double titleWidth = TW - offset - 2;
-        if (compact)
-            titleWidth -= 18;
-        const QString elided = QFontMetrics(titleFont).elidedText(name, Qt::ElideRight, int(titleWidth));
-        painter->drawText(QRectF(TL + 2, titleTop, titleWidth, 14), Qt::AlignLeft, elided);
-    } else {
-        painter->drawText(QRectF(TL + 2, Y0 + 2, TW, 14), Qt::AlignLeft, name);
+    if (f.expanded) {
+        painter->drawText(QRectF(f.TL + 2, f.Y0 + 2, f.TW, 14), Qt::AlignLeft, f.name);
+        return;
     }
-
-    if (!tokens.isEmpty())
-        paintFullContextBar(painter, QRectF(TL + 1, compact ? S + 4 : S + 2, TW, 13).toRect(), tokens, selected);
-
-    if (expanded) {
-        painter->setPen(Qt::gray);
-        painter->setFont(fontForArea(4));
-        painter->drawText(QRectF(commentBox.left(), commentBox.top() + 1, measuredComment.width(), cappedComment - 1),
-                          comment, QTextOption());
+    const bool hasTokens = !f.tokens.isEmpty();
+    const double base = f.compact ? f.T : f.Y0;
+    const double titleTop = hasTokens ? base + (f.compact ? 4 : 2) : base + (f.compact ? 13 : 11);
+    const double markTop = base + (f.compact ? 13 : 11);
+    double offset = 0;
+    if (f.attachments > 0) {
+        drawImage(painter, QRectF(int(f.TL + f.TW - 14 + 4), markTop, 14, 14),
+                  QStringLiteral(":icons2/NuDelegate/PreviewAttachmentIconMono14px.png"));
+        offset = 14;
     }
+    if (!f.compact && !f.comment.isEmpty()) {
+        offset += 14;
+        drawImage(painter, QRectF(int(f.TL + f.TW - offset + 4), markTop, 14, 14),
+                  QStringLiteral(":icons2/NuDelegate/PreviewNoteIconMono14px.png"));
+    }
+    double titleWidth = f.TW - offset - 2;
+    if (f.compact)
+        titleWidth -= 18;
+    const QString elided = QFontMetrics(titleFont).elidedText(f.name, Qt::ElideRight, int(titleWidth));
+    painter->drawText(QRectF(f.TL + 2, titleTop, titleWidth, 14), Qt::AlignLeft, elided);
+}
 
-    // Project column and flag. The project's name and the review date end before the
-    // flag's first painted pixel in their rows, so its pole covers no letter.
+// The note under the title of the expanded row.
+void NuActionDetailsViewDelegate::paintComment(QPainter* painter, const RowFrame& f)
+{
+    painter->setPen(Qt::gray);
+    painter->setFont(fontForArea(4));
+    painter->drawText(QRectF(f.commentBox.left(), f.commentBox.top() + 1, f.measuredComment.width(),
+                             f.cappedComment - 1),
+                      f.comment, QTextOption());
+}
+
+// The project column and the flag. The project's name and the review date end before
+// the flag's first painted pixel in their rows, so its pole covers no letter.
+void NuActionDetailsViewDelegate::paintProjectColumn(QPainter* painter, const QModelIndex& index,
+                                                     const RowFrame& f) const
+{
     setAllHints(painter, true);
     painter->setPen(Qt::black);
     painter->setFont(m_projectFont);
@@ -360,33 +426,36 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
                            ? QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")
                            : QStringLiteral(":icons2/NuDelegate/PreviewFlagOff22px.png"));
     const QImage flagImage = flag.toImage();
-    const QRectF flagRect(QPointF(FX, Y0), flag.deviceIndependentSize());
+    const QRectF flagRect(QPointF(f.FX, f.Y0), flag.deviceIndependentSize());
     const auto besideFlag = [&](const QRectF& line, const QString& text, qreal room) {
         KyTextBesidePicture::drawText(painter, line, text, m_projectFont,
                                       KyTextBesidePicture::roomBeforePicture(flagImage, flagRect, m_projectFont,
                                                                              painter->device(), text, line, room));
     };
-    if (!compact) {
-        drawImage(painter, QRectF(PX, Y0 + 2, 14, 14), QStringLiteral(":icons2/NuDelegate/PreviewFolderMono14px.png"));
+    const double PX = f.PX;
+    const double S = f.S;
+    if (!f.compact) {
+        drawImage(painter, QRectF(PX, f.Y0 + 2, 14, 14),
+                  QStringLiteral(":icons2/NuDelegate/PreviewFolderMono14px.png"));
         const QString project = projectNameForProject(index, column(index, ActionModel::ColProjectUid).toString());
-        besideFlag(QRectF(PX + 17, Y0 + 3, 128, 14), project, 128);
-        if (!expanded) {
-            drawImage(painter, QRectF(PX - 1, S + 1, 15, 14), QStringLiteral(":icons2/NuDelegate/PreviewClockMono14px.png"));
-            besideFlag(QRectF(PX + 17, S + 2, 154, 14), reviewDateText(column(index, ActionModel::ColReviewDt).toString()),
-                       154);
+        besideFlag(QRectF(PX + 17, f.Y0 + 3, 128, 14), project, 128);
+        if (!f.expanded) {
+            drawImage(painter, QRectF(PX - 1, S + 1, 15, 14),
+                      QStringLiteral(":icons2/NuDelegate/PreviewClockMono14px.png"));
+            besideFlag(QRectF(PX + 17, S + 2, 154, 14),
+                       reviewDateText(column(index, ActionModel::ColReviewDt).toString()), 154);
         } else {
             drawImage(painter, QRectF(PX, S + 1, 14, 14),
                       QStringLiteral(":icons2/NuDelegate/PreviewAttachmentIconMono14px.png"));
-            if (attachments > 0) {
-                const QString text = attachments == 1 ? tr("1 Attachment") : tr("%1 Attachments").arg(attachments);
+            if (f.attachments > 0) {
+                const QString text =
+                    f.attachments == 1 ? tr("1 Attachment") : tr("%1 Attachments").arg(f.attachments);
                 painter->drawText(QRectF(PX + 17, S + 3, 154, 14), Qt::AlignLeft, text);
             }
         }
     }
     if (!flag.isNull())
-        painter->drawPixmap(QPointF(FX, Y0), flag);
-
-    painter->restore();
+        painter->drawPixmap(QPointF(f.FX, f.Y0), flag);
 }
 
 void NuActionDetailsViewDelegate::paintFullContextBar(QPainter* painter, QRect rect, QList<QStringList> tokens,
@@ -454,10 +523,6 @@ void NuActionDetailsViewDelegate::setModelData(QWidget* editor, QAbstractItemMod
         emit self->scopeBarNeedsReloadForContexts();
         return;
     }
-    for (const QString& uid : saved.added)
-        emit self->itemCountForContextUIDChanged(uid);
-    for (const QString& uid : saved.removed)
-        emit self->itemCountForContextUIDChanged(uid);
     if (!saved.added.isEmpty() || !saved.removed.isEmpty())
         emit self->scopeBarNeedsReloadForContexts();
 }
@@ -478,11 +543,6 @@ bool NuActionDetailsViewDelegate::editorEvent(QEvent*, QAbstractItemModel*, cons
 {
     // The view hit-tests checkbox, priority dots and type box itself.
     return false;
-}
-
-void NuActionDetailsViewDelegate::setItemCountForContextUIDChanged(QString contextUID)
-{
-    emit itemCountForContextUIDChanged(contextUID);
 }
 
 void NuActionDetailsViewDelegate::updateRepeatString(QString)

@@ -62,13 +62,11 @@ public:
 signals:
     void contextModelInvalidated();
     void scopeBarNeedsReloadForContexts();
-    void itemCountForContextUIDChanged(QString contextUID);
     void closeContextPickers();
     void updateCalculationsRequested();
     void updateSaveStateRequested();
 
 public slots:
-    void setItemCountForContextUIDChanged(QString contextUID);
     void updateRepeatString(QString text);
     void contextPickerTriggered(NuPickerPopOver* picker);
     void commitAndCloseEditor();
@@ -83,6 +81,17 @@ protected:
     virtual void relayoutModel(const QModelIndex& index) const;
 
 private:
+    struct RowFrame;
+    RowFrame rowFrame(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The parts of a row, painted in this order, each leaving the painter to the next.
+    void paintCard(QPainter* painter, const RowFrame& frame) const;
+    void paintSelectionFrame(QPainter* painter, const QStyleOptionViewItem& option, const RowFrame& frame) const;
+    static void paintMarks(QPainter* painter, const QModelIndex& index, const RowFrame& frame);
+    static void paintSeparators(QPainter* painter, const RowFrame& frame);
+    static void paintTitle(QPainter* painter, const RowFrame& frame);
+    static void paintComment(QPainter* painter, const RowFrame& frame);
+    void paintProjectColumn(QPainter* painter, const QModelIndex& index, const RowFrame& frame) const;
+
     static bool sameRow(const QModelIndex& a, const QModelIndex& b);
     static QString reviewDateText(const QString& storedDate);
 

@@ -182,8 +182,6 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     auto* progress = lineEdit(frame, "progressLineEdit", NuActionDetailsViewDelegate::fontForArea(2),
                               QObject::tr("% Completed"), sheetL);
 
-    QObject::connect(contexts, &KyTokenizedLineEdit::itemCountForContextUIDChanged, delegate,
-                     &NuActionDetailsViewDelegate::setItemCountForContextUIDChanged);
     QObject::connect(contexts, &KyTokenizedLineEdit::closeAllPickers, delegate,
                      &NuActionDetailsViewDelegate::closeAllPickers);
     QObject::connect(contexts, &KyTokenizedLineEdit::pickerTriggered, delegate,

@@ -103,6 +103,42 @@ private slots:
         QCOMPARE(drags.hotSpot(), QPoint(pointer.x() - rect.left() - 4, pointer.y() - rect.top()));
     }
 
+    // A first movement up or down reaches the next row before the drag starts: the
+    // drag still carries the row pressed.
+    void theRowPressedIsDragged_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("direction");   // -1 up, 1 down
+        QTest::newRow("project, moving up into its parent") << "pK" << KyDragPayload::ProjectFormat << -1;
+        QTest::newRow("project, moving down into the next") << "pH" << KyDragPayload::ProjectFormat << 1;
+        QTest::newRow("context, moving up") << "cDesk" << KyDragPayload::ContextFormat << -1;
+    }
+
+    void theRowPressedIsDragged()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(QString, format);
+        QFETCH(int, direction);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        DragSimulator drags;
+        Library library(tdb.db());
+        const QRect rect = library.tree()->visualRect(library.row(pressed));
+        // Pressed near the edge the pointer then leaves by the start distance.
+        const QPoint at(rect.center().x(), direction < 0 ? rect.top() + 2 : rect.bottom() - 2);
+        const QPoint moved = at + QPoint(0, direction * QApplication::startDragDistance());
+        QVERIFY(library.tree()->indexAt(moved) != library.row(pressed));
+        QVERIFY(library.tree()->indexAt(moved).isValid());
+        library.press(at);
+        library.move(moved);
+        QCOMPARE(drags.dragCount(), 1);
+        QCOMPARE(drags.data(format), pressed.toLatin1());
+        QCOMPARE(drags.text(), library.row(pressed).data().toString());
+        // The image lies over the row pressed.
+        QCOMPARE(drags.hotSpot(), QPoint(moved.x() - rect.left() - 4, moved.y() - rect.top()));
+    }
+
     void otherRowsAreNotDragged_data()
     {
         QTest::addColumn<QString>("uid");

@@ -265,6 +265,55 @@ private slots:
         QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pH", "-", "1", "2026-01-01 10:00:00 +0000" }));
     }
 
+    // Whether a dropped task comes back to life is decided by the list it was dragged
+    // from, whatever library row a press has made current since (a press that starts a
+    // drag there makes its row current without showing its list).
+    void theListDraggedFromDecidesTheRestore_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("shown");      // the task pane's list
+        QTest::addColumn<QString>("pressed");    // the library row pressed since
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QVariantList>("after"); // project, parent, deleted, completed
+        QTest::addColumn<int>("count");          // the target's open tasks afterwards
+        const QString done = QStringLiteral("2026-01-01 10:00:00 +0000");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toLatin1();
+            const char* d = name.constData();
+            QTest::addRow("%s from the trash, a context pressed", d)
+                << driver << "GLOBAL DELETED" << "cAnna" << "tOld" << QVariantList({ "pG", "-", "-", "-" }) << 2;
+            QTest::addRow("%s from completed, a project pressed", d)
+                << driver << "GLOBAL COMPLETED" << "pA" << "tDone" << QVariantList({ "pG", "-", "-", "-" }) << 2;
+            QTest::addRow("%s from a project, completed pressed", d)
+                << driver << "pH" << "GLOBAL COMPLETED" << "tDone" << QVariantList({ "pG", "-", "-", done }) << 1;
+            QTest::addRow("%s from a project, the trash pressed", d)
+                << driver << "pH" << "GLOBAL DELETED" << "tDone" << QVariantList({ "pG", "-", "-", done }) << 1;
+        }
+    }
+
+    void theListDraggedFromDecidesTheRestore()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, shown);
+        QFETCH(QString, pressed);
+        QFETCH(QString, task);
+        QFETCH(QVariantList, after);
+        QFETCH(int, count);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kFixture) + QStringLiteral("task Done  uid=tDone  project=pH  completed\n"));
+        Library library(tdb.db());
+        library.show(shown);
+        const QPoint row = library.tree()->visualRect(library.row(pressed)).center();
+        QTest::mouseClick(library.tree()->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        QCOMPARE(library.dock.currentIndexUID(), pressed);
+        QCOMPARE(library.pane.currentListUID(), shown);
+
+        const auto mime = ::task(task);
+        QVERIFY(library.drop(mime.get(), QStringLiteral("pG")));
+        QCOMPARE(taskRow(tdb.db(), task), after);
+        QCOMPARE(library.row(QStringLiteral("pG")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(), count);
+    }
+
     void aTaskThatIsNotThereChangesNothing_data() { addDrivers(); }
 
     void aTaskThatIsNotThereChangesNothing()

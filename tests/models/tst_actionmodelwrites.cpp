@@ -9,6 +9,7 @@
 #include "models/taskling.h"
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kywritebatch.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -383,19 +384,32 @@ private slots:
         const QString open = QStringLiteral("select count(*) from nuitems where completed_dt is null");
 
         // Given up: nothing of the batch stays, nested creation included.
-        QVERIFY(m->beginWriteBatch());
-        QVERIFY(m->checkAndMarkAsCompleted("T1"));
-        QVERIFY(m->checkAndMarkAsCompleted("T2"));
-        QVERIFY(!m->appendRowToCollection("P", "new", QString(), QString()).isEmpty());
-        QVERIFY(!m->finishWriteBatch(false));
+        {
+            KyWriteBatch batch(m->connection());
+            QVERIFY(batch.isOpen());
+            QVERIFY(m->checkAndMarkAsCompleted("T1"));
+            QVERIFY(m->checkAndMarkAsCompleted("T2"));
+            QVERIFY(!m->appendRowToCollection("P", "new", QString(), QString()).isEmpty());
+            batch.rollback();
+            QVERIFY(!batch.commit());
+        }
         QCOMPARE(TestSql::value(db, open).toInt(), 2);
         QCOMPARE(TestSql::value(db, QStringLiteral("select count(*) from nuitems")).toInt(), 2);
         QCOMPARE(TestSql::changeLog(db), QStringList());
 
-        QVERIFY(m->beginWriteBatch());
+        // Left without commit (an early return): the same.
+        {
+            KyWriteBatch batch(m->connection());
+            QVERIFY(m->checkAndMarkAsCompleted("T1"));
+        }
+        QCOMPARE(TestSql::value(db, open).toInt(), 2);
+        QCOMPARE(TestSql::changeLog(db), QStringList());
+
+        KyWriteBatch batch(m->connection());
+        QVERIFY(batch.isOpen());
         QVERIFY(m->checkAndMarkAsCompleted("T1"));
         QVERIFY(m->checkAndMarkAsCompleted("T2"));
-        QVERIFY(m->finishWriteBatch(true));
+        QVERIFY(batch.commit());
         QCOMPARE(TestSql::value(db, open).toInt(), 0);
         QCOMPARE(TestSql::changeLog(db).size(), 2);
     }

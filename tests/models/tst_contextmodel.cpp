@@ -155,6 +155,8 @@ private slots:
         const QString table = project ? QStringLiteral("nuprojectcontext") : QStringLiteral("nuitemcontext");
         const QString owner = project ? QStringLiteral("projectuid") : QStringLiteral("itemuid");
         MERIVON_FIXTURE(tdb.db(), QStringLiteral("row %1  uid=plain %2=owner contextuid=b type=null").arg(table, owner));
+        // The task or project the picker is open for.
+        MERIVON_FIXTURE(tdb.db(), project ? QStringLiteral("project Owner  uid=owner") : QStringLiteral("task Owner  uid=owner"));
 
         ContextModel model(tdb.db(), QStringLiteral("owner"), QStringLiteral("A"), nullptr, ContextModel::ContextOptions(options));
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -6,8 +6,11 @@
 #include "models/kyundohistory.h"
 #include "models/projectwriter.h"
 #include "storage/kyclock.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/kysqlrunner.h"
 #include "storage/undoredoobject.h"
+
+#include <QSignalSpy>
 
 Q_DECLARE_METATYPE(KyUndoRecord)
 
@@ -15,6 +18,7 @@ namespace {
 
 const QString kNow = QStringLiteral("2026-03-10 14:30:00 +0000");
 const QString kEarlier = QStringLiteral("2026-01-01 10:00:00 +0000");
+const QDateTime kEarlierMoment(QDate(2026, 1, 1), QTime(10, 0, 0, 437), Qt::UTC);
 
 // The columns an undo step may change, as "project|deleted|deleted_dt|completed|parent".
 QString state(QSqlDatabase db, const QString& uid)
@@ -45,7 +49,7 @@ KyUndoRecord move(QSqlDatabase db, const QString& target, const QStringList& uid
         const bool dragged = i == 0;
         const KyUndoRecord::MovedTask before
             = KyUndoHistory::stateBeforeMove(db, uids.at(i), dragged, dragged && restore);
-        if (writer.moveTask(uids.at(i), target, before.clearParent, before.restore))
+        if (writer.moveTask(uids.at(i), KySeenRow::Present, target, before.clearParent, before.restore))
             tasks << before;
     }
     return KyUndoRecord::taskMoved(target, tasks);
@@ -91,13 +95,15 @@ private slots:
             *row("deleted") << QStringLiteral("project=pA deleted_flag=1 deleted_dt='%1'").arg(kEarlier)
                             << KyUndoRecord::taskDeleted(t) << QStringLiteral("pA|-|-|-|-")
                             << QStringLiteral("pA|1|%1|-|-").arg(kNow) << true;
+            // A completion made again comes with the time it had, not the time of the replay:
+            // the pane records the moment it completed (a local time with milliseconds) ...
             *row("completed") << QStringLiteral("project=pA completed='%1'").arg(kEarlier)
-                              << KyUndoRecord::completionChanged(t, QString(), KyClock::currentDateTime())
-                              << QStringLiteral("pA|-|-|-|-") << QStringLiteral("pA|-|-|%1|-").arg(kNow) << true;
-            // A completion taken back comes again with the time of the undo.
+                              << KyUndoRecord::completionChanged(t, QString(), kEarlierMoment.toLocalTime())
+                              << QStringLiteral("pA|-|-|-|-") << QStringLiteral("pA|-|-|%1|-").arg(kEarlier) << true;
+            // ... and a reopened task the stored text it had.
             *row("reopened") << QStringLiteral("project=pA")
                              << KyUndoRecord::completionChanged(t, kEarlier, QString())
-                             << QStringLiteral("pA|-|-|%1|-").arg(kNow) << QStringLiteral("pA|-|-|-|-") << true;
+                             << QStringLiteral("pA|-|-|%1|-").arg(kEarlier) << QStringLiteral("pA|-|-|-|-") << true;
             *row("moved, five fields") << QStringLiteral("project=pB")
                                        << KyUndoRecord::fromFields(1, t, QStringLiteral("nuprojects_uid"),
                                                                    QStringLiteral("pA"), QStringLiteral("pB"))
@@ -313,6 +319,84 @@ private slots:
         }
         QCOMPARE(state(tdb.db(), QStringLiteral("T1")), QStringLiteral("pB|1|-|-|-"));
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+    }
+
+    // Another program trashed or restored the task since the step was made: the
+    // replay is refused with a message and changes nothing, and the step is dropped
+    // (it can never be replayed as made); the step below it stays.
+    void stepOfTaskChangedElsewhereIsRefused_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("task");    // fixture attributes of T1 after the change
+        QTest::addColumn<KyUndoRecord>("record");
+        QTest::addColumn<bool>("redo");       // the step is undone first, then made again
+        QTest::addColumn<QString>("elsewhere"); // what the other program sets
+        QTest::addColumn<QString>("message");
+        const QString t = QStringLiteral("T1");
+        KyUndoRecord::MovedTask outOfTrash;
+        outOfTrash.taskUid = t;
+        outOfTrash.fromProject = QStringLiteral("pA");
+        outOfTrash.restore = true;
+        outOfTrash.stateKnown = true;
+        outOfTrash.fromDeleted = 1;
+        for (const QString& driver : TestDatabase::drivers()) {
+            auto row = [&](const char* name) {
+                return &(QTest::addRow("%s %s", name, qPrintable(driver)) << driver);
+            };
+            *row("undo a deletion, restored") << QStringLiteral("project=pA deleted") << KyUndoRecord::taskDeleted(t)
+                                              << false << QStringLiteral("deleted_flag=0")
+                                              << QStringLiteral("taken out of the Trash");
+            *row("undo a drop on the trash, restored")
+                << QStringLiteral("project=pA deleted")
+                << KyUndoRecord::fromFields(1, t, QStringLiteral("nuprojects_uid"), QStringLiteral("pA"),
+                                            QStringLiteral("GLOBAL DELETED"))
+                << false << QStringLiteral("deleted_flag=0") << QStringLiteral("taken out of the Trash");
+            *row("undo a drag out of the trash, trashed")
+                << QStringLiteral("project=pB") << KyUndoRecord::taskMoved(QStringLiteral("pB"), { outOfTrash })
+                << false << QStringLiteral("deleted_flag=1") << QStringLiteral("moved to the Trash");
+            *row("redo a deletion, trashed") << QStringLiteral("project=pA deleted") << KyUndoRecord::taskDeleted(t)
+                                             << true << QStringLiteral("deleted_flag=1")
+                                             << QStringLiteral("moved to the Trash");
+        }
+    }
+    void stepOfTaskChangedElsewhereIsRefused()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, task);
+        QFETCH(KyUndoRecord, record);
+        QFETCH(bool, redo);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kProjects) + QStringLiteral("task T  uid=T1 ") + task
+                                      + QStringLiteral("\ntask Other  uid=T2 project=pA completed"));
+        KyUndoHistory history;
+        const KyUndoRecord below = KyUndoRecord::completionChanged(QStringLiteral("T2"), QString(), kEarlier);
+        QVERIFY(history.push(below));
+        QVERIFY(history.push(record));
+        if (redo) {
+            QCOMPARE(history.undo().outcome, KyUndoHistory::Outcome::Replayed);
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set ") + elsewhere
+                                                + QStringLiteral(" where uid='T1'")));
+        } else {
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set ") + elsewhere
+                                                + QStringLiteral(" where uid='T1'")));
+        }
+        const QString before = state(tdb.db(), QStringLiteral("T1"));
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        QSignalSpy refused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+
+        const KyUndoHistory::Step step = redo ? history.redo() : history.undo();
+
+        QCOMPARE(step.outcome, KyUndoHistory::Outcome::Failed);
+        QCOMPARE(state(tdb.db(), QStringLiteral("T1")), before);
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        QCOMPARE(refused.count(), 1);
+        QVERIFY2(refused.at(0).at(0).toString().contains(message), qPrintable(refused.at(0).at(0).toString()));
+        QVERIFY(!history.canRedo());
+        QCOMPARE(history.undoStack().size(), 1);
+        QCOMPARE(history.undoStack().constFirst().itemUID(), QStringLiteral("T2"));
     }
 
     void pushRefusesRecordsWithoutTaskAndClearsRedo()

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(count(library, "pA"), 1);
 
         // Linked to another context: that context, not the task's project alone.
-        QVERIFY(TaskContextLinks(tdb.db()).add(QStringLiteral("cDesk"), QStringLiteral("K2"), QString()));
+        QVERIFY(TaskContextLinks(tdb.db()).add(QStringLiteral("cDesk"), QStringLiteral("K2"), QString(), KySeenRow::Live));
         QCOMPARE(count(library, "cDesk"), 2);
 
         // Raised above the unlocked level: counted nowhere.
@@ -119,7 +119,7 @@ private slots:
         TaskContextLinks links(tdb.db());
         QVERIFY(runner.transaction([&] {
             for (int i = 0; i < 30; ++i) {
-                if (!links.add(QStringLiteral("c%1").arg(i), QStringLiteral("G1"), QString()))
+                if (!links.add(QStringLiteral("c%1").arg(i), QStringLiteral("G1"), QString(), KySeenRow::Live))
                     return false;
             }
             return writeTask("update nuitems set nuprojects_uid=? where uid=?", { "pM", "G1" }, "G1")

@@ -9,6 +9,7 @@
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/kywritebatch.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -240,12 +241,13 @@ private slots:
         const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
         ActionModel writer(tdb.db(), listParams(QStringLiteral("P1")));
         const int before = ActionModel(tdb.db(), params).rowCount();
-        QVERIFY(writer.beginWriteBatch());
+        KyWriteBatch batch(tdb.db());
+        QVERIFY(batch.isOpen());
         QVERIFY(writer.appendRowAsChild(0, QModelIndex()));
         ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
         QVERIFY(!staged.isLoading());
         QCOMPARE(staged.rowCount(), before + 1);
-        QVERIFY(writer.finishWriteBatch(true));
+        QVERIFY(batch.commit());
     }
 };
 

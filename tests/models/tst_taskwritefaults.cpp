@@ -9,6 +9,7 @@
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kywritebatch.h"
 #include "storage/kysqlrunner.h"
 
 #include <QScopeGuard>
@@ -448,24 +449,29 @@ private slots:
         ModelUnderTest m(db, QStringLiteral("P"));
 
         QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
-        QVERIFY(m->beginWriteBatch());
-        // A check that fails must not leave the batch open for the next driver's row.
-        auto closeBatch = qScopeGuard([&] { m->finishWriteBatch(false); });
-        QVERIFY(m->checkAndMarkAsCompleted(QStringLiteral("T1")));
-        QVERIFY(!m->moveNuItemToNuProject(QStringLiteral("gone"), QStringLiteral("P")));
-        // The batch is lost already: what follows in it takes no effect and says so.
-        QVERIFY(!m->checkAndMarkAsCompleted(QStringLiteral("T2")));
-        closeBatch.dismiss();
-        QVERIFY(!m->finishWriteBatch(true));
+        {
+            // A check that fails leaves no batch open for the next driver's row.
+            KyWriteBatch batch(m->connection());
+            QVERIFY(batch.isOpen());
+            QVERIFY(m->checkAndMarkAsCompleted(QStringLiteral("T1")));
+            QVERIFY(!m->moveNuItemToNuProject(QStringLiteral("gone"), QStringLiteral("P")));
+            // The batch is lost already: what follows in it takes no effect and says so.
+            QVERIFY(!m->checkAndMarkAsCompleted(QStringLiteral("T2")));
+            QVERIFY(!batch.commit());
+            QVERIFY(!batch.errorText().isEmpty());
+        }
         QCOMPARE(failed.count(), 1);
         QCOMPARE(value(db, QStringLiteral("select count(*) from nuitems where completed_dt is null")).toInt(), 2);
         QCOMPARE(changeLog(db), QStringList());
 
-        // A batch closed without one open is no success, and leaves the next batch unharmed.
-        QVERIFY(!m->finishWriteBatch(true));
-        QVERIFY(m->beginWriteBatch());
+        // A batch committed twice: the second is no success, and leaves the next batch unharmed.
+        KyWriteBatch first(m->connection());
+        QVERIFY(first.commit());
+        QVERIFY(!first.commit());
+        KyWriteBatch batch(m->connection());
+        QVERIFY(batch.isOpen());
         QVERIFY(m->checkAndMarkAsCompleted(QStringLiteral("T1")));
-        QVERIFY(m->finishWriteBatch(true));
+        QVERIFY(batch.commit());
         QCOMPARE(changeLog(db), QStringList({ logEntry("UPDATE", "nuitems", "T1") }));
     }
 };

@@ -9,6 +9,7 @@
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kywritebatch.h"
 
 #include <QSignalSpy>
 
@@ -94,10 +95,11 @@ private slots:
         TaskAttachmentStore attachments(tdb.db());
         TaskWriter writer(tdb.db(), links, attachments);
         const quint64 before = KySqlRunner::statementCount();
-        QVERIFY(!writer.writeField(QStringLiteral("T"), QStringLiteral("name = 'x', comment"), QStringLiteral("y")));
-        QVERIFY(!writer.writeField(QStringLiteral("T"), QStringLiteral("Name"), QStringLiteral("y")));
+        QVERIFY(!writer.writeField(QStringLiteral("T"), KySeenRow::Live, QStringLiteral("name = 'x', comment"),
+                                   QStringLiteral("y")));
+        QVERIFY(!writer.writeField(QStringLiteral("T"), KySeenRow::Live, QStringLiteral("Name"), QStringLiteral("y")));
         QCOMPARE(KySqlRunner::statementCount(), before);
-        QVERIFY(writer.writeField(QStringLiteral("T"), QStringLiteral("name"), QStringLiteral("Tools'")));
+        QVERIFY(writer.writeField(QStringLiteral("T"), KySeenRow::Live, QStringLiteral("name"), QStringLiteral("Tools'")));
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select name from nuitems where uid='T'")).toString(),
                  QStringLiteral("Tools'"));
     }
@@ -136,7 +138,13 @@ private slots:
         QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
 
         if (command == QLatin1String("delete three")) {
-            QVERIFY(!writer.markDeleted(QStringList({ "T", "Z", "A" })));
+            // As the list deletes its rows: in one batch.
+            KyWriteBatch batch(db);
+            bool deleted = batch.isOpen();
+            for (const char* uid : { "T", "Z", "A" })
+                deleted = deleted && writer.markDeleted(QString::fromLatin1(uid), KySeenRow::Live);
+            QVERIFY(!deleted);
+            QVERIFY(!batch.commit());
             QVERIFY2(writer.lastErrorText().contains(QStringLiteral("refused by test")),
                      qPrintable(writer.lastErrorText()));
         } else if (command == QLatin1String("copy template")) {

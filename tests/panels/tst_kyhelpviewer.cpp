@@ -94,12 +94,12 @@ private slots:
         QTest::keyClick(focus, Qt::Key_Escape);
         QTRY_VERIFY(!viewer.isVisible());
 
-        // Opened again after the main window moved, it follows the main window.
+        // Opened again after the main window moved, it follows the main window; the
+        // page it has already is shown without loading it again.
         main.move(100, 80);
-        finished.clear();
         viewer.openViewerWithFile(QStringLiteral("shortcutsmac.html"));
-        QTRY_VERIFY_WITH_TIMEOUT(finished.size() >= 1, 60000);
-        QVERIFY(viewer.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(viewer.isVisible(), 60000);
+        QCOMPARE(viewer.size(), QSize(500, 480));
         QVERIFY2((viewer.geometry().center() - main.geometry().center()).manhattanLength() <= 6, qPrintable(QStringLiteral("%1,%2 %3,%4").arg(viewer.x()).arg(viewer.y()).arg(main.x()).arg(main.y())));
     }
 };

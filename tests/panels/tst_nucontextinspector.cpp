@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "../models/modelundertest.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -94,24 +95,16 @@ private slots:
         picker.setSelectedTaskForContextType(row, QStringLiteral("T"), QString());
         QVERIFY(picker.contextModel() != plain);
 
-        // A click on Phone in the panel: the link is in the database when the picker hears of it,
-        // the task's row is reported changed and the context's count once.
+        // A click on Phone in the panel: the link is stored, the task's row is reported
+        // changed and the library counts the task under Phone.
         TestSql::clearChangeLog(db);
-        QSignalSpy counted(&picker, &NuContextInspector::itemCountForContextUIDChanged);
+        LibraryBeside library(db);
+        QCOMPARE(library.count("cPhone"), 0);
         QSignalSpy rowChanged(tasks.model.get(), &QAbstractItemModel::dataChanged);
-        bool linkedWhenReported = false;
-        connect(&picker, &NuContextInspector::itemCountForContextUIDChanged, this, [&] {
-            linkedWhenReported
-                = TestSql::value(db, "select count(*) from nuitemcontext where itemuid='T' and contextuid='cPhone'")
-                      .toInt()
-                == 1;
-        });
         const int phone = rowOf(picker.contextModel(), "cPhone");
         QVERIFY(QMetaObject::invokeMethod(picker.view()->rootObject(), "toggle", Q_ARG(QVariant, phone),
                                           Q_ARG(QVariant, QStringLiteral("cPhone"))));
-        QVERIFY(linkedWhenReported);
-        QCOMPARE(counted.count(), 1);
-        QCOMPARE(counted.first().first().toString(), QStringLiteral("cPhone"));
+        QCOMPARE(library.count("cPhone"), 1);
         // The picker reports the row, and the change feed has it read again: only that row.
         QVERIFY(!rowChanged.isEmpty());
         for (const QList<QVariant>& changed : std::as_const(rowChanged))
@@ -128,6 +121,7 @@ private slots:
                                           Q_ARG(QVariant, QStringLiteral("cPhone"))));
         QCOMPARE(TestSql::value(db, "select count(*) from nuitemcontext where contextuid='cPhone'").toInt(), 0);
         QVERIFY(!tokenUIDs(tasks->index(row.row(), 0, row.parent())).contains(QStringLiteral("cPhone")));
+        QCOMPARE(library.count("cPhone"), 0);
     }
 
     void aReplacedTaskModelIsNotTouched_data() { TestDatabase::addDriverColumn(); }
@@ -138,22 +132,28 @@ private slots:
             task Call Anna  uid=T project='GLOBAL INBOX'
             context Home  uid=cHome
         )");
+        LibraryBeside library(tdb.db());
         NuContextInspector picker;
-        QSignalSpy counted(&picker, &NuContextInspector::itemCountForContextUIDChanged);
         {
             ModelUnderTest tasks(tdb.db(), QStringLiteral("GLOBAL INBOX"));
             picker.setModel(tasks.model.get());
             picker.setSelectedTaskForContextType(tasks->indexForUID("T"), QStringLiteral("T"), QStringLiteral("A"));
         }
-        // The task list was rebuilt and its old model is gone: the change is still reported.
+        // The task list was rebuilt and its old model is gone: a click in the panel still
+        // stores the link, and the library counts it.
         QVERIFY(!picker.model());
-        picker.contextAssignmentChanged(QStringLiteral("cHome"));
-        QCOMPARE(counted.count(), 1);
-        // Without a task model at all the same holds.
+        QCOMPARE(library.count("cHome"), 0);
+        QVERIFY(QMetaObject::invokeMethod(picker.view()->rootObject(), "toggle",
+                                          Q_ARG(QVariant, rowOf(picker.contextModel(), "cHome")),
+                                          Q_ARG(QVariant, QStringLiteral("cHome"))));
+        QCOMPARE(TestSql::value(tdb.db(), "select type from nuitemcontext where itemuid='T' and contextuid='cHome'")
+                     .toString(),
+                 QStringLiteral("A"));
+        QCOMPARE(library.count("cHome"), 1);
+        // Without a task model at all a report changes nothing and touches no model.
         NuContextInspector bare;
-        QSignalSpy bareCount(&bare, &NuContextInspector::itemCountForContextUIDChanged);
         bare.contextAssignmentChanged(QStringLiteral("cHome"));
-        QCOMPARE(bareCount.count(), 1);
+        QCOMPARE(library.count("cHome"), 1);
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include "models/dataobject.h"
 #include "panels/nupanelhost.h"
+#include "quickitems.h"
 #include "testenvironment.h"
 
 namespace {
@@ -60,7 +61,8 @@ class ContextList : public QStandardItemModel
 {
     Q_OBJECT
 public:
-    ContextList()
+    // Home, Office and Phone at these levels of the tree.
+    explicit ContextList(const QList<int>& levels = { 0, 0, 0 })
     {
         setItemRoleNames({ { Qt::UserRole + 1, "subject" }, { Qt::UserRole + 2, "isSelected" },
                            { Qt::UserRole + 3, "isSelectedImagePath" }, { Qt::UserRole + 4, "name" },
@@ -73,7 +75,7 @@ public:
             item->setData(i == 1 ? 1 : 0, Qt::UserRole + 2);
             item->setData(QString(), Qt::UserRole + 3);
             item->setData(names.at(i), Qt::UserRole + 4);
-            item->setData(0, Qt::UserRole + 5);
+            item->setData(levels.value(i), Qt::UserRole + 5);
             item->setData(false, Qt::UserRole + 6);
             item->setData(false, Qt::UserRole + 7);
             item->setData(QStringLiteral("ctx-%1").arg(i), Qt::UserRole + 8);
@@ -179,17 +181,7 @@ struct Panel
     }
     void set(const QString& name, const QVariant& value) { view->rootContext()->setContextProperty(name, value); }
     QQuickItem* root() const { return view->rootObject(); }
-    // Searches the visual tree: items made by repeaters have no object parent.
-    static QQuickItem* find(QQuickItem* from, const QString& name)
-    {
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem* child : from->childItems())
-            if (QQuickItem* hit = find(child, name))
-                return hit;
-        return nullptr;
-    }
-    QQuickItem* item(const QString& name) const { return find(root(), name); }
+    QQuickItem* item(const QString& name) const { return QuickItems::find(root(), name); }
     QVariant call(const char* method, const QVariant& arg = QVariant())
     {
         QVariant result;
@@ -441,6 +433,37 @@ private slots:
         panel.click(panel.item(QStringLiteral("role0")));
         QCOMPARE(panel.handler.calls.value(1), QStringLiteral("refresh()"));
         QVERIFY(panel.warnings.isEmpty());
+    }
+
+    // Both lists of contexts step a sub-context in by 14 pixels a level, as the library.
+    void contextListsIndentSubContexts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("rowItem");
+        QTest::newRow("context picker") << QStringLiteral("NuContextPicker.qml") << QStringLiteral("contextMark");
+        QTest::newRow("inspector") << QStringLiteral("NuCollectionDetailsInspector.qml") << QStringLiteral("contextName");
+    }
+    void contextListsIndentSubContexts()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, rowItem);
+        ContextList contexts({ 0, 1, 2 });
+        Panel panel;
+        QVERIFY(panel.load(file, { { "qtItemType", "P" } }));
+        panel.view->resize(panel.root()->size().toSize());
+        panel.view->show();
+        panel.set(QStringLiteral("contextModel"), QVariant::fromValue<QObject*>(&contexts));
+        QTRY_COMPARE(panel.item(QStringLiteral("contextList"))->property("count").toInt(), 3);
+        panel.settle();
+        QList<qreal> lefts;
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem* item = panel.item(rowItem + QString::number(i));
+            QVERIFY2(item, qPrintable(rowItem + QString::number(i)));
+            lefts << item->mapToScene(QPointF(0, 0)).x();
+        }
+        QCOMPARE(lefts.at(1) - lefts.at(0), 14.0);
+        QCOMPARE(lefts.at(2) - lefts.at(0), 28.0);
+        QVERIFY2(panel.warnings.isEmpty(), qPrintable(panel.warnings.join('\n')));
     }
 
     void inspectorSendsEditsForTheShownProject()

@@ -118,6 +118,17 @@ QStringList enabledRunControls(CloudPage* page)
     return enabled;
 }
 
+// Which of the named buttons are on.
+QStringList enabledButtons(CloudPage* page, const QStringList& names)
+{
+    QStringList enabled;
+    for (const QString& name : names) {
+        if (page->findChild<QPushButton*>(name)->isEnabled())
+            enabled << name;
+    }
+    return enabled;
+}
+
 // The program's window with its Cloud Sync page, logged in to the service, one task in the database.
 struct LoggedInWindow
 {
@@ -473,6 +484,80 @@ private slots:
                  QStringLiteral("YES"));
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
                  QStringLiteral("Local"));
+        shown.window.close();
+    }
+
+    // The account does not change under a run, which goes on with the token it read:
+    // Logout, Login and Instant Sign Up are off while it is under way, and a logout
+    // confirmed after a run has started meanwhile is refused.
+    void theAccountStaysWhileARunIsUnderWay()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        CloudPage* page = shown.page;
+        KyCloudSyncController* controller = shown.controller();
+        const QString token = m_service->tokenFor(kEmail);
+        const QStringList account { QStringLiteral("cloudLogout"), QStringLiteral("cloudLogin"),
+                                    QStringLiteral("cloudSignUp") };
+        QCOMPARE(enabledButtons(page, account), account);
+        // Slow enough that the run is still under way when the boxes have been answered.
+        m_service->setDelayMs(400);
+        QSignalSpy done(controller, &KyCloudSyncController::cloudSyncCompleted);
+        {
+            BoxAnswerer answers;
+            answers.onBox = [page](const BoxAnswerer::Seen& seen) {
+                // While the question is open, a run starts.
+                if (seen.title == QLatin1String("Logout from Cloud"))
+                    child<QPushButton>(page, "cloudSyncNow")->click();
+            };
+            child<QPushButton>(page, "cloudLogout")->click();
+            QTRY_COMPARE(answers.seen.size(), 2);
+            QCOMPARE(answers.seen.at(1).title, QStringLiteral("Cloud Sync Under Way"));
+        }
+        QVERIFY(controller->isSyncInProgress());
+        QString stored;
+        QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &stored), KyCredentialStore::Found);
+        QCOMPARE(stored, token);
+        QCOMPARE(enabledButtons(page, account), QStringList());
+
+        QVERIFY(done.wait(15000));
+        QCOMPARE(enabledButtons(page, account), account);
+        // Now the logout goes through.
+        BoxAnswerer answers;
+        child<QPushButton>(page, "cloudLogout")->click();
+        QCOMPARE(answers.seen.size(), 1);
+        QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &stored), KyCredentialStore::NotFound);
+        shown.window.close();
+    }
+
+    // A connection the service closes after reading the whole upload is told as that,
+    // and the text wraps whole on the page as the window shows it.
+    void anUnansweredUploadIsToldWhole()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        PreferencesDialog* dialog = shown.window.databaseHooks()->preferencesDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(clippedTexts(dialog).isEmpty());
+        m_service->setMode(FakeCloudService::CloseAfterReading);
+        m_service->setFailingPath(QStringLiteral("/cloud/postupdatelist.php"));
+        QSignalSpy failed(shown.controller(), &KyCloudSyncController::cloudSyncFailed);
+        child<QPushButton>(shown.page, "cloudSyncNow")->click();
+        QVERIFY(failed.wait(15000));
+        const auto uploads = m_service->requestsTo(QStringLiteral("/cloud/postupdatelist.php"));
+        QVERIFY(!uploads.isEmpty());
+        // The whole body arrived.
+        QCOMPARE(uploads.last().body.size(), uploads.last().bodySize);
+        auto* label = child<QLabel>(shown.page, "cloudLastSync");
+        QCOMPARE(label->text(),
+                 QStringLiteral("Cloud Sync Error: The local changes could not be sent. The cloud service closed the "
+                                "connection without answering the upload of %1. Nothing of it was counted as sent; it "
+                                "goes again with the next sync.")
+                     .arg(QLocale().formattedDataSize(uploads.last().bodySize)));
+        QTRY_VERIFY2(clippedTexts(dialog).isEmpty(), qPrintable(clippedTexts(dialog).join(QStringLiteral("; "))));
+        QVERIFY(label->visibleRegion().boundingRect().height() >= label->heightForWidth(label->width()));
         shown.window.close();
     }
 

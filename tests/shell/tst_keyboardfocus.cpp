@@ -2,8 +2,8 @@
 // TEST_TIMEOUT: 300
 // Where typed keys go after the row editor's pickers were used, with real clicks
 // and keys through the X server under a window manager (openbox on the test
-// display): the Authorize dialog takes what is typed, and Return saves the open
-// editor after the date picker's "Done".
+// display): the Authorize dialog takes what is typed, Return saves the open
+// editor after the date picker's "Done", and Tab passes over greyed controls.
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -18,7 +18,11 @@
 #include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskreviewbars.h"
+#include "tasklist/reschedulebar.h"
 #include "widgets/kyactionbarbutton.h"
+#include "widgets/kysearchfield.h"
+#include "widgets/kysegmentcontrol.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QApplication>
@@ -169,6 +173,59 @@ private slots:
         QTRY_VERIFY2(!e.title || !e.title->isVisible(), qPrintable(where));
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select name from nuitems where uid = 'T1'")).toString(),
                  QStringLiteral("Renamed"));
+    }
+
+    // Tab from the search field walks the pane's controls and passes over the reschedule
+    // bar while no task is chosen (every date of it greyed); with a task chosen the
+    // same walk stops on it.
+    void tabPassesOverTheGreyedRescheduleBar()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.setGeometry(60, 60, 1000, 650);
+        window.goToProject(QStringLiteral("pH"));
+        window.show();
+        QVERIFY(WindowManager::waitUntilActive(&window));
+        KySegmentControl* reschedule = window.actionDock()->reviewBars()->rescheduleBar()->segmentControl();
+        KySearchField* search = window.actionDock()->searchField();
+        QVERIFY(reschedule->isVisible() && reschedule->count() > 0);
+        NuActionTreeWidget* tree = window.taskTree();
+
+        // The stops of Tab from the search field until it comes back there (or 30 presses).
+        const auto tabStops = [&] {
+            QList<QWidget*> stops;
+            search->setFocus(Qt::OtherFocusReason);
+            if (!QTest::qWaitFor([search] { return search->hasFocus(); }))
+                return stops;
+            for (int i = 0; i < 30; ++i) {
+                QWidget* before = QApplication::focusWidget();
+                if (!WindowManager::pressKey(QStringLiteral("Tab")))
+                    break;
+                // Focus may stay put at the last stop; the checks below read where it is.
+                (void)QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 1000);
+                QWidget* now = QApplication::focusWidget();
+                if (!now || now == search || now == before)
+                    break;
+                stops << now;
+            }
+            return stops;
+        };
+
+        tree->setCurrentIndex(QModelIndex());
+        tree->clearSelection();
+        for (int i = 0; i < reschedule->count(); ++i)
+            QVERIFY(!reschedule->segmentEnabled(i));
+        const QList<QWidget*> greyed = tabStops();
+        QVERIFY(!greyed.isEmpty());
+        QVERIFY(!greyed.contains(reschedule));
+        for (QWidget* stop : greyed)
+            QVERIFY2(stop->isEnabled(), stop->metaObject()->className());
+
+        auto* tasks = qobject_cast<ActionModel*>(tree->model());
+        tree->setCurrentIndex(tasks->indexForUID(QStringLiteral("T1")));
+        QTRY_VERIFY(reschedule->segmentEnabled(0));
+        QVERIFY(tabStops().contains(reschedule));
     }
 };
 

@@ -1,5 +1,6 @@
 // TEST_TIMEOUT: 300
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testsql.h"
 #include "testenvironment.h"
@@ -496,7 +497,8 @@ private slots:
         ActionModel* before = window.actionDock()->actionModel();
         QVERIFY(before);
         const int rows = before->rowCount(QModelIndex());
-        QSignalSpy counted(window.actionDock(), &NuActionDockWidget::itemCountInListChanged);
+        const ProjectModel* library = window.projectDock()->projectModel();
+        QCOMPARE(LibraryBeside::countIn(library, QStringLiteral("GLOBAL INBOX")), rows);
         QSignalSpy firstRunEnded(window.actionDock(), &NuActionDockWidget::deactivateFirstRun);
 
         window.addActionAct->trigger();
@@ -506,7 +508,7 @@ private slots:
         const QModelIndex added = model->index(rows, 0, QModelIndex());
         QCOMPARE(added.data().toString(), QStringLiteral("untitled"));
         QCOMPARE(window.actionDock()->actionTreeWidget()->currentIndex().row(), rows);
-        QCOMPARE(counted.count(), 1);
+        QCOMPARE(LibraryBeside::countIn(library, QStringLiteral("GLOBAL INBOX")), rows + 1);
         QCOMPARE(firstRunEnded.count(), 1);
         QVERIFY(!window.firstRun()->overlayActive());
 

@@ -3,6 +3,7 @@
 // Edit menu's state by focus, the Duplicate command, going to a list by its
 // identifier and the recount after a task changed.
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "modalanswerer.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -16,6 +17,7 @@
 #include "models/projectmodel.h"
 #include "shell/kyattachmentopener.h"
 #include "shell/mainwindow.h"
+#include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "platform/kyappbadge.h"
@@ -342,8 +344,9 @@ private slots:
         }
     }
 
-    // A changed task's project and its plainly linked contexts are counted again,
-    // contexts linked in a role are not; the badge follows, also without a task.
+    // A task changed through the program (here a write as a sync partner's arrives,
+    // and a delete as Redo makes it): its project and every context it is linked to,
+    // in a role too, show the new count, and so does the badge.
     void recountAfterATaskChanged()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
@@ -359,31 +362,33 @@ private slots:
         QSettings().setValue(QStringLiteral("appIconBadge"), 3);
         MainWindow window;
         ProjectModel* library = window.projectDock()->projectModel();
-        auto count = [library](const char* uid) {
-            return library->indexForUID(QString::fromLatin1(uid)).siblingAtColumn(ProjectItem::CountColumn).data().toInt();
-        };
+        auto count = [library](const char* uid) { return LibraryBeside::countIn(library, QString::fromLatin1(uid)); };
         QCOMPARE(count("pB"), 1);
         QCOMPARE(count("cPlain"), 1);
-        // The role link counts for its context too; only the recount leaves it out.
+        // The role link counts for its context too.
         QCOMPARE(count("cRole"), 1);
+        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("1"));
+        const auto write = [](const QString& sql, const QVariantList& values) {
+            return KySqlRunner().write(sql, values, QStringLiteral("UPDATE"), QStringLiteral("nuitems"),
+                                       values.last().toString());
+        };
 
-        // Done elsewhere (as a sync partner would): the counts are stale until asked.
-        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set completed_dt=? where uid=?"),
-                              { QStringLiteral("2026-01-01 10:00:00 +0000"), QStringLiteral("T") }));
-        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("delete from nuitems where uid=?"), { QStringLiteral("I") }));
-        window.itemCountInCurrentListChanged(QStringLiteral("T"));
+        QVERIFY(write(QStringLiteral("update nuitems set completed_dt=? where uid=?"),
+                      { QStringLiteral("2026-01-01 10:00:00 +0000"), QStringLiteral("T") }));
         QCOMPARE(count("pB"), 0);
         QCOMPARE(count("cPlain"), 0);
-        QCOMPARE(count("cRole"), 1);
-        // The Inbox is the current row: counted again, and the badge shows it.
+        QCOMPARE(count("cRole"), 0);
+        // The Inbox is the current row: its task deleted, counted again, and the badge shows it.
+        window.actionDock()->deleteItemWithUID(QStringLiteral("I"));
         QCOMPARE(count("GLOBAL INBOX"), 0);
         QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("0"));
 
-        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
-                              { QStringLiteral("GLOBAL INBOX"), QStringLiteral("T") }));
-        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set completed_dt=null where uid=?"),
-                              { QStringLiteral("T") }));
-        window.itemCountInCurrentListChanged(QString());
+        QVERIFY(write(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
+                      { QStringLiteral("GLOBAL INBOX"), QStringLiteral("T") }));
+        QCOMPARE(count("GLOBAL INBOX"), 0);
+        QVERIFY(write(QStringLiteral("update nuitems set completed_dt=null where uid=?"), { QStringLiteral("T") }));
+        QCOMPARE(count("GLOBAL INBOX"), 1);
+        QCOMPARE(count("cRole"), 1);
         QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("1"));
     }
 };

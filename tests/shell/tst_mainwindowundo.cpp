@@ -64,11 +64,10 @@ private slots:
         QVERIFY(giveFocus(&window, tree));
         QCOMPARE(libraryCount(window, QStringLiteral("GLOBAL INBOX")), 2);
 
-        // What the tree does on Delete: the write, then the record.
-        QVERIFY(window.actionDock()->actionModel()->checkAndMarkAsDeleted(QStringLiteral("T1")));
-        emit tree->undoableActionTriggered(new UndoRedoObject(KyUndoRecord::taskDeleted(QStringLiteral("T1")), tree));
-        window.reloadCurrentProjectSelection();
-        window.itemCountInCurrentListChanged(QStringLiteral("T1"));
+        // Delete on the current row, as the user gives it.
+        tree->setCurrentIndex(window.actionDock()->actionModel()->indexForUID(QStringLiteral("T1")));
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(column(tdb.db(), QStringLiteral("deleted_flag"), QStringLiteral("T1")).toInt(), 1);
         QCOMPARE(shownUids(window), QStringList{ "T0" });
         QCOMPARE(libraryCount(window, QStringLiteral("GLOBAL INBOX")), 1);
         QVERIFY(window.undoAct->isEnabled());

@@ -5,7 +5,7 @@
 #include "testenvironment.h"
 
 #include "shell/kydroptargetwindow.h"
-#include "shell/kywindowplacement.h"
+#include "panels/kywindowplacement.h"
 #include "shell/mainwindow.h"
 
 #include <QScreen>

@@ -172,12 +172,12 @@ private slots:
             });
             // Nothing yet: the outer transaction is still open.
             inner = inner && feed.batches.isEmpty();
-            return inner && links.remove(QStringLiteral("cPhone"), QStringLiteral("T1"), QString())
-                && links.add(QStringLiteral("cErrands"), QStringLiteral("T2"), QString())
+            return inner && links.remove(QStringLiteral("cPhone"), QStringLiteral("T1"), QString(), KySeenRow::Live)
+                && links.add(QStringLiteral("cErrands"), QStringLiteral("T2"), QString(), KySeenRow::Live)
                 && runner.write(QStringLiteral("insert into nuitems (uid, nuprojects_uid, name) values (?, ?, ?)"),
                                 { "T3", "GLOBAL INBOX", "New" }, QStringLiteral("INSERT"), kTasks,
                                 QStringLiteral("T3"))
-                && links.add(QStringLiteral("cPhone"), QStringLiteral("T3"), QString())
+                && links.add(QStringLiteral("cPhone"), QStringLiteral("T3"), QString(), KySeenRow::Live)
                 && runner.write(QStringLiteral("delete from nuitems where uid=?"), { "T2" },
                                 QStringLiteral("DELETE"), kTasks, QStringLiteral("T2"));
         });
@@ -207,7 +207,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         FeedRecorder feed;
-        QVERIFY(TaskContextLinks(tdb.db()).add(QStringLiteral("cErrands"), QStringLiteral("T1"), QString()));
+        QVERIFY(TaskContextLinks(tdb.db()).add(QStringLiteral("cErrands"), QStringLiteral("T1"), QString(), KySeenRow::Live));
         QCOMPARE(feed.batches.size(), 1);
         QCOMPARE(feed.lines(0).size(), 1);
         QVERIFY2(feed.lines(0).at(0).endsWith(QStringLiteral(" [T1: pH>pH cDesk,cPhone>cDesk,cErrands,cPhone]")),
@@ -226,15 +226,16 @@ private slots:
         QVERIFY(!runner.transaction([&] {
             return runner.write(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"), { "pW", "T1" },
                                 kUpdate, kTasks, QStringLiteral("T1"))
-                && TaskContextLinks(tdb.db()).add(QStringLiteral("cErrands"), QStringLiteral("T1"), QString())
+                && TaskContextLinks(tdb.db()).add(QStringLiteral("cErrands"), QStringLiteral("T1"), QString(), KySeenRow::Live)
                 && false;
         }));
-        // An inner write refused (no such row) rolls the outer one back.
+        // An inner write refused (no such row) rolls the outer one back, even
+        // when the caller drops the results.
         QVERIFY(!runner.transaction([&] {
-            runner.write(QStringLiteral("update nuitems set name=? where uid=?"), { "x", "T1" }, kUpdate, kTasks,
-                         QStringLiteral("T1"));
-            runner.write(QStringLiteral("update nuitems set name=? where uid=?"), { "x", "nobody" }, kUpdate, kTasks,
-                         QStringLiteral("nobody"));
+            static_cast<void>(runner.write(QStringLiteral("update nuitems set name=? where uid=?"), { "x", "T1" },
+                                           kUpdate, kTasks, QStringLiteral("T1")));
+            static_cast<void>(runner.write(QStringLiteral("update nuitems set name=? where uid=?"), { "x", "nobody" },
+                                           kUpdate, kTasks, QStringLiteral("nobody")));
             return true;
         }));
         // A write that may change nothing and changed nothing.

@@ -7,6 +7,7 @@
 #include "storage/kydberrornotifier.h"
 #include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kywritebatch.h"
 
 #include <QHostInfo>
 #include <QSemaphore>
@@ -14,6 +15,8 @@
 #include <QSqlDatabase>
 #include <QTest>
 #include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -226,12 +229,12 @@ private slots:
 
         // An inner failure the caller ignores still rolls back everything, reported once.
         const bool ok = runner.transaction([&] {
-            runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
-                       { QStringLiteral("n1"), QStringLiteral("one") });
-            runner.transaction([&] {
+            static_cast<void>(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                                         { QStringLiteral("n1"), QStringLiteral("one") }));
+            static_cast<void>(runner.transaction([&] {
                 return runner.run(QStringLiteral("insert into no_such_table (uid) values (?)"),
                                   { QStringLiteral("n2") });
-            });
+            }));
             return true;
         });
         QVERIFY(!ok);
@@ -240,8 +243,8 @@ private slots:
 
         // The caller's own refusal rolls back without a database error to show.
         QVERIFY(!runner.transaction([&] {
-            runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
-                       { QStringLiteral("n3"), QStringLiteral("three") });
+            static_cast<void>(runner.run(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"),
+                                         { QStringLiteral("n3"), QStringLiteral("three") }));
             return false;
         }));
         QCOMPARE(spy.count(), 1);
@@ -345,12 +348,13 @@ private slots:
                     other.setDatabaseName(path);
                     if (other.open()) {
                         KySqlRunner runner(other);
-                        runner.transaction([&] {
-                            runner.run(QStringLiteral("insert into nuitems (uid, name) values ('h', 'held')"));
+                        static_cast<void>(runner.transaction([&] {
+                            const bool inserted =
+                                runner.run(QStringLiteral("insert into nuitems (uid, name) values ('h', 'held')"));
                             locked.release();
                             QThread::msleep(700);
-                            return true;
-                        });
+                            return inserted;
+                        }));
                     } else {
                         locked.release();
                     }
@@ -378,10 +382,12 @@ private slots:
     void closedConnectionForgetsItsTransaction()
     {
         {
+            // Still open when the database closes: made before it, gone after it.
+            std::optional<KyWriteBatch> batch;
             MERIVON_TEST_DATABASE_ON(first, "sqlite");
-            KySqlRunner runner;
-            QVERIFY(runner.openTransaction());
-            QVERIFY(runner.inTransaction());
+            batch.emplace(first.db());
+            QVERIFY(batch->isOpen());
+            QVERIFY(KySqlRunner().inTransaction());
         }
         MERIVON_TEST_DATABASE_ON(second, "sqlite");
         KySqlRunner runner;
@@ -404,7 +410,7 @@ private slots:
         KySqlRunner runner;
         const quint64 before = KySqlRunner::statementCount();
         runner.value(QStringLiteral("select count(*) from nuitems"));
-        runner.run(QStringLiteral("update nuitems set name=name where uid=?"), { QStringLiteral("none") });
+        QVERIFY(runner.run(QStringLiteral("update nuitems set name=name where uid=?"), { QStringLiteral("none") }));
         QCOMPARE(KySqlRunner::statementCount(), before + 2);
     }
 

@@ -5,8 +5,8 @@
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kywritebatch.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -42,46 +42,78 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         KySqlRunner runner(db);
-        auto closeAll = qScopeGuard([&] {
-            while (runner.inTransaction())
-                runner.closeTransaction(false);
-        });
 
-        // Closed with commit: the rows and their log rows stay.
-        QVERIFY(runner.openTransaction());
-        QVERIFY(runner.inTransaction());
-        QVERIFY(addTask(runner, QStringLiteral("a")));
-        // A nested span (and a callback transaction) joins the outer one.
-        QVERIFY(runner.openTransaction());
-        QVERIFY(runner.transaction([&] { return addTask(runner, QStringLiteral("b")); }));
-        QVERIFY(runner.closeTransaction(true));
-        QVERIFY(runner.inTransaction());
-        QVERIFY(runner.closeTransaction(true));
-        QVERIFY(!runner.inTransaction());
+        // Committed: the rows and their log rows stay.
+        {
+            KyWriteBatch outer(db);
+            QVERIFY(outer.isOpen());
+            QVERIFY(runner.inTransaction());
+            QVERIFY(addTask(runner, QStringLiteral("a")));
+            // A nested batch (and a callback transaction) joins the outer one.
+            KyWriteBatch inner(db);
+            QVERIFY(runner.transaction([&] { return addTask(runner, QStringLiteral("b")); }));
+            QVERIFY(inner.commit());
+            QVERIFY(runner.inTransaction());
+            QVERIFY(outer.commit());
+            QVERIFY(!runner.inTransaction());
+        }
         QCOMPARE(count(db, QStringLiteral("select count(*) from nuitems where uid in ('a', 'b')")), 2);
         QCOMPARE(count(db, QStringLiteral("select count(*) from nusynclog")), 2);
 
-        // Closed without commit: nothing of it stays, nothing is announced.
+        // Rolled back, or left without commit: nothing of it stays, nothing is announced.
         QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
-        QVERIFY(runner.openTransaction());
-        QVERIFY(addTask(runner, QStringLiteral("c")));
-        QVERIFY(!runner.closeTransaction(false));
+        {
+            KyWriteBatch batch(db);
+            QVERIFY(addTask(runner, QStringLiteral("c")));
+            batch.rollback();
+            QVERIFY(!runner.inTransaction());
+        }
+        {
+            KyWriteBatch batch(db);
+            QVERIFY(addTask(runner, QStringLiteral("c")));
+        }
+        QVERIFY(!runner.inTransaction());
         QCOMPARE(count(db, QStringLiteral("select count(*) from nuitems where uid='c'")), 0);
         QCOMPARE(failed.count(), 0);
 
-        // A failed statement inside: closing with commit still rolls back, announced once.
-        QVERIFY(runner.openTransaction());
-        QVERIFY(addTask(runner, QStringLiteral("d")));
-        QVERIFY(!runner.write(QStringLiteral("update nuitems set name='x' where uid=?"), { QStringLiteral("gone") },
-                              QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("gone")));
-        QVERIFY(!runner.closeTransaction(true));
+        // A nested batch left without commit takes the whole group back, though the
+        // outer one commits, and though nothing failed.
+        {
+            KyWriteBatch outer(db);
+            QVERIFY(addTask(runner, QStringLiteral("e")));
+            {
+                KyWriteBatch inner(db);
+                QVERIFY(addTask(runner, QStringLiteral("f")));
+            }
+            QVERIFY(runner.inTransaction());
+            QVERIFY(!outer.commit());
+        }
+        // The same inside a callback transaction.
+        QVERIFY(!runner.transaction([&] {
+            KyWriteBatch inner(db);
+            return addTask(runner, QStringLiteral("e"));
+        }));
+        QCOMPARE(count(db, QStringLiteral("select count(*) from nuitems where uid in ('e', 'f')")), 0);
+        QCOMPARE(failed.count(), 0);
+
+        // A failed statement inside: the commit still rolls back, announced once.
+        {
+            KyWriteBatch batch(db);
+            QVERIFY(addTask(runner, QStringLiteral("d")));
+            QVERIFY(!runner.write(QStringLiteral("update nuitems set name='x' where uid=?"), { QStringLiteral("gone") },
+                                  QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("gone")));
+            QVERIFY(!batch.commit());
+            QVERIFY(!batch.errorText().isEmpty());
+        }
         QCOMPARE(count(db, QStringLiteral("select count(*) from nuitems where uid='d'")), 0);
         QCOMPARE(count(db, QStringLiteral("select count(*) from nusynclog")), 2);
         QCOMPARE(failed.count(), 1);
 
-        // Closing what was never opened is no success.
-        QVERIFY(!runner.closeTransaction(true));
-        closeAll.dismiss();
+        // Ending a batch twice is no success the second time.
+        KyWriteBatch once(db);
+        QVERIFY(once.commit());
+        QVERIFY(!once.commit());
+        QVERIFY(!runner.inTransaction());
     }
 };
 

@@ -1,13 +1,22 @@
+// TEST_TIMEOUT: 300
 // Two instances of the program on one database: the test itself and a child
 // program (modelwriter serve) that opens the same database from the same
 // stored settings and writes through the models on its own connection.
 
 #include "models/actionmodel.h"
+#include "models/collectionfields.h"
+#include "models/contextmodel.h"
+#include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kywritebatch.h"
+#include "fixturetree.h"
+#include "otherconnection.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "testsql.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -105,6 +114,68 @@ std::unique_ptr<ActionModel> projectList(const QString& projectUID)
                                          0, 5);
 }
 
+// What this instance shows when the other one changes a row behind its back.
+const char* const kShown = R"(
+project Shown  uid=pS
+  task Kept  uid=K
+    link cHome
+  task Parent  uid=K2
+  task Done  uid=D  completed
+  task Binned  uid=Bn  deleted
+project Elsewhere  uid=pE
+context Home  uid=cHome
+context Work  uid=cWork
+)";
+
+// Every row a write could touch, in a fixed order.
+QList<QVariantList> storedRows(QSqlDatabase db)
+{
+    QList<QVariantList> rows;
+    for (const char* sql : { "select * from nuitems order by uid", "select * from nuprojects order by uid",
+                             "select * from nucontexts order by uid", "select * from nuitemcontext order by uid",
+                             "select * from nuattachments order by uid", "select * from nusynclog order by id" }) {
+        rows << QVariantList{ QString::fromLatin1(sql) };
+        rows += TestSql::rows(db, QString::fromLatin1(sql));
+    }
+    return rows;
+}
+
+// The other instance's change of a row, as its commands leave it.
+enum class Elsewhere { Trash, Restore, Purge };
+
+bool changeElsewhere(QSqlDatabase other, Elsewhere change, const QString& table, const QString& uid)
+{
+    switch (change) {
+    case Elsewhere::Trash:
+        return TestSql::exec(other, QStringLiteral("update %1 set deleted_flag=1 where uid=?").arg(table), { uid });
+    case Elsewhere::Restore:
+        return TestSql::exec(other, QStringLiteral("update %1 set deleted_flag=0 where uid=?").arg(table), { uid });
+    case Elsewhere::Purge:
+        // Emptied from the Trash (or removed by a sync), with what belongs to it.
+        return (table != QLatin1String("nuitems")
+                || (TestSql::exec(other, QStringLiteral("delete from nuitemcontext where itemuid=?"), { uid })
+                    && TestSql::exec(other, QStringLiteral("delete from nuattachments where itemuid=?"), { uid })))
+            && TestSql::exec(other, QStringLiteral("delete from %1 where uid=?").arg(table), { uid });
+    }
+    return false;
+}
+
+// The writes a user aims at a row of a list, the library, a picker or an inspector.
+enum class Stale {
+    CheckBox, Complete, Reopen, Rename, Flag, Level, Reschedule, MoveToProject, MoveBelowTask, Delete,
+    AssignContext, RemoveContext, Attach, LibraryMove, Restore, RestoreItem, DropOutOfTrash, PickContext,
+    RenameProject, FlagProject, ProjectField, MoveProject, DeleteProject, RenameContext, DeleteContext
+};
+
+int pickerRow(const ContextModel& picker, const QString& contextUID)
+{
+    for (int row = 0; row < picker.rowCount(); ++row) {
+        if (picker.data(picker.index(row, 0), ContextModel::UidRole).toString() == contextUID)
+            return row;
+    }
+    return -1;
+}
+
 int logRows()
 {
     return KySqlRunner().value(QStringLiteral("select count(*) from nusynclog")).toInt();
@@ -130,6 +201,10 @@ private slots:
     void writeSucceedsWhileAnotherInstanceReads();
     void editOfTaskDeletedElsewhereFails_data();
     void editOfTaskDeletedElsewhereFails();
+    void staleWriteIsRefused_data();
+    void staleWriteIsRefused();
+    void seenRowStaysAsSeenUntilCommit_data() { TestDatabase::addDriverColumn(); }
+    void seenRowStaysAsSeenUntilCommit();
 };
 
 void TestTwoInstances::initTestCase()
@@ -381,6 +456,243 @@ void TestTwoInstances::editOfTaskDeletedElsewhereFails()
     QCOMPARE(refused.count(), 1);
     QVERIFY(!refused.at(0).at(0).toString().isEmpty());
     QVERIFY(!runner.exists(QStringLiteral("select 1 from nuitems where uid=?"), { uid }));
+}
+
+void TestTwoInstances::staleWriteIsRefused_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<int>("write");
+    QTest::addColumn<QString>("list");   // what this instance shows: a list, or the library
+    QTest::addColumn<QString>("table");  // the row the other instance changes
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("message"); // a part of the refusal shown
+    const QString trashed = QStringLiteral("moved to the Trash meanwhile");
+    const QString restored = QStringLiteral("taken out of the Trash meanwhile");
+    const QString gone = QStringLiteral("not found");
+    const struct
+    {
+        const char* name;
+        Stale write;
+        const char* list;
+        const char* table;
+        const char* uid;
+        Elsewhere change;
+    } rows[] = {
+        // Shown live, trashed meanwhile.
+        { "check box", Stale::CheckBox, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "complete", Stale::Complete, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "reopen", Stale::Reopen, "GLOBAL COMPLETED", "nuitems", "D", Elsewhere::Trash },
+        { "rename", Stale::Rename, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "flag", Stale::Flag, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "level", Stale::Level, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "reschedule", Stale::Reschedule, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "move to project", Stale::MoveToProject, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "move below a task", Stale::MoveBelowTask, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "move below a trashed task", Stale::MoveBelowTask, "pS", "nuitems", "K2", Elsewhere::Trash },
+        { "delete", Stale::Delete, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "assign context", Stale::AssignContext, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "assign a trashed context", Stale::AssignContext, "pS", "nucontexts", "cWork", Elsewhere::Trash },
+        { "remove context", Stale::RemoveContext, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "attach", Stale::Attach, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "drag onto a project", Stale::LibraryMove, "pS", "nuitems", "K", Elsewhere::Trash },
+        { "drag onto a trashed project", Stale::LibraryMove, "pS", "nuprojects", "pE", Elsewhere::Trash },
+        { "pick a trashed context", Stale::PickContext, "pS", "nucontexts", "cWork", Elsewhere::Trash },
+        // Shown in the Trash, taken out meanwhile.
+        { "restore", Stale::Restore, "GLOBAL DELETED", "nuitems", "Bn", Elsewhere::Restore },
+        { "restore item", Stale::RestoreItem, "GLOBAL DELETED", "nuitems", "Bn", Elsewhere::Restore },
+        { "drag out of the trash", Stale::DropOutOfTrash, "GLOBAL DELETED", "nuitems", "Bn", Elsewhere::Restore },
+        { "rename in the trash", Stale::Rename, "GLOBAL DELETED", "nuitems", "Bn", Elsewhere::Restore },
+        // Removed for good meanwhile.
+        { "check box, emptied", Stale::CheckBox, "pS", "nuitems", "K", Elsewhere::Purge },
+        { "flag, emptied", Stale::Flag, "pS", "nuitems", "K", Elsewhere::Purge },
+        { "delete, emptied", Stale::Delete, "pS", "nuitems", "K", Elsewhere::Purge },
+        { "assign context, emptied", Stale::AssignContext, "pS", "nuitems", "K", Elsewhere::Purge },
+        { "remove context, emptied", Stale::RemoveContext, "pS", "nuitems", "K", Elsewhere::Purge },
+        { "attach, emptied", Stale::Attach, "pS", "nuitems", "K", Elsewhere::Purge },
+        { "pick context, emptied", Stale::PickContext, "pS", "nuitems", "K", Elsewhere::Purge },
+        { "restore, emptied", Stale::Restore, "GLOBAL DELETED", "nuitems", "Bn", Elsewhere::Purge },
+        { "restore item, emptied", Stale::RestoreItem, "GLOBAL DELETED", "nuitems", "Bn", Elsewhere::Purge },
+        // The library's rows, trashed or removed meanwhile.
+        { "rename project", Stale::RenameProject, "library", "nuprojects", "pE", Elsewhere::Trash },
+        { "flag project", Stale::FlagProject, "library", "nuprojects", "pE", Elsewhere::Trash },
+        { "project field", Stale::ProjectField, "library", "nuprojects", "pE", Elsewhere::Trash },
+        // Elsewhere below Shown.
+        { "move project", Stale::MoveProject, "library", "nuprojects", "pE", Elsewhere::Trash },
+        { "move below a trashed project", Stale::MoveProject, "library", "nuprojects", "pS", Elsewhere::Trash },
+        { "delete project", Stale::DeleteProject, "library", "nuprojects", "pE", Elsewhere::Trash },
+        { "rename context", Stale::RenameContext, "library", "nucontexts", "cWork", Elsewhere::Trash },
+        { "delete context", Stale::DeleteContext, "library", "nucontexts", "cWork", Elsewhere::Trash },
+        { "rename project, removed", Stale::RenameProject, "library", "nuprojects", "pE", Elsewhere::Purge },
+    };
+    for (const QString& driver : TestDatabase::drivers()) {
+        for (const auto& row : rows) {
+            const QString message = row.change == Elsewhere::Purge ? gone
+                : row.change == Elsewhere::Restore                ? restored
+                                                                  : trashed;
+            QTest::addRow("%s %s", qPrintable(driver), row.name)
+                << driver << int(row.write) << QString::fromLatin1(row.list) << QString::fromLatin1(row.table)
+                << QString::fromLatin1(row.uid) << int(row.change) << message;
+        }
+    }
+}
+
+// This instance shows a row; the other one trashes, restores or removes it (or a
+// row the write also aims at). The write then stores nothing at all, no
+// change-log row included, says why, and answers false, so no undo step is made.
+void TestTwoInstances::staleWriteIsRefused()
+{
+    QFETCH(QString, driver);
+    QFETCH(int, write);
+    QFETCH(QString, list);
+    QFETCH(QString, table);
+    QFETCH(QString, uid);
+    QFETCH(int, change);
+    QFETCH(QString, message);
+    TestDatabase tdb;
+    QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+    MERIVON_FIXTURE(tdb.db(), kShown);
+    const bool library = list == QLatin1String("library");
+    std::unique_ptr<ActionModel> shown = projectList(library ? QStringLiteral("pS") : list);
+    ProjectModel projects(tdb.db(), QString(), QString(), 5);
+    // The task the write is aimed at, as the list shows it.
+    const QString task = list == QLatin1String("GLOBAL DELETED") ? QStringLiteral("Bn")
+        : list == QLatin1String("GLOBAL COMPLETED")              ? QStringLiteral("D")
+                                                                 : QStringLiteral("K");
+    const QModelIndex row = shown->indexForUID(task);
+    QVERIFY2(library || row.isValid(), qPrintable(task));
+    ContextModel picker(tdb.db(), task, QString());
+    const QModelIndex projectRow = projects.indexForUID(QStringLiteral("pE"));
+    const QModelIndex contextRow = projects.indexForUID(QStringLiteral("cWork"));
+    QVERIFY(projectRow.isValid() && contextRow.isValid());
+
+    {
+        OtherConnection other(tdb, QStringLiteral("elsewhere"));
+        QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+        QVERIFY(changeElsewhere(other.db(), Elsewhere(change), table, uid));
+    }
+    const QList<QVariantList> before = storedRows(tdb.db());
+    QSignalSpy refused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+
+    bool ok = true;
+    switch (Stale(write)) {
+    case Stale::CheckBox:
+        ok = shown->setData(row.siblingAtColumn(ActionModel::ColCompletedDt),
+                            QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC), Qt::EditRole);
+        break;
+    case Stale::Complete:
+        ok = shown->checkAndMarkAsCompleted(task);
+        break;
+    case Stale::Reopen:
+        ok = shown->uncompleteItem(task);
+        break;
+    case Stale::Rename:
+        ok = shown->setData(row.siblingAtColumn(ActionModel::ColName), QStringLiteral("written meanwhile"),
+                            Qt::EditRole);
+        break;
+    case Stale::Flag:
+        ok = shown->setData(row.siblingAtColumn(ActionModel::ColFlagged), 1, Qt::EditRole);
+        break;
+    case Stale::Level:
+        ok = shown->setData(row.siblingAtColumn(ActionModel::ColProtectionLevel), 2, Qt::EditRole);
+        break;
+    case Stale::Reschedule:
+        ok = shown->setReviewDateForUID(QDateTime(QDate(2027, 3, 1), QTime(8, 0), Qt::UTC), task);
+        break;
+    case Stale::MoveToProject:
+        ok = shown->moveNuItemToNuProject(task, QStringLiteral("pE"));
+        break;
+    case Stale::MoveBelowTask:
+        ok = shown->setSuperUIDForUID(shown->indexForUID(QStringLiteral("K2")), task);
+        break;
+    case Stale::Delete:
+        ok = shown->removeRows(row.row(), 1, row.parent());
+        break;
+    case Stale::AssignContext:
+        ok = shown->addContextToUID(QStringLiteral("cWork"), task, QString());
+        break;
+    case Stale::RemoveContext:
+        ok = shown->removeContextFromUID(QStringLiteral("cHome"), task, QString());
+        break;
+    case Stale::Attach:
+        ok = shown->addAttachmentToUID(QStringLiteral("https://example.org/plan"), task);
+        break;
+    case Stale::LibraryMove:
+        ok = projects.moveNuItemToNuProject(task, shown->seenState(task), QStringLiteral("pE"), true, false);
+        break;
+    case Stale::Restore:
+        ok = shown->undeleteItem(task);
+        break;
+    case Stale::RestoreItem:
+        ok = shown->restoreFromTrash(task);
+        break;
+    case Stale::DropOutOfTrash:
+        ok = projects.moveNuItemToNuProject(task, shown->seenState(task), QStringLiteral("pE"), true, true);
+        break;
+    case Stale::PickContext: {
+        const int at = pickerRow(picker, QStringLiteral("cWork"));
+        QVERIFY(at >= 0);
+        picker.switchSelectionOnItem(at);
+        ok = picker.data(picker.index(at, 0), ContextModel::IsSelectedRole).toBool();
+        break;
+    }
+    case Stale::RenameProject:
+        ok = projects.setData(projectRow, QStringLiteral("written meanwhile"), Qt::EditRole);
+        break;
+    case Stale::FlagProject:
+        ok = projects.setData(projectRow.siblingAtColumn(ProjectItem::FlaggedColumn), QStringLiteral("1"),
+                              Qt::EditRole);
+        break;
+    case Stale::ProjectField:
+        ok = CollectionFields(KySqlRunner(tdb.db()))
+                 .writeField(QStringLiteral("nuprojects"), QStringLiteral("category"), QStringLiteral("x"),
+                             QStringLiteral("pE"));
+        break;
+    case Stale::MoveProject:
+        ok = projects.moveNuProjectToNuProject(projectRow, QString(), QStringLiteral("pE"), QStringLiteral("pS"));
+        break;
+    case Stale::DeleteProject:
+        ok = projects.removeRows(projectRow.row(), 1, projectRow.parent());
+        break;
+    case Stale::RenameContext:
+        ok = projects.setData(contextRow, QStringLiteral("written meanwhile"), Qt::EditRole);
+        break;
+    case Stale::DeleteContext:
+        ok = projects.removeRows(contextRow.row(), 1, contextRow.parent());
+        break;
+    }
+    QVERIFY2(!ok, "a write aimed at a row another instance changed reported success");
+    QCOMPARE(storedRows(tdb.db()), before);
+    QCOMPARE(refused.count(), 1);
+    const QString said = refused.at(0).at(0).toString();
+    QVERIFY2(said.contains(message), qPrintable(said));
+}
+
+// The check of a row as seen holds until the write's transaction ends: another
+// program that trashes the task meanwhile waits for it, and then finds the
+// attachment in place.
+void TestTwoInstances::seenRowStaysAsSeenUntilCommit()
+{
+    QFETCH(QString, driver);
+    TestDatabase tdb;
+    QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+    MERIVON_FIXTURE(tdb.db(), kShown);
+    std::unique_ptr<ActionModel> shown = projectList(QStringLiteral("pS"));
+    OtherConnection other(tdb, QStringLiteral("elsewhere"));
+    QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+    // The other program waits a moment for a lock, then gives up.
+    QVERIFY(TestSql::exec(other.db(), driver == QLatin1String("postgres") ? QStringLiteral("set lock_timeout = 300")
+                                                                          : QStringLiteral("pragma busy_timeout = 300")));
+    const QString trash = QStringLiteral("update nuitems set deleted_flag=1 where uid='K'");
+    {
+        KyWriteBatch batch(tdb.db());
+        QVERIFY(batch.isOpen());
+        QVERIFY(shown->addAttachmentToUID(QStringLiteral("https://example.org/plan"), QStringLiteral("K")));
+        QVERIFY2(!TestSql::exec(other.db(), trash), "the task was trashed while a write aimed at it was open");
+        QVERIFY(batch.commit());
+    }
+    QVERIFY(TestSql::exec(other.db(), trash));
+    QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuattachments where itemuid='K'")).toInt(), 1);
 }
 
 MERIVON_TEST_MAIN(TestTwoInstances)

@@ -20,7 +20,8 @@ CloudSyncRun CloudSyncRun::of(KyCloudSyncController& controller, bool fullPush, 
         controller.requestFullPushSyncWithCloud();
     else
         controller.requestSyncWithCloud();
-    QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, waitMs);
+    // How the run ended, or that it did not, is read from the signals below.
+    static_cast<void>(QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, waitMs));
     for (const auto& args : progress)
         run.progress << args.at(0).toInt();
     run.completed = done.count() == 1;

@@ -320,6 +320,9 @@ void FakeCloudService::answer(QTcpSocket* socket, const Request& request)
         body = "<error=FORM>";
     } else if (m_mode == Garbage && failing) {
         body = QByteArrayLiteral("%%\x01 this is no answer at all <<");
+    } else if (m_mode == CloseAfterReading && failing) {
+        socket->disconnectFromHost();
+        return;
     } else if (m_mode == HttpError && failing) {
         status = 500;
         body = QByteArrayLiteral("<success><token=0123456789abcdef><status=ok>");

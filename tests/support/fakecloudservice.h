@@ -20,14 +20,15 @@ class QTcpSocket;
 // form body, keys in the table's order), every value percent-encoded and read
 // the way form readers do ("+" is a blank); any other request is answered
 // with HTTP 400 and noted as a violation. It can be told to fail: stop
-// listening, answer late, answer garbage or an HTTP error, refuse a large
-// upload with 413 or close on it unread. It also serves as an HTTP proxy, so a
+// listening, answer late, answer garbage or an HTTP error, close without an
+// answer, refuse a large upload with 413 or close on it unread. It also serves as an HTTP proxy, so a
 // test can see whether anything was sent to another host.
 class FakeCloudService : public QObject
 {
     Q_OBJECT
 public:
-    enum Mode { Normal, Garbage, HttpError, Silent };
+    // CloseAfterReading reads the whole request, then closes the connection unanswered.
+    enum Mode { Normal, Garbage, HttpError, Silent, CloseAfterReading };
     // What it does with a body above the upload limit, seen in the headers.
     enum UploadRefusal { TooLarge413, CloseUnread };
 

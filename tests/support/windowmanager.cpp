@@ -1,6 +1,9 @@
 #include "windowmanager.h"
 
+#include "quickitems.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -9,6 +12,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
+#include <xcb/xcb.h>
 #include <functional>
 
 namespace {
@@ -124,24 +129,41 @@ bool WindowManager::click(QWidget* widget)
 
 bool WindowManager::clickItem(QQuickWidget* view, const QString& objectName)
 {
-    // Items made by a Repeater are children of the scene, not of the QML objects.
-    std::function<QQuickItem*(QQuickItem*)> find = [&find, &objectName](QQuickItem* item) -> QQuickItem* {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == objectName)
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = find(child))
-                return found;
-        return nullptr;
-    };
-    QQuickItem* item = find(view ? view->rootObject() : nullptr);
+    QQuickItem* item = QuickItems::find(view ? view->rootObject() : nullptr, objectName);
     if (!item) {
         fprintf(stderr, "no item '%s' in the panel\n", qPrintable(objectName));
         return false;
     }
     const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     return clickAt(view->mapToGlobal(middle.toPoint()));
+}
+
+bool WindowManager::closeWindow(QWidget* window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window) {
+        fprintf(stderr, "no X11 connection to ask the window manager through\n");
+        return false;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const QByteArray name("_NET_CLOSE_WINDOW");
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return false;
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom->atom;
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2;   // asked by the user through a pager or task bar
+    free(atom);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
 }
 
 bool WindowManager::typeText(const QString& text)

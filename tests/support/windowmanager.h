@@ -42,6 +42,10 @@ public:
     // A left click in the middle of the named item of a QML panel.
     static bool clickItem(QQuickWidget* view, const QString& objectName);
 
+    // Asks the window manager to close the window, as its title bar's close button or a
+    // task bar does (_NET_CLOSE_WINDOW): the manager then asks the program.
+    static bool closeWindow(QWidget* window);
+
     // Types the text into whatever has the keyboard focus (xdotool type).
     static bool typeText(const QString& text);
     // Presses one key by its X name: "Return", "ctrl+shift+s" (xdotool key).

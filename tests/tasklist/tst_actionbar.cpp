@@ -1,4 +1,5 @@
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -45,6 +46,17 @@ KyActionBarButton* labelled(NuActionDockWidget& pane, const QString& label)
         if (button && button->label() == label)
             return button;
     return nullptr;
+}
+
+// The pane on screen with the Home project.
+bool showHome(NuActionDockWidget& pane)
+{
+    pane.resize(1200, 600);
+    pane.show();
+    if (!QTest::qWaitForWindowExposed(&pane))
+        return false;
+    pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+    return true;
 }
 
 void click(QWidget* button)
@@ -230,10 +242,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
-        pane.resize(1200, 600);
-        pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        QVERIFY(showHome(pane));
 
         QSignalSpy share(&pane, &NuActionDockWidget::shareTriggered);
         QSignalSpy preview(&pane, &NuActionDockWidget::previewTriggered);
@@ -268,6 +277,37 @@ private slots:
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems").toInt(), 5);
     }
 
+    // A press on Delete or Show Completed dragged onto the list and let go there runs
+    // nothing; a click on the same button still does.
+    void aPressLetGoOffTheButtonRunsNothing()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        NuActionDockWidget pane(tdb.db());
+        QVERIFY(showHome(pane));
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
+        tree->setCurrentIndex(pane.actionModel()->indexForUID(QStringLiteral("tAnna")));
+        KyActionBarButton* remove = pane.actionBar()->deleteButton();
+        QTRY_VERIFY(remove->isEnabled());
+        QSignalSpy completed(&pane, &NuActionDockWidget::toggleCompletedTriggered);
+        const QString deleted = QStringLiteral("select deleted_flag from nuitems where uid = 'tAnna'");
+
+        // Let go over the middle of the list, as the pointer sees it from each button.
+        for (KyActionBarButton* button : { remove, pane.actionBar()->completedButton() }) {
+            const QPoint overList = button->mapFrom(&pane, tree->mapTo(&pane, tree->rect().center()));
+            QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            QTest::mouseMove(button, overList);
+            QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, overList);
+        }
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(TestSql::value(tdb.db(), deleted).toInt(), 0);
+
+        click(remove);
+        QTRY_COMPARE(TestSql::value(tdb.db(), deleted).toInt(), 1);
+        click(pane.actionBar()->completedButton());
+        QCOMPARE(completed.count(), 1);
+    }
+
     void shareButtonMailsTheListInTheMainWindow()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
@@ -293,7 +333,9 @@ private slots:
                                 { uid });
         };
         NuActionDockWidget pane(tdb.db());
-        QSignalSpy counts(&pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QString inbox = QStringLiteral("GLOBAL INBOX");
+        QCOMPARE(library.count(inbox), 1);
 
         // Undo while the task's own list is shown: the list holds it again.
         pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
@@ -302,8 +344,7 @@ private slots:
         QCOMPARE(deleted("tLost").value(0).toInt(), 0);
         QVERIFY(deleted("tLost").value(1).isNull());
         QVERIFY(pane.actionModel()->indexForUID("tLost").isValid());
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.takeFirst().value(0).toString(), QStringLiteral("tLost"));
+        QCOMPARE(library.count(inbox), 2);
 
         // Redo while another list is shown: that list is not rebuilt, the counts still follow.
         pane.reloadItemsBySelection("INTERNAL REVIEW FLAGGED", true, 0, 0, 0);
@@ -316,22 +357,20 @@ private slots:
         const QVariant deletedAt = deleted("tLost").value(1);
         QVERIFY(!deletedAt.toString().isEmpty());
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tLost") }));
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.takeFirst().value(0).toString(), QStringLiteral("tLost"));
+        QCOMPARE(library.count(inbox), 1);
 
-        // Redo of a task already deleted changes nothing and still asks for a recount.
+        // Redo of a task already deleted changes nothing.
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         pane.deleteItemWithUID("tLost");
         QCOMPARE(deleted("tLost").value(1), deletedAt);
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
-        QCOMPARE(counts.count(), 1);
-        counts.clear();
+        QCOMPARE(library.count(inbox), 1);
 
         // Undo while Review Flagged is shown: no rebuild of that list.
         pane.undoDeleteItemWithUID("tLost");
         QCOMPARE(pane.actionModel(), flagged);
         QCOMPARE(deleted("tLost").value(0).toInt(), 0);
-        QCOMPARE(counts.count(), 1);
+        QCOMPARE(library.count(inbox), 2);
     }
 
 private:

@@ -1,8 +1,10 @@
 // The task tree as a view: its set-up, its two styles, what closes the row editor's
 // pickers, rows measured again at a new width, and the drop highlight's place.
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "panels/nucalendarinspector.h"
@@ -237,21 +239,34 @@ private slots:
         QCOMPARE(model->indexForUID(QStringLiteral("t4")).data().toString(), QStringLiteral("Second, renamed"));
     }
 
+    // A level picked in the row editor is stored with the row; from then on the
+    // library counts the task only where that level is open.
     void protectionLevelPickedRecountsTheEditedTask_data() { TestDatabase::addDriverColumn(); }
     void protectionLevelPickedRecountsTheEditedTask()
     {
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pH")));
+        LibraryBeside library(tdb.db());
         NuActionTreeWidget tree;
         tree.setModel(model.get());
-        QSignalSpy counts(&tree, &NuActionTreeWidget::itemCountInListChanged);
-        emit tree.actionDelegate()->protectionLevelPicker()->protectionLevelChanged();
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.at(0).at(0).toString(), QString());
-        tree.setCurrentIndex(model->indexForUID(QStringLiteral("t4")));
-        emit tree.actionDelegate()->protectionLevelPicker()->protectionLevelChanged();
-        QCOMPARE(counts.at(1).at(0).toString(), QStringLiteral("t4"));
+        tree.resize(900, 500);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QCOMPARE(library.count("pH"), 4);
+        // No row open: the pick has nothing to go to.
+        tree.actionDelegate()->protectionLevelPicker()->protectionLevelSelected(3);
+        QCOMPARE(library.count("pH"), 4);
+
+        const QModelIndex row = model->indexForUID(QStringLiteral("t4"));
+        tree.setCurrentIndex(row);
+        tree.edit(row);
+        QTRY_VERIFY(tree.viewport()->findChild<QLineEdit*>(QStringLiteral("protectionLevelEdit")));
+        tree.actionDelegate()->protectionLevelPicker()->protectionLevelSelected(3);
+        QCOMPARE(library.count("pH"), 4);
+        tree.prepareModelChange();
+        QCOMPARE(TestSql::value(tdb.db(), "select protectionlevel from nuitems where uid='t4'").toInt(), 3);
+        QCOMPARE(library.count("pH"), 3);
     }
 
     // A task dragged over a row marks that row; leaving the tree takes the mark away at once.

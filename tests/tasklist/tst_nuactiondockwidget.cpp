@@ -354,11 +354,12 @@ private slots:
                               "insert into nuitems (uid, nuprojects_uid, name, review_dt, deleted_flag) "
                               "values (?, ?, ?, ?, 0)",
                               { "T9", "pH", "Another today", "2026-12-16 12:00:00 +0000" }));
+        // A row written behind the program's back is not counted by painting...
         QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(2, 0).toImage());
-        emit pane.itemCountInListChanged(QString());
-        QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(3, 0).toImage());
+        pane.grab();
+        QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(2, 0).toImage());
 
-        // A change written through the program needs no signal: the badges follow the change feed.
+        // ...but by the next change written through the program: the badges follow the change feed.
         QVERIFY(KySqlRunner().write(QStringLiteral("update nuitems set review_dt=? where uid=?"),
                                     { QStringLiteral("2026-12-16 13:00:00 +0000"), QStringLiteral("Far task") },
                                     QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("Far task")));

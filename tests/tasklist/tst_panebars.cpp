@@ -1,6 +1,7 @@
 // TEST_ZONES: Europe/Berlin
 // The completed and trash bars under their lists, and the pane's day break.
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -164,8 +165,9 @@ private slots:
         const QString deletedAt = TestSql::value(tdb.db(), "select deleted_dt from nuitems where uid=?", { "Gone" })
                                       .toString();
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        LibraryBeside library(tdb.db());
+        QCOMPARE(library.count("pH"), 3);
 
-        QSignalSpy counts(&pane, &NuActionDockWidget::itemCountInListChanged);
         QSignalSpy emptied(&pane, &NuActionDockWidget::emptyTrash);
         pane.actionTreeWidget()->setCurrentIndex(rowNamed(pane, "Gone"));
         KySegmentControl* trash = segmentsOf(pane.reviewBars()->trashBar());
@@ -178,8 +180,7 @@ private slots:
         QCOMPARE(TestSql::value(tdb.db(), "select nuprojects_uid from nuitems where uid=?", { "Gone" }).toString(),
                  QStringLiteral("pH"));
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "Gone") }));
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.at(0).at(0).toString(), QStringLiteral("Gone"));
+        QCOMPARE(library.count("pH"), 4);
         QCOMPARE(emptied.count(), 0);
         QCOMPARE(shownNames(pane), QStringList({ "Also gone" }));
         QVERIFY(!trash->isSegmentSelected(0));
@@ -196,12 +197,13 @@ private slots:
         NuActionDockWidget pane(tdb.db());
         pane.reloadItemsBySelection(QString(KyListIds::Deleted), true, 0, 0, 0);
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
-        QSignalSpy counts(&pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
         ActionModel* model = pane.actionModel();
         KySegmentControl* trash = segmentsOf(pane.reviewBars()->trashBar());
         press(trash, 0);
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList());
-        QCOMPARE(counts.count(), 0);
+        QCOMPARE(library.counts(), counts);
         QCOMPARE(pane.actionModel(), model);
         QVERIFY(!trash->isSegmentSelected(0));
         QCOMPARE(shownNames(pane), QStringList({ "Also gone", "Gone" }));
@@ -235,13 +237,15 @@ private slots:
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         QSignalSpy emptied(&pane, &NuActionDockWidget::emptyTrash);
         QSignalSpy trashed(&pane, &NuActionDockWidget::moveAllCompletedToTrash);
-        QSignalSpy counts(&pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
         NuTaskReviewBars* bars = pane.reviewBars();
         KySegmentControl* control = segmentsOf(list == KyListIds::Deleted ? bars->trashBar() : bars->completedBar());
         press(control, segment);
         QCOMPARE(emptied.count(), emptyTrash);
         QCOMPARE(trashed.count(), moveAllCompleted);
-        QCOMPARE(counts.count(), 0);
+        // The library dock does the work; the bar itself moves no count.
+        QCOMPARE(library.counts(), counts);
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList());
         QVERIFY(!control->isSegmentSelected(segment));
     }

@@ -1,5 +1,6 @@
 // TEST_ZONES: Europe/Berlin
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -129,7 +130,9 @@ private slots:
         QAbstractItemModelTester tester(p.tree->model());
         const int before = p.tree->model()->rowCount();
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
-        QSignalSpy counts(&p.pane, &NuActionDockWidget::itemCountInListChanged);
+        // Open to every level, so that the protected project's new task counts too.
+        LibraryBeside library(tdb.db(), 99);
+        QMap<QString, int> counts = library.counts();
         QSignalSpy firstRun(&p.pane, &NuActionDockWidget::deactivateFirstRun);
         QSignalSpy selection(&p.pane, &NuActionDockWidget::itemSelectionChanged);
 
@@ -165,8 +168,11 @@ private slots:
         QVERIFY(editorOpen(p.tree));
         QCOMPARE(p.tree->viewport()->findChild<QLineEdit*>(QStringLiteral("titleLineEdit"))->selectedText(),
                  QStringLiteral("untitled"));
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.at(0).at(0).toString(), QString());
+        // The library counts the new task in its project and in the contexts it took.
+        counts[project] += 1;
+        for (const QString& context : contexts)
+            counts[context.section(QLatin1Char(':'), 0, 0)] += 1;
+        QCOMPARE(library.counts(), counts);
         QCOMPARE(firstRun.count(), 1);
         QCOMPARE(selection.count(), 1);
         QCOMPARE(selection.at(0).at(0).toModelIndex(), row);
@@ -222,7 +228,8 @@ private slots:
         if (segment >= 0)
             p.pane.dateSegmentControl()->setSegmentSelected(segment, true, true);
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
-        QSignalSpy counts(&p.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        QMap<QString, int> counts = library.counts();
         const int before = p.tree->model()->rowCount();
 
         p.pane.addNewItemAsDefault();
@@ -240,9 +247,11 @@ private slots:
             types << entry.section(QLatin1Char(' '), 0, 0);
         QCOMPARE(types, QStringList { "INSERT" } + log);
         QCOMPARE(TestSql::changeLog(tdb.db()).first(), TestSql::logEntry("INSERT", "nuitems", uid));
-        // Filed outside the shown list: its own lists are recounted too.
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.at(0).at(0).toString(), uid);
+        // Filed outside the shown list: the Inbox counts it, and the context it was linked to.
+        counts[QStringLiteral("GLOBAL INBOX")] += 1;
+        for (const QString& context : contexts)
+            counts[context.section(QLatin1Char(':'), 0, 0)] += 1;
+        QCOMPARE(library.counts(), counts);
         QVERIFY(editorOpen(p.tree));
         QCOMPARE(p.tree->model()->index(before, ActionModel::ColProjectUid).data().toString(),
                  QStringLiteral("GLOBAL INBOX"));
@@ -254,10 +263,11 @@ private slots:
         writeFixture(tdb.db());
         Pane p(tdb.db(), "INTERNAL PROJECT DASHBOARD");
         const QVariant tasks = TestSql::value(tdb.db(), "select count(*) from nuitems");
-        QSignalSpy counts(&p.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
         p.pane.addNewItemAsAction();
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems"), tasks);
-        QCOMPARE(counts.count(), 0);
+        QCOMPARE(library.counts(), counts);
     }
 
     void aRefusedAddLeavesNothing_data()
@@ -295,7 +305,8 @@ private slots:
         const QVariant tasks = TestSql::value(tdb.db(), "select count(*) from nuitems");
         const int rows = p.tree->model()->rowCount();
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
-        QSignalSpy counts(&p.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
         QSignalSpy selection(&p.pane, &NuActionDockWidget::itemSelectionChanged);
 
         p.pane.addNewItemAsAction();
@@ -303,7 +314,7 @@ private slots:
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems"), tasks);
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         QCOMPARE(p.tree->model()->rowCount(), rows);
-        QCOMPARE(counts.count(), 0);
+        QCOMPARE(library.counts(), counts);
         QCOMPARE(selection.count(), 0);
         QVERIFY(!editorOpen(p.tree));
     }
@@ -318,7 +329,8 @@ private slots:
         p.pane.setAuthenticationLevel(1, true);
         auto* tasks = p.pane.actionModel();
         QAbstractItemModelTester tester(tasks);
-        QSignalSpy counts(&p.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db(), 1);
+        QCOMPARE(library.count("pH"), 2);
 
         // With a current row: the last child of that row, not selected, no editor.
         const QModelIndex parent = tasks->indexForUID("tOld");
@@ -333,8 +345,7 @@ private slots:
         QCOMPARE(text(stored.at(5)), QStringLiteral("tOld"));
         QCOMPARE(p.tree->currentIndex(), parent);
         QVERIFY(!editorOpen(p.tree));
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.at(0).at(0).toString(), QString());
+        QCOMPARE(library.count("pH"), 3);
 
         // Without one: a top-level task.
         p.tree->setCurrentIndex(QModelIndex());
@@ -344,6 +355,7 @@ private slots:
         stored = taskRow(tdb.db(), p.lastUID());
         QCOMPARE(text(stored.at(0)), QStringLiteral("pH"));
         QCOMPARE(text(stored.at(5)), QStringLiteral("<null>"));
+        QCOMPARE(library.count("pH"), 4);
     }
 
     void aSubtaskInAReviewListBelongsToItsParentsProject_data() { TestDatabase::addDriverColumn(); }
@@ -354,14 +366,18 @@ private slots:
         Pane p(tdb.db(), "INTERNAL REVIEW EVERYTHING");
         p.pane.setAuthenticationLevel(1, true);
         auto* tasks = p.pane.actionModel();
-        QSignalSpy counts(&p.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db(), 1);
+        QMap<QString, int> counts = library.counts();
         const QModelIndex parent = tasks->indexForUID("tOld");
         p.tree->setCurrentIndex(parent);
         p.pane.addNewSubitem();
         const QString child = tasks->index(tasks->rowCount(parent) - 1, ActionModel::ColUid, parent).data().toString();
         QCOMPARE(text(taskRow(tdb.db(), child).at(0)), QStringLiteral("pH"));
         QCOMPARE(text(taskRow(tdb.db(), child).at(5)), QStringLiteral("tOld"));
-        QCOMPARE(counts.at(0).at(0).toString(), child);
+        // Counted in its own project and in the contexts it took from it, not in the Inbox.
+        counts[QStringLiteral("pH")] += 1;
+        counts[QStringLiteral("cDesk")] += 1;
+        QCOMPARE(library.counts(), counts);
     }
 };
 

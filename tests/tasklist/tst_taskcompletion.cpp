@@ -1,11 +1,14 @@
 // TEST_ZONES: Europe/Berlin
 #include "fixturetree.h"
+#include "librarybeside.h"
+#include "otherconnection.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -182,7 +185,8 @@ private slots:
         const QVariant taskCount = TestSql::value(tdb.db(), "select count(*) from nuitems");
         SheetAnswerer sheets;
         QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
-        QSignalSpy counts(p.tree, &NuActionTreeWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const int open = library.count("pH");
         QSignalSpy reloads(p.tree, &NuActionTreeWidget::itemListNeedsReload);
 
         p.tree->toggleCompletedForIndex(p.row(uid));
@@ -202,8 +206,14 @@ private slots:
             QCOMPARE(made.at(0).newValue.toString(), QString());
         else
             QCOMPARE(made.at(0).newValue.toDateTime(), kNow);
-        QCOMPARE(counts.count(), 1);
-        QCOMPARE(counts.at(0).at(0).toString(), uid);
+        // The project's row counts the open tasks as stored now.
+        const int storedOpen = TestSql::value(tdb.db(), "select count(*) from nuitems where nuprojects_uid='pH' "
+                                                        "and completed_dt is null and coalesce(deleted_flag, 0)=0")
+                                   .toInt();
+        QCOMPARE(library.count("pH"), storedOpen);
+        // The bare date reads as open in the row but as completed in the library's count.
+        if (uid != QLatin1String("tDated"))
+            QCOMPARE(storedOpen, stored == "<null>" ? open + 1 : open - 1);
         QCOMPARE(reloads.count(), 0);
         // Nothing else is touched: no sub-task, no next occurrence.
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems"), taskCount);
@@ -221,15 +231,16 @@ private slots:
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         SheetAnswerer sheets;
         QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
-        QSignalSpy counts(p.tree, &NuActionTreeWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
 
-        // Cancel changes nothing, but the counts are asked for all the same.
+        // Cancel changes nothing.
         p.tree->toggleCompletedForIndex(p.row("tParent"));
         QCOMPARE(sheets.titles, QStringList { "Open subtasks found" });
         QCOMPARE(field(tdb.db(), "completed_dt", "tParent"), QStringLiteral("<null>"));
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         QCOMPARE(undo.count(), 0);
-        QCOMPARE(counts.count(), 1);
+        QCOMPARE(library.counts(), counts);
 
         sheets.answer(KyMessageBox::Confirmed);
         p.tree->toggleCompletedForIndex(p.row("tParent"));
@@ -244,6 +255,8 @@ private slots:
             recorded << r.uid;
         QCOMPARE(recorded, QStringList({ "tParent", "tOpen", "tGrand" }));
         QCOMPARE(TestSql::changeLog(tdb.db()), updates({ "tParent", "tOpen", "tGrand", "tGone" }));
+        // Three open tasks fewer in the project (the deleted one was in no count).
+        QCOMPARE(library.count("pH"), counts.value("pH") - 3);
         // The list was read again.
         QVERIFY(p.tree->model() == p.pane.actionModel());
         QCOMPARE(p.row("tParent").siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), kNowStored);
@@ -373,12 +386,14 @@ private slots:
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         SheetAnswerer sheets;
         QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
-        QSignalSpy counts(p.tree, &NuActionTreeWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
+        const int open = library.count("pH");
         QSignalSpy reloads(p.tree, &NuActionTreeWidget::itemListNeedsReload);
 
         // Nothing current: nothing happens.
         p.tree->delSelectedItem();
-        QCOMPARE(counts.count(), 0);
+        QCOMPARE(library.counts(), counts);
 
         // Without sub-tasks, or with deleted ones only: at once, with a record.
         for (const QString& uid : { "tSingle", "tOpen" }) {
@@ -396,18 +411,17 @@ private slots:
         QCOMPARE(made.at(0).field, QStringLiteral("deleted_flag"));
         QCOMPARE(made.at(0).oldValue.toString(), QString());
         QCOMPARE(made.at(0).newValue.toString(), QStringLiteral("1"));
-        QCOMPARE(counts.count(), 2);
+        QCOMPARE(library.count("pH"), open - 2);
         QCOMPARE(reloads.count(), 0);
 
         // Only completed sub-tasks still ask; Cancel leaves everything.
         undo.clear();
-        counts.clear();
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         p.tree->setCurrentIndex(p.row("tKeeper"));
         p.tree->delSelectedItem();
         QCOMPARE(sheets.titles, QStringList { "Undeleted subtasks found" });
         QVERIFY(field(tdb.db(), "deleted_flag", "tKeeper") != QLatin1String("1"));
-        QCOMPARE(counts.count(), 0);
+        QCOMPARE(library.count("pH"), open - 2);
 
         // Auto-Delete takes the completed sub-task along, without a record.
         sheets.answer(KyMessageBox::Confirmed);
@@ -417,7 +431,8 @@ private slots:
         QCOMPARE(TestSql::changeLog(tdb.db()), updates({ "tKeeperDone", "tKeeper" }));
         QCOMPARE(undo.count(), 0);
         QCOMPARE(reloads.count(), 1);
-        QCOMPARE(counts.count(), 1);
+        // The completed sub-task was in no count.
+        QCOMPARE(library.count("pH"), open - 3);
         QVERIFY(!p.row("tKeeper").isValid());
     }
 
@@ -439,6 +454,51 @@ private slots:
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         QCOMPARE(reloads.count(), 0);
         QVERIFY(p.row("tParent").isValid());
+    }
+
+    // Another Merivon moved a task to the Trash while this list still shows it open:
+    // a click on its box (alone, or with its sub-tasks) stores nothing, says why and
+    // makes no undo step; the row still shows the task open.
+    void checkBoxOfATaskTrashedElsewhere_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("trashed");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1();
+            QTest::newRow(d + " the task") << driver << "tSingle" << "tSingle";
+            QTest::newRow(d + " a sub-task of auto-complete") << driver << "tParent" << "tGrand";
+        }
+    }
+    void checkBoxOfATaskTrashedElsewhere()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, trashed);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        Pane p(tdb.db(), "pH", true);
+        {
+            OtherConnection other(tdb, QStringLiteral("elsewhere"));
+            QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+            QVERIFY(TestSql::exec(other.db(), "update nuitems set deleted_flag=1 where uid=?", { trashed }));
+        }
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        SheetAnswerer sheets;
+        sheets.answer(KyMessageBox::Confirmed);
+        QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
+        QSignalSpy refused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+
+        p.tree->toggleCompletedForIndex(p.row(clicked));
+
+        for (const QString& uid : { clicked, trashed, QStringLiteral("tOpen") })
+            QCOMPARE(field(tdb.db(), "completed_dt", uid), QStringLiteral("<null>"));
+        QCOMPARE(field(tdb.db(), "deleted_flag", trashed), QStringLiteral("1"));
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        QCOMPARE(undo.count(), 0);
+        QCOMPARE(refused.count(), 1);
+        QVERIFY2(refused.at(0).at(0).toString().contains(QStringLiteral("Trash")),
+                 qPrintable(refused.at(0).at(0).toString()));
+        QCOMPARE(p.row(clicked).siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), QString());
     }
 };
 

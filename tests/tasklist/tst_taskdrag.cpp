@@ -1,12 +1,15 @@
 // TEST_ZONES: Europe/Berlin
+#include "datebarbadges.h"
 #include "dragsimulator.h"
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardtile.h"
@@ -173,6 +176,39 @@ private slots:
         QCOMPARE(simulator.dragCount(), drags);
     }
 
+    // A first movement that reaches the next row before the drag starts still drags
+    // the task pressed.
+    void theTaskPressedIsDragged_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("direction");   // -1 up, 1 down
+        QTest::newRow("moving up into the row above") << "tNotes" << -1;
+        QTest::newRow("moving down into the row below") << "tAnna" << 1;
+    }
+
+    void theTaskPressedIsDragged()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(int, direction);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        DragSimulator drags;
+        Pane pane(tdb.db(), QStringLiteral("pH"));
+        const QModelIndex row = pane.pane.actionModel()->indexForUID(pressed);
+        const QRect rect = pane.tree()->visualRect(row);
+        // Pressed near the edge the pointer then leaves by the start distance, away
+        // from the completion box.
+        const QPoint at(rect.center().x(), direction < 0 ? rect.top() + 2 : rect.bottom() - 2);
+        const QPoint moved = at + QPoint(0, direction * QApplication::startDragDistance());
+        QVERIFY(pane.tree()->indexAt(moved).isValid());
+        QVERIFY(pane.tree()->indexAt(moved).siblingAtColumn(0) != row.siblingAtColumn(0));
+        pane.press(at);
+        pane.move(moved);
+        QCOMPARE(drags.dragCount(), 1);
+        QCOMPARE(drags.data(KyDragPayload::TaskFormat), pressed.toLatin1());
+        QCOMPARE(drags.text(), row.siblingAtColumn(ActionModel::ColName).data().toString());
+    }
+
     void noDragWithoutTheLeftButtonOrARowOrWhileEditing()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
@@ -271,24 +307,36 @@ private slots:
         sink.resize(100, 100);
         simulator.aimAt(&sink, { QPoint(10, 10) });
 
-        // From another list (the context list of Anna): the row leaves the view, the database stays.
+        // From another list (the context list of Anna): the row leaves the view; the tree
+        // itself writes nothing, and the library counts what the drop target wrote (here
+        // the task filed in Garden, as a drop on its library row does).
         MERIVON_FIXTURE(tdb.db(), "row nuitemcontext  uid=l1 itemuid=tAnna contextuid=cA type=''");
         {
             Pane pane(tdb.db(), QStringLiteral("cA"), 1);
             QVERIFY(pane.shownUIDs().contains(QStringLiteral("tAnna")));
+            LibraryBeside library(tdb.db());
+            QCOMPARE(library.count("pH"), 2);
+            QCOMPARE(library.count("pG"), 0);
             TestSql::clearChangeLog(tdb.db());
-            QSignalSpy counts(pane.tree(), &NuActionTreeWidget::itemCountInListChanged);
+            sink.onDrop = [] {
+                QVERIFY(KySqlRunner().write(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
+                                            { QStringLiteral("pG"), QStringLiteral("tAnna") }, QStringLiteral("UPDATE"),
+                                            QStringLiteral("nuitems"), QStringLiteral("tAnna")));
+            };
             QSignalSpy clicks(pane.tree(), &NuActionTreeWidget::clicked);
             pane.drag(QStringLiteral("tAnna"));
             QCOMPARE(simulator.result(), Qt::MoveAction);
             QVERIFY(!pane.shownUIDs().contains(QStringLiteral("tAnna")));
-            QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
-            QCOMPARE(counts.size(), 1);
-            QCOMPARE(counts.first().first().toString(), QString());
+            QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tAnna") }));
+            QCOMPARE(library.count("pH"), 1);
+            QCOMPARE(library.count("pG"), 1);
+            QCOMPARE(library.count("cA"), 1);
             // The press selected the row; the finished move leaves no row current.
             QVERIFY(!clicks.isEmpty());
             QVERIFY(!clicks.last().first().toModelIndex().isValid());
             QVERIFY(!pane.tree()->currentIndex().isValid());
+            // Back home for the next case.
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set nuprojects_uid='pH' where uid='tAnna'")));
         }
         // From Review Next Steps: the row stays and shows its project as stored now.
         {
@@ -337,12 +385,13 @@ private slots:
         Pane pane(tdb.db(), QStringLiteral("cA"), 1);
         MERIVON_FIXTURE(tdb.db(), "row nuitemcontext  uid=l1 itemuid=tAnna contextuid=cA type=''");
         pane.pane.reloadWithFilterApplied(true);
-        QSignalSpy counts(pane.tree(), &NuActionTreeWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
         pane.drag(QStringLiteral("tAnna"));
         QCOMPARE(simulator.dragCount(), 1);
         QCOMPARE(simulator.result(), Qt::DropAction(action));
         QVERIFY(pane.shownUIDs().contains(QStringLiteral("tAnna")));
-        QCOMPARE(counts.size(), 0);
+        QCOMPARE(library.counts(), counts);
     }
 
     // A drop on a date segment rebuilds the list while the tree's own drag runs:
@@ -359,7 +408,8 @@ private slots:
         simulator.aimAt(bar, { bar->segmentRect(tomorrow).center() });
         ActionModel* before = pane.pane.actionModel();
         TestSql::clearChangeLog(tdb.db());
-        QSignalSpy counts(pane.tree(), &NuActionTreeWidget::itemCountInListChanged);
+        const int today = bar->todaySegment();
+        QCOMPARE(DateBarBadges::number(bar, today), 1);
         pane.drag(QStringLiteral("tAnna"));
         QCOMPARE(simulator.result(), Qt::MoveAction);
         QVERIFY(pane.pane.actionModel() != before);
@@ -367,7 +417,9 @@ private slots:
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tAnna") }));
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select review_dt from nuitems where uid='tAnna'")).toString(),
                  QStringLiteral("2026-12-17 09:00:00 +0000"));
-        QCOMPARE(counts.size(), 1);
+        // The date bar's numbers follow: the task left today for tomorrow.
+        QCOMPARE(DateBarBadges::number(bar, today), 0);
+        QCOMPARE(DateBarBadges::number(bar, tomorrow), 1);
         QCOMPARE(pane.tree()->model(), pane.pane.actionModel());
     }
 };

@@ -1,6 +1,7 @@
 // TEST_ZONES: Europe/Berlin
 // TEST_TIMEOUT: 300
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -10,8 +11,10 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskdrophandler.h"
+#include "tasklist/nutaskscoperow.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydragpayload.h"
+#include "widgets/kyscopebar.h"
 #include "widgets/kymessagebox.h"
 
 #include <QDropEvent>
@@ -19,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -184,7 +188,8 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW EVERYTHING"));
         TestSql::clearChangeLog(tdb.db());
-        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountForContextUIDChanged);
+        LibraryBeside library(tdb.db());
+        QCOMPARE(library.count("cA"), 0);
         const auto mime = context(QStringLiteral("cA"));
         QVERIFY(drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle")), modifiers));
         QCOMPARE(drops.action, Qt::CopyAction);
@@ -194,14 +199,13 @@ private slots:
         QCOMPARE(links.first().mid(0, 3), QVariantList({ "tMiddle", "cA", role }));
         QCOMPARE(TestSql::changeLog(tdb.db()),
                  QStringList({ TestSql::logEntry("INSERT", "nuitemcontext", links.first().at(3).toString()) }));
-        QCOMPARE(counts.size(), 1);
-        QCOMPARE(counts.first().first().toString(), QStringLiteral("cA"));
+        QCOMPARE(library.count("cA"), 1);
 
         // Again, in any role: nothing new, yet the drop counts as done.
         QVERIFY(drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle")), Qt::ShiftModifier));
         QCOMPARE(drops.action, Qt::CopyAction);
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitemcontext")).toInt(), 1);
-        QCOMPARE(counts.size(), 2);
+        QCOMPARE(library.count("cA"), 1);
     }
 
     void aContextDropChangesNothingElsewhere_data()
@@ -248,7 +252,8 @@ private slots:
         PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW EVERYTHING"));
         drops.tree()->setCurrentIndex(drops.row(QStringLiteral("tOther")));
         TestSql::clearChangeLog(tdb.db());
-        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        QMap<QString, int> counts = library.counts();
         const int topLevel = drops.pane.actionModel()->rowCount(QModelIndex());
         const auto mime = task(QStringLiteral("tDeep"));
         QVERIFY(drops.drop(mime.get(), drops.on(QStringLiteral("tOther")), Qt::AltModifier));
@@ -269,7 +274,10 @@ private slots:
         QCOMPARE(model->rowCount(QModelIndex()), topLevel + 1);
         QCOMPARE(model->index(topLevel, ActionModel::ColUid, QModelIndex()).data().toString(), made.first());
         QVERIFY(!drops.tree()->currentIndex().isValid());
-        QCOMPARE(counts.size(), 1);
+        // The copy counts in its project and in the context it is linked to.
+        counts[QStringLiteral("pH")] += 1;
+        counts[QStringLiteral("cA")] += 1;
+        QCOMPARE(library.counts(), counts);
     }
 
     void aTaskDroppedOnTheTreeFindsItsParent_data()
@@ -382,7 +390,8 @@ private slots:
         PaneDrops drops(tdb.db(), QStringLiteral("pH"));
         TestSql::clearChangeLog(tdb.db());
         QSignalSpy selections(&drops.pane, &NuActionDockWidget::itemSelectionChanged);
-        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
         const QString web = QStringLiteral("https://example.org/?q=';drop table nuattachments;--");
         const auto mime = links({ QUrl::fromLocalFile(file.fileName()).toString(), web, missing });
         drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle")));
@@ -403,10 +412,65 @@ private slots:
         // No new task; one selection signal per link, so that a preview shows them.
         QVERIFY(newTaskUIDs(tdb.db()).isEmpty());
         QCOMPARE(selections.size(), 3);
-        QCOMPARE(counts.size(), 1);
+        // The row shows its two attachments; attachments move no count.
+        QCOMPARE(drops.row(QStringLiteral("tMiddle")).data(ActionModel::AttachmentCountRole).toInt(), 2);
+        QCOMPARE(library.counts(), counts);
         // The missing file is named to the user once the drop is over.
         QTRY_COMPARE(boxes.texts.size(), 1);
         QVERIFY(boxes.texts.first().contains(QStringLiteral("gone.txt")));
+    }
+
+    // Files over the size cap dropped on a task: each is named once in one readable
+    // sentence, as the sheet shows it ("&" and "<" in a name as they are), and the
+    // drag source hears of a copy only when something was attached.
+    void filesTooLargeAreRefusedInOneSentenceEach_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("attached");
+        // A name ending in ".bin" stands for a file above the cap, ".txt" for a small one.
+        QTest::newRow("one large file") << QStringList{ "big & <old>.bin" } << false << 0;
+        QTest::newRow("a large file beside a small one") << QStringList{ "notes.txt", "big.bin" } << true << 1;
+        QTest::newRow("two large files") << QStringList{ "first.bin", "second.bin" } << false << 0;
+    }
+    void filesTooLargeAreRefusedInOneSentenceEach()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, accepted);
+        QFETCH(int, attached);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QTemporaryDir dir;
+        QStringList urls;
+        QStringList expected;
+        for (const QString& name : files) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (name.endsWith(QLatin1String(".bin"))) {
+                // Sparse: the size without the disk space.
+                QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+                expected << QStringLiteral("\"%1\" is larger than 64 MB and cannot be attached.").arg(file.fileName());
+            } else {
+                file.write("meeting notes");
+            }
+            file.close();
+            urls << QUrl::fromLocalFile(file.fileName()).toString();
+        }
+        BoxCloser boxes;
+        PaneDrops drops(tdb.db(), QStringLiteral("pH"));
+        const auto mime = links(urls);
+        QCOMPARE(drops.drop(mime.get(), drops.on(QStringLiteral("tMiddle"))), accepted);
+        QCOMPARE(drops.action, accepted ? Qt::CopyAction : Qt::IgnoreAction);
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuattachments")).toInt(), attached);
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        // What the sheet's label shows of its text.
+        QString shown = boxes.texts.first();
+        if (Qt::mightBeRichText(shown)) {
+            QTextDocument document;
+            document.setHtml(shown);
+            shown = document.toPlainText();
+        }
+        QCOMPARE(shown, expected.join(QLatin1Char('\n')));
     }
 
     void linksDroppedOnEmptySpaceBecomeTasks_data()
@@ -442,7 +506,8 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         PaneDrops drops(tdb.db(), list, loadFlag);
         TestSql::clearChangeLog(tdb.db());
-        QSignalSpy contexts(&drops.pane, &NuActionDockWidget::itemCountForContextUIDChanged);
+        LibraryBeside library(tdb.db());
+        QMap<QString, int> counts = library.counts();
         QSignalSpy firstRun(&drops.pane, &NuActionDockWidget::deactivateFirstRun);
         // Texts reach the database as they are, quotes and all.
         const QString title = QStringLiteral("Robert'); drop table nuitems;--");
@@ -490,7 +555,11 @@ private slots:
         }
         QCOMPARE(TestSql::changeLog(tdb.db()), expectedLog);
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems")).toInt(), 4 + 3);
-        QCOMPARE(contexts.size(), context.isEmpty() ? 0 : 3);
+        // The library counts the three new tasks where they were filed and linked.
+        counts[project] += 3;
+        if (!context.isEmpty())
+            counts[context] += 3;
+        QCOMPARE(library.counts(), counts);
         QCOMPARE(firstRun.size(), 1);
         // The last new task is the current row.
         QCOMPARE(drops.tree()->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(), made.last());
@@ -663,7 +732,8 @@ private slots:
             QCOMPARE(when.date(), kNow.date().addDays(1));
             review = when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
         }
-        QSignalSpy counts(&drops.pane, &NuActionDockWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        QMap<QString, int> counts = library.counts();
         if (linkDrop) {
             const auto mime = links({ QStringLiteral("https://example.org/a") });
             QVERIFY(drops.drop(mime.get(), drops.emptySpace()));
@@ -697,9 +767,79 @@ private slots:
                      .toInt(),
                  0);
         QCOMPARE(drops.row(made.first()).isValid(), shown);
-        // Filed outside the shown list: the Inbox's count is asked for through the task.
-        QVERIFY(!counts.isEmpty());
-        QCOMPARE(counts.last().first().toString(), made.first());
+        // Filed outside the shown list: the Inbox counts it, and the context it was linked to.
+        counts[QStringLiteral("GLOBAL INBOX")] += 1;
+        if (!context.isEmpty())
+            counts[context] += 1;
+        QCOMPARE(library.counts(), counts);
+    }
+
+    // Rows a drop adds bring their projects into the scope bar's choices at once, as
+    // a reload of the list would; a narrowed list keeps its choice.
+    void aDropOffersTheScopeOfTheRowsItAdds_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<QString>("narrowTo");  // the choice made before the drop, or none
+        QTest::addColumn<QString>("dropped");   // text, links or a copy of tOther
+        QTest::addColumn<QStringList>("offered");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toLatin1();
+            const char* d = name.constData();
+            QTest::addRow("%s text on Review Flagged", d) << driver << "INTERNAL REVIEW FLAGGED" << 0 << ""
+                                                          << "text" << QStringList({ "All*", "Inbox" });
+            QTest::addRow("%s links on a context", d)
+                << driver << "cA" << 1 << "" << "links" << QStringList({ "All*", "Inbox" });
+            QTest::addRow("%s a copy on Completed", d)
+                << driver << "GLOBAL COMPLETED" << 0 << "" << "copy" << QStringList({ "All*", "Garden", "Home" });
+            QTest::addRow("%s a copy on Completed narrowed", d)
+                << driver << "GLOBAL COMPLETED" << 0 << "Garden" << "copy" << QStringList({ "All", "Garden*", "Home" });
+        }
+    }
+
+    void aDropOffersTheScopeOfTheRowsItAdds()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, loadFlag);
+        QFETCH(QString, narrowTo);
+        QFETCH(QString, dropped);
+        QFETCH(QStringList, offered);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kFixture) + QStringLiteral("task Harvest  uid=tHarvest  project=pG  completed\n"));
+        PaneDrops drops(tdb.db(), list, loadFlag);
+        KyScopeBar* bar = drops.pane.scopeRow()->scopeBar();
+        const auto shown = [bar] {
+            QStringList titles = bar->filterSegmentTitles();
+            const int chosen = bar->selectedFilterSegment();
+            if (chosen >= 0 && chosen < titles.size())
+                titles[chosen] += QLatin1Char('*');
+            return titles;
+        };
+        if (!narrowTo.isEmpty()) {
+            // Chosen by a click on the bar, as the user narrows the list.
+            const int segment = bar->filterSegmentTitles().indexOf(narrowTo);
+            QVERIFY(segment > 0);
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->filterSegmentRect(segment).center());
+            QCOMPARE(shown(), QStringList({ "All", narrowTo + QLatin1Char('*') }));
+        }
+
+        if (dropped == QLatin1String("text")) {
+            QMimeData mime;
+            mime.setText(QStringLiteral("Call the plumber"));
+            QVERIFY(drops.drop(&mime, drops.emptySpace()));
+        } else if (dropped == QLatin1String("links")) {
+            const auto mime = links({ QStringLiteral("https://example.org/a") });
+            QVERIFY(drops.drop(mime.get(), drops.emptySpace()));
+        } else {
+            const auto mime = task(QStringLiteral("tOther"));
+            QVERIFY(drops.drop(mime.get(), drops.emptySpace(), Qt::AltModifier));
+        }
+        QStringList made = newTaskUIDs(tdb.db());
+        made.removeAll(QStringLiteral("tHarvest"));
+        QCOMPARE(made.size(), 1);
+        QVERIFY(drops.row(made.first()).isValid());
+        QCOMPARE(shown(), offered);
     }
 
     void aTaskDroppedOnADateSegmentIsRescheduled_data()

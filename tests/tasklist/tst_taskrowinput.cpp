@@ -1,5 +1,6 @@
 // TEST_ZONES: Europe/Berlin
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -162,7 +163,8 @@ private slots:
         Pane p(tdb.db());
         const QString before = field(tdb.db(), "priority", uid);
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
-        QSignalSpy counts(p.tree, &NuActionTreeWidget::itemCountInListChanged);
+        LibraryBeside library(tdb.db());
+        const QMap<QString, int> counts = library.counts();
 
         p.press(p.at(uid, QPoint(20, 35)), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers));
 
@@ -172,7 +174,8 @@ private slots:
                  changes ? QStringList { TestSql::logEntry("UPDATE", "nuitems", uid) } : QStringList());
         QCOMPARE(p.row(uid).siblingAtColumn(ActionModel::ColPriority).data().toString(), changes ? stored : before);
         QCOMPARE(p.currentUID(), changes ? uid : QString());
-        QCOMPARE(counts.count(), 0);
+        // A priority is in no count.
+        QCOMPARE(library.counts(), counts);
     }
 
     void typeBoxParts_data()

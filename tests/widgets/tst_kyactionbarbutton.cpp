@@ -54,6 +54,8 @@ private slots:
     void construction();
     void clickTriggers();
     void pressOutAndBackIn();
+    void releasedElsewhereDoesNothing_data();
+    void releasedElsewhereDoesNothing();
     void disabledButtonIgnoresPresses();
     void clearButtonEmptiesItsLineEdit_data();
     void clearButtonEmptiesItsLineEdit();
@@ -155,12 +157,12 @@ void TestKyActionBarButton::pressOutAndBackIn()
     button.setAssociatedLineEdit(&lineEdit);
     QSignalSpy triggered(&button, &KyActionBarButton::triggered);
 
-    // Out: no click, but the clear button still clears.
+    // Out: no click, and the clear button clears nothing.
     QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     sendLeave(&button);
     QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
     QCOMPARE(triggered.count(), 0);
-    QCOMPARE(lineEdit.text(), QString());
+    QCOMPARE(lineEdit.text(), QStringLiteral("2026-12-14"));
 
     // Out and back in: a click.
     QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -173,6 +175,53 @@ void TestKyActionBarButton::pressOutAndBackIn()
     sendEnter(&button);
     QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QCOMPARE(triggered.count(), 1);
+}
+
+void TestKyActionBarButton::releasedElsewhereDoesNothing_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QPoint>("releasedAt");
+    QTest::addColumn<bool>("clicks");
+
+    // Below, right of and left of the button, and back on it.
+    QTest::newRow("bar button, let go on the list") << 1 << QPoint(30, -120) << false;
+    QTest::newRow("bar button, let go beside it") << 1 << QPoint(90, 30) << false;
+    QTest::newRow("bar button, let go left of it") << 1 << QPoint(-1, 30) << false;
+    QTest::newRow("bar button, back on it") << 1 << QPoint(57, 57) << true;
+    QTest::newRow("clear button, let go beside it") << 2 << QPoint(30, 5) << false;
+    QTest::newRow("image button, let go below it") << 3 << QPoint(5, 40) << false;
+}
+
+// As on the screen: the pressed button holds the pointer, so it gets the moves and the
+// release but no leave event until the release.
+void TestKyActionBarButton::releasedElsewhereDoesNothing()
+{
+    QFETCH(int, type);
+    QFETCH(QPoint, releasedAt);
+    QFETCH(bool, clicks);
+
+    QWidget window;
+    window.resize(300, 300);
+    auto* lineEdit = new QLineEdit(&window);
+    lineEdit->setText(QStringLiteral("Hamburg"));
+    auto* button = new KyActionBarButton(type, QStringLiteral("Delete"), solid(QSize(12, 12), Qt::gray), &window);
+    button->setGeometry(120, 150, type == 1 ? 58 : 12, type == 1 ? 58 : 12);
+    if (type != 1)
+        button->setAssociatedLineEdit(lineEdit);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy triggered(button, &KyActionBarButton::triggered);
+
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseMove(button, releasedAt);
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, releasedAt);
+    QCOMPARE(triggered.count(), clicks ? 1 : 0);
+    if (type != 1)
+        QCOMPARE(lineEdit->text(), clicks ? QString() : QStringLiteral("Hamburg"));
+
+    // The next click on it is a click again.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QCOMPARE(triggered.count(), clicks ? 2 : 1);
 }
 
 void TestKyActionBarButton::disabledButtonIgnoresPresses()

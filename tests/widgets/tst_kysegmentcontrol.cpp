@@ -3,6 +3,7 @@
 #include "widgets/kysegmentcontrol.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -65,6 +66,7 @@ private slots:
     void disabledSegmentLabelIsGreyed();
     void squeezedBarSharesItsWidth();
     void focusIndexFollowsCount();
+    void tabPassesOverABarWithEverySegmentOff();
 };
 
 void TestKySegmentControl::emptyControl()
@@ -564,6 +566,43 @@ void TestKySegmentControl::focusIndexFollowsCount()
     QTest::keyClick(&bar.control, Qt::Key_Space);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 1);
+}
+
+// A bar whose segments are all greyed is no stop for Tab, as a disabled control is
+// none; one usable segment makes it one again.
+void TestKySegmentControl::tabPassesOverABarWithEverySegmentOff()
+{
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* control = new KySegmentControl(&window);
+    auto* after = new QLineEdit(&window);
+    control->setCount(3);
+    for (int i = 0; i < 3; ++i)
+        control->setSegmentText(i, QStringLiteral("Day %1").arg(i));
+    before->setGeometry(0, 0, 80, 20);
+    control->move(0, 30);
+    after->setGeometry(0, 60, 80, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto afterTab = [&] {
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    QCOMPARE(afterTab(), control);
+
+    for (int i = 0; i < 3; ++i)
+        control->setSegmentEnabled(i, false);
+    QCOMPARE(afterTab(), after);
+    QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+
+    control->setSegmentEnabled(1, true);
+    QCOMPARE(afterTab(), control);
+    QCOMPARE(control->focusPolicy(), Qt::TabFocus);
+    // A segment added later comes enabled: the bar is a stop again.
+    control->setSegmentEnabled(1, false);
+    control->setCount(4);
+    QCOMPARE(afterTab(), control);
 }
 
 MERIVON_TEST_MAIN(TestKySegmentControl)

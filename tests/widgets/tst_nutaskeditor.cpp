@@ -1,6 +1,7 @@
 // TEST_ZONES: UTC Asia/Kolkata
 // The in-place task editor of the task rows, in a real task view over a task model.
 #include "fixturetree.h"
+#include "librarybeside.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -127,7 +128,10 @@ private slots:
         contexts->setTokenList(tokens);
 
         TestSql::clearChangeLog(db);
-        QSignalSpy counts(e.delegate, &NuActionDetailsViewDelegate::itemCountForContextUIDChanged);
+        // Open to every level: the task stays counted at its new level.
+        LibraryBeside library(db, 99);
+        QCOMPARE(library.count("cOffice"), 0);
+        QCOMPARE(library.count("cBob"), 1);
         QSignalSpy scope(e.delegate, &NuActionDetailsViewDelegate::scopeBarNeedsReloadForContexts);
         e.save(index);
         const QVariantList stored = TestSql::row(
@@ -146,9 +150,10 @@ private slots:
         QCOMPARE(KyHelper::readableStringFromDurationString(index.siblingAtColumn(21).data().toString(), true), duration);
         QCOMPARE(TestSql::column(db, "select contextuid from nuitemcontext where itemuid='T' order by contextuid"),
                  QStringList({ "cHome", "cOffice" }));
-        QCOMPARE(counts.count(), 2);
-        QCOMPARE(counts.at(0).first().toString(), QStringLiteral("cOffice"));
-        QCOMPARE(counts.at(1).first().toString(), QStringLiteral("cBob"));
+        // The library counts the task under the context it gained, no more under the one it lost.
+        QCOMPARE(library.count("cOffice"), 1);
+        QCOMPARE(library.count("cBob"), 0);
+        QCOMPARE(library.count("cHome"), 1);
         QCOMPARE(scope.count(), 1);
         // One update per changed column plus the two link rows.
         QCOMPARE(TestSql::changeLog(db).size(), 10 + 2);

@@ -211,7 +211,9 @@ Item {
 
             Column {
                 id: projectColumn
-                width: 340
+                objectName: "projectColumn"
+                // As wide as its widest row in the font it shows: the roles start after it.
+                width: Math.max(340, implicitWidth)
                 spacing: 5
                 Row {
                     spacing: 6
@@ -274,6 +276,7 @@ Item {
             // Context assignments of the project, by role.
             Column {
                 id: roles
+                objectName: "roles"
                 x: projectColumn.width + 10
                 width: parent.width - x
                 spacing: 3
@@ -334,9 +337,10 @@ Item {
                             height: 20
                             color: checked ? "#dfe6f4" : "transparent"
                             Text {
-                                x: 6
+                                objectName: "contextName" + index
+                                x: 6 + (level > 0 ? level : 0) * 14
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - 12
+                                width: parent.width - x - 6
                                 text: (parent.checked ? "\u2713 " : "    ") + subject
                                 elide: Text.ElideRight
                                 font.pixelSize: 11

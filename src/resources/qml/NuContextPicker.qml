@@ -95,7 +95,9 @@ Item {
                     color: rowArea.containsMouse ? "#dfe6f4" : "transparent"
                     Rectangle {
                         id: mark
-                        x: 8
+                        objectName: "contextMark" + index
+                        // Sub-contexts step in under their parents as in the library.
+                        x: 8 + (level > 0 ? level : 0) * 14
                         anchors.verticalCenter: parent.verticalCenter
                         width: 14
                         height: 14

@@ -1,6 +1,9 @@
-#include "shell/kywindowplacement.h"
+#include "panels/kywindowplacement.h"
 
 #include <QDataStream>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 
 namespace {
 // The start of what QWidget::saveGeometry writes.
@@ -29,7 +32,18 @@ QRect KyWindowPlacement::fitted(const QRect& wanted, const QSize& least, const Q
     return placed;
 }
 
-QRect KyWindowPlacement::savedNormalGeometry(const QByteArray& saved)
+namespace {
+
+// What QWidget::saveGeometry writes: the frame and normal geometry, then (from its
+// second version on) the screen's number and width.
+struct SavedGeometry
+{
+    QRect normal;
+    int screenNumber = -1;
+    int screenWidth = 0;
+};
+
+SavedGeometry readSaved(const QByteArray& saved)
 {
     QDataStream stream(saved);
     stream.setVersion(QDataStream::Qt_4_0);
@@ -38,13 +52,33 @@ QRect KyWindowPlacement::savedNormalGeometry(const QByteArray& saved)
     quint16 minor = 0;
     stream >> magic >> major >> minor;
     if (stream.status() != QDataStream::Ok || magic != kSavedGeometryMagic || major < 1)
-        return QRect();
+        return {};
     QRect frame;
     QRect normal;
     stream >> frame >> normal;
     if (stream.status() != QDataStream::Ok)
-        return QRect();
-    return normal;
+        return {};
+    SavedGeometry result;
+    result.normal = normal;
+    if (major < 2)
+        return result;
+    qint32 screenNumber = -1;
+    quint8 maximized = 0;
+    quint8 fullScreen = 0;
+    qint32 screenWidth = 0;
+    stream >> screenNumber >> maximized >> fullScreen >> screenWidth;
+    if (stream.status() == QDataStream::Ok) {
+        result.screenNumber = screenNumber;
+        result.screenWidth = screenWidth;
+    }
+    return result;
+}
+
+} // namespace
+
+QRect KyWindowPlacement::savedNormalGeometry(const QByteArray& saved)
+{
+    return readSaved(saved).normal;
 }
 
 bool KyWindowPlacement::usable(const QRect& geometry, const QSize& least, const QList<QRect>& screens)
@@ -57,4 +91,23 @@ bool KyWindowPlacement::usable(const QRect& geometry, const QSize& least, const 
             return true;
     }
     return false;
+}
+
+bool KyWindowPlacement::restore(QWidget* window, const QByteArray& saved, const QSize& least)
+{
+    const SavedGeometry geometry = readSaved(saved);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (!window || screens.isEmpty() || !geometry.normal.isValid())
+        return false;
+    // The toolkit puts a window whose screen is gone on the first one; a screen as
+    // wide as before in our units means the same scale (and the same screen).
+    const QScreen* screen = screens.value(geometry.screenNumber, screens.first());
+    if (geometry.screenWidth != screen->geometry().width())
+        return false;
+    QList<QRect> areas;
+    for (const QScreen* each : screens)
+        areas << each->availableGeometry();
+    if (!usable(geometry.normal, least, areas))
+        return false;
+    return window->restoreGeometry(saved);
 }

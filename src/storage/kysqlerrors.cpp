@@ -1,0 +1,43 @@
+#include "kysqlerrors.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+QString KySqlErrors::userText(const QSqlError& error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.driverText().trimmed() : text;
+}
+
+bool KySqlErrors::isLock(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("5") || code == QLatin1String("6")
+        || code == QLatin1String("55P03") || code == QLatin1String("40P01"))
+        return true;
+    const QString text = error.databaseText();
+    return text.contains(QLatin1String("database is locked"))
+        || text.contains(QLatin1String("database table is locked"));
+}
+
+bool KySqlErrors::isConnectionLoss(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.isEmpty() || code.startsWith(QLatin1String("08"))
+        || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03");
+}
+
+bool KySqlErrors::hasLiveHandle(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && handle.constData()
+        && *static_cast<void* const*>(handle.constData()) != nullptr;
+}
+
+QString KySqlErrors::lostText(const QString& reason)
+{
+    return tr("The connection to the database server was lost: %1").arg(reason);
+}

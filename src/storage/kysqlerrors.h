@@ -1,0 +1,30 @@
+#ifndef KYSQLERRORS_H
+#define KYSQLERRORS_H
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// What the statement path reads from a statement's error: the words to show,
+// and whether another program holds a lock or the server ended the session.
+class KySqlErrors
+{
+    Q_DECLARE_TR_FUNCTIONS(KySqlErrors)
+public:
+    // The database's own words first ("database is locked", "file is not a
+    // database"), the driver's only when the database said nothing.
+    static QString userText(const QSqlError& error);
+    // SQLite's busy and locked, PostgreSQL's lock timeout and deadlock.
+    static bool isLock(const QSqlError& error);
+    // The server ended the session (a restart, a shutdown, a broken network)
+    // rather than refusing the statement: libpq's own errors carry no SQLSTATE,
+    // the server's say class 08 or 57P01..57P03.
+    static bool isConnectionLoss(const QSqlError& error);
+    // A PostgreSQL connection that still holds its libpq handle but is no longer
+    // open was lost; one closed on purpose has no handle left.
+    static bool hasLiveHandle(const QSqlDatabase& db);
+    static QString lostText(const QString& reason);
+};
+
+#endif // KYSQLERRORS_H
