@@ -99,7 +99,9 @@ TaskListClauses& TaskListClauses::sortedBy(int sortOrder)
         return add(open + QStringLiteral(", upper(%1name) asc nulls first, %1flagged desc, %1priority desc").arg(p)
                    + made);
     default:
-        return *this;
+        // No order chosen: the order the tasks were made in, as the table holds them.
+        // Said outright, so that an index picked for another list cannot change it.
+        return add(QStringLiteral(" order by %1id").arg(p));
     }
 }
 

@@ -30,7 +30,7 @@ public:
     TaskListClauses& protection(int level);
     // TaskListParams::TypeFilter bits; none or all set: every type.
     TaskListClauses& types(int aidFilter);
-    // A sort order of TaskListParams; any other value leaves the rows unordered.
+    // A sort order of TaskListParams; any other value keeps the order the tasks were made in.
     TaskListClauses& sortedBy(int sortOrder);
 
     TaskListStatement statement() const { return m_statement; }
