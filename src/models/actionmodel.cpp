@@ -14,14 +14,7 @@
 
 #include <QSet>
 
-#include <malloc.h>
-
-#include <algorithm>
-
 namespace {
-
-// Free heap, in bytes, that a list that goes leaves with the allocator in any case.
-constexpr size_t kKeptFreeAtLeast = 1024 * 1024;
 
 const char* const kFieldNames[ActionModel::TaskColumnCount] = {
     "name", "type", "uid", "nuprojects_uid", "priority", "start_dt", "end_dt", "completed_dt",
@@ -44,6 +37,18 @@ struct OwnFieldWrite
 };
 thread_local OwnFieldWrite s_ownFieldWrite;
 
+TaskListParams paramsOf(QString listUID, int kind, QString searchText, QDateTime windowStart,
+                        QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
+                        QString projectScope, QString contextScope, int sortOrder,
+                        int protectionLevel)
+{
+    TaskListParams p;
+    p.setFilter(listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
+                structure, projectScope, contextScope, protectionLevel);
+    p.sortOrder = static_cast<TaskListParams::SortOrder>(sortOrder);
+    return p;
+}
+
 } // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
@@ -60,8 +65,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     m_params.parentUID.clear();
     m_rootItem = new Taskling(headerValues(), nullptr);
     setRootNode(m_rootItem);
-    // The row index is made as the model is reset, before the decorations, which find
-    // a long list's rows through it.
+    // Before the decorations, which find a long list's rows through it.
     m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
     // The decorations follow the rows from the first load on.
     m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(
@@ -72,43 +76,6 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
         reloadItems();
     connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
 }
-
-namespace {
-
-// The loose int/QString arguments of the public operations, written into one parameter set.
-void applyFilter(TaskListParams& p, const QString& listUID, int kind, const QString& searchText,
-                 const QDateTime& windowStart, const QDateTime& windowEnd, int aidFilter,
-                 int completedFilter, int structure, const QString& projectScope,
-                 const QString& contextScope, int protectionLevel)
-{
-    p.listUID = listUID;
-    p.kind = static_cast<TaskListParams::Kind>(kind);
-    p.searchText = searchText;
-    p.windowStart = windowStart;
-    p.windowEnd = windowEnd;
-    // A window handed over as two date-times includes its end.
-    p.windowEndExclusive = false;
-    p.aidFilter = aidFilter;
-    p.completedFilter = static_cast<TaskListParams::CompletedFilter>(completedFilter);
-    p.structure = static_cast<TaskListParams::Structure>(structure);
-    p.projectScope = projectScope;
-    p.contextScope = contextScope;
-    p.protectionLevel = protectionLevel;
-}
-
-TaskListParams paramsOf(QString listUID, int kind, QString searchText, QDateTime windowStart,
-                        QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
-                        QString projectScope, QString contextScope, int sortOrder,
-                        int protectionLevel)
-{
-    TaskListParams p;
-    applyFilter(p, listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
-                structure, projectScope, contextScope, protectionLevel);
-    p.sortOrder = static_cast<TaskListParams::SortOrder>(sortOrder);
-    return p;
-}
-
-} // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QString searchText,
                          QDateTime windowStart, QDateTime windowEnd, int aidFilter,
@@ -124,20 +91,7 @@ ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QSt
 
 ActionModel::~ActionModel()
 {
-    // A long list's rows and decorations are freed on a thread of their own (a list
-    // switch need not wait for them), and their pages then go back to the system.
-    if (m_rootItem->childCount() >= StagedListLoad::LongTaskTable) {
-        StagedListLoad::freeElsewhere(m_rootItem->takeChildren(), std::move(m_rowDecorations));
-        return;
-    }
-    m_rowDecorations.reset();
-    m_rootItem->clearChildren();
-    // What a shorter list, and its load, freed lies between the pages of the list that
-    // replaced it, where the allocator keeps it: each switch would leave the program
-    // larger. What is free beyond a twentieth of what is in use goes back.
-    const struct mallinfo2 heap = mallinfo2();
-    if (heap.fordblks > std::max(kKeptFreeAtLeast, heap.uordblks / 20))
-        malloc_trim(0);
+    StagedListLoad::freeRows(m_rootItem->takeChildren(), std::move(m_rowDecorations));
 }
 
 QList<QVariant> ActionModel::headerValues() const
@@ -300,7 +254,7 @@ TaskListParams ActionModel::paramsFor(QString parentUID, QString listUID, int ki
 {
     TaskListParams p = m_params;
     p.parentUID = parentUID;
-    applyFilter(p, listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
+    p.setFilter(listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
                 structure, projectScope, contextScope, protectionLevel);
     return p;
 }
@@ -348,8 +302,7 @@ void ActionModel::dropStagedLoad()
 {
     if (!m_staged)
         return;
-    // Perhaps inside its own signal: it goes once that has returned.
-    disconnect(m_staged, nullptr, this, nullptr);
+    disconnect(m_staged, nullptr, this, nullptr); // perhaps inside its own signal
     m_staged->deleteLater();
     m_staged = nullptr;
     m_changedWhileLoading.clear();

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 
@@ -193,8 +194,22 @@ StagedListLoad::~StagedListLoad()
     m_shared->receiver = nullptr;
 }
 
-void StagedListLoad::freeElsewhere(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations)
+namespace {
+// Free heap, in bytes, that a list that goes leaves with the allocator in any case.
+constexpr size_t kKeptFreeAtLeast = 1024 * 1024;
+} // namespace
+
+void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations)
 {
+    if (rows.size() < LongTaskTable) {
+        decorations.reset();
+        qDeleteAll(rows);
+        // A short list keeps what is free up to a twentieth of what is in use.
+        const struct mallinfo2 heap = mallinfo2();
+        if (heap.fordblks > std::max(kKeptFreeAtLeast, heap.uordblks / 20))
+            malloc_trim(0);
+        return;
+    }
     std::shared_ptr<TaskRowDecorationTracker> held(std::move(decorations));
     QThreadPool::globalInstance()->start([rows, held]() mutable {
         held.reset();

@@ -47,11 +47,11 @@ public:
     StagedListLoad(const QSqlDatabase& db, const TaskListParams& params, QObject* parent = nullptr);
     ~StagedListLoad() override;
 
-    // Frees a list's rows and decorations on a thread of their own (the window need
-    // not wait for a long list it leaves), then hands the freed pages back to the
-    // system: they lie among those of the list read meanwhile, where the allocator
+    // Frees a list's rows and decorations, a long list's on a thread of their own (the
+    // window need not wait for a list it leaves), then hands the freed pages back to
+    // the system: they lie among those of the list read meanwhile, where the allocator
     // would keep them, and each switch would leave the program larger.
-    static void freeElsewhere(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
+    static void freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
 
     // The next batch in the list's order, the ones waiting behind it joined to it up to
     // about joinUpTo rows; null when none waits.

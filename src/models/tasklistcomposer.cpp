@@ -424,8 +424,10 @@ TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart
              {end, storedDateText(windowStart)})
         .completed(completedFilter)
         .add(QStringLiteral(" and") + kNotDeleted)
-        .protection(protectionLevel)
-        .sortedBy(sortOrder);
+        .protection(protectionLevel);
+    // Unordered they are read through the repeat index (the count reads them so).
+    if (sortOrder >= TaskListParams::SortFlagged && sortOrder <= TaskListParams::SortAlphabetically)
+        q.sortedBy(sortOrder);
     return q.statement();
 }
 

@@ -10,7 +10,8 @@
 // project list: open tasks of every type as a tree, flagged first, level 0.
 //
 // The enums have a fixed underlying type: values outside them keep their meaning
-// (an unknown kind loads nothing, an unknown sort order leaves the rows unordered).
+// (an unknown kind loads nothing, an unknown sort order keeps the order the tasks
+// were made in).
 class TaskListParams
 {
 public:
@@ -61,6 +62,12 @@ public:
     SortOrder sortOrder = SortFlagged;
     int protectionLevel = 0; // highest protection level shown
     QString parentUID;       // empty: the top level; a task uid: that task's sub-tasks
+
+    // The loose arguments of the task model's older operations, all but the order and
+    // the parent; a window handed over as two date-times includes its end.
+    void setFilter(const QString& list, int listKind, const QString& search, const QDateTime& start,
+                   const QDateTime& end, int types, int completed, int shape, const QString& project,
+                   const QString& context, int level);
 
     // The open end of the review window.
     static QDateTime openWindowEnd();

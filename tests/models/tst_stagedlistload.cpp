@@ -231,6 +231,52 @@ private slots:
         QCOMPARE(staged.indexForUID(lastUid).row(), whole.rowCount() - 1);
     }
 
+    // While rows still come, a write carries the state of the row shown: a shown task
+    // that another program put in the Trash meanwhile is refused, a task whose row has
+    // not come yet need only be there, and its row then comes in as written.
+    void writesWhileLoadingActOnRowsShown_data() { TestDatabase::addDriverColumn(); }
+    void writesWhileLoadingActOnRowsShown()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeFixture(tdb.db()));
+        const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
+        ActionModel whole(tdb.db(), params);
+        auto openUidAt = [&whole](int from, int step) {
+            for (int row = from; row >= 0 && row < whole.rowCount(); row += step) {
+                const QModelIndex index = whole.index(row, 0);
+                if (index.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty())
+                    return index.siblingAtColumn(ActionModel::ColUid).data().toString();
+            }
+            return QString();
+        };
+        const QString shownUid = openUidAt(0, 1);
+        const QString comingUid = openUidAt(whole.rowCount() - 1, -1);
+        QVERIFY(!shownUid.isEmpty() && !comingUid.isEmpty());
+        auto completedText = [&tdb](const QString& uid) {
+            return TestSql::value(tdb.db(), "select completed_dt from nuitems where uid=?", { uid }).toString();
+        };
+
+        ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+        QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
+        QVERIFY(inserted.wait(60000));
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(staged.isLoading());
+        QVERIFY(staged.indexForUID(shownUid).isValid());
+        QVERIFY(!staged.indexForUID(comingUid).isValid());
+
+        QVERIFY(TestSql::exec(tdb.db(), "update nuitems set deleted_flag=1 where uid=?", { shownUid }));
+        QVERIFY(!staged.checkAndMarkAsCompleted(shownUid));
+        QVERIFY(completedText(shownUid).isEmpty());
+
+        bool changed = false;
+        QVERIFY(staged.checkAndMarkAsCompleted(comingUid, &changed));
+        QVERIFY(changed);
+        QVERIFY(!completedText(comingUid).isEmpty());
+        staged.finishLoading();
+        QCOMPARE(staged.indexForUID(comingUid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString(),
+                 completedText(comingUid));
+    }
+
     // A model made while its connection holds an open transaction reads at once:
     // another connection would not see what the transaction wrote.
     void readsAtOnceInsideATransaction_data() { TestDatabase::addDriverColumn(); }

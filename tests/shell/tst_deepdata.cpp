@@ -103,6 +103,8 @@ private slots:
         QTest::qWait(300);
         NuActionDockWidget* pane = window.actionDock();
         QCOMPARE(pane->currentListUID(), DeepChains::chainProjectUid());
+        // A table this long is read in stages.
+        QTRY_VERIFY_WITH_TIMEOUT(!pane->actionModel()->isLoading(), 120000);
         NuActionTreeWidget* tasks = pane->actionTreeWidget();
         QCOMPARE(tasks->model()->rowCount(QModelIndex()), 1);
         const QModelIndex firstTask = tasks->model()->index(0, 0, QModelIndex());
