@@ -199,8 +199,9 @@ private slots:
 
 // The same rule for "no date" everywhere: NULL, the empty text and a text that is no
 // readable date. Such a review date shows no date in the task's row, so the task is
-// in no dated window, and is listed where tasks without a review date are; an empty
-// completion text leaves the task open, in its lists and in the library's count.
+// in no dated window, and is listed where tasks without a review date are; a completion
+// text of ten characters or fewer (empty, a word, a bare date) leaves the task open, as
+// its check box shows, in its lists and in the library's count.
 void TestListDates::textsThatAreNoDate()
 {
     const QDate today(2026, 12, 14);
@@ -217,7 +218,8 @@ void TestListDates::textsThatAreNoDate()
           task ragged
           task undated
           task openblank
-          task donetext
+          task shorttext
+          task longtext
           task done  completed
     )");
     // As another program or a partner may have written them.
@@ -230,19 +232,20 @@ void TestListDates::textsThatAreNoDate()
     QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, completed_dt) "
                                              "values ('late', 'late', 'P', '')")));
     QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='' where uid='openblank'")));
-    // A completion text that is no date still marks the task done, as its check box shows.
-    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='yes' where uid='donetext'")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='2011-06-08' where uid='shorttext'")));
+    // A longer text that is no date marks the task done, as its check box shows.
+    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='done in May' where uid='longtext'")));
 
     // Empty dates are kept as no date at all.
     QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where review_dt is null and uid in "
                                                 "('blank', 'undated') order by uid")),
              QStringList({ "blank", "undated" }));
     QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where completed_dt is null and uid in "
-                                                "('late', 'openblank') order by uid")),
-             QStringList({ "late", "openblank" }));
+                                                "('late', 'openblank', 'shorttext', 'longtext') order by uid")),
+             QStringList({ "late", "openblank", "shorttext" }));
 
-    const QString undated = QStringLiteral("blank,dayonly,late,openblank,ragged,slashed,undated,word");
-    const QString open = QStringLiteral("blank,dated,dayonly,late,openblank,ragged,slashed,undated,word");
+    const QString undated = QStringLiteral("blank,dayonly,late,openblank,ragged,shorttext,slashed,undated,word");
+    const QString open = QStringLiteral("blank,dated,dayonly,late,openblank,ragged,shorttext,slashed,undated,word");
     TaskListParams someday = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
     someday.windowStart = QDateTime(today, QTime(23, 59)).addMonths(1);
     someday.windowEnd = TaskListParams::openWindowEnd();
@@ -262,15 +265,15 @@ void TestListDates::textsThatAreNoDate()
         { "this week", review(QStringLiteral("INTERNAL REVIEW THIS WEEK")), "dated", -1 },
         { "upcoming", upcoming, "dated", 1 },
         { "someday", review(QStringLiteral("INTERNAL REVIEW SOMEDAY")), undated, -1 },
-        { "someday segment", someday, undated, 8 },
+        { "someday segment", someday, undated, 9 },
         { "everything", review(QStringLiteral("INTERNAL REVIEW EVERYTHING")), open, -1 },
         { "project", project, open, -1 },
-        { "completed", completed, "done,donetext", -1 },
+        { "completed", completed, "done,longtext", -1 },
     }, true);
     if (QTest::currentTestFailed())
         return;
     // The library counts what the project list shows.
-    QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("P"), 0), QStringLiteral("9"));
+    QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("P"), 0), QStringLiteral("10"));
 }
 
 QTEST_MAIN(TestListDates)
