@@ -8,7 +8,7 @@
 
 namespace {
 
-// The review lists and their date aliases: rows of every project, never nested by a drop.
+// The review lists: rows of every project, never nested by a drop.
 TaskListKind reviewKind(QLatin1String id)
 {
     TaskListKind kind(id);
@@ -27,11 +27,25 @@ TaskListKind libraryRow(TaskListKind kind, QLatin1String header, const char* tit
     return kind;
 }
 
-// A date alias opens Review Next Steps at one of its date segments.
+// Completed and the Trash, under the ARCHIVE header.
+TaskListKind archiveRow(QLatin1String id, const char* title, const char* icon, const char* selectedIcon,
+                        TaskListKind::Statement statement, TaskListKind::Archive archive)
+{
+    TaskListKind kind = libraryRow(TaskListKind(id), KyListIds::Archive, title, icon, selectedIcon);
+    kind.rowType = "F";
+    kind.statement = statement;
+    kind.archive = archive;
+    kind.nestsDroppedTasks = false;
+    return kind;
+}
+
+// A date alias opens Review Next Steps at one of its date segments; the pane lays
+// itself out for the alias before it takes on Review Next Steps, so it keeps the
+// rules of a plain list.
 TaskListKind dateAlias(QLatin1String id, const char* rowName, TaskListKind::Statement statement, int shortSegment,
                        int longSegment)
 {
-    TaskListKind kind = reviewKind(id);
+    TaskListKind kind(id);
     kind.shownIn = KyListIds::ReviewNextSteps;
     kind.rowName = rowName;
     kind.statement = statement;
@@ -90,21 +104,11 @@ QList<TaskListKind> registeredKinds()
     everything.mailSubject = QT_TRANSLATE_NOOP("NuTaskListShare", "All your tasks from Merivon");
     kinds << everything;
 
-    TaskListKind completed = libraryRow(TaskListKind(KyListIds::Completed), KyListIds::Archive, "COMPLETED",
-                                        ":icons/CompletedBoxIcon22.png", ":icons/CompletedBoxIconWhite22.png");
-    completed.rowType = "F";
-    completed.statement = &TaskListComposer::completedList;
-    completed.archive = TaskListKind::CompletedTasks;
-    completed.nestsDroppedTasks = false;
-    kinds << completed;
-
-    TaskListKind trash = libraryRow(TaskListKind(KyListIds::Deleted), KyListIds::Archive, "TRASH",
-                                    ":icons/TrashIcon22.png", ":icons/TrashIconWhite22.png");
-    trash.rowType = "F";
-    trash.statement = &TaskListComposer::trashList;
-    trash.archive = TaskListKind::TrashedTasks;
-    trash.nestsDroppedTasks = false;
-    kinds << trash;
+    kinds << archiveRow(KyListIds::Completed, "COMPLETED", ":icons/CompletedBoxIcon22.png",
+                        ":icons/CompletedBoxIconWhite22.png", &TaskListComposer::completedList,
+                        TaskListKind::CompletedTasks)
+          << archiveRow(KyListIds::Deleted, "TRASH", ":icons/TrashIcon22.png", ":icons/TrashIconWhite22.png",
+                        &TaskListComposer::trashList, TaskListKind::TrashedTasks);
 
     kinds << dateAlias(KyListIds::ReviewOverdue, "Overdue", &TaskListComposer::overdueList, 3, 3)
           << dateAlias(KyListIds::ReviewToday, "Today", &TaskListComposer::todayList, 5, 6)
