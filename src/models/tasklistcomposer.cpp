@@ -3,12 +3,12 @@
 #include "models/actionmodel.h"
 #include "models/strayprojects.h"
 #include "models/tasklistclauses.h"
+#include "models/tasklistkind.h"
 #include "storage/kyclock.h"
 #include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -84,9 +84,13 @@ TaskListStatement reviewedWithin(const TaskListParams& params, bool count, const
                       {TaskListComposer::storedDateText(from), TaskListComposer::storedDateText(to)});
 }
 
+} // namespace
+
+// ---- the statements of the fixed lists ----
+
 // The Trash: what was deleted and what was moved into it; with a parent, the
 // deleted sub-tasks of that task.
-TaskListStatement trashList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::trashList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [&](TaskListClauses& q) {
         if (params.parentUID.isEmpty())
@@ -97,7 +101,7 @@ TaskListStatement trashList(const TaskListParams& params, bool count)
 }
 
 // Every completed task, whatever the completed filter says, the latest first.
-TaskListStatement completedList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::completedList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [](TaskListClauses& q) {
         q.add(QStringLiteral(" completed_dt is not null and") + kNotDeleted);
@@ -106,7 +110,7 @@ TaskListStatement completedList(const TaskListParams& params, bool count)
 
 // Review Next Steps over its window; an invalid bound does not narrow, an open end
 // also takes the tasks without review date.
-TaskListStatement nextStepsList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::nextStepsList(const TaskListParams& params, bool count)
 {
     const bool hasStart = params.windowStart.isValid();
     const bool hasEnd = params.windowEnd.isValid() && !params.hasOpenWindowEnd();
@@ -128,21 +132,21 @@ TaskListStatement nextStepsList(const TaskListParams& params, bool count)
     return reviewList(params, count);
 }
 
-TaskListStatement overdueList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::overdueList(const TaskListParams& params, bool count)
 {
     return reviewList(params, count, dated(QStringLiteral("review_dt <= ?")),
                       {TaskListComposer::storedDateText(KyDayBounds::start(KyClock::currentDate()))});
 }
 
 // Up to the next day's 00:00, not included, so the day's last minute belongs to it.
-TaskListStatement todayList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::todayList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
     return reviewedWithin(params, count, KyDayBounds::start(today), KyDayBounds::end(today));
 }
 
 // From the Sunday before today up to the Monday after the coming Sunday, not included.
-TaskListStatement thisWeekList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::thisWeekList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
     const int weekday = today.dayOfWeek();
@@ -150,20 +154,22 @@ TaskListStatement thisWeekList(const TaskListParams& params, bool count)
                           KyDayBounds::end(today.addDays(7 - weekday)));
 }
 
-TaskListStatement somedayList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::somedayList(const TaskListParams& params, bool count)
 {
     return reviewList(params, count, QStringLiteral(" and ") + TaskListClauses::reviewUndated());
 }
 
-TaskListStatement flaggedList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::flaggedList(const TaskListParams& params, bool count)
 {
     return reviewList(params, count, QStringLiteral(" and flagged=1"));
 }
 
-TaskListStatement everythingList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::everythingList(const TaskListParams& params, bool count)
 {
     return reviewList(params, count);
 }
+
+namespace {
 
 // A project (or the Inbox): its undeleted tasks, as a tree the top level or the
 // sub-tasks of params.parentUID.
@@ -230,25 +236,6 @@ TaskListStatement searchList(const TaskListParams& params, bool count)
     if (!count)
         q.sortedBy(params.sortOrder);
     return q.statement();
-}
-
-using ListComposer = TaskListStatement (*)(const TaskListParams&, bool);
-
-// The fixed lists of the project kind; any other list id is a project's uid.
-const QHash<QString, ListComposer>& fixedLists()
-{
-    static const QHash<QString, ListComposer> lists = {
-        {KyListIds::Deleted, &trashList},
-        {KyListIds::Completed, &completedList},
-        {KyListIds::ReviewNextSteps, &nextStepsList},
-        {KyListIds::ReviewOverdue, &overdueList},
-        {KyListIds::ReviewToday, &todayList},
-        {KyListIds::ReviewThisWeek, &thisWeekList},
-        {KyListIds::ReviewSomeday, &somedayList},
-        {KyListIds::ReviewFlagged, &flaggedList},
-        {KyListIds::ReviewEverything, &everythingList},
-    };
-    return lists;
 }
 
 } // namespace
@@ -320,8 +307,8 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
         return contextList(params, count);
     case TaskListParams::ProjectList:
     case TaskListParams::DashboardTile: {
-        const ListComposer fixed = fixedLists().value(params.listUID);
-        return fixed ? fixed(params, count) : projectList(params, count);
+        const TaskListKind::Statement own = TaskListKind::of(params.listUID).statement;
+        return own ? own(params, count) : projectList(params, count);
     }
     }
     // An unknown kind loads nothing.

@@ -40,6 +40,17 @@ public:
     // The positions of the searched columns in a search statement.
     static const QList<int>& searchPositions();
 
+    // The statements of the fixed lists, each named by its registration in TaskListKind.
+    static TaskListStatement trashList(const TaskListParams& params, bool count);
+    static TaskListStatement completedList(const TaskListParams& params, bool count);
+    static TaskListStatement nextStepsList(const TaskListParams& params, bool count);
+    static TaskListStatement overdueList(const TaskListParams& params, bool count);
+    static TaskListStatement todayList(const TaskListParams& params, bool count);
+    static TaskListStatement thisWeekList(const TaskListParams& params, bool count);
+    static TaskListStatement somedayList(const TaskListParams& params, bool count);
+    static TaskListStatement flaggedList(const TaskListParams& params, bool count);
+    static TaskListStatement everythingList(const TaskListParams& params, bool count);
+
     // The coarse pattern the database filters a search with; the caller decides in full.
     static QString searchPattern(const QString& searchText);
     // UTC as "yyyy-MM-dd HH:mm:ss +0000".

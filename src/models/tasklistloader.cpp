@@ -2,10 +2,10 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistcomposer.h"
+#include "models/tasklistkind.h"
 #include "models/taskling.h"
 #include "models/tasktreebuilder.h"
 #include "storage/kydebug.h"
-#include "storage/kylistids.h"
 #include "storage/kyrepeatrules.h"
 #include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
@@ -69,10 +69,9 @@ void TaskListLoader::noteFailure(const KySqlRows& rows) const
 
 bool TaskListLoader::nestsSubtasks(const TaskListParams& params)
 {
+    // Only a list that files tasks under its id holds the whole of their trees.
     return params.searchText.isEmpty() && params.kind == TaskListParams::ProjectList
-        && params.listUID != KyListIds::Completed && params.listUID != KyListIds::Deleted
-        && !params.listUID.startsWith(KyListIds::InternalPrefix)
-        && params.structure == TaskListParams::Tree;
+        && TaskListKind::of(params.listUID).filesTasks && params.structure == TaskListParams::Tree;
 }
 
 QList<QVariant> TaskListLoader::valuesFromRow(const KySqlRows& rows)
@@ -117,7 +116,7 @@ void TaskListLoader::load(const TaskListParams& params, Taskling* parentNode,
         loadTree(params, parentNode);
     else
         loadRows(params, parentNode);
-    if (params.listUID == KyListIds::ReviewNextSteps && params.windowStart.isValid())
+    if (TaskListKind::of(params.listUID).byReviewDate && params.windowStart.isValid())
         addRepeatingTasks(params, parentNode, treeRoot ? treeRoot : parentNode);
 }
 
@@ -257,7 +256,7 @@ int TaskListLoader::count(const TaskListParams& params) const
     counted.projectScope.clear();
     counted.contextScope.clear();
 
-    const bool repeats = counted.listUID == KyListIds::ReviewNextSteps && counted.windowStart.isValid();
+    const bool repeats = TaskListKind::of(counted.listUID).byReviewDate && counted.windowStart.isValid();
     KySqlRunner runner(m_db);
     int count = 0;
     QSet<QString> searchMatches;

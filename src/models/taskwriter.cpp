@@ -2,6 +2,7 @@
 
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
+#include "models/tasklistkind.h"
 #include "storage/kyclock.h"
 #include "storage/kydescendantwalk.h"
 #include "storage/kylistids.h"
@@ -224,10 +225,9 @@ bool TaskWriter::restore(const QString& uid, KySeenRow::State seen, bool keepDel
 bool TaskWriter::isReachableProject(const KySqlRunner& runner, const QString& projectUID, bool* ok)
 {
     *ok = true;
-    if (projectUID == KyListIds::Inbox)
-        return true;
-    if (projectUID.isEmpty() || projectUID.startsWith(KyListIds::GlobalPrefix)
-        || projectUID.startsWith(KyListIds::InternalPrefix))
+    if (TaskListKind::isReservedId(projectUID))
+        return TaskListKind::of(projectUID).filesTasks;
+    if (projectUID.isEmpty())
         return false;
     QSet<QString> visited;
     QString uid = projectUID;

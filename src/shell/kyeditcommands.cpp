@@ -4,6 +4,7 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
 #include "models/kyundohistory.h"
+#include "models/tasklistkind.h"
 #include "shell/kylistnavigator.h"
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
@@ -59,7 +60,7 @@ void KyEditCommands::undoOrRedo(bool redo)
             const KyUndoHistory::Step step = redo ? m_undoHistory->redo() : m_undoHistory->undo();
             if (step.outcome == KyUndoHistory::Outcome::Replayed)
                 showUndoStep(step.record, step.touchedProjects);
-            if (m_window->projectDock()->currentIndexUID() == KyListIds::ProjectDashboard)
+            if (TaskListKind::of(m_window->projectDock()->currentIndexUID()).page == TaskListKind::Dashboard)
                 m_window->listNavigator()->reloadCurrentProjectSelection();
         }
     }

@@ -4,6 +4,7 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/kyundohistory.h"
 #include "models/projectitem.h"
+#include "models/tasklistkind.h"
 #include "platform/kyosxsupport.h"
 #include "shell/kyeditcommands.h"
 #include "shell/mainwindow.h"
@@ -142,7 +143,8 @@ void KyMenuState::updateMenuEdit()
     bool undo = false, redo = false, cutCopy = false, paste = false, duplicate = false, selection = false;
     QWidget* focus = QApplication::focusWidget();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    const bool dashboardShown = m_window->projectDock()->currentIndexUID() == KyListIds::ProjectDashboard;
+    const bool dashboardShown =
+        TaskListKind::of(m_window->projectDock()->currentIndexUID()).page == TaskListKind::Dashboard;
     if (focus) {
         if (auto* line = qobject_cast<QLineEdit*>(focus)) {
             undo = line->isUndoAvailable();

@@ -1,10 +1,10 @@
 #include "tasklist/nuactiondockwidget.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistkind.h"
 #include "output/kytasklisthtmlwriter.h"
 #include "output/kytasklistmailtext.h"
 #include "storage/kychangefeed.h"
-#include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nutaskactionbar.h"
@@ -20,12 +20,6 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-const QString kDashboard = QString(KyListIds::ProjectDashboard);
-const QString kCompleted = QString(KyListIds::Completed);
-const QString kDeleted = QString(KyListIds::Deleted);
-}
 
 NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     : QWidget(parent)
@@ -195,7 +189,7 @@ void NuActionDockWidget::updateActionBarButtons()
 {
     if (!m_actionBar)
         return;
-    const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
+    const bool list = !m_params.listUID.isEmpty() && TaskListKind::of(m_params.listUID).takesNewTasks;
     m_actionBar->offerEdits(list, list && m_tree->canDeleteCurrentItem());
     m_reviewBars->followCurrentRow();
 }
@@ -220,14 +214,14 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
             m_dateBar->control()->setSegmentSelected(segment, true, true);
         else
             reloadWithFilterApplied(true);
-        // The aliases are Review Next Steps with a chosen segment.
-        m_params.listUID = QString(KyListIds::ReviewNextSteps);
+        // An alias is its list's row with a chosen segment.
+        m_params.listUID = TaskListKind::rowListOf(identifier);
         m_tree->setCurrentProjectUID(m_params.listUID, loadFlag);
         return;
     }
     composeAndSetLayout(false);
     reloadWithFilterApplied(true);
-    if (identifier == kDashboard)
+    if (TaskListKind::of(identifier).page == TaskListKind::Dashboard)
         m_dashboard->composeLayout();
 }
 
@@ -306,7 +300,7 @@ void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)
         return;
     reloadWithFilterApplied(true);
     refreshDateSegmentBadges();
-    if (m_params.listUID == kDashboard)
+    if (TaskListKind::of(m_params.listUID).page == TaskListKind::Dashboard)
         m_dashboard->composeLayout();
 }
 
@@ -347,7 +341,7 @@ void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
     // Weekday texts and menus of the reschedule bar.
     m_reviewBars->renewReschedule(m_rescheduleBarType);
-    if (m_params.listUID != KyListIds::ReviewNextSteps) {
+    if (!TaskListKind::of(m_params.listUID).byReviewDate) {
         composeAndSetLayout(false);
         return;
     }
@@ -403,30 +397,28 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         refreshDateSegmentBadges();
     }
 
-    const QString& list = m_params.listUID;
-    if (list == kCompleted || list == kDeleted) {
-        const bool completed = list == kCompleted;
+    const TaskListKind& list = TaskListKind::of(m_params.listUID);
+    if (list.archive != TaskListKind::NotArchived) {
+        const bool completed = list.archive == TaskListKind::CompletedTasks;
         m_scopeRow->show();
         m_reviewBars->showBars(false, !completed, completed);
         m_showCompletedMenuEnabled = false;
         m_showTaskStructureMenuEnabled = false;
-        m_shareMenuEnabled = true;
+        m_shareMenuEnabled = list.shareable;
         m_stack->setCurrentWidget(m_tree);
-    } else if (list == kDashboard) {
+    } else if (list.page == TaskListKind::Dashboard) {
         m_scopeRow->hide();
         m_reviewBars->showBars(false, false, false);
         m_showCompletedMenuEnabled = false;
         m_showTaskStructureMenuEnabled = false;
-        m_shareMenuEnabled = false;
+        m_shareMenuEnabled = list.shareable;
         m_stack->setCurrentWidget(m_dashboard);
     } else {
         m_scopeRow->show();
         m_reviewBars->showBars(m_rescheduleBarType != 0, false, false);
         m_showCompletedMenuEnabled = true;
-        m_shareMenuEnabled = true;
-        const bool reviewList = list == KyListIds::ReviewNextSteps || list == KyListIds::ReviewFlagged
-            || list == KyListIds::ReviewEverything;
-        m_showTaskStructureMenuEnabled = !reviewList && m_params.kind == TaskListParams::ProjectList;
+        m_shareMenuEnabled = list.shareable;
+        m_showTaskStructureMenuEnabled = !list.spansProjects && m_params.kind == TaskListParams::ProjectList;
         m_stack->setCurrentWidget(m_tree);
     }
     emit filterCompletedMenuStatusChanged();
