@@ -2,6 +2,7 @@
 #include "testdatabase.h"
 #include "fixturetree.h"
 #include "modelundertest.h"
+#include "testenvironment.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
@@ -322,5 +323,5 @@ void TestListDates::repeatingTasksInADay()
     QCOMPARE(badge.getCountForModel(badgeDay), 6);
 }
 
-QTEST_MAIN(TestListDates)
+MERIVON_TEST_MAIN(TestListDates)
 #include "tst_listdates.moc"
