@@ -127,7 +127,10 @@ create index if not exists nuitems_super_uid_uid on nuitems (super_uid, uid);
 create index if not exists nuitems_project_counts on nuitems (nuprojects_uid, completed_dt, deleted_flag, protectionlevel)
     where id is not null;
 create index if not exists nuitems_completed_dt_review_dt on nuitems (completed_dt, review_dt);
-create index if not exists nuitems_completed_dt_repeat on nuitems (completed_dt, repeat);
+-- Lets a count of the open repeating tasks read the index alone.
+create index if not exists nuitems_repeating on nuitems (completed_dt, start_dt, end_dt, repeat, deleted_flag,
+    protectionlevel, nuprojects_uid, uid)
+    where repeat is not null and repeat <> '';
 
 -- Task dates are kept in UTC, whatever offset a writer gives them (a date typed
 -- with the local offset, one received from a phone or the cloud), so comparing

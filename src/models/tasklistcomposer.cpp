@@ -326,24 +326,44 @@ TaskListStatement TaskListComposer::countAmongStatement(const TaskListParams& pa
     return st;
 }
 
+namespace {
+
+// Repeating tasks whose series may reach into the window, with the given columns.
+TaskListClauses repeatClauses(const QString& selectList, const QDateTime& windowStart,
+                              const QDateTime& windowEnd, int completedFilter, int protectionLevel)
+{
+    // An open window end reaches every start date.
+    const QString end = windowEnd.isValid() ? TaskListComposer::storedDateText(windowEnd)
+                                            : QStringLiteral("9999-12-31 23:59:59 +0000");
+    TaskListClauses q;
+    q.select(false, selectList)
+        .add(QStringLiteral(" from nuitems where start_dt <= ? "
+                            " and (end_dt is null or end_dt = '' or end_dt >= ?) "
+                            " and repeat is not null and repeat <> ''"),
+             {end, TaskListComposer::storedDateText(windowStart)})
+        .completed(completedFilter)
+        .add(QStringLiteral(" and") + kNotDeleted)
+        .protection(protectionLevel);
+    return q;
+}
+
+} // namespace
+
 TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,
                                                     const QDateTime& windowEnd, int completedFilter,
                                                     int protectionLevel, int sortOrder)
 {
-    // An open window end reaches every start date.
-    const QString end = windowEnd.isValid() ? storedDateText(windowEnd)
-                                            : QStringLiteral("9999-12-31 23:59:59 +0000");
-    TaskListClauses q;
-    q.select(false, rowSelectList())
-        .add(QStringLiteral(" from nuitems where start_dt <= ? "
-                            " and (end_dt is null or end_dt = '' or end_dt >= ?) "
-                            " and repeat is not null and repeat <> ''"),
-             {end, storedDateText(windowStart)})
-        .completed(completedFilter)
-        .add(QStringLiteral(" and") + kNotDeleted)
-        .protection(protectionLevel)
-        .sortedBy(sortOrder);
+    TaskListClauses q = repeatClauses(rowSelectList(), windowStart, windowEnd, completedFilter, protectionLevel);
+    q.sortedBy(sortOrder);
     return q.statement();
+}
+
+TaskListStatement TaskListComposer::repeatSeriesStatement(const QDateTime& windowStart,
+                                                          const QDateTime& windowEnd, int protectionLevel)
+{
+    return repeatClauses(QStringLiteral("uid, start_dt, end_dt, repeat"), windowStart, windowEnd,
+                         TaskListParams::OpenTasks, protectionLevel)
+        .statement();
 }
 
 QString TaskListComposer::parentLinksSql()

@@ -25,6 +25,10 @@ public:
     static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
                                              int completedFilter, int protectionLevel,
                                              int sortOrder = -1);
+    // The open ones among them as (uid, start_dt, end_dt, repeat), unordered: what a
+    // count needs to tell whether each occurs.
+    static TaskListStatement repeatSeriesStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
+                                                   int protectionLevel);
     // (uid, super_uid) of the tasks whose uids go where "%1" stands (KySqlInList's
     // form) and of every task above them: used to follow a parent chain through rows
     // a list does not show.

@@ -6,10 +6,9 @@
 #include "models/taskling.h"
 #include "models/tasktreebuilder.h"
 #include "storage/kydebug.h"
-#include "storage/kyrepeatrules.h"
+#include "storage/kyrepeatwindow.h"
 #include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
-#include "storage/kystoreddates.h"
 
 #include <QSet>
 
@@ -203,16 +202,12 @@ bool TaskListLoader::searchMatchesRow(const KySqlRows& rows, const QString& sear
     return false;
 }
 
-bool TaskListLoader::repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
-                                          const QDateTime& windowEnd)
+bool TaskListLoader::repeatOccursInWindow(const KySqlRows& rows, KyRepeatWindow& window)
 {
     auto text = [&rows](int column) {
         return rows.value(TaskListComposer::statementPosition(column)).toString();
     };
-    const QDateTime start = KyStoredDates::read(text(ActionModel::ColStartDt));
-    const QDateTime due = KyStoredDates::read(text(ActionModel::ColEndDt));
-    return KyRepeatRules::occursWithin(start, due, text(ActionModel::ColRepeat), windowStart,
-                                       windowEnd);
+    return window.occurs(text(ActionModel::ColStartDt), text(ActionModel::ColEndDt), text(ActionModel::ColRepeat));
 }
 
 void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* parentNode,
@@ -238,9 +233,10 @@ void TaskListLoader::addRepeatingTasks(const TaskListParams& params, Taskling* p
             stack.append(node->child(i));
         }
     }
+    KyRepeatWindow window(params.windowStart, params.windowLastInstant());
     while (rows.next()) {
         const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-        if (listed.contains(uid) || !repeatOccursInWindow(rows, params.windowStart, params.windowLastInstant()))
+        if (listed.contains(uid) || !repeatOccursInWindow(rows, window))
             continue;
         listed.insert(uid);
         parentNode->appendChild(readNode(rows, parentNode, nullptr));
@@ -284,19 +280,20 @@ int TaskListLoader::count(const TaskListParams& params) const
     if (!repeats)
         return count;
 
-    const TaskListStatement st = TaskListComposer::repeatStatement(
-        counted.windowStart, counted.windowEnd, TaskListParams::OpenTasks, counted.protectionLevel);
+    const TaskListStatement st = TaskListComposer::repeatSeriesStatement(counted.windowStart, counted.windowEnd,
+                                                                         counted.protectionLevel);
     kyDebug() << QVariant(st.sql);
     KySqlRows rows = runner.select(st.sql, st.values);
     traceFailure(rows);
     QSet<QString> seen;
     QStringList occurring;
+    KyRepeatWindow window(counted.windowStart, counted.windowLastInstant());
     while (rows.next()) {
-        const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
+        const QString uid = rows.value(0).toString();
         if (seen.contains(uid))
             continue;
         seen.insert(uid);
-        if (repeatOccursInWindow(rows, counted.windowStart, counted.windowLastInstant()))
+        if (window.occurs(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString()))
             occurring << uid;
     }
     // The list shows a repeating task it holds already once, not again as a repeat.

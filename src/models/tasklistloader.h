@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QVariant>
 
+class KyRepeatWindow;
 class KySqlRows;
 class Taskling;
 
@@ -49,8 +50,7 @@ private:
     void addRepeatingTasks(const TaskListParams& params, Taskling* parentNode,
                            Taskling* treeRoot) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
-    static bool repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
-                                     const QDateTime& windowEnd);
+    static bool repeatOccursInWindow(const KySqlRows& rows, KyRepeatWindow& window);
 
     QSqlDatabase m_db;
     mutable QString m_failureText;

@@ -2,6 +2,7 @@
 #include "testdatabase.h"
 #include "fixturetree.h"
 #include "modelundertest.h"
+#include "testenvironment.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
@@ -195,6 +196,11 @@ private slots:
 
     void textsThatAreNoDate_data() { TestDatabase::addDriverColumn(); }
     void textsThatAreNoDate();
+
+    // Repeating tasks in a day's segment: each series on its own, also where several
+    // share a start, a time of day or a rule, and where the day's first hour is skipped.
+    void repeatingTasksInADay_data() { tasksLandOnTheirLocalDay_data(); }
+    void repeatingTasksInADay();
 };
 
 // The same rule for "no date" everywhere: NULL, the empty text and a text that is no
@@ -276,5 +282,49 @@ void TestListDates::textsThatAreNoDate()
     QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("P"), 0), QStringLiteral("10"));
 }
 
-QTEST_MAIN(TestListDates)
+void TestListDates::repeatingTasksInADay()
+{
+    QFETCH(QDate, today);
+    KyClock::setFixedDateTime(QDateTime(today, QTime(12, 0)));
+    MERIVON_TEST_DATABASE(tdb);
+    QSqlDatabase db = tdb.db();
+    const QString weekAgo = typed(today.addDays(-7), 9, 0);
+    const auto weekdays = [](const QDate& day) {
+        QString flags(7, QLatin1Char('0'));
+        flags[day.dayOfWeek() % 7] = QLatin1Char('1');
+        return QStringLiteral("w01-") + flags;
+    };
+    const QString monthly = QStringLiteral("m01-0-%1").arg(today.day() - 1, 2, 10, QLatin1Char('0'));
+    MERIVON_FIXTURE(db, QStringLiteral(R"(
+        project P
+          task d7same  start='%1' repeat=d07
+          task d3same  start='%1' repeat=d03
+          task d2other  start='%2' repeat=d02
+          task midnight  start='%3' repeat=d01
+          task weekly  start='%4' repeat=%5
+          task otherweekday  start='%4' repeat=%6
+          task monthly  start='%7' repeat=%8
+          task notyet  start='%9' repeat=d01
+          task duetoday  start='%1' end='%10' repeat=d01
+          task dueearly  start='%1' end='%11' repeat=d01
+          task duepast  start='%1' end='%12' repeat=d01
+          task done  start='%1' repeat=d01 completed
+          task gone  start='%1' repeat=d01 deleted
+          task norule  start='%1' repeat=''
+          task protected  start='%1' repeat=d01 level=3
+    )").arg(weekAgo, typed(today.addDays(-4), 9, 0), typed(today.addDays(-2), 0, 30),
+            typed(today.addDays(-14), 9, 0), weekdays(today), weekdays(today.addDays(1)),
+            typed(today.addMonths(-2), 9, 0), monthly, typed(today.addDays(1), 9, 0))
+       .arg(typed(today, 12, 0), typed(today, 8, 0), typed(today.addDays(-1), 12, 0)));
+
+    checkLists(db, { { "today's segment", day(today), "d2other,d7same,duetoday,midnight,monthly,protected,weekly", 7 } },
+               true);
+    // The launcher badge counts at level 0.
+    TaskListParams badgeDay = day(today);
+    badgeDay.protectionLevel = 0;
+    ActionModel badge(db, badgeDay);
+    QCOMPARE(badge.getCountForModel(badgeDay), 6);
+}
+
+MERIVON_TEST_MAIN(TestListDates)
 #include "tst_listdates.moc"
