@@ -189,9 +189,15 @@ private slots:
                 QDateTime(QDate(2026, 3, 23), QTime(0, 0)), QDateTime(QDate(2026, 3, 30), QTime(0, 0)), completed, 0, 0).sql);
         }
         // The extraction sees what it should: a condition, not the select list or the order.
+        TaskListParams byPriority;
+        byPriority.listUID = KyListIds::ReviewEverything;
+        byPriority.sortOrder = TaskListParams::SortPrioritized;
+        const QSet<QString> own = conditionColumns(TaskListComposer::listStatement(byPriority).sql);
+        QVERIFY(own.contains(QStringLiteral("completed_dt")));
+        QVERIFY(!own.contains(QStringLiteral("priority")));
+        QVERIFY(!own.contains(QStringLiteral("name")));
         QVERIFY(named.contains(QStringLiteral("review_dt")));
         QVERIFY(named.contains(QStringLiteral("repeat")));
-        QVERIFY(!named.contains(QStringLiteral("priority")));
 
         QSet<QString> answered;
         for (const QString& name : KyTaskColumns::names()) {
