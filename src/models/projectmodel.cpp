@@ -9,6 +9,7 @@
 #include "models/projectwriter.h"
 #include "models/strayprojects.h"
 #include "models/tasklistkind.h"
+#include "models/tasklistcomposer.h"
 #include "storage/kychangefeed.h"
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
@@ -289,7 +290,7 @@ void ProjectModel::updateCountForIndex(const QModelIndex& index)
 void ProjectModel::recountTouchedRows(const KyChangeBatch& changes)
 {
     // A task renamed, say, moves no count.
-    const KyChangeBatch batch = changes.countedChanges();
+    const KyChangeBatch batch = changes.countedChanges(&TaskListComposer::selectsBy);
     if (!batch.touchesTasks())
         return;
     QSet<QString> uids = batch.contexts();

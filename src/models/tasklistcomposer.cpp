@@ -1,6 +1,5 @@
 #include "models/tasklistcomposer.h"
 
-#include "models/actionmodel.h"
 #include "models/strayprojects.h"
 #include "models/tasklistclauses.h"
 #include "models/tasklistkind.h"
@@ -8,27 +7,53 @@
 #include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
+#include "storage/kytaskcolumns.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 
 namespace {
 
+// The task columns in the order a row statement selects them: uid, name and type
+// first, then the others in column order.
+const QList<int>& statementOrder()
+{
+    static const QList<int> order = [] {
+        QList<int> columns { KyTaskColumns::ColUid, KyTaskColumns::ColName, KyTaskColumns::ColType };
+        for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column) {
+            if (!columns.contains(column))
+                columns << column;
+        }
+        return columns;
+    }();
+    return order;
+}
+
 QString selectListOf(const QString& prefix)
 {
     QStringList names;
-    for (int position = 0; position < ActionModel::TaskColumnCount; ++position) {
-        // statement order: uid, name, type, then columns 3 to 24
-        const int column = position == 0 ? ActionModel::ColUid
-                         : position == 1 ? ActionModel::ColName
-                         : position == 2 ? ActionModel::ColType : position;
-        const QString field = ActionModel::getFieldNameFromColumn(column);
+    for (int column : statementOrder()) {
+        const QString field = KyTaskColumns::name(column);
         Q_ASSERT(KySchema::isColumn(QStringLiteral("nuitems"), field));
         names << prefix + field;
     }
     return names.join(QLatin1String(", ")) + QLatin1Char(' ');
 }
+
+// The task columns the conditions below select by, in any list or count of a list
+// (a search narrows a list by its texts, but nothing counts a search's rows; an
+// order only arranges the rows). A change to any other column of a task moves no
+// count; besides these, a change of the task's contexts does.
+const QList<int> kSelectedColumns = {
+    KyTaskColumns::ColUid, KyTaskColumns::ColProjectUid, KyTaskColumns::ColSuperUid,
+    KyTaskColumns::ColDeletedFlag, KyTaskColumns::ColCompletedDt, KyTaskColumns::ColProtectionLevel,
+    KyTaskColumns::ColTaskType, KyTaskColumns::ColFlagged, KyTaskColumns::ColReviewDt,
+    // the repeating tasks of a review window
+    KyTaskColumns::ColStartDt, KyTaskColumns::ColEndDt, KyTaskColumns::ColRepeat,
+};
 
 const QString kNotDeleted = QStringLiteral(" (deleted_flag=0 or deleted_flag is null)");
 
@@ -215,9 +240,14 @@ TaskListStatement contextList(const TaskListParams& params, bool count)
 // the loader decides in full. The long text "task" follows the row's columns.
 TaskListStatement searchList(const TaskListParams& params, bool count)
 {
-    static const QStringList searched = {
-        QStringLiteral("name"), QStringLiteral("location"), QStringLiteral("task"),
-        QStringLiteral("task_owner"), QStringLiteral("delegatedto"), QStringLiteral("informonprogress")};
+    static const QStringList searched = [] {
+        QStringList names;
+        for (int position : TaskListComposer::searchPositions()) {
+            names << (position == TaskListComposer::SearchTaskPosition ? QStringLiteral("task")
+                                                                      : KyTaskColumns::name(statementOrder().at(position)));
+        }
+        return names;
+    }();
     const QString pattern = TaskListComposer::searchPattern(params.searchText);
     QStringList tests;
     QVariantList patterns;
@@ -250,25 +280,37 @@ QString TaskListComposer::rowSelectList(const QString& prefix)
 
 int TaskListComposer::statementPosition(int column)
 {
-    switch (column) {
-    case ActionModel::ColUid:
-        return 0;
-    case ActionModel::ColName:
-        return 1;
-    case ActionModel::ColType:
-        return 2;
-    default:
-        return column;
+    static const QList<int> positions = [] {
+        QList<int> byColumn(KyTaskColumns::TaskColumnCount, -1);
+        for (int position = 0; position < statementOrder().size(); ++position)
+            byColumn[statementOrder().at(position)] = position;
+        return byColumn;
+    }();
+    return positions.value(column, -1);
+}
+
+bool TaskListComposer::selectsBy(const QStringList& columns)
+{
+    static const QSet<QString> selected = [] {
+        QSet<QString> names;
+        for (int column : kSelectedColumns)
+            names.insert(KyTaskColumns::name(column));
+        return names;
+    }();
+    for (const QString& column : columns) {
+        if (selected.contains(column))
+            return true;
     }
+    return false;
 }
 
 const QList<int>& TaskListComposer::searchPositions()
 {
     static const QList<int> positions = {
-        statementPosition(ActionModel::ColName), statementPosition(ActionModel::ColLocation),
-        SearchTaskPosition, statementPosition(ActionModel::ColTaskOwner),
-        statementPosition(ActionModel::ColDelegatedTo),
-        statementPosition(ActionModel::ColInformOnProgress)};
+        statementPosition(KyTaskColumns::ColName), statementPosition(KyTaskColumns::ColLocation),
+        SearchTaskPosition, statementPosition(KyTaskColumns::ColTaskOwner),
+        statementPosition(KyTaskColumns::ColDelegatedTo),
+        statementPosition(KyTaskColumns::ColInformOnProgress)};
     return positions;
 }
 
