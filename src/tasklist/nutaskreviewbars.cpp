@@ -157,7 +157,6 @@ void NuTaskReviewBars::rescheduleChosenTasks(const QDateTime& date)
     if (m_pane->currentListUID() == KyListIds::ReviewNextSteps)
         m_pane->composeAndSetLayout(true);
     m_pane->reloadWithFilterApplied(true);
-    emit itemDateChanged();
     if (!changes.isEmpty()) {
         UndoRedoObject record(KyUndoRecord::reviewDatesChanged(changes));
         emit undoableActionTriggered(&record);
