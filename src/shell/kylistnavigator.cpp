@@ -6,6 +6,7 @@
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
 #include "shell/kydashboardmenu.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
@@ -15,6 +16,7 @@
 KyListNavigator::KyListNavigator(MainWindow* window)
     : m_window(window)
 {
+    m_actions = KyMainWindowActions::create(this, this);
 }
 
 void KyListNavigator::selectLibraryRow(int header, int child, const QString& listUID)

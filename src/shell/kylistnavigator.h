@@ -1,11 +1,13 @@
 #ifndef KYLISTNAVIGATOR_H
 #define KYLISTNAVIGATOR_H
 
+#include <QHash>
 #include <QModelIndex>
 #include <QObject>
 #include <QString>
 
 class MainWindow;
+class QAction;
 
 // Turns a library row into the list the task pane shows, selects library rows for
 // the Go commands and list identifiers, and hands the chosen task to the preview.
@@ -14,6 +16,9 @@ class KyListNavigator : public QObject
     Q_OBJECT
 public:
     explicit KyListNavigator(MainWindow* window);
+
+    // The actions of its commands, by name.
+    const QHash<QString, QAction*>& actions() const { return m_actions; }
 
 public slots:
     // The list of a library row; a non-empty listUID is loaded instead of the row's
@@ -41,6 +46,7 @@ private:
     void selectLibraryRow(int header, int child, const QString& listUID = QString());
 
     MainWindow* m_window;
+    QHash<QString, QAction*> m_actions;
 };
 
 #endif // KYLISTNAVIGATOR_H
