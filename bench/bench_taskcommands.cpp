@@ -183,7 +183,7 @@ int main(int argc, char** argv)
     window.resize(1280, 800);
     window.show();
     QCoreApplication::processEvents();
-    window.goToReviewEverything();
+    window.action("goReviewEverything")->trigger();
     QCoreApplication::processEvents();
     Bench bench(db, window);
     NuActionTreeWidget* tree = bench.m_tree;
@@ -243,9 +243,9 @@ int main(int argc, char** argv)
         const QString to = from == QLatin1String("project-1") ? QStringLiteral("project-2") : QStringLiteral("project-1");
         const KyUndoRecord::MovedTask before = KyUndoHistory::stateBeforeMove(db, uid, true, false);
         library->moveNuItemToNuProject(uid, to, true, false);
-        window.gotNewUndoObject(new UndoRedoObject(KyUndoRecord::taskMoved(to, { before }), tree));
+        window.editCommands()->gotNewUndoObject(new UndoRedoObject(KyUndoRecord::taskMoved(to, { before }), tree));
         tree->setFocus();
-        bench.measure(move, [&] { window.undo(); }, [&] {
+        bench.measure(move, [&] { window.editCommands()->undo(); }, [&] {
             return row.siblingAtColumn(ActionModel::ColProjectUid).data().toString() == from
                 && bench.countsRight(uid, { to });
         });

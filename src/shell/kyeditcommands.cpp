@@ -6,6 +6,7 @@
 #include "models/kyundohistory.h"
 #include "models/tasklistkind.h"
 #include "shell/kylistnavigator.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
@@ -35,6 +36,7 @@ KyEditCommands::KyEditCommands(MainWindow* window)
     : m_window(window)
     , m_undoHistory(std::make_unique<KyUndoHistory>(QStringLiteral("MASTER")))
 {
+    m_actions = KyMainWindowActions::create(this, this);
 }
 
 KyEditCommands::~KyEditCommands() = default;

@@ -7,6 +7,7 @@
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
 #include "shell/kydashboardmenu.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -15,6 +16,7 @@
 KyListNavigator::KyListNavigator(MainWindow* window)
     : m_window(window)
 {
+    m_actions = KyMainWindowActions::create(this, this);
 }
 
 void KyListNavigator::goToProject(const QString& uid)

@@ -3,11 +3,13 @@
 
 #include "storage/kylistids.h"
 
+#include <QHash>
 #include <QModelIndex>
 #include <QObject>
 #include <QString>
 
 class MainWindow;
+class QAction;
 
 // Turns a library row into the list the task pane shows, selects the library row of
 // a list identifier for the Go commands, and hands the chosen task to the preview.
@@ -16,6 +18,9 @@ class KyListNavigator : public QObject
     Q_OBJECT
 public:
     explicit KyListNavigator(MainWindow* window);
+
+    // The actions of its commands, by name.
+    const QHash<QString, QAction*>& actions() const { return m_actions; }
 
 public slots:
     // The list of a library row; a non-empty listUID is loaded instead of the row's
@@ -42,6 +47,7 @@ public slots:
 
 private:
     MainWindow* m_window;
+    QHash<QString, QAction*> m_actions;
 };
 
 #endif // KYLISTNAVIGATOR_H

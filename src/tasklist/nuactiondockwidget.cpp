@@ -32,7 +32,6 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_adder = new NuTaskAdder(this);
     m_dropHandler = new NuTaskDropHandler(this);
     connect(m_dropHandler, &NuTaskDropHandler::itemSelectionChanged, this, &NuActionDockWidget::itemSelectionChanged);
-    connect(m_dropHandler, &NuTaskDropHandler::itemDateChanged, this, &NuActionDockWidget::itemDateChanged);
     connect(m_dropHandler, &NuTaskDropHandler::deactivateFirstRun, this, &NuActionDockWidget::deactivateFirstRun);
     connect(m_tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
     {
@@ -63,7 +62,6 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     // Bars, top to bottom after the list.
     createDateFilterBar();
     m_reviewBars = new NuTaskReviewBars(this);
-    connect(m_reviewBars, &NuTaskReviewBars::itemDateChanged, this, &NuActionDockWidget::itemDateChanged);
     connect(m_reviewBars, &NuTaskReviewBars::emptyTrash, this, &NuActionDockWidget::emptyTrash);
     connect(m_reviewBars, &NuTaskReviewBars::moveAllCompletedToTrash, this,
             &NuActionDockWidget::moveAllCompletedToTrash);

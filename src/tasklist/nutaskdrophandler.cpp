@@ -320,7 +320,6 @@ void NuTaskDropHandler::dropOnDateSegment(QDropEvent* event, int segment)
         m_pane->composeAndSetLayout(true);
     tree->prepareModelChange();
     m_pane->reloadWithFilterApplied(true);
-    emit itemDateChanged();
 }
 
 void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& projectUID, const QString& nextReview,

@@ -157,7 +157,6 @@ void NuTaskReviewBars::rescheduleChosenTasks(const QDateTime& date)
     if (TaskListKind::of(m_pane->currentListUID()).byReviewDate)
         m_pane->composeAndSetLayout(true);
     m_pane->reloadWithFilterApplied(true);
-    emit itemDateChanged();
     if (!changes.isEmpty()) {
         UndoRedoObject record(KyUndoRecord::reviewDatesChanged(changes));
         emit undoableActionTriggered(&record);
