@@ -203,7 +203,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         QSettings().setValue(QStringLiteral("appIconBadge"), 1);
-        // The bar's second segment is tomorrow at a fixed time.
+        // The bar's second segment is tomorrow at ten.
         QSettings().setValue(QStringLiteral("rescheduleReview"), 1);
         MainWindow window;
         window.resize(1000, 700);
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(reschedule->isVisible());
         QTest::mouseClick(reschedule, Qt::LeftButton, Qt::NoModifier, reschedule->segmentRect(1).center());
         QCOMPARE(TestSql::value(tdb.db(), "select review_dt from nuitems where uid='K1'").toString(),
-                 QStringLiteral("2026-12-17 09:00:00 +0000"));
+                 QStringLiteral("2026-12-17 10:00:00 +0000"));
         QCOMPARE(badge(window), QStringLiteral("1"));
         QVERIFY(todayBadgeShows(window, 1));
 
