@@ -305,7 +305,7 @@ int main(int argc, char** argv)
     window.resize(1280, 800);
     window.show();
     QCoreApplication::processEvents();
-    window.goToReviewEverything();
+    window.action("goReviewEverything")->trigger();
     QCoreApplication::processEvents();
     QApplication::setActiveWindow(&window);
     Bench bench(db, window);

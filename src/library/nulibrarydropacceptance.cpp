@@ -2,6 +2,7 @@
 
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/tasklistkind.h"
 #include "storage/kylistids.h"
 #include "widgets/kydragpayload.h"
 #include "widgets/kydroppedlinks.h"
@@ -51,7 +52,7 @@ NuLibraryDropAcceptance::Decision NuLibraryDropAcceptance::decide(const QMimeDat
         return accept(Qt::MoveAction);
     }
     if (links) {
-        if ((fixed && rowUID == KyListIds::Inbox) || context)
+        if ((fixed && TaskListKind::of(rowUID).filesTasks) || context)
             return accept(Qt::CopyAction);
         return refuse();
     }

@@ -6,6 +6,7 @@
 #include "models/kyundohistory.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/tasklistkind.h"
 #include "output/kyimportmanager.h"
 #include "output/kyvcardreader.h"
 #include "widgets/kyalert.h"
@@ -85,9 +86,10 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     if (!from)
         from = m_dock->actionTreeWidget();
     const QString shown = from ? from->currentProjectUID() : QString();
-    const bool restore = shown == KyListIds::Completed || shown == KyListIds::Deleted;
+    const TaskListKind::Archive archive = TaskListKind::of(shown).archive;
+    const bool restore = archive != TaskListKind::NotArchived;
     // What that list showed of the task: a row of the Trash, or a live one.
-    const KySeenRow::State seen = shown == KyListIds::Deleted ? KySeenRow::InTrash : KySeenRow::Live;
+    const KySeenRow::State seen = archive == TaskListKind::TrashedTasks ? KySeenRow::InTrash : KySeenRow::Live;
     // What each task had before the move, read before anything moves: undoing puts
     // each back in its own project, and sub-tasks back under their parents.
     const KyUndoRecord::MovedTask dragged = KyUndoHistory::stateBeforeMove(db, taskUID, true, restore);
@@ -145,7 +147,8 @@ void NuLibraryDropHandler::dropLinks(QDropEvent* event, const QModelIndex& row)
     const bool shown = current.isValid() && current.parent() == row.parent() && current.row() == row.row();
     const bool context = type == QLatin1String("C");
     ActionModel* tasks = taskModel();
-    if (!tasks || !(type == QLatin1String("P") || context || (type == QLatin1String("F") && uid == KyListIds::Inbox))) {
+    const bool fileable = type == QLatin1String("F") && TaskListKind::of(uid).filesTasks;
+    if (!tasks || !(type == QLatin1String("P") || context || fileable)) {
         refuse(event);
         return;
     }

@@ -16,12 +16,6 @@
 
 namespace {
 
-const char* const kFieldNames[ActionModel::TaskColumnCount] = {
-    "name", "type", "uid", "nuprojects_uid", "priority", "start_dt", "end_dt", "completed_dt",
-    "flagged", "category", "task_type", "task_owner", "delegatedto", "informonprogress",
-    "comment", "review_dt", "consulted", "location", "url", "deleted_flag", "repeat",
-    "duration", "super_uid", "protectionlevel", "progresspercent"};
-
 QString storedDateText(const QDateTime& dt)
 {
     return TaskListComposer::storedDateText(dt);
@@ -97,10 +91,13 @@ ActionModel::~ActionModel()
 QList<QVariant> ActionModel::headerValues() const
 {
     QList<QVariant> values;
-    values << tr("Task") << tr("Type") << tr("UID") << QStringLiteral("nuprojects_uid");
-    // The remaining labels are the field names themselves, offered for translation.
-    for (int column = ColPriority; column < TaskColumnCount; ++column)
-        values << tr(kFieldNames[column]);
+    // The columns' labels are their field names, offered for translation, but for these.
+    for (int column = 0; column < TaskColumnCount; ++column)
+        values << tr(KyTaskColumns::name(column).toLatin1().constData());
+    values[ColName] = tr("Task");
+    values[ColType] = tr("Type");
+    values[ColUid] = tr("UID");
+    values[ColProjectUid] = QStringLiteral("nuprojects_uid");
     return values;
 }
 
@@ -203,18 +200,12 @@ void ActionModel::reloadIndex(const QModelIndex& index)
 
 int ActionModel::getColumnFromFieldName(QString name)
 {
-    for (int column = 0; column < TaskColumnCount; ++column) {
-        if (name == QLatin1String(kFieldNames[column]))
-            return column;
-    }
-    return -1;
+    return KyTaskColumns::column(name);
 }
 
 QString ActionModel::getFieldNameFromColumn(int column)
 {
-    if (column < 0 || column >= TaskColumnCount)
-        return QString();
-    return QString::fromLatin1(kFieldNames[column]);
+    return KyTaskColumns::name(column);
 }
 
 QString ActionModel::createNewUID()

@@ -24,6 +24,7 @@
 #include "models/taskwriter.h"
 #include "storage/kyquoting.h"
 #include "storage/kyseenrow.h"
+#include "storage/kytaskcolumns.h"
 
 class KyChangeBatch;
 class KySqlRows;
@@ -36,18 +37,12 @@ class TaskRowIndex;
 // counting), TaskWriter (task rows), TaskContextLinks (context links),
 // TaskAttachmentStore (attachments), TaskListNames (names), NewTaskValues (new
 // rows) and TaskRowDecorationTracker (what a row paints beside its columns).
-class ActionModel : public KyTreeModel
+//
+// Its columns (ColName, ColUid, ...) are the task table's, KyTaskColumns.
+class ActionModel : public KyTreeModel, public KyTaskColumns
 {
     Q_OBJECT
 public:
-    // The 25 task columns; the field name of each is the nuitems column it holds.
-    enum Column {
-        ColName = 0, ColType, ColUid, ColProjectUid, ColPriority, ColStartDt, ColEndDt,
-        ColCompletedDt, ColFlagged, ColCategory, ColTaskType, ColTaskOwner, ColDelegatedTo,
-        ColInformOnProgress, ColComment, ColReviewDt, ColConsulted, ColLocation, ColUrl,
-        ColDeletedFlag, ColRepeat, ColDuration, ColSuperUid, ColProtectionLevel,
-        ColProgressPercent, TaskColumnCount
-    };
     // What a row paints beside its columns; every column of the row answers them.
     enum RowRole {
         ContextTokensRole = Qt::UserRole + 1, // QList<QStringList>: context uid, role letter, name

@@ -4,6 +4,7 @@
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
 #include "models/tasklistcomposer.h"
+#include "models/tasklistkind.h"
 #include "models/taskwriter.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
@@ -30,18 +31,19 @@ Presence taskPresence(const KySqlRunner& runner, const QString& uid)
     return presence(runner, QStringLiteral("select count(*) from nuitems where uid=?"), uid);
 }
 
+// Completed and the Trash mark a task instead of filing it.
 bool isList(const QString& target)
 {
-    return target == KyListIds::Deleted || target == KyListIds::Completed;
+    return TaskListKind::of(target).archive != TaskListKind::NotArchived;
 }
 
 // A task can be filed into the Inbox and into a project that is there and not deleted.
 Presence destinationPresence(const KySqlRunner& runner, const QString& destination)
 {
-    if (destination == KyListIds::Inbox || isList(destination))
+    if (isList(destination))
         return Presence::Present;
-    if (destination.startsWith(KyListIds::GlobalPrefix) || destination.startsWith(KyListIds::InternalPrefix))
-        return Presence::Gone;
+    if (TaskListKind::isReservedId(destination))
+        return TaskListKind::of(destination).filesTasks ? Presence::Present : Presence::Gone;
     return presence(runner,
                     QStringLiteral("select count(*) from nuprojects where uid=? "
                                    "and (deleted_flag=0 or deleted_flag is null)"),

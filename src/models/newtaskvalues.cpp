@@ -40,15 +40,15 @@ QList<QVariant> NewTaskValues::row(const TaskWriter::NewTask& task, const QStrin
 
 QList<QVariant> NewTaskValues::copiedRow(const QVariantList& copied, const QString& uid)
 {
-    // The copied values come as stored: uid, name, type, then the task columns from
-    // the project uid on; progress is not copied.
+    // The copied values come as stored, one per column; progress is not copied.
     QList<QVariant> values = emptyRow();
-    values[ActionModel::ColName] = copied.at(1).toString();
-    values[ActionModel::ColType] = copied.at(2).toString();
-    values[ActionModel::ColUid] = uid;
-    for (int column = ActionModel::ColProjectUid; column <= ActionModel::ColProtectionLevel; ++column) {
-        const QVariant& value = copied.at(column);
-        values[column] = value.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toString());
+    for (int column = 0; column < ActionModel::TaskColumnCount; ++column) {
+        const QVariant value = copied.value(column);
+        if (column == ActionModel::ColName || column == ActionModel::ColType)
+            values[column] = value.toString();
+        else if (column != ActionModel::ColProgressPercent)
+            values[column] = value.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toString());
     }
+    values[ActionModel::ColUid] = uid;
     return values;
 }

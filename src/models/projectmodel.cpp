@@ -8,6 +8,8 @@
 #include "models/projecttreeloader.h"
 #include "models/projectwriter.h"
 #include "models/strayprojects.h"
+#include "models/tasklistkind.h"
+#include "models/tasklistcomposer.h"
 #include "storage/kychangefeed.h"
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
@@ -22,8 +24,6 @@ const char* const kFieldNames[kColumns] = { "name", "type", "uid", "COUNT", "cat
                                             "task_type" };
 
 const QString kInbox = QString(KyListIds::Inbox);
-const QString kTrash = QString(KyListIds::Deleted);
-const QString kCompleted = QString(KyListIds::Completed);
 const QString kProjectsHeader = QString(KyListIds::Projects);
 const QString kContextsHeader = QString(KyListIds::Contexts);
 const QString kProjectsTable = QStringLiteral("nuprojects");
@@ -91,23 +91,28 @@ void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectItem* pare
 
     const QString none = QStringLiteral("-1");
     const QString header = QStringLiteral("I");
-    const QString review = QStringLiteral("R");
-    ProjectItem* focus = appendFixedRow(QStringLiteral("FOCUS"), header, QString(KyListIds::Focus), none, parent);
-    m_inboxItem = appendFixedRow(QStringLiteral("Inbox"), QStringLiteral("F"), kInbox, loader.projectCountText(kInbox),
-                                 focus);
-    appendFixedRow(QStringLiteral("Project Dashboard"), review, QString(KyListIds::ProjectDashboard), none, focus);
-    appendFixedRow(QStringLiteral("Review Next Steps"), review, QString(KyListIds::ReviewNextSteps), none, focus);
-    appendFixedRow(QStringLiteral("Review Flagged"), review, QString(KyListIds::ReviewFlagged), none, focus);
-    appendFixedRow(QStringLiteral("Review Everything"), review, QString(KyListIds::ReviewEverything), none, focus);
+    // The registered fixed lists under their header, in the order registered.
+    const auto appendFixedLists = [&](ProjectItem* headerRow, QLatin1String headerId) {
+        for (const TaskListKind& kind : TaskListKind::all()) {
+            if (kind.libraryHeader != headerId)
+                continue;
+            const QString uid(kind.id);
+            ProjectItem* row = appendFixedRow(QString::fromLatin1(kind.title), QString::fromLatin1(kind.rowType), uid,
+                                              kind.counted ? loader.projectCountText(uid) : none, headerRow);
+            if (uid == kInbox)
+                m_inboxItem = row;
+        }
+    };
+    appendFixedLists(appendFixedRow(QStringLiteral("FOCUS"), header, QString(KyListIds::Focus), none, parent),
+                     KyListIds::Focus);
 
     m_projectsHeader = appendFixedRow(QStringLiteral("PROJECTS"), header, kProjectsHeader, none, parent);
     loader.appendProjects(m_projectsHeader, superUID, noDescentUID.isEmpty());
     m_contextsHeader = appendFixedRow(QStringLiteral("CONTEXTS"), header, kContextsHeader, none, parent);
     loader.appendContexts(m_contextsHeader, superUID, noDescentUID.isEmpty());
 
-    ProjectItem* archive = appendFixedRow(QStringLiteral("ARCHIVE"), header, QString(KyListIds::Archive), none, parent);
-    appendFixedRow(QStringLiteral("COMPLETED"), QStringLiteral("F"), kCompleted, none, archive);
-    appendFixedRow(QStringLiteral("TRASH"), QStringLiteral("F"), kTrash, none, archive);
+    appendFixedLists(appendFixedRow(QStringLiteral("ARCHIVE"), header, QString(KyListIds::Archive), none, parent),
+                     KyListIds::Archive);
 
     kyDebug() << "TreeModel::setupModelDataFromDatabase done.";
     emit projectListDidReload();
@@ -285,7 +290,7 @@ void ProjectModel::updateCountForIndex(const QModelIndex& index)
 void ProjectModel::recountTouchedRows(const KyChangeBatch& changes)
 {
     // A task renamed, say, moves no count.
-    const KyChangeBatch batch = changes.countedChanges();
+    const KyChangeBatch batch = changes.countedChanges(&TaskListComposer::selectsBy);
     if (!batch.touchesTasks())
         return;
     QSet<QString> uids = batch.contexts();

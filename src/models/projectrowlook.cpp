@@ -1,7 +1,7 @@
 #include "models/projectrowlook.h"
 
 #include "models/projectitem.h"
-#include "storage/kylistids.h"
+#include "models/tasklistkind.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -60,29 +60,12 @@ QVariant ProjectRowLook::decoration(const ProjectItem* node)
     if (type == QLatin1String("C"))
         return twoStateIcon(QStringLiteral(":icons2/ContextProjectBarIcon22px.png"),
                             QStringLiteral(":icons2/ContextProjectBarIconWhite22px.png"));
-    if (type == QLatin1String("R")) {
-        if (uid == KyListIds::ProjectDashboard)
-            return twoStateIcon(QStringLiteral(":icons2/ListProjectDashboardMono22px.png"),
-                                QStringLiteral(":icons2/ListProjectDashboardWhite22px.png"));
-        if (uid == KyListIds::ReviewNextSteps)
-            return twoStateIcon(QStringLiteral(":icons2/ListReviewByDateMono22px.png"),
-                                QStringLiteral(":icons2/ListReviewByDateWhite22px.png"));
-        if (uid == KyListIds::ReviewFlagged)
-            return twoStateIcon(QStringLiteral(":icons2/ListReviewByFlaggedMono22px.png"),
-                                QStringLiteral(":icons2/ListReviewByFlaggedWhite22px.png"));
-        if (uid == KyListIds::ReviewEverything)
-            return twoStateIcon(QStringLiteral(":icons2/ListReviewEverythingMono22px.png"),
-                                QStringLiteral(":icons2/ListReviewEverythingWhite22px.png"));
-        return QPixmap();
+    if (type == QLatin1String("R") || type == QLatin1String("F")) {
+        const TaskListKind* kind = TaskListKind::find(uid);
+        if (!kind || !kind->icon)
+            return QPixmap();
+        return twoStateIcon(QString::fromLatin1(kind->icon), QString::fromLatin1(kind->selectedIcon));
     }
-    if (uid == KyListIds::Completed)
-        return twoStateIcon(QStringLiteral(":icons/CompletedBoxIcon22.png"),
-                            QStringLiteral(":icons/CompletedBoxIconWhite22.png"));
-    if (uid == KyListIds::Deleted)
-        return twoStateIcon(QStringLiteral(":icons/TrashIcon22.png"), QStringLiteral(":icons/TrashIconWhite22.png"));
-    if (uid == KyListIds::Inbox)
-        return twoStateIcon(QStringLiteral(":icons/QuickEntryInboxIconGray22.png"),
-                            QStringLiteral(":icons/QuickEntryInboxIconWhite22.png"));
     const bool flagged = node->text(ProjectItem::FlaggedColumn) == QLatin1String("1");
     const QString category = node->text(ProjectItem::CategoryColumn);
     QString kind = QStringLiteral("ProjectB");

@@ -1,17 +1,19 @@
 #include "models/strayprojects.h"
 
+#include "models/tasklistkind.h"
 #include "storage/kylistids.h"
 
 const QStringList& StrayProjects::listIds()
 {
-    static const QStringList ids = {
-        KyListIds::Completed,        KyListIds::Deleted,         KyListIds::Focus,
-        KyListIds::Projects,         KyListIds::Contexts,        KyListIds::Archive,
-        KyListIds::ProjectDashboard, KyListIds::ReviewNextSteps, KyListIds::ReviewFlagged,
-        KyListIds::ReviewEverything, KyListIds::ReviewOverdue,   KyListIds::ReviewToday,
-        KyListIds::ReviewTomorrow,   KyListIds::ReviewThisWeek,  KyListIds::ReviewSomeday,
-        KyListIds::DisplayAll,       KyListIds::DisplayNone,
-    };
+    static const QStringList ids = [] {
+        QStringList fixed = { KyListIds::Focus,      KyListIds::Projects,   KyListIds::Contexts,
+                              KyListIds::Archive,    KyListIds::DisplayAll, KyListIds::DisplayNone };
+        for (const TaskListKind& kind : TaskListKind::all()) {
+            if (kind.id != KyListIds::Inbox)
+                fixed << QString(kind.id);
+        }
+        return fixed;
+    }();
     return ids;
 }
 

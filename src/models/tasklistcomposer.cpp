@@ -1,34 +1,59 @@
 #include "models/tasklistcomposer.h"
 
-#include "models/actionmodel.h"
 #include "models/strayprojects.h"
 #include "models/tasklistclauses.h"
+#include "models/tasklistkind.h"
 #include "storage/kyclock.h"
 #include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
+#include "storage/kytaskcolumns.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 
 namespace {
 
+// The task columns in the order a row statement selects them: uid, name and type
+// first, then the others in column order.
+const QList<int>& statementOrder()
+{
+    static const QList<int> order = [] {
+        QList<int> columns { KyTaskColumns::ColUid, KyTaskColumns::ColName, KyTaskColumns::ColType };
+        for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column) {
+            if (!columns.contains(column))
+                columns << column;
+        }
+        return columns;
+    }();
+    return order;
+}
+
 QString selectListOf(const QString& prefix)
 {
     QStringList names;
-    for (int position = 0; position < ActionModel::TaskColumnCount; ++position) {
-        // statement order: uid, name, type, then columns 3 to 24
-        const int column = position == 0 ? ActionModel::ColUid
-                         : position == 1 ? ActionModel::ColName
-                         : position == 2 ? ActionModel::ColType : position;
-        const QString field = ActionModel::getFieldNameFromColumn(column);
+    for (int column : statementOrder()) {
+        const QString field = KyTaskColumns::name(column);
         Q_ASSERT(KySchema::isColumn(QStringLiteral("nuitems"), field));
         names << prefix + field;
     }
     return names.join(QLatin1String(", ")) + QLatin1Char(' ');
 }
+
+// The task columns the conditions below select by, in any list or count of a list
+// (a search narrows a list by its texts, but nothing counts a search's rows; an
+// order only arranges the rows). A change to any other column of a task moves no
+// count; besides these, a change of the task's contexts does.
+const QList<int> kSelectedColumns = {
+    KyTaskColumns::ColUid, KyTaskColumns::ColProjectUid, KyTaskColumns::ColSuperUid,
+    KyTaskColumns::ColDeletedFlag, KyTaskColumns::ColCompletedDt, KyTaskColumns::ColProtectionLevel,
+    KyTaskColumns::ColTaskType, KyTaskColumns::ColFlagged, KyTaskColumns::ColReviewDt,
+    // the repeating tasks of a review window
+    KyTaskColumns::ColStartDt, KyTaskColumns::ColEndDt, KyTaskColumns::ColRepeat,
+};
 
 // The unary plus keeps the deleted flag's index out of every plan: nearly every task
 // is undeleted, and SQLite, without statistics, would gather them through it.
@@ -88,9 +113,13 @@ TaskListStatement reviewedWithin(const TaskListParams& params, bool count, const
                       {TaskListComposer::storedDateText(from), TaskListComposer::storedDateText(to)});
 }
 
+} // namespace
+
+// ---- the statements of the fixed lists ----
+
 // The Trash: what was deleted and what was moved into it; with a parent, the
 // deleted sub-tasks of that task.
-TaskListStatement trashList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::trashList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [&](TaskListClauses& q) {
         if (params.parentUID.isEmpty())
@@ -101,7 +130,7 @@ TaskListStatement trashList(const TaskListParams& params, bool count)
 }
 
 // Every completed task, whatever the completed filter says, the latest first.
-TaskListStatement completedList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::completedList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [](TaskListClauses& q) {
         q.add(QStringLiteral(" completed_dt is not null and") + kNotDeleted);
@@ -110,7 +139,7 @@ TaskListStatement completedList(const TaskListParams& params, bool count)
 
 // Review Next Steps over its window; an invalid bound does not narrow, an open end
 // also takes the tasks without review date.
-TaskListStatement nextStepsList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::nextStepsList(const TaskListParams& params, bool count)
 {
     const bool hasStart = params.windowStart.isValid();
     const bool hasEnd = params.windowEnd.isValid() && !params.hasOpenWindowEnd();
@@ -132,21 +161,21 @@ TaskListStatement nextStepsList(const TaskListParams& params, bool count)
     return reviewList(params, count);
 }
 
-TaskListStatement overdueList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::overdueList(const TaskListParams& params, bool count)
 {
     return reviewList(params, count, dated(QStringLiteral("review_dt <= ?")),
                       {TaskListComposer::storedDateText(KyDayBounds::start(KyClock::currentDate()))});
 }
 
 // Up to the next day's 00:00, not included, so the day's last minute belongs to it.
-TaskListStatement todayList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::todayList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
     return reviewedWithin(params, count, KyDayBounds::start(today), KyDayBounds::end(today));
 }
 
 // From the Sunday before today up to the Monday after the coming Sunday, not included.
-TaskListStatement thisWeekList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::thisWeekList(const TaskListParams& params, bool count)
 {
     const QDate today = KyClock::currentDate();
     const int weekday = today.dayOfWeek();
@@ -154,20 +183,22 @@ TaskListStatement thisWeekList(const TaskListParams& params, bool count)
                           KyDayBounds::end(today.addDays(7 - weekday)));
 }
 
-TaskListStatement somedayList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::somedayList(const TaskListParams& params, bool count)
 {
     return reviewList(params, count, QStringLiteral(" and ") + TaskListClauses::reviewUndated());
 }
 
-TaskListStatement flaggedList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::flaggedList(const TaskListParams& params, bool count)
 {
     return reviewList(params, count, QStringLiteral(" and flagged=1"));
 }
 
-TaskListStatement everythingList(const TaskListParams& params, bool count)
+TaskListStatement TaskListComposer::everythingList(const TaskListParams& params, bool count)
 {
     return reviewList(params, count);
 }
+
+namespace {
 
 // A project (or the Inbox): its undeleted tasks, as a tree the top level or the
 // sub-tasks of params.parentUID.
@@ -255,9 +286,14 @@ TaskListStatement contextList(const TaskListParams& params, bool count)
 // the loader decides in full. The long text "task" follows the row's columns.
 TaskListStatement searchList(const TaskListParams& params, bool count)
 {
-    static const QStringList searched = {
-        QStringLiteral("name"), QStringLiteral("location"), QStringLiteral("task"),
-        QStringLiteral("task_owner"), QStringLiteral("delegatedto"), QStringLiteral("informonprogress")};
+    static const QStringList searched = [] {
+        QStringList names;
+        for (int position : TaskListComposer::searchPositions()) {
+            names << (position == TaskListComposer::SearchTaskPosition ? QStringLiteral("task")
+                                                                      : KyTaskColumns::name(statementOrder().at(position)));
+        }
+        return names;
+    }();
     const QString pattern = TaskListComposer::searchPattern(params.searchText);
     QStringList tests;
     QVariantList patterns;
@@ -278,25 +314,6 @@ TaskListStatement searchList(const TaskListParams& params, bool count)
     return q.statement();
 }
 
-using ListComposer = TaskListStatement (*)(const TaskListParams&, bool);
-
-// The fixed lists of the project kind; any other list id is a project's uid.
-const QHash<QString, ListComposer>& fixedLists()
-{
-    static const QHash<QString, ListComposer> lists = {
-        {KyListIds::Deleted, &trashList},
-        {KyListIds::Completed, &completedList},
-        {KyListIds::ReviewNextSteps, &nextStepsList},
-        {KyListIds::ReviewOverdue, &overdueList},
-        {KyListIds::ReviewToday, &todayList},
-        {KyListIds::ReviewThisWeek, &thisWeekList},
-        {KyListIds::ReviewSomeday, &somedayList},
-        {KyListIds::ReviewFlagged, &flaggedList},
-        {KyListIds::ReviewEverything, &everythingList},
-    };
-    return lists;
-}
-
 } // namespace
 
 QString TaskListComposer::rowSelectList(const QString& prefix)
@@ -309,25 +326,37 @@ QString TaskListComposer::rowSelectList(const QString& prefix)
 
 int TaskListComposer::statementPosition(int column)
 {
-    switch (column) {
-    case ActionModel::ColUid:
-        return 0;
-    case ActionModel::ColName:
-        return 1;
-    case ActionModel::ColType:
-        return 2;
-    default:
-        return column;
+    static const QList<int> positions = [] {
+        QList<int> byColumn(KyTaskColumns::TaskColumnCount, -1);
+        for (int position = 0; position < statementOrder().size(); ++position)
+            byColumn[statementOrder().at(position)] = position;
+        return byColumn;
+    }();
+    return positions.value(column, -1);
+}
+
+bool TaskListComposer::selectsBy(const QStringList& columns)
+{
+    static const QSet<QString> selected = [] {
+        QSet<QString> names;
+        for (int column : kSelectedColumns)
+            names.insert(KyTaskColumns::name(column));
+        return names;
+    }();
+    for (const QString& column : columns) {
+        if (selected.contains(column))
+            return true;
     }
+    return false;
 }
 
 const QList<int>& TaskListComposer::searchPositions()
 {
     static const QList<int> positions = {
-        statementPosition(ActionModel::ColName), statementPosition(ActionModel::ColLocation),
-        SearchTaskPosition, statementPosition(ActionModel::ColTaskOwner),
-        statementPosition(ActionModel::ColDelegatedTo),
-        statementPosition(ActionModel::ColInformOnProgress)};
+        statementPosition(KyTaskColumns::ColName), statementPosition(KyTaskColumns::ColLocation),
+        SearchTaskPosition, statementPosition(KyTaskColumns::ColTaskOwner),
+        statementPosition(KyTaskColumns::ColDelegatedTo),
+        statementPosition(KyTaskColumns::ColInformOnProgress)};
     return positions;
 }
 
@@ -370,8 +399,8 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     } else if (params.kind == TaskListParams::ContextList) {
         statement = contextList(params, count);
     } else if (params.kind == TaskListParams::ProjectList || params.kind == TaskListParams::DashboardTile) {
-        const ListComposer fixed = fixedLists().value(params.listUID);
-        statement = fixed ? fixed(params, count) : projectList(params, count);
+        const TaskListKind::Statement own = TaskListKind::of(params.listUID).statement;
+        statement = own ? own(params, count) : projectList(params, count);
     }
     // (An unknown kind loads nothing.)
     if (database == Database::SQLite && readsMostOfTaskTable(params))
@@ -409,26 +438,46 @@ TaskListStatement TaskListComposer::uidStatement(const TaskListParams& params, D
     return st;
 }
 
+namespace {
+
+// Repeating tasks whose series may reach into the window, with the given columns.
+TaskListClauses repeatClauses(const QString& selectList, const QDateTime& windowStart,
+                              const QDateTime& windowEnd, int completedFilter, int protectionLevel)
+{
+    // An open window end reaches every start date.
+    const QString end = windowEnd.isValid() ? TaskListComposer::storedDateText(windowEnd)
+                                            : QStringLiteral("9999-12-31 23:59:59 +0000");
+    TaskListClauses q;
+    q.select(false, selectList)
+        .add(QStringLiteral(" from nuitems where start_dt <= ? "
+                            " and (end_dt is null or end_dt = '' or end_dt >= ?) "
+                            " and repeat is not null and repeat <> ''"),
+             {end, TaskListComposer::storedDateText(windowStart)})
+        .completed(completedFilter)
+        .add(QStringLiteral(" and") + kNotDeleted)
+        .protection(protectionLevel);
+    return q;
+}
+
+} // namespace
+
 TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,
                                                     const QDateTime& windowEnd, int completedFilter,
                                                     int protectionLevel, int sortOrder)
 {
-    // An open window end reaches every start date.
-    const QString end = windowEnd.isValid() ? storedDateText(windowEnd)
-                                            : QStringLiteral("9999-12-31 23:59:59 +0000");
-    TaskListClauses q;
-    q.select(false, rowSelectList())
-        .add(QStringLiteral(" from nuitems where start_dt <= ? "
-                            " and (end_dt is null or end_dt = '' or end_dt >= ?) "
-                            " and repeat is not null and repeat <> ''"),
-             {end, storedDateText(windowStart)})
-        .completed(completedFilter)
-        .add(QStringLiteral(" and") + kNotDeleted)
-        .protection(protectionLevel);
+    TaskListClauses q = repeatClauses(rowSelectList(), windowStart, windowEnd, completedFilter, protectionLevel);
     // Unordered they are read through the repeat index (the count reads them so).
     if (sortOrder >= TaskListParams::SortFlagged && sortOrder <= TaskListParams::SortAlphabetically)
         q.sortedBy(sortOrder);
     return q.statement();
+}
+
+TaskListStatement TaskListComposer::repeatSeriesStatement(const QDateTime& windowStart,
+                                                          const QDateTime& windowEnd, int protectionLevel)
+{
+    return repeatClauses(QStringLiteral("uid, start_dt, end_dt, repeat"), windowStart, windowEnd,
+                         TaskListParams::OpenTasks, protectionLevel)
+        .statement();
 }
 
 QString TaskListComposer::parentLinksSql()

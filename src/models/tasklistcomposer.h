@@ -3,10 +3,12 @@
 
 #include "models/tasklistparams.h"
 #include "models/taskliststatement.h"
+#include "storage/kytaskcolumns.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Turns list parameters into the statements that read a task list: the rows,
 // their count, and the repeating-task candidates of a review window. One function
@@ -35,20 +37,40 @@ public:
     static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
                                              int completedFilter, int protectionLevel,
                                              int sortOrder = -1);
+    // The open ones among them as (uid, start_dt, end_dt, repeat), unordered: what a
+    // count needs to tell whether each occurs.
+    static TaskListStatement repeatSeriesStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
+                                                   int protectionLevel);
     // (uid, super_uid) of the tasks whose uids go where "%1" stands (KySqlInList's
     // form) and of every task above them: used to follow a parent chain through rows
     // a list does not show.
     static QString parentLinksSql();
 
-    // The 25 task columns in the order the row statements select them (uid, name,
-    // type, then the columns from nuprojects_uid on), each with the prefix, a blank at the end.
+    // The task columns in the order the row statements select them (uid, name,
+    // type, then the others in column order), each with the prefix, a blank at the end.
     static QString rowSelectList(const QString& prefix = QString());
-    // Where a task column (ActionModel::Column) sits in a row statement.
+    // Where a task column (KyTaskColumns) sits in a row statement; -1 for none.
     static int statementPosition(int column);
-    // A search statement selects the long text "task" after the 25 columns.
-    static constexpr int SearchTaskPosition = 25;
+    // A search statement selects the long text "task" after the task columns.
+    static constexpr int SearchTaskPosition = KyTaskColumns::TaskColumnCount;
     // The positions of the searched columns in a search statement.
     static const QList<int>& searchPositions();
+
+    // The statements of the fixed lists, each named by its registration in TaskListKind.
+    static TaskListStatement trashList(const TaskListParams& params, bool count);
+    static TaskListStatement completedList(const TaskListParams& params, bool count);
+    static TaskListStatement nextStepsList(const TaskListParams& params, bool count);
+    static TaskListStatement overdueList(const TaskListParams& params, bool count);
+    static TaskListStatement todayList(const TaskListParams& params, bool count);
+    static TaskListStatement thisWeekList(const TaskListParams& params, bool count);
+    static TaskListStatement somedayList(const TaskListParams& params, bool count);
+    static TaskListStatement flaggedList(const TaskListParams& params, bool count);
+    static TaskListStatement everythingList(const TaskListParams& params, bool count);
+
+    // Whether a list, or a count of one, selects by any of these task columns
+    // (KyTaskColumns names): a change that touched none of them, nor a task's
+    // contexts, moves no count. The change feed's readers ask it.
+    static bool selectsBy(const QStringList& columns);
 
     // The coarse pattern the database filters a search with; the caller decides in full.
     static QString searchPattern(const QString& searchText);

@@ -2,14 +2,13 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistcomposer.h"
+#include "models/tasklistkind.h"
 #include "models/taskling.h"
 #include "models/tasktreebuilder.h"
 #include "storage/kydebug.h"
-#include "storage/kylistids.h"
-#include "storage/kyrepeatrules.h"
+#include "storage/kyrepeatwindow.h"
 #include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
-#include "storage/kystoreddates.h"
 
 #include <QSet>
 
@@ -69,10 +68,9 @@ void TaskListLoader::noteFailure(const KySqlRows& rows) const
 
 bool TaskListLoader::nestsSubtasks(const TaskListParams& params)
 {
+    // Only a list that files tasks under its id holds the whole of their trees.
     return params.searchText.isEmpty() && params.kind == TaskListParams::ProjectList
-        && params.listUID != KyListIds::Completed && params.listUID != KyListIds::Deleted
-        && !params.listUID.startsWith(KyListIds::InternalPrefix)
-        && params.structure == TaskListParams::Tree;
+        && TaskListKind::of(params.listUID).filesTasks && params.structure == TaskListParams::Tree;
 }
 
 QList<QVariant> TaskListLoader::valuesFromRow(const KySqlRows& rows)
@@ -182,7 +180,7 @@ void TaskListLoader::load(const TaskListParams& params, Taskling* parentNode,
 
 bool TaskListLoader::addsRepeatingTasks(const TaskListParams& params)
 {
-    return params.listUID == KyListIds::ReviewNextSteps && params.windowStart.isValid();
+    return TaskListKind::of(params.listUID).byReviewDate && params.windowStart.isValid();
 }
 
 bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed,
@@ -312,16 +310,12 @@ bool TaskListLoader::searchMatchesRow(const KySqlRows& rows, const QString& sear
     return false;
 }
 
-bool TaskListLoader::repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
-                                          const QDateTime& windowEnd)
+bool TaskListLoader::repeatOccursInWindow(const KySqlRows& rows, KyRepeatWindow& window)
 {
     auto text = [&rows](int column) {
         return rows.value(TaskListComposer::statementPosition(column)).toString();
     };
-    const QDateTime start = KyStoredDates::read(text(ActionModel::ColStartDt));
-    const QDateTime due = KyStoredDates::read(text(ActionModel::ColEndDt));
-    return KyRepeatRules::occursWithin(start, due, text(ActionModel::ColRepeat), windowStart,
-                                       windowEnd);
+    return window.occurs(text(ActionModel::ColStartDt), text(ActionModel::ColEndDt), text(ActionModel::ColRepeat));
 }
 
 bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink) const
@@ -336,11 +330,10 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
     noteFailure(rows);
     if (!rows.ok())
         return true;
-    // Once, not per row: each local time conversion reads the zone again.
-    const QDateTime windowLast = params.windowLastInstant();
+    KyRepeatWindow window(params.windowStart, params.windowLastInstant());
     while (rows.next()) {
         const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-        if (sink.isListed(uid) || !repeatOccursInWindow(rows, params.windowStart, windowLast))
+        if (sink.isListed(uid) || !repeatOccursInWindow(rows, window))
             continue;
         sink.noteListed(uid);
         if (!sink.add(readNode(rows, nullptr, nullptr)))
@@ -358,7 +351,7 @@ int TaskListLoader::count(const TaskListParams& params) const
     counted.projectScope.clear();
     counted.contextScope.clear();
 
-    const bool repeats = counted.listUID == KyListIds::ReviewNextSteps && counted.windowStart.isValid();
+    const bool repeats = TaskListKind::of(counted.listUID).byReviewDate && counted.windowStart.isValid();
     KySqlRunner runner(m_db);
     int count = 0;
     // The tasks the list holds itself, where repeating tasks may join them.
@@ -399,20 +392,20 @@ int TaskListLoader::count(const TaskListParams& params) const
     if (!repeats)
         return count;
 
-    const TaskListStatement st = TaskListComposer::repeatStatement(
-        counted.windowStart, counted.windowEnd, TaskListParams::OpenTasks, counted.protectionLevel);
+    const TaskListStatement st = TaskListComposer::repeatSeriesStatement(counted.windowStart, counted.windowEnd,
+                                                                         counted.protectionLevel);
     kyDebug() << QVariant(st.sql);
     KySqlRows rows = runner.select(st.sql, st.values);
     traceFailure(rows);
     QSet<QString> seen;
     QStringList occurring;
-    const QDateTime windowLast = counted.windowLastInstant();
+    KyRepeatWindow window(counted.windowStart, counted.windowLastInstant());
     while (rows.next()) {
-        const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
+        const QString uid = rows.value(0).toString();
         if (seen.contains(uid))
             continue;
         seen.insert(uid);
-        if (repeatOccursInWindow(rows, counted.windowStart, windowLast))
+        if (window.occurs(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString()))
             occurring << uid;
     }
     // The list shows a repeating task it holds already once, not again as a repeat.

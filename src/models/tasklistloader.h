@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class KyRepeatWindow;
 class KySqlRows;
 class Taskling;
 
@@ -72,8 +73,7 @@ private:
                   int passOver = 0) const;
     bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
-    static bool repeatOccursInWindow(const KySqlRows& rows, const QDateTime& windowStart,
-                                     const QDateTime& windowEnd);
+    static bool repeatOccursInWindow(const KySqlRows& rows, KyRepeatWindow& window);
 
     QSqlDatabase m_db;
     mutable QString m_failureText;

@@ -1,24 +1,7 @@
 #include "tasklistnames.h"
 
-#include "storage/kylistids.h"
+#include "models/tasklistkind.h"
 #include "storage/kysqlrunner.h"
-
-#include <QHash>
-
-namespace {
-const QHash<QString, QString>& reviewListNames()
-{
-    static const QHash<QString, QString> names = {
-        { QString(KyListIds::ReviewOverdue), QStringLiteral("Overdue") },
-        { QString(KyListIds::ReviewToday), QStringLiteral("Today") },
-        { QString(KyListIds::ReviewThisWeek), QStringLiteral("This Week") },
-        { QString(KyListIds::ReviewFlagged), QStringLiteral("Flagged") },
-        { QString(KyListIds::ReviewSomeday), QStringLiteral("Someday") },
-        { QString(KyListIds::ReviewEverything), QStringLiteral("Everything") },
-    };
-    return names;
-}
-} // namespace
 
 TaskListNames::TaskListNames(const QSqlDatabase& db)
     : m_db(db)
@@ -32,15 +15,15 @@ QString TaskListNames::text(const QString& sql, const QString& uid) const
 
 QString TaskListNames::listName(const QString& listUID) const
 {
-    const auto fixed = reviewListNames().constFind(listUID);
-    if (fixed != reviewListNames().constEnd())
-        return fixed.value();
+    const QString fixed = TaskListKind::rowNameOf(listUID);
+    if (!fixed.isEmpty())
+        return fixed;
     return text(QStringLiteral("select name from nuprojects where uid=?"), listUID);
 }
 
 int TaskListNames::projectStatus(const QString& projectUID) const
 {
-    if (reviewListNames().contains(projectUID))
+    if (!TaskListKind::rowNameOf(projectUID).isEmpty())
         return -1;
     return text(QStringLiteral("select status from nuprojects where uid=?"), projectUID).trimmed().toInt();
 }

@@ -1,6 +1,7 @@
 #include "models/taskrowdecorations.h"
 
 #include "models/strayprojects.h"
+#include "models/tasklistkind.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 
@@ -304,7 +305,7 @@ QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs
 {
     QStringList stored;
     for (const QString& uid : distinctUIDs(projectUIDs)) {
-        if (reviewListName(uid).isEmpty())
+        if (TaskListKind::rowNameOf(uid).isEmpty())
             stored << uid;
     }
     return stored;
@@ -428,14 +429,14 @@ bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const 
 {
     if (readsAllProjects(projectUIDs)) {
         // Every project is read; of the other uids only the review lists have names.
-        for (const QString& uid : { QString(KyListIds::ReviewOverdue), QString(KyListIds::ReviewToday),
-                                    QString(KyListIds::ReviewThisWeek), QString(KyListIds::ReviewFlagged),
-                                    QString(KyListIds::ReviewSomeday), QString(KyListIds::ReviewEverything) })
-            m_projectNames.insert(uid, reviewListName(uid));
+        for (const TaskListKind& kind : TaskListKind::all()) {
+            if (kind.rowName)
+                m_projectNames.insert(QString(kind.id), QString::fromLatin1(kind.rowName));
+        }
     } else {
         // A project that no row holds (any more) reads as empty text.
         for (const QString& uid : distinctUIDs(projectUIDs)) {
-            const QString fixed = reviewListName(uid);
+            const QString fixed = TaskListKind::rowNameOf(uid);
             m_projectNames.insert(uid, fixed);
         }
     }
@@ -499,19 +500,6 @@ QString TaskRowDecorations::projectName(const QString& projectUID) const
         return inbox.isEmpty() ? QStringLiteral("Inbox") : inbox;
     }
     return m_projectNames.value(projectUID);
-}
-
-QString TaskRowDecorations::reviewListName(const QString& uid)
-{
-    static const QHash<QString, QString> names = {
-        { KyListIds::ReviewOverdue, QStringLiteral("Overdue") },
-        { KyListIds::ReviewToday, QStringLiteral("Today") },
-        { KyListIds::ReviewThisWeek, QStringLiteral("This Week") },
-        { KyListIds::ReviewFlagged, QStringLiteral("Flagged") },
-        { KyListIds::ReviewSomeday, QStringLiteral("Someday") },
-        { KyListIds::ReviewEverything, QStringLiteral("Everything") },
-    };
-    return names.value(uid);
 }
 
 QString TaskRowDecorations::attachmentOwner(const QSqlDatabase& db, const QString& attachmentUID)

@@ -54,8 +54,6 @@ public:
     static QList<TaskListStatement> statements(const QSqlDatabase& db, const QStringList& taskUIDs,
                                                const QStringList& projectUIDs);
 
-    // The fixed name of a review list, empty text for any other uid.
-    static QString reviewListName(const QString& uid);
     // The task an attachment belongs to, read before the attachment is removed.
     static QString attachmentOwner(const QSqlDatabase& db, const QString& attachmentUID);
 

@@ -2,11 +2,13 @@
 
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
+#include "models/tasklistkind.h"
 #include "storage/kyclock.h"
 #include "storage/kydescendantwalk.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kytaskcolumns.h"
 
 #include <QHash>
 #include <QSet>
@@ -43,12 +45,28 @@ QString nonNull(const QString& text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-// The columns a copy takes from its template, in this order.
-const char kCopiedColumns[] =
-    "uid, name, type, nuprojects_uid, priority, start_dt, end_dt, completed_dt, flagged, category, "
-    "task_type, task_owner, delegatedto, informonprogress, comment, review_dt, consulted, location, url, "
-    "deleted_flag, repeat, duration, super_uid, protectionlevel";
-constexpr int kCopiedCount = 24;
+// The task columns a copy takes from its template: all but the progress, which a
+// copy starts without.
+const QList<int>& copiedColumns()
+{
+    static const QList<int> columns = [] {
+        QList<int> list;
+        for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column) {
+            if (column != KyTaskColumns::ColProgressPercent)
+                list << column;
+        }
+        return list;
+    }();
+    return columns;
+}
+
+QString copiedColumnNames()
+{
+    QStringList names;
+    for (int column : copiedColumns())
+        names << KyTaskColumns::name(column);
+    return names.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -132,33 +150,33 @@ QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
         return QString();
     KySqlRunner runner(m_db);
     QString uid;
-    QVariantList values;
+    QVariantList values(KyTaskColumns::TaskColumnCount);
     const bool ok = runner.transaction([&] {
         {
             KySqlRows rows = runner.select(
-                QStringLiteral("select %1 from nuitems where uid=?").arg(QLatin1String(kCopiedColumns)),
-                { templateUID });
+                QStringLiteral("select %1 from nuitems where uid=?").arg(copiedColumnNames()), { templateUID });
             if (!rows.next())
                 return false;
-            for (int i = 0; i < kCopiedCount; ++i)
-                values << rows.value(i);
+            for (int i = 0; i < copiedColumns().size(); ++i)
+                values[copiedColumns().at(i)] = rows.value(i);
         }
         uid = runner.newUniqueUid(kTable);
         if (uid.isEmpty())
             return false;
-        values[0] = uid;
+        values[KyTaskColumns::ColUid] = uid;
 
         // An empty value is copied as NULL (an empty note becomes NULL).
         QVariantList bound;
         QStringList marks;
-        for (const QVariant& value : values) {
+        for (int column : copiedColumns()) {
+            const QVariant& value = values.at(column);
             bound << (value.toString().isEmpty() ? nullText() : value);
             marks << QStringLiteral("?");
         }
         bound << nowStoredText();
         marks << QStringLiteral("?");
         const QString sql = QStringLiteral("insert into nuitems (%1, created_dt) values (%2")
-                                .arg(QLatin1String(kCopiedColumns), marks.join(QStringLiteral(", ")))
+                                .arg(copiedColumnNames(), marks.join(QStringLiteral(", ")))
                           + insertEnding();
         if (!runner.write(sql, bound, QStringLiteral("INSERT"), kTable, uid))
             return false;
@@ -224,10 +242,9 @@ bool TaskWriter::restore(const QString& uid, KySeenRow::State seen, bool keepDel
 bool TaskWriter::isReachableProject(const KySqlRunner& runner, const QString& projectUID, bool* ok)
 {
     *ok = true;
-    if (projectUID == KyListIds::Inbox)
-        return true;
-    if (projectUID.isEmpty() || projectUID.startsWith(KyListIds::GlobalPrefix)
-        || projectUID.startsWith(KyListIds::InternalPrefix))
+    if (TaskListKind::isReservedId(projectUID))
+        return TaskListKind::of(projectUID).filesTasks;
+    if (projectUID.isEmpty())
         return false;
     QSet<QString> visited;
     QString uid = projectUID;

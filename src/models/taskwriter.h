@@ -43,8 +43,8 @@ public:
     // contexts, all or nothing. The new uid, or empty text when refused.
     QString insert(const NewTask& task);
     // A copy of the template row under a new uid, with every context link of
-    // the template. The 24 copied values come back in their stored order
-    // (uid, name, type, nuprojects_uid, ... protectionlevel), the uid replaced.
+    // the template. The copied values come back as stored, one per task column
+    // (KyTaskColumns), the uid replaced and the progress, which is not copied, null.
     // Empty text when there is no such template or the database refused.
     QString copy(const QString& templateUID, QVariantList* copiedValues);
 

@@ -13,6 +13,7 @@
 
 #include "models/collectionfields.h"
 #include "models/contextmodel.h"
+#include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "panels/nupanelgeometry.h"
 #include "panels/nupanelhost.h"
@@ -200,8 +201,9 @@ void NuCollectionDetailsInspector::displayItemFromIndex(QModelIndex index)
 {
     m_loading = true;
     emit loadItemStarting();
-    const QString letter = index.isValid() ? index.siblingAtColumn(1).data().toString() : QString();
-    const QString uid = index.isValid() ? index.siblingAtColumn(2).data().toString() : QString();
+    const QString letter =
+        index.isValid() ? index.siblingAtColumn(ProjectItem::TypeColumn).data().toString() : QString();
+    const QString uid = index.isValid() ? index.siblingAtColumn(ProjectItem::UidColumn).data().toString() : QString();
     m_itemType = letter;
     setProperty(QStringLiteral("qtItemType"), letter);
     setProperty(QStringLiteral("qtItemUID"), uid);

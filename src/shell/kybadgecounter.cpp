@@ -3,6 +3,7 @@
 #include "models/actionmodel.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/tasklistcomposer.h"
 #include "platform/kyappbadge.h"
 #include "shell/mainwindow.h"
 #include "storage/kychangefeed.h"
@@ -19,7 +20,7 @@ KyBadgeCounter::KyBadgeCounter(MainWindow* window)
 {
     // After the models have followed a change, so the Inbox row's count is fresh.
     connect(KyChangeFeed::instance(), &KyChangeFeed::settled, this, [this](const KyChangeBatch& batch) {
-        if (batch.touchesCounts())
+        if (batch.touchesCounts(&TaskListComposer::selectsBy))
             updateAppBadge();
     });
 }

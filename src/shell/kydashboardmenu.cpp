@@ -1,6 +1,7 @@
 #include "shell/kydashboardmenu.h"
 
 #include "library/nuprojectdockwidget.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
 #include "tasklist/kydashboardtilesettings.h"
@@ -17,22 +18,27 @@ const QLatin1String kDashboardTileLists[] = { KyListIds::Inbox,         KyListId
                                               KyListIds::ReviewFlagged, KyListIds::ReviewSomeday,
                                               KyListIds::ReviewEverything };
 
-QList<QAction*> tileActions(const MainWindow* w)
+// The menu's actions, by tile code.
+QList<QAction*> tileActions(const QHash<QString, QAction*>& actions)
 {
-    return { w->dashboardInboxAct,   w->dashboardOverdueAct, w->dashboardTodayAct,     w->dashboardThisWeekAct,
-             w->dashboardFlaggedAct, w->dashboardSomedayAct, w->dashboardEverythingAct };
+    QList<QAction*> tiles;
+    for (const char* name : { "dashboardInbox", "dashboardOverdue", "dashboardToday", "dashboardThisWeek",
+                              "dashboardFlagged", "dashboardSomeday", "dashboardEverything" })
+        tiles << actions.value(QLatin1String(name));
+    return tiles;
 }
 } // namespace
 
 KyDashboardMenu::KyDashboardMenu(MainWindow* window)
     : m_window(window)
 {
+    m_actions = KyMainWindowActions::create(this, this);
 }
 
 void KyDashboardMenu::enableFor(const QString& shownListUID)
 {
     const bool dashboard = shownListUID == KyListIds::ProjectDashboard;
-    for (QAction* action : tileActions(m_window))
+    for (QAction* action : tileActions(m_actions))
         action->setEnabled(dashboard);
 }
 
@@ -51,7 +57,7 @@ void KyDashboardMenu::toggleProjectDashboard(int order)
 
 void KyDashboardMenu::loadProjectDashboardMenuFromSettings()
 {
-    const QList<QAction*> actions = tileActions(m_window);
+    const QList<QAction*> actions = tileActions(m_actions);
     const QStringList stored = KyDashboardTileSettings::read();
     for (int i = 0; i < actions.size(); ++i)
         actions.at(i)->setChecked(stored.contains(kDashboardTileLists[i], Qt::CaseSensitive));

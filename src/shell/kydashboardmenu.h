@@ -1,10 +1,12 @@
 #ifndef KYDASHBOARDMENU_H
 #define KYDASHBOARDMENU_H
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 class MainWindow;
+class QAction;
 
 // The View menu's Project Dashboard Defaults: seven check marks that add or remove
 // a fixed list as a dashboard tile and mirror the stored tile list.
@@ -13,6 +15,9 @@ class KyDashboardMenu : public QObject
     Q_OBJECT
 public:
     explicit KyDashboardMenu(MainWindow* window);
+
+    // The actions of its commands, by name.
+    const QHash<QString, QAction*>& actions() const { return m_actions; }
 
     // The tile actions act only while the dashboard is the shown list.
     void enableFor(const QString& shownListUID);
@@ -24,6 +29,7 @@ public slots:
 
 private:
     MainWindow* m_window;
+    QHash<QString, QAction*> m_actions;
 };
 
 #endif // KYDASHBOARDMENU_H

@@ -16,6 +16,7 @@
 #include "shell/kyeditcommands.h"
 #include "shell/kyfrontwindow.h"
 #include "shell/kylistnavigator.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/kymenustate.h"
 #include "shell/kywifisyncservice.h"
 #include "shell/mainwindow.h"
@@ -40,6 +41,7 @@ const QString kMaster = QStringLiteral("MASTER");
 KyDatabaseHooks::KyDatabaseHooks(MainWindow* window)
     : m_window(window)
 {
+    m_actions = KyMainWindowActions::create(this, this);
     DBHandler::setSyncResetReporter(&KySyncResetNotice::show);
 }
 

@@ -1,10 +1,12 @@
 #ifndef KYDATABASEHOOKS_H
 #define KYDATABASEHOOKS_H
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 class MainWindow;
+class QAction;
 class PreferencesDialog;
 class QWidget;
 
@@ -19,6 +21,9 @@ class KyDatabaseHooks : public QObject
 public:
     explicit KyDatabaseHooks(MainWindow* window);
     ~KyDatabaseHooks() override;
+
+    // The actions of its commands, by name.
+    const QHash<QString, QAction*>& actions() const { return m_actions; }
 
     // Null until the preferences are first opened.
     PreferencesDialog* preferencesDialog() const { return m_preferences; }
@@ -45,6 +50,7 @@ private:
     void rebuildEveryWindow();
 
     MainWindow* m_window;
+    QHash<QString, QAction*> m_actions;
     PreferencesDialog* m_preferences = nullptr;
 };
 

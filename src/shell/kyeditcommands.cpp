@@ -4,7 +4,9 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
 #include "models/kyundohistory.h"
+#include "models/tasklistkind.h"
 #include "shell/kylistnavigator.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
@@ -34,6 +36,7 @@ KyEditCommands::KyEditCommands(MainWindow* window)
     : m_window(window)
     , m_undoHistory(std::make_unique<KyUndoHistory>(QStringLiteral("MASTER")))
 {
+    m_actions = KyMainWindowActions::create(this, this);
 }
 
 KyEditCommands::~KyEditCommands() = default;
@@ -59,7 +62,7 @@ void KyEditCommands::undoOrRedo(bool redo)
             const KyUndoHistory::Step step = redo ? m_undoHistory->redo() : m_undoHistory->undo();
             if (step.outcome == KyUndoHistory::Outcome::Replayed)
                 showUndoStep(step.record, step.touchedProjects);
-            if (m_window->projectDock()->currentIndexUID() == KyListIds::ProjectDashboard)
+            if (TaskListKind::of(m_window->projectDock()->currentIndexUID()).page == TaskListKind::Dashboard)
                 m_window->listNavigator()->reloadCurrentProjectSelection();
         }
     }

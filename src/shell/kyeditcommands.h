@@ -1,6 +1,7 @@
 #ifndef KYEDITCOMMANDS_H
 #define KYEDITCOMMANDS_H
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -9,6 +10,7 @@
 class KyUndoHistory;
 class KyUndoRecord;
 class MainWindow;
+class QAction;
 class UndoRedoObject;
 
 // The Edit menu's commands: undo and redo act on the field being typed in, or on
@@ -21,6 +23,9 @@ class KyEditCommands : public QObject
 public:
     explicit KyEditCommands(MainWindow* window);
     ~KyEditCommands() override;
+
+    // The actions of its commands, by name.
+    const QHash<QString, QAction*>& actions() const { return m_actions; }
 
     // Copies of the records: they outlive the widgets that made them.
     KyUndoHistory* undoHistory() const { return m_undoHistory.get(); }
@@ -43,6 +48,7 @@ private:
     void showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects);
 
     MainWindow* m_window;
+    QHash<QString, QAction*> m_actions;
     std::unique_ptr<KyUndoHistory> m_undoHistory;
 };
 

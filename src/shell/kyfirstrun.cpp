@@ -4,6 +4,7 @@
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kyfrontwindow.h"
 #include "shell/kyfirstrunwelcomewindow.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/mainwindow.h"
 #include "shell/merivonstartup.h"
 
@@ -16,6 +17,7 @@ const QString kDisabledKey = QStringLiteral("firstRunDialogDisabled");
 KyFirstRun::KyFirstRun(MainWindow* window)
     : m_window(window)
 {
+    m_actions = KyMainWindowActions::create(this, this);
     QSettings settings;
     m_active = !settings.contains(kDisabledKey);
 }

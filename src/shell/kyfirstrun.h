@@ -1,10 +1,12 @@
 #ifndef KYFIRSTRUN_H
 #define KYFIRSTRUN_H
 
+#include <QHash>
 #include <QObject>
 
 class KyClickHereOverlay;
 class MainWindow;
+class QAction;
 class QWidget;
 
 // The first run: the hint overlay over the task list, shown until the user adds a
@@ -15,6 +17,9 @@ class KyFirstRun : public QObject
 public:
     // Reads whether the first run is still on ("firstRunDialogDisabled" absent).
     explicit KyFirstRun(MainWindow* window);
+
+    // The actions of its commands, by name.
+    const QHash<QString, QAction*>& actions() const { return m_actions; }
 
     // The overlay, shown while the first run is on.
     void setOverlay(KyClickHereOverlay* overlay);
@@ -33,6 +38,7 @@ public slots:
 
 private:
     MainWindow* m_window;
+    QHash<QString, QAction*> m_actions;
     KyClickHereOverlay* m_overlay = nullptr;
     bool m_active = true;
 };

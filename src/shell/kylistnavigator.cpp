@@ -3,53 +3,33 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/tasklistkind.h"
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
 #include "shell/kydashboardmenu.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
-#include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 
 KyListNavigator::KyListNavigator(MainWindow* window)
     : m_window(window)
 {
-}
-
-void KyListNavigator::selectLibraryRow(int header, int child, const QString& listUID)
-{
-    ProjectModel* model = m_window->libraryModel();
-    if (!model)
-        return;
-    const QModelIndex headerIndex = model->index(header, 0, QModelIndex());
-    const QModelIndex row = model->index(child, 0, headerIndex);
-    m_window->libraryTree()->setCurrentIndex(row);
-    showList(row, listUID);
-}
-
-void KyListNavigator::goToReviewNextStepsToday()
-{
-    selectLibraryRow(0, 2, QString(KyListIds::ReviewToday));
+    m_actions = KyMainWindowActions::create(this, this);
 }
 
 void KyListNavigator::goToProject(const QString& uid)
 {
-    if (uid == KyListIds::Inbox) {
-        goToInbox();
-    } else if (uid == KyListIds::ReviewEverything) {
-        goToReviewEverything();
-    } else if (uid == KyListIds::ReviewFlagged) {
-        goToReviewFlagged();
-    } else if (uid.left(15) == KyListIds::ReviewPrefix) {
-        selectLibraryRow(0, 2, uid);
-    } else if (ProjectModel* model = m_window->libraryModel()) {
-        const QModelIndex index = model->indexForUID(uid);
-        if (index.isValid()) {
-            m_window->libraryTree()->setCurrentIndex(index);
-            showRow(index);
-        }
-    }
+    ProjectModel* model = m_window->libraryModel();
+    if (!model)
+        return;
+    const QString rowList = TaskListKind::rowListOf(uid);
+    const QModelIndex row = model->indexForUID(rowList);
+    if (!row.isValid())
+        return;
+    m_window->libraryTree()->setCurrentIndex(row);
+    showList(row, rowList == uid ? QString() : uid);
 }
 
 void KyListNavigator::reloadCurrentProjectSelection()

@@ -1,32 +1,42 @@
 #ifndef KYMAINWINDOWACTIONS_H
 #define KYMAINWINDOWACTIONS_H
 
+#include <QAction>
+#include <QHash>
 #include <QKeySequence>
 #include <QList>
+#include <QString>
 
+#include <functional>
 #include <variant>
 
+class KyDashboardMenu;
+class KyDatabaseHooks;
+class KyEditCommands;
+class KyFirstRun;
+class KyListNavigator;
+class KyMenuState;
+class KyWindowCommands;
 class MainWindow;
 class NuActionDockWidget;
 class NuProjectDockWidget;
 class NuProjectTreeWidget;
-class QAction;
-class QMenu;
 
 // The main window's command set as one table, in menu order: the menus of the
-// menu bar, and in each menu its actions (text, keys, picture, status tip,
-// check state and the slot its trigger reaches), separators and submenus.
-// The window creates its actions, fills its menus and connects them from it.
+// menu bar, and in each menu its actions (name, text, keys, picture, status tip,
+// check state and the command its trigger runs), separators and submenus.
+// Whoever carries out a command makes its action from the table (a controller,
+// or the window for itself and its panes); the window gathers them by name.
 class KyMainWindowActions
 {
 public:
-    using WindowSlot = void (MainWindow::*)();
-    using PaneSlot = void (NuActionDockWidget::*)();
-    using LibrarySlot = void (NuProjectDockWidget::*)();
-    using LibraryTreeSlot = void (NuProjectTreeWidget::*)();
-    // For a slot that takes arguments.
-    using Call = void (*)(MainWindow*);
-    using Slot = std::variant<std::monostate, WindowSlot, PaneSlot, LibrarySlot, LibraryTreeSlot, Call>;
+    // A command carried out by a receiver of that type.
+    template <class Receiver>
+    using On = std::function<void(Receiver*)>;
+    using Slot = std::variant<std::monostate, On<MainWindow>, On<NuActionDockWidget>, On<NuProjectDockWidget>,
+                              On<NuProjectTreeWidget>, On<KyEditCommands>, On<KyListNavigator>, On<KyMenuState>,
+                              On<KyDashboardMenu>, On<KyWindowCommands>, On<KyDatabaseHooks>, On<KyFirstRun>>;
+    using Actions = QHash<QString, QAction*>;
 
     enum class Kind { Action, Separator, Submenu };
     enum class Check { None, Off, On };
@@ -37,10 +47,11 @@ public:
     struct Row
     {
         Kind kind = Kind::Action;
-        // The menu that holds the row; null for the menu bar.
-        QMenu* MainWindow::*menu = nullptr;
-        QAction* MainWindow::*action = nullptr;
-        QMenu* MainWindow::*submenu = nullptr;
+        // The name of the menu that holds the row; null for the menu bar.
+        const char* menu = nullptr;
+        // The action's or submenu's name: the action's object name and the key the
+        // window finds it by. Stable: tests and controllers look actions up by it.
+        const char* name = nullptr;
         // Action text or menu title, untranslated (translated in the window's context).
         const char* text = nullptr;
         // A key-sequence text, or a standard key when the text is null.
@@ -60,6 +71,26 @@ public:
     };
 
     static const QList<Row>& rows();
+
+    // The actions of the commands the receiver carries out, children of owner,
+    // each triggering its command; by name.
+    template <class Receiver>
+    static Actions create(Receiver* receiver, QObject* owner)
+    {
+        Actions made;
+        for (const Row& row : rows()) {
+            const auto* command = std::get_if<On<Receiver>>(&row.slot);
+            if (!command)
+                continue;
+            QAction* action = create(row, owner);
+            QObject::connect(action, &QAction::triggered, receiver, [receiver, run = *command] { run(receiver); });
+            made.insert(action->objectName(), action);
+        }
+        return made;
+    }
+
+private:
+    static QAction* create(const Row& row, QObject* owner);
 };
 
 #endif // KYMAINWINDOWACTIONS_H

@@ -4,8 +4,10 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/kyundohistory.h"
 #include "models/projectitem.h"
+#include "models/tasklistkind.h"
 #include "platform/kyosxsupport.h"
 #include "shell/kyeditcommands.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -22,6 +24,12 @@
 #include <QTextEdit>
 
 namespace {
+// An action of the window's table, by name.
+QAction* action(const MainWindow* window, const char* name)
+{
+    return window->action(QLatin1String(name));
+}
+
 // Whether new library rows go below this row: a project, a context or their header.
 bool takesNewRows(const QModelIndex& row)
 {
@@ -35,13 +43,14 @@ bool takesNewRows(const QModelIndex& row)
 KyMenuState::KyMenuState(MainWindow* window)
     : m_window(window)
 {
+    m_actions = KyMainWindowActions::create(this, this);
 }
 
 void KyMenuState::clearTaskTypeFilters()
 {
-    m_window->filterActionsAct->setChecked(false);
-    m_window->filterInformationAct->setChecked(false);
-    m_window->filterDecisionsAct->setChecked(false);
+    action(m_window, "filterActions")->setChecked(false);
+    action(m_window, "filterInformation")->setChecked(false);
+    action(m_window, "filterDecisions")->setChecked(false);
 }
 
 int KyMenuState::savedItemSorting()
@@ -53,11 +62,11 @@ void KyMenuState::setItemSorting(int order)
 {
     if (order == -1)
         order = savedItemSorting();
-    m_window->sortFlaggedAct->setChecked(order == 0);
-    m_window->sortPrioritizedAct->setChecked(order == 1);
-    m_window->sortMostRecentAct->setChecked(order == 2);
-    m_window->sortDueNextAct->setChecked(order == 3);
-    m_window->sortAlphabeticallyAct->setChecked(order == 4);
+    action(m_window, "sortFlagged")->setChecked(order == 0);
+    action(m_window, "sortPrioritized")->setChecked(order == 1);
+    action(m_window, "sortMostRecent")->setChecked(order == 2);
+    action(m_window, "sortDueNext")->setChecked(order == 3);
+    action(m_window, "sortAlphabetically")->setChecked(order == 4);
     m_window->actionDock()->setItemSorting(order);
 }
 
@@ -73,7 +82,7 @@ void KyMenuState::reviewSettingsChanged()
 void KyMenuState::viewToggleRescheduleBarTriggered()
 {
     int type = 0;
-    if (m_window->showRescheduleBarAct->isChecked()) {
+    if (action(m_window, "showRescheduleBar")->isChecked()) {
         QSettings settings;
         type = settings.value(QStringLiteral("rescheduleReview"), 2).toInt();
         if (type == 0)
@@ -85,56 +94,57 @@ void KyMenuState::viewToggleRescheduleBarTriggered()
 
 void KyMenuState::viewToggleCompletedTriggered()
 {
-    m_window->actionDock()->updateCompletedByMenuSelection(m_window->showCompletedAct->isChecked());
+    m_window->actionDock()->updateCompletedByMenuSelection(action(m_window, "showCompleted")->isChecked());
 }
 
 void KyMenuState::viewToggleCompletedButtonTriggered()
 {
-    m_window->showCompletedAct->setChecked(!m_window->showCompletedAct->isChecked());
+    action(m_window, "showCompleted")->setChecked(!action(m_window, "showCompleted")->isChecked());
     viewToggleCompletedTriggered();
 }
 
 void KyMenuState::viewToggleTaskStructureTriggered()
 {
-    m_window->actionDock()->updateTaskStructureByMenuSelection(m_window->showStructureAct->isChecked());
+    m_window->actionDock()->updateTaskStructureByMenuSelection(action(m_window, "showStructure")->isChecked());
 }
 
 void KyMenuState::viewToggleTaskStructureButtonTriggered()
 {
-    m_window->showStructureAct->setChecked(!m_window->showStructureAct->isChecked());
+    action(m_window, "showStructure")->setChecked(!action(m_window, "showStructure")->isChecked());
     viewToggleTaskStructureTriggered();
 }
 
 void KyMenuState::viewToggleAIDFilter()
 {
-    m_window->actionDock()->updateAIDByMenuSelection(!m_window->filterActionsAct->isChecked(),
-                                                     !m_window->filterInformationAct->isChecked(),
-                                                     !m_window->filterDecisionsAct->isChecked());
+    m_window->actionDock()->updateAIDByMenuSelection(!action(m_window, "filterActions")->isChecked(),
+                                                     !action(m_window, "filterInformation")->isChecked(),
+                                                     !action(m_window, "filterDecisions")->isChecked());
 }
 
 void KyMenuState::filterCompletedRefresh()
 {
-    m_window->showCompletedAct->setEnabled(m_window->actionDock()->showCompletedMenuEnabled());
+    action(m_window, "showCompleted")->setEnabled(m_window->actionDock()->showCompletedMenuEnabled());
 }
 
 void KyMenuState::filterTaskStructureRefresh()
 {
-    m_window->showStructureAct->setEnabled(m_window->actionDock()->showTaskStructureMenuEnabled());
+    action(m_window, "showStructure")->setEnabled(m_window->actionDock()->showTaskStructureMenuEnabled());
 }
 
 void KyMenuState::filterShareRefresh()
 {
     const bool enabled = m_window->actionDock()->shareMenuEnabled();
-    m_window->sendListAct->setEnabled(enabled);
-    m_window->exportListAct->setEnabled(enabled);
+    action(m_window, "sendList")->setEnabled(enabled);
+    action(m_window, "exportList")->setEnabled(enabled);
 }
 
 void KyMenuState::updateMenuView()
 {
-    m_window->showRescheduleBarAct->setChecked(m_window->actionDock()->rescheduleDisplayBarType() > 0);
+    action(m_window, "showRescheduleBar")->setChecked(m_window->actionDock()->rescheduleDisplayBarType() > 0);
     if (m_window->hasFullScreenSupport())
-        m_window->fullScreenAct->setText(m_window->osxSupport()->appInFullScreenMode() ? MainWindow::tr("Exit Full Screen")
-                                                                                       : MainWindow::tr("Enter Full Screen"));
+        action(m_window, "fullScreen")
+            ->setText(m_window->osxSupport()->appInFullScreenMode() ? MainWindow::tr("Exit Full Screen")
+                                                                    : MainWindow::tr("Enter Full Screen"));
 }
 
 void KyMenuState::updateMenuEdit()
@@ -142,7 +152,8 @@ void KyMenuState::updateMenuEdit()
     bool undo = false, redo = false, cutCopy = false, paste = false, duplicate = false, selection = false;
     QWidget* focus = QApplication::focusWidget();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    const bool dashboardShown = m_window->projectDock()->currentIndexUID() == KyListIds::ProjectDashboard;
+    const bool dashboardShown =
+        TaskListKind::of(m_window->projectDock()->currentIndexUID()).page == TaskListKind::Dashboard;
     if (focus) {
         if (auto* line = qobject_cast<QLineEdit*>(focus)) {
             undo = line->isUndoAvailable();
@@ -175,18 +186,18 @@ void KyMenuState::updateMenuEdit()
             }
         }
     }
-    m_window->undoAct->setEnabled(undo);
-    m_window->redoAct->setEnabled(redo);
-    m_window->cutAct->setEnabled(cutCopy);
-    m_window->copyAct->setEnabled(cutCopy);
-    m_window->pasteAct->setEnabled(paste);
-    m_window->duplicateAct->setEnabled(duplicate);
-    m_window->deleteAct->setEnabled(selection);
+    action(m_window, "undo")->setEnabled(undo);
+    action(m_window, "redo")->setEnabled(redo);
+    action(m_window, "cut")->setEnabled(cutCopy);
+    action(m_window, "copy")->setEnabled(cutCopy);
+    action(m_window, "paste")->setEnabled(paste);
+    action(m_window, "duplicate")->setEnabled(duplicate);
+    action(m_window, "delete")->setEnabled(selection);
     if (dashboardShown)
         return;
     const bool taskCurrent = m_window->taskTree()->currentIndex().isValid();
-    m_window->deselectAct->setEnabled(taskCurrent);
-    m_window->sendItemAct->setEnabled(taskCurrent);
+    action(m_window, "deselect")->setEnabled(taskCurrent);
+    action(m_window, "sendItem")->setEnabled(taskCurrent);
 }
 
 void KyMenuState::updateMenuProject()
@@ -202,26 +213,28 @@ void KyMenuState::updateMenuProject()
         runStatus = current.siblingAtColumn(ProjectItem::RunstatusColumn).data().toString();
     }
     MainWindow* w = m_window;
-    const QList<QAction*> entries = { w->flagFolderAct,   w->typeProjectAct,  w->typeFolderAct,
-                                      w->typeMeetingAct,  w->statusGreenAct,  w->statusYellowAct,
-                                      w->statusRedAct,    w->statusActiveAct, w->statusOnHoldAct,
-                                      w->statusCancelledAct, w->statusCompletedAct };
-    for (QAction* action : entries)
-        action->setEnabled(isProject);
-    w->statusMenu->setEnabled(isProject);
+    const QList<QAction*> entries = { action(w, "flagFolder"),      action(w, "typeProject"),
+                                      action(w, "typeFolder"),      action(w, "typeMeeting"),
+                                      action(w, "statusGreen"),     action(w, "statusYellow"),
+                                      action(w, "statusRed"),       action(w, "statusActive"),
+                                      action(w, "statusOnHold"),    action(w, "statusCancelled"),
+                                      action(w, "statusCompleted") };
+    for (QAction* entry : entries)
+        entry->setEnabled(isProject);
+    w->menu(QStringLiteral("status"))->setEnabled(isProject);
     updateLibraryButtons();
-    w->flagFolderAct->setChecked(flagged == QLatin1String("1"));
-    w->typeFolderAct->setChecked(category == QLatin1String("1"));
-    w->typeMeetingAct->setChecked(category == QLatin1String("2"));
-    w->typeProjectAct->setChecked(category != QLatin1String("1") && category != QLatin1String("2"));
-    w->statusYellowAct->setChecked(status == QLatin1String("1"));
-    w->statusRedAct->setChecked(status == QLatin1String("2"));
-    w->statusGreenAct->setChecked(status != QLatin1String("1") && status != QLatin1String("2"));
-    w->statusOnHoldAct->setChecked(runStatus == QLatin1String("1"));
-    w->statusCancelledAct->setChecked(runStatus == QLatin1String("2"));
-    w->statusCompletedAct->setChecked(runStatus == QLatin1String("3"));
-    w->statusActiveAct->setChecked(runStatus != QLatin1String("1") && runStatus != QLatin1String("2")
-                                   && runStatus != QLatin1String("3"));
+    action(w, "flagFolder")->setChecked(flagged == QLatin1String("1"));
+    action(w, "typeFolder")->setChecked(category == QLatin1String("1"));
+    action(w, "typeMeeting")->setChecked(category == QLatin1String("2"));
+    action(w, "typeProject")->setChecked(category != QLatin1String("1") && category != QLatin1String("2"));
+    action(w, "statusYellow")->setChecked(status == QLatin1String("1"));
+    action(w, "statusRed")->setChecked(status == QLatin1String("2"));
+    action(w, "statusGreen")->setChecked(status != QLatin1String("1") && status != QLatin1String("2"));
+    action(w, "statusOnHold")->setChecked(runStatus == QLatin1String("1"));
+    action(w, "statusCancelled")->setChecked(runStatus == QLatin1String("2"));
+    action(w, "statusCompleted")->setChecked(runStatus == QLatin1String("3"));
+    action(w, "statusActive")->setChecked(runStatus != QLatin1String("1") && runStatus != QLatin1String("2")
+                                          && runStatus != QLatin1String("3"));
 }
 
 void KyMenuState::updateLibraryButtons()
@@ -233,8 +246,9 @@ void KyMenuState::updateLibraryButtons()
     // at once, not only when the menu opens. Without a current row the model puts
     // the new row below PROJECTS.
     const QModelIndex current = m_window->projectDock()->currentIndex();
-    if (m_window->addNewProjectAct)
-        m_window->addNewProjectAct->setEnabled(!current.isValid() || takesNewRows(current.parent()));
-    if (m_window->addNewSubprojectAct)
-        m_window->addNewSubprojectAct->setEnabled(!current.isValid() || takesNewRows(current));
+    // The window makes these after the status bar's buttons.
+    if (QAction* beside = action(m_window, "addNewProject"))
+        beside->setEnabled(!current.isValid() || takesNewRows(current.parent()));
+    if (QAction* inside = action(m_window, "addNewSubproject"))
+        inside->setEnabled(!current.isValid() || takesNewRows(current));
 }

@@ -1,9 +1,11 @@
 #ifndef KYMENUSTATE_H
 #define KYMENUSTATE_H
 
+#include <QHash>
 #include <QObject>
 
 class MainWindow;
+class QAction;
 
 // The View commands that change how the shown list looks (sort order, task-type
 // filter, completed tasks, structure, reschedule bar), and the enabled states and
@@ -13,6 +15,9 @@ class KyMenuState : public QObject
     Q_OBJECT
 public:
     explicit KyMenuState(MainWindow* window);
+
+    // The actions of its commands, by name.
+    const QHash<QString, QAction*>& actions() const { return m_actions; }
 
     // A newly shown list shows every task type: the three filter marks go.
     void clearTaskTypeFilters();
@@ -41,6 +46,7 @@ public slots:
 
 private:
     MainWindow* m_window;
+    QHash<QString, QAction*> m_actions;
 };
 
 #endif // KYMENUSTATE_H

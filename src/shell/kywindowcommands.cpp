@@ -11,6 +11,7 @@
 #include "platform/kyosxsupport.h"
 #include "shell/kyaboutdialog.h"
 #include "shell/kyfrontwindow.h"
+#include "shell/kymainwindowactions.h"
 #include "shell/kypagesetup.h"
 #include "shell/kywindowcloser.h"
 #include "shell/mainwindow.h"
@@ -26,6 +27,7 @@
 KyWindowCommands::KyWindowCommands(MainWindow* window)
     : m_window(window)
 {
+    m_actions = KyMainWindowActions::create(this, this);
 }
 
 void KyWindowCommands::about()
@@ -94,7 +96,7 @@ void KyWindowCommands::toggleProjectDock()
 {
     QDockWidget* dock = m_window->projectDockWidget();
     dock->setVisible(!dock->isVisible());
-    m_window->showLibraryAct->setChecked(dock->isVisible());
+    m_actions.value(QStringLiteral("showLibrary"))->setChecked(dock->isVisible());
 }
 
 void KyWindowCommands::viewShowFullScreenTriggered()

@@ -1,10 +1,12 @@
 #ifndef KYWINDOWCOMMANDS_H
 #define KYWINDOWCOMMANDS_H
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 class MainWindow;
+class QAction;
 class QWidget;
 
 // The window's remaining commands, each handed to a companion: help pages and
@@ -15,6 +17,9 @@ class KyWindowCommands : public QObject
     Q_OBJECT
 public:
     explicit KyWindowCommands(MainWindow* window);
+
+    // The actions of its commands, by name.
+    const QHash<QString, QAction*>& actions() const { return m_actions; }
 
     // The library's context menu under a status bar button.
     void showWheelMenuUnder(QWidget* button);
@@ -40,6 +45,7 @@ public slots:
 
 private:
     MainWindow* m_window;
+    QHash<QString, QAction*> m_actions;
 };
 
 #endif // KYWINDOWCOMMANDS_H

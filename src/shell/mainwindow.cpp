@@ -48,8 +48,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <type_traits>
-#include <variant>
 
 namespace {
 const QString kMaster = QStringLiteral("MASTER");
@@ -120,7 +118,7 @@ MainWindow::MainWindow(QWidget* parent)
     createMenuConnections();
     // The inspector is a window of its own beside this one: Quit reaches the program
     // from it too, as it does from the window it belongs to.
-    m_inspector->addAction(quitAct);
+    m_inspector->addAction(action(QStringLiteral("quit")));
     createToolBars();
     createStatusBar();
     createUIConnections();
@@ -202,14 +200,15 @@ MainWindow::~MainWindow()
     removeEventFilter(this);
     // The controllers go first: the children about to go (taking the focus with them,
     // the library's tree losing its model after the status bar's buttons) reach no
-    // controller then. The preferences window goes with the database hooks.
+    // controller then. The preferences window goes with the database hooks. The menu
+    // state goes before the controllers whose actions it keeps in step.
+    m_menuState.reset();
     m_wifiSync.reset();
     m_windowDrops.reset();
     m_windowCommands.reset();
     m_databaseHooks.reset();
     m_editCommands.reset();
     m_dashboardMenu.reset();
-    m_menuState.reset();
     m_dayBreak.reset();
     m_badgeCounter.reset();
     m_libraryCounts.reset();
@@ -332,7 +331,7 @@ void MainWindow::readSettings()
     if (settings.contains(QStringLiteral("MainWindow/projectDock")))
         dockVisible = settings.value(QStringLiteral("MainWindow/projectDock")).toBool();
     m_projectDockWidget->setVisible(dockVisible);
-    showLibraryAct->setChecked(dockVisible);
+    action(QStringLiteral("showLibrary"))->setChecked(dockVisible);
 }
 
 QRect MainWindow::firstStartGeometry() const
@@ -506,32 +505,28 @@ bool MainWindow::hasFullScreenSupport() const
 // Menus and actions
 // ---------------------------------------------------------------------------
 
-// Every action, menu entry and connection comes from the one table of commands.
+// Every action and menu entry comes from the one table of commands.
 
 void MainWindow::createMenuActions()
 {
-    using Check = KyMainWindowActions::Check;
-    for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
-        if (row.kind != KyMainWindowActions::Kind::Action)
-            continue;
-        auto* action = new QAction(tr(row.text), this);
-        if (row.shortcut)
-            action->setShortcut(QKeySequence(tr(row.shortcut)));
-        else if (row.standardKey != QKeySequence::UnknownKey)
-            action->setShortcut(QKeySequence(row.standardKey));
-        if (row.extraShortcut)
-            action->setShortcuts({ action->shortcut(), QKeySequence(tr(row.extraShortcut)) });
-        if (row.icon)
-            action->setIcon(QIcon(QString::fromUtf8(row.icon)));
-        if (row.iconText)
-            action->setIconText(tr(row.iconText));
-        action->setStatusTip(row.statusTip ? tr(row.statusTip) : QString());
-        if (row.check != Check::None) {
-            action->setCheckable(true);
-            action->setChecked(row.check == Check::On);
-        }
-        action->setEnabled(row.enabled);
-        this->*row.action = action;
+    // The controllers made the actions of their commands; the window makes those
+    // of its own and of its panes.
+    const QList<KyMainWindowActions::Actions> made = {
+        KyMainWindowActions::create(this, this),
+        KyMainWindowActions::create(m_actionDock, this),
+        KyMainWindowActions::create(m_projectDock, this),
+        KyMainWindowActions::create(libraryTree(), this),
+        m_editCommands->actions(),
+        m_listNavigator->actions(),
+        m_menuState->actions(),
+        m_dashboardMenu->actions(),
+        m_windowCommands->actions(),
+        m_databaseHooks->actions(),
+        m_firstRun->actions(),
+    };
+    for (const KyMainWindowActions::Actions& actions : made) {
+        for (auto it = actions.cbegin(); it != actions.cend(); ++it)
+            m_actions.insert(it.key(), it.value());
     }
 }
 
@@ -542,10 +537,11 @@ void MainWindow::createMenus()
     for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
         if (row.fullScreenOnly && !fullScreen)
             continue;
-        QMenu* holder = row.menu ? this->*row.menu : nullptr;
+        QMenu* holder = row.menu ? menu(QLatin1String(row.menu)) : nullptr;
+        const QString name = QLatin1String(row.name);
         switch (row.kind) {
         case Kind::Action:
-            holder->addAction(this->*row.action);
+            holder->addAction(action(name));
             break;
         case Kind::Separator:
             if (holder)
@@ -555,12 +551,13 @@ void MainWindow::createMenus()
             break;
         case Kind::Submenu:
             if (!holder) {
-                this->*row.submenu = m_menuBar->addMenu(tr(row.text));
+                m_menus.insert(name, m_menuBar->addMenu(tr(row.text)));
             } else if (row.made == KyMainWindowActions::Made::Separately) {
-                this->*row.submenu = new QMenu(tr(row.text), this);
-                holder->addMenu(this->*row.submenu);
+                auto* submenu = new QMenu(tr(row.text), this);
+                holder->addMenu(submenu);
+                m_menus.insert(name, submenu);
             } else {
-                this->*row.submenu = holder->addMenu(tr(row.text));
+                m_menus.insert(name, holder->addMenu(tr(row.text)));
             }
             break;
         }
@@ -569,33 +566,12 @@ void MainWindow::createMenus()
 
 void MainWindow::createMenuConnections()
 {
-    minimizeShortcut = new QShortcut(QKeySequence(tr("Ctrl+M")), this, nullptr, nullptr, Qt::WindowShortcut);
-    connect(minimizeShortcut, &QShortcut::activated, this, &QWidget::showMinimized);
+    m_minimizeShortcut = new QShortcut(QKeySequence(tr("Ctrl+M")), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(m_minimizeShortcut, &QShortcut::activated, this, &QWidget::showMinimized);
 
-    for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
-        if (row.kind != KyMainWindowActions::Kind::Action)
-            continue;
-        QAction* action = this->*row.action;
-        std::visit(
-            [this, action](auto slot) {
-                using Slot = decltype(slot);
-                if constexpr (std::is_same_v<Slot, KyMainWindowActions::WindowSlot>)
-                    connect(action, &QAction::triggered, this, slot);
-                else if constexpr (std::is_same_v<Slot, KyMainWindowActions::PaneSlot>)
-                    connect(action, &QAction::triggered, m_actionDock, slot);
-                else if constexpr (std::is_same_v<Slot, KyMainWindowActions::LibrarySlot>)
-                    connect(action, &QAction::triggered, m_projectDock, slot);
-                else if constexpr (std::is_same_v<Slot, KyMainWindowActions::LibraryTreeSlot>)
-                    connect(action, &QAction::triggered, libraryTree(), slot);
-                else if constexpr (std::is_same_v<Slot, KyMainWindowActions::Call>)
-                    connect(action, &QAction::triggered, this, [this, slot] { slot(this); });
-            },
-            row.slot);
-    }
-
-    connect(editMenu, &QMenu::aboutToShow, m_menuState.get(), &KyMenuState::updateMenuEdit);
-    connect(viewMenu, &QMenu::aboutToShow, m_menuState.get(), &KyMenuState::updateMenuView);
-    connect(projectMenu, &QMenu::aboutToShow, m_menuState.get(), &KyMenuState::updateMenuProject);
+    connect(menu(QStringLiteral("edit")), &QMenu::aboutToShow, m_menuState.get(), &KyMenuState::updateMenuEdit);
+    connect(menu(QStringLiteral("view")), &QMenu::aboutToShow, m_menuState.get(), &KyMenuState::updateMenuView);
+    connect(menu(QStringLiteral("project")), &QMenu::aboutToShow, m_menuState.get(), &KyMenuState::updateMenuProject);
 }
 
 void MainWindow::createToolBars()
@@ -625,7 +601,6 @@ void MainWindow::createUIConnections()
             &KyDatabaseHooks::openViewerForAttachment);
     connect(m_attachmentsPreview, &NuAttachmentsPreview::attachmentsChangedForUID, commands,
             &KyWindowCommands::attachmentsChangedForUID);
-    connect(m_inspector, &NuCollectionDetailsInspector::projectStatusChanged, this, &MainWindow::projectDataChanged);
     connect(m_projectDock, &NuProjectDockWidget::undoableActionTriggered, edit, &KyEditCommands::gotNewUndoObject);
     connect(library, &NuProjectTreeWidget::clicked, navigator, &KyListNavigator::showRow);
     connect(library, &NuProjectTreeWidget::activated, navigator, &KyListNavigator::showRow);
@@ -635,7 +610,6 @@ void MainWindow::createUIConnections()
     connect(library, &NuProjectTreeWidget::moveAllCompletedToTrash, m_projectDock,
             &NuProjectDockWidget::moveAllCompletedToTrash);
     connect(library, &NuProjectTreeWidget::delSelectedItem, m_projectDock, &NuProjectDockWidget::delSelectedProject);
-    connect(library, &NuProjectTreeWidget::projectStatusChanged, this, &MainWindow::projectDataChanged);
     // The shown list paints project and context names it read when it loaded.
     connect(m_projectDock->renameWatcher(), &NuLibraryRenameWatcher::libraryItemRenamed, m_actionDock,
             &NuActionDockWidget::libraryItemRenamed);

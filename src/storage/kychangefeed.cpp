@@ -13,16 +13,21 @@ bool KyChangeBatch::touchesTasks() const
     return false;
 }
 
-bool KyChangeBatch::touchesCounts() const
+bool KyChange::movesCounts(KyColumnsTest listsSelectBy) const
 {
-    return countedChanges().touchesTasks();
+    return !columnsOnly || listsSelectBy(changedColumns);
 }
 
-KyChangeBatch KyChangeBatch::countedChanges() const
+bool KyChangeBatch::touchesCounts(KyColumnsTest listsSelectBy) const
+{
+    return countedChanges(listsSelectBy).touchesTasks();
+}
+
+KyChangeBatch KyChangeBatch::countedChanges(KyColumnsTest listsSelectBy) const
 {
     KyChangeBatch counted;
     for (const KyChange& change : changes) {
-        if (!change.countsAlike)
+        if (change.movesCounts(listsSelectBy))
             counted.changes << change;
     }
     return counted;

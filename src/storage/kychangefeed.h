@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+// Answers whether a list or a count selects by any of these task columns.
+using KyColumnsTest = bool (*)(const QStringList& columns);
+
 // One row a committed write changed. For a task (a row of nuitems, or a link
 // of a task to a context) the task's project and contexts as they were before
 // the transaction and as they are after it; a task that did not exist on one
@@ -22,11 +25,17 @@ struct KyChange
     QString projectAfter;
     QStringList contextsBefore;
     QStringList contextsAfter;
-    // An update of a task that left its project, its contexts and every value a
-    // list or a count selects by as they were (a new name, say): no count moved.
-    bool countsAlike = false;
+    // An update of a task's own row that left its contexts as they were: what it
+    // changed is in changedColumns alone (a new name, say, or nothing at all).
+    bool columnsOnly = false;
+    // For such an update, the task's columns whose values it changed (KyTaskColumns
+    // names, in column order).
+    QStringList changedColumns;
 
     bool isTaskChange() const { return !taskUid.isEmpty(); }
+    // Whether the change may have moved a count, asking listsSelectBy about the
+    // columns it changed; storage does not know what the lists select by.
+    bool movesCounts(KyColumnsTest listsSelectBy) const;
 };
 
 // All rows one committed transaction changed, each once, in the order first touched.
@@ -37,10 +46,10 @@ public:
 
     bool isEmpty() const { return changes.isEmpty(); }
     bool touchesTasks() const;
-    // Whether a change may have moved a count: a task change that is not countsAlike.
-    bool touchesCounts() const;
+    // Whether a task change may have moved a count (KyChange::movesCounts).
+    bool touchesCounts(KyColumnsTest listsSelectBy) const;
     // The changes that may have moved a count.
-    KyChangeBatch countedChanges() const;
+    KyChangeBatch countedChanges(KyColumnsTest listsSelectBy) const;
     // Tasks changed, each once.
     QStringList tasks() const;
     // Projects and contexts a changed task was filed under or linked to, before or after.

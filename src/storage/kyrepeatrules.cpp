@@ -187,6 +187,12 @@ QString KyRepeatRules::summary(const QString& start, const QString& repeat, cons
 bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& repeat, QDateTime from,
                                  QDateTime till, QString* errorText)
 {
+    return occursWithin(start, end, repeat, from, till, &KyStoredDates::localDateTime, errorText);
+}
+
+bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& repeat, QDateTime from,
+                                 QDateTime till, const LocalDateTime& localDateTime, QString* errorText)
+{
     kySetErrorText(errorText, QString());
     if (repeat.size() < 3)
         return false;
@@ -244,7 +250,7 @@ bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& 
     // decides. The stepping begins just before the window, however old the series.
     if (rule.kind == QLatin1Char('d')) {
         for (qint64 step = qMax<qint64>(1, startDate.daysTo(fromDate) / n - 1);; ++step) {
-            const QDateTime candidate = KyStoredDates::localDateTime(startDate.addDays(step * n), startTime);
+            const QDateTime candidate = localDateTime(startDate.addDays(step * n), startTime);
             if (candidate > upper)
                 return false;
             if (candidate >= from)
@@ -304,7 +310,7 @@ bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& 
             return false;
         if (!date.isValid())
             continue;
-        const QDateTime candidate = KyStoredDates::localDateTime(date, startTime);
+        const QDateTime candidate = localDateTime(date, startTime);
         // A series has no occurrences before its start.
         if (candidate < start)
             continue;

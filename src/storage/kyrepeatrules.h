@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 // Repeat rule text: "d"/"w"/"m"/"y", a two-digit interval, then fixed positions.
 // A rule that does not read gives empty text / false and fills errorText.
 class KyRepeatRules
@@ -20,6 +22,13 @@ public:
     // (till invalid: no upper bound). end is the task's due date, may be invalid.
     static bool occursWithin(QDateTime start, QDateTime end, const QString& rule, QDateTime from,
                              QDateTime till, QString* errorText = nullptr);
+    // The local date-time of a wall time on a day, as KyStoredDates::localDateTime
+    // makes it.
+    using LocalDateTime = std::function<QDateTime(const QDate&, const QTime&)>;
+    // The same, with each candidate's local date-time made by localDateTime (a caller
+    // that tests many series may remember them).
+    static bool occursWithin(QDateTime start, QDateTime end, const QString& rule, QDateTime from,
+                             QDateTime till, const LocalDateTime& localDateTime, QString* errorText = nullptr);
 
     static QString weekdayName(int weekdayIndex); // 0 Sunday
     static QString monthName(int monthIndex);     // 0 January

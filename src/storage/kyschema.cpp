@@ -198,7 +198,7 @@ QStringList KySchema::lookupIndexNames()
 {
     return { QStringLiteral("nuitemcontext_itemuid_contextuid"), QStringLiteral("nuitems_super_uid_uid"),
              QStringLiteral("nuitems_project_counts"),
-             QStringLiteral("nuitems_completed_dt_review_dt"), QStringLiteral("nuitems_completed_dt_repeat"),
+             QStringLiteral("nuitems_completed_dt_review_dt"), QStringLiteral("nuitems_repeating"),
              QStringLiteral("nuitems_list_order") };
 }
 
@@ -218,8 +218,13 @@ QStringList KySchema::lookupIndexStatements()
              // planner walks every open task through the completed_dt index.
              QStringLiteral("create index if not exists nuitems_completed_dt_review_dt "
                             "on nuitems (completed_dt, review_dt)"),
-             // The open repeating tasks, candidates for a review window.
-             QStringLiteral("create index if not exists nuitems_completed_dt_repeat on nuitems (completed_dt, repeat)"),
+             // The open repeating tasks, candidates for a review window: a count reads this
+             // index alone, never the rows, so the badge's count after each change costs
+             // what the repeating tasks do, not the whole table. Only a statement that
+             // states the condition may use it.
+             QStringLiteral("create index if not exists nuitems_repeating on nuitems (completed_dt, start_dt, "
+                            "end_dt, repeat, deleted_flag, protectionlevel, nuprojects_uid, uid) "
+                            "where repeat is not null and repeat <> ''"),
              // The first screenful of a long list in the default order, read in that order
              // instead of after a sort of the whole list. Its condition holds for every
              // row; only the statement that states it may use the index.

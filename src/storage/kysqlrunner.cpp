@@ -8,6 +8,7 @@
 #include "kyrecordids.h"
 #include "kyschema.h"
 #include "kysqlerrors.h"
+#include "kytaskcolumns.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -32,22 +33,28 @@ const QString kTaskContexts = QStringLiteral("nuitemcontext");
 // Rows read in one go when the tasks' state after a transaction is read.
 constexpr int kReadChunk = 200;
 
-// A task's project and the contexts it is linked to (in any role).
+// A task's project, the contexts it is linked to (in any role) and its values.
 struct TaskSide
 {
     bool exists = false;
     QString project;
     QStringList contexts;
-    // The task's values that lists and counts select by, in one text.
-    QString selectedBy;
+    // In KyTaskColumns order.
+    QVariantList values;
 };
 
-// The columns of a task that a list, a count or the badge selects by (besides its
-// project and contexts): a change to none of them moves no count.
-const char* const kSelectedByColumns =
-    "nu.deleted_flag, nu.completed_dt, nu.protectionlevel, nu.review_dt, nu.start_dt, nu.end_dt, "
-    "nu.repeat, nu.flagged, nu.task_type, nu.type, nu.category, nu.super_uid";
-const int kSelectedByCount = 12;
+// The task columns whose values differ between two states of a task.
+QStringList changedColumns(const TaskSide& was, const TaskSide& now)
+{
+    QStringList changed;
+    for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column) {
+        const QVariant before = was.values.value(column);
+        const QVariant after = now.values.value(column);
+        if (before.isNull() != after.isNull() || before.toString() != after.toString())
+            changed << KyTaskColumns::name(column);
+    }
+    return changed;
+}
 
 // One open transaction per connection; nested scopes join it. A connection
 // belongs to the thread that opened it, and so does this table.
@@ -147,8 +154,8 @@ QHash<QString, TaskSide> readTaskSides(const QSqlDatabase& db, const QStringList
             marks << QStringLiteral("?");
         }
         readRows(db,
-                 QStringLiteral("select nu.uid, nu.nuprojects_uid, ac.contextuid, ")
-                     + QLatin1String(kSelectedByColumns)
+                 QStringLiteral("select nu.uid, nu.nuprojects_uid, ac.contextuid, nu.")
+                     + KyTaskColumns::names().join(QStringLiteral(", nu."))
                      + QStringLiteral(" from nuitems nu left join nuitemcontext ac on ac.itemuid=nu.uid where nu.uid in (")
                      + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                  values, [&](const QSqlQuery& query) {
@@ -158,12 +165,10 @@ QHash<QString, TaskSide> readTaskSides(const QSqlDatabase& db, const QStringList
                      const QString context = nullable(query.value(2));
                      if (!context.isEmpty() && !side.contexts.contains(context))
                          side.contexts << context;
-                     QStringList selectedBy;
-                     for (int i = 0; i < kSelectedByCount; ++i) {
-                         const QVariant value = query.value(3 + i);
-                         selectedBy << (value.isNull() ? QStringLiteral("\x1e") : value.toString());
+                     if (side.values.isEmpty()) {
+                         for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column)
+                             side.values << query.value(3 + column);
                      }
-                     side.selectedBy = selectedBy.join(QChar(0x1f));
                  });
     }
     return sides;
@@ -604,10 +609,12 @@ KyChangeBatch KySqlRunner::collectedBatch()
         change.contextsBefore = was.contexts;
         change.projectAfter = now.project;
         change.contextsAfter = now.contexts;
-        change.countsAlike = change.table == kTasks && change.changeType == QLatin1String("UPDATE")
-            && was.exists && now.exists && was.project == now.project && was.selectedBy == now.selectedBy
+        change.columnsOnly = change.table == kTasks && change.changeType == QLatin1String("UPDATE")
+            && was.exists && now.exists
             && QSet<QString>(was.contexts.cbegin(), was.contexts.cend())
                 == QSet<QString>(now.contexts.cbegin(), now.contexts.cend());
+        if (change.columnsOnly)
+            change.changedColumns = changedColumns(was, now);
     }
     state.clearChanges();
     return batch;

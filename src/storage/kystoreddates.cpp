@@ -20,12 +20,49 @@ QString offsetText(int offsetSeconds)
         .arg((absolute % 3600) / 60, 2, 10, QLatin1Char('0'));
 }
 
+// The form the database keeps every task date in, "yyyy-MM-dd HH:mm:ss +0000", read
+// by position: lists and counts read many of them at once. False for any other text.
+bool readUtcForm(const QString& stored, QDateTime* read)
+{
+    static const QLatin1String form("dddd-dd-dd dd:dd:dd +0000");
+    if (stored.size() != form.size())
+        return false;
+    int digits[14];
+    int n = 0;
+    for (int i = 0; i < form.size(); ++i) {
+        const char16_t c = stored.at(i).unicode();
+        if (form.at(i) != QLatin1Char('d')) {
+            if (c != char16_t(form.at(i).unicode()))
+                return false;
+        } else if (c < u'0' || c > u'9') {
+            return false;
+        } else {
+            digits[n++] = c - u'0';
+        }
+    }
+    const auto number = [&digits](int first, int count) {
+        int value = 0;
+        for (int i = first; i < first + count; ++i)
+            value = value * 10 + digits[i];
+        return value;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(8, 2), number(10, 2), number(12, 2));
+    if (!date.isValid() || !time.isValid())
+        return false;
+    *read = QDateTime(date, time, Qt::UTC).toLocalTime();
+    return true;
+}
+
 // Reads stored date text; an invalid result with an empty error is "no date".
 QDateTime readStoredDate(const QString& stored, QString* errorText)
 {
     kySetErrorText(errorText, QString());
     if (stored.isEmpty())
         return QDateTime();
+    QDateTime utcForm;
+    if (readUtcForm(stored, &utcForm))
+        return utcForm;
     int offsetSeconds = 0;
     if (stored.size() == 25) {
         static const QRegularExpression offsetPattern(QStringLiteral("^ [+-]\\d{4}$"));

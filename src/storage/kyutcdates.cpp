@@ -9,15 +9,18 @@
 
 namespace {
 
-const char* const kInsertTrigger = "nuitems_dates_insert";
-const char* const kUpdateTrigger = "nuitems_dates_update";
-const char* const kPostgresTrigger = "nuitems_dates";
-const char* const kPostgresTriggerFunction = "merivon_nuitems_dates";
-// The conversion before empty dates were stored as NULL; replaced where found.
-const char* const kOldInsertTrigger = "nuitems_utc_dates_insert";
-const char* const kOldUpdateTrigger = "nuitems_utc_dates_update";
-const char* const kOldPostgresTrigger = "nuitems_utc_dates";
-const char* const kOldPostgresTriggerFunction = "merivon_nuitems_utc_dates";
+const char* const kInsertTrigger = "nuitems_stored_dates_insert";
+const char* const kUpdateTrigger = "nuitems_stored_dates_update";
+const char* const kPostgresTrigger = "nuitems_stored_dates";
+const char* const kPostgresTriggerFunction = "merivon_nuitems_stored_dates";
+// Earlier conversions, replaced where found: the first kept empty dates as they
+// came, the second kept an open task's short completion text.
+const char* const kOldInsertTriggers[] = { "nuitems_utc_dates_insert", "nuitems_dates_insert" };
+const char* const kOldUpdateTriggers[] = { "nuitems_utc_dates_update", "nuitems_dates_update" };
+const char* const kOldPostgresTriggers[] = { "nuitems_utc_dates", "nuitems_dates" };
+const char* const kOldPostgresTriggerFunctions[] = { "merivon_nuitems_utc_dates", "merivon_nuitems_dates" };
+
+const QString kCompletedColumn = QStringLiteral("completed_dt");
 
 const QString kWallFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -33,8 +36,10 @@ QString anyNeedsConversion(const QString& prefix)
     QStringList tests;
     for (const QString& column : KyUtcDates::columns()) {
         tests << needsConversion(prefix + column);
-        if (KyUtcDates::storesEmptyAsNull(column))
-            tests << QStringLiteral("%1 = ''").arg(prefix + column);
+        if (KyUtcDates::storesEmptyAsNull(column)) {
+            tests << (column == kCompletedColumn ? QStringLiteral("length(%1) <= 10") : QStringLiteral("%1 = ''"))
+                         .arg(prefix + column);
+        }
     }
     return tests.join(QStringLiteral(" or "));
 }
@@ -42,8 +47,12 @@ QString anyNeedsConversion(const QString& prefix)
 // The stored value of a column from the expression of its text in UTC.
 QString storedValue(const QString& column, const QString& utcExpression)
 {
-    return KyUtcDates::storesEmptyAsNull(column) ? QStringLiteral("nullif(%1, '')").arg(utcExpression)
-                                                 : utcExpression;
+    if (!KyUtcDates::storesEmptyAsNull(column))
+        return utcExpression;
+    // A task is open while its completion text has at most ten characters.
+    if (column == kCompletedColumn)
+        return QStringLiteral("(case when length(%1) > 10 then %1 end)").arg(utcExpression);
+    return QStringLiteral("nullif(%1, '')").arg(utcExpression);
 }
 
 // SQLite: the column's text in UTC, or the text unchanged. A wall time that does
@@ -136,8 +145,12 @@ QStringList KyUtcDates::sqliteStatements()
     const QString action = QStringLiteral("begin update nuitems set %1 where id = new.id; end")
                                .arg(assignments(sqliteUtcExpression));
     const QString when = anyNeedsConversion(QStringLiteral("new."));
-    return { QStringLiteral("drop trigger if exists %1").arg(QLatin1String(kOldInsertTrigger)),
-             QStringLiteral("drop trigger if exists %1").arg(QLatin1String(kOldUpdateTrigger)),
+    QStringList statements;
+    for (const char* name : kOldInsertTriggers)
+        statements << QStringLiteral("drop trigger if exists %1").arg(QLatin1String(name));
+    for (const char* name : kOldUpdateTriggers)
+        statements << QStringLiteral("drop trigger if exists %1").arg(QLatin1String(name));
+    return statements + QStringList {
              QStringLiteral("create trigger if not exists %1 after insert on nuitems when %2 %3")
                  .arg(QLatin1String(kInsertTrigger), when, action),
              QStringLiteral("create trigger if not exists %1 after update of %2 on nuitems when %3 %4")
@@ -190,8 +203,10 @@ QStringList KyUtcDates::postgresStatements()
         QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$\n"
                        "begin\n  %2\n  return new;\nend\n$$")
             .arg(QLatin1String(kPostgresTriggerFunction), assignmentsToNew.join(QStringLiteral("\n  "))),
-        QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kOldPostgresTrigger)),
-        QStringLiteral("drop function if exists %1()").arg(QLatin1String(kOldPostgresTriggerFunction)),
+        QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kOldPostgresTriggers[0])),
+        QStringLiteral("drop function if exists %1()").arg(QLatin1String(kOldPostgresTriggerFunctions[0])),
+        QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kOldPostgresTriggers[1])),
+        QStringLiteral("drop function if exists %1()").arg(QLatin1String(kOldPostgresTriggerFunctions[1])),
         QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kPostgresTrigger)),
         QStringLiteral("create trigger %1 before insert or update on nuitems for each row when (%2) "
                        "execute function %3()")

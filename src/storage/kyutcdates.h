@@ -13,15 +13,18 @@
 // and the column's plain index serves them. The database converts every write
 // itself (a trigger on nuitems), so no writer can bring another offset in; a
 // text that is not a readable stored date is kept as it is. An empty start, due,
-// review or completion date is stored as NULL: sync partners send and receive both
-// as the same empty value, and the lists and counts then find "no date" and
-// "open" with "is null" alone, through their indexes.
+// review or completion date is stored as NULL, and so is any completion text of
+// ten characters or fewer (a bare date such as 2011-06-08), which reads as open:
+// sync partners send and receive both as the same empty value, and the lists,
+// counts and rows then find "no date" and "open" with "is null" alone, through
+// their indexes.
 class KyUtcDates
 {
 public:
     // The dated columns of nuitems.
     static const QStringList& columns();
-    // Whether an empty text in the column is stored as NULL.
+    // Whether an empty text in the column is stored as NULL (in the completion
+    // date, any text of ten characters or fewer).
     static bool storesEmptyAsNull(const QString& column);
 
     // The stored date text in UTC: a readable 25-character text with another

@@ -2,10 +2,10 @@
 
 #include "models/actionmodel.h"
 #include "models/stagedlistload.h"
+#include "models/tasklistkind.h"
 #include "output/kytasklisthtmlwriter.h"
 #include "output/kytasklistmailtext.h"
 #include "storage/kychangefeed.h"
-#include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nutaskactionbar.h"
@@ -22,12 +22,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-const QString kDashboard = QString(KyListIds::ProjectDashboard);
-const QString kCompleted = QString(KyListIds::Completed);
-const QString kDeleted = QString(KyListIds::Deleted);
-}
-
 NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     : QWidget(parent)
     , m_db(db)
@@ -39,7 +33,6 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_adder = new NuTaskAdder(this);
     m_dropHandler = new NuTaskDropHandler(this);
     connect(m_dropHandler, &NuTaskDropHandler::itemSelectionChanged, this, &NuActionDockWidget::itemSelectionChanged);
-    connect(m_dropHandler, &NuTaskDropHandler::itemDateChanged, this, &NuActionDockWidget::itemDateChanged);
     connect(m_dropHandler, &NuTaskDropHandler::deactivateFirstRun, this, &NuActionDockWidget::deactivateFirstRun);
     connect(m_tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
     {
@@ -70,7 +63,6 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     // Bars, top to bottom after the list.
     createDateFilterBar();
     m_reviewBars = new NuTaskReviewBars(this);
-    connect(m_reviewBars, &NuTaskReviewBars::itemDateChanged, this, &NuActionDockWidget::itemDateChanged);
     connect(m_reviewBars, &NuTaskReviewBars::emptyTrash, this, &NuActionDockWidget::emptyTrash);
     connect(m_reviewBars, &NuTaskReviewBars::moveAllCompletedToTrash, this,
             &NuActionDockWidget::moveAllCompletedToTrash);
@@ -196,7 +188,7 @@ void NuActionDockWidget::updateActionBarButtons()
 {
     if (!m_actionBar)
         return;
-    const bool list = !m_params.listUID.isEmpty() && m_params.listUID != kDashboard;
+    const bool list = !m_params.listUID.isEmpty() && TaskListKind::of(m_params.listUID).takesNewTasks;
     m_actionBar->offerEdits(list, list && m_tree->canDeleteCurrentItem());
     m_reviewBars->followCurrentRow();
 }
@@ -221,14 +213,14 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
             m_dateBar->control()->setSegmentSelected(segment, true, true);
         else
             reloadWithFilterApplied(true);
-        // The aliases are Review Next Steps with a chosen segment.
-        m_params.listUID = QString(KyListIds::ReviewNextSteps);
+        // An alias is its list's row with a chosen segment.
+        m_params.listUID = TaskListKind::rowListOf(identifier);
         m_tree->setCurrentProjectUID(m_params.listUID, loadFlag);
         return;
     }
     composeAndSetLayout(false);
     reloadWithFilterApplied(true);
-    if (identifier == kDashboard)
+    if (TaskListKind::of(identifier).page == TaskListKind::Dashboard)
         m_dashboard->composeLayout();
 }
 
@@ -331,7 +323,7 @@ void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)
         return;
     reloadWithFilterApplied(true);
     refreshDateSegmentBadges();
-    if (m_params.listUID == kDashboard)
+    if (TaskListKind::of(m_params.listUID).page == TaskListKind::Dashboard)
         m_dashboard->composeLayout();
 }
 
@@ -372,7 +364,7 @@ void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
     // Weekday texts and menus of the reschedule bar.
     m_reviewBars->renewReschedule(m_rescheduleBarType);
-    if (m_params.listUID != KyListIds::ReviewNextSteps) {
+    if (!TaskListKind::of(m_params.listUID).byReviewDate) {
         composeAndSetLayout(false);
         return;
     }
@@ -428,30 +420,28 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         refreshDateSegmentBadges();
     }
 
-    const QString& list = m_params.listUID;
-    if (list == kCompleted || list == kDeleted) {
-        const bool completed = list == kCompleted;
+    const TaskListKind& list = TaskListKind::of(m_params.listUID);
+    if (list.archive != TaskListKind::NotArchived) {
+        const bool completed = list.archive == TaskListKind::CompletedTasks;
         m_scopeRow->show();
         m_reviewBars->showBars(false, !completed, completed);
         m_showCompletedMenuEnabled = false;
         m_showTaskStructureMenuEnabled = false;
-        m_shareMenuEnabled = true;
+        m_shareMenuEnabled = list.shareable;
         m_stack->setCurrentWidget(m_tree);
-    } else if (list == kDashboard) {
+    } else if (list.page == TaskListKind::Dashboard) {
         m_scopeRow->hide();
         m_reviewBars->showBars(false, false, false);
         m_showCompletedMenuEnabled = false;
         m_showTaskStructureMenuEnabled = false;
-        m_shareMenuEnabled = false;
+        m_shareMenuEnabled = list.shareable;
         m_stack->setCurrentWidget(m_dashboard);
     } else {
         m_scopeRow->show();
         m_reviewBars->showBars(m_rescheduleBarType != 0, false, false);
         m_showCompletedMenuEnabled = true;
-        m_shareMenuEnabled = true;
-        const bool reviewList = list == KyListIds::ReviewNextSteps || list == KyListIds::ReviewFlagged
-            || list == KyListIds::ReviewEverything;
-        m_showTaskStructureMenuEnabled = !reviewList && m_params.kind == TaskListParams::ProjectList;
+        m_shareMenuEnabled = list.shareable;
+        m_showTaskStructureMenuEnabled = !list.spansProjects && m_params.kind == TaskListParams::ProjectList;
         m_stack->setCurrentWidget(m_tree);
     }
     emit filterCompletedMenuStatusChanged();

@@ -157,7 +157,6 @@ public slots:
 
 signals:
     void itemSelectionChanged(QModelIndex index);
-    void itemDateChanged();
     void emptyTrash();
     void moveAllCompletedToTrash();
     void shareTriggered();

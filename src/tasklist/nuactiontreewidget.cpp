@@ -2,7 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
-#include "storage/kylistids.h"
+#include "models/tasklistkind.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nutaskcommands.h"
 #include "tasklist/nutaskdragsource.h"
@@ -308,7 +308,7 @@ void NuActionTreeWidget::composeEmptyListNotice() const
         m_noticeTitle = tr("No search results");
         m_noticeText = tr("There are no items containing '") + search
             + tr("'.\n\nHint: You can use % as placeholder for any string in your search.");
-    } else if (m_currentProjectUID == KyListIds::ReviewNextSteps) {
+    } else if (TaskListKind::of(m_currentProjectUID).byReviewDate) {
         m_noticeTitle = tr("No review items");
         m_noticeText = tr("There are no more items for review with your current review selection.\n\n"
                           "Click 'Add Task' to create new entries.");

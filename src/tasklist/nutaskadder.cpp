@@ -1,6 +1,7 @@
 #include "tasklist/nutaskadder.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistkind.h"
 #include "storage/kylistids.h"
 #include "storage/kywritebatch.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -15,11 +16,9 @@ NuTaskAdder::NuTaskAdder(NuActionDockWidget* pane)
 
 QString NuTaskAdder::projectForList(const QString& listUID, int listKind)
 {
-    const bool project = listKind == 0 && !listUID.isEmpty()
-        && (listUID == KyListIds::Inbox
-            || (!listUID.startsWith(KyListIds::InternalPrefix) && !listUID.startsWith(KyListIds::GlobalPrefix)));
     // A review list, the dashboard, Completed, Trash and a context name no project:
     // a task filed under such an id would be lost to every project and the Inbox.
+    const bool project = listKind == 0 && !listUID.isEmpty() && TaskListKind::of(listUID).filesTasks;
     return project ? listUID : QString(KyListIds::Inbox);
 }
 
@@ -27,7 +26,7 @@ namespace {
 bool hasDatedSegment(const NuActionDockWidget* pane)
 {
     const KyDateSegmentControl* dates = pane->dateSegmentControl();
-    if (pane->currentListUID() != KyListIds::ReviewNextSteps || !dates)
+    if (!TaskListKind::of(pane->currentListUID()).byReviewDate || !dates)
         return false;
     const int segment = dates->selectedSegment();
     return segment >= 1 && segment <= 11;
@@ -69,7 +68,7 @@ QModelIndex NuTaskAdder::addItem(int taskType)
     ActionModel* tasks = m_pane->actionModel();
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();
     const QString list = m_pane->currentListUID();
-    if (!tasks || list.isEmpty() || list == KyListIds::ProjectDashboard)
+    if (!tasks || list.isEmpty() || !TaskListKind::of(list).takesNewTasks)
         return QModelIndex();
     tree->setFocus(Qt::OtherFocusReason);
     tree->prepareModelChange();
@@ -95,7 +94,7 @@ QModelIndex NuTaskAdder::addItem(int taskType)
                             Qt::EditRole)
             && tasks->setData(row.siblingAtColumn(ActionModel::ColProjectUid), QString(KyListIds::Inbox),
                               Qt::EditRole);
-    } else if (ok && list == KyListIds::ReviewFlagged) {
+    } else if (ok && TaskListKind::of(list).flagsNewTasks) {
         ok = tasks->setData(row.siblingAtColumn(ActionModel::ColFlagged), 1, Qt::EditRole);
     } else if (ok && kind == 1) {
         ok = tasks->addContextToUID(list, uid, QString());
@@ -119,7 +118,7 @@ QModelIndex NuTaskAdder::addSubitem()
     ActionModel* tasks = m_pane->actionModel();
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();
     const QString list = m_pane->currentListUID();
-    if (!tasks || list.isEmpty() || list == KyListIds::ProjectDashboard)
+    if (!tasks || list.isEmpty() || !TaskListKind::of(list).takesNewTasks)
         return QModelIndex();
     tree->prepareModelChange();
     const QModelIndex current = tree->currentIndex();

@@ -1,6 +1,7 @@
 #include "tasklist/nutaskdatebar.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistkind.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
@@ -107,18 +108,8 @@ void NuTaskDateBar::clearSelection()
 
 int NuTaskDateBar::segmentForAlias(const QString& listUID)
 {
-    const bool shortLayout = reviewTimeSelection() == 1;
-    if (listUID == KyListIds::ReviewNextSteps)
-        return shortLayout ? 4 : 6;
-    if (listUID == KyListIds::ReviewOverdue)
-        return 3;
-    if (listUID == KyListIds::ReviewToday)
-        return shortLayout ? 5 : 6;
-    if (listUID == KyListIds::ReviewThisWeek)
-        return 2;
-    if (listUID == KyListIds::ReviewSomeday)
-        return shortLayout ? 7 : 11;
-    return -1;
+    const TaskListKind& kind = TaskListKind::of(listUID);
+    return reviewTimeSelection() == 1 ? kind.shortSegment : kind.longSegment;
 }
 
 QDateTime NuTaskDateBar::windowStart(int segment)

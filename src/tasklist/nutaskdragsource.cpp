@@ -1,7 +1,7 @@
 #include "tasklist/nutaskdragsource.h"
 
 #include "models/actionmodel.h"
-#include "storage/kylistids.h"
+#include "models/tasklistkind.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kydragexec.h"
 #include "widgets/kydragpayload.h"
@@ -85,7 +85,7 @@ void NuTaskDragSource::followMove(const QModelIndex& dragged, const QString& pro
     if (!tasks)
         return;
     const QString list = m_tree->currentProjectUID();
-    if (list == KyListIds::ReviewNextSteps || list == KyListIds::ReviewFlagged || list == KyListIds::ReviewEverything) {
+    if (TaskListKind::of(list).spansProjects) {
         tasks->reloadProjectNameForIndexFromDatabase(dragged);
     } else if (list == projectUID) {
         tasks->reloadItems();

@@ -1,6 +1,6 @@
 #include "tasklist/nutaskdropacceptance.h"
 
-#include "storage/kylistids.h"
+#include "models/tasklistkind.h"
 #include "widgets/kydragpayload.h"
 #include "widgets/kydroppedlinks.h"
 
@@ -24,13 +24,6 @@ NuTaskDropAcceptance::Decision refuse(bool endsDragOperation)
     return decision;
 }
 
-// Lists a task cannot be filed into by dropping it on the tree.
-bool refusesTasks(const QString& list)
-{
-    return list == KyListIds::ReviewNextSteps || list == KyListIds::ReviewFlagged
-        || list == KyListIds::ReviewEverything || list == KyListIds::Completed || list == KyListIds::Deleted;
-}
-
 } // namespace
 
 NuTaskDropAcceptance::Decision NuTaskDropAcceptance::decide(const Situation& situation)
@@ -46,7 +39,7 @@ NuTaskDropAcceptance::Decision NuTaskDropAcceptance::decide(const Situation& sit
     if (KyDragPayload::hasTask(mime)) {
         if (situation.modifiers == Qt::AltModifier)
             return accept(Qt::CopyAction, NoRow);
-        if (situation.loadFlag != 0 || refusesTasks(situation.listUID))
+        if (situation.loadFlag != 0 || !TaskListKind::of(situation.listUID).nestsDroppedTasks)
             return refuse(true);
         return accept(Qt::MoveAction, SubtaskHitTest);
     }

@@ -2,9 +2,9 @@
 
 #include "models/actionmodel.h"
 #include "models/payloadlookup.h"
+#include "models/tasklistkind.h"
 #include "widgets/kyalert.h"
 #include "storage/kyclock.h"
-#include "storage/kylistids.h"
 #include "storage/kywritebatch.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -171,9 +171,7 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
         return;
     }
     const QString list = m_pane->currentListUID();
-    const bool fileable = m_pane->currentLoadFlag() == 0 && list != KyListIds::ReviewNextSteps
-        && list != KyListIds::ReviewFlagged && list != KyListIds::ReviewEverything && list != KyListIds::Completed
-        && list != KyListIds::Deleted;
+    const bool fileable = m_pane->currentLoadFlag() == 0 && TaskListKind::of(list).nestsDroppedTasks;
     if (event->dropAction() != Qt::MoveAction || !fileable) {
         refuse(event);
         return;
@@ -229,13 +227,13 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
     const QString project = NuTaskAdder::projectForList(list, kind);
     // Beside the current row only within the project it belongs to.
     const QModelIndex besides = project == list ? sibling : QModelIndex();
-    const bool shown = list != KyListIds::Completed && list != KyListIds::Deleted;
+    const bool shown = TaskListKind::of(list).archive == TaskListKind::NotArchived;
     KyWriteBatch batch(tasks->connection());
     bool ok = batch.isOpen();
     const QString uid = ok ? tasks->appendRowAsSibling(1, besides, taskType, name, link, reviewDate, project, shown)
                            : QString();
     ok = ok && !uid.isEmpty();
-    if (ok && kind == 0 && list == KyListIds::ReviewFlagged) {
+    if (ok && kind == 0 && TaskListKind::of(list).flagsNewTasks) {
         const QModelIndex made = tasks->indexForUID(uid);
         ok = made.isValid()
             && tasks->setData(made.siblingAtColumn(ActionModel::getColumnFromFieldName(QStringLiteral("flagged"))), 1,
@@ -263,7 +261,7 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();
     const QString list = m_pane->currentListUID();
     QString reviewDate;
-    if (list == KyListIds::ReviewNextSteps && m_pane->currentLoadFlag() == 0) {
+    if (TaskListKind::of(list).byReviewDate && m_pane->currentLoadFlag() == 0) {
         const int segment = m_pane->dateSegmentControl()->selectedSegment();
         reviewDate = storedDateText(linkReviewDate(reviewTimeSelection(), segment, KyClock::currentDateTime()));
     }
@@ -318,11 +316,10 @@ void NuTaskDropHandler::dropOnDateSegment(QDropEvent* event, int segment)
         return;
     }
     report(event, Qt::MoveAction);
-    if (m_pane->currentListUID() == KyListIds::ReviewNextSteps)
+    if (TaskListKind::of(m_pane->currentListUID()).byReviewDate)
         m_pane->composeAndSetLayout(true);
     tree->prepareModelChange();
     m_pane->reloadWithFilterApplied(true);
-    emit itemDateChanged();
 }
 
 void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& projectUID, const QString& nextReview,

@@ -34,7 +34,6 @@ public:
 
 signals:
     void itemSelectionChanged(QModelIndex index);
-    void itemDateChanged();
     void deactivateFirstRun();
 
 private:

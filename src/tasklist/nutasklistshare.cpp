@@ -1,12 +1,12 @@
 #include "tasklist/nutasklistshare.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistkind.h"
 #include "output/kydocumentsfolder.h"
 #include "output/kysendmessage.h"
 #include "output/kytasklisthtmlwriter.h"
 #include "output/kytasklistmailtext.h"
 #include "storage/kydebug.h"
-#include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kydatesegmentcontrol.h"
@@ -24,20 +24,15 @@ NuTaskListShare::NuTaskListShare(NuActionDockWidget* pane)
 QString NuTaskListShare::listMailSubject() const
 {
     const QString list = m_pane->currentListUID();
-    if (list == KyListIds::ReviewNextSteps) {
+    const TaskListKind& kind = TaskListKind::of(list);
+    if (kind.mailSubject && kind.byReviewDate) {
         const KyDateSegmentControl* bar = m_pane->dateSegmentControl();
         const int segment = bar->selectedSegment();
         const bool selected = segment >= 0 && bar->isSegmentSelected(segment);
-        return tr("Your Merivon Tasks for ") + (selected ? bar->segmentText(segment) : QString());
+        return tr(kind.mailSubject) + (selected ? bar->segmentText(segment) : QString());
     }
-    if (list == KyListIds::ReviewFlagged)
-        return tr("Your flagged Merivon Tasks");
-    if (list == KyListIds::ReviewEverything)
-        return tr("All your tasks from Merivon");
-    if (list == KyListIds::ProjectDashboard)
-        return tr("Your Project Dashboard from Merivon");
-    if (list == KyListIds::Inbox)
-        return tr("Your tasks from the Merivon Inbox");
+    if (kind.mailSubject)
+        return tr(kind.mailSubject);
     ActionModel* model = m_pane->actionModel();
     if (!model)
         return tr("Your Merivon tasks for ");

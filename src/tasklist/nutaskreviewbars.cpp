@@ -1,8 +1,8 @@
 #include "tasklist/nutaskreviewbars.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistkind.h"
 #include "storage/kyclock.h"
-#include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -154,10 +154,9 @@ void NuTaskReviewBars::rescheduleChosenTasks(const QDateTime& date)
     tree->prepareModelChange();
     const QList<KyUndoRecord::DateChange> changes =
         TaskRescheduler(*model).reschedule(TaskRescheduler::chosenRows(*tree), date);
-    if (m_pane->currentListUID() == KyListIds::ReviewNextSteps)
+    if (TaskListKind::of(m_pane->currentListUID()).byReviewDate)
         m_pane->composeAndSetLayout(true);
     m_pane->reloadWithFilterApplied(true);
-    emit itemDateChanged();
     if (!changes.isEmpty()) {
         UndoRedoObject record(KyUndoRecord::reviewDatesChanged(changes));
         emit undoableActionTriggered(&record);

@@ -47,7 +47,6 @@ public:
     void completedSegmentClicked(int segment);
 
 signals:
-    void itemDateChanged();
     void emptyTrash();
     void moveAllCompletedToTrash();
     void undoableActionTriggered(UndoRedoObject* undoObject);

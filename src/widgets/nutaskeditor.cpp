@@ -25,10 +25,6 @@
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 namespace {
-enum Column {
-    ColName = 0, ColUID = 2, ColStart = 5, ColDue = 6, ColComment = 14, ColReview = 15, ColLocation = 17,
-    ColRepeat = 20, ColDuration = 21, ColLevel = 23, ColProgress = 24
-};
 const QString kHover = QStringLiteral("#f0f0f0");
 // The editor lies on the row's near-white card, its note on a pale yellow ground of its
 // own, whatever the desktop's theme: their texts take the ink of those grounds.
@@ -218,7 +214,7 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
                           double maximumRowHeight)
 {
     const double W = rect.width();
-    const QString comment = column(index, ColComment) + QStringLiteral("\nxxx");
+    const QString comment = column(index, ActionModel::ColComment) + QStringLiteral("\nxxx");
     const QRect measured = QFontMetrics(commentFont, editor)
                                .boundingRect(QRect(40, 35, qRound(W - 194), 380),
                                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, comment);
@@ -265,10 +261,10 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
 
 void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetailsViewDelegate* delegate)
 {
-    const QString uid = column(index, ColUID);
+    const QString uid = column(index, ActionModel::ColUid);
     auto* model = qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
     if (auto* title = child<QLineEdit>(editor, "titleLineEdit")) {
-        title->setText(column(index, ColName));
+        title->setText(column(index, ActionModel::ColName));
         // Opened for typing over: the whole title is selected once, when the task first loads.
         if (!editor->property("loaded").toBool())
             title->selectAll();
@@ -280,26 +276,28 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
         contexts->setTokenList(model ? model->getContextRACIUIDListForActionUID(uid) : QList<QStringList>());
     }
     if (auto* comment = child<QTextEdit>(editor, "commentTextEdit"))
-        comment->setPlainText(column(index, ColComment));
+        comment->setPlainText(column(index, ActionModel::ColComment));
     if (auto* review = child<QLineEdit>(editor, "dateLineEdit"))
-        review->setText(dateText(column(index, ColReview)));
+        review->setText(dateText(column(index, ActionModel::ColReviewDt)));
     if (auto* start = child<QLineEdit>(editor, "dateLineEdit2"))
-        start->setText(column(index, ColStart));
+        start->setText(column(index, ActionModel::ColStartDt));
     if (auto* due = child<QLineEdit>(editor, "dateLineEdit3"))
-        due->setText(column(index, ColDue));
-    delegate->calendarPicker()->setSelectedDates(index, column(index, ColReview), column(index, ColStart),
-                                                 column(index, ColDue));
+        due->setText(column(index, ActionModel::ColEndDt));
+    delegate->calendarPicker()->setSelectedDates(index, column(index, ActionModel::ColReviewDt),
+                                                 column(index, ActionModel::ColStartDt),
+                                                 column(index, ActionModel::ColEndDt));
     if (auto* duration = child<QLineEdit>(editor, "durationLineEdit"))
-        duration->setText(KyDurations::toReadable(column(index, ColDuration), true));
+        duration->setText(KyDurations::toReadable(column(index, ActionModel::ColDuration), true));
     if (auto* repeat = child<QLineEdit>(editor, "repeatEdit"))
-        repeat->setText(column(index, ColRepeat));
-    delegate->repeatPicker()->setSelectedRepeatString(index, column(index, ColRepeat));
+        repeat->setText(column(index, ActionModel::ColRepeat));
+    delegate->repeatPicker()->setSelectedRepeatString(index, column(index, ActionModel::ColRepeat));
     if (auto* label = child<QLabel>(editor, "repeatHRLabel")) {
-        label->setText(KyRepeatRules::summary(column(index, ColStart), column(index, ColRepeat),
-                                                              column(index, ColDue)));
+        label->setText(KyRepeatRules::summary(column(index, ActionModel::ColStartDt),
+                                              column(index, ActionModel::ColRepeat),
+                                              column(index, ActionModel::ColEndDt)));
         KyTextFit::fitLabel(label, label->width());
     }
-    const int level = wholeNumber(column(index, ColLevel));
+    const int level = wholeNumber(column(index, ActionModel::ColProtectionLevel));
     if (auto* edit = child<QLineEdit>(editor, "protectionLevelEdit"))
         edit->setText(QString::number(level));
     delegate->protectionLevelPicker()->setSelectedProtectionLevel(index, level);
@@ -308,8 +306,8 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
         fitLevelLabel(label);
     }
     if (auto* location = child<QLineEdit>(editor, "locationLineEdit"))
-        location->setText(column(index, ColLocation));
-    const int progress = wholeNumber(column(index, ColProgress));
+        location->setText(column(index, ActionModel::ColLocation));
+    const int progress = wholeNumber(column(index, ActionModel::ColProgressPercent));
     if (auto* edit = child<QLineEdit>(editor, "progressLineEdit"))
         edit->setText(progress > 0 ? QString::number(progress) : QString());
 }
@@ -332,7 +330,7 @@ NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* mode
         || !level || !repeat || !location || !progress)
         return saved;
 
-    const QString uid = column(index, ColUID);
+    const QString uid = column(index, ActionModel::ColUid);
     auto write = [&](int col, const QVariant& value) {
         model->setData(index.sibling(index.row(), col), value, Qt::EditRole);
         ++saved.columnsWritten;
@@ -351,37 +349,37 @@ NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* mode
     QList<QStringList> fieldTokens = contexts->tokenList();
     const bool newContext = contexts->hasNewTokenCreated();
 
-    const QString storedReview = column(index, ColReview);
-    const QString storedDuration = column(index, ColDuration);
-    const QString storedStart = column(index, ColStart);
-    const QString storedDue = column(index, ColDue);
-    const int storedLevel = wholeNumber(column(index, ColLevel));
-    const QString storedRepeat = column(index, ColRepeat);
-    const QString storedLocation = column(index, ColLocation);
-    const int storedProgress = wholeNumber(column(index, ColProgress));
-    const QString storedTitle = column(index, ColName);
-    const QString storedComment = column(index, ColComment);
+    const QString storedReview = column(index, ActionModel::ColReviewDt);
+    const QString storedDuration = column(index, ActionModel::ColDuration);
+    const QString storedStart = column(index, ActionModel::ColStartDt);
+    const QString storedDue = column(index, ActionModel::ColEndDt);
+    const int storedLevel = wholeNumber(column(index, ActionModel::ColProtectionLevel));
+    const QString storedRepeat = column(index, ActionModel::ColRepeat);
+    const QString storedLocation = column(index, ActionModel::ColLocation);
+    const int storedProgress = wholeNumber(column(index, ActionModel::ColProgressPercent));
+    const QString storedTitle = column(index, ActionModel::ColName);
+    const QString storedComment = column(index, ActionModel::ColComment);
 
     if (titleText != storedTitle)
-        write(ColName, titleText);
+        write(ActionModel::ColName, titleText);
     if (commentText != storedComment)
-        write(ColComment, commentText);
+        write(ActionModel::ColComment, commentText);
     if (reviewText != dateText(storedReview))
-        write(ColReview, KyStoredDates::fromTyped(reviewText));
+        write(ActionModel::ColReviewDt, KyStoredDates::fromTyped(reviewText));
     if (startText != storedStart)
-        write(ColStart, startText);
+        write(ActionModel::ColStartDt, startText);
     if (dueText != storedDue)
-        write(ColDue, dueText);
+        write(ActionModel::ColEndDt, dueText);
     if (durationText != KyDurations::toReadable(storedDuration, true))
-        write(ColDuration, KyDurations::fromReadable(durationText));
+        write(ActionModel::ColDuration, KyDurations::fromReadable(durationText));
     if (levelValue != storedLevel)
-        write(ColLevel, levelValue);
+        write(ActionModel::ColProtectionLevel, levelValue);
     if (repeatText != storedRepeat)
-        write(ColRepeat, repeatText);
+        write(ActionModel::ColRepeat, repeatText);
     if (locationText != storedLocation)
-        write(ColLocation, locationText);
+        write(ActionModel::ColLocation, locationText);
     if (progressValue != storedProgress)
-        write(ColProgress, progressValue);
+        write(ActionModel::ColProgressPercent, progressValue);
 
     auto* tasks = qobject_cast<ActionModel*>(model);
     if (!tasks)

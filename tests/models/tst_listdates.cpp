@@ -2,6 +2,7 @@
 #include "testdatabase.h"
 #include "fixturetree.h"
 #include "modelundertest.h"
+#include "testenvironment.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
@@ -195,12 +196,18 @@ private slots:
 
     void textsThatAreNoDate_data() { TestDatabase::addDriverColumn(); }
     void textsThatAreNoDate();
+
+    // Repeating tasks in a day's segment: each series on its own, also where several
+    // share a start, a time of day or a rule, and where the day's first hour is skipped.
+    void repeatingTasksInADay_data() { tasksLandOnTheirLocalDay_data(); }
+    void repeatingTasksInADay();
 };
 
 // The same rule for "no date" everywhere: NULL, the empty text and a text that is no
 // readable date. Such a review date shows no date in the task's row, so the task is
-// in no dated window, and is listed where tasks without a review date are; an empty
-// completion text leaves the task open, in its lists and in the library's count.
+// in no dated window, and is listed where tasks without a review date are; a completion
+// text of ten characters or fewer (empty, a word, a bare date) leaves the task open, as
+// its check box shows, in its lists and in the library's count.
 void TestListDates::textsThatAreNoDate()
 {
     const QDate today(2026, 12, 14);
@@ -217,7 +224,8 @@ void TestListDates::textsThatAreNoDate()
           task ragged
           task undated
           task openblank
-          task donetext
+          task shorttext
+          task longtext
           task done  completed
     )");
     // As another program or a partner may have written them.
@@ -230,19 +238,20 @@ void TestListDates::textsThatAreNoDate()
     QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, completed_dt) "
                                              "values ('late', 'late', 'P', '')")));
     QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='' where uid='openblank'")));
-    // A completion text that is no date still marks the task done, as its check box shows.
-    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='yes' where uid='donetext'")));
+    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='2011-06-08' where uid='shorttext'")));
+    // A longer text that is no date marks the task done, as its check box shows.
+    QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set completed_dt='done in May' where uid='longtext'")));
 
     // Empty dates are kept as no date at all.
     QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where review_dt is null and uid in "
                                                 "('blank', 'undated') order by uid")),
              QStringList({ "blank", "undated" }));
     QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where completed_dt is null and uid in "
-                                                "('late', 'openblank') order by uid")),
-             QStringList({ "late", "openblank" }));
+                                                "('late', 'openblank', 'shorttext', 'longtext') order by uid")),
+             QStringList({ "late", "openblank", "shorttext" }));
 
-    const QString undated = QStringLiteral("blank,dayonly,late,openblank,ragged,slashed,undated,word");
-    const QString open = QStringLiteral("blank,dated,dayonly,late,openblank,ragged,slashed,undated,word");
+    const QString undated = QStringLiteral("blank,dayonly,late,openblank,ragged,shorttext,slashed,undated,word");
+    const QString open = QStringLiteral("blank,dated,dayonly,late,openblank,ragged,shorttext,slashed,undated,word");
     TaskListParams someday = review(QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
     someday.windowStart = QDateTime(today, QTime(23, 59)).addMonths(1);
     someday.windowEnd = TaskListParams::openWindowEnd();
@@ -262,16 +271,60 @@ void TestListDates::textsThatAreNoDate()
         { "this week", review(QStringLiteral("INTERNAL REVIEW THIS WEEK")), "dated", -1 },
         { "upcoming", upcoming, "dated", 1 },
         { "someday", review(QStringLiteral("INTERNAL REVIEW SOMEDAY")), undated, -1 },
-        { "someday segment", someday, undated, 8 },
+        { "someday segment", someday, undated, 9 },
         { "everything", review(QStringLiteral("INTERNAL REVIEW EVERYTHING")), open, -1 },
         { "project", project, open, -1 },
-        { "completed", completed, "done,donetext", -1 },
+        { "completed", completed, "done,longtext", -1 },
     }, true);
     if (QTest::currentTestFailed())
         return;
     // The library counts what the project list shows.
-    QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("P"), 0), QStringLiteral("9"));
+    QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("P"), 0), QStringLiteral("10"));
 }
 
-QTEST_MAIN(TestListDates)
+void TestListDates::repeatingTasksInADay()
+{
+    QFETCH(QDate, today);
+    KyClock::setFixedDateTime(QDateTime(today, QTime(12, 0)));
+    MERIVON_TEST_DATABASE(tdb);
+    QSqlDatabase db = tdb.db();
+    const QString weekAgo = typed(today.addDays(-7), 9, 0);
+    const auto weekdays = [](const QDate& day) {
+        QString flags(7, QLatin1Char('0'));
+        flags[day.dayOfWeek() % 7] = QLatin1Char('1');
+        return QStringLiteral("w01-") + flags;
+    };
+    const QString monthly = QStringLiteral("m01-0-%1").arg(today.day() - 1, 2, 10, QLatin1Char('0'));
+    MERIVON_FIXTURE(db, QStringLiteral(R"(
+        project P
+          task d7same  start='%1' repeat=d07
+          task d3same  start='%1' repeat=d03
+          task d2other  start='%2' repeat=d02
+          task midnight  start='%3' repeat=d01
+          task weekly  start='%4' repeat=%5
+          task otherweekday  start='%4' repeat=%6
+          task monthly  start='%7' repeat=%8
+          task notyet  start='%9' repeat=d01
+          task duetoday  start='%1' end='%10' repeat=d01
+          task dueearly  start='%1' end='%11' repeat=d01
+          task duepast  start='%1' end='%12' repeat=d01
+          task done  start='%1' repeat=d01 completed
+          task gone  start='%1' repeat=d01 deleted
+          task norule  start='%1' repeat=''
+          task protected  start='%1' repeat=d01 level=3
+    )").arg(weekAgo, typed(today.addDays(-4), 9, 0), typed(today.addDays(-2), 0, 30),
+            typed(today.addDays(-14), 9, 0), weekdays(today), weekdays(today.addDays(1)),
+            typed(today.addMonths(-2), 9, 0), monthly, typed(today.addDays(1), 9, 0))
+       .arg(typed(today, 12, 0), typed(today, 8, 0), typed(today.addDays(-1), 12, 0)));
+
+    checkLists(db, { { "today's segment", day(today), "d2other,d7same,duetoday,midnight,monthly,protected,weekly", 7 } },
+               true);
+    // The launcher badge counts at level 0.
+    TaskListParams badgeDay = day(today);
+    badgeDay.protectionLevel = 0;
+    ActionModel badge(db, badgeDay);
+    QCOMPARE(badge.getCountForModel(badgeDay), 6);
+}
+
+MERIVON_TEST_MAIN(TestListDates)
 #include "tst_listdates.moc"

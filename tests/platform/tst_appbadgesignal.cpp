@@ -59,7 +59,7 @@ private slots:
         // Past midnight the two open tasks are due today; completed and deleted ones never count.
         KyClock::setFixedDateTime(QDateTime(day.addDays(1), QTime(0, 0, 0, 500)));
         m_listener.updates.clear();
-        window.dayBreakUpdate();
+        window.dayBreak()->dayBreakUpdate();
         QTRY_VERIFY(!m_listener.updates.isEmpty());
         QCOMPARE(m_listener.updates.last().count, 2);
         QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("2"));
@@ -67,7 +67,7 @@ private slots:
         // Switched off: the signal hides the count.
         settings.setValue(QStringLiteral("appIconBadge"), 0);
         m_listener.updates.clear();
-        window.updateAppBadge();
+        window.badgeCounter()->updateAppBadge();
         QTRY_VERIFY(!m_listener.updates.isEmpty());
         QVERIFY(!m_listener.updates.last().visible);
     }

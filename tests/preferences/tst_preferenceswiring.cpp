@@ -46,7 +46,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         window.show();
-        window.preferencesAct->trigger();
+        window.action("preferences")->trigger();
         PreferencesDialog* dialog = window.databaseHooks()->preferencesDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->masterWidget(), static_cast<QWidget*>(&window));

@@ -46,7 +46,7 @@ private:
                 dialog->reject();
             }
         });
-        window.authorizeAct->trigger();
+        window.action("authorize")->trigger();
         return !refused;
     }
 

@@ -70,7 +70,7 @@ private slots:
         KyClock::setFixedDateTime(QDateTime(day, QTime(23, 59, 40)));
         QSettings().setValue(QStringLiteral("appIconBadge"), setting);
         MainWindow window;
-        window.updateAppBadge();
+        window.badgeCounter()->updateAppBadge();
         QVERIFY(window.appBadge()->isBadgeVisible());
         QCOMPARE(window.appBadge()->badgeLabel(), label);
     }

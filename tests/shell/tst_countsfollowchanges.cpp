@@ -17,11 +17,14 @@
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskreviewbars.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydragpayload.h"
+#include "widgets/kysegmentcontrol.h"
 #include "widgets/kytaglabel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSettings>
@@ -90,7 +93,7 @@ void select(MainWindow& window, const QString& uid)
     const QModelIndex row = window.projectDock()->projectModel()->indexForUID(uid);
     QVERIFY2(row.isValid(), qPrintable(uid));
     window.projectDock()->projectTreeWidget()->setCurrentIndex(row);
-    window.projectSelectionChanged(row);
+    window.listNavigator()->showRow(row);
 }
 
 // Drops on a library row as the tree hands a drop to its dock; whether it was taken.
@@ -156,8 +159,8 @@ private slots:
 
         // Taken back from the library: both rows follow the undo's own write.
         QVERIFY(giveFocus(&window, window.projectDock()->projectTreeWidget()));
-        QVERIFY(window.undoAct->isEnabled());
-        window.undoAct->trigger();
+        QVERIFY(window.action("undo")->isEnabled());
+        window.action("undo")->trigger();
         QCOMPARE(TestSql::value(tdb.db(), "select nuprojects_uid from nuitems where uid='K1'").toString(),
                  QStringLiteral("pK"));
         QCOMPARE(libraryCount(window, "pK"), 2);
@@ -192,6 +195,50 @@ private slots:
         QCOMPARE(libraryCount(window, "GLOBAL INBOX"), storedOpenTasks(tdb.db(), "project", "GLOBAL INBOX"));
     }
 
+    // A new review date from the reschedule bar or from a drop on the date bar
+    // moves the launcher badge's count of today's tasks and the date bar's numbers.
+    void theBadgeFollowsARescheduleAndADateDrop_data() { TestDatabase::addDriverColumn(); }
+    void theBadgeFollowsARescheduleAndADateDrop()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QSettings().setValue(QStringLiteral("appIconBadge"), 1);
+        // The bar's second segment is tomorrow at ten.
+        QSettings().setValue(QStringLiteral("rescheduleReview"), 1);
+        MainWindow window;
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.action("goReviewNextSteps")->trigger();
+        QCOMPARE(badge(window), QStringLiteral("2"));
+        QVERIFY(todayBadgeShows(window, 2));
+
+        NuActionDockWidget* pane = window.actionDock();
+        pane->actionTreeWidget()->setCurrentIndex(pane->actionModel()->indexForUID(QStringLiteral("K1")));
+        KySegmentControl* reschedule = pane->reviewBars()->rescheduleControl();
+        QVERIFY(reschedule->isVisible());
+        QTest::mouseClick(reschedule, Qt::LeftButton, Qt::NoModifier, reschedule->segmentRect(1).center());
+        QCOMPARE(TestSql::value(tdb.db(), "select review_dt from nuitems where uid='K1'").toString(),
+                 QStringLiteral("2026-12-17 10:00:00 +0000"));
+        QCOMPARE(badge(window), QStringLiteral("1"));
+        QVERIFY(todayBadgeShows(window, 1));
+
+        // The undated task dragged onto Today.
+        KyDateSegmentControl* days = pane->dateSegmentControl();
+        std::unique_ptr<QMimeData> dragged(KyDragPayload::forTask(QStringLiteral("K2"), QStringLiteral("pK"),
+                                                                  QStringLiteral("Oven")));
+        const QPoint onToday = days->segmentRect(kTodaySegment).center();
+        QDragEnterEvent enter(onToday, Qt::CopyAction | Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(days, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(onToday, Qt::CopyAction | Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(days, &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(!TestSql::value(tdb.db(), "select review_dt from nuitems where uid='K2'").isNull());
+        QCOMPARE(badge(window), QStringLiteral("2"));
+        QVERIFY(todayBadgeShows(window, 2));
+    }
+
     // A task set above the unlocked level leaves the shown list at once, and
     // no count the user sees includes it: its project, its context, the Inbox,
     // the badge, the date bar.
@@ -205,7 +252,7 @@ private slots:
         MainWindow window;
         window.resize(1000, 700);
         window.show();
-        window.goToReviewNextSteps();
+        window.action("goReviewNextSteps")->trigger();
         QVERIFY(shownUids(window).contains(QStringLiteral("K1")));
         QVERIFY(shownUids(window).contains(QStringLiteral("I1")));
         const int shown = shownUids(window).size();

@@ -105,7 +105,7 @@ QImage shotOf(MainWindow* window, const QString& name)
 bool showGarden(MainWindow* window)
 {
     placeWindow(window);
-    window->goToProject(QStringLiteral("pG"));
+    window->listNavigator()->goToProject(QStringLiteral("pG"));
     NuActionTreeWidget* tree = window->actionDock()->actionTreeWidget();
     if (!giveFocus(window, tree))
         return false;
@@ -254,7 +254,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
         placeWindow(&window);
-        window.goToProject(QStringLiteral("pG"));
+        window.listNavigator()->goToProject(QStringLiteral("pG"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         tree->setCurrentIndex(tree->model()->index(0, 0));
@@ -295,7 +295,7 @@ private slots:
         placeWindow(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.goToProjectDashboard();
+        window.action("goProjectDashboard")->trigger();
         NuProjectDashboardWidget* dashboard = window.actionDock()->projectDashboard();
         QTRY_VERIFY(dashboard->isVisible() && !dashboard->tiles().isEmpty());
         NuProjectDashboardTile* tile = dashboard->tiles().first();

@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(checked(window), QStringList({ "&Inbox", "&Overdue", "&Today", "&This Week" }));
         QVERIFY(!entry(window, "&Flagged")->isEnabled());
 
-        window.goToProjectDashboard();
+        window.action("goProjectDashboard")->trigger();
         NuProjectDashboardWidget* dashboard = window.actionDock()->projectDashboard();
         QCOMPARE(dashboard->tiles().size(), 4);
         entry(window, "&Flagged")->trigger();
@@ -101,7 +101,7 @@ private slots:
 
         // A project tile keeps its place; a fixed list goes to the end.
         KyDashboardTileSettings::save({ "GLOBAL INBOX", "pO", "INTERNAL REVIEW TODAY", "GLOBAL INBOX" });
-        window.loadProjectDashboardMenuFromSettings();
+        window.dashboardMenu()->loadProjectDashboardMenuFromSettings();
         entry(window, "&Everything")->trigger();
         QCOMPARE(KyDashboardTileSettings::read(),
                  QStringList({ "GLOBAL INBOX", "pO", "INTERNAL REVIEW TODAY", "GLOBAL INBOX",
@@ -124,7 +124,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         {
             MainWindow window;
-            window.goToProjectDashboard();
+            window.action("goProjectDashboard")->trigger();
             for (const char* text : { "&Inbox", "&Overdue", "&Today", "&This Week" })
                 entry(window, text)->trigger();
             QCOMPARE(checked(window), QStringList());
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(QSettings().value(QStringLiteral("projectDashboardTileCount")), QVariant(0));
         MainWindow restarted;
         QCOMPARE(checked(restarted), QStringList());
-        restarted.goToProjectDashboard();
+        restarted.action("goProjectDashboard")->trigger();
         QVERIFY(restarted.actionDock()->projectDashboard()->tiles().isEmpty());
         QCOMPARE(KyDashboardTileSettings::read(), QStringList());
     }
@@ -144,7 +144,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), "project Office  uid=pO\n");
         {
             MainWindow window;
-            window.goToProjectDashboard();
+            window.action("goProjectDashboard")->trigger();
             NuProjectDashboardWidget* dashboard = window.actionDock()->projectDashboard();
             dashboard->addProjectToDashboard(QStringLiteral("pO"));
             dashboard->tiles().at(1)->closeButton()->click();
@@ -152,7 +152,7 @@ private slots:
         }
         MainWindow restarted;
         QCOMPARE(checked(restarted), QStringList({ "&Inbox", "&Today", "&This Week" }));
-        restarted.goToProjectDashboard();
+        restarted.action("goProjectDashboard")->trigger();
         QCOMPARE(restarted.actionDock()->projectDashboard()->tileUIDs(),
                  QStringList({ "GLOBAL INBOX", "INTERNAL REVIEW TODAY", "INTERNAL REVIEW THIS WEEK", "pO" }));
     }
@@ -165,7 +165,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), "project Office  uid=pO\n");
         MainWindow window;
-        window.goToProjectDashboard();
+        window.action("goProjectDashboard")->trigger();
         NuProjectDashboardWidget* dashboard = window.actionDock()->projectDashboard();
         NuProjectDockWidget* library = window.projectDock();
         const QModelIndex office = library->projectModel()->indexForUID(QStringLiteral("pO"));

@@ -109,7 +109,7 @@ private slots:
             QCOMPARE(qint64(timer->interval()), msecs);
             // At the day break the next timer is armed for the following midnight.
             KyClock::setFixedDateTime(KyDayBreak::nextMidnight(now));
-            window.dayBreakUpdate();
+            window.dayBreak()->dayBreakUpdate();
             QVERIFY(window.dayBreak()->timer() != timer);
             QCOMPARE(qint64(window.dayBreak()->timer()->interval()),
                      KyDayBreak::nextMidnight(now).msecsTo(KyDayBreak::nextMidnight(KyDayBreak::nextMidnight(now))));

@@ -134,7 +134,7 @@ private slots:
             QVERIFY(row.isValid());
             QVERIFY(depthOf(row) > kDepth);
             library->setCurrentIndex(row);
-            window.projectSelectionChanged(row);
+            window.listNavigator()->showRow(row);
             QTest::qWait(200);
             QCOMPARE(pane->currentListUID(), uid);
             // Scrolled to the deepest ancestor the bound lets the view open.

@@ -195,13 +195,13 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         desktopAnswers(3);
         MainWindow window;
-        window.goToProject(QStringLiteral("pG"));
+        window.listNavigator()->goToProject(QStringLiteral("pG"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (command == QLatin1String("manual")) {
-            window.onlineManualAct->trigger();
+            window.action("onlineManual")->trigger();
         } else if (command == QLatin1String("list mail")) {
-            window.sendListAct->trigger();
+            window.action("sendList")->trigger();
         } else {
             KyFirstRunWelcomeWindow welcome(&window);
             welcome.show();

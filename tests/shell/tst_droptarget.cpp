@@ -105,7 +105,7 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        window.newWindowAct->trigger();
+        window.action("newWindow")->trigger();
         MainWindow* second = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* candidate = qobject_cast<MainWindow*>(widget);
@@ -302,9 +302,9 @@ private slots:
         event.setAccepted(false);
         const int tasksBefore = TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems")).toInt();
         if (target.isEmpty())
-            window.addNewDropItem(&event);
+            window.windowDrops()->addNewDropItem(&event, QString());
         else
-            window.addNewDropItem(&event, target);
+            window.windowDrops()->addNewDropItem(&event, target);
         QCOMPARE(event.isAccepted(), accepted);
         if (accepted)
             QCOMPARE(event.dropAction(), Qt::MoveAction);
@@ -334,7 +334,7 @@ private slots:
         mime.setData(QStringLiteral("tessaflume/nuprojects_uid"), "pWork");
         QDropEvent event(QPointF(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         event.setAccepted(false);
-        window.addNewDropItem(&event, QStringLiteral("GLOBAL INBOX"));
+        window.windowDrops()->addNewDropItem(&event, QStringLiteral("GLOBAL INBOX"));
         QVERIFY(!event.isAccepted());
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         QVERIFY(notices().isEmpty());
@@ -363,9 +363,9 @@ private slots:
         event.setAccepted(false);
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
         if (target.isEmpty())
-            window.addNewDropItem(&event);
+            window.windowDrops()->addNewDropItem(&event, QString());
         else
-            window.addNewDropItem(&event, target);
+            window.windowDrops()->addNewDropItem(&event, target);
         QVERIFY(event.isAccepted());
         QCOMPARE(event.dropAction(), Qt::CopyAction);
         // The Inbox on show lists the two new tasks.
@@ -404,14 +404,14 @@ private slots:
         const QDateTime now(QDate(2026, 3, 28), QTime(22, 40));
         KyClock::setFixedDateTime(now);
         MainWindow window;
-        window.goToProject(QStringLiteral("pWork"));
+        window.listNavigator()->goToProject(QStringLiteral("pWork"));
         const QString hostile = QStringLiteral("https://example.org/x');delete from nuitems;--");
         const QString file = TestEnvironment::instance()->makeFolder(QStringLiteral("drops")) + QStringLiteral("/note.txt");
         QFile(file).open(QIODevice::WriteOnly);
         QMimeData mime;
         mime.setUrls({ QUrl(hostile), QUrl::fromLocalFile(file) });
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        window.addNewDropItem(&event, target);
+        window.windowDrops()->addNewDropItem(&event, target);
         QVERIFY(event.isAccepted());
         const QList<QVariantList> rows = TestSql::rows(
             tdb.db(), QStringLiteral("select name, url, review_dt from nuitems where nuprojects_uid='GLOBAL INBOX' "

@@ -103,7 +103,7 @@ private:
     static bool typeInto(MainWindow* window, const QString& editor, Typed* typed)
     {
         if (editor == QLatin1String("task row")) {
-            window->goToProject(QStringLiteral("pH"));
+            window->listNavigator()->goToProject(QStringLiteral("pH"));
             NuActionTreeWidget* tree = window->taskTree();
             if (!giveFocus(window, tree))
                 return false;
@@ -129,8 +129,8 @@ private:
             NuProjectTreeWidget* library = window->libraryTree();
             const QModelIndex row = window->libraryModel()->indexForUID(QStringLiteral("pH"));
             library->setCurrentIndex(row);
-            window->projectSelectionChanged(row);
-            window->toggleCollectionDetailsEditor();
+            window->listNavigator()->showRow(row);
+            window->windowCommands()->toggleCollectionDetailsEditor();
             NuCollectionDetailsInspector* inspector = window->inspector();
             if (!QTest::qWaitForWindowExposed(inspector))
                 return false;
@@ -190,7 +190,7 @@ private slots:
         QPointer<MainWindow> window = first.get();
         if (way == QLatin1String("New Window closed")) {
             // The text is typed into the new window, which then closes as the user closes it.
-            first->newWindowAct->trigger();
+            first->action("newWindow")->trigger();
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* other = qobject_cast<MainWindow*>(widget);
                 if (other && other != first.get())

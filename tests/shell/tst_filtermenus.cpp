@@ -57,45 +57,45 @@ private slots:
 
         // Ctrl+Shift+A ticks "Filter Actions": actions are hidden.
         QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(window.filterActionsAct->isChecked());
+        QVERIFY(window.action("filterActions")->isChecked());
         QCOMPARE(shown(window), QStringList({ "Note recipe", "Choose oven" }));
-        window.filterDecisionsAct->trigger();
+        window.action("filterDecisions")->trigger();
         QCOMPARE(shown(window), QStringList({ "Note recipe" }));
         // Hiding every type shows them all.
-        window.filterInformationAct->trigger();
+        window.action("filterInformation")->trigger();
         QCOMPARE(shown(window), QStringList({ "Bake bread", "Note recipe", "Choose oven" }));
-        window.filterInformationAct->trigger();
-        window.filterDecisionsAct->trigger();
+        window.action("filterInformation")->trigger();
+        window.action("filterDecisions")->trigger();
         QCOMPARE(shown(window), QStringList({ "Note recipe", "Choose oven" }));
 
         // The action bar's Completed button flips the menu entry and the list.
         KyActionBarButton* completed = pane->actionBar()->completedButton();
         QTest::mouseClick(completed, Qt::LeftButton, Qt::NoModifier, completed->rect().center());
-        QVERIFY(window.showCompletedAct->isChecked());
+        QVERIFY(window.action("showCompleted")->isChecked());
         QCOMPARE(completed->label(), QStringLiteral("Hide Completed"));
         QCOMPARE(shown(window), QStringList({ "Note recipe", "Choose oven" }));
-        window.filterActionsAct->trigger();
+        window.action("filterActions")->trigger();
         QCOMPARE(shown(window), QStringList({ "Bake bread", "Note recipe", "Choose oven", "Ate cake" }));
 
         // The structure button flattens the list: the sub-task comes up.
         KyActionBarButton* structure = pane->actionBar()->structureButton();
         QTest::mouseClick(structure, Qt::LeftButton, Qt::NoModifier, structure->rect().center());
-        QVERIFY(!window.showStructureAct->isChecked());
+        QVERIFY(!window.action("showStructure")->isChecked());
         QVERIFY(shown(window).contains("Buy flour"));
-        window.showStructureAct->trigger();
+        window.action("showStructure")->trigger();
         QVERIFY(!shown(window).contains("Buy flour"));
 
-        window.sortAlphabeticallyAct->trigger();
+        window.action("sortAlphabetically")->trigger();
         // Open tasks first, each part by name.
         QCOMPARE(shown(window), QStringList({ "Bake bread", "Choose oven", "Note recipe", "Ate cake" }));
 
         // Another list: the type filter and the sort order start again, the
         // completed filter stays.
         // The sort order holds until the list switch.
-        window.filterActionsAct->trigger();
+        window.action("filterActions")->trigger();
         QCOMPARE(shown(window), QStringList({ "Choose oven", "Note recipe" }));
-        window.goInboxAct->trigger();
-        QVERIFY(!window.filterActionsAct->isChecked());
+        window.action("goInbox")->trigger();
+        QVERIFY(!window.action("filterActions")->isChecked());
         QCOMPARE(shown(window), QStringList({ "Bake bread", "Note recipe", "Choose oven", "Ate cake" }));
         window.close();
     }

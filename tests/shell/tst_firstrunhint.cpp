@@ -112,12 +112,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.firstRunOverlay()->isVisible(), hintAtStart);
         if (!shown.isEmpty())
-            window.goToProject(shown);
+            window.listNavigator()->goToProject(shown);
         QCOMPARE(window.firstRunOverlay()->isVisible(), hintAfter);
         QCOMPARE(window.firstRun()->overlayActive(), hintAfter);
         QCOMPARE(QSettings().contains(QStringLiteral("firstRunDialogDisabled")), !hintAfter);
         // Back on the empty Inbox it stays away.
-        window.goToInbox();
+        window.action("goInbox")->trigger();
         QCOMPARE(window.firstRunOverlay()->isVisible(), hintAfter);
     }
 };

@@ -159,7 +159,7 @@ private slots:
                                                                     .arg(window.width()).arg(window.height())));
 
         NuAttachmentsPreview* preview = window.attachmentsPreview();
-        window.togglePropsWindow();
+        window.windowCommands()->togglePropsWindow();
         QTRY_VERIFY(preview->isVisible());
         QVERIFY2(preview->width() >= 400 && preview->height() >= 240,
                  qPrintable(QStringLiteral("preview %1x%2").arg(preview->width()).arg(preview->height())));
@@ -169,7 +169,7 @@ private slots:
         QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::onScreen(preview)) > 2000, "the preview is blank");
 
         NuCollectionDetailsInspector* inspector = window.inspector();
-        window.toggleCollectionDetailsEditor();
+        window.windowCommands()->toggleCollectionDetailsEditor();
         QTRY_VERIFY(inspector->isVisible());
         QCOMPARE(inspector->size(), QSize(560, 435));
         QVERIFY(onAScreen(inspector->geometry()));
@@ -199,9 +199,9 @@ private slots:
             window.show();
             QVERIFY(WindowManager::waitUntilActive(&window));
             if (inspector)
-                window.toggleCollectionDetailsEditor();
+                window.windowCommands()->toggleCollectionDetailsEditor();
             else
-                window.togglePropsWindow();
+                window.windowCommands()->togglePropsWindow();
             QTRY_VERIFY(panelOf(window)->isVisible());
             panelOf(window)->setGeometry(placed);
             QTRY_COMPARE(panelOf(window)->geometry(), placed);

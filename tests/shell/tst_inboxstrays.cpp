@@ -81,7 +81,7 @@ private slots:
         const QStringList openInInbox = { "tDone", "tFlag", "tInbox", "tPhone", "tTrash" };
 
         // The Inbox list and its library count.
-        window.goToInbox();
+        window.action("goInbox")->trigger();
         QCOMPARE(shownUIDs(window), openInInbox);
         QCOMPARE(libraryCount(window, kInbox), 5);
         window.actionDock()->updateCompletedByMenuSelection(true);
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(libraryCount(window, "cPhone"), 0);
 
         // A review list names them Inbox, and its scope bar offers the Inbox once.
-        window.goToReviewEverything();
+        window.action("goReviewEverything")->trigger();
         NuActionDockWidget* pane = window.actionDock();
         for (const QString& uid : openInInbox)
             QCOMPARE(pane->actionModel()->indexForUID(uid).data(ActionModel::ProjectNameRole).toString(),
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(shownUIDs(window), QStringList { "tHome" });
 
         // Completing one of them counts down the Inbox.
-        window.goToInbox();
+        window.action("goInbox")->trigger();
         pane->actionTreeWidget()->toggleCompletedForIndex(pane->actionModel()->indexForUID("tFlag"));
         QCOMPARE(libraryCount(window, kInbox), 4);
         window.close();

@@ -64,7 +64,7 @@ private:
     static bool openEditor(Editing& e)
     {
         e.window.setGeometry(60, 60, 1000, 650);
-        e.window.goToProject(QStringLiteral("pH"));
+        e.window.listNavigator()->goToProject(QStringLiteral("pH"));
         e.window.show();
         if (!WindowManager::waitUntilActive(&e.window))
             return false;
@@ -184,7 +184,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
         window.setGeometry(60, 60, 1000, 650);
-        window.goToProject(QStringLiteral("pH"));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
         window.show();
         QVERIFY(WindowManager::waitUntilActive(&window));
         KySegmentControl* reschedule = window.actionDock()->reviewBars()->rescheduleBar()->segmentControl();

@@ -89,8 +89,9 @@ private slots:
         QCOMPARE(click(window, QStringLiteral("pH")), once);
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("pH"));
         QCOMPARE(window.actionDock()->itemSorting(), sort);
-        const QList<QAction*> marks = { window.sortFlaggedAct, window.sortPrioritizedAct, window.sortMostRecentAct,
-                                        window.sortDueNextAct, window.sortAlphabeticallyAct };
+        const QList<QAction*> marks = { window.action("sortFlagged"), window.action("sortPrioritized"),
+                                        window.action("sortMostRecent"), window.action("sortDueNext"),
+                                        window.action("sortAlphabetically") };
         for (int order = 0; order < marks.size(); ++order)
             QCOMPARE(marks.at(order)->isChecked(), order == sort);
         if (!names.isEmpty())

@@ -41,7 +41,7 @@ void select(MainWindow& window, const QString& uid)
     const QModelIndex row = dock->projectModel()->indexForUID(uid);
     QVERIFY2(row.isValid(), qPrintable(uid));
     dock->projectTreeWidget()->setCurrentIndex(row);
-    window.projectSelectionChanged(row);
+    window.listNavigator()->showRow(row);
 }
 
 // The filter segments of the pane's scope bar, the chosen one marked with '*'.
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         NuActionDockWidget* pane = window.actionDock();
         KyScopeBar* bar = pane->scopeRow()->scopeBar();
-        window.goToReviewEverything();
+        window.action("goReviewEverything")->trigger();
         QCOMPARE(offered(pane), QStringList({ "All*", "Garden", "Work" }));
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                           bar->filterSegmentRect(bar->filterSegmentWithID(QStringLiteral("pW"))).center());

@@ -58,7 +58,7 @@ void select(MainWindow& window, const QString& uid)
     const QModelIndex row = dock->projectModel()->indexForUID(uid);
     QVERIFY2(row.isValid(), qPrintable(uid));
     dock->projectTreeWidget()->setCurrentIndex(row);
-    window.projectSelectionChanged(row);
+    window.listNavigator()->showRow(row);
 }
 
 QStringList untitledProjects(QSqlDatabase db)
@@ -223,12 +223,12 @@ context Home  uid=cH
         MainWindow window;
         QAction* action = menuCommand(window, command);
         QVERIFY(action);
-        QVERIFY(window.projectMenu->actions().contains(action));
+        QVERIFY(window.menu("project")->actions().contains(action));
         QCOMPARE(action->shortcut(), QKeySequence(command.contains(QLatin1String("Sub"))
                                                       ? QStringLiteral("Ctrl+Shift+K") : QStringLiteral("Ctrl+K")));
         select(window, current);
         QCOMPARE(action->isEnabled(), enabled);
-        emit window.projectMenu->aboutToShow();
+        emit window.menu("project")->aboutToShow();
         QCOMPARE(action->isEnabled(), enabled);
         if (!enabled)
             return;

@@ -243,11 +243,41 @@ private:
         return entries;
     }
 
+    // Who carries out a row's command owns its action: a controller, or the window
+    // for itself and its panes.
+    static QObject* commandOwner(MainWindow& window, const KyMainWindowActions::Row& row)
+    {
+        using Actions = KyMainWindowActions;
+        return std::visit(
+            [&window](const auto& command) -> QObject* {
+                using Command = std::decay_t<decltype(command)>;
+                if constexpr (std::is_same_v<Command, Actions::On<KyEditCommands>>)
+                    return window.editCommands();
+                else if constexpr (std::is_same_v<Command, Actions::On<KyListNavigator>>)
+                    return window.listNavigator();
+                else if constexpr (std::is_same_v<Command, Actions::On<KyMenuState>>)
+                    return window.menuState();
+                else if constexpr (std::is_same_v<Command, Actions::On<KyDashboardMenu>>)
+                    return window.dashboardMenu();
+                else if constexpr (std::is_same_v<Command, Actions::On<KyWindowCommands>>)
+                    return window.windowCommands();
+                else if constexpr (std::is_same_v<Command, Actions::On<KyDatabaseHooks>>)
+                    return window.databaseHooks();
+                else if constexpr (std::is_same_v<Command, Actions::On<KyFirstRun>>)
+                    return window.firstRun();
+                else if constexpr (std::is_same_v<Command, std::monostate>)
+                    return nullptr;
+                else
+                    return &window;
+            },
+            row.slot);
+    }
+
     // The table row the window made this action from.
     static const KyMainWindowActions::Row* sourceRow(MainWindow& window, QAction* action)
     {
         for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
-            if (row.kind == KyMainWindowActions::Kind::Action && window.*row.action == action)
+            if (row.kind == KyMainWindowActions::Kind::Action && window.action(row.name) == action)
                 return &row;
         }
         return nullptr;
@@ -294,12 +324,15 @@ private slots:
         QCOMPARE(action->isCheckable(), check >= 0);
         if (check >= 0)
             QCOMPARE(action->isChecked(), check == 1);
-        QCOMPARE(action->parent(), static_cast<QObject*>(&window));
+        // The window finds it by its name.
+        QVERIFY(!action->objectName().isEmpty());
+        QCOMPARE(window.action(action->objectName()), action);
 
         // The action comes from the window's table of commands, which says the same.
         const KyMainWindowActions::Row* source = sourceRow(window, action);
         QVERIFY2(source, qPrintable(text));
-        QCOMPARE(window.*source->menu, found);
+        QCOMPARE(action->parent(), commandOwner(window, *source));
+        QCOMPARE(window.menu(source->menu), found);
         QCOMPARE(MainWindow::tr(source->text), text);
         QCOMPARE(source->shortcut ? QKeySequence(MainWindow::tr(source->shortcut)) : QKeySequence(source->standardKey),
                  shortcut);
@@ -310,8 +343,8 @@ private slots:
                                                                                  : 0;
         // The marks of the library, the dashboard tiles and the sort order follow the
         // settings once the window is up.
-        if (action != window.showLibraryAct && source->menu != &MainWindow::projectDashboardMenu
-            && source->menu != &MainWindow::sortOrderMenu)
+        if (action != window.action("showLibrary") && qstrcmp(source->menu, "projectDashboard") != 0
+            && qstrcmp(source->menu, "sortOrder") != 0)
             QCOMPARE(tableCheck, check);
         else
             QCOMPARE(tableCheck >= 0, check >= 0);
@@ -329,8 +362,9 @@ private slots:
         for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
             if (row.kind != KyMainWindowActions::Kind::Action)
                 continue;
-            QAction* action = window.*row.action;
+            QAction* action = window.action(row.name);
             QVERIFY2(action, row.text);
+            QCOMPARE(action->objectName(), QString::fromLatin1(row.name));
             QVERIFY2(!made.contains(action), row.text);
             made.insert(action);
             bool listed = false;
@@ -353,30 +387,31 @@ private slots:
                 texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
             return texts;
         };
-        QCOMPARE(shape(window.fileMenu).size(), 17);
-        QCOMPARE(shape(window.editMenu), QStringList({ "&Undo", "&Redo", "-", "&Cut", "&Copy", "&Paste", "&Duplicate",
-                                                       "&Deselect", "-", "&Delete", "-", "&Find" }));
-        QCOMPARE(shape(window.viewMenu).mid(10, 6),
+        QCOMPARE(shape(window.menu("file")).size(), 17);
+        QCOMPARE(shape(window.menu("edit")), QStringList({ "&Undo", "&Redo", "-", "&Cut", "&Copy", "&Paste",
+                                                           "&Duplicate", "&Deselect", "-", "&Delete", "-", "&Find" }));
+        QCOMPARE(shape(window.menu("view")).mid(10, 6),
                  QStringList({ "-", "&Project Dashboard Defaults", "-", "&AID Filter", "&Sort Order", "-" }));
         // Linux windows go full screen through the window state, so the entry closes View.
-        QCOMPARE(shape(window.viewMenu).last(), QStringLiteral("&Enter Full Screen..."));
-        QCOMPARE(shape(window.itemMenu).first(), QStringLiteral("-"));
-        QCOMPARE(shape(window.helpMenu).at(4), QStringLiteral("&Tutorial"));
+        QCOMPARE(shape(window.menu("view")).last(), QStringLiteral("&Enter Full Screen..."));
+        QCOMPARE(shape(window.menu("item")).first(), QStringLiteral("-"));
+        QCOMPARE(shape(window.menu("help")).at(4), QStringLiteral("&Tutorial"));
         // Only "Send Item By Email..." starts disabled; "&Show Structure", the sort order and
         // the four default dashboard tiles start checked, apart from "Show Library", which
         // follows the settings.
         int checkedCount = 0;
-        for (QAction* action : window.findChildren<QAction*>()) {
-            if (action->isChecked() && action != window.showLibraryAct)
+        for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
+            QAction* action = row.kind == KyMainWindowActions::Kind::Action ? window.action(row.name) : nullptr;
+            if (action && action->isChecked() && action != window.action("showLibrary"))
                 ++checkedCount;
         }
-        QCOMPARE(window.sendItemAct->isEnabled(), false);
+        QCOMPARE(window.action("sendItem")->isEnabled(), false);
         // The stored sort order (0) is applied at start and checks "&Flagged".
-        QVERIFY(window.sortFlaggedAct->isChecked());
+        QVERIFY(window.action("sortFlagged")->isChecked());
         QCOMPARE(checkedCount, 6);
-        QVERIFY(window.minimizeShortcut);
-        QCOMPARE(window.minimizeShortcut->key(), QKeySequence("Ctrl+M"));
-        QCOMPARE(window.minimizeShortcut->context(), Qt::WindowShortcut);
+        QVERIFY(window.minimizeShortcut());
+        QCOMPARE(window.minimizeShortcut()->key(), QKeySequence("Ctrl+M"));
+        QCOMPARE(window.minimizeShortcut()->context(), Qt::WindowShortcut);
     }
 
     void defaultGeometry_data()
@@ -404,9 +439,9 @@ private slots:
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             window.setGeometry(placed);
-            window.toggleProjectDock();
+            window.windowCommands()->toggleProjectDock();
             QVERIFY(!window.projectDockWidget()->isVisible());
-            QVERIFY(!window.showLibraryAct->isChecked());
+            QVERIFY(!window.action("showLibrary")->isChecked());
             QVERIFY(window.close());
         }
         QSettings settings;
@@ -419,7 +454,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.geometry().size(), placed.size());
         QVERIFY(!again.projectDockWidget()->isVisible());
-        QVERIFY(!again.showLibraryAct->isChecked());
+        QVERIFY(!again.action("showLibrary")->isChecked());
         again.close();
     }
 
@@ -476,13 +511,13 @@ private slots:
             window.show();
             QVERIFY(!window.firstRun()->overlayActive());
             QVERIFY(!window.firstRunOverlay()->isVisible());
-            window.reenableFirstRun();
+            window.firstRun()->reenableFirstRun();
             QVERIFY(window.firstRun()->overlayActive());
             QVERIFY(window.firstRunOverlay()->isVisible());
             QVERIFY(!QSettings().contains(QStringLiteral("firstRunDialogDisabled")));
             // Without the key a second call changes nothing.
             window.firstRunOverlay()->hide();
-            window.reenableFirstRun();
+            window.firstRun()->reenableFirstRun();
             QVERIFY(!window.firstRunOverlay()->isVisible());
             window.close();
         }
@@ -501,7 +536,7 @@ private slots:
         QCOMPARE(LibraryBeside::countIn(library, QStringLiteral("GLOBAL INBOX")), rows);
         QSignalSpy firstRunEnded(window.actionDock(), &NuActionDockWidget::deactivateFirstRun);
 
-        window.addActionAct->trigger();
+        window.action("addAction")->trigger();
 
         ActionModel* model = window.actionDock()->actionModel();
         QCOMPARE(model->rowCount(QModelIndex()), rows + 1);
@@ -556,21 +591,21 @@ private slots:
 
         QSettings settings;
         settings.setValue(QStringLiteral("appIconBadge"), 1);
-        window.updateAppBadge();
+        window.badgeCounter()->updateAppBadge();
         QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("1"));
         settings.setValue(QStringLiteral("appIconBadge"), 3);
-        window.goToInbox();
-        window.updateAppBadge();
+        window.action("goInbox")->trigger();
+        window.badgeCounter()->updateAppBadge();
         QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("2"));
         settings.setValue(QStringLiteral("appIconBadge"), 0);
-        window.updateAppBadge();
+        window.badgeCounter()->updateAppBadge();
         QVERIFY(!window.appBadge()->isBadgeVisible());
         settings.setValue(QStringLiteral("appIconBadge"), 1);
 
         // After midnight the task is overdue, no longer due today; a new timer is armed.
         KyClock::setFixedDateTime(QDateTime(QDate(2026, 6, 11), QTime(0, 0, 1)));
         QTimer* first = window.dayBreak()->timer();
-        window.dayBreakUpdate();
+        window.dayBreak()->dayBreakUpdate();
         QVERIFY(window.dayBreak()->timer() != first);
         QVERIFY(window.dayBreak()->timer()->isActive());
         QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("0"));
@@ -584,32 +619,32 @@ private slots:
         NuProjectTreeWidget* tree = window.projectDock()->projectTreeWidget();
         ProjectModel* library = window.projectDock()->projectModel();
         const QModelIndex trash = library->index(1, 0, library->index(3, 0, QModelIndex()));
-        window.filterActionsAct->setChecked(true);
+        window.action("filterActions")->setChecked(true);
         emit tree->clicked(trash);
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL DELETED"));
         QCOMPARE(window.actionDock()->currentLoadFlag(), 0);
-        QVERIFY(!window.filterActionsAct->isChecked());
-        QVERIFY(!window.dashboardInboxAct->isEnabled());
+        QVERIFY(!window.action("filterActions")->isChecked());
+        QVERIFY(!window.action("dashboardInbox")->isEnabled());
 
-        window.goToProjectDashboard();
+        window.action("goProjectDashboard")->trigger();
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("INTERNAL PROJECT DASHBOARD"));
-        QVERIFY(window.dashboardInboxAct->isEnabled());
+        QVERIFY(window.action("dashboardInbox")->isEnabled());
 
         // Today is Review Next Steps with its Today segment chosen.
-        window.goToReviewNextStepsToday();
+        window.action("goReviewNextStepsToday")->trigger();
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
         QCOMPARE(window.actionDock()->dateSegmentControl()->selectedSegment(), 6);
         QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
 
         // Menu shortcuts reach the same commands.
-        window.goTrashAct->trigger();
+        window.action("goTrash")->trigger();
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL DELETED"));
-        window.goProjectDashboardAct->trigger();
-        window.goInboxAct->trigger();
+        window.action("goProjectDashboard")->trigger();
+        window.action("goInbox")->trigger();
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
 
         // An unknown uid changes nothing.
-        window.goToProject(QStringLiteral("no such project"));
+        window.listNavigator()->goToProject(QStringLiteral("no such project"));
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
     }
 
@@ -623,34 +658,34 @@ private slots:
         QSignalSpy barChanged(pane, &NuActionDockWidget::rescheduleDisplayBarTypeChanged);
         pane->setRescheduleDisplayBarType(2);
         QCOMPARE(barChanged.count(), 1);
-        QVERIFY(window.showRescheduleBarAct->isChecked());
+        QVERIFY(window.action("showRescheduleBar")->isChecked());
         pane->setRescheduleDisplayBarType(0);
-        QVERIFY(!window.showRescheduleBarAct->isChecked());
+        QVERIFY(!window.action("showRescheduleBar")->isChecked());
 
         // Filter state of the pane enables the View and Share entries.
         QSignalSpy completedStatus(pane, &NuActionDockWidget::filterCompletedMenuStatusChanged);
         QSignalSpy shareStatus(pane, &NuActionDockWidget::filterShareMenuStatusChanged);
-        window.goToProjectDashboard();
+        window.action("goProjectDashboard")->trigger();
         QVERIFY(completedStatus.count() >= 1);
         QVERIFY(shareStatus.count() >= 1);
-        QVERIFY(!window.showCompletedAct->isEnabled());
-        QVERIFY(!window.sendListAct->isEnabled());
-        QVERIFY(!window.exportListAct->isEnabled());
-        window.goToInbox();
-        QVERIFY(window.showCompletedAct->isEnabled());
-        QVERIFY(window.sendListAct->isEnabled());
+        QVERIFY(!window.action("showCompleted")->isEnabled());
+        QVERIFY(!window.action("sendList")->isEnabled());
+        QVERIFY(!window.action("exportList")->isEnabled());
+        window.action("goInbox")->trigger();
+        QVERIFY(window.action("showCompleted")->isEnabled());
+        QVERIFY(window.action("sendList")->isEnabled());
 
         // The pane's own Completed and Structure buttons flip the View check marks.
-        QVERIFY(!window.showCompletedAct->isChecked());
+        QVERIFY(!window.action("showCompleted")->isChecked());
         emit pane->toggleCompletedTriggered();
-        QVERIFY(window.showCompletedAct->isChecked());
+        QVERIFY(window.action("showCompleted")->isChecked());
         QCOMPARE(int(pane->listParams().completedFilter), 3);
         emit pane->toggleTaskStructureTriggered();
-        QVERIFY(!window.showStructureAct->isChecked());
+        QVERIFY(!window.action("showStructure")->isChecked());
         QCOMPARE(int(pane->listParams().structure), 1);
 
         // A request to reload the list reloads the current library row.
-        window.goToTrash();
+        window.action("goTrash")->trigger();
         ActionModel* shown = pane->actionModel();
         emit pane->itemListNeedsReload();
         QCOMPARE(pane->currentListUID(), QStringLiteral("GLOBAL DELETED"));
@@ -671,35 +706,35 @@ private slots:
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
 
-        window.sortDueNextAct->trigger();
-        QVERIFY(window.sortDueNextAct->isChecked());
-        QVERIFY(!window.sortFlaggedAct->isChecked());
+        window.action("sortDueNext")->trigger();
+        QVERIFY(window.action("sortDueNext")->isChecked());
+        QVERIFY(!window.action("sortFlagged")->isChecked());
         QCOMPARE(pane->itemSorting(), 3);
 
-        window.filterActionsAct->setChecked(true);
-        window.filterInformationAct->setChecked(true);
-        window.filterDecisionsAct->trigger();
+        window.action("filterActions")->setChecked(true);
+        window.action("filterInformation")->setChecked(true);
+        window.action("filterDecisions")->trigger();
         QCOMPARE(pane->listParams().aidFilter, 0);
-        window.filterDecisionsAct->trigger();
+        window.action("filterDecisions")->trigger();
         QCOMPARE(pane->listParams().aidFilter, 4);
 
         // The stored order comes back with a review settings change.
         QSettings().setValue(QStringLiteral("itemSortOrder"), 4);
-        window.reviewSettingsChanged();
-        QVERIFY(window.sortAlphabeticallyAct->isChecked());
+        window.menuState()->reviewSettingsChanged();
+        QVERIFY(window.action("sortAlphabetically")->isChecked());
         QCOMPARE(pane->itemSorting(), 4);
 
         // The review settings change showed the bar of the stored kind (default 2).
         QCOMPARE(pane->rescheduleDisplayBarType(), 2);
-        QVERIFY(window.showRescheduleBarAct->isChecked());
-        window.showRescheduleBarAct->trigger();
+        QVERIFY(window.action("showRescheduleBar")->isChecked());
+        window.action("showRescheduleBar")->trigger();
         QCOMPARE(pane->rescheduleDisplayBarType(), 0);
-        QVERIFY(!window.showRescheduleBarAct->isChecked());
+        QVERIFY(!window.action("showRescheduleBar")->isChecked());
         // A stored kind 0 still shows the bar of kind 2 when switched on from the menu.
         QSettings().setValue(QStringLiteral("rescheduleReview"), 0);
-        window.showRescheduleBarAct->trigger();
+        window.action("showRescheduleBar")->trigger();
         QCOMPARE(pane->rescheduleDisplayBarType(), 2);
-        QVERIFY(window.showRescheduleBarAct->isChecked());
+        QVERIFY(window.action("showRescheduleBar")->isChecked());
     }
 
     void searchRebuildsTheList()
@@ -712,7 +747,7 @@ private slots:
         window.activateWindow();
         KySearchField* search = window.actionDock()->searchField();
         QVERIFY(search && search->isVisible());
-        window.findAct->trigger();
+        window.action("find")->trigger();
         QTRY_VERIFY(search->hasFocus());
 
         ActionModel* before = window.actionDock()->actionModel();
@@ -720,7 +755,7 @@ private slots:
         QVERIFY(window.actionDock()->actionModel() != before);
         QCOMPARE(window.actionDock()->actionModel()->searchString(), QStringLiteral("printer"));
         // Another list starts without the search.
-        window.goToTrash();
+        window.action("goTrash")->trigger();
         QVERIFY(search->text().isEmpty());
         QVERIFY(window.actionDock()->actionModel()->searchString().isEmpty());
         window.close();
@@ -730,15 +765,15 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        window.goToInbox();
-        window.updateMenuProject();
-        for (QAction* action : window.projectMenu->actions()) {
+        window.action("goInbox")->trigger();
+        window.menuState()->updateMenuProject();
+        for (QAction* action : window.menu("project")->actions()) {
             if (!action->isSeparator() && !action->menu())
                 QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         }
-        QVERIFY(window.typeProjectAct->isChecked());
-        QVERIFY(window.statusGreenAct->isChecked());
-        QVERIFY(window.statusActiveAct->isChecked());
+        QVERIFY(window.action("typeProject")->isChecked());
+        QVERIFY(window.action("statusGreen")->isChecked());
+        QVERIFY(window.action("statusActive")->isChecked());
     }
 
     void preferencesOpenOncePerWindow()
@@ -746,7 +781,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         QVERIFY(!window.databaseHooks()->preferencesDialog());
-        window.preferencesAct->trigger();
+        window.action("preferences")->trigger();
         PreferencesDialog* first = window.databaseHooks()->preferencesDialog();
         QVERIFY(first);
         QCOMPARE(first->currentPage(), 0);
@@ -768,19 +803,19 @@ private slots:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.fullScreenAct->trigger();
+        window.action("fullScreen")->trigger();
         QTRY_VERIFY(window.osxSupport()->appInFullScreenMode());
-        window.updateMenuView();
-        QCOMPARE(window.fullScreenAct->text(), QStringLiteral("Exit Full Screen"));
+        window.menuState()->updateMenuView();
+        QCOMPARE(window.action("fullScreen")->text(), QStringLiteral("Exit Full Screen"));
         // Escape in the task tree leaves full screen.
         emit window.actionDock()->actionTreeWidget()->escapePressed();
         QTRY_VERIFY(!window.osxSupport()->appInFullScreenMode());
-        window.fullScreenAct->trigger();
+        window.action("fullScreen")->trigger();
         QTRY_VERIFY(window.isFullScreen());
         QTest::keyClick(&window, Qt::Key_Escape);
         QTRY_VERIFY(!window.isFullScreen());
-        window.updateMenuView();
-        QCOMPARE(window.fullScreenAct->text(), QStringLiteral("Enter Full Screen"));
+        window.menuState()->updateMenuView();
+        QCOMPARE(window.action("fullScreen")->text(), QStringLiteral("Enter Full Screen"));
         window.close();
     }
 
@@ -790,7 +825,7 @@ private slots:
         MainWindow window;
         QVERIFY(window.bonjourBrowser());
         const QList<MainWindow*> before = qApp->findChildren<MainWindow*>();
-        window.newWindowAct->trigger();
+        window.action("newWindow")->trigger();
         QPointer<MainWindow> second;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* candidate = qobject_cast<MainWindow*>(widget);

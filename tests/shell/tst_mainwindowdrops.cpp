@@ -64,7 +64,7 @@ private slots:
         window.resize(1200, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.goToProject(QStringLiteral("pHome"));
+        window.listNavigator()->goToProject(QStringLiteral("pHome"));
         NuActionDockWidget* pane = window.actionDock();
         NuActionTreeWidget* tasks = pane->actionTreeWidget();
         NuProjectTreeWidget* library = window.projectDock()->projectTreeWidget();
@@ -99,7 +99,7 @@ private slots:
         QApplication::setActiveWindow(&window);
         library->setFocus(Qt::OtherFocusReason);
         QVERIFY(QTest::qWaitFor([library] { return library->hasFocus(); }));
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QCOMPARE(projectOf(tdb.db(), QStringLiteral("tInvite")), QStringLiteral("pHome"));
         QCOMPARE(projectOf(tdb.db(), QStringLiteral("tCards")), QStringLiteral("pGarden"));
         QCOMPARE(projectOf(tdb.db(), QStringLiteral("tStamps")), QStringLiteral("pHome"));

@@ -77,13 +77,13 @@ private slots:
 
         const QString other = TestEnvironment::instance()->makeFolder(QStringLiteral("other")) + QStringLiteral("/b.mvl");
         useSQLiteFile(other);
-        window.databasePreferencesChanged();
+        window.databaseHooks()->databasePreferencesChanged();
         QCOMPARE(QSqlDatabase::database(QStringLiteral("MASTER")).databaseName(), other);
         QCOMPARE(window.projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
         QVERIFY(!window.projectDock()->projectModel()->indexForUID(QStringLiteral("pOld")).isValid());
         QVERIFY(shownNames(window).isEmpty());
 
-        window.addActionAct->trigger();
+        window.action("addAction")->trigger();
         QCOMPARE(shownNames(window), QStringList{ "untitled" });
         QCOMPARE(TestSql::value(QSqlDatabase::database(QStringLiteral("MASTER")),
                                 QStringLiteral("select count(*) from nuitems where nuprojects_uid=?"),
@@ -95,12 +95,12 @@ private slots:
         // A second window follows the change made in the first one.
         MainWindow second;
         useSQLiteFile(TestEnvironment::instance()->makeFolder(QStringLiteral("third")) + QStringLiteral("/c.mvl"));
-        window.databasePreferencesChanged();
+        window.databaseHooks()->databasePreferencesChanged();
         for (MainWindow* shown : { &window, &second }) {
             QCOMPARE(shown->projectDock()->currentIndexUID(), QStringLiteral("GLOBAL INBOX"));
             QVERIFY(shownNames(*shown).isEmpty());
         }
-        second.addActionAct->trigger();
+        second.action("addAction")->trigger();
         QCOMPARE(shownNames(second), QStringList{ "untitled" });
         window.close();
     }
@@ -117,10 +117,10 @@ private slots:
         window.actionDock()->setAuthenticationLevel(3, true);
         window.projectDock()->projectModel()->setAuthenticationLevel(3, true);
         QCOMPARE(shownNames(window).size(), 2);
-        window.goToTrash();
+        window.action("goTrash")->trigger();
         ProjectModel* before = window.projectDock()->projectModel();
 
-        window.reloadAfterSync();
+        window.databaseHooks()->reloadAfterSync();
         ProjectModel* after = window.projectDock()->projectModel();
         QVERIFY(after != before);
         QCOMPARE(after->authenticationLevel(), 0);
@@ -143,9 +143,9 @@ private slots:
         )"));
         MainWindow window;
         MainWindow second;
-        window.goToProject(QStringLiteral("pA"));
-        second.goToProject(QStringLiteral("pA"));
-        window.resetAllTablesRequested();
+        window.listNavigator()->goToProject(QStringLiteral("pA"));
+        second.listNavigator()->goToProject(QStringLiteral("pA"));
+        window.databaseHooks()->resetAllTablesRequested();
         // Every main window, not only the one whose preferences asked.
         for (MainWindow* shown : { &window, &second }) {
             ProjectModel* library = shown->projectDock()->projectModel();
@@ -170,7 +170,7 @@ private slots:
         // The last table of the reset is gone, so it fails after the others were emptied.
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("drop table nusync")));
         ModalAnswerer answers(1);
-        window.resetAllTablesRequested();
+        window.databaseHooks()->resetAllTablesRequested();
         QCOMPARE(answers.titles, QStringList({ QStringLiteral("The local data could not be deleted") }));
         QVERIFY2(answers.texts.first().contains(QStringLiteral("nusync")), qPrintable(answers.texts.first()));
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where uid = 'T0'")).toInt(), 1);
@@ -198,12 +198,12 @@ private slots:
         });
         MainWindow window;
         window.show();
-        window.openViewerForAttachment(QStringLiteral("W"));
+        window.databaseHooks()->openViewerForAttachment(QStringLiteral("W"));
         QCOMPARE(catcher.opened, QList<QUrl>{ QUrl(QStringLiteral("https://example.org/offer")) });
         QVERIFY(launched.isEmpty());
 
-        window.openViewerForAttachment(QStringLiteral("F"));
-        window.openViewerForAttachment(QStringLiteral("F"));
+        window.databaseHooks()->openViewerForAttachment(QStringLiteral("F"));
+        window.databaseHooks()->openViewerForAttachment(QStringLiteral("F"));
         QCOMPARE(launched.size(), 2);
         QVERIFY(launched.at(0) != launched.at(1));
         for (const QString& path : std::as_const(launched))
@@ -225,30 +225,34 @@ private slots:
         auto* image = new QMimeData;
         image->setImageData(QImage(4, 4, QImage::Format_RGB32));
         QGuiApplication::clipboard()->setMimeData(image);
-        window.updateMenuEdit();
-        QVERIFY(!window.pasteAct->isEnabled());
-        QVERIFY(!window.cutAct->isEnabled());
+        window.menuState()->updateMenuEdit();
+        QVERIFY(!window.action("paste")->isEnabled());
+        QVERIFY(!window.action("cut")->isEnabled());
         QGuiApplication::clipboard()->setText(QStringLiteral("text"));
         QTest::keyClicks(search, QStringLiteral("anna"));
         search->selectAll();
-        window.updateMenuEdit();
-        QVERIFY(window.pasteAct->isEnabled());
-        QVERIFY(window.cutAct->isEnabled());
-        QVERIFY(window.copyAct->isEnabled());
-        QVERIFY(window.deleteAct->isEnabled());
-        QVERIFY(window.undoAct->isEnabled());
+        window.menuState()->updateMenuEdit();
+        QVERIFY(window.action("paste")->isEnabled());
+        QVERIFY(window.action("cut")->isEnabled());
+        QVERIFY(window.action("copy")->isEnabled());
+        QVERIFY(window.action("delete")->isEnabled());
+        QVERIFY(window.action("undo")->isEnabled());
         search->clear();
 
         // The task tree with a current task.
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         tree->setCurrentIndex(window.actionDock()->actionModel()->index(0, 0, QModelIndex()));
-        window.updateMenuEdit();
-        for (QAction* action : { window.duplicateAct, window.deleteAct, window.deselectAct, window.sendItemAct })
+        window.menuState()->updateMenuEdit();
+        for (const char* name : { "duplicate", "delete", "deselect", "sendItem" }) {
+            QAction* action = window.action(name);
             QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-        for (QAction* action : { window.cutAct, window.copyAct, window.pasteAct, window.undoAct })
+        }
+        for (const char* name : { "cut", "copy", "paste", "undo" }) {
+            QAction* action = window.action(name);
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
-        QVERIFY(window.findAct->isEnabled());
+        }
+        QVERIFY(window.action("find")->isEnabled());
 
         // On the dashboard Duplicate and Paste are off; Deselect and Send keep their state.
         // The library tree counts as a tree too.
@@ -256,18 +260,18 @@ private slots:
         links->setUrls({ QUrl(QStringLiteral("file:///tmp/a")) });
         QGuiApplication::clipboard()->setMimeData(links);
         NuProjectTreeWidget* library = window.projectDock()->projectTreeWidget();
-        window.goToProjectDashboard();
+        window.action("goProjectDashboard")->trigger();
         QVERIFY(giveFocus(&window, library));
-        window.deselectAct->setEnabled(true);
-        window.sendItemAct->setEnabled(true);
-        window.updateMenuEdit();
-        QVERIFY(!window.duplicateAct->isEnabled());
-        QVERIFY(!window.pasteAct->isEnabled());
-        QVERIFY(window.deselectAct->isEnabled());
-        QVERIFY(window.sendItemAct->isEnabled());
-        window.goToInbox();
-        window.updateMenuEdit();
-        QVERIFY(window.pasteAct->isEnabled());
+        window.action("deselect")->setEnabled(true);
+        window.action("sendItem")->setEnabled(true);
+        window.menuState()->updateMenuEdit();
+        QVERIFY(!window.action("duplicate")->isEnabled());
+        QVERIFY(!window.action("paste")->isEnabled());
+        QVERIFY(window.action("deselect")->isEnabled());
+        QVERIFY(window.action("sendItem")->isEnabled());
+        window.action("goInbox")->trigger();
+        window.menuState()->updateMenuEdit();
+        QVERIFY(window.action("paste")->isEnabled());
         window.close();
     }
 
@@ -278,12 +282,12 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Call Anna  uid=T project='GLOBAL INBOX' priority=3"));
         MainWindow window;
-        window.duplicate();
+        window.editCommands()->duplicate();
         QCOMPARE(shownNames(window), QStringList{ "Call Anna" });
 
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         tree->setCurrentIndex(window.actionDock()->actionModel()->index(0, 0, QModelIndex()));
-        window.duplicate();
+        window.editCommands()->duplicate();
         QCOMPARE(shownNames(window), QStringList({ "Call Anna", "Call Anna" }));
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems where name=? and priority=3"),
                                 { QStringLiteral("Call Anna") })
@@ -330,16 +334,16 @@ private slots:
             context Phone  uid=cP
         )"));
         MainWindow window;
-        window.goToTrash();
-        window.filterDecisionsAct->setChecked(true);
+        window.action("goTrash")->trigger();
+        window.action("filterDecisions")->setChecked(true);
         window.actionDock()->searchField()->setText(QStringLiteral("call"));
-        window.goToProject(uid);
+        window.listNavigator()->goToProject(uid);
         QCOMPARE(window.projectDock()->currentIndexUID(), libraryRow);
         QCOMPARE(window.actionDock()->currentListUID(), list);
         QCOMPARE(window.actionDock()->currentLoadFlag(), loadFlag);
         QCOMPARE(window.actionDock()->dateSegmentControl()->selectedSegment(), segment);
         if (libraryRow != QLatin1String("GLOBAL DELETED")) {
-            QVERIFY(!window.filterDecisionsAct->isChecked());
+            QVERIFY(!window.action("filterDecisions")->isChecked());
             QVERIFY(window.actionDock()->searchField()->text().isEmpty());
         }
     }

@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(panel(inspector->view(), "qtInputTrafficLight").toString(), QStringLiteral("1"));
 
         // After a sync the library model is new; the inspector works on it, not on the old one.
-        window.reloadAfterSync();
+        window.databaseHooks()->reloadAfterSync();
         ProjectModel* rebuilt = window.projectDock()->projectModel();
         QCOMPARE(inspector->model(), rebuilt);
         emit window.projectDock()->projectTreeWidget()->clicked(rebuilt->indexForUID(QStringLiteral("pG")));
@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(TestSql::value(db, "select status from nuprojects where uid='pG'").toInt(), 2);
         QCOMPARE(rebuilt->indexForUID(QStringLiteral("pG")).siblingAtColumn(6).data().toString(), QStringLiteral("2"));
 
-        window.toggleCollectionDetailsEditor();
+        window.windowCommands()->toggleCollectionDetailsEditor();
         QVERIFY(!inspector->isVisible());
         window.close();
     }
@@ -100,9 +100,9 @@ private slots:
         ActionModel* tasks = window.actionDock()->actionModel();
         const QModelIndex row = tasks->indexForUID(QStringLiteral("T"));
         QVERIFY(row.isValid());
-        window.itemSelectionChanged(row);
+        window.listNavigator()->showTask(row);
         QCOMPARE(panel(preview->view(), "qtInputTitle").toString(), QStringLiteral("untitled"));
-        window.togglePropsWindow();
+        window.windowCommands()->togglePropsWindow();
         QVERIFY(preview->isVisible());
         QCOMPARE(panel(preview->view(), "qtInputTitle").toString(), QStringLiteral("Read the offer"));
         QCOMPARE(panel(preview->view(), "attachmentModel").value<QList<QObject*>>().size(), 2);
@@ -113,7 +113,7 @@ private slots:
         const QString copy = url.mid(7);
         QVERIFY(QFileInfo::exists(copy));
         QCOMPARE(QFileInfo(copy).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFileDevice::Permissions());
-        window.itemSelectionChanged(QModelIndex());
+        window.listNavigator()->showTask(QModelIndex());
         QCOMPARE(panel(preview->view(), "qtInputTitle").toString(), QStringLiteral("No item selected"));
         QVERIFY(!QFileInfo::exists(copy));
 
@@ -139,12 +139,12 @@ private slots:
         QCOMPARE(launched, QStringList({ "txt", "sh" }));
 
         // Deleting from the panel removes the record and its row.
-        window.itemSelectionChanged(row);
+        window.listNavigator()->showTask(row);
         preview->removeAttachment(QStringLiteral("A1"));
         QCOMPARE(TestSql::value(db, "select count(*) from nuattachments where itemuid='T'").toInt(), 1);
         QCOMPARE(panel(preview->view(), "attachmentModel").value<QList<QObject*>>().size(), 1);
 
-        window.togglePropsWindow();
+        window.windowCommands()->togglePropsWindow();
         QVERIFY(!preview->isVisible());
         window.close();
     }
@@ -160,8 +160,8 @@ private slots:
         const QModelIndex row = tasks->indexForUID(QStringLiteral("T"));
         QVERIFY(row.isValid());
         QCOMPARE(row.data(ActionModel::AttachmentCountRole).toInt(), 1);
-        window.itemSelectionChanged(row);
-        window.togglePropsWindow();
+        window.listNavigator()->showTask(row);
+        window.windowCommands()->togglePropsWindow();
 
         // The last attachment deleted in the panel: the row paints no attachment mark any more.
         window.attachmentsPreview()->removeAttachment(QStringLiteral("A1"));

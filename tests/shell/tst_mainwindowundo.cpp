@@ -70,26 +70,26 @@ private slots:
         QCOMPARE(column(tdb.db(), QStringLiteral("deleted_flag"), QStringLiteral("T1")).toInt(), 1);
         QCOMPARE(shownUids(window), QStringList{ "T0" });
         QCOMPARE(libraryCount(window, QStringLiteral("GLOBAL INBOX")), 1);
-        QVERIFY(window.undoAct->isEnabled());
-        QVERIFY(!window.redoAct->isEnabled());
+        QVERIFY(window.action("undo")->isEnabled());
+        QVERIFY(!window.action("redo")->isEnabled());
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
 
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QVERIFY(column(tdb.db(), QStringLiteral("deleted_flag"), QStringLiteral("T1")).isNull());
         QCOMPARE(shownUids(window), QStringList({ "T0", "T1" }));
         QCOMPARE(libraryCount(window, QStringLiteral("GLOBAL INBOX")), 2);
         QCOMPARE(TestSql::changeLog(tdb.db()),
                  QStringList{ TestSql::logEntry(QStringLiteral("UPDATE"), QStringLiteral("nuitems"),
                                                 QStringLiteral("T1")) });
-        QVERIFY(!window.undoAct->isEnabled());
-        QVERIFY(window.redoAct->isEnabled());
+        QVERIFY(!window.action("undo")->isEnabled());
+        QVERIFY(window.action("redo")->isEnabled());
 
-        window.redoAct->trigger();
+        window.action("redo")->trigger();
         QCOMPARE(column(tdb.db(), QStringLiteral("deleted_flag"), QStringLiteral("T1")).toInt(), 1);
         QCOMPARE(shownUids(window), QStringList{ "T0" });
         QCOMPARE(libraryCount(window, QStringLiteral("GLOBAL INBOX")), 1);
 
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QVERIFY(column(tdb.db(), QStringLiteral("deleted_flag"), QStringLiteral("T1")).isNull());
         QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
         QCOMPARE(window.editCommands()->undoHistory()->redoStack().size(), 1);
@@ -106,9 +106,10 @@ private slots:
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         QVERIFY(shownUids(window).isEmpty());
-        window.gotNewUndoObject(new UndoRedoObject(4, QStringLiteral("T1"), QStringLiteral("completed_dt"), QString(),
-                                                   QStringLiteral("2026-01-01 10:00:00 +0000"), tree));
-        window.undoAct->trigger();
+        window.editCommands()->gotNewUndoObject(new UndoRedoObject(4, QStringLiteral("T1"), QStringLiteral("completed_dt"),
+                                                                   QString(), QStringLiteral("2026-01-01 10:00:00 +0000"),
+                                                                   tree));
+        window.action("undo")->trigger();
         QVERIFY(column(tdb.db(), QStringLiteral("completed_dt"), QStringLiteral("T1")).isNull());
         QCOMPARE(shownUids(window), QStringList{ "T1" });
         QCOMPARE(libraryCount(window, QStringLiteral("GLOBAL INBOX")), 1);
@@ -127,7 +128,7 @@ private slots:
               task Moved  uid=T1
         )"));
         MainWindow window;
-        window.goToProject(QStringLiteral("pA"));
+        window.listNavigator()->goToProject(QStringLiteral("pA"));
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("pA"));
         QCOMPARE(libraryCount(window, QStringLiteral("pA")), 1);
         QCOMPARE(libraryCount(window, QStringLiteral("pB")), 1);
@@ -135,9 +136,9 @@ private slots:
         emit window.projectDock()->undoableActionTriggered(
             new UndoRedoObject(1, QStringLiteral("T1"), QStringLiteral("nuprojects_uid"), QStringLiteral("pA"),
                                QStringLiteral("pB"), window.projectDock()));
-        QVERIFY(window.undoAct->isEnabled());
+        QVERIFY(window.action("undo")->isEnabled());
 
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QCOMPARE(column(tdb.db(), QStringLiteral("nuprojects_uid"), QStringLiteral("T1")).toString(),
                  QStringLiteral("pA"));
         QVERIFY(column(tdb.db(), QStringLiteral("super_uid"), QStringLiteral("T1")).isNull());
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(libraryCount(window, QStringLiteral("pB")), 0);
         QVERIFY(shownUids(window).contains(QStringLiteral("T1")));
 
-        window.redoAct->trigger();
+        window.action("redo")->trigger();
         QCOMPARE(column(tdb.db(), QStringLiteral("nuprojects_uid"), QStringLiteral("T1")).toString(),
                  QStringLiteral("pB"));
         QCOMPARE(libraryCount(window, QStringLiteral("pA")), 1);
@@ -162,11 +163,11 @@ private slots:
         MainWindow window;
         KySearchField* search = window.actionDock()->searchField();
         QVERIFY(giveFocus(&window, search));
-        window.gotNewUndoObject(new UndoRedoObject(KyUndoRecord::taskDeleted(QStringLiteral("T1")), &window));
+        window.editCommands()->gotNewUndoObject(new UndoRedoObject(KyUndoRecord::taskDeleted(QStringLiteral("T1")), &window));
         QTest::keyClicks(search, QStringLiteral("abc"));
         QCOMPARE(search->text(), QStringLiteral("abc"));
-        window.undoAct->setEnabled(true);
-        window.undoAct->trigger();
+        window.action("undo")->setEnabled(true);
+        window.action("undo")->trigger();
         QVERIFY(search->text() != QStringLiteral("abc"));
         QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
         QCOMPARE(column(tdb.db(), QStringLiteral("deleted_flag"), QStringLiteral("T1")).toInt(), 1);
@@ -184,16 +185,16 @@ private slots:
         {
             // The record's maker goes away before the undo: the copy stays usable.
             auto* record = new UndoRedoObject(KyUndoRecord::taskDeleted(QStringLiteral("T1")), nullptr);
-            window.gotNewUndoObject(record);
+            window.editCommands()->gotNewUndoObject(record);
             delete record;
         }
         QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("delete from nuitems where uid=?"), { QStringLiteral("T1") }));
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
         QVERIFY(window.editCommands()->undoHistory()->redoStack().isEmpty());
-        QVERIFY(!window.undoAct->isEnabled());
+        QVERIFY(!window.action("undo")->isEnabled());
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         window.close();
     }
@@ -204,10 +205,10 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         QVERIFY(giveFocus(&window, window.actionDock()->actionTreeWidget()));
-        window.undoAct->setEnabled(true);
-        window.undo();
-        QVERIFY(!window.undoAct->isEnabled());
-        QVERIFY(!window.redoAct->isEnabled());
+        window.action("undo")->setEnabled(true);
+        window.editCommands()->undo();
+        QVERIFY(!window.action("undo")->isEnabled());
+        QVERIFY(!window.action("redo")->isEnabled());
         window.close();
     }
 
@@ -217,9 +218,9 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Gone  uid=T1 project='GLOBAL INBOX' deleted"));
         MainWindow window;
-        window.gotNewUndoObject(new UndoRedoObject(KyUndoRecord::taskDeleted(QStringLiteral("T1")), &window));
+        window.editCommands()->gotNewUndoObject(new UndoRedoObject(KyUndoRecord::taskDeleted(QStringLiteral("T1")), &window));
         QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
-        window.resetAllTablesRequested();
+        window.databaseHooks()->resetAllTablesRequested();
         QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
     }

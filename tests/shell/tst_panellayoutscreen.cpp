@@ -65,7 +65,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ProjectModel* library = window.projectDock()->projectModel();
         emit window.projectDock()->projectTreeWidget()->clicked(library->indexForUID(QStringLiteral("pG")));
-        window.toggleCollectionDetailsEditor();
+        window.windowCommands()->toggleCollectionDetailsEditor();
         NuCollectionDetailsInspector* inspector = window.inspector();
         QTRY_VERIFY(inspector->isVisible());
         QQuickItem* root = inspector->view()->rootObject();

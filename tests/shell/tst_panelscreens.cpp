@@ -115,24 +115,24 @@ private slots:
         // The inspector on the long project, the preview on the task.
         ProjectModel* library = window.projectDock()->projectModel();
         emit window.projectDock()->projectTreeWidget()->clicked(library->indexForUID(QStringLiteral("pLong")));
-        window.toggleCollectionDetailsEditor();
+        window.windowCommands()->toggleCollectionDetailsEditor();
         window.inspector()->move(window.geometry().right() - 400, window.geometry().top() + 60);
-        window.itemSelectionChanged(QStringLiteral("T1"));
-        window.togglePropsWindow();
+        window.listNavigator()->showTaskUID(QStringLiteral("T1"));
+        window.windowCommands()->togglePropsWindow();
         window.attachmentsPreview()->setGeometry(60, 380, 680, 400);
         QTRY_VERIFY(window.inspector()->isVisible());
         shot = grab(&window, QStringLiteral("panels.png"));
         QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::onScreen(window.inspector())) > 2000, "the inspector is blank");
         QVERIFY2(XvfbScreen::paintedPixels(shot, XvfbScreen::onScreen(window.attachmentsPreview())) > 2000, "the preview is blank");
         checkTextsWhole(window);
-        window.toggleCollectionDetailsEditor();
-        window.togglePropsWindow();
+        window.windowCommands()->toggleCollectionDetailsEditor();
+        window.windowCommands()->togglePropsWindow();
 
         // The review list's date bar and the trash bar.
-        window.goToReviewNextSteps();
+        window.action("goReviewNextSteps")->trigger();
         grab(&window, QStringLiteral("review.png"));
         checkTextsWhole(window);
-        window.goToTrash();
+        window.action("goTrash")->trigger();
         grab(&window, QStringLiteral("trash.png"));
         checkTextsWhole(window);
         window.close();

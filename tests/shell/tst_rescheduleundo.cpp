@@ -87,11 +87,11 @@ private slots:
         QCOMPARE(review(db, "T3"), tomorrow);
         QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
         QCOMPARE(window.editCommands()->undoHistory()->undoStack().first().dateChanges().size(), 2);
-        QVERIFY(window.undoAct->isEnabled());
+        QVERIFY(window.action("undo")->isEnabled());
 
         QVERIFY(TestSql::clearChangeLog(db));
         tree->setFocus(Qt::OtherFocusReason);
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QCOMPARE(review(db, "T1"), QStringLiteral("2026-12-16 09:00:00 +0000"));
         QCOMPARE(review(db, "T3"), QStringLiteral("<null>"));
         QCOMPARE(review(db, "T2"), QStringLiteral("2026-12-16 08:00:00 +0000"));
@@ -99,13 +99,13 @@ private slots:
         log.sort();
         QCOMPARE(log, QStringList({ logUpdate("T1"), logUpdate("T3") }));
         QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
-        QVERIFY(window.redoAct->isEnabled());
+        QVERIFY(window.action("redo")->isEnabled());
         // The list shows what is stored.
         const QModelIndex t3 = pane->actionModel()->indexForUID(QStringLiteral("T3"));
         QVERIFY(t3.isValid());
         QVERIFY(t3.siblingAtColumn(ActionModel::ColReviewDt).data().isNull());
 
-        window.redoAct->trigger();
+        window.action("redo")->trigger();
         QCOMPARE(review(db, "T1"), tomorrow);
         QCOMPARE(review(db, "T3"), tomorrow);
         QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
@@ -128,7 +128,7 @@ private slots:
         clickSegment(pane, 7);
         QCOMPARE(review(db, "T1"), QStringLiteral("2026-12-16 09:00:00 +0000"));
         QVERIFY(window.editCommands()->undoHistory()->undoStack().isEmpty());
-        QVERIFY(!window.undoAct->isEnabled());
+        QVERIFY(!window.action("undo")->isEnabled());
         window.close();
     }
 };

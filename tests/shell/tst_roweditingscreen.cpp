@@ -104,7 +104,7 @@ private slots:
         MainWindow window;
         const QRect room = window.screen()->availableGeometry();
         window.setGeometry(room.x() + 10, room.y() + 30, qMin(1300, room.width() - 20), 420);
-        window.goToProject(project);
+        window.listNavigator()->goToProject(project);
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         QVERIFY(WindowManager::waitUntilActive(&window));
@@ -160,7 +160,7 @@ private slots:
         MainWindow window;
         const QRect room = window.screen()->availableGeometry();
         window.setGeometry(room.x() + 10, room.y() + 30, qMin(1100, room.width() - 20), qMin(650, room.height() - 60));
-        window.goToProject(QStringLiteral("pH"));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         QVERIFY(WindowManager::waitUntilActive(&window));

@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(welcome->showOnOpenBox()->text(), QStringLiteral("Show this window when Merivon opens"));
         QVERIFY(!welcome->isVisible());
 
-        window.showWelcomeAct->trigger();
+        window.action("showWelcome")->trigger();
         QVERIFY(welcome->isVisible());
         QVERIFY(welcome->width() >= 800);
         QCOMPARE(welcome->page(), 0);
@@ -279,7 +279,7 @@ private slots:
         // "Close" only hides; showing again keeps the page.
         welcome->closeButton()->click();
         QVERIFY(!welcome->isVisible());
-        window.showWelcomeDialog();
+        window.firstRun()->showWelcomeDialog();
         QVERIFY(welcome->isVisible());
         QCOMPARE(welcome->page(), 2);
         window.close();

@@ -70,7 +70,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.goToProject(QStringLiteral("pH"));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         QCOMPARE(libraryCount(window, "pH"), 2);
@@ -82,16 +82,16 @@ private slots:
         QCOMPARE(column(tdb.db(), "completed_dt", "T1").toString(), QStringLiteral("2026-12-16 09:00:00 +0000"));
         QCOMPARE(libraryCount(window, "pH"), 1);
         QCOMPARE(libraryCount(window, "cPhone"), 1);
-        QVERIFY(window.undoAct->isEnabled());
+        QVERIFY(window.action("undo")->isEnabled());
         QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
 
         QVERIFY(giveFocus(&window, tree));
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
         QCOMPARE(libraryCount(window, "pH"), 2);
         QCOMPARE(libraryCount(window, "cPhone"), 2);
 
-        window.redoAct->trigger();
+        window.action("redo")->trigger();
         QVERIFY(!column(tdb.db(), "completed_dt", "T1").isNull());
         QCOMPARE(libraryCount(window, "pH"), 1);
 
@@ -100,9 +100,9 @@ private slots:
         QVERIFY(giveFocus(&window, tree));
         tree->toggleCompletedForIndex(row(window, "T1"));
         QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QVERIFY(!column(tdb.db(), "completed_dt", "T1").isNull());
-        window.redoAct->trigger();
+        window.action("redo")->trigger();
         QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
         window.close();
     }
@@ -116,31 +116,31 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.goToProject(QStringLiteral("pH"));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QLineEdit* search = window.actionDock()->searchField();
         QVERIFY(giveFocus(&window, search));
-        QVERIFY(!window.undoAct->isEnabled());
+        QVERIFY(!window.action("undo")->isEnabled());
 
         tree->setCurrentIndex(row(window, "T1"));
         tree->toggleCompletedForIndex(row(window, "T1"));
         QVERIFY(!column(tdb.db(), "completed_dt", "T1").isNull());
         QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 1);
         // The search field has nothing to undo.
-        QVERIFY(!window.undoAct->isEnabled());
+        QVERIFY(!window.action("undo")->isEnabled());
 
         QVERIFY(giveFocus(&window, tree));
-        QVERIFY(window.undoAct->isEnabled());
-        QVERIFY(window.deleteAct->isEnabled());
+        QVERIFY(window.action("undo")->isEnabled());
+        QVERIFY(window.action("delete")->isEnabled());
         QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(column(tdb.db(), "completed_dt", "T1").isNull());
-        QVERIFY(!window.undoAct->isEnabled());
-        QVERIFY(window.redoAct->isEnabled());
+        QVERIFY(!window.action("undo")->isEnabled());
+        QVERIFY(window.action("redo")->isEnabled());
 
         // Back in the search field, typing is what Undo takes back.
         QVERIFY(giveFocus(&window, search));
-        QVERIFY(!window.redoAct->isEnabled());
-        QVERIFY(!window.deleteAct->isEnabled());
+        QVERIFY(!window.action("redo")->isEnabled());
+        QVERIFY(!window.action("delete")->isEnabled());
         window.close();
     }
 
@@ -150,10 +150,10 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.goToProject(QStringLiteral("pH"));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
-        QVERIFY(window.deleteAct->isEnabled());
+        QVERIFY(window.action("delete")->isEnabled());
 
         // The Delete key in the focused tree.
         tree->setCurrentIndex(row(window, "T1"));
@@ -167,21 +167,21 @@ private slots:
         // Edit > Delete.
         QVERIFY(giveFocus(&window, tree));
         tree->setCurrentIndex(row(window, "T2"));
-        window.deleteAct->trigger();
+        window.action("delete")->trigger();
         QCOMPARE(column(tdb.db(), "deleted_flag", "T2").toInt(), 1);
         QCOMPARE(libraryCount(window, "pH"), 0);
         QCOMPARE(window.editCommands()->undoHistory()->undoStack().size(), 2);
 
         QVERIFY(giveFocus(&window, tree));
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QVERIFY(column(tdb.db(), "deleted_flag", "T2").isNull());
         QVERIFY(row(window, "T2").isValid());
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QVERIFY(column(tdb.db(), "deleted_flag", "T1").isNull());
         QCOMPARE(libraryCount(window, "pH"), 2);
         QCOMPARE(libraryCount(window, "cPhone"), 2);
 
-        window.redoAct->trigger();
+        window.action("redo")->trigger();
         QCOMPARE(column(tdb.db(), "deleted_flag", "T1").toInt(), 1);
         QVERIFY(!row(window, "T1").isValid());
         window.close();
@@ -203,7 +203,7 @@ project Yard  uid=pY
         const QString childDone = QStringLiteral("2026-12-03 08:00:00 +0000");
         const QString grandDone = QStringLiteral("2026-12-02 08:00:00 +0000");
         MainWindow window;
-        window.goToProject(QStringLiteral("pY"));
+        window.listNavigator()->goToProject(QStringLiteral("pY"));
         window.actionDock()->updateCompletedByMenuSelection(true);
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
@@ -225,18 +225,18 @@ project Yard  uid=pY
         QCOMPARE(libraryCount(window, "pY"), 0);
 
         QVERIFY(giveFocus(&window, tree));
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QCOMPARE(completion("tOther"), QStringLiteral("<null>"));
         QCOMPARE(completion("tP"), now);
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QCOMPARE(completion("tP"), QStringLiteral("<null>"));
         QCOMPARE(completion("tChild"), childDone);
         QCOMPARE(completion("tGrand"), grandDone);
         QCOMPARE(libraryCount(window, "pY"), 2);
-        QVERIFY(!window.undoAct->isEnabled());
+        QVERIFY(!window.action("undo")->isEnabled());
 
-        window.redoAct->trigger();
-        window.redoAct->trigger();
+        window.action("redo")->trigger();
+        window.action("redo")->trigger();
         QCOMPARE(completion("tP"), now);
         QCOMPARE(completion("tOther"), now);
         QCOMPARE(completion("tChild"), childDone);
@@ -253,7 +253,7 @@ project Yard  uid=pY
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), QStringLiteral("%1project Work  uid=pW\n").arg(QLatin1String(kFixture)));
         MainWindow window;
-        window.goToReviewEverything();
+        window.action("goReviewEverything")->trigger();
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         const QModelIndex moved = row(window, "T1");
@@ -263,14 +263,14 @@ project Yard  uid=pY
         emit tree->undoableActionTriggered(
             new UndoRedoObject(KyUndoRecord::taskMoved("pW", { { "T1", "pH" } }), tree));
 
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QCOMPARE(column(tdb.db(), "nuprojects_uid", "T1").toString(), QStringLiteral("pH"));
         QCOMPARE(row(window, "T1"), moved);
         QCOMPARE(moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pH"));
         QCOMPARE(libraryCount(window, "pH"), 2);
         QCOMPARE(libraryCount(window, "pW"), 0);
 
-        window.redoAct->trigger();
+        window.action("redo")->trigger();
         QCOMPARE(moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pW"));
         QCOMPARE(moved.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Work"));
         QCOMPARE(libraryCount(window, "pH"), 1);

@@ -72,12 +72,12 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
         window.setGeometry(40, 40, 1100, 650);
-        window.goToProject(QStringLiteral("pH"));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
 
         if (way == QLatin1String("menu")) {
-            window.addTaskAct->trigger();
+            window.action("addTask")->trigger();
         } else if (way == QLatin1String("shortcut")) {
             QTest::keyClick(tree, Qt::Key_Plus, Qt::ControlModifier);
         } else {
@@ -113,7 +113,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kParentFixture);
         MainWindow window;
         window.setGeometry(40, 40, 1100, 650);
-        window.goToProject(QStringLiteral("pS"));
+        window.listNavigator()->goToProject(QStringLiteral("pS"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         const auto completed = [&tdb](const char* uid) {
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(completed("C1"));
         // The window manager hands the focus back to the window once the question has gone.
         QVERIFY(giveFocus(&window, tree));
-        QTRY_VERIFY(window.undoAct->isEnabled());
+        QTRY_VERIFY(window.action("undo")->isEnabled());
 
         // The last record is the sub-task's own.
         QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);

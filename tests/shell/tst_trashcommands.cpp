@@ -100,7 +100,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.goToTrash();
+        window.action("goTrash")->trigger();
         NuActionDockWidget* pane = window.actionDock();
         NuActionTreeWidget* tree = pane->actionTreeWidget();
         QCOMPARE(pane->currentListUID(), QStringLiteral("GLOBAL DELETED"));
@@ -112,17 +112,17 @@ private slots:
         tree->setCurrentIndex(row(window, "tLone"));
         window.menuState()->updateMenuEdit();
         QVERIFY(!pane->actionBar()->deleteButton()->isEnabled());
-        QVERIFY(!window.deleteAct->isEnabled());
+        QVERIFY(!window.action("delete")->isEnabled());
 
         QTest::keyClick(tree, Qt::Key_Delete);
-        window.deleteAct->trigger();
+        window.action("delete")->trigger();
         pane->delSelectedItem();
 
         QCOMPARE(column(tdb.db(), "deleted_flag", "tLone").toInt(), 1);
         QCOMPARE(column(tdb.db(), "deleted_dt", "tLone"), deletedAt);
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         QCOMPARE(undoSteps(window), 0);
-        QVERIFY(!window.undoAct->isEnabled());
+        QVERIFY(!window.action("undo")->isEnabled());
         QVERIFY(row(window, "tLone").isValid());
 
         // A trashed task with a sub-task not yet deleted still has something to delete.
@@ -140,7 +140,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.goToProject(QStringLiteral("pH"));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         QVERIFY(giveFocus(&window, tree));
         const int inboxBefore = libraryCount(window, kInbox);
@@ -153,21 +153,21 @@ private slots:
         QVERIFY(TestSql::exec(tdb.db(), "update nuprojects set deleted_flag=1 where uid='pH'"));
 
         QVERIFY(giveFocus(&window, tree));
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QVERIFY(column(tdb.db(), "deleted_flag", "tKept").isNull());
         QCOMPARE(text(column(tdb.db(), "nuprojects_uid", "tKept")), kInbox);
         QCOMPARE(text(column(tdb.db(), "super_uid", "tKept")), QStringLiteral("<null>"));
         QCOMPARE(libraryCount(window, kInbox), inboxBefore + 1);
-        window.goToInbox();
+        window.action("goInbox")->trigger();
         QVERIFY(row(window, "tKept").isValid());
 
         QVERIFY(giveFocus(&window, tree));
-        window.redoAct->trigger();
+        window.action("redo")->trigger();
         QCOMPARE(column(tdb.db(), "deleted_flag", "tKept").toInt(), 1);
         QVERIFY(!row(window, "tKept").isValid());
         QCOMPARE(libraryCount(window, kInbox), inboxBefore);
 
-        window.undoAct->trigger();
+        window.action("undo")->trigger();
         QVERIFY(column(tdb.db(), "deleted_flag", "tKept").isNull());
         QCOMPARE(text(column(tdb.db(), "nuprojects_uid", "tKept")), kInbox);
         QVERIFY(row(window, "tKept").isValid());
@@ -200,7 +200,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.goToTrash();
+        window.action("goTrash")->trigger();
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
         const QVariant deletedAt = column(tdb.db(), "deleted_dt", uid);
         const int before = libraryCount(window, project);
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(libraryCount(window, project), before + 1);
         QCOMPARE(undoSteps(window), 0);
         // The task is in its list, at the top level or under its live parent.
-        window.goToProject(project);
+        window.listNavigator()->goToProject(project);
         const QModelIndex shown = row(window, uid);
         QVERIFY(shown.isValid());
         QCOMPARE(shown.parent().isValid(), parent != QLatin1String("<null>"));

@@ -51,11 +51,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(preferences));
         // Reaching the menu bar makes the main window active again.
         activate(&window);
-        window.closeWindowAct->trigger();
+        window.action("closeWindow")->trigger();
         QTRY_VERIFY(!preferences->isVisible());
         QVERIFY(window.isVisible());
         // Nothing else in front now: the main window itself closes.
-        window.closeWindowAct->trigger();
+        window.action("closeWindow")->trigger();
         QTRY_VERIFY(!window.isVisible());
     }
 
@@ -83,7 +83,7 @@ private slots:
 
         // In the main window the key is its own menu command.
         activate(&window);
-        QSignalSpy closeCommand(window.closeWindowAct, &QAction::triggered);
+        QSignalSpy closeCommand(window.action("closeWindow"), &QAction::triggered);
         QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(closeCommand.count(), 1);
         QTRY_VERIFY(!window.isVisible());
@@ -94,17 +94,17 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         activate(&window);
-        QSignalSpy duplicate(window.duplicateAct, &QAction::triggered);
-        QSignalSpy addTask(window.addTaskAct, &QAction::triggered);
-        window.duplicateAct->setEnabled(true);
+        QSignalSpy duplicate(window.action("duplicate"), &QAction::triggered);
+        QSignalSpy addTask(window.action("addTask"), &QAction::triggered);
+        window.action("duplicate")->setEnabled(true);
         // The menu shows the keystroke every layout delivers.
-        QCOMPARE(window.duplicateAct->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+D")));
-        QVERIFY(window.duplicateAct->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift++"))));
+        QCOMPARE(window.action("duplicate")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+D")));
+        QVERIFY(window.action("duplicate")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift++"))));
         // What a US keyboard delivers for Ctrl+Shift and the "+" key.
         QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(addTask.count(), 1);
         QCOMPARE(duplicate.count(), 0);
-        window.duplicateAct->setEnabled(true);
+        window.action("duplicate")->setEnabled(true);
         QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(duplicate.count(), 1);
         QCOMPARE(addTask.count(), 1);
@@ -178,10 +178,10 @@ private slots:
         }
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        const QList<QAction*> actions = { window.dashboardInboxAct,   window.dashboardOverdueAct,
-                                          window.dashboardTodayAct,   window.dashboardThisWeekAct,
-                                          window.dashboardFlaggedAct, window.dashboardSomedayAct,
-                                          window.dashboardEverythingAct };
+        const QList<QAction*> actions = { window.action("dashboardInbox"),   window.action("dashboardOverdue"),
+                                          window.action("dashboardToday"),   window.action("dashboardThisWeek"),
+                                          window.action("dashboardFlagged"), window.action("dashboardSomeday"),
+                                          window.action("dashboardEverything") };
         for (int i = 0; i < actions.size(); ++i)
             QVERIFY2(actions.at(i)->isCheckable() && actions.at(i)->isChecked() == checked.at(i),
                      qPrintable(actions.at(i)->text()));
@@ -192,7 +192,7 @@ private slots:
             settings.endArray();
             settings.setValue(QStringLiteral("projectDashboardTileCount"), 0);
         }
-        window.loadProjectDashboardMenuFromSettings();
+        window.dashboardMenu()->loadProjectDashboardMenuFromSettings();
         for (QAction* action : actions)
             QVERIFY(!action->isChecked());
     }
@@ -292,7 +292,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         activate(&window);
-        window.newWindowAct->trigger();
+        window.action("newWindow")->trigger();
         QPointer<MainWindow> second;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* candidate = qobject_cast<MainWindow*>(widget);
@@ -305,7 +305,7 @@ private slots:
 
         // Close Window on one of them, as from its menu, then let the event
         // loop run: the program must come to its end by itself.
-        QTimer::singleShot(0, closing, [closing] { closing->closeWindowAct->trigger(); });
+        QTimer::singleShot(0, closing, [closing] { closing->action("closeWindow")->trigger(); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });

@@ -110,11 +110,11 @@ private slots:
         if (command == QLatin1String("welcome"))
             firstRunWelcomeWindow = new KyFirstRunWelcomeWindow(&window);
 
-        QAction* action = command == QLatin1String("about")        ? window.aboutAct
-                        : command == QLatin1String("shortcuts")    ? window.keyboardShortcutsAct
-                        : command == QLatin1String("preferences")  ? window.preferencesAct
-                        : command == QLatin1String("print")        ? window.printAct
-                                                                   : window.showWelcomeAct;
+        QAction* action = command == QLatin1String("about")        ? window.action("about")
+                        : command == QLatin1String("shortcuts")    ? window.action("keyboardShortcuts")
+                        : command == QLatin1String("preferences")  ? window.action("preferences")
+                        : command == QLatin1String("print")        ? window.action("print")
+                                                                   : window.action("showWelcome");
         // About builds a new box each time; the others show their one window again.
         QList<QWidget*> earlier;
         auto opened = [&command, &earlier]() -> QWidget* {
@@ -175,7 +175,7 @@ private slots:
                 dialog->reject();
             }
         });
-        window.importAct->trigger();
+        window.action("import")->trigger();
         QVERIFY2(inFront, qPrintable(why));
         window.close();
     }
@@ -190,7 +190,7 @@ private slots:
         const QModelIndex completed =
             window.projectDock()->projectModel()->indexForUID(QStringLiteral("GLOBAL COMPLETED"));
         window.libraryTree()->setCurrentIndex(completed);
-        window.projectSelectionChanged(completed);
+        window.listNavigator()->showRow(completed);
         window.show();
         QVERIFY(WindowManager::waitUntilActive(&window));
         window.libraryTree()->setFocus(Qt::OtherFocusReason);
@@ -210,7 +210,7 @@ private slots:
                 sheet->reject();
             }
         });
-        window.moveCompletedToTrashAct->trigger();
+        window.action("moveCompletedToTrash")->trigger();
         QVERIFY2(inFront, qPrintable(why));
         QVERIFY(WindowManager::waitUntilActive(&window));
         QTRY_VERIFY(window.libraryTree()->hasFocus());
@@ -229,7 +229,7 @@ private slots:
         // The saved geometry is the first window's place: the new one must not land on it.
         QSettings().setValue(QStringLiteral("MainWindow/geometry"), first->saveGeometry());
 
-        first->newWindowAct->trigger();
+        first->action("newWindow")->trigger();
         QPointer<MainWindow> second;
         QTRY_VERIFY((second = shownWindow<MainWindow>({ first })));
         QVERIFY(WindowManager::waitUntilActive(second));

@@ -6,6 +6,7 @@
 #include "testsql.h"
 
 #include "models/taskcontextlinks.h"
+#include "models/tasklistcomposer.h"
 #include "storage/kychangefeed.h"
 #include "storage/kysqlrunner.h"
 
@@ -102,8 +103,9 @@ private slots:
         QVERIFY(!feed.batches.at(1).touchesTasks());
     }
 
-    // Whether an update of a task may have moved a count: not for a new name or
-    // note, yes for anything a list or a count selects by.
+    // An update of a task names the columns it changed, and has moved a count only
+    // when a list selects by one of them: not for a new name or note, yes for
+    // anything a list or a count selects by.
     void countsMoveOnlyWithWhatTheySelectBy_data()
     {
         QTest::addColumn<QString>("driver");
@@ -114,6 +116,7 @@ private slots:
             { "name", QStringLiteral("Paint the fence"), false },
             { "comment", QStringLiteral("two coats"), false },
             { "priority", 3, false },
+            { "category", 2, false },
             { "completed_dt", QStringLiteral("2026-12-14 10:00:00 +0000"), true },
             { "deleted_flag", 1, true },
             { "protectionlevel", 2, true },
@@ -121,6 +124,7 @@ private slots:
             { "flagged", 1, true },
             { "repeat", QStringLiteral("1w"), true },
             { "nuprojects_uid", QStringLiteral("pW"), true },
+            { "super_uid", QStringLiteral("T2"), true },
         };
         for (const QString& driver : TestDatabase::drivers()) {
             for (const auto& [column, value, moves] : cases)
@@ -140,17 +144,32 @@ private slots:
         QVERIFY(runner.write(QStringLiteral("update nuitems set %1=? where uid=?").arg(column), { value, "T1" },
                              kUpdate, kTasks, QStringLiteral("T1")));
         QCOMPARE(feed.batches.size(), 1);
-        QCOMPARE(feed.batches.at(0).touchesCounts(), moves);
-        QCOMPARE(feed.batches.at(0).countedChanges().touchesTasks(), moves);
+        const KyChange change = feed.batches.at(0).changes.value(0);
+        QVERIFY(change.columnsOnly);
+        QCOMPARE(change.changedColumns, QStringList { column });
+        QCOMPARE(feed.batches.at(0).touchesCounts(&TaskListComposer::selectsBy), moves);
+        QCOMPARE(feed.batches.at(0).countedChanges(&TaskListComposer::selectsBy).touchesTasks(), moves);
         // Every change still reaches the lists, which show the new values.
         QCOMPARE(feed.batches.at(0).tasks(), QStringList { "T1" });
 
-        // A new link always may move a count.
+        // The same value again changes nothing; two columns at once name both, in column order.
+        QVERIFY(runner.write(QStringLiteral("update nuitems set %1=? where uid=?").arg(column), { value, "T1" },
+                             kUpdate, kTasks, QStringLiteral("T1")));
+        QCOMPARE(feed.batches.size(), 2);
+        QVERIFY(feed.batches.at(1).changes.value(0).changedColumns.isEmpty());
+        QVERIFY(!feed.batches.at(1).touchesCounts(&TaskListComposer::selectsBy));
+        QVERIFY(runner.write(QStringLiteral("update nuitems set location=?, name=? where uid=?"), { "Shed", "Paint it", "T1" },
+                             kUpdate, kTasks, QStringLiteral("T1")));
+        QCOMPARE(feed.batches.size(), 3);
+        QCOMPARE(feed.batches.at(2).changes.value(0).changedColumns, QStringList({ "name", "location" }));
+
+        // A new link always may move a count, whatever columns it leaves.
         QVERIFY(runner.write(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"),
                              { "L9", "T2", "cErrands", "" }, QStringLiteral("INSERT"), QStringLiteral("nuitemcontext"),
                              QStringLiteral("L9")));
-        QCOMPARE(feed.batches.size(), 2);
-        QVERIFY(feed.batches.at(1).touchesCounts());
+        QCOMPARE(feed.batches.size(), 4);
+        QVERIFY(!feed.batches.at(3).changes.value(0).columnsOnly);
+        QVERIFY(feed.batches.at(3).touchesCounts(&TaskListComposer::selectsBy));
     }
 
     // Several writes in one transaction: one batch at the outermost commit, each

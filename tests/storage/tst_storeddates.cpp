@@ -73,6 +73,13 @@ private slots:
         QTest::newRow("length 20") << "2011-06-08 06:05:54 " << QDateTime() << true;
         QTest::newRow("no such day") << "2011-02-30 10:00:00 +0000" << QDateTime() << true;
         QTest::newRow("hour 24") << "2011-06-08 24:00:00" << QDateTime() << true;
+        // The database's own form is read by position: what does not read there is refused alike.
+        QTest::newRow("utc form, hour 24") << "2011-06-08 24:00:00 +0000" << QDateTime() << true;
+        QTest::newRow("utc form, second 60") << "2011-06-08 23:59:60 +0000" << QDateTime() << true;
+        QTest::newRow("utc form, month 13") << "2011-13-08 10:00:00 +0000" << QDateTime() << true;
+        QTest::newRow("utc form, year 0") << "0000-06-08 10:00:00 +0000" << QDateTime() << true;
+        QTest::newRow("utc form, letter in the day") << "2011-06-0a 10:00:00 +0000" << QDateTime() << true;
+        QTest::newRow("utc form, T between") << "2011-06-08T10:00:00 +0000" << QDateTime() << true;
         QTest::newRow("words") << "not a date at all, really" << QDateTime() << true;
         QTest::newRow("unreadable offset") << "2011-06-08 10:00:00 +02x0" << QDateTime() << true;
         QTest::newRow("offset minutes 75") << "2011-06-08 10:00:00 +0275" << QDateTime() << true;

@@ -37,16 +37,20 @@ QList<Case> cases()
         { "last year", "9999-12-31 23:30:00 -0100", "9999-12-31 23:30:00 -0100" },
         { "not a date", "tomorrow", "tomorrow" },
         { "wrong length", "2026-12-14 10:00 +0100", "2026-12-14 10:00 +0100" },
+        { "a bare date", "2011-06-08", "2011-06-08" },
         // No date either: NULL in the start, due, review and completion dates (see storedAs).
         { "empty", "", "" },
     };
 }
 
 // What a column keeps of a written text: partners send an empty start, due, review or
-// completion date as they send NULL, and the lists find "no date" as NULL alone.
+// completion date as they send NULL, and the lists find "no date" as NULL alone. A
+// completion text of ten characters or fewer reads as open, so it is NULL too.
 QVariant storedAs(const QString& column, const QString& stored)
 {
     if (stored.isEmpty() && KyUtcDates::storesEmptyAsNull(column))
+        return QVariant();
+    if (column == QLatin1String("completed_dt") && stored.length() <= 10)
         return QVariant();
     return stored;
 }
@@ -62,35 +66,37 @@ bool sameValue(const QVariant& value, const QVariant& expected)
 bool dropConversion(QSqlDatabase db, const QString& driver)
 {
     if (driver == QLatin1String("postgres"))
-        return TestSql::exec(db, QStringLiteral("drop trigger nuitems_dates on nuitems"));
-    return TestSql::exec(db, QStringLiteral("drop trigger nuitems_dates_insert"))
-        && TestSql::exec(db, QStringLiteral("drop trigger nuitems_dates_update"));
+        return TestSql::exec(db, QStringLiteral("drop trigger nuitems_stored_dates on nuitems"));
+    return TestSql::exec(db, QStringLiteral("drop trigger nuitems_stored_dates_insert"))
+        && TestSql::exec(db, QStringLiteral("drop trigger nuitems_stored_dates_update"));
 }
 
-// The conversion as an earlier version installed it (it kept empty dates as they came).
-bool installEarlierConversion(QSqlDatabase db, const QString& driver)
+// A conversion as an earlier version installed it, by its trigger's name: the first
+// kept empty dates as they came, the second an open task's short completion text.
+bool installEarlierConversion(QSqlDatabase db, const QString& driver, const QString& name)
 {
     if (driver == QLatin1String("postgres")) {
-        return TestSql::exec(db, QStringLiteral("create function merivon_nuitems_utc_dates() returns trigger "
-                                                "language plpgsql as $$ begin return new; end $$"))
-            && TestSql::exec(db, QStringLiteral("create trigger nuitems_utc_dates before insert or update on nuitems "
-                                                "for each row execute function merivon_nuitems_utc_dates()"));
+        return TestSql::exec(db, QStringLiteral("create function merivon_%1() returns trigger "
+                                                "language plpgsql as $$ begin return new; end $$").arg(name))
+            && TestSql::exec(db, QStringLiteral("create trigger %1 before insert or update on nuitems "
+                                                "for each row execute function merivon_%1()").arg(name));
     }
-    return TestSql::exec(db, QStringLiteral("create trigger nuitems_utc_dates_insert after insert on nuitems "
-                                            "begin select 1; end"))
-        && TestSql::exec(db, QStringLiteral("create trigger nuitems_utc_dates_update after update on nuitems "
-                                            "begin select 1; end"));
+    return TestSql::exec(db, QStringLiteral("create trigger %1_insert after insert on nuitems "
+                                            "begin select 1; end").arg(name))
+        && TestSql::exec(db, QStringLiteral("create trigger %1_update after update on nuitems "
+                                            "begin select 1; end").arg(name));
 }
 
-QStringList earlierConversion(QSqlDatabase db, const QString& driver)
+QStringList earlierConversion(QSqlDatabase db, const QString& driver, const QString& name)
 {
     if (driver == QLatin1String("postgres")) {
-        return TestSql::column(db, QStringLiteral("select tgname from pg_trigger where tgname = 'nuitems_utc_dates' "
-                                                  "union all select proname from pg_proc "
-                                                  "where proname = 'merivon_nuitems_utc_dates'"));
+        return TestSql::column(db, QStringLiteral("select tgname from pg_trigger where tgname = ? "
+                                                  "union all select proname from pg_proc where proname = ?"),
+                               { name, QStringLiteral("merivon_") + name });
     }
     return TestSql::column(db, QStringLiteral("select name from sqlite_master where type = 'trigger' "
-                                              "and name like 'nuitems_utc_dates%'"));
+                                              "and name in (?, ?)"),
+                           { name + QStringLiteral("_insert"), name + QStringLiteral("_update") });
 }
 
 } // namespace
@@ -162,19 +168,28 @@ private slots:
 
     // A database written before the conversion existed: its rows are brought over
     // once, as the same instants, without change-log rows for sync partners.
-    void existingRowsConvertedOnce_data() { TestDatabase::addDriverColumn(); }
+    void existingRowsConvertedOnce_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("earlier");
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const char* earlier : { "nuitems_utc_dates", "nuitems_dates" })
+                QTest::newRow(qPrintable(driver + QLatin1String(", ") + QLatin1String(earlier))) << driver << earlier;
+        }
+    }
     void existingRowsConvertedOnce()
     {
         QFETCH(QString, driver);
+        QFETCH(QString, earlier);
         MERIVON_TEST_DATABASE(tdb);
         QSqlDatabase db = tdb.db();
         QVERIFY(dropConversion(db, driver));
-        QVERIFY(installEarlierConversion(db, driver));
+        QVERIFY(installEarlierConversion(db, driver, earlier));
         QVERIFY(!KyUtcDates::isInstalled(db));
         const QList<Case> all = cases();
         for (int i = 0; i < all.size(); ++i) {
-            QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, review_dt, end_dt, completed_dt) values (?, ?, ?, null)"),
-                                  { QStringLiteral("t%1").arg(i), all.at(i).written, all.at(i).written }));
+            QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, review_dt, end_dt, completed_dt) values (?, ?, ?, ?)"),
+                                  { QStringLiteral("t%1").arg(i), all.at(i).written, all.at(i).written, all.at(i).written }));
         }
         QCOMPARE(TestSql::value(db, QStringLiteral("select review_dt from nuitems where uid='t0'")).toString(),
                  all.at(0).written);
@@ -189,11 +204,11 @@ private slots:
             QCOMPARE(row.size(), 3);
             QVERIFY2(sameValue(row.at(0), storedAs(QStringLiteral("review_dt"), all.at(i).stored)), all.at(i).name);
             QVERIFY2(sameValue(row.at(1), storedAs(QStringLiteral("end_dt"), all.at(i).stored)), all.at(i).name);
-            QVERIFY(row.at(2).isNull());
+            QVERIFY2(sameValue(row.at(2), storedAs(QStringLiteral("completed_dt"), all.at(i).stored)), all.at(i).name);
         }
         QCOMPARE(TestSql::changeLog(db), QStringList());
         // The earlier conversion is replaced, not left to run beside.
-        QCOMPARE(earlierConversion(db, driver), QStringList());
+        QCOMPARE(earlierConversion(db, driver, earlier), QStringList());
         // Once in place, opening again changes nothing.
         QVERIFY(KyUtcDates::ensure(db, &error));
         QCOMPARE(TestSql::value(db, QStringLiteral("select count(*) from nuitems where review_dt like '%+0000'")).toInt(),

@@ -80,7 +80,7 @@ private slots:
         window.setGeometry(40, 40, 1250, 760);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.goToProjectDashboard();
+        window.action("goProjectDashboard")->trigger();
         window.activateWindow();
         QTest::qWait(400);
 

@@ -1,4 +1,5 @@
 // TEST_ZONES: Europe/Berlin
+#include "datebarbadges.h"
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -169,7 +170,6 @@ private slots:
         pane.reloadItemsBySelection("pH", true, 0, 0, 0);
         pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T1"));
         QVERIFY(TestSql::clearChangeLog(db));
-        QSignalSpy dateChanged(&pane, &NuActionDockWidget::itemDateChanged);
 
         const QStringList words = choice.split(QLatin1Char(' '));
         const int segment = words.at(1).toInt();
@@ -197,7 +197,9 @@ private slots:
         // Only the chosen task moves; its sub-task keeps its date.
         QCOMPARE(reviewOf(db, "T1a"), QStringLiteral("2026-12-16 09:00:00 +0000"));
         QCOMPARE(reviewOf(db, "T2"), QStringLiteral("2026-12-16 08:00:00 +0000"));
-        QCOMPARE(dateChanged.count(), 1);
+        // The list shows the task with the date it got.
+        const QString shown = rowOf(pane, "T1").siblingAtColumn(ActionModel::ColReviewDt).data().toString();
+        QCOMPARE(shown.isEmpty() ? QStringLiteral("<null>") : shown, stored);
         // The bar is a row of push buttons: nothing stays selected.
         for (int i = 0; i < pane.reviewBars()->rescheduleControl()->count(); ++i)
             QVERIFY2(!pane.reviewBars()->rescheduleControl()->isSegmentSelected(i), qPrintable(QString::number(i)));
@@ -365,7 +367,6 @@ private slots:
         NuActionDockWidget pane(db);
         pane.reloadItemsBySelection("pH", true, 0, 0, 0);
         QVERIFY(TestSql::clearChangeLog(db));
-        QSignalSpy dateChanged(&pane, &NuActionDockWidget::itemDateChanged);
         const ActionModel* shown = pane.actionModel();
         for (int segment : { 0, 1, 7 })
             clickSegment(pane, segment);
@@ -373,7 +374,8 @@ private slots:
         pane.clickedReviewSegmentRescheduleToHourMenu(hours->actions().at(3));
         QVERIFY(!pane.reviewBars()->rescheduleControl()->isSegmentSelected(0));
         QCOMPARE(TestSql::changeLog(db), QStringList());
-        QCOMPARE(dateChanged.count(), 0);
+        for (const char* uid : { "T1", "T2", "T3" })
+            QCOMPARE(rowOf(pane, uid).siblingAtColumn(ActionModel::ColReviewDt).data().toString(), reviewOf(db, uid));
         // Not even reloaded.
         QCOMPARE(pane.actionModel(), shown);
         for (int i = 0; i < pane.reviewBars()->rescheduleControl()->count(); ++i)
@@ -395,13 +397,15 @@ private slots:
         KyDateSegmentControl* days = pane.dateSegmentControl();
         const QImage todayBadge = days->segmentIcon(6).pixmap(QSize(30, 10)).toImage();
         const QImage tomorrowBadge = days->segmentIcon(7).pixmap(QSize(30, 10)).toImage();
-        QSignalSpy dateChanged(&pane, &NuActionDockWidget::itemDateChanged);
+        const int today = DateBarBadges::number(days, 6);
+        const int tomorrow = DateBarBadges::number(days, 7);
 
         pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T2"));
         clickSegment(pane, 1);
         QCOMPARE(rowNames(pane.actionModel()), QStringList({ "Call Anna", "Find number" }));
-        QCOMPARE(dateChanged.count(), 1);
         // The day counts moved with the task.
+        QCOMPARE(DateBarBadges::number(days, 6), today - 1);
+        QCOMPARE(DateBarBadges::number(days, 7), tomorrow + 1);
         QVERIFY(days->segmentIcon(6).pixmap(QSize(30, 10)).toImage() != todayBadge);
         QVERIFY(days->segmentIcon(7).pixmap(QSize(30, 10)).toImage() != tomorrowBadge);
         QCOMPARE(days->selectedSegment(), 6);

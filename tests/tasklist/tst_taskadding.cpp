@@ -208,6 +208,8 @@ private slots:
                 << QStringList() << QStringList() << "1";
             QTest::newRow(d + " completed") << driver << "GLOBAL COMPLETED" << 0 << -1 << "<null>" << "0"
                 << QStringList() << QStringList() << "1";
+            QTest::newRow(d + " library header") << driver << "INTERNAL FOCUS" << 0 << -1 << "<null>" << "0"
+                << QStringList() << QStringList() << "1";
         }
     }
 

@@ -188,6 +188,7 @@ private slots:
         LibraryBeside library(tdb.db());
         const int open = library.count("pH");
         QSignalSpy reloads(p.tree, &NuActionTreeWidget::itemListNeedsReload);
+        QCOMPARE(p.row(uid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), oldValue);
 
         p.tree->toggleCompletedForIndex(p.row(uid));
 
@@ -211,9 +212,8 @@ private slots:
                                                         "and completed_dt is null and coalesce(deleted_flag, 0)=0")
                                    .toInt();
         QCOMPARE(library.count("pH"), storedOpen);
-        // The bare date reads as open in the row but as completed in the library's count.
-        if (uid != QLatin1String("tDated"))
-            QCOMPARE(storedOpen, stored == "<null>" ? open + 1 : open - 1);
+        // Open or done as the row showed it: a bare date was open in the count too.
+        QCOMPARE(storedOpen, stored == "<null>" ? open + 1 : open - 1);
         QCOMPARE(reloads.count(), 0);
         // Nothing else is touched: no sub-task, no next occurrence.
         QCOMPARE(TestSql::value(tdb.db(), "select count(*) from nuitems"), taskCount);

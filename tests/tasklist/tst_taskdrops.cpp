@@ -1,5 +1,6 @@
 // TEST_ZONES: Europe/Berlin
 // TEST_TIMEOUT: 300
+#include "datebarbadges.h"
 #include "fixturetree.h"
 #include "librarybeside.h"
 #include "testdatabase.h"
@@ -857,10 +858,10 @@ private slots:
         PaneDrops drops(tdb.db(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
         KyDateSegmentControl* bar = drops.pane.dateSegmentControl();
         TestSql::clearChangeLog(tdb.db());
-        QSignalSpy dates(&drops.pane, &NuActionDockWidget::itemDateChanged);
         ActionModel* before = drops.pane.actionModel();
         const auto mime = task(QStringLiteral("tDeep"));
         const int tomorrow = 7;
+        const int tomorrowCount = DateBarBadges::number(bar, tomorrow);
         const auto dropOnSegment = [&](int segment, QDropEvent* event) {
             QDragEnterEvent enter(event->position().toPoint(), event->possibleActions(), event->mimeData(),
                                   Qt::LeftButton, Qt::NoModifier);
@@ -878,7 +879,8 @@ private slots:
                  QStringLiteral("2026-12-17 09:00:00 +0000"));
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tDeep") }));
         QVERIFY(drops.pane.actionModel() != before);
-        QCOMPARE(dates.size(), 1);
+        // The date bar counts the task on its new day.
+        QCOMPARE(DateBarBadges::number(bar, tomorrow), tomorrowCount + 1);
 
         // Someday clears the date.
         QDropEvent someday(bar->segmentRect(11).center(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
