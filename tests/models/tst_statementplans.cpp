@@ -40,12 +40,12 @@ const char* const kStatistics100k[][3] = {
     {"nuitemcontext", "nuitemcontext_type", "50032 50032"},
     {"nuitemcontext", "nuitemcontext_uid", "50032 1"},
     {"nuitems", "nuitems_completed_dt", "100000 35"},
-    {"nuitems", "nuitems_completed_dt_repeat", "100000 35 24"},
     {"nuitems", "nuitems_completed_dt_review_dt", "100000 35 14"},
     {"nuitems", "nuitems_deleted_flag", "100000 50000"},
     {"nuitems", "nuitems_list_order", "100000 35 18 5 2 1"},
     {"nuitems", "nuitems_nuprojects_uid", "100000 100"},
     {"nuitems", "nuitems_project_counts", "100000 100 4 4 4"},
+    {"nuitems", "nuitems_repeating", "5000 35 2 1 1 1 1 1 1"},
     {"nuitems", "nuitems_review_dt", "100000 35"},
     {"nuitems", "nuitems_super_uid_uid", "100000 6 1"},
     {"nuitems", "nuitems_uid", "100000 1"},
@@ -64,12 +64,12 @@ const char* const kStatistics1m[][3] = {
     {"nuitemcontext", "nuitemcontext_type", "500127 500127"},
     {"nuitemcontext", "nuitemcontext_uid", "500127 1"},
     {"nuitems", "nuitems_completed_dt", "1000000 348"},
-    {"nuitems", "nuitems_completed_dt_repeat", "1000000 348 74"},
     {"nuitems", "nuitems_completed_dt_review_dt", "1000000 348 116"},
     {"nuitems", "nuitems_deleted_flag", "1000000 500000"},
     {"nuitems", "nuitems_list_order", "1000000 348 174 45 18 1"},
     {"nuitems", "nuitems_nuprojects_uid", "1000000 100"},
     {"nuitems", "nuitems_project_counts", "1000000 100 4 4 4"},
+    {"nuitems", "nuitems_repeating", "50000 348 2 1 1 1 1 1 1"},
     {"nuitems", "nuitems_review_dt", "1000000 348"},
     {"nuitems", "nuitems_super_uid_uid", "1000000 6 1"},
     {"nuitems", "nuitems_uid", "1000000 1"},
@@ -243,7 +243,7 @@ private slots:
             line(QStringLiteral("SEARCH a USING COVERING INDEX nuattachments_itemuid (itemuid=?)")) };
         const QString window = line(QStringLiteral(
             "SEARCH nuitems USING INDEX nuitems_completed_dt_review_dt (completed_dt=? AND review_dt>? AND review_dt<?)"));
-        const QString repeats = begins(QStringLiteral("SEARCH nuitems USING INDEX nuitems_completed_dt_repeat (completed_dt=? AND repeat"));
+        const QString repeats = QStringLiteral("(?m)^SEARCH nuitems USING (COVERING )?INDEX nuitems_repeating \\(completed_dt=\\?");
         const QString contextLinks = line(QStringLiteral("SEARCH ac USING INDEX nuitemcontext_contextuid (contextuid=?)"));
         const QString taskOfLink = line(QStringLiteral("SEARCH nu USING INDEX nuitems_uid (uid=?)"));
 

@@ -201,6 +201,8 @@ private slots:
         QVERIFY(named.contains(QStringLiteral("review_dt")));
         QVERIFY(named.contains(QStringLiteral("repeat")));
 
+        // The row's key is stated only to steer a plan to an index; no write changes it.
+        named.remove(QStringLiteral("id"));
         QSet<QString> answered;
         for (const QString& name : KyTaskColumns::names()) {
             if (TaskListComposer::selectsBy({ name }))

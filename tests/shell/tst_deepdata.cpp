@@ -114,10 +114,11 @@ private slots:
         QVERIFY(pane->scopeRow()->scopeBar()->filterSegmentIDs().contains(DeepChains::chainProjectUid()));
         pane->reloadScopeBarForContexts(false);
         QVERIFY(!pane->scopeRow()->scopeBar()->filterSegmentIDs().isEmpty());
-        const QImage listShot = XvfbScreen::grabWindow(&window);
         const QRect taskRow = XvfbScreen::inWindow(tasks->viewport(), tasks->visualRect(firstTask), &window);
         QVERIFY2(taskRow.height() > 8, "the chain's first task is not laid out");
-        QVERIFY2(XvfbScreen::paintedPixels(listShot, taskRow) > 20, "the chain's first task is blank");
+        // The last batch's rows are painted on the next pass of the event loop.
+        QTRY_VERIFY2_WITH_TIMEOUT(XvfbScreen::paintedPixels(XvfbScreen::grabWindow(&window), taskRow) > 20,
+                                  "the chain's first task is blank", 5000);
 
         // The deepest task made current: the view scrolls to what it may open.
         QModelIndex deepest = firstTask;
