@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <iterator>
+
 namespace {
 
 const char* const kInsertTrigger = "nuitems_stored_dates_insert";
@@ -37,8 +39,9 @@ QString anyNeedsConversion(const QString& prefix)
     for (const QString& column : KyUtcDates::columns()) {
         tests << needsConversion(prefix + column);
         if (KyUtcDates::storesEmptyAsNull(column)) {
-            tests << (column == kCompletedColumn ? QStringLiteral("length(%1) <= 10") : QStringLiteral("%1 = ''"))
-                         .arg(prefix + column);
+            tests << (column == kCompletedColumn
+                          ? QStringLiteral("length(%1) <= %2").arg(prefix + column).arg(KyUtcDates::OpenCompletionLength)
+                          : QStringLiteral("%1 = ''").arg(prefix + column));
         }
     }
     return tests.join(QStringLiteral(" or "));
@@ -49,9 +52,10 @@ QString storedValue(const QString& column, const QString& utcExpression)
 {
     if (!KyUtcDates::storesEmptyAsNull(column))
         return utcExpression;
-    // A task is open while its completion text has at most ten characters.
     if (column == kCompletedColumn)
-        return QStringLiteral("(case when length(%1) > 10 then %1 end)").arg(utcExpression);
+        return QStringLiteral("(case when length(%1) > %2 then %1 end)")
+            .arg(utcExpression)
+            .arg(KyUtcDates::OpenCompletionLength);
     return QStringLiteral("nullif(%1, '')").arg(utcExpression);
 }
 
@@ -164,7 +168,7 @@ QStringList KyUtcDates::postgresStatements()
         assignmentsToNew << QStringLiteral("new.%1 := %2;")
                                 .arg(column, storedValue(column, QStringLiteral("merivon_utc_date(new.%1)").arg(column)));
     }
-    return {
+    QStringList statements = {
         QStringLiteral(
             "create or replace function merivon_utc_date(t text) returns text language plpgsql immutable as $$\n"
             "declare\n"
@@ -203,10 +207,12 @@ QStringList KyUtcDates::postgresStatements()
         QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$\n"
                        "begin\n  %2\n  return new;\nend\n$$")
             .arg(QLatin1String(kPostgresTriggerFunction), assignmentsToNew.join(QStringLiteral("\n  "))),
-        QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kOldPostgresTriggers[0])),
-        QStringLiteral("drop function if exists %1()").arg(QLatin1String(kOldPostgresTriggerFunctions[0])),
-        QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kOldPostgresTriggers[1])),
-        QStringLiteral("drop function if exists %1()").arg(QLatin1String(kOldPostgresTriggerFunctions[1])),
+    };
+    for (int i = 0; i < int(std::size(kOldPostgresTriggers)); ++i) {
+        statements << QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kOldPostgresTriggers[i]))
+                   << QStringLiteral("drop function if exists %1()").arg(QLatin1String(kOldPostgresTriggerFunctions[i]));
+    }
+    return statements + QStringList {
         QStringLiteral("drop trigger if exists %1 on nuitems").arg(QLatin1String(kPostgresTrigger)),
         QStringLiteral("create trigger %1 before insert or update on nuitems for each row when (%2) "
                        "execute function %3()")

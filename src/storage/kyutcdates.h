@@ -21,6 +21,10 @@
 class KyUtcDates
 {
 public:
+    // A task is open while its completion text has at most this many characters
+    // (NULL, empty, a bare date); the database stores such a text as NULL.
+    static constexpr int OpenCompletionLength = 10;
+
     // The dated columns of nuitems.
     static const QStringList& columns();
     // Whether an empty text in the column is stored as NULL (in the completion

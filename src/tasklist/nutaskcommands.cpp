@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/kyutcdates.h"
 #include "storage/kywritebatch.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -22,7 +23,7 @@ NuTaskCommands::NuTaskCommands(NuActionTreeWidget* tree)
 
 bool NuTaskCommands::isOpenCompletionText(const QString& completed)
 {
-    return completed.length() <= 10;
+    return completed.length() <= KyUtcDates::OpenCompletionLength;
 }
 
 ActionModel* NuTaskCommands::model() const
