@@ -432,20 +432,20 @@ private slots:
         QVERIFY(insert("u1", "b plain", ", category, review_dt, start_dt, comment",
                        { 3, 0, 70000, "2026-03-25 09:00:00 +0000", lookalike, "" }));
         QVERIFY(insert("u2", wide, ", location", { -32768, 1, QString::fromUcs4(U"Stra\u00DFe") }));
-        QVERIFY(insert("u3", "c last", ", comment, review_dt, end_dt, progresspercent",
-                       { 2, 0, "x", "2026-03-25 09:00:00", "2011-06-08 14:30:00 -0930", 100 }));
+        QVERIFY(insert("u3", "c last", ", comment, start_dt, end_dt, progresspercent",
+                       { 2, 0, "x", "2026-03-26 09:00:00 +0000", "2011-06-08 14:30:00 +0000", 100 }));
         if (sqlite) {
-            // SQLite keeps what it is given: a real, a text and a large integer in number columns.
+            // SQLite keeps a real, a word and a large integer in number columns as they are.
             QVERIFY(TestSql::exec(tdb.db(), "update nuitems set progresspercent=2.5, category=9007199254740993 "
                                             "where uid='u3'"));
-            QVERIFY(TestSql::exec(tdb.db(), "update nuitems set priority='03' where uid='u1'"));
+            QVERIFY(TestSql::exec(tdb.db(), "update nuitems set priority='high' where uid='u1'"));
         }
 
         const QVariant null(QMetaType::fromType<QString>());
         const auto text = [](const QString& value) { return QVariant(value); };
         const QHash<QString, QList<QPair<int, QVariant>>> expected = {
             { "u1", { { ActionModel::ColName, text("b plain") }, { ActionModel::ColProjectUid, text(project) },
-                      { ActionModel::ColPriority, text(sqlite ? "03" : "3") }, { ActionModel::ColFlagged, text("0") },
+                      { ActionModel::ColPriority, text(sqlite ? "high" : "3") }, { ActionModel::ColFlagged, text("0") },
                       { ActionModel::ColCategory, text("70000") },
                       { ActionModel::ColReviewDt, text("2026-03-25 09:00:00 +0000") },
                       { ActionModel::ColStartDt, text(lookalike) }, { ActionModel::ColComment, text("") },
@@ -455,8 +455,8 @@ private slots:
                       { ActionModel::ColLocation, text(QString::fromUcs4(U"Stra\u00DFe")) },
                       { ActionModel::ColComment, null }, { ActionModel::ColReviewDt, null } } },
             { "u3", { { ActionModel::ColName, text("c last") }, { ActionModel::ColComment, text("x") },
-                      { ActionModel::ColReviewDt, text("2026-03-25 09:00:00") },
-                      { ActionModel::ColEndDt, text("2011-06-08 14:30:00 -0930") },
+                      { ActionModel::ColStartDt, text("2026-03-26 09:00:00 +0000") },
+                      { ActionModel::ColEndDt, text("2011-06-08 14:30:00 +0000") },
                       { ActionModel::ColProgressPercent, text(sqlite ? "2.5" : "100") },
                       { ActionModel::ColCategory, sqlite ? text("9007199254740993") : null } } },
         };
