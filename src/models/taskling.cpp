@@ -328,10 +328,7 @@ void Taskling::setFromRow(int column, const KySqlRows& rows, int position)
 {
     if (column < 0 || column >= m_columnCount)
         return;
-    if (rows.isNull(position)) {
-        clearColumn(column);
-        return;
-    }
+    // NULL reads as no number, no date and a null text, which clears the column.
     const SlotInfo slot = slotOf(column);
     if (column < 32 && slot.kind == Slot::Number) {
         qint64 number = 0;

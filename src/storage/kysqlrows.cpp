@@ -143,9 +143,15 @@ bool KySqlRows::isNull(int column) const
 
 QString KySqlRows::text(int column) const
 {
-    if (!m_statement || m_step != Step::Rows || column < 0 || column >= sqlite3_data_count(m_statement))
-        return value(column).toString();
-    if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+    if (!m_statement || m_step != Step::Rows || column < 0 || column >= sqlite3_data_count(m_statement)) {
+        // A NULL number's variant would read as "0".
+        const QVariant read = value(column);
+        return read.isNull() ? QString() : read.toString();
+    }
+    const int type = sqlite3_column_type(m_statement, column);
+    if (type == SQLITE_NULL)
+        return QString();
+    if (type != SQLITE_TEXT)
         return value(column).toString();
     const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
@@ -202,11 +208,16 @@ bool KySqlRows::integer(int column, qint64* value) const
 
 QByteArrayView KySqlRows::utf8(int column) const
 {
-    if (isNull(column))
+    if (m_statement && m_step == Step::Rows && column >= 0 && column < sqlite3_data_count(m_statement)) {
+        const int type = sqlite3_column_type(m_statement, column);
+        if (type == SQLITE_NULL)
+            return QByteArrayView();
+        if (type == SQLITE_TEXT) {
+            const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+            return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+        }
+    } else if (isNull(column)) {
         return QByteArrayView();
-    if (m_statement && sqlite3_column_type(m_statement, column) == SQLITE_TEXT) {
-        const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
     }
     m_utf8 = text(column).toUtf8();
     return m_utf8;

@@ -182,7 +182,8 @@ private slots:
                 const QString where = QStringLiteral("row %1 column %2").arg(expected.first()).arg(column);
                 QCOMPARE(rows.isNull(column), want.isNull());
                 QCOMPARE(rows.value(column).isNull(), want.isNull());
-                QCOMPARE(rows.value(column).toString(), want);
+                if (!want.isNull())
+                    QCOMPARE(rows.value(column).toString(), want);
                 QVERIFY2(rows.text(column) == want && rows.text(column).isNull() == want.isNull(), qPrintable(where));
                 QCOMPARE(rows.utf8(column).toByteArray(), want.toUtf8());
                 qint64 number = 0;
