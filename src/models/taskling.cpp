@@ -1,8 +1,10 @@
 #include "models/taskling.h"
 
 #include "models/actionmodel.h"
+#include "storage/kysqlrows.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -49,26 +51,29 @@ Taskling::SlotInfo Taskling::slotOf(int column)
     }
 }
 
-bool Taskling::packDate(const QString& text, qint64* packed)
+namespace {
+
+// Texts and stored UTF-8 alike: a date is ASCII, so any other unit fails it.
+template<typename Unit>
+bool packDateUnits(const Unit* text, qsizetype length, qint64* packed)
 {
-    const int length = text.size();
     if (length != 25 && length != 19)
         return false;
     qint64 digits = 0;
     qint64 flags = length == 19 ? kShortForm : 0;
     for (int i = 0; i < length; ++i) {
-        const QChar c = text.at(i);
+        const char16_t c = char16_t(text[i]);
         const char expected = kDateSeparators[i];
         if (expected == 'd') {
-            if (!isDigit(c))
+            if (c < u'0' || c > u'9')
                 return false;
-            digits = digits * 10 + (c.unicode() - '0');
+            digits = digits * 10 + (c - u'0');
         } else if (expected == 's') {
-            if (c == QLatin1Char('-'))
+            if (c == u'-')
                 flags |= kNegativeOffset;
-            else if (c != QLatin1Char('+'))
+            else if (c != u'+')
                 return false;
-        } else if (c != QLatin1Char(expected)) {
+        } else if (c != char16_t(expected)) {
             return false;
         }
     }
@@ -76,6 +81,19 @@ bool Taskling::packDate(const QString& text, qint64* packed)
         digits *= 10000;
     *packed = digits | flags;
     return true;
+}
+
+} // namespace
+
+bool Taskling::packDate(const QString& text, qint64* packed)
+{
+    return packDateUnits(text.utf16(), text.size(), packed);
+}
+
+bool Taskling::packDate(QByteArrayView utf8, qint64* packed)
+{
+    // Bytes from 0x80 on (any non-ASCII) are no digit nor separator as unsigned units.
+    return packDateUnits(reinterpret_cast<const uchar*>(utf8.data()), utf8.size(), packed);
 }
 
 QString Taskling::unpackDate(qint64 packed)
@@ -279,6 +297,17 @@ void Taskling::setText(int column, const QString& text)
     setOther(column, QVariant(text));
 }
 
+// Numbers that fit the column's small integer; false leaves the column as it was.
+bool Taskling::storeNumber(int column, int index, qint64 number)
+{
+    if (number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
+        return false;
+    clearColumn(column);
+    m_numbers[index] = qint16(number);
+    markSet(column, true);
+    return true;
+}
+
 void Taskling::setFromDatabase(int column, const QVariant& value)
 {
     if (value.isNull()) {
@@ -289,16 +318,31 @@ void Taskling::setFromDatabase(int column, const QVariant& value)
     const int type = value.metaType().id();
     if (slot.kind == Slot::Number && column < 32
         && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
-            || type == QMetaType::ULongLong)) {
-        const qint64 number = value.toLongLong();
-        if (number >= std::numeric_limits<qint16>::min()
-            && number <= std::numeric_limits<qint16>::max()
-            && (type != QMetaType::ULongLong || value.toULongLong() <= quint64(std::numeric_limits<qint16>::max()))) {
+            || (type == QMetaType::ULongLong && value.toULongLong() <= quint64(std::numeric_limits<qint16>::max())))
+        && storeNumber(column, slot.index, value.toLongLong()))
+        return;
+    setText(column, value.toString());
+}
+
+void Taskling::setFromRow(int column, const KySqlRows& rows, int position)
+{
+    if (column < 0 || column >= m_columnCount)
+        return;
+    // NULL reads as no number, no date and a null text, which clears the column.
+    const SlotInfo slot = slotOf(column);
+    if (column < 32 && slot.kind == Slot::Number) {
+        qint64 number = 0;
+        if (rows.integer(position, &number) && storeNumber(column, slot.index, number))
+            return;
+    } else if (column < 32 && slot.kind == Slot::Date) {
+        // A stored date is packed from its bytes, without a text made of it.
+        qint64 packed = 0;
+        if (packDate(rows.utf8(position), &packed)) {
             clearColumn(column);
-            m_numbers[slot.index] = qint16(number);
+            m_dates[slot.index] = packed;
             markSet(column, true);
             return;
         }
     }
-    setText(column, value.toString());
+    setText(column, rows.text(position));
 }

@@ -3,6 +3,7 @@
 
 #include "models/kytreenode.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+class KySqlRows;
 
 // One node of the task tree: its column values, its children (owned) and its parent.
 //
@@ -48,6 +51,8 @@ public:
     bool textEquals(int column, const QString& text) const;
     // Stores a database value of a column as its text would read (null for NULL).
     void setFromDatabase(int column, const QVariant& value);
+    // The same, straight from the current row of rows (its column position).
+    void setFromRow(int column, const KySqlRows& rows, int position);
     // Stores a text; a null text is NULL.
     void setText(int column, const QString& text);
 
@@ -56,6 +61,8 @@ private:
     struct SlotInfo { Slot kind; quint8 index; };
     static SlotInfo slotOf(int column);
     static bool packDate(const QString& text, qint64* packed);
+    static bool packDate(QByteArrayView utf8, qint64* packed);
+    bool storeNumber(int column, int index, qint64 number);
     static QString unpackDate(qint64 packed);
     static bool packNumber(const QString& text, qint16* number);
 

@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <array>
+
 namespace {
 
 // Texts that many rows repeat (the project uid, the parent uid) are shared rather than
@@ -19,30 +21,45 @@ namespace {
 class SharedTexts
 {
 public:
-    void share(Taskling* node, int column)
+    static bool shares(int column)
+    {
+        return column == ActionModel::ColProjectUid || column == ActionModel::ColSuperUid;
+    }
+    QString text(const KySqlRows& rows, int column, int position)
     {
         QString& last = m_last[column == ActionModel::ColProjectUid ? 0 : 1];
-        const QString text = node->text(column);
-        if (text.isNull())
-            return;
-        if (text == last)
-            node->setText(column, last);
-        else
+        const QString text = rows.text(position, last);
+        if (!text.isNull())
             last = text;
+        return text;
     }
 
 private:
     QString m_last[2];
 };
 
+// Where each column of a node stands in the list statement's row.
+const std::array<int, ActionModel::TaskColumnCount>& statementPositions()
+{
+    static const auto positions = [] {
+        std::array<int, ActionModel::TaskColumnCount> byColumn {};
+        for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+            byColumn[size_t(column)] = TaskListComposer::statementPosition(column);
+        return byColumn;
+    }();
+    return positions;
+}
+
 Taskling* readNode(const KySqlRows& rows, Taskling* parent, SharedTexts* shared)
 {
+    const auto& positions = statementPositions();
     auto* node = new Taskling(ActionModel::TaskColumnCount, parent);
-    for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
-        node->setFromDatabase(column, rows.value(TaskListComposer::statementPosition(column)));
-    if (shared) {
-        shared->share(node, ActionModel::ColProjectUid);
-        shared->share(node, ActionModel::ColSuperUid);
+    for (int column = 0; column < ActionModel::TaskColumnCount; ++column) {
+        const int position = positions[size_t(column)];
+        if (shared && SharedTexts::shares(column))
+            node->setText(column, shared->text(rows, column, position));
+        else
+            node->setFromRow(column, rows, position);
     }
     return node;
 }
@@ -78,11 +95,11 @@ QList<QVariant> TaskListLoader::valuesFromRow(const KySqlRows& rows)
     QList<QVariant> values;
     values.reserve(ActionModel::TaskColumnCount);
     for (int column = 0; column < ActionModel::TaskColumnCount; ++column) {
-        const QVariant value = rows.value(TaskListComposer::statementPosition(column));
-        if (value.isNull())
+        const int position = statementPositions()[size_t(column)];
+        if (rows.isNull(position))
             values << QVariant(QMetaType::fromType<QString>());
         else
-            values << value.toString();
+            values << rows.text(position);
     }
     return values;
 }
@@ -304,7 +321,7 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
 bool TaskListLoader::searchMatchesRow(const KySqlRows& rows, const QString& searchText)
 {
     for (int position : TaskListComposer::searchPositions()) {
-        if (rows.value(position).toString().contains(searchText, Qt::CaseInsensitive))
+        if (rows.text(position).contains(searchText, Qt::CaseInsensitive))
             return true;
     }
     return false;

@@ -83,6 +83,16 @@ QVariantList bound(const QStringList& uids)
     return { json };
 }
 
+// A row's place in the bound list (its first column): an integer, or a text that reads as one.
+bool placeOf(const KySqlRows& rows, qint64* place)
+{
+    if (rows.integer(0, place))
+        return true;
+    bool valid = false;
+    *place = rows.text(0).toLongLong(&valid);
+    return valid;
+}
+
 } // namespace
 
 TaskRowDecorations::TaskRowDecorations(const QSqlDatabase& db)
@@ -195,10 +205,10 @@ bool TaskRowDecorations::readWholeTables(const ListedUID& listed)
         + (here ? QString() : QStringLiteral(" order by ic.type asc nulls first, cs.subject desc")));
     QList<QString> chained;
     while (rows.next()) {
-        const QString task = listed(rows.value(0).toString());
+        const QString task = listed(rows.text(0));
         if (task.isNull())
             continue;
-        const qint32 token = appendToken(rows.value(1).toString(), rows.value(2), rows.value(3).toString());
+        const qint32 token = appendToken(rows.text(1), rows.text(2), rows.text(3));
         const auto entry = m_entries.find(task);
         if (entry == m_entries.end()) {
             m_entries.insert(task, Entry { token, 0 });
@@ -214,17 +224,17 @@ bool TaskRowDecorations::readWholeTables(const ListedUID& listed)
     KySqlRows attachments =
         runner.select(QStringLiteral("select itemuid, count(*) from nuattachments group by itemuid"));
     while (attachments.next()) {
-        const QString task = listed(attachments.value(0).toString());
+        const QString task = listed(attachments.text(0));
         if (!task.isNull())
             m_entries[task].attachments = attachments.value(1).toInt();
     }
     return attachments.ok() && ok;
 }
 
-qint32 TaskRowDecorations::appendToken(const QString& contextUID, const QVariant& type, const QString& contextName)
+qint32 TaskRowDecorations::appendToken(const QString& contextUID, const QString& type, const QString& contextName)
 {
     // A fixed-width column may hand back the plain letter as a blank.
-    const QString role = type.isNull() ? QString() : type.toString().trimmed();
+    const QString role = type.trimmed();
     const QChar letter = role.isEmpty() ? QChar() : role.at(0);
     const quint8 rank = type.isNull() ? 0
         : letter == QLatin1Char('R') ? 5
@@ -383,11 +393,10 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
     QList<QString> chained;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next()) {
-        bool valid = false;
-        const qint64 place = rows.value(0).toLongLong(&valid);
-        if (!valid || place < 0 || place >= tasks.size())
+        qint64 place = -1;
+        if (!placeOf(rows, &place) || place < 0 || place >= tasks.size())
             continue;
-        const qint32 token = appendToken(rows.value(1).toString(), rows.value(2), rows.value(3).toString());
+        const qint32 token = appendToken(rows.text(1), rows.text(2), rows.text(3));
         auto& chain = read[size_t(place)];
         if (chain.second < 0) {
             chain.first = token;
@@ -412,9 +421,8 @@ bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement
         return true;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next()) {
-        bool valid = false;
-        const qint64 place = rows.value(0).toLongLong(&valid);
-        if (valid && place >= 0 && place < tasks.size())
+        qint64 place = -1;
+        if (placeOf(rows, &place) && place >= 0 && place < tasks.size())
             m_entries[tasks.at(qsizetype(place))].attachments = rows.value(1).toInt();
     }
     return rows.ok();

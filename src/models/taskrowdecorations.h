@@ -78,7 +78,7 @@ private:
     static QString tokenRoleTest();
     bool readsWholeTables(qsizetype tasks) const;
     bool readWholeTables(const ListedUID& listed);
-    qint32 appendToken(const QString& contextUID, const QVariant& type, const QString& contextName);
+    qint32 appendToken(const QString& contextUID, const QString& type, const QString& contextName);
     bool ordersTokensHere() const;
     void orderTokens(const QList<QString>& tasks);
     static QList<TaskListStatement> statementsFor(const QSqlDatabase& db, const QStringList& distinctTasks,

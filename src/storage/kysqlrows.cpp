@@ -4,40 +4,221 @@
 #include "kyintegritycheck.h"
 #include "kysqlerrors.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <utility>
 
 KySqlRows::KySqlRows() = default;
-KySqlRows::KySqlRows(KySqlRows&& other) noexcept = default;
-KySqlRows& KySqlRows::operator=(KySqlRows&& other) noexcept = default;
+
+KySqlRows::KySqlRows(KySqlRows&& other) noexcept
+    : m_query(std::move(other.m_query)),
+      m_statement(std::exchange(other.m_statement, nullptr)),
+      m_step(other.m_step),
+      m_ok(std::exchange(other.m_ok, false)),
+      m_errorText(std::move(other.m_errorText)),
+      m_connectionName(std::move(other.m_connectionName))
+{
+}
+
+KySqlRows& KySqlRows::operator=(KySqlRows&& other) noexcept
+{
+    if (this != &other) {
+        // The statement belongs to the query: both go together.
+        m_statement = std::exchange(other.m_statement, nullptr);
+        m_query = std::move(other.m_query);
+        m_step = other.m_step;
+        m_ok = std::exchange(other.m_ok, false);
+        m_errorText = std::move(other.m_errorText);
+        m_connectionName = std::move(other.m_connectionName);
+    }
+    return *this;
+}
+
 KySqlRows::~KySqlRows() = default;
+
+// Only Qt's SQLite driver hands out its statement as a sqlite3_stmt*.
+void KySqlRows::adoptStatement()
+{
+    const QSqlResult* result = m_query ? m_query->result() : nullptr;
+    if (!result || !m_query->isSelect())
+        return;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return;
+    m_statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    m_step = Step::First;
+}
 
 bool KySqlRows::next()
 {
     if (!m_ok || !m_query)
         return false;
+    if (m_statement)
+        return stepStatement();
     if (m_query->next())
         return true;
-    // A row that cannot be read (a damaged page met halfway) ends the rows as a
-    // failure, never as a shorter list.
     const QSqlError error = m_query->lastError();
-    if (error.isValid()) {
-        m_ok = false;
-        m_errorText = KySqlErrors::userText(error);
-        KyIntegrityCheck::holdWritesAfter(QSqlDatabase::database(m_connectionName, false), m_errorText);
-        if (KyDBErrorNotifier::instance()->reportsReadsOn(m_connectionName))
-            KyDBErrorNotifier::instance()->reportReadFailure(m_errorText);
-    }
+    if (error.isValid())
+        failRead(error);
     return false;
+}
+
+bool KySqlRows::stepStatement()
+{
+    if (m_step == Step::Done)
+        return false;
+    if (m_step == Step::First) {
+        // The query's run took the first step: the statement is on its first row or
+        // was reset after the last (stepping it again would run it again).
+        m_step = sqlite3_data_count(m_statement) > 0 ? Step::Rows : Step::Done;
+        return m_step == Step::Rows;
+    }
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW)
+        return true;
+    m_step = Step::Done;
+    if (result == SQLITE_DONE)
+        return false;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
+    sqlite3_reset(m_statement);
+    failRead(QSqlError(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"), message,
+                       QSqlError::ConnectionError, QString::number(result)));
+    return false;
+}
+
+// A row that cannot be read (a damaged page met halfway) ends the rows as a
+// failure, never as a shorter list.
+void KySqlRows::failRead(const QSqlError& error)
+{
+    m_ok = false;
+    m_errorText = KySqlErrors::userText(error);
+    KyIntegrityCheck::holdWritesAfter(QSqlDatabase::database(m_connectionName, false), m_errorText);
+    if (KyDBErrorNotifier::instance()->reportsReadsOn(m_connectionName))
+        KyDBErrorNotifier::instance()->reportReadFailure(m_errorText);
 }
 
 QVariant KySqlRows::value(int column) const
 {
-    return m_query ? m_query->value(column) : QVariant();
+    if (!m_statement)
+        return m_query ? m_query->value(column) : QVariant();
+    if (m_step != Step::Rows || column < 0 || column >= sqlite3_data_count(m_statement))
+        return QVariant();
+    // The variants Qt's driver makes of each kind of value.
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_BLOB: {
+        const char* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(m_statement, column)));
+    }
+    default:
+        return QVariant(text(column));
+    }
 }
 
 int KySqlRows::columnCount() const
 {
     return m_query ? m_query->record().count() : 0;
+}
+
+bool KySqlRows::isNull(int column) const
+{
+    if (!m_statement)
+        return value(column).isNull();
+    if (m_step != Step::Rows || column < 0 || column >= sqlite3_data_count(m_statement))
+        return true;
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QString KySqlRows::text(int column) const
+{
+    if (!m_statement || m_step != Step::Rows || column < 0 || column >= sqlite3_data_count(m_statement)) {
+        // A NULL number's variant would read as "0".
+        const QVariant read = value(column);
+        return read.isNull() ? QString() : read.toString();
+    }
+    const int type = sqlite3_column_type(m_statement, column);
+    if (type == SQLITE_NULL)
+        return QString();
+    if (type != SQLITE_TEXT)
+        return value(column).toString();
+    const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
+}
+
+QString KySqlRows::text(int column, const QString& previous) const
+{
+    if (previous.isNull() || isNull(column))
+        return text(column);
+    if (m_statement && sqlite3_column_type(m_statement, column) == SQLITE_TEXT) {
+        // Compared as stored, without making the text: most texts that repeat are ASCII.
+        const auto* bytes = sqlite3_column_text(m_statement, column);
+        const int length = sqlite3_column_bytes(m_statement, column);
+        if (length == previous.size()) {
+            const ushort* units = previous.utf16();
+            int i = 0;
+            while (i < length && bytes[i] < 0x80 && units[i] == bytes[i])
+                ++i;
+            if (i == length)
+                return previous;
+        }
+    }
+    const QString made = text(column);
+    return made == previous ? previous : made;
+}
+
+bool KySqlRows::integer(int column, qint64* value) const
+{
+    if (m_statement) {
+        if (m_step != Step::Rows || column < 0 || column >= sqlite3_data_count(m_statement)
+            || sqlite3_column_type(m_statement, column) != SQLITE_INTEGER)
+            return false;
+        *value = sqlite3_column_int64(m_statement, column);
+        return true;
+    }
+    const QVariant read = this->value(column);
+    if (read.isNull())
+        return false;
+    switch (read.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        *value = read.toLongLong();
+        return true;
+    case QMetaType::ULongLong:
+        if (read.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        *value = read.toLongLong();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArrayView KySqlRows::utf8(int column) const
+{
+    if (m_statement && m_step == Step::Rows && column >= 0 && column < sqlite3_data_count(m_statement)) {
+        const int type = sqlite3_column_type(m_statement, column);
+        if (type == SQLITE_NULL)
+            return QByteArrayView();
+        if (type == SQLITE_TEXT) {
+            const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+            return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+        }
+    } else if (isNull(column)) {
+        return QByteArrayView();
+    }
+    m_utf8 = text(column).toUtf8();
+    return m_utf8;
 }

@@ -1,15 +1,21 @@
 #ifndef KYSQLROWS_H
 #define KYSQLROWS_H
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 // The rows one statement of KySqlRunner returned, read forward only. Holds the
 // statement open until it goes out of scope.
+//
+// On SQLite the rows are stepped on the driver's own statement and each value is
+// read straight from it, without a variant per value: a long list reads every
+// column of hundreds of thousands of rows. Elsewhere they come through Qt's query.
 class KySqlRows
 {
 public:
@@ -30,12 +36,32 @@ public:
     QVariant value(int column) const;
     int columnCount() const;
 
+    // The value of a column of the current row without a variant, for reads of many rows.
+    bool isNull(int column) const;
+    // The value as value(column).toString() gives it; a null text for NULL.
+    QString text(int column) const;
+    // The same, but previous itself (shared, not a second copy) where the texts are equal.
+    QString text(int column, const QString& previous) const;
+    // An integer value; false for NULL, a text or a real.
+    bool integer(int column, qint64* value) const;
+    // The value's text as UTF-8, valid until the next call on these rows; empty for NULL.
+    QByteArrayView utf8(int column) const;
+
 private:
     friend class KySqlRunner;
+    void adoptStatement();
+    bool stepStatement();
+    void failRead(const class QSqlError& error);
+
     std::unique_ptr<QSqlQuery> m_query;
+    // SQLite: the query's own statement, stepped here. The query ran its first step.
+    sqlite3_stmt* m_statement = nullptr;
+    enum class Step : quint8 { First, Rows, Done };
+    Step m_step = Step::First;
     bool m_ok = false;
     QString m_errorText;
     QString m_connectionName;
+    mutable QByteArray m_utf8;   // utf8() where the driver hands over no bytes
 };
 
 #endif // KYSQLROWS_H

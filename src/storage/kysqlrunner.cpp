@@ -347,6 +347,8 @@ KySqlRows KySqlRunner::select(const QString& sql, const QVariantList& values) co
     rows.m_query->setForwardOnly(true);
     auto* self = const_cast<KySqlRunner*>(this);
     rows.m_ok = self->execute(*rows.m_query, sql, values, false);
+    if (rows.m_ok)
+        rows.adoptStatement();
     rows.m_errorText = m_lastErrorText;
     rows.m_connectionName = m_db.connectionName();
     return rows;

@@ -411,6 +411,75 @@ private slots:
             QVERIFY(cell(ActionModel::ColProgressPercent).isNull());
     }
 
+    // Rows read into nodes keep every value and their order: texts in any script (a
+    // project uid shared by the rows among them), empty text apart from NULL, dates
+    // that only look like one, numbers beyond the small ones; a search finds text in
+    // any script regardless of case.
+    void loadedRowsKeepValuesAndOrder_data() { TestDatabase::addDriverColumn(); }
+    void loadedRowsKeepValuesAndOrder()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        const bool sqlite = tdb.driver() == QLatin1String("sqlite");
+        const QString project = QString::fromUcs4(U"P\u00E9 \u65E5");
+        const QString wide = QString::fromUcs4(U"a Gr\u00FC\u00DFe \u65E5\u672C \U0001F600");
+        const QString lookalike = QString::fromUcs4(U"2026-03-25 09:00:00 +00\u00E90");
+        const auto insert = [&](const QString& uid, const QString& name, const QString& more, const QVariantList& values) {
+            return TestSql::exec(tdb.db(), "insert into nuitems (uid, name, nuprojects_uid, priority, flagged" + more
+                                               + ") values (?, ?, ?" + QString(", ?").repeated(int(values.size()))
+                                               + ")",
+                                 QVariantList{ uid, name, project } + values);
+        };
+        QVERIFY(insert("u1", "b plain", ", category, review_dt, start_dt, comment",
+                       { 3, 0, 70000, "2026-03-25 09:00:00 +0000", lookalike, "" }));
+        QVERIFY(insert("u2", wide, ", location", { -32768, 1, QString::fromUcs4(U"Stra\u00DFe") }));
+        QVERIFY(insert("u3", "c last", ", comment, start_dt, end_dt, progresspercent",
+                       { 2, 0, "x", "2026-03-26 09:00:00 +0000", "2011-06-08 14:30:00 +0000", 100 }));
+        if (sqlite) {
+            // SQLite keeps a real, a word and a large integer in number columns as they are.
+            QVERIFY(TestSql::exec(tdb.db(), "update nuitems set progresspercent=2.5, category=9007199254740993 "
+                                            "where uid='u3'"));
+            QVERIFY(TestSql::exec(tdb.db(), "update nuitems set priority='high' where uid='u1'"));
+        }
+
+        const QVariant null(QMetaType::fromType<QString>());
+        const auto text = [](const QString& value) { return QVariant(value); };
+        const QHash<QString, QList<QPair<int, QVariant>>> expected = {
+            { "u1", { { ActionModel::ColName, text("b plain") }, { ActionModel::ColProjectUid, text(project) },
+                      { ActionModel::ColPriority, text(sqlite ? "high" : "3") }, { ActionModel::ColFlagged, text("0") },
+                      { ActionModel::ColCategory, text("70000") },
+                      { ActionModel::ColReviewDt, text("2026-03-25 09:00:00 +0000") },
+                      { ActionModel::ColStartDt, text(lookalike) }, { ActionModel::ColComment, text("") },
+                      { ActionModel::ColEndDt, null }, { ActionModel::ColLocation, null } } },
+            { "u2", { { ActionModel::ColName, text(wide) }, { ActionModel::ColProjectUid, text(project) },
+                      { ActionModel::ColPriority, text("-32768") }, { ActionModel::ColFlagged, text("1") },
+                      { ActionModel::ColLocation, text(QString::fromUcs4(U"Stra\u00DFe")) },
+                      { ActionModel::ColComment, null }, { ActionModel::ColReviewDt, null } } },
+            { "u3", { { ActionModel::ColName, text("c last") }, { ActionModel::ColComment, text("x") },
+                      { ActionModel::ColStartDt, text("2026-03-26 09:00:00 +0000") },
+                      { ActionModel::ColEndDt, text("2011-06-08 14:30:00 +0000") },
+                      { ActionModel::ColProgressPercent, text(sqlite ? "2.5" : "100") },
+                      { ActionModel::ColCategory, sqlite ? text("9007199254740993") : null } } },
+        };
+        ActionModel model(tdb.db(), projectList(project));
+        QAbstractItemModelTester tester(&model);
+        QVERIFY2(model.loadFailureText().isEmpty(), qPrintable(model.loadFailureText()));
+        QCOMPARE(allUids(model), QStringList({ "u3", "u1", "u2" }));   // by name, walked from the end
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString uid = model.index(row, ActionModel::ColUid).data().toString();
+            for (const auto& [column, want] : expected.value(uid)) {
+                const QVariant cell = model.index(row, column).data();
+                QVERIFY2(cell == want && cell.isNull() == want.isNull(),
+                         qPrintable(QStringLiteral("%1 column %2: %3").arg(uid).arg(column).arg(cell.toString())));
+            }
+        }
+
+        TaskListParams search = projectList(project);
+        search.searchText = QString::fromUcs4(U"GR\u00DCSSE").left(3);   // "GRÜ"
+        ActionModel found(tdb.db(), search);
+        QCOMPARE(allUids(found), QStringList({ "u2" }));
+        QCOMPARE(found.index(0, ActionModel::ColName).data(), QVariant(wide));
+    }
+
     // Only fixed clause text is composed: ids, scopes, search texts and window bounds
     // are bound, in every kind of list.
     void statementsBindEveryValue()

@@ -135,6 +135,104 @@ private slots:
         QVERIFY(runner.exists(QStringLiteral("select 1 from nuitems where uid=?"), { QStringLiteral("a") }));
     }
 
+    // Every kind of value reads the same through each way of reading a row: texts with
+    // any characters, empty text apart from NULL, integers beyond 2^53, reals; rows in
+    // their order, and nothing more after the last.
+    void rowsReadEachKindOfValue_data() { TestDatabase::addDriverColumn(); }
+    void rowsReadEachKindOfValue()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        KySqlRunner runner;
+        const bool postgres = tdb.driver() == QLatin1String("postgres");
+        QVERIFY(runner.run(postgres
+                               ? QStringLiteral("create table kinds (id integer, body text, amount double precision, "
+                                                "big bigint)")
+                               : QStringLiteral("create table kinds (id integer, body text, amount real, big integer)")));
+        const QVariant null;
+        const QString wide = QString::fromUcs4(U"Gr\u00FC\u00DFe \u65E5\u672C \U0001F600 \"q\" ' end");
+        const QList<QVariantList> stored = {
+            { 1, QStringLiteral("plain"), 2.5, Q_INT64_C(9007199254740993) },
+            { 2, wide, null, -7 },
+            { 3, QStringLiteral(""), 0.1, null },
+            { 4, null, -3.0, 0 },
+        };
+        for (const QVariantList& row : stored) {
+            QVariantList values;
+            for (const QVariant& value : row)
+                values << (value.isValid() ? value : QVariant(QMetaType::fromType<QString>()));
+            QVERIFY2(runner.run(QStringLiteral("insert into kinds (id, body, amount, big) values (?, ?, ?, ?)"), values),
+                     qPrintable(runner.lastErrorText()));
+        }
+        // The text each value reads as, a null text for NULL.
+        const QList<QStringList> texts = {
+            { "1", "plain", "2.5", "9007199254740993" },
+            { "2", wide, QString(), "-7" },
+            { "3", "", "0.1", QString() },
+            { "4", QString(), "-3", "0" },
+        };
+        const QString plainCopy = QStringLiteral("pla") + QStringLiteral("in");
+        const QString wideCopy = wide.left(3) + wide.mid(3);
+        KySqlRows rows = runner.select(QStringLiteral("select id, body, amount, big from kinds order by id"));
+        QVERIFY(rows.ok());
+        QCOMPARE(rows.columnCount(), 4);
+        for (const QStringList& expected : texts) {
+            QVERIFY(rows.next());
+            for (int column = 0; column < 4; ++column) {
+                const QString want = expected.at(column);
+                const QString where = QStringLiteral("row %1 column %2").arg(expected.first()).arg(column);
+                QCOMPARE(rows.isNull(column), want.isNull());
+                QCOMPARE(rows.value(column).isNull(), want.isNull());
+                if (!want.isNull())
+                    QCOMPARE(rows.value(column).toString(), want);
+                QVERIFY2(rows.text(column) == want && rows.text(column).isNull() == want.isNull(), qPrintable(where));
+                QCOMPARE(rows.utf8(column).toByteArray(), want.toUtf8());
+                qint64 number = 0;
+                const bool integral = column == 0 || (column == 3 && !want.isNull());
+                QCOMPARE(rows.integer(column, &number), integral);
+                if (integral)
+                    QCOMPARE(QString::number(number), want);
+            }
+            // A text equal to the one before is that one, not another copy of it.
+            for (const QString& previous : { plainCopy, wideCopy }) {
+                const QString read = rows.text(1, previous);
+                QVERIFY2(read == expected.at(1) && read.isNull() == expected.at(1).isNull(), qPrintable(read));
+                QCOMPARE(read.constData() == previous.constData(), read == previous && !read.isNull());
+            }
+            // An empty text is not NULL, nor NULL an empty text, whatever came before.
+            QCOMPARE(rows.text(1, QString()).isNull(), expected.at(1).isNull());
+            QCOMPARE(rows.text(1, QStringLiteral("")).isNull(), expected.at(1).isNull());
+        }
+        QVERIFY(!rows.next());
+        QVERIFY(!rows.next());   // not run again
+        QVERIFY(rows.ok());
+
+        // Bound values select; a statement without rows has none, also when asked twice.
+        rows = runner.select(QStringLiteral("select id from kinds where body = ?"), { wide });
+        QVERIFY(rows.next());
+        QCOMPARE(rows.text(0), QStringLiteral("2"));
+        QVERIFY(!rows.next());
+        rows = runner.select(QStringLiteral("select id from kinds where id > ?"), { 10 });
+        QVERIFY(rows.ok());
+        QVERIFY(!rows.next());
+        QVERIFY(!rows.next());
+        QVERIFY(rows.ok());
+
+        // Rows handed on keep their place; the rows they left read nothing.
+        KySqlRows first = runner.select(QStringLiteral("select id from kinds order by id"));
+        QVERIFY(first.next());
+        KySqlRows moved = std::move(first);
+        QVERIFY(!first.next());
+        QVERIFY(first.text(0).isNull());
+        QVERIFY(moved.next());
+        QCOMPARE(moved.text(0), QStringLiteral("2"));
+
+        // A failed statement reads no row and says why.
+        KySqlRows broken = runner.select(QStringLiteral("select id from no_such_kinds"));
+        QVERIFY(!broken.ok());
+        QVERIFY(!broken.next());
+        QVERIFY2(broken.errorText().contains(QLatin1String("no_such_kinds")), qPrintable(broken.errorText()));
+    }
+
     // The database's own words reach the user, not the driver's "Parameter count mismatch".
     void failedStatementGivesDatabaseText_data() { TestDatabase::addDriverColumn(); }
     void failedStatementGivesDatabaseText()
