@@ -1,8 +1,9 @@
 // TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata America/Havana Africa/Cairo America/Santiago
 #include <QDateTime>
 
-#include "storage/kyrepeatrules.h"
+#include "clockchangedays.h"
 #include "storage/kydaybounds.h"
+#include "storage/kyrepeatrules.h"
 #include "storage/kyrepeatwindow.h"
 #include "storage/kystoreddates.h"
 #include "testenvironment.h"
@@ -33,18 +34,8 @@ private slots:
     void answersAsEachSeriesAlone_data()
     {
         QTest::addColumn<QDate>("day");
-        // Days whose midnight, or an hour of which, a zone above skips or passes twice.
-        const QList<QPair<const char*, QDate>> days = {
-            { "winter day", QDate(2026, 12, 14) },
-            { "summer time starts in Europe", QDate(2026, 3, 29) },
-            { "summer time ends in Europe", QDate(2026, 10, 25) },
-            { "summer time starts in America", QDate(2026, 3, 8) },
-            { "summer time ends in America", QDate(2026, 11, 1) },
-            { "Cairo: midnight skipped", QDate(2026, 4, 24) },
-            { "Cairo: the hour before midnight twice", QDate(2026, 10, 29) },
-            { "Santiago: midnight skipped", QDate(2026, 9, 6) },
-            { "Santiago: midnight twice", QDate(2026, 4, 5) },
-        };
+        QList<QPair<const char*, QDate>> days = ClockChangeDays::all();
+        days.append({ "Santiago: midnight twice", QDate(2026, 4, 5) });
         for (const auto& d : days)
             QTest::newRow(d.first) << d.second;
     }
