@@ -11,6 +11,7 @@
 #include "models/actionmodel.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
+#include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "widgets/kysearchfield.h"
@@ -64,11 +65,16 @@ QList<ListCase> listCases()
     week.windowStart = QDateTime(today, QTime(0, 0));
     week.windowEnd = QDateTime(today.addDays(7), QTime(0, 0));
     week.windowEndExclusive = true;
+    // A date bar segment of one day: most repeating candidates do not occur in it.
+    TaskListParams day = week;
+    day.windowStart = KyDayBounds::start(today);
+    day.windowEnd = KyDayBounds::end(today);
     TaskListParams search = list(QString(KyListIds::ReviewEverything));
     search.searchText = QStringLiteral("budget");
     return {
         { QStringLiteral("Review Everything"), list(QString(KyListIds::ReviewEverything)) },
         { QStringLiteral("Review Next Steps, one week"), week },
+        { QStringLiteral("Review Next Steps, today"), day },
         { QStringLiteral("Review Flagged"), list(QString(KyListIds::ReviewFlagged)) },
         { QStringLiteral("Large project as a tree"), list(QStringLiteral("project-0")) },
         { QStringLiteral("Inbox"), list(QString(KyListIds::Inbox)) },

@@ -463,9 +463,21 @@ TaskListClauses repeatClauses(const QString& selectList, const QDateTime& window
 
 TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,
                                                     const QDateTime& windowEnd, int completedFilter,
-                                                    int protectionLevel, int sortOrder)
+                                                    int protectionLevel, int sortOrder, const QList<qint64>& ids,
+                                                    Database database)
 {
     TaskListClauses q = repeatClauses(rowSelectList(), windowStart, windowEnd, completedFilter, protectionLevel);
+    if (!ids.isEmpty()) {
+        // The ids travel as one bound JSON array, however many there are.
+        QString array = QStringLiteral("[");
+        for (qint64 id : ids)
+            array += (array.size() > 1 ? QStringLiteral(",") : QString()) + QString::number(id);
+        array += QLatin1Char(']');
+        q.add(database == Database::SQLite
+                  ? QStringLiteral(" and id in (select value from json_each(?))")
+                  : QStringLiteral(" and id in (select cast(value as integer) from json_array_elements_text(cast(? as json)))"),
+              { array });
+    }
     // Unordered they are read through the repeat index (the count reads them so).
     if (sortOrder >= TaskListParams::SortFlagged && sortOrder <= TaskListParams::SortAlphabetically)
         q.sortedBy(sortOrder);
@@ -473,10 +485,11 @@ TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart
 }
 
 TaskListStatement TaskListComposer::repeatSeriesStatement(const QDateTime& windowStart,
-                                                          const QDateTime& windowEnd, int protectionLevel)
+                                                          const QDateTime& windowEnd, int protectionLevel,
+                                                          int completedFilter)
 {
-    return repeatClauses(QStringLiteral("uid, start_dt, end_dt, repeat"), windowStart, windowEnd,
-                         TaskListParams::OpenTasks, protectionLevel)
+    return repeatClauses(QStringLiteral("uid, start_dt, end_dt, repeat, id"), windowStart, windowEnd,
+                         completedFilter, protectionLevel)
         .statement();
 }
 

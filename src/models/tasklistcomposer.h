@@ -33,14 +33,17 @@ public:
     static TaskListStatement firstRowsStatement(const TaskListParams& params, int rows,
                                                 Database database = Database::Any);
     // Repeating tasks that may occur in the window. A sort order (0 to 4) orders them
-    // as the list; any other value leaves them in the database's order.
+    // as the list; any other value leaves them in the database's order. Given ids, only
+    // the tasks with those ids among them.
     static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
                                              int completedFilter, int protectionLevel,
-                                             int sortOrder = -1);
-    // The open ones among them as (uid, start_dt, end_dt, repeat), unordered: what a
-    // count needs to tell whether each occurs.
+                                             int sortOrder = -1, const QList<qint64>& ids = {},
+                                             Database database = Database::Any);
+    // The same tasks as (uid, start_dt, end_dt, repeat, id), unordered and read from
+    // their own index: what tells whether each occurs. A count asks for the open ones.
     static TaskListStatement repeatSeriesStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
-                                                   int protectionLevel);
+                                                   int protectionLevel,
+                                                   int completedFilter = TaskListParams::OpenTasks);
     // (uid, super_uid) of the tasks whose uids go where "%1" stands (KySqlInList's
     // form) and of every task above them: used to follow a parent chain through rows
     // a list does not show.

@@ -12,6 +12,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -327,32 +328,40 @@ bool TaskListLoader::searchMatchesRow(const KySqlRows& rows, const QString& sear
     return false;
 }
 
-bool TaskListLoader::repeatOccursInWindow(const KySqlRows& rows, KyRepeatWindow& window)
-{
-    auto text = [&rows](int column) {
-        return rows.value(TaskListComposer::statementPosition(column)).toString();
-    };
-    return window.occurs(text(ActionModel::ColStartDt), text(ActionModel::ColEndDt), text(ActionModel::ColRepeat));
-}
-
 bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink) const
 {
-    const TaskListStatement st = TaskListComposer::repeatStatement(
-        params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel,
-        params.sortOrder);
-    kyDebug() << QVariant(st.sql);
+    // The series alone first, from their own index; only the tasks that occur are read whole.
+    const TaskListStatement series = TaskListComposer::repeatSeriesStatement(
+        params.windowStart, params.windowEnd, params.protectionLevel, params.completedFilter);
     KySqlRunner runner(m_db);
-    KySqlRows rows = runner.select(st.sql, st.values);
-    traceFailure(rows);
-    noteFailure(rows);
-    if (!rows.ok())
+    KySqlRows found = runner.select(series.sql, series.values);
+    traceFailure(found);
+    noteFailure(found);
+    if (!found.ok())
         return true;
     KyRepeatWindow window(params.windowStart, params.windowLastInstant());
-    while (rows.next()) {
-        const QString uid = rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString();
-        if (sink.isListed(uid) || !repeatOccursInWindow(rows, window))
+    QList<qint64> ids;
+    while (found.next()) {
+        const QString uid = found.value(0).toString();
+        if (sink.isListed(uid)
+            || !window.occurs(found.value(1).toString(), found.value(2).toString(), found.value(3).toString()))
             continue;
         sink.noteListed(uid);
+        ids << found.value(4).toLongLong();
+    }
+    noteFailure(found);
+    found = KySqlRows();
+    if (ids.isEmpty())
+        return true;
+    // In index order each look-up lands beside the last.
+    std::sort(ids.begin(), ids.end());
+    const TaskListStatement st = TaskListComposer::repeatStatement(
+        params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, params.sortOrder, ids,
+        TaskListComposer::databaseOf(m_db));
+    kyDebug() << QVariant(st.sql);
+    KySqlRows rows = runner.select(st.sql, st.values);
+    traceFailure(rows);
+    while (rows.next()) {
         if (!sink.add(readNode(rows, nullptr, nullptr)))
             return false;
     }

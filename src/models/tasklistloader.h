@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class KyRepeatWindow;
 class KySqlRows;
 class Taskling;
 
@@ -73,7 +72,6 @@ private:
                   int passOver = 0) const;
     bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
-    static bool repeatOccursInWindow(const KySqlRows& rows, KyRepeatWindow& window);
 
     QSqlDatabase m_db;
     mutable QString m_failureText;

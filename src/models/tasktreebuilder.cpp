@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 QSet<QString> TaskTreeBuilder::cycleHeads(const QHash<QString, QString>& links,
                                           const QStringList& starts)
 {
@@ -45,10 +47,16 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
 {
     const int count = int(uids.size());
     QList<int> placement(count, Hidden);
-    QHash<QString, QList<int>> childrenOf;
-    childrenOf.reserve(count);
-    for (int row = 0; row < count; ++row)
-        childrenOf[parentUids.at(row)].append(row);
+    // Each parent uid's children in row order, as a chain through nextSibling (row + 1,
+    // 0 for none): one hash entry per parent and no list of its own.
+    QHash<QString, int> firstChild;
+    firstChild.reserve(count);
+    std::vector<int> nextSibling(size_t(count), 0);
+    for (int row = count - 1; row >= 0; --row) {
+        int& first = firstChild[parentUids.at(row)];
+        nextSibling[size_t(row)] = first;
+        first = row + 1;
+    }
 
     auto placeFrom = [&](const QList<int>& tops) {
         // Breadth first: a row's children are placed in their own order.
@@ -64,10 +72,7 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
             const QString& uid = uids.at(row);
             if (uid.isEmpty() || uid == topParentUID)
                 continue;
-            const auto children = childrenOf.constFind(uid);
-            if (children == childrenOf.constEnd())
-                continue;
-            for (int child : children.value()) {
+            for (int child = firstChild.value(uid) - 1; child >= 0; child = nextSibling[size_t(child)] - 1) {
                 if (placement.at(child) != Hidden || uids.at(child) == topParentUID)
                     continue;
                 placement[child] = row;
@@ -96,10 +101,12 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
     if (unplaced.isEmpty())
         return placement;
 
+    // A chain up from a row that did not reach the top never meets one that did (that
+    // one's children are all placed), so the links of the unplaced rows are enough.
     QHash<QString, QString> links;
-    links.reserve(count);
+    links.reserve(unplaced.size());
     for (int row = count - 1; row >= 0; --row) {
-        if (!uids.at(row).isEmpty())
+        if (placement.at(row) == Hidden && !uids.at(row).isEmpty())
             links.insert(uids.at(row), parentUids.at(row));
     }
     // Follow each chain up through rows the list does not hold, asking for their

@@ -187,11 +187,27 @@ QString KyRepeatRules::summary(const QString& start, const QString& repeat, cons
 bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& repeat, QDateTime from,
                                  QDateTime till, QString* errorText)
 {
-    return occursWithin(start, end, repeat, from, till, &KyStoredDates::localDateTime, errorText);
+    const auto local = [](const QDate& date, const QTime& time) {
+        return instantOf(KyStoredDates::localDateTime(date, time));
+    };
+    return occursWithin(instantOf(start), instantOf(end), repeat, instantOf(from), instantOf(till), local,
+                        errorText);
 }
 
-bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& repeat, QDateTime from,
-                                 QDateTime till, const LocalDateTime& localDateTime, QString* errorText)
+KyRepeatRules::Instant KyRepeatRules::instantOf(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid())
+        return Instant();
+    // Beyond the stored years only the date matters: the test refuses it.
+    if (dateTime.date().year() < 1 || dateTime.date().year() > 9999)
+        return { 0, dateTime.date(), dateTime.time() };
+    const QDateTime local = dateTime.toLocalTime();
+    return { dateTime.toMSecsSinceEpoch(), local.date(), local.time() };
+}
+
+bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const QString& repeat,
+                                 const Instant& from, const Instant& till, const LocalInstant& localInstant,
+                                 QString* errorText)
 {
     kySetErrorText(errorText, QString());
     if (repeat.size() < 3)
@@ -204,10 +220,10 @@ bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& 
     }
     // Dates are stored with four-digit years; stepping beyond them would
     // overflow the month and year counts.
-    for (const QDateTime& date : { start, end, from, till }) {
-        if (date.isValid() && (date.date().year() < 1 || date.date().year() > 9999)) {
+    for (const Instant* moment : { &start, &end, &from, &till }) {
+        if (moment->isValid() && (moment->date.year() < 1 || moment->date.year() > 9999)) {
             kySetErrorText(errorText, tr("The date %1 lies outside the years 1 to 9999.")
-                                    .arg(date.toString(Qt::ISODate)));
+                                    .arg(moment->date.toString(Qt::ISODate)));
             return false;
         }
     }
@@ -218,43 +234,41 @@ bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& 
         kySetErrorText(errorText, tr("The repeating task has no start date."));
         return false;
     }
-    start = start.toLocalTime();
-    QDateTime upper;
+    Instant upper;
     if (till.isValid() && end.isValid())
-        upper = till.toLocalTime().date() > end.toLocalTime().date() ? till : end;
+        upper = till.date > end.date ? till : end;
     else
         upper = till.isValid() ? till : end;
-    upper = upper.toLocalTime();
 
-    const auto inWindow = [&](const QDateTime& candidate) {
-        return candidate <= upper && (!from.isValid() || candidate >= from)
-            && (!till.isValid() || candidate <= till);
+    const auto inWindow = [&](qint64 candidate) {
+        return candidate <= upper.msecs && (!from.isValid() || candidate >= from.msecs)
+            && (!till.isValid() || candidate <= till.msecs);
     };
     // The start itself is the first occurrence.
-    if (start > upper)
+    if (start.msecs > upper.msecs)
         return false;
-    if (inWindow(start)) {
+    if (inWindow(start.msecs)) {
         kyDebug() << "KyRepeatRules::occursWithin" << "FOUND OCCURANCE!";
         return true;
     }
     // Every later occurrence lies after the start: with no lower bound nothing more can match.
-    if (!from.isValid() || (till.isValid() && start > till))
+    if (!from.isValid() || (till.isValid() && start.msecs > till.msecs))
         return false;
 
-    const QDate fromDate = from.toLocalTime().date();
-    const QDate startDate = start.date();
-    const QTime startTime = start.time();
+    const QDate fromDate = from.date;
+    const QDate startDate = start.date;
+    const QTime startTime = start.time;
     const int n = rule.interval;
 
     // Candidates come in time order, so the first one at or after the window start
     // decides. The stepping begins just before the window, however old the series.
     if (rule.kind == QLatin1Char('d')) {
         for (qint64 step = qMax<qint64>(1, startDate.daysTo(fromDate) / n - 1);; ++step) {
-            const QDateTime candidate = localDateTime(startDate.addDays(step * n), startTime);
-            if (candidate > upper)
+            const Instant candidate = localInstant(startDate.addDays(step * n), startTime);
+            if (candidate.msecs > upper.msecs)
                 return false;
-            if (candidate >= from)
-                return inWindow(candidate);
+            if (candidate.msecs >= from.msecs)
+                return inWindow(candidate.msecs);
         }
     }
 
@@ -266,7 +280,7 @@ bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& 
             return false;
         // Weeks begin on Sunday; the week n weeks after the start's week is the first scanned.
         const QDate firstSunday = startDate.addDays(-(startDate.dayOfWeek() % 7));
-        const QDate lastDate = (till.isValid() ? till : upper).toLocalTime().date();
+        const QDate lastDate = (till.isValid() ? till : upper).date;
         const qint64 weeks = firstSunday.daysTo(fromDate) / (7 * n);
         for (qint64 step = qMax<qint64>(1, weeks - 1);; ++step) {
             const QDate sunday = firstSunday.addDays(step * 7 * n);
@@ -306,19 +320,19 @@ bool KyRepeatRules::occursWithin(QDateTime start, QDateTime end, const QString& 
             date = rule.ordinal == 0 ? QDate(year, rule.month + 1, rule.dayOrWeekday + 1)
                                      : nthWeekdayOfMonth(year, rule.month + 1, rule.ordinal, rule.dayOrWeekday);
         }
-        if (!periodStart.isValid() || periodStart > upper.date())
+        if (!periodStart.isValid() || periodStart > upper.date)
             return false;
         if (!date.isValid())
             continue;
-        const QDateTime candidate = localDateTime(date, startTime);
+        const Instant candidate = localInstant(date, startTime);
         // A series has no occurrences before its start.
-        if (candidate < start)
+        if (candidate.msecs < start.msecs)
             continue;
-        if (candidate > upper)
+        if (candidate.msecs > upper.msecs)
             return false;
-        if (candidate >= from) {
+        if (candidate.msecs >= from.msecs) {
             kyDebug() << "KyRepeatRules::occursWithin" << "REPEATER INCREASED TO: " << step;
-            return inWindow(candidate);
+            return inWindow(candidate.msecs);
         }
     }
 }

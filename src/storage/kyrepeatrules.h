@@ -22,13 +22,22 @@ public:
     // (till invalid: no upper bound). end is the task's due date, may be invalid.
     static bool occursWithin(QDateTime start, QDateTime end, const QString& rule, QDateTime from,
                              QDateTime till, QString* errorText = nullptr);
-    // The local date-time of a wall time on a day, as KyStoredDates::localDateTime
-    // makes it.
-    using LocalDateTime = std::function<QDateTime(const QDate&, const QTime&)>;
-    // The same, with each candidate's local date-time made by localDateTime (a caller
-    // that tests many series may remember them).
-    static bool occursWithin(QDateTime start, QDateTime end, const QString& rule, QDateTime from,
-                             QDateTime till, const LocalDateTime& localDateTime, QString* errorText = nullptr);
+    // A moment as the test compares it: the instant, and its wall date and time in the
+    // local zone. Invalid without a date.
+    struct Instant
+    {
+        qint64 msecs = 0; // since the epoch
+        QDate date;
+        QTime time;
+        bool isValid() const { return date.isValid(); }
+    };
+    static Instant instantOf(const QDateTime& dateTime);
+    // The moment of a local wall time on a day, as KyStoredDates::localDateTime makes it.
+    using LocalInstant = std::function<Instant(const QDate&, const QTime&)>;
+    // The same test on moments, with each candidate made by localInstant: a caller that
+    // tests many series may remember the moments and so spare the zone look-ups.
+    static bool occursWithin(const Instant& start, const Instant& end, const QString& rule, const Instant& from,
+                             const Instant& till, const LocalInstant& localInstant, QString* errorText = nullptr);
 
     static QString weekdayName(int weekdayIndex); // 0 Sunday
     static QString monthName(int monthIndex);     // 0 January

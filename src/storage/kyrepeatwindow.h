@@ -1,15 +1,19 @@
 #ifndef KYREPEATWINDOW_H
 #define KYREPEATWINDOW_H
 
+#include "kyrepeatrules.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QPair>
 #include <QString>
 
 // Whether repeating series occur within one window, for the many series of one list
-// or count. Each local-time conversion reads the time zone again, and the series of a
-// list share their start times and candidate days, so the conversions are remembered
-// by what they were asked: the answers are those of KyRepeatRules::occursWithin.
+// or count. Qt reads the time zone again for every local-time conversion, which costs
+// more than the test itself; so the stored dates are read as instants and given their
+// local wall times from the C library's tables, and the candidates' moments, which the
+// series of a list share, are remembered by what they were asked. The answers are
+// those of KyRepeatRules::occursWithin.
 class KyRepeatWindow
 {
 public:
@@ -20,13 +24,13 @@ public:
     bool occurs(const QString& storedStart, const QString& storedDue, const QString& rule);
 
 private:
-    QDateTime read(const QString& stored);
-    QDateTime localDateTime(const QDate& date, const QTime& time);
+    KyRepeatRules::Instant read(const QString& stored);
+    KyRepeatRules::Instant localInstant(const QDate& date, const QTime& time);
 
-    QDateTime m_from;
-    QDateTime m_till;
-    QHash<QString, QDateTime> m_read;
-    QHash<QPair<qint64, int>, QDateTime> m_local;
+    KyRepeatRules::Instant m_from;
+    KyRepeatRules::Instant m_till;
+    QHash<QString, KyRepeatRules::Instant> m_read;
+    QHash<QPair<qint64, int>, KyRepeatRules::Instant> m_local;
 };
 
 #endif // KYREPEATWINDOW_H

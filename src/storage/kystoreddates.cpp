@@ -50,11 +50,12 @@ bool readUtcForm(const QString& stored, QDateTime* read)
     const QTime time(number(8, 2), number(10, 2), number(12, 2));
     if (!date.isValid() || !time.isValid())
         return false;
-    *read = QDateTime(date, time, Qt::UTC).toLocalTime();
+    *read = QDateTime(date, time, Qt::UTC);
     return true;
 }
 
-// Reads stored date text; an invalid result with an empty error is "no date".
+// Reads stored date text as an instant in UTC; an invalid result with an empty error
+// is "no date".
 QDateTime readStoredDate(const QString& stored, QString* errorText)
 {
     kySetErrorText(errorText, QString());
@@ -89,7 +90,7 @@ QDateTime readStoredDate(const QString& stored, QString* errorText)
         kySetErrorText(errorText, KyStoredDates::tr("The stored date \"%1\" does not hold a valid date and time.").arg(stored));
         return QDateTime();
     }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds).toLocalTime();
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
 // Replaces every unquoted run of exactly `from` letters `letter` by `to` of them.
@@ -228,12 +229,17 @@ QTime parseTypedTime(const QString& typed)
 
 QDateTime KyStoredDates::read(const QString& stored, QString* errorText)
 {
+    return readStoredDate(stored, errorText).toLocalTime();
+}
+
+QDateTime KyStoredDates::readUtc(const QString& stored, QString* errorText)
+{
     return readStoredDate(stored, errorText);
 }
 
 QString KyStoredDates::toLocaleText(const QString& stored, QString* errorText)
 {
-    const QDateTime local = readStoredDate(stored, errorText);
+    const QDateTime local = read(stored, errorText);
     if (!local.isValid())
         return QString();
     return QLocale().toString(local, QLocale::ShortFormat);
@@ -241,7 +247,7 @@ QString KyStoredDates::toLocaleText(const QString& stored, QString* errorText)
 
 QString KyStoredDates::toLocalWallTime(const QString& stored, QString* errorText)
 {
-    const QDateTime local = readStoredDate(stored, errorText);
+    const QDateTime local = read(stored, errorText);
     if (!local.isValid())
         return QString();
     return local.toString(kWallFormat);

@@ -15,6 +15,8 @@ class KyStoredDates
     Q_DECLARE_TR_FUNCTIONS(KyStoredDates)
 public:
     static QDateTime read(const QString& stored, QString* errorText = nullptr);
+    // The same instant in UTC, without a look at the local zone.
+    static QDateTime readUtc(const QString& stored, QString* errorText = nullptr);
     // In the locale's short date and time format.
     static QString toLocaleText(const QString& stored, QString* errorText = nullptr);
     // Local wall time "yyyy-MM-dd HH:mm:ss".

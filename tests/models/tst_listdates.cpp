@@ -1,5 +1,6 @@
 // TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata America/Havana Africa/Cairo
 #include "testdatabase.h"
+#include "clockchangedays.h"
 #include "fixturetree.h"
 #include "modelundertest.h"
 #include "testenvironment.h"
@@ -93,19 +94,7 @@ private slots:
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QDate>("today");
-        const QList<QPair<const char*, QDate>> days = {
-            { "winter day", QDate(2026, 12, 14) },
-            { "summer time starts in Europe", QDate(2026, 3, 29) },
-            { "summer time ends in Europe", QDate(2026, 10, 25) },
-            // In Havana on these two days midnight is skipped, then passed twice.
-            { "summer time starts in America", QDate(2026, 3, 8) },
-            { "summer time ends in America", QDate(2026, 11, 1) },
-            // Days whose midnight, or the hour before it, the clocks skip or pass twice.
-            { "Cairo: midnight skipped", QDate(2026, 4, 24) },
-            { "Cairo: the hour before midnight twice", QDate(2026, 10, 29) },
-            { "Cairo: the day after that hour", QDate(2026, 10, 30) },
-            { "Santiago: midnight skipped", QDate(2026, 9, 6) },
-        };
+        const QList<QPair<const char*, QDate>> days = ClockChangeDays::all();
         for (const QString& driver : TestDatabase::drivers()) {
             for (const auto& d : days)
                 QTest::newRow(qPrintable(driver + QLatin1String(", ") + QLatin1String(d.first))) << driver << d.second;

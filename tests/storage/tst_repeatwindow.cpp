@@ -1,0 +1,90 @@
+// TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata America/Havana Africa/Cairo America/Santiago
+#include <QDateTime>
+
+#include "clockchangedays.h"
+#include "storage/kydaybounds.h"
+#include "storage/kyrepeatrules.h"
+#include "storage/kyrepeatwindow.h"
+#include "storage/kystoreddates.h"
+#include "testenvironment.h"
+
+// A window tests many series at once and works out their local times itself; every
+// answer must be the one the single-series test gives, on the days the clocks change too.
+class TestRepeatWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A stored text for the instant `minutes` after local midnight of day, in one of
+    // the forms the database holds: UTC, a peer's offset, or no offset at all.
+    static QString stored(const QDate& day, int minutes, int form)
+    {
+        const QDateTime utc = QDateTime(day, QTime(0, 0)).toUTC().addSecs(qint64(minutes) * 60);
+        switch (form % 3) {
+        case 0:
+            return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+        case 1:
+            return utc.addSecs(-(5 * 3600 + 30 * 60)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss -0530"));
+        default:
+            return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+    }
+
+private slots:
+    void answersAsEachSeriesAlone_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QList<QPair<const char*, QDate>> days = ClockChangeDays::all();
+        days.append({ "Santiago: midnight twice", QDate(2026, 4, 5) });
+        for (const auto& d : days)
+            QTest::newRow(d.first) << d.second;
+    }
+
+    void answersAsEachSeriesAlone()
+    {
+        QFETCH(QDate, day);
+        const QStringList rules = { QStringLiteral("d01"), QStringLiteral("d02"), QStringLiteral("d07"),
+                                    QStringLiteral("w0100100100"), QStringLiteral("w0200000011"),
+                                    QStringLiteral("m0100013"), QStringLiteral("m0102003"),
+                                    QStringLiteral("y0100002014"), QStringLiteral("q01"), QString() };
+        // The day's segment, the week from the day before, and a window with no end.
+        const QList<QPair<QDateTime, QDateTime>> windows = {
+            { KyDayBounds::start(day), KyDayBounds::end(day).addMSecs(-1) },
+            { KyDayBounds::start(day.addDays(-1)), KyDayBounds::end(day.addDays(6)).addMSecs(-1) },
+            { KyDayBounds::start(day), QDateTime() },
+        };
+        int occurring = 0;
+        int tested = 0;
+        for (const auto& window : windows) {
+            KyRepeatWindow many(window.first, window.second);
+            // Starts every 20 minutes from three days before the day to the day after,
+            // a year back and beyond the years a plain conversion covers.
+            QStringList starts;
+            for (int minutes = -3 * 24 * 60; minutes <= 2 * 24 * 60; minutes += 20)
+                starts << stored(day, minutes, minutes / 20);
+            starts << stored(day.addYears(-1), 9 * 60, 0) << stored(QDate(1965, 7, 1), 9 * 60, 0)
+                   << stored(QDate(2040, 7, 1), 9 * 60, 1) << QStringLiteral("no date") << QString();
+            const QStringList dues = { QString(), stored(day, 12 * 60, 0), stored(day.addDays(-2), 0, 1) };
+            for (const QString& rule : rules) {
+                for (const QString& start : std::as_const(starts)) {
+                    for (const QString& due : dues) {
+                        const bool alone = KyRepeatRules::occursWithin(KyStoredDates::read(start),
+                                                                       KyStoredDates::read(due), rule,
+                                                                       window.first, window.second);
+                        QVERIFY2(many.occurs(start, due, rule) == alone,
+                                 qPrintable(QStringLiteral("%1 from %2 due %3 in %4 to %5")
+                                                .arg(rule, start, due, window.first.toString(Qt::ISODate),
+                                                     window.second.toString(Qt::ISODate))));
+                        occurring += alone ? 1 : 0;
+                        ++tested;
+                    }
+                }
+            }
+        }
+        // Both answers occur among the cases, so the comparison tells something.
+        QVERIFY(occurring > 0 && occurring < tested);
+    }
+};
+
+MERIVON_TEST_MAIN(TestRepeatWindow)
+#include "tst_repeatwindow.moc"
