@@ -297,7 +297,9 @@ private slots:
     void changesWhileLoading()
     {
         MERIVON_TEST_DATABASE(tdb);
-        QVERIFY(writeFixture(tdb.db()));
+        // Long enough that the rest of the list is still being read when its first
+        // screenful comes in, so the later batches wait to be taken.
+        QVERIFY(writeLongFixture(tdb.db(), 20000));
         const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
         ActionModel whole(tdb.db(), params);
         const QString lastUid = whole.index(whole.rowCount() - 1, ActionModel::ColUid).data().toString();
@@ -334,7 +336,9 @@ private slots:
     void writesWhileLoadingActOnRowsShown()
     {
         MERIVON_TEST_DATABASE(tdb);
-        QVERIFY(writeFixture(tdb.db()));
+        // Long enough that the rest of the list is still being read when its first
+        // screenful comes in, so the later batches wait to be taken.
+        QVERIFY(writeLongFixture(tdb.db(), 20000));
         const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
         ActionModel whole(tdb.db(), params);
         auto openUidAt = [&whole](int from, int step) {
