@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 
 #include <malloc.h>
 
@@ -31,6 +32,37 @@ struct StagedListLoad::Shared
     QString failure;
     StagedListLoad* receiver = nullptr;
     std::atomic<bool> dropped { false };
+
+    // What the reading thread hands the decorating threads, under mutex: the rows read
+    // and not yet taken, in chunks in the list's order, and how the reading ended.
+    QWaitCondition chunksWaiting;
+    std::deque<QList<Taskling*>> chunks;
+    qint64 unitsTaken = 0;
+    bool rowsRead = false;
+    bool readerOpened = false;
+    QString readFailure;
+    // Each project's name is read with the first rows that show it.
+    QSet<QString> projectsClaimed;
+    int decoratorsRunning = 0;
+    bool decoratorFailed = false;
+    // A decorating connection could not be opened: the reading stops.
+    std::atomic<bool> cannotDecorate { false };
+
+    // Under joinMutex: the decorated units that wait for those before them, and the
+    // batch they are joined into, handed on once it has its size.
+    QMutex joinMutex;
+    std::map<qint64, std::unique_ptr<Batch>> decorated;
+    qint64 nextToJoin = 0;
+    std::unique_ptr<Batch> joining;
+    qsizetype batchRows = TaskListLoader::FirstBatchRows;
+
+    ~Shared()
+    {
+        for (const QList<Taskling*>& chunk : chunks)
+            qDeleteAll(chunk);
+    }
+
+    bool halted() const { return dropped || cannotDecorate; }
 
     // Called with the mutex held, so the receiver cannot go meanwhile.
     void notify()
@@ -59,12 +91,23 @@ struct ConnectionSettings
     QString name;
 };
 
+// The batches grow from a screenful up to this many rows: large enough that a long
+// list takes few, small enough that taking one in never holds the window for long.
+constexpr qsizetype kBatchRowsAtMost = 65536;
+// Threads that read the decorations of the rows read, beside the one reading them.
+constexpr int kDecorators = 2;
+
+// The decorations of a long list look up every row's task in the link and attachment
+// tables, page after page: SQLite reads them straight from the file's pages mapped into
+// memory instead of a system call each. It holds the size to its own ceiling.
+constexpr qint64 kDecorationsMappedBytes = qint64(1) << 40;
+
 bool isSQLite(const QSqlDatabase& db)
 {
     return db.driverName() == QLatin1String("QSQLITE");
 }
 
-QSqlDatabase openConnection(const ConnectionSettings& settings, const QString& name)
+QSqlDatabase openConnection(const ConnectionSettings& settings, const QString& name, bool forDecorations = false)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, name);
     db.setDatabaseName(settings.database);
@@ -75,56 +118,42 @@ QSqlDatabase openConnection(const ConnectionSettings& settings, const QString& n
     db.setConnectOptions(settings.options);
     // A long list's sort goes through temporary files as on any connection: sorted
     // all in memory it takes twice the time.
-    if (db.open() && isSQLite(db))
+    if (db.open() && isSQLite(db)) {
         QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
+        if (forDecorations)
+            QSqlQuery(db).exec(QStringLiteral("pragma mmap_size = %1").arg(kDecorationsMappedBytes));
+    }
     return db;
 }
 
+// Steps the list's statements and makes the rows into nodes; each chunk goes on to
+// the decorating threads at once, so that the reading never waits for them.
 void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const ConnectionSettings& settings,
-              const TaskListParams& params)
+              const TaskListParams& params, const QString& name)
 {
-    static std::atomic<int> serial { 0 };
-    const QString name = QStringLiteral("%1-staged-list-%2").arg(settings.name).arg(++serial);
-    // The decorations of a batch are read while the list's statement is still being
-    // read, which a PostgreSQL connection cannot do beside it: they have their own.
-    const QString decorationsName = name + QStringLiteral("-decorations");
     bool opened = false;
     QString failure;
     {
         QSqlDatabase db = openConnection(settings, name);
-        QSqlDatabase decorationsDb = openConnection(settings, decorationsName);
-        opened = db.isOpen() && decorationsDb.isOpen();
-        if (opened && !shared->dropped) {
+        opened = db.isOpen();
+        if (opened && !shared->halted()) {
             // A list's first screenful and its rest are read by two statements: one
             // snapshot of the database joins them exactly, whatever is written meanwhile.
             const bool snapshot = db.transaction();
             if (snapshot && !isSQLite(db))
                 QSqlQuery(db).exec(QStringLiteral("set transaction isolation level repeatable read"));
             TaskListLoader loader(db);
-            // Each project's name is read with the first batch that shows it.
-            QSet<QString> projectsRead;
-            loader.stream(params, [&](QList<Taskling*>& rows) {
-                auto batch = std::make_unique<StagedListLoad::Batch>();
-                batch->rows.swap(rows);
-                if (shared->dropped)
+            loader.stream(params, [&shared](QList<Taskling*>& rows) {
+                QList<Taskling*> chunk;
+                chunk.swap(rows);
+                if (shared->halted()) {
+                    qDeleteAll(chunk);
                     return false;
-                QStringList tasks;
-                QStringList projects;
-                TaskTreeWalk::collectRowUIDs(batch->rows, &tasks, &projects);
-                QStringList unread;
-                for (const QString& project : std::as_const(projects)) {
-                    if (!projectsRead.contains(project)) {
-                        projectsRead.insert(project);
-                        unread << project;
-                    }
                 }
-                TaskRowDecorations decorations(decorationsDb);
-                decorations.load(tasks, unread);
-                batch->decorations.absorb(std::move(decorations));
                 QMutexLocker lock(&shared->mutex);
-                shared->batches.push_back(std::move(batch));
-                shared->notify();
-                return !shared->dropped;
+                shared->chunks.push_back(std::move(chunk));
+                shared->chunksWaiting.wakeOne();
+                return true;
             }, {}, true);
             failure = loader.failureText();
             if (snapshot)
@@ -132,10 +161,126 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const Conne
         }
     }
     QSqlDatabase::removeDatabase(name);
-    QSqlDatabase::removeDatabase(decorationsName);
     QMutexLocker lock(&shared->mutex);
-    shared->openFailed = !opened;
-    shared->failure = failure;
+    shared->readerOpened = opened;
+    shared->readFailure = failure;
+    shared->rowsRead = true;
+    shared->chunksWaiting.wakeAll();
+}
+
+// Hands the batch joined so far on to the model; joinMutex held.
+void handOn(StagedListLoad::Shared& shared)
+{
+    if (!shared.joining || shared.joining->rows.isEmpty())
+        return;
+    shared.batchRows = std::min(shared.batchRows * 2, kBatchRowsAtMost);
+    QMutexLocker lock(&shared.mutex);
+    shared.batches.push_back(std::move(shared.joining));
+    shared.notify();
+}
+
+// Joins a decorated unit, and those that waited for it, into the batches in the list's
+// order. The first batch is the first screenful, however few rows a search kept of it.
+void joinInOrder(StagedListLoad::Shared& shared, qint64 unit, std::unique_ptr<StagedListLoad::Batch> rows)
+{
+    QMutexLocker join(&shared.joinMutex);
+    shared.decorated.emplace(unit, std::move(rows));
+    for (auto next = shared.decorated.find(shared.nextToJoin); next != shared.decorated.end();
+         next = shared.decorated.find(shared.nextToJoin)) {
+        std::unique_ptr<StagedListLoad::Batch> taken = std::move(next->second);
+        shared.decorated.erase(next);
+        if (!shared.joining) {
+            shared.joining = std::move(taken);
+        } else {
+            shared.joining->rows.append(taken->rows);
+            taken->rows.clear();
+            shared.joining->decorations.absorb(std::move(taken->decorations));
+        }
+        if (shared.nextToJoin++ == 0 || shared.joining->rows.size() >= shared.batchRows)
+            handOn(shared);
+    }
+}
+
+// Rows taken to be decorated together, with their task uids and the projects no
+// earlier rows showed.
+struct Unit
+{
+    qint64 number = 0;
+    QList<Taskling*> rows;
+    QStringList tasks;
+    QStringList projects;
+};
+
+// Rows looked up together: in one sorted run each page of an index serves many.
+constexpr qsizetype kUnitRows = 16384;
+
+// Takes the rows that wait, up to about kUnitRows, the first screenful alone; false
+// when there are none and none will come.
+bool takeUnit(StagedListLoad::Shared& shared, Unit* unit)
+{
+    QMutexLocker lock(&shared.mutex);
+    while (shared.chunks.empty() && !shared.rowsRead && !shared.dropped)
+        shared.chunksWaiting.wait(&shared.mutex);
+    if (shared.chunks.empty() || shared.dropped)
+        return false;
+    unit->number = shared.unitsTaken++;
+    do {
+        unit->rows.append(shared.chunks.front());
+        shared.chunks.pop_front();
+    } while (unit->number > 0 && !shared.chunks.empty() && unit->rows.size() < kUnitRows);
+    QStringList projects;
+    TaskTreeWalk::collectRowUIDs(unit->rows, &unit->tasks, &projects);
+    for (const QString& project : std::as_const(projects)) {
+        if (!shared.projectsClaimed.contains(project)) {
+            shared.projectsClaimed.insert(project);
+            unit->projects << project;
+        }
+    }
+    return true;
+}
+
+// Reads the decorations of the rows read so far, on a connection of its own (a
+// PostgreSQL connection cannot run them beside the list's statement), while the
+// reading goes on. Several of these run side by side; the last to end ends the load.
+void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const ConnectionSettings& settings,
+                  const QString& name)
+{
+    bool opened = false;
+    {
+        QSqlDatabase db = openConnection(settings, name, true);
+        opened = db.isOpen();
+        if (!opened)
+            shared->cannotDecorate = true;
+        Unit unit;
+        while (takeUnit(*shared, &unit)) {
+            if (opened) {
+                auto rows = std::make_unique<StagedListLoad::Batch>();
+                TaskRowDecorations decorations(db);
+                decorations.add(unit.tasks, unit.projects);
+                rows->decorations.absorb(std::move(decorations));
+                rows->rows.swap(unit.rows);
+                joinInOrder(*shared, unit.number, std::move(rows));
+            } else {
+                qDeleteAll(unit.rows);
+            }
+            unit = Unit();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    QMutexLocker join(&shared->joinMutex);
+    {
+        QMutexLocker lock(&shared->mutex);
+        shared->decoratorFailed = shared->decoratorFailed || !opened;
+        if (--shared->decoratorsRunning > 0)
+            return;
+    }
+    // The last one: every unit is joined, the reading has ended (or the load was
+    // dropped, and then nobody waits for it).
+    if (!shared->dropped)
+        handOn(*shared);
+    QMutexLocker lock(&shared->mutex);
+    shared->openFailed = shared->decoratorFailed || !shared->readerOpened;
+    shared->failure = shared->readFailure;
     shared->read = true;
     shared->notify();
 }
@@ -183,8 +328,23 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
     settings.options = db.connectOptions();
     settings.port = db.port();
     settings.name = db.connectionName();
+    static std::atomic<int> serial { 0 };
+    const QString name = QStringLiteral("%1-staged-list-%2").arg(settings.name).arg(++serial);
+    m_shared->decoratorsRunning = kDecorators;
     std::shared_ptr<Shared> shared = m_shared;
-    QThreadPool::globalInstance()->start([shared, settings, params] { readList(shared, settings, params); });
+    // The reading thread starts the decorating ones: they wait for its rows, and must
+    // not hold pool threads it has not got yet. They get threads of their own however
+    // few the pool has, or the first screenful would wait for the whole list's reading.
+    QThreadPool::globalInstance()->start([shared, settings, params, name] {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        for (int decorator = 0; decorator < kDecorators; ++decorator) {
+            pool->reserveThread();
+            pool->startOnReservedThread([shared, settings, name, decorator] {
+                decorateRows(shared, settings, QStringLiteral("%1-decorations-%2").arg(name).arg(decorator));
+            });
+        }
+        readList(shared, settings, params, name);
+    });
 }
 
 StagedListLoad::~StagedListLoad()
@@ -192,6 +352,7 @@ StagedListLoad::~StagedListLoad()
     m_shared->dropped = true;
     QMutexLocker lock(&m_shared->mutex);
     m_shared->receiver = nullptr;
+    m_shared->chunksWaiting.wakeAll();
 }
 
 namespace {

@@ -17,9 +17,10 @@ class TaskRowDecorationTracker;
 
 // Reads a task list on a thread and a database connection of its own, so that a
 // long list never holds the window: the rows come in batches, the first one a
-// screenful, each with its decorations read beside it. progressed() tells the
-// object's thread that a batch waits or the reading ended. A load that is dropped
-// stops at its next batch; its thread ends by itself.
+// screenful, each with its decorations, which further threads, each on a connection
+// of its own, read for the rows read so far while the reading goes on.
+// progressed() tells the object's thread that a batch waits or the reading ended.
+// A load that is dropped stops at its next chunk of rows; its threads end by themselves.
 class StagedListLoad : public QObject
 {
     Q_OBJECT

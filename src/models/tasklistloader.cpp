@@ -168,9 +168,9 @@ public:
     void noteListed(const QString& uid) { m_listed.insert(uid); }
 
 private:
-    // Large enough that a long list takes few batches, small enough that adding one
-    // to the view never holds the window for long.
-    static constexpr int LastBatchRows = 65536;
+    // Small enough that a receiver working beside the reading (a staged load's
+    // decorations) is never far behind it, large enough that each costs little.
+    static constexpr int LastBatchRows = 8192;
     const Batches& m_deliver;
     QSet<QString> m_listed;
     const bool m_tracksListed;

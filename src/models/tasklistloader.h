@@ -33,9 +33,9 @@ public:
     // treeRoot yet.
     void load(const TaskListParams& params, Taskling* parentNode, Taskling* treeRoot) const;
     // The same rows handed over in batches as they are read: the first one as soon
-    // as a screenful is read, each next one larger, so a long list shows its top
-    // early and costs few batches. listed: uids shown already (repeating tasks are
-    // not listed twice). With screenfulApart a sorted list's first screenful is read by a
+    // as a screenful is read, each next one larger up to a few thousand rows, so a
+    // long list shows its top early and costs few batches. listed: uids shown already
+    // (repeating tasks are not listed twice). With screenfulApart a sorted list's first screenful is read by a
     // statement of its own, which keeps only the first rows of its sort instead of
     // sorting the whole list before its first row comes. False when deliver stopped.
     bool stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed = {},

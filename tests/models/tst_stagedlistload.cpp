@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QThreadPool>
 
 Q_DECLARE_METATYPE(TaskListParams)
@@ -71,6 +72,100 @@ bool writeFixture(QSqlDatabase db)
     return ok && db.commit();
 }
 
+// A task table long enough that its lists come in many chunks, whose decorations
+// several threads read at once: 2,500 projects, contexts named beyond ASCII on half of
+// the tasks in every role (some tasks in two), attachments, sub-tasks, completed tasks.
+bool writeLongFixture(QSqlDatabase db, int tasks)
+{
+    const QDateTime now = KyClock::currentDateTime();
+    bool ok = db.transaction();
+    QSqlQuery project(db);
+    ok = ok && project.prepare(QStringLiteral("insert into nuprojects (uid, name) values (?, ?)"));
+    for (int p = 0; ok && p < 2500; ++p) {
+        project.addBindValue(QStringLiteral("LP%1").arg(p));
+        project.addBindValue(QStringLiteral("Projekt \u00fcber %1").arg(p));
+        ok = project.exec();
+    }
+    const QStringList contexts { QStringLiteral("B\u00fcro"), QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("call"),
+                                 QStringLiteral("\u00c4rger"), QStringLiteral("Zuhause") };
+    for (int c = 0; ok && c < contexts.size(); ++c)
+        ok = TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
+                           { QStringLiteral("LC%1").arg(c), contexts.at(c) });
+    QSqlQuery task(db);
+    ok = ok && task.prepare(QStringLiteral(
+             "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, completed_dt, "
+             "deleted_flag, protectionlevel, created_dt) values (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"));
+    QSqlQuery link(db);
+    ok = ok && link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
+    QSqlQuery attachment(db);
+    ok = ok && attachment.prepare(QStringLiteral("insert into nuattachments (uid, itemuid, link) values (?, ?, ?)"));
+    const QVariant roles[] = { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("I"),
+                               QStringLiteral("C"), TestSql::nullText() };
+    int links = 0;
+    const auto addLink = [&](const QString& uid, int context, const QVariant& role) {
+        link.addBindValue(QStringLiteral("LL%1").arg(links++));
+        link.addBindValue(uid);
+        link.addBindValue(QStringLiteral("LC%1").arg(context));
+        link.addBindValue(role);
+        return link.exec();
+    };
+    for (int i = 0; ok && i < tasks; ++i) {
+        const QString uid = QStringLiteral("L%1").arg(i, 6, 10, QLatin1Char('0'));
+        task.addBindValue(uid);
+        task.addBindValue(QStringLiteral("T\u00e2che %1 %2").arg(i).arg(i % 3 == 0 ? QStringLiteral("\u65e5") : QString()));
+        task.addBindValue(QStringLiteral("LP%1").arg(i % 2500));
+        task.addBindValue(i % 17 == 5 ? QVariant(QStringLiteral("L%1").arg(i - 5, 6, 10, QLatin1Char('0')))
+                                      : TestSql::nullText());
+        task.addBindValue(i % 4);
+        task.addBindValue(i % 5 == 0 ? 1 : 0);
+        task.addBindValue(i % 10 == 0 ? TestSql::nullText()
+                                      : QVariant(stored(now.addSecs(qint64(i % 1201 - 600) * 3600))));
+        task.addBindValue(i % 7 == 0 ? QVariant(stored(now.addDays(-1))) : TestSql::nullText());
+        task.addBindValue(stored(now.addSecs(-i)));
+        ok = task.exec();
+        if (ok && i % 2 == 0)
+            ok = addLink(uid, (i / 2) % contexts.size(), roles[(i / 2) % 6]);
+        if (ok && i % 6 == 0)
+            ok = addLink(uid, (i / 6 + 2) % contexts.size(), roles[(i / 6 + 1) % 6]);
+        if (ok && i % 13 == 0) {
+            attachment.addBindValue(QStringLiteral("LA%1").arg(i));
+            attachment.addBindValue(uid);
+            attachment.addBindValue(QStringLiteral("https://example.org/%1").arg(i));
+            ok = attachment.exec();
+        }
+    }
+    return ok && db.commit();
+}
+
+// What a row paints beside its stored values.
+QString decorationsSeen(const QModelIndex& index)
+{
+    QStringList tokens;
+    for (const QStringList& token : index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>())
+        tokens << token.join(QLatin1Char('/'));
+    return QStringList { tokens.join(QLatin1Char(',')), index.data(ActionModel::AttachmentCountRole).toString(),
+                         index.data(ActionModel::ProjectNameRole).toString(),
+                         index.data(ActionModel::ShownProjectRole).toString() }
+        .join(QLatin1Char('|'));
+}
+
+// Notes each row below index (and index itself) whose decorations differ from those of
+// the same task's row in whole.
+void noteUndecorated(const ActionModel& whole, const QModelIndex& index, QStringList* wrong)
+{
+    QList<QModelIndex> pending { index };
+    while (!pending.isEmpty()) {
+        const QModelIndex row = pending.takeLast();
+        const QString uid = row.siblingAtColumn(ActionModel::ColUid).data().toString();
+        const QString seen = decorationsSeen(row);
+        const QString expected = decorationsSeen(whole.indexForUID(uid));
+        if (seen != expected)
+            *wrong << QStringLiteral("%1: %2 instead of %3").arg(uid, seen, expected);
+        for (int child = 0; child < row.model()->rowCount(row); ++child)
+            pending << row.model()->index(child, 0, row);
+    }
+}
+
 // Every row as the user sees it: its place in the tree, its stored values and what it
 // paints beside them.
 QString rowsSeen(const ActionModel& model)
@@ -83,12 +178,7 @@ QString rowsSeen(const ActionModel& model)
             QStringList fields;
             for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
                 fields << model.index(index.row(), column, index.parent()).data().toString();
-            QStringList tokens;
-            for (const QStringList& token : index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>())
-                tokens << token.join(QLatin1Char('/'));
-            fields << tokens.join(QLatin1Char(',')) << index.data(ActionModel::AttachmentCountRole).toString()
-                   << index.data(ActionModel::ProjectNameRole).toString()
-                   << index.data(ActionModel::ShownProjectRole).toString();
+            fields << decorationsSeen(index);
             lines << QString(depth * 2, QLatin1Char(' ')) + fields.join(QLatin1Char('|'));
         }
         for (int row = model.rowCount(index) - 1; row >= 0; --row)
@@ -174,13 +264,19 @@ private slots:
         QVERIFY(staged.isLoading());
         QCOMPARE(staged.rowCount(), 0);
         QList<int> batches;
+        // Each batch comes in with the decorations of its rows, not with a later one.
+        QStringList undecorated;
         connect(&staged, &QAbstractItemModel::rowsInserted, this,
-                [&batches](const QModelIndex& parent, int first, int last) {
-                    if (!parent.isValid())
-                        batches << last - first + 1;
+                [&](const QModelIndex& parent, int first, int last) {
+                    if (parent.isValid())
+                        return;
+                    batches << last - first + 1;
+                    for (int row = first; row <= last; ++row)
+                        noteUndecorated(whole, staged.index(row, 0), &undecorated);
                 });
         QVERIFY(waitUntilLoaded(staged));
 
+        QVERIFY2(undecorated.isEmpty(), qPrintable(undecorated.mid(0, 5).join(QLatin1Char('\n'))));
         QCOMPARE(rowsSeen(staged), rowsSeen(whole));
         QCOMPARE(staged.rowCount(), whole.rowCount());
         QVERIFY(staged.loadFailureText().isEmpty());
@@ -201,7 +297,9 @@ private slots:
     void changesWhileLoading()
     {
         MERIVON_TEST_DATABASE(tdb);
-        QVERIFY(writeFixture(tdb.db()));
+        // Long enough that the rest of the list is still being read when its first
+        // screenful comes in, so the later batches wait to be taken.
+        QVERIFY(writeLongFixture(tdb.db(), 20000));
         const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
         ActionModel whole(tdb.db(), params);
         const QString lastUid = whole.index(whole.rowCount() - 1, ActionModel::ColUid).data().toString();
@@ -238,7 +336,9 @@ private slots:
     void writesWhileLoadingActOnRowsShown()
     {
         MERIVON_TEST_DATABASE(tdb);
-        QVERIFY(writeFixture(tdb.db()));
+        // Long enough that the rest of the list is still being read when its first
+        // screenful comes in, so the later batches wait to be taken.
+        QVERIFY(writeLongFixture(tdb.db(), 20000));
         const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
         ActionModel whole(tdb.db(), params);
         auto openUidAt = [&whole](int from, int step) {
@@ -275,6 +375,53 @@ private slots:
         staged.finishLoading();
         QCOMPARE(staged.indexForUID(comingUid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString(),
                  completedText(comingUid));
+    }
+
+    // A list of tens of thousands of rows, whose decorations several threads read at
+    // once while the rows are still being read, comes in the order of the whole load,
+    // each batch with the decorations of its rows (names beyond ASCII, NULL roles, a
+    // task in two contexts), in batches that grow from a screenful.
+    void longListInOrderWithDecorations_data() { TestDatabase::addDriverColumn(); }
+    void longListInOrderWithDecorations()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongFixture(tdb.db(), 40000));
+        const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
+        ActionModel whole(tdb.db(), params);
+        QCOMPARE(whole.rowCount(), 40000);
+
+        ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+        QList<int> batches;
+        QStringList undecorated;
+        connect(&staged, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex& parent, int first, int last) {
+                    batches << last - first + 1;
+                    for (int row = first; row <= last; ++row)
+                        noteUndecorated(whole, staged.index(row, 0, parent), &undecorated);
+                });
+        QVERIFY(waitUntilLoaded(staged));
+
+        QVERIFY2(undecorated.isEmpty(), qPrintable(undecorated.mid(0, 5).join(QLatin1Char('\n'))));
+        QCOMPARE(rowsSeen(staged), rowsSeen(whole));
+        QVERIFY(staged.loadFailureText().isEmpty());
+        QCOMPARE(batches.first(), TaskListLoader::FirstBatchRows);
+        QVERIFY2(batches.size() >= 3, qPrintable(QString::number(batches.size())));
+    }
+
+    // A list statement that fails ends the load with the database's reason and no
+    // rows, not as an empty list.
+    void failedReadIsReported_data() { TestDatabase::addDriverColumn(); }
+    void failedReadIsReported()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeFixture(tdb.db()));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("alter table nuitems rename to nuitems_away")));
+        ActionModel staged(tdb.db(), listParams(QString(KyListIds::ReviewEverything)), ActionModel::Loading::InStages);
+        QVERIFY(staged.isLoading());
+        QVERIFY(waitUntilLoaded(staged));
+        QCOMPARE(staged.rowCount(), 0);
+        QVERIFY2(staged.loadFailureText().contains(QStringLiteral("nuitems")), qPrintable(staged.loadFailureText()));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("alter table nuitems_away rename to nuitems")));
     }
 
     // A model made while its connection holds an open transaction reads at once:
