@@ -356,7 +356,7 @@ void TestKyScopeBar::manyFiltersFollowTheWidth_data()
 
     QTest::newRow("added and shown wide") << 900 << 900;
     QTest::newRow("added narrow, shown wide") << 300 << 900;
-    QTest::newRow("added wide, shown narrow") << 900 << 400;
+    QTest::newRow("added wide, shown narrow") << 900 << 500;
 }
 
 // A list of a great many projects: the bar shows those that fit, each where its text
