@@ -30,7 +30,8 @@ public:
     int filterSegmentWithID(const QString& id) const;
     QStringList filterSegmentTitles() const { return m_filterTitles; }
     QStringList filterSegmentIDs() const { return m_filterIds; }
-    // Where a segment lies in the bar; an empty rectangle for an index outside.
+    // Where a segment lies in the bar; an empty rectangle for an index outside, and for
+    // a filter past the first one the bar's width cannot show (it is in the menu).
     QRect selectionSegmentRect(int index) const { return m_selectionRects.value(index); }
     QRect filterSegmentRect(int index) const;
 
