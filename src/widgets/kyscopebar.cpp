@@ -55,22 +55,14 @@ void KyScopeBar::removeAllSelectionSegments()
 void KyScopeBar::addFilterSegment(const QString& title, const QString& id)
 {
     // A label set since the last layout moves everything.
-    const bool laidOut = m_selectionTitles.size() == m_selectionRects.size()
-        && m_filterTitles.size() == m_filterRects.size() && m_separatorX >= 0
+    const bool laidOut = m_selectionTitles.size() == m_selectionRects.size() && m_separatorX >= 0
         && m_laidOutLabel == m_selectionLabel;
     m_filterTitles << title;
     m_filterIds << id;
-    if (!laidOut) {
+    if (laidOut)
+        measureShownFilters();
+    else
         layout();
-        return;
-    }
-    // Only the new segment needs a place: a list of a thousand projects must not
-    // measure every title a thousand times.
-    const float x = m_filterRects.isEmpty() ? m_separatorX + Gap : float(m_filterRects.last().right() + Gap);
-    const QRect rect = textRect(title, int(std::trunc(x)));
-    m_filterRects << rect;
-    if (rect.right() < width() - MarkerWidth)
-        m_lastVisibleFilter = m_filterRects.size() - 1;
 }
 
 void KyScopeBar::removeAllFilterSegments()
@@ -133,21 +125,38 @@ void KyScopeBar::layout()
     }
 
     m_separatorX = x;
-    x += Gap;
-
     m_filterRects.clear();
-    for (const QString& title : std::as_const(m_filterTitles)) {
-        const QRect rect = textRect(title, int(std::trunc(x)));
-        m_filterRects << rect;
-        x = rect.right() + Gap;
-    }
-    m_lastVisibleFilter = lastVisibleFilterForWidth();
+    m_lastVisibleFilter = -1;
+    measureShownFilters();
 }
 
 void KyScopeBar::layoutIfNeeded()
 {
-    if (m_selectionTitles.size() != m_selectionRects.size() || m_filterTitles.size() != m_filterRects.size())
+    if (m_selectionTitles.size() != m_selectionRects.size())
         layout();
+    else
+        measureShownFilters();
+}
+
+// Only the filters the bar's width shows get a place, and the first one past them
+// (it tells that the marker is due); the others are offered by title in the marker's
+// menu. A list of ten thousand projects then measures a few titles, not every one.
+void KyScopeBar::measureShownFilters() const
+{
+    const int room = width() - MarkerWidth;
+    while (m_filterRects.size() < m_filterTitles.size()
+           && (m_filterRects.isEmpty() || m_filterRects.last().right() < room)) {
+        const float x = m_filterRects.isEmpty() ? m_separatorX + Gap : float(m_filterRects.last().right() + Gap);
+        m_filterRects << textRect(m_filterTitles.at(m_filterRects.size()), int(std::trunc(x)));
+        if (m_filterRects.last().right() < room)
+            m_lastVisibleFilter = m_filterRects.size() - 1;
+    }
+}
+
+QRect KyScopeBar::filterSegmentRect(int index) const
+{
+    measureShownFilters();
+    return m_filterRects.value(index);
 }
 
 int KyScopeBar::lastVisibleFilterForWidth() const

@@ -30,9 +30,10 @@ public:
     int filterSegmentWithID(const QString& id) const;
     QStringList filterSegmentTitles() const { return m_filterTitles; }
     QStringList filterSegmentIDs() const { return m_filterIds; }
-    // Where a segment lies in the bar; an empty rectangle for an index outside.
+    // Where a segment lies in the bar; an empty rectangle for an index outside, and for
+    // a filter past the first one the bar's width cannot show (it is in the menu).
     QRect selectionSegmentRect(int index) const { return m_selectionRects.value(index); }
-    QRect filterSegmentRect(int index) const { return m_filterRects.value(index); }
+    QRect filterSegmentRect(int index) const;
 
     QSize minimumSizeHint() const override;
 
@@ -61,6 +62,7 @@ protected:
 private:
     QRect textRect(const QString& text, int x) const;
     void layoutIfNeeded();
+    void measureShownFilters() const;
     int lastVisibleFilterForWidth() const;
 
     QString m_selectionLabel;
@@ -76,11 +78,12 @@ private:
     int m_pressedSelection = -1;
     QStringList m_filterTitles;
     QStringList m_filterIds;
-    QList<QRect> m_filterRects;
+    // The places of the first filters, as far as the bar shows them.
+    mutable QList<QRect> m_filterRects;
     int m_selectedFilter = -1;
     int m_hoveredFilter = -1;
     int m_pressedFilter = -1;
-    int m_lastVisibleFilter = -1;
+    mutable int m_lastVisibleFilter = -1;
     bool m_markerPressed = false;
 };
 

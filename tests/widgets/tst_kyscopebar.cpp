@@ -56,21 +56,27 @@ const QStringList Filters{QStringLiteral("All"), QStringLiteral("Garden"), QStri
                           QStringLiteral("Office move"), QStringLiteral("Taxes")};
 
 // The task list's scope bar: "Scope:", Projects / Contexts, then project filters.
+const QStringList FilterIds{QStringLiteral("INTERNAL DISPLAY ALL"), QStringLiteral("p-garden"),
+                            QStringLiteral("p-renovation"), QStringLiteral("p-office"), QStringLiteral("p-taxes")};
+
+// The task list's scope bar: "Scope:", Projects / Contexts, then project filters,
+// added while the bar is addedAtWidth wide (-1: as made), then made width wide.
 struct Bar
 {
     KyScopeBar bar;
     ExpectedLayout layout;
-    explicit Bar(int width = 900)
+    explicit Bar(int width = 900, const QStringList& filters = Filters, const QStringList& ids = FilterIds,
+                 int addedAtWidth = -1)
     {
+        if (addedAtWidth > 0)
+            bar.resize(addedAtWidth, 24);
         bar.setSelectionLabel(QStringLiteral("Scope:"));
         bar.addSelectionSegment(Selections.at(0), QStringLiteral("INTERNAL PROJECTS"));
         bar.addSelectionSegment(Selections.at(1), QStringLiteral("INTERNAL CONTEXTS"));
-        const QStringList ids{QStringLiteral("INTERNAL DISPLAY ALL"), QStringLiteral("p-garden"),
-                              QStringLiteral("p-renovation"), QStringLiteral("p-office"), QStringLiteral("p-taxes")};
-        for (int i = 0; i < Filters.size(); ++i)
-            bar.addFilterSegment(Filters.at(i), ids.at(i));
+        for (int i = 0; i < filters.size(); ++i)
+            bar.addFilterSegment(filters.at(i), ids.at(i));
         bar.resize(width, 24);
-        layout = expectedLayout(QStringLiteral("Scope:"), Selections, Filters);
+        layout = expectedLayout(QStringLiteral("Scope:"), Selections, filters);
     }
     void press(const QPoint& pos) { QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, pos); }
     void click(const QPoint& pos) { QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, pos); }
@@ -97,6 +103,8 @@ private slots:
     void paintsGroundPillsAndSeparator();
     void hiddenFiltersGoIntoTheMenu_data();
     void hiddenFiltersGoIntoTheMenu();
+    void manyFiltersFollowTheWidth_data();
+    void manyFiltersFollowTheWidth();
     void labelIsMeasuredAtTheNextLayout();
     void removingSegmentsKeepsTheSelection();
 
@@ -339,6 +347,50 @@ void TestKyScopeBar::hiddenFiltersGoIntoTheMenu()
     QCOMPARE(titles, expectedTitles);
     QCOMPARE(bar.bar.selectedFilterSegment(), expectedFilter);
     QCOMPARE(filter.count(), expectedSignals);
+}
+
+void TestKyScopeBar::manyFiltersFollowTheWidth_data()
+{
+    QTest::addColumn<int>("addedAtWidth");
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("added and shown wide") << 900 << 900;
+    QTest::newRow("added narrow, shown wide") << 300 << 900;
+    QTest::newRow("added wide, shown narrow") << 900 << 500;
+}
+
+// A list of a great many projects: the bar shows those that fit, each where its text
+// puts it also after the bar changed its width, and offers all the others in order in
+// the marker's menu.
+void TestKyScopeBar::manyFiltersFollowTheWidth()
+{
+    QFETCH(int, addedAtWidth);
+    QFETCH(int, width);
+
+    QStringList titles{QStringLiteral("All")};
+    QStringList ids{QStringLiteral("INTERNAL DISPLAY ALL")};
+    for (int i = 0; i < 2000; ++i) {
+        titles << QStringLiteral("Project %1").arg(i);
+        ids << QStringLiteral("p-%1").arg(i);
+    }
+    Bar bar(width, titles, ids, addedAtWidth);
+    bar.bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.bar));
+
+    int shown = 0;
+    while (bar.layout.filters.at(shown).right() < width - 21)
+        ++shown;
+    QVERIFY(shown > 1);
+    for (int i = 0; i <= shown; ++i)
+        QCOMPARE(bar.bar.filterSegmentRect(i), bar.layout.filters.at(i));
+
+    bar.click(bar.layout.filters.at(shown - 1).center());
+    QCOMPARE(bar.bar.selectedFilterID(), ids.at(shown - 1));
+
+    const QStringList offered = openMenuAndChoose(bar, titles.last());
+    QCOMPARE(offered, titles.mid(shown));
+    QCOMPARE(bar.bar.selectedFilterID(), ids.last());
+    QCOMPARE(bar.bar.filterSegmentTitles(), titles);
 }
 
 void TestKyScopeBar::labelIsMeasuredAtTheNextLayout()
