@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -61,15 +62,23 @@ public:
     {
     }
 
-    // A fresh load of the shown list, as the user's next visit to it makes one; the
-    // list it replaces is let go before the command.
+    // A fresh load of the shown list, as the user's next visit to it makes one, run
+    // until the whole list is in (a long list comes in stages); the list it replaces
+    // is let go before the command.
     void reload()
     {
         m_pane->reloadWithFilterApplied(true);
-        QCoreApplication::processEvents();
+        waitForWholeList();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_tree->viewport()->repaint();
         QCoreApplication::processEvents();
+    }
+
+    void waitForWholeList()
+    {
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (m_pane->actionModel()->isLoading());
     }
 
     // The command, then what the event loop still has to do, then a paint of the list.
@@ -98,7 +107,9 @@ public:
                 return index;
             }
         }
-        return QModelIndex();
+        out << "no open row without open sub-tasks from row " << 500 + 37 * n << " of " << model->rowCount()
+            << Qt::endl;
+        std::exit(1);
     }
 
     // A left click on the list as the window system delivers it.
@@ -306,11 +317,12 @@ int main(int argc, char** argv)
     window.show();
     QCoreApplication::processEvents();
     window.action("goReviewEverything")->trigger();
-    QCoreApplication::processEvents();
     QApplication::setActiveWindow(&window);
     Bench bench(db, window);
+    bench.waitForWholeList();
 
     QStringList figures;
+    QStringList wrong;
     for (bool statistics : plannerStatisticsStates()) {
         if (!setPlannerStatistics(db, statistics, out))
             return 1;
@@ -337,6 +349,8 @@ int main(int argc, char** argv)
                        .arg(slowest / 1e6, 8, 'f', 1)
                        .arg(median(f.first) / read, 7, 'f', 3)
                        .arg(QStringLiteral("%1/%2").arg(f.right).arg(f.runs), 7);
+            if (f.right != f.runs)
+                wrong << QStringLiteral("%1, %2").arg(f.name, plannerStatisticsLabel(statistics));
             figures << figureLine(QStringLiteral("%1, %2 tasks, %3").arg(f.name).arg(taskCount)
                                       .arg(plannerStatisticsLabel(statistics)),
                                   median(f.first) / read, 0.1);
@@ -345,7 +359,10 @@ int main(int argc, char** argv)
     out << "\n";
     for (const QString& figure : std::as_const(figures))
         out << figure;
+    if (!wrong.isEmpty())
+        out << "\nWRONG RESULT (row or counts not as stored after the command): " << wrong.join(QStringLiteral("; "))
+            << Qt::endl;
     out.flush();
     window.close();
-    return 0;
+    return wrong.isEmpty() ? 0 : 2;
 }
