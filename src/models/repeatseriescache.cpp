@@ -27,7 +27,7 @@ QSet<QString> RepeatSeriesCache::occurring(const QSqlDatabase& db, const TaskLis
 {
     const QString key = windowKey(db, counted);
     auto found = m_windows.find(key);
-    if (found != m_windows.end() && found->changed.size() <= TasksReadAgain) {
+    if (found != m_windows.end()) {
         if (!found->changed.isEmpty()) {
             const QStringList tasks(found->changed.cbegin(), found->changed.cend());
             bool ok = false;
@@ -49,8 +49,6 @@ QSet<QString> RepeatSeriesCache::occurring(const QSqlDatabase& db, const TaskLis
     bool ok = false;
     Window window;
     window.occurring = read(QStringList(), &ok);
-    if (found != m_windows.end())
-        m_windows.erase(found);
     if (ok) {
         if (m_windows.size() >= kWindowsKept)
             m_windows.clear();
@@ -80,7 +78,12 @@ void RepeatSeriesCache::noteChanges(const KyChangeBatch& batch)
         }
         tasks.insert(change.uid);
     }
-    for (Window& window : m_windows) {
-        window.changed.unite(tasks);
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+        it->changed.unite(tasks);
+        // Read whole next time anyway: what changed need not be kept.
+        if (it->changed.size() > TasksReadAgain)
+            it = m_windows.erase(it);
+        else
+            ++it;
     }
 }
