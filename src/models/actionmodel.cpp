@@ -689,6 +689,16 @@ bool ActionModel::refreshTask(const QString& taskUID, const QList<Taskling*>& no
     return true;
 }
 
+// The rows' index finds a task without a walk over the list; a task with several
+// rows gives the first in the list's order.
+QModelIndex ActionModel::indexForUID(QString uid) const
+{
+    const QList<Taskling*> rows = m_rowIndex->rowsOf(uid);
+    if (rows.size() > 1)
+        return parseIndexForUID(m_rootItem, uid);
+    return rows.isEmpty() ? QModelIndex() : indexForNode(rows.first());
+}
+
 void ActionModel::followChanges(const KyChangeBatch& batch)
 {
     const QStringList tasks = batch.tasks();

@@ -89,7 +89,7 @@ public:
     void reloadItems();
     void reload();
     void reloadIndex(const QModelIndex& index);
-    QModelIndex indexForUID(QString uid) const { return parseIndexForUID(m_rootItem, uid); }
+    QModelIndex indexForUID(QString uid) const;
     QModelIndex parseIndexForUID(Taskling* node, QString uid) const
     {
         return indexForNode(TaskTreeWalk::firstWithUID(node, uid));

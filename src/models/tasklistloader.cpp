@@ -1,6 +1,7 @@
 #include "models/tasklistloader.h"
 
 #include "models/actionmodel.h"
+#include "models/repeatseriescache.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistkind.h"
 #include "models/taskling.h"
@@ -369,7 +370,7 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
     return true;
 }
 
-int TaskListLoader::count(const TaskListParams& params) const
+int TaskListLoader::count(const TaskListParams& params, RepeatSeriesCache* series) const
 {
     TaskListParams counted = params;
     counted.completedFilter = TaskListParams::OpenTasks;
@@ -418,25 +419,47 @@ int TaskListLoader::count(const TaskListParams& params) const
     if (!repeats)
         return count;
 
+    bool ok = false;
+    const QSet<QString> occurring = series
+        ? series->occurring(m_db, counted,
+                            [this, &counted](const QStringList& onlyTasks, bool* readOk) {
+                                return occurringSeries(counted, onlyTasks, readOk);
+                            })
+        : occurringSeries(counted, QStringList(), &ok);
+    // The list shows a repeating task it holds already once, not again as a repeat.
+    int listed = 0;
+    for (const QString& uid : occurring)
+        listed += listedTasks.contains(uid) ? 1 : 0;
+    return count + int(occurring.size()) - listed;
+}
+
+QSet<QString> TaskListLoader::occurringSeries(const TaskListParams& counted, const QStringList& onlyTasks,
+                                              bool* ok) const
+{
     const TaskListStatement st = TaskListComposer::repeatSeriesStatement(counted.windowStart, counted.windowEnd,
                                                                          counted.protectionLevel);
     kyDebug() << QVariant(st.sql);
-    KySqlRows rows = runner.select(st.sql, st.values);
-    traceFailure(rows);
+    KySqlRunner runner(m_db);
     QSet<QString> seen;
-    QStringList occurring;
+    QSet<QString> occurring;
     KyRepeatWindow window(counted.windowStart, counted.windowLastInstant());
-    while (rows.next()) {
-        const QString uid = rows.value(0).toString();
-        if (seen.contains(uid))
-            continue;
-        seen.insert(uid);
-        if (window.occurs(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString()))
-            occurring << uid;
+    const auto take = [&](KySqlRows& rows) {
+        traceFailure(rows);
+        while (rows.next()) {
+            const QString uid = rows.value(0).toString();
+            if (seen.contains(uid))
+                continue;
+            seen.insert(uid);
+            if (window.occurs(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString()))
+                occurring.insert(uid);
+        }
+        return rows.ok();
+    };
+    if (onlyTasks.isEmpty()) {
+        KySqlRows rows = runner.select(st.sql, st.values);
+        *ok = take(rows);
+    } else {
+        *ok = KySqlInList(runner, st.sql + QStringLiteral(" and uid in (%1)"), st.values).select(onlyTasks, take);
     }
-    // The list shows a repeating task it holds already once, not again as a repeat.
-    int listed = 0;
-    for (const QString& uid : std::as_const(occurring))
-        listed += listedTasks.contains(uid) ? 1 : 0;
-    return count + int(occurring.size()) - listed;
+    return occurring;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class KySqlRows;
+class RepeatSeriesCache;
 class Taskling;
 
 // Reads a task list into Taskling nodes and counts the open tasks of a list. Every
@@ -44,7 +45,9 @@ public:
     static constexpr int FirstBatchRows = 100;
     // The open tasks the list shows at params.protectionLevel, each once, whatever its
     // completed filter, structure and scope: the date bar's and the badge's numbers.
-    int count(const TaskListParams& params) const;
+    // With series, the repeating tasks that occur in a review window are taken from it,
+    // which reads again only the tasks changed since it last answered.
+    int count(const TaskListParams& params, RepeatSeriesCache* series = nullptr) const;
 
     // Does the list nest sub-tasks under their parents?
     static bool nestsSubtasks(const TaskListParams& params);
@@ -72,6 +75,9 @@ private:
                   int passOver = 0) const;
     bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
+    // The open repeating tasks that occur in the counted list's window; with onlyTasks,
+    // among those tasks alone. ok false when the statement failed.
+    QSet<QString> occurringSeries(const TaskListParams& counted, const QStringList& onlyTasks, bool* ok) const;
 
     QSqlDatabase m_db;
     mutable QString m_failureText;

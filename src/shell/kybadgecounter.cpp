@@ -3,6 +3,7 @@
 #include "models/actionmodel.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/tasklistloader.h"
 #include "models/tasklistcomposer.h"
 #include "platform/kyappbadge.h"
 #include "shell/mainwindow.h"
@@ -21,11 +22,17 @@ KyBadgeCounter::KyBadgeCounter(MainWindow* window)
     // After the models have followed a change, so the Inbox row's count is fresh.
     connect(KyChangeFeed::instance(), &KyChangeFeed::settled, this, [this](const KyChangeBatch& batch) {
         if (batch.touchesCounts(&TaskListComposer::selectsBy))
-            updateAppBadge();
+            countBadge();
     });
 }
 
 void KyBadgeCounter::updateAppBadge()
+{
+    m_series.clear();
+    countBadge();
+}
+
+void KyBadgeCounter::countBadge()
 {
     KyAppBadge* badge = m_window->appBadge();
     QSettings settings;
@@ -46,7 +53,7 @@ void KyBadgeCounter::updateAppBadge()
             ReviewSegmentWindows::applyDayWindow(&review, today);
         else
             review.windowEnd = KyDayBounds::start(today);
-        badge->setBadgeNumber(model->getCountForModel(review));
+        badge->setBadgeNumber(TaskListLoader(model->connection()).count(review, &m_series));
         return;
     }
     if (kind == 3) {

@@ -1,6 +1,8 @@
 #ifndef KYBADGECOUNTER_H
 #define KYBADGECOUNTER_H
 
+#include "models/repeatseriescache.h"
+
 #include <QObject>
 
 class MainWindow;
@@ -14,10 +16,15 @@ public:
     explicit KyBadgeCounter(MainWindow* window);
 
 public slots:
+    // Counts afresh, reading every repeating task again.
     void updateAppBadge();
 
 private:
+    void countBadge();
+
     MainWindow* m_window;
+    // Follows the change feed, so a recount after a command reads only its tasks' series.
+    RepeatSeriesCache m_series;
 };
 
 #endif // KYBADGECOUNTER_H

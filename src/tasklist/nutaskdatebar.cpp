@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistkind.h"
+#include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
@@ -94,7 +95,7 @@ bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list
         if (!badge)
             continue;
         ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
-        const int tasks = model->getCountForModel(counted);
+        const int tasks = TaskListLoader(model->connection()).count(counted, &m_series);
         m_control->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
     }
     return true;

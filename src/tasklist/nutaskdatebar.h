@@ -1,6 +1,8 @@
 #ifndef NUTASKDATEBAR_H
 #define NUTASKDATEBAR_H
 
+#include "models/repeatseriescache.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QWidget>
@@ -43,6 +45,8 @@ public:
 private:
     KyDateSegmentControl* m_control = nullptr;
     QHBoxLayout* m_row = nullptr;
+    // The segments' repeating tasks, read again after a change only for the tasks it touched.
+    RepeatSeriesCache m_series;
 };
 
 #endif // NUTASKDATEBAR_H

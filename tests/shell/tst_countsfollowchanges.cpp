@@ -10,14 +10,17 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/tasklistloader.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "platform/kyappbadge.h"
 #include "shell/mainwindow.h"
 #include "storage/kyclock.h"
+#include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskreviewbars.h"
+#include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydragpayload.h"
 #include "widgets/kysegmentcontrol.h"
@@ -237,6 +240,69 @@ private slots:
         QVERIFY(!TestSql::value(tdb.db(), "select review_dt from nuitems where uid='K2'").isNull());
         QCOMPARE(badge(window), QStringLiteral("2"));
         QVERIFY(todayBadgeShows(window, 2));
+    }
+
+    // The badge's count of today keeps the repeating tasks it read before and reads
+    // again those a change touched: after each change of a series, one after another,
+    // it shows what a count read afresh says.
+    void theBadgeFollowsChangesOfRepeatingTasks_data() { TestDatabase::addDriverColumn(); }
+    void theBadgeFollowsChangesOfRepeatingTasks()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kFixture) + QStringLiteral(R"(
+project Chores  uid=pC
+  task Water plants  uid=R1  start=2026-12-10T08:00  repeat=d01
+  task Feed the cat  uid=R2  start=2026-12-14T07:00  repeat=d02
+  task Bins  uid=R3  start=2026-12-15T07:00  repeat=d02
+)"));
+        QSettings().setValue(QStringLiteral("appIconBadge"), 1);
+        MainWindow window;
+        window.resize(1000, 700);
+        window.show();
+        select(window, QStringLiteral("pC"));
+        TaskListParams today;
+        today.listUID = QString(KyListIds::ReviewNextSteps);
+        ReviewSegmentWindows::applyDayWindow(&today, kNow.date());
+        const auto afresh = [&] { return QString::number(TaskListLoader(tdb.db()).count(today)); };
+        // Dishes, Call back and the two series due today.
+        QCOMPARE(badge(window), QStringLiteral("4"));
+
+        ActionModel* model = window.actionDock()->actionModel();
+        const auto edit = [&](const char* uid, int column, const QVariant& value) {
+            const QModelIndex row = model->indexForUID(QString::fromLatin1(uid));
+            QVERIFY2(row.isValid(), uid);
+            QVERIFY(model->setData(row.siblingAtColumn(column), value));
+        };
+        struct Step
+        {
+            const char* uid;
+            int column;
+            QVariant value;
+            const char* badge;
+        };
+        const QList<Step> steps {
+            // Starts after today: not due yet.
+            { "R1", ActionModel::ColStartDt, QStringLiteral("2026-12-20 08:00:00 +0000"), "3" },
+            // Every other day from the 15th: due today now.
+            { "R3", ActionModel::ColStartDt, QStringLiteral("2026-12-14 07:00:00 +0000"), "4" },
+            // Every fifth day from the 14th: not today.
+            { "R2", ActionModel::ColRepeat, QStringLiteral("d05"), "3" },
+            // Completed: no longer open.
+            { "R3", ActionModel::ColCompletedDt, QStringLiteral("2026-12-16 09:00:00 +0000"), "2" },
+            // Above the unlocked level.
+            { "R2", ActionModel::ColRepeat, QStringLiteral("d01"), "3" },
+            { "R2", ActionModel::ColProtectionLevel, 3, "2" },
+        };
+        for (const Step& step : steps) {
+            edit(step.uid, step.column, step.value);
+            QTRY_COMPARE(badge(window), QString::fromLatin1(step.badge));
+            QCOMPARE(badge(window), afresh());
+        }
+        // Open, below the level and due today again: counted once more.
+        edit("R3", ActionModel::ColCompletedDt, QVariant(QString()));
+        edit("R2", ActionModel::ColProtectionLevel, 0);
+        QTRY_COMPARE(badge(window), QStringLiteral("4"));
+        QCOMPARE(badge(window), afresh());
     }
 
     // A task set above the unlocked level leaves the shown list at once, and
