@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <fcntl.h>
@@ -509,6 +510,46 @@ private slots:
         QVERIFY(!runner.run(QStringLiteral("delete from nucontexts")));
         handler.closeMasterDBConnection();
         QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(companions(path), QStringList());
+    }
+
+    // The window shows what it read while the check goes on: the end of the check
+    // is told without any write asking for it, and its verdict is then at hand.
+    void backgroundCheckTellsItsEnd_data() { backgroundCheckHoldsWritesUntilItsVerdict_data(); }
+    void backgroundCheckTellsItsEnd()
+    {
+        QFETCH(QString, damagedTable);
+        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("told"))
+            + QStringLiteral("/t.mvl");
+        QString error;
+        QVERIFY2(makeMerivonFile(path, 200, &error), qPrintable(error));
+        if (!damagedTable.isEmpty())
+            QVERIFY(overwritePages(path, damagedTable));
+        writeSQLiteSettings(path);
+        const QByteArray before = fileBytes(path);
+
+        DBHandler handler;
+        QSignalSpy ended(&handler, &DBHandler::masterIntegrityChecked);
+        handler.setIntegrityCheckInBackground(true);
+        QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
+        KySqlRunner runner;
+        bool read = false;
+        runner.value(QStringLiteral("select count(*) from nucontexts"), {}, &read);
+        QVERIFY2(read, qPrintable(runner.lastErrorText()));
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(handler.confirmMasterIntegrity(), damagedTable.isEmpty());
+        if (damagedTable.isEmpty()) {
+            QVERIFY2(runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
+                                { QStringLiteral("c-told"), QStringLiteral("Written") }),
+                     qPrintable(runner.lastErrorText()));
+            return;
+        }
+        QVERIFY2(handler.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
+                 qPrintable(handler.lastErrorText()));
+        QVERIFY(!runner.run(QStringLiteral("delete from nucontexts")));
+        handler.closeMasterDBConnection();
         QCOMPARE(fileBytes(path), before);
         QCOMPARE(companions(path), QStringList());
     }
