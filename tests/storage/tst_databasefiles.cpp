@@ -464,64 +464,27 @@ private slots:
         }
     }
 
-    // Start-up checks the pages while the window is made: the file opens, every
-    // write waits for the verdict, and damage refuses the write and the file.
+    // Start-up checks the pages while the window is made and shown: the file opens
+    // and reads, every write waits for the verdict, and damage refuses the write and
+    // the file. The end of the check is told without a write asking for it, so the
+    // window takes the verdict as soon as it is there.
     void backgroundCheckHoldsWritesUntilItsVerdict_data()
     {
         QTest::addColumn<QString>("damagedTable");
-        QTest::newRow("sound") << QString();
-        QTest::newRow("task table's root page") << "nuitems";
-        QTest::newRow("change log's root page") << "nusynclog";
+        QTest::addColumn<bool>("told");
+        QTest::newRow("sound, taken by a write") << QString() << false;
+        QTest::newRow("task table's root page, taken by a write") << "nuitems" << false;
+        QTest::newRow("change log's root page, taken by a write") << "nusynclog" << false;
+        QTest::newRow("sound, told") << QString() << true;
+        QTest::newRow("task table's root page, told") << "nuitems" << true;
+        QTest::newRow("change log's root page, told") << "nusynclog" << true;
     }
     void backgroundCheckHoldsWritesUntilItsVerdict()
     {
         QFETCH(QString, damagedTable);
+        QFETCH(bool, told);
         const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("checked"))
             + QStringLiteral("/c.mvl");
-        QString error;
-        QVERIFY2(makeMerivonFile(path, 200, &error), qPrintable(error));
-        if (!damagedTable.isEmpty())
-            QVERIFY(overwritePages(path, damagedTable));
-        writeSQLiteSettings(path);
-        const QByteArray before = fileBytes(path);
-
-        DBHandler handler;
-        handler.setIntegrityCheckInBackground(true);
-        QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
-        KySqlRunner runner;
-        const bool written = runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
-                                        { QStringLiteral("c-new"), QStringLiteral("Written") });
-        if (damagedTable.isEmpty()) {
-            QVERIFY2(written, qPrintable(runner.lastErrorText()));
-            QVERIFY(handler.confirmMasterIntegrity());
-            QCOMPARE(runner.value(QStringLiteral("select subject from nucontexts where uid = ?"), { QStringLiteral("c-new") })
-                         .toString(),
-                     QStringLiteral("Written"));
-            return;
-        }
-        QVERIFY(!written);
-        QVERIFY2(runner.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
-                 qPrintable(runner.lastErrorText()));
-        QVERIFY(!handler.confirmMasterIntegrity());
-        QVERIFY2(handler.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
-                 qPrintable(handler.lastErrorText()));
-        QVERIFY2(handler.lastErrorText().contains(path), qPrintable(handler.lastErrorText()));
-        // A later write is refused too, without waiting for anything.
-        QVERIFY(!runner.run(QStringLiteral("delete from nucontexts")));
-        handler.closeMasterDBConnection();
-        QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
-        QCOMPARE(fileBytes(path), before);
-        QCOMPARE(companions(path), QStringList());
-    }
-
-    // The window shows what it read while the check goes on: the end of the check
-    // is told without any write asking for it, and its verdict is then at hand.
-    void backgroundCheckTellsItsEnd_data() { backgroundCheckHoldsWritesUntilItsVerdict_data(); }
-    void backgroundCheckTellsItsEnd()
-    {
-        QFETCH(QString, damagedTable);
-        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("told"))
-            + QStringLiteral("/t.mvl");
         QString error;
         QVERIFY2(makeMerivonFile(path, 200, &error), qPrintable(error));
         if (!damagedTable.isEmpty())
@@ -534,22 +497,37 @@ private slots:
         handler.setIntegrityCheckInBackground(true);
         QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
         KySqlRunner runner;
-        bool read = false;
-        runner.value(QStringLiteral("select count(*) from nucontexts"), {}, &read);
-        QVERIFY2(read, qPrintable(runner.lastErrorText()));
-        QVERIFY(ended.wait(20000));
-        QCOMPARE(ended.count(), 1);
-        QCOMPARE(handler.confirmMasterIntegrity(), damagedTable.isEmpty());
+        if (told) {
+            bool read = false;
+            runner.value(QStringLiteral("select count(*) from nucontexts"), {}, &read);
+            QVERIFY2(read, qPrintable(runner.lastErrorText()));
+            QVERIFY(ended.wait(20000));
+            QCOMPARE(ended.count(), 1);
+            QCOMPARE(handler.confirmMasterIntegrity(), damagedTable.isEmpty());
+        }
+        const bool written = runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
+                                        { QStringLiteral("c-new"), QStringLiteral("Written") });
         if (damagedTable.isEmpty()) {
-            QVERIFY2(runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
-                                { QStringLiteral("c-told"), QStringLiteral("Written") }),
-                     qPrintable(runner.lastErrorText()));
+            QVERIFY2(written, qPrintable(runner.lastErrorText()));
+            QVERIFY(handler.confirmMasterIntegrity());
+            QCOMPARE(runner.value(QStringLiteral("select subject from nucontexts where uid = ?"), { QStringLiteral("c-new") })
+                         .toString(),
+                     QStringLiteral("Written"));
             return;
         }
+        QVERIFY(!written);
+        if (!told) {
+            QVERIFY2(runner.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
+                     qPrintable(runner.lastErrorText()));
+        }
+        QVERIFY(!handler.confirmMasterIntegrity());
         QVERIFY2(handler.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
                  qPrintable(handler.lastErrorText()));
+        QVERIFY2(handler.lastErrorText().contains(path), qPrintable(handler.lastErrorText()));
+        // A later write is refused too, without waiting for anything.
         QVERIFY(!runner.run(QStringLiteral("delete from nucontexts")));
         handler.closeMasterDBConnection();
+        QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
         QCOMPARE(fileBytes(path), before);
         QCOMPARE(companions(path), QStringList());
     }
