@@ -171,30 +171,9 @@ int MerivonStartup::run(int argc, char** argv)
     splash->showMessage(QCoreApplication::translate("main", "Establishing Database Connections..."),
                         kSplashAlignment, Qt::white);
     DBHandler* handler = dbHandler();
-    // A large file's pages are checked beside the first reads; the window shows
-    // what it read meanwhile, and writes wait for the verdict.
-    handler->setIntegrityCheckInBackground(true);
-    bool opened = openDatabaseAtStart();
-    handler->setIntegrityCheckInBackground(false);
-    QString openError = opened ? QString() : handler->lastErrorText();
-    const QString openLocation = handler->masterLocationText();
-    kyDebug() << (opened ? "DB connection created." : "DB connection failed.");
-
-    splash->showMessage(QCoreApplication::translate("main", "Loading Ressources..."), kSplashAlignment, Qt::white);
-    // The image resources are linked in and registered by the static initialisers.
-
-    auto* settings = new QSettings;
-    storeInstallationId(*settings);
-
-    // The web engine's settings are applied when the help viewer makes its first web
-    // view: touching them here would start the engine and its helper processes
-    // before the window shows.
-
-    splash->showMessage(QCoreApplication::translate("main", "Setting up the main window..."),
-                        kSplashAlignment, Qt::white);
-    // The QML panels of the windows made now (inspector, preview, pickers, alert) are
-    // built once the main window has been painted, or when one is wanted before then.
-    NuPanelHost::setDeferring(true);
+    bool opened = false;
+    QString openError;
+    QString openLocation;
     MainWindow* mainWindow = nullptr;
     bool checkEnded = false;
     std::function<void()> takeVerdict = [&] {
@@ -225,12 +204,37 @@ int MerivonStartup::run(int argc, char** argv)
             showFirstRunWelcomeDialog();
         showDatabaseError(mainWindow, openError, openLocation);
     };
+    // Connected before the check begins: the splash handles events while it runs.
     const QMetaObject::Connection checked =
         QObject::connect(handler, &DBHandler::masterIntegrityChecked, &app, [&] {
             checkEnded = true;
             if (mainWindow && mainWindow->isVisible())
                 takeVerdict();
         });
+    // A large file's pages are checked beside the first reads; the window shows
+    // what it read meanwhile, and writes wait for the verdict.
+    handler->setIntegrityCheckInBackground(true);
+    opened = openDatabaseAtStart();
+    handler->setIntegrityCheckInBackground(false);
+    openError = opened ? QString() : handler->lastErrorText();
+    openLocation = handler->masterLocationText();
+    kyDebug() << (opened ? "DB connection created." : "DB connection failed.");
+
+    splash->showMessage(QCoreApplication::translate("main", "Loading Ressources..."), kSplashAlignment, Qt::white);
+    // The image resources are linked in and registered by the static initialisers.
+
+    auto* settings = new QSettings;
+    storeInstallationId(*settings);
+
+    // The web engine's settings are applied when the help viewer makes its first web
+    // view: touching them here would start the engine and its helper processes
+    // before the window shows.
+
+    splash->showMessage(QCoreApplication::translate("main", "Setting up the main window..."),
+                        kSplashAlignment, Qt::white);
+    // The QML panels of the windows made now (inspector, preview, pickers, alert) are
+    // built once the main window has been painted, or when one is wanted before then.
+    NuPanelHost::setDeferring(true);
     mainWindow = new MainWindow(nullptr);
 
     splash->showMessage(QCoreApplication::translate("main", "Loading Modules..."), kSplashAlignment, Qt::white);
