@@ -3,6 +3,7 @@
 #include "library/nulibraryrenamewatcher.h"
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
+#include "models/actionmodel.h"
 #include "output/kyimportmanager.h"
 #include "output/kyprintmanager.h"
 #include "output/kytutorialmanager.h"
@@ -399,6 +400,9 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
         if (!m_painted) {
             m_painted = true;
             QMetaObject::invokeMethod(this, &MainWindow::windowPainted, Qt::QueuedConnection);
+        } else if (m_reportAtNextPaint) {
+            m_reportAtNextPaint = false;
+            QMetaObject::invokeMethod(this, &MainWindow::reportFirstPaint, Qt::QueuedConnection);
         }
         break;
     case QEvent::NonClientAreaMouseButtonPress:
@@ -421,16 +425,35 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
 
 void MainWindow::windowPainted()
 {
-    // The start-up benchmark times the program up to this line.
-    static bool reported = false;
-    if (!reported && qEnvironmentVariableIsSet("MERIVON_REPORT_FIRST_PAINT")) {
-        std::fputs("first paint\n", stdout);
-        std::fflush(stdout);
-    }
-    reported = true;
+    reportFirstPaint();
     NuPanelHost::loadDeferredPanels();
     if (KyInstallCheck::requested())
         KyInstallCheck::start(this);
+}
+
+void MainWindow::reportFirstPaint()
+{
+    // The start-up benchmark times the program up to this line.
+    static bool reported = false;
+    if (reported || !qEnvironmentVariableIsSet("MERIVON_REPORT_FIRST_PAINT")) {
+        reported = true;
+        return;
+    }
+    // A long list's rows are still coming: the user waits for them too.
+    ActionModel* model = m_actionDock->actionModel();
+    if (model && model->isLoading()) {
+        connect(
+            model, &ActionModel::loaded, this,
+            [this] {
+                m_reportAtNextPaint = true;
+                update();
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    reported = true;
+    std::fputs("first paint\n", stdout);
+    std::fflush(stdout);
 }
 
 void MainWindow::closeTaskPickers()

@@ -148,6 +148,9 @@ private:
     // Runs once the window has been painted for the first time: what start-up put off
     // until then is made now.
     void windowPainted();
+    // Prints "first paint" for the start-up benchmark once the window has been
+    // painted with the list it opened, all of it when the list comes in stages.
+    void reportFirstPaint();
     void createControllers();
     void createDockWindows();
     void createStatusBar();
@@ -171,6 +174,7 @@ private:
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
     bool m_painted = false;
+    bool m_reportAtNextPaint = false;
     KyWriteFailureNotice* m_writeFailureNotice = nullptr;
     KyReadFailureNotice* m_readFailureNotice = nullptr;
     KyImportManager* m_importManager = nullptr;

@@ -16,8 +16,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSettings>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 KyFirstRunWelcomeWindow* firstRunWelcomeWindow = nullptr;
 
@@ -168,13 +171,53 @@ int MerivonStartup::run(int argc, char** argv)
     splash->showMessage(QCoreApplication::translate("main", "Establishing Database Connections..."),
                         kSplashAlignment, Qt::white);
     DBHandler* handler = dbHandler();
-    // A large file's pages are checked while the window is made from it, and the
-    // verdict taken before the window shows.
+    bool opened = false;
+    QString openError;
+    QString openLocation;
+    MainWindow* mainWindow = nullptr;
+    bool checkEnded = false;
+    std::function<void()> takeVerdict = [&] {
+        if (!opened || handler->confirmMasterIntegrity())
+            return;
+        // Inside a dialog's own event loop the window cannot go yet; its writes are
+        // refused meanwhile.
+        if (QThread::currentThread()->loopLevel() > 1) {
+            QTimer::singleShot(200, &app, takeVerdict);
+            return;
+        }
+        // Damage found: the file is refused as at open, and the window made again
+        // without it.
+        opened = false;
+        openError = handler->lastErrorText();
+        printRefusal(openError);
+        const bool welcomeShown = firstRunWelcomeWindow && firstRunWelcomeWindow->isVisible();
+        firstRunWelcomeWindow = nullptr;
+        delete mainWindow;
+        // Models the window replaced wait for the event loop to be deleted; they
+        // hold the connection, which can only go after them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        handler->closeMasterDBConnection();
+        mainWindow = new MainWindow(nullptr);
+        mainWindow->show();
+        setFirstRunWelcomeParent(mainWindow);
+        if (welcomeShown)
+            showFirstRunWelcomeDialog();
+        showDatabaseError(mainWindow, openError, openLocation);
+    };
+    // Connected before the check begins: the splash handles events while it runs.
+    const QMetaObject::Connection checked =
+        QObject::connect(handler, &DBHandler::masterIntegrityChecked, &app, [&] {
+            checkEnded = true;
+            if (mainWindow && mainWindow->isVisible())
+                takeVerdict();
+        });
+    // A large file's pages are checked beside the first reads; the window shows
+    // what it read meanwhile, and writes wait for the verdict.
     handler->setIntegrityCheckInBackground(true);
-    bool opened = openDatabaseAtStart();
+    opened = openDatabaseAtStart();
     handler->setIntegrityCheckInBackground(false);
-    QString openError = opened ? QString() : handler->lastErrorText();
-    const QString openLocation = handler->masterLocationText();
+    openError = opened ? QString() : handler->lastErrorText();
+    openLocation = handler->masterLocationText();
     kyDebug() << (opened ? "DB connection created." : "DB connection failed.");
 
     splash->showMessage(QCoreApplication::translate("main", "Loading Ressources..."), kSplashAlignment, Qt::white);
@@ -192,20 +235,7 @@ int MerivonStartup::run(int argc, char** argv)
     // The QML panels of the windows made now (inspector, preview, pickers, alert) are
     // built once the main window has been painted, or when one is wanted before then.
     NuPanelHost::setDeferring(true);
-    auto* mainWindow = new MainWindow(nullptr);
-    if (opened && !handler->confirmMasterIntegrity()) {
-        // Damage found by the check that ran while the window was made: the file is
-        // refused as at open, and the window made again without it.
-        opened = false;
-        openError = handler->lastErrorText();
-        printRefusal(openError);
-        delete mainWindow;
-        // Models the window replaced while it was made wait for the event loop to
-        // be deleted; they hold the connection, which can only go after them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        handler->closeMasterDBConnection();
-        mainWindow = new MainWindow(nullptr);
-    }
+    mainWindow = new MainWindow(nullptr);
 
     splash->showMessage(QCoreApplication::translate("main", "Loading Modules..."), kSplashAlignment, Qt::white);
     const int counter = incrementOpenCounter(*settings);
@@ -223,8 +253,14 @@ int MerivonStartup::run(int argc, char** argv)
     // usable so that another database can be chosen.
     if (!opened)
         showDatabaseError(mainWindow, openError, openLocation);
+    else if (checkEnded)
+        takeVerdict();
 
     const int result = app.exec();
+    QObject::disconnect(checked);
+    // A check still running ends before the connection and the application go.
+    if (opened)
+        handler->confirmMasterIntegrity();
     firstRunWelcomeWindow = nullptr;
     setFirstRunWelcomeParent(nullptr);
     delete mainWindow;

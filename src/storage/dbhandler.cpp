@@ -15,10 +15,12 @@
 #include "kyutcdates.h"
 #include "kywritecheck.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -250,10 +252,21 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
     // Nothing may be written before the file is known to be ours.
     if (!postgres) {
         runner.select(QStringLiteral("pragma query_only = 1"));
-        // Damaged pages are found before any row is shown or written: here, or
-        // while the window is made when opening writes nothing.
+        // Damaged pages are found before anything is written: here, or beside
+        // the first reads when opening writes nothing.
         if (m_checkInBackground && db.connectionName() == masterConnectionName() && opensWithoutWrites(db)) {
-            KyIntegrityCheck::begin(db);
+            KyIntegrityCheck::begin(db, [handler = QPointer<DBHandler>(this)] {
+                // Told through the application, which outlives any handler.
+                if (QCoreApplication* app = QCoreApplication::instance()) {
+                    QMetaObject::invokeMethod(
+                        app,
+                        [handler] {
+                            if (handler)
+                                emit handler->masterIntegrityChecked();
+                        },
+                        Qt::QueuedConnection);
+                }
+            });
         } else {
             const QString damage = KyIntegrityCheck::damage(db);
             if (!damage.isEmpty()) {

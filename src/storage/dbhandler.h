@@ -25,9 +25,10 @@ public:
     bool createAndOpenMasterDBConnection();
 
     // With on, opening an SQLite file as MASTER that needs no write at open
-    // checks its pages in another thread while the caller reads from it; the
-    // caller takes the verdict with confirmMasterIntegrity() before showing what
-    // it read. Writes wait for the verdict meanwhile.
+    // checks its pages in another thread while the caller reads from it and
+    // shows what it read; masterIntegrityChecked() tells when the caller may take
+    // the verdict with confirmMasterIntegrity() without waiting. Writes wait for
+    // the verdict meanwhile.
     void setIntegrityCheckInBackground(bool on) { m_checkInBackground = on; }
     // True when MASTER's pages are sound (or were checked at open). On damage:
     // false with lastErrorText(); MASTER takes no write, and the caller closes
@@ -81,6 +82,8 @@ signals:
     // While an SQLite file is held by another program, several times a second
     // until the lock is free or the wait (KySQLiteTuning::BusyTimeoutMs) ends.
     void waitingForLock();
+    // The check begun in the background has ended; on the handler's thread.
+    void masterIntegrityChecked();
 
 private:
     // Waits for another program's lock on db to go; false (with the database's

@@ -68,7 +68,7 @@ Outcome check(const QSqlDatabase& db)
     return Outcome { true, QStringLiteral("%1 (%2)").arg(QLatin1String(kMalformed), problems.first().simplified()) };
 }
 
-Outcome checkFile(const QString& path, const QString& connectionName)
+Outcome checkFile(const QString& path, const QString& connectionName, const std::function<void()>& whenDone)
 {
     Outcome outcome;
     {
@@ -82,6 +82,8 @@ Outcome checkFile(const QString& path, const QString& connectionName)
         }
     }
     QSqlDatabase::removeDatabase(connectionName);
+    if (whenDone)
+        whenDone();
     return outcome;
 }
 } // namespace
@@ -91,7 +93,7 @@ QString KyIntegrityCheck::damage(const QSqlDatabase& db)
     return check(db).damage;
 }
 
-void KyIntegrityCheck::begin(const QSqlDatabase& db)
+void KyIntegrityCheck::begin(const QSqlDatabase& db, std::function<void()> whenDone)
 {
     const QString name = db.connectionName();
     forget(name);
@@ -100,7 +102,7 @@ void KyIntegrityCheck::begin(const QSqlDatabase& db)
     const QString own = QStringLiteral("%1-integrity-check").arg(name);
     Checks& c = checks();
     QMutexLocker lock(&c.mutex);
-    c.running.insert(name, std::async(std::launch::async, checkFile, path, own).share());
+    c.running.insert(name, std::async(std::launch::async, checkFile, path, own, std::move(whenDone)).share());
     ++s_running;
 }
 

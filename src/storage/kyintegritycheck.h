@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 // Finds damaged pages of an SQLite database before anything of it is written, so
 // that a malformed file is refused with SQLite's own words instead of showing
 // part of its rows and taking new writes.
@@ -21,8 +23,9 @@ public:
     // Checks db's file on a connection of its own in another thread, so that a
     // large file is read for the check while the window is made from it. Until
     // the verdict is taken db is query-only; a write through KySqlRunner takes
-    // the verdict first (waiting for it) and is refused on damage.
-    static void begin(const QSqlDatabase& db);
+    // the verdict first (waiting for it) and is refused on damage. whenDone, if
+    // given, runs on the check's thread once the check has ended.
+    static void begin(const QSqlDatabase& db, std::function<void()> whenDone = {});
     static bool isPending(const QSqlDatabase& db);
     // The damage found for db by the check begun for it, waiting for the check
     // when it still runs; empty when the file is sound or no check was begun.

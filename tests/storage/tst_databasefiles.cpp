@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <fcntl.h>
@@ -463,18 +464,25 @@ private slots:
         }
     }
 
-    // Start-up checks the pages while the window is made: the file opens, every
-    // write waits for the verdict, and damage refuses the write and the file.
+    // Start-up checks the pages while the window is made and shown: the file opens
+    // and reads, every write waits for the verdict, and damage refuses the write and
+    // the file. The end of the check is told without a write asking for it, so the
+    // window takes the verdict as soon as it is there.
     void backgroundCheckHoldsWritesUntilItsVerdict_data()
     {
         QTest::addColumn<QString>("damagedTable");
-        QTest::newRow("sound") << QString();
-        QTest::newRow("task table's root page") << "nuitems";
-        QTest::newRow("change log's root page") << "nusynclog";
+        QTest::addColumn<bool>("told");
+        QTest::newRow("sound, taken by a write") << QString() << false;
+        QTest::newRow("task table's root page, taken by a write") << "nuitems" << false;
+        QTest::newRow("change log's root page, taken by a write") << "nusynclog" << false;
+        QTest::newRow("sound, told") << QString() << true;
+        QTest::newRow("task table's root page, told") << "nuitems" << true;
+        QTest::newRow("change log's root page, told") << "nusynclog" << true;
     }
     void backgroundCheckHoldsWritesUntilItsVerdict()
     {
         QFETCH(QString, damagedTable);
+        QFETCH(bool, told);
         const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("checked"))
             + QStringLiteral("/c.mvl");
         QString error;
@@ -485,9 +493,18 @@ private slots:
         const QByteArray before = fileBytes(path);
 
         DBHandler handler;
+        QSignalSpy ended(&handler, &DBHandler::masterIntegrityChecked);
         handler.setIntegrityCheckInBackground(true);
         QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
         KySqlRunner runner;
+        if (told) {
+            bool read = false;
+            runner.value(QStringLiteral("select count(*) from nucontexts"), {}, &read);
+            QVERIFY2(read, qPrintable(runner.lastErrorText()));
+            QVERIFY(ended.wait(20000));
+            QCOMPARE(ended.count(), 1);
+            QCOMPARE(handler.confirmMasterIntegrity(), damagedTable.isEmpty());
+        }
         const bool written = runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
                                         { QStringLiteral("c-new"), QStringLiteral("Written") });
         if (damagedTable.isEmpty()) {
@@ -499,8 +516,10 @@ private slots:
             return;
         }
         QVERIFY(!written);
-        QVERIFY2(runner.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
-                 qPrintable(runner.lastErrorText()));
+        if (!told) {
+            QVERIFY2(runner.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
+                     qPrintable(runner.lastErrorText()));
+        }
         QVERIFY(!handler.confirmMasterIntegrity());
         QVERIFY2(handler.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
                  qPrintable(handler.lastErrorText()));
