@@ -11,7 +11,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-#include <QSqlQuery>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -119,9 +118,10 @@ QSqlDatabase openConnection(const ConnectionSettings& settings, const QString& n
     // A long list's sort goes through temporary files as on any connection: sorted
     // all in memory it takes twice the time.
     if (db.open() && isSQLite(db)) {
-        QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
+        const KySqlRunner runner(db);
+        runner.select(QStringLiteral("pragma query_only = 1"));
         if (forDecorations)
-            QSqlQuery(db).exec(QStringLiteral("pragma mmap_size = %1").arg(kDecorationsMappedBytes));
+            runner.select(QStringLiteral("pragma mmap_size = %1").arg(kDecorationsMappedBytes));
     }
     return db;
 }
@@ -141,7 +141,7 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const Conne
             // snapshot of the database joins them exactly, whatever is written meanwhile.
             const bool snapshot = db.transaction();
             if (snapshot && !isSQLite(db))
-                QSqlQuery(db).exec(QStringLiteral("set transaction isolation level repeatable read"));
+                KySqlRunner(db).select(QStringLiteral("set transaction isolation level repeatable read"));
             TaskListLoader loader(db);
             loader.stream(params, [&shared](QList<Taskling*>& rows) {
                 QList<Taskling*> chunk;
@@ -301,9 +301,8 @@ bool StagedListLoad::canReadBeside(const QSqlDatabase& db)
     if (!isSQLite(db) || !QFileInfo(db.databaseName()).isFile())
         return false;
     // In the rollback journal a long read would hold up every write meanwhile.
-    QSqlQuery mode(db);
-    return mode.exec(QStringLiteral("pragma journal_mode")) && mode.next()
-        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    return KySqlRunner(db).value(QStringLiteral("pragma journal_mode")).toString().compare(
+               QLatin1String("wal"), Qt::CaseInsensitive) == 0;
 }
 
 bool StagedListLoad::mayHoldLongLists(const QSqlDatabase& db)
