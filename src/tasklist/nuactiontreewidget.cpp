@@ -12,6 +12,7 @@
 #include "widgets/kytreeexpansion.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QDropEvent>
@@ -21,6 +22,9 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+
+// The view's laid-out rows, to add appended rows to them (layOutAppendedRows).
+#include <QtWidgets/private/qtreeview_p.h>
 
 NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     : QTreeView(parent)
@@ -140,6 +144,56 @@ void NuActionTreeWidget::relayoutRow(const QModelIndex& index)
         else if (shown.bottom() >= room)
             scrollTo(row, PositionAtBottom);
     }
+}
+
+void NuActionTreeWidget::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    if (!layOutAppendedRows(parent, start, end)) {
+        QTreeView::rowsInserted(parent, start, end);
+        return;
+    }
+    // What the full layout ends with: the scroll range of the longer list, and a repaint.
+    updateGeometries();
+    viewport()->update();
+    QAbstractItemView::rowsInserted(parent, start, end);
+}
+
+bool NuActionTreeWidget::layOutAppendedRows(const QModelIndex& parent, int first, int last)
+{
+    // QTreeView lays out every row again for each insertion: a list taking in its rows
+    // in batches would pay for all rows held on each batch. Its laid-out rows are Qt's
+    // private data of this exact release, so the rows are added only when the library
+    // running is the one built against.
+    static const bool sameQt = qstrcmp(qVersion(), QT_VERSION_STR) == 0;
+    QAbstractItemModel* rows = model();
+    auto* d = static_cast<QTreeViewPrivate*>(QObjectPrivate::get(this));
+    // Only a flat list laid out up to the new rows, each row one laid-out item, all of
+    // one height, none hidden or spanned; whatever else (a pending layout, rows inserted
+    // elsewhere or below a row, an open editor) the view lays out by itself.
+    if (!sameQt || !rows || parent.isValid() || rootIndex().isValid() || d->delayedPendingLayout
+        || first <= 0 || last < first || rows->rowCount(parent) != last + 1 || d->viewItems.size() != first
+        || !d->uniformRowHeights || d->defaultItemHeight <= 0 || !d->hiddenIndexes.isEmpty()
+        || !d->spanningIndexes.isEmpty() || rows->canFetchMore(parent) || QAccessible::isActive())
+        return false;
+    const QTreeViewItem& previous = d->viewItems.at(first - 1);
+    if (previous.level != 0 || previous.expanded || previous.total != 0 || previous.index.model() != rows
+        || previous.index.row() != first - 1 || previous.index.parent().isValid())
+        return false;
+    // New items are as the full layout makes a top-level row without children.
+    d->viewItems.resize(last + 1);
+    QTreeViewItem* items = d->viewItems.data();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = rows->index(row, 0, parent);
+        if (!index.isValid() || !(rows->flags(index) & Qt::ItemNeverHasChildren)) {
+            d->viewItems.resize(first);
+            return false;
+        }
+        items[row].index = index;
+        items[row].hasMoreSiblings = row < last;
+    }
+    items[first - 1].hasMoreSiblings = true;
+    d->defaultItemHeight = indexRowSizeHint(rows->index(0, 0, parent));
+    return true;
 }
 
 void NuActionTreeWidget::edit(const QModelIndex& index)

@@ -108,6 +108,11 @@ signals:
     // The list on show holds at least one task (after it loaded or gained rows).
     void shownListHasTasks();
 
+protected slots:
+    // Rows appended at the end of a flat list (a list loading in batches) are added to
+    // the laid-out rows; any other insertion lays out every row again, as QTreeView does.
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+
 protected:
     // An open editor whose row changed underneath (the context picker wrote) loads it again.
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -138,6 +143,9 @@ private:
     QWidget* openEditor() const;
     void paintEmptyListNotice(QPainter& painter);
     void composeEmptyListNotice() const;
+    // Lays out the rows first to last just appended to a flat list; false (nothing
+    // changed) where the view's full layout is needed.
+    bool layOutAppendedRows(const QModelIndex& parent, int first, int last);
 
     QString m_currentProjectUID;
     int m_currentProjectLoadFlag = 0;

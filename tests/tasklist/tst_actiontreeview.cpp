@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -30,6 +31,48 @@ project Home  uid=pH
       task Grandchild  uid=t3
   task Second  uid=t4
 )";
+
+// Rows that have no sub-rows say they never have any, as a flat task list does.
+class LeafRowsModel : public QStandardItemModel
+{
+public:
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        const Qt::ItemFlags flags = QStandardItemModel::flags(index);
+        return index.isValid() && !hasChildren(index) ? flags | Qt::ItemNeverHasChildren : flags;
+    }
+};
+
+QList<QStandardItem*> namedRows(const QString& prefix, int count, int subRows = 0)
+{
+    QList<QStandardItem*> rows;
+    for (int i = 0; i < count; ++i) {
+        auto* row = new QStandardItem(QStringLiteral("%1 %2").arg(prefix).arg(i));
+        for (int s = 0; s < subRows; ++s)
+            row->appendRow(new QStandardItem(QStringLiteral("%1 %2.%3").arg(prefix).arg(i).arg(s)));
+        rows << row;
+    }
+    return rows;
+}
+
+// Every row the view lays out, top to bottom: its text, indentation, top and height,
+// then the scroll bar's range and position; once the view has settled.
+QStringList laidOutRows(const QTreeView& tree)
+{
+    QCoreApplication::processEvents();
+    QStringList rows;
+    QModelIndex at = tree.model()->index(0, 0);
+    while (at.isValid()) {
+        const QRect place = tree.visualRect(at);
+        rows << QStringLiteral("%1 @%2,%3 height %4").arg(at.data().toString()).arg(place.x()).arg(place.y())
+                    .arg(place.height());
+        const QModelIndex below = tree.indexBelow(at);
+        at = below != at ? below : QModelIndex();
+    }
+    const QScrollBar* bar = tree.verticalScrollBar();
+    rows << QStringLiteral("scroll %1..%2 at %3").arg(bar->minimum()).arg(bar->maximum()).arg(bar->value());
+    return rows;
+}
 
 ActionModel* projectList(QSqlDatabase db, const QString& uid)
 {
@@ -60,6 +103,101 @@ private slots:
         QCOMPARE(tree.actionDelegate()->delegateViewMode(), 0);
         QVERIFY(tree.currentProjectUID().isEmpty());
         QCOMPARE(tree.currentProjectLoadFlag(), 0);
+    }
+
+    // Rows inserted into a laid-out list: the view shows them exactly as a full layout of
+    // the whole list does, keeps the chosen row and the scroll position, and scrolls to
+    // the new end. Rows appended to a flat list are only added to what is laid out; every
+    // other insertion lays out the whole list.
+    void insertedRowsLaidOutAsAWholeLayout_data()
+    {
+        QTest::addColumn<int>("before");      // rows of the list before
+        QTest::addColumn<int>("openRow");     // a row of them with two sub-rows, shown open; -1: none
+        QTest::addColumn<int>("hiddenRow");   // a row of them hidden; -1: none
+        QTest::addColumn<bool>("uniform");    // every row as high as the others
+        QTest::addColumn<int>("at");          // where rows are inserted; -1: at the end
+        QTest::addColumn<QList<int>>("batches"); // the rows inserted at once, batch by batch
+        QTest::addColumn<int>("newSubRows");  // sub-rows of each inserted row, shown open
+        QTest::newRow("appended to a flat list") << 30 << -1 << -1 << true << -1 << QList<int>{ 25 } << 0;
+        QTest::newRow("batches in a row") << 30 << -1 << -1 << true << -1 << QList<int>{ 1, 7, 40, 3 } << 0;
+        QTest::newRow("into an empty list") << 0 << -1 << -1 << true << -1 << QList<int>{ 12, 12 } << 0;
+        QTest::newRow("inserted before the end") << 30 << -1 << -1 << true << 10 << QList<int>{ 5, 5 } << 0;
+        QTest::newRow("appended after an open row") << 30 << 29 << -1 << true << -1 << QList<int>{ 9, 9 } << 0;
+        QTest::newRow("appended with a hidden row") << 30 << -1 << 4 << true << -1 << QList<int>{ 9, 9 } << 0;
+        QTest::newRow("appended rows with sub-rows") << 30 << -1 << -1 << true << -1 << QList<int>{ 4, 4 } << 2;
+        QTest::newRow("rows of their own heights") << 30 << -1 << -1 << false << -1 << QList<int>{ 9, 9 } << 0;
+    }
+    void insertedRowsLaidOutAsAWholeLayout()
+    {
+        QFETCH(int, before);
+        QFETCH(int, openRow);
+        QFETCH(int, hiddenRow);
+        QFETCH(bool, uniform);
+        QFETCH(int, at);
+        QFETCH(QList<int>, batches);
+        QFETCH(int, newSubRows);
+        LeafRowsModel model;
+        const QList<QStandardItem*> first = namedRows(QStringLiteral("row"), before);
+        for (QStandardItem* row : first)
+            model.appendRow(row);
+        if (openRow >= 0)
+            first.at(openRow)->appendRows(namedRows(QStringLiteral("sub"), 2));
+        NuActionTreeWidget tree;
+        tree.setModel(&model);
+        tree.resize(500, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        if (openRow >= 0)
+            tree.expand(model.index(openRow, 0));
+        if (hiddenRow >= 0)
+            tree.setRowHidden(hiddenRow, QModelIndex(), true);
+        QCoreApplication::processEvents();
+        const int chosenRow = before / 2;
+        if (before > 0) {
+            tree.setCurrentIndex(model.index(chosenRow, 0));
+            tree.scrollToBottom();
+        }
+        // (After the row is chosen: choosing a row sets the view's own heights again.)
+        tree.setUniformRowHeights(uniform);
+        const QStringList laidOutBefore = laidOutRows(tree);
+        const int scrolledTo = tree.verticalScrollBar()->value();
+
+        int batch = 0;
+        int chosenShift = 0;
+        for (int count : batches) {
+            const int row = at < 0 ? model.rowCount() : at;
+            model.invisibleRootItem()->insertRows(row, namedRows(QStringLiteral("batch %1 row").arg(batch++), count, newSubRows));
+            // As the pane opens the sub-rows of rows just added.
+            for (int i = 0; newSubRows > 0 && i < count; ++i)
+                tree.expand(model.index(row + i, 0));
+            if (row <= chosenRow)
+                chosenShift += count;
+        }
+        const QStringList laidOut = laidOutRows(tree);
+        int rowsShown = before + (openRow >= 0 ? 2 : 0) - (hiddenRow >= 0 ? 1 : 0);
+        for (int count : batches)
+            rowsShown += count * (1 + newSubRows);
+        QCOMPARE(laidOut.size(), rowsShown + 1);
+        // Rows appended leave the rows above where they were.
+        if (at < 0 && before > 0)
+            QCOMPARE(laidOut.mid(0, laidOutBefore.size() - 1), laidOutBefore.mid(0, laidOutBefore.size() - 1));
+        tree.doItemsLayout();
+        QCOMPARE(laidOut, laidOutRows(tree));
+        if (before > 0) {
+            if (at < 0)
+                QCOMPARE(tree.verticalScrollBar()->value(), scrolledTo);
+            const QModelIndex chosen = model.index(chosenRow + chosenShift, 0);
+            QCOMPARE(tree.currentIndex(), chosen);
+            QCOMPARE(tree.selectionModel()->selectedRows(), QModelIndexList{ chosen });
+        }
+
+        tree.scrollToBottom();
+        QModelIndex last = model.index(model.rowCount() - 1, 0);
+        if (newSubRows > 0)
+            last = model.index(newSubRows - 1, 0, last);
+        const QRect lastPlace = tree.visualRect(last);
+        QVERIFY(tree.viewport()->rect().contains(lastPlace));
+        QCOMPARE(tree.indexAt(lastPlace.center()), last);
     }
 
     void stylesSwitchRowsAndDragging()

@@ -12,6 +12,7 @@
 #include "widgets/kysearchfield.h"
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThreadPool>
@@ -128,6 +129,62 @@ private slots:
         const ActionModel whole(tdb.db(), pane.listParams());
         QCOMPARE(uidsOf(*model), uidsOf(whole));
         QCOMPARE(pane.scopeRow()->scopeBar()->filterSegmentTitles(), projectChoices(whole));
+    }
+
+    // The view of a list coming in batches: after each batch the list's last row is where
+    // the rows above it put it, and once the whole list is in the view shows the model's
+    // rows in their order, laid out as a full layout lays them out, the chosen row still
+    // chosen, and scrolled to its end it shows the last row.
+    void viewFollowsTheBatches_data() { TestDatabase::addDriverColumn(); }
+    void viewFollowsTheBatches()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongTable(tdb.db()));
+        NuActionDockWidget pane(tdb.db());
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
+        ActionModel* model = showEverythingUntilFirstBatch(pane);
+        QVERIFY(model);
+        QVERIFY(model->rowCount() > 3);
+        tree->setCurrentIndex(model->index(2, 0));
+        const QString chosen = model->index(2, ActionModel::ColUid).data().toString();
+        const int rowHeight = tree->visualRect(model->index(0, 0)).height();
+        QVERIFY(rowHeight > 0);
+
+        int batches = 0;
+        QStringList misplaced;
+        const QMetaObject::Connection following = connect(
+            model, &QAbstractItemModel::rowsInserted, tree, [&](const QModelIndex&, int, int last) {
+                ++batches;
+                const QModelIndex lastRow = model->index(last, 0);
+                const QRect place = tree->visualRect(lastRow);
+                if (place.top() != last * rowHeight - tree->verticalScrollBar()->value()
+                    || place.height() != rowHeight || tree->indexAt(place.center()) != lastRow)
+                    misplaced << QStringLiteral("row %1 at %2").arg(last).arg(place.top());
+            });
+        QSignalSpy loaded(model, &ActionModel::loaded);
+        QVERIFY(loaded.wait(60000));
+        disconnect(following);
+        QVERIFY(batches > 2);
+        QCOMPARE(misplaced, QStringList());
+
+        QStringList shown;
+        for (QModelIndex at = model->index(0, 0); at.isValid();) {
+            shown << at.siblingAtColumn(ActionModel::ColUid).data().toString();
+            const QModelIndex below = tree->indexBelow(at);
+            at = below != at ? below : QModelIndex();
+        }
+        QCOMPARE(shown, uidsOf(*model));
+        const int range = tree->verticalScrollBar()->maximum();
+        tree->doItemsLayout();
+        QCOMPARE(tree->verticalScrollBar()->maximum(), range);
+        QCOMPARE(tree->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(), chosen);
+        QCOMPARE(tree->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(tree->selectionModel()->selectedRows().first(), tree->currentIndex().siblingAtColumn(0));
+
+        tree->scrollToBottom();
+        const QModelIndex last = model->index(model->rowCount() - 1, 0);
+        QVERIFY(tree->viewport()->rect().contains(tree->visualRect(last)));
+        QCOMPARE(tree->indexAt(tree->visualRect(last).center()), last);
     }
 
     // A search typed while a long list still comes replaces it: the list shown is
