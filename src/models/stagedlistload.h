@@ -57,7 +57,7 @@ public:
     // The next batch in the list's order, the ones waiting behind it joined to it up to
     // about joinUpTo rows; null when none waits.
     std::unique_ptr<Batch> takeBatch(qsizetype joinUpTo = 0);
-    static constexpr qsizetype JoinedRows = 131072;
+    static constexpr qsizetype JoinedRows = 16384;
     // Waits until the reading has ended; the batches stay to be taken.
     void waitUntilRead();
     // The reading has ended: every row read, a statement failed, or the

@@ -106,20 +106,25 @@ void TaskRowDecorations::clear()
     m_contextIndex.clear();
     m_tokens.clear();
     m_entries.clear();
+    m_fullEntries.clear();
     m_projectNames.clear();
     m_strayContexts.clear();
+    m_projectsAsGiven.clear();
 }
 
 void TaskRowDecorations::absorb(TaskRowDecorations&& other)
 {
-    if (m_contexts.isEmpty() && m_tokens.isEmpty() && m_entries.isEmpty() && m_projectNames.isEmpty()
+    if (m_contexts.isEmpty() && m_tokens.isEmpty() && m_entries.isEmpty() && m_fullEntries.isEmpty() && m_projectNames.isEmpty()
         && m_strayContexts.isEmpty()) {
         m_contexts = std::move(other.m_contexts);
         m_contextIndex = std::move(other.m_contextIndex);
         m_tokens = std::move(other.m_tokens);
         m_entries = std::move(other.m_entries);
+        m_fullEntries = std::move(other.m_fullEntries);
         m_projectNames = std::move(other.m_projectNames);
         m_strayContexts = std::move(other.m_strayContexts);
+        m_projectsAsGiven.append(other.m_projectsAsGiven);
+        other.clear();
         return;
     }
     // Other's tokens go after these, naming these contexts.
@@ -135,15 +140,36 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
             token.next += offset;
         m_tokens.append(token);
     }
-    m_entries.reserve(m_entries.size() + other.m_entries.size());
-    for (auto it = other.m_entries.cbegin(); it != other.m_entries.cend(); ++it) {
-        Entry entry = it.value();
-        if (entry.firstToken >= 0)
-            entry.firstToken += offset;
-        m_entries.insert(it.key(), entry);
+    // Other's tables join these as they are (a token index moved by the offset) once a
+    // table is full, after these, so that what other holds comes first; before, other's
+    // entries are put into the table read last.
+    const auto shifted = [offset](Entries& entries) {
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->firstToken >= 0)
+                it->firstToken += offset;
+        }
+    };
+    if (!other.m_fullEntries.isEmpty() || m_entries.size() >= FullEntries || other.m_entries.size() >= FullEntries) {
+        if (!m_entries.isEmpty())
+            m_fullEntries.append(std::move(m_entries));
+        for (Entries& full : other.m_fullEntries) {
+            shifted(full);
+            m_fullEntries.append(std::move(full));
+        }
+        shifted(other.m_entries);
+        m_entries = std::move(other.m_entries);
+    } else {
+        m_entries.reserve(m_entries.size() + other.m_entries.size());
+        for (auto it = other.m_entries.cbegin(); it != other.m_entries.cend(); ++it) {
+            Entry entry = it.value();
+            if (entry.firstToken >= 0)
+                entry.firstToken += offset;
+            m_entries.insert(it.key(), entry);
+        }
     }
     m_projectNames.insert(other.m_projectNames);
     m_strayContexts.unite(other.m_strayContexts);
+    m_projectsAsGiven.append(other.m_projectsAsGiven);
     other.clear();
 }
 
@@ -154,6 +180,7 @@ bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& pr
     if (listed && readsWholeTables(taskUIDs.size())) {
         ok = readWholeTables(listed);
         ok = readProjectNames(projectUIDs, statementsFor(m_db, QStringList(), projectUIDs).at(2)) && ok;
+        m_projectsAsGiven = projectUIDs;
     } else {
         ok = add(taskUIDs, projectUIDs);
     }
@@ -165,15 +192,19 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
 {
     // Each task read anew starts empty, so links or attachments removed since are gone.
     // Its old tokens stay unused in the pool until the next load.
-    if (!m_entries.isEmpty()) {
-        for (const QString& uid : taskUIDs)
+    if (!m_entries.isEmpty() || !m_fullEntries.isEmpty()) {
+        for (const QString& uid : taskUIDs) {
             m_entries.remove(uid);
+            for (Entries& full : m_fullEntries)
+                full.remove(uid);
+        }
     }
     const QStringList tasks = sortedUIDs(taskUIDs);
     const QList<TaskListStatement> reads = statementsFor(m_db, tasks, projectUIDs);
     bool ok = readTokens(reads.at(0), tasks);
     ok = readAttachmentCounts(reads.at(1), tasks) && ok;
     ok = readProjectNames(projectUIDs, reads.at(2)) && ok;
+    m_projectsAsGiven.append(projectUIDs);
     return ok;
 }
 
@@ -481,11 +512,24 @@ bool TaskRowDecorations::hasProject(const QString& projectUID) const
     return projectUID.isEmpty() || m_projectNames.contains(projectUID);
 }
 
+const TaskRowDecorations::Entry* TaskRowDecorations::findEntry(const QString& taskUID) const
+{
+    const auto found = m_entries.constFind(taskUID);
+    if (found != m_entries.constEnd())
+        return &found.value();
+    for (qsizetype i = m_fullEntries.size() - 1; i >= 0; --i) {
+        const auto inFull = m_fullEntries.at(i).constFind(taskUID);
+        if (inFull != m_fullEntries.at(i).constEnd())
+            return &inFull.value();
+    }
+    return nullptr;
+}
+
 QList<QStringList> TaskRowDecorations::contextTokens(const QString& taskUID) const
 {
     QList<QStringList> tokens;
-    const auto found = m_entries.constFind(taskUID);
-    if (found == m_entries.constEnd())
+    const Entry* found = findEntry(taskUID);
+    if (!found)
         return tokens;
     for (qint32 at = found->firstToken; at >= 0; at = m_tokens.at(at).next) {
         const Token& token = m_tokens.at(at);
@@ -497,8 +541,8 @@ QList<QStringList> TaskRowDecorations::contextTokens(const QString& taskUID) con
 
 int TaskRowDecorations::attachmentCount(const QString& taskUID) const
 {
-    const auto found = m_entries.constFind(taskUID);
-    return found == m_entries.constEnd() ? 0 : found->attachments;
+    const Entry* found = findEntry(taskUID);
+    return found ? found->attachments : 0;
 }
 
 QString TaskRowDecorations::projectName(const QString& projectUID) const

@@ -38,6 +38,9 @@ public:
     void absorb(TaskRowDecorations&& other);
 
     bool hasProject(const QString& projectUID) const;
+    // The project uids given to add and load and taken over by absorb, in the order
+    // given (a staged load gives each project once, with the first rows that show it).
+    const QStringList& projectsAsGiven() const { return m_projectsAsGiven; }
 
     // Ordered by role letter descending (R, I, C, A, then plain links), then by name.
     QList<QStringList> contextTokens(const QString& taskUID) const;
@@ -92,9 +95,16 @@ private:
     QList<Context> m_contexts;
     QHash<QString, qint32> m_contextIndex;
     QList<Token> m_tokens;
+    // The entries read last, and before them full tables taken over whole: a long
+    // list's entries come batch by batch, and putting them all into one table would
+    // hash every uid held again each time it grows (a stall of the window).
     Entries m_entries;
+    QList<Entries> m_fullEntries;
+    static constexpr qsizetype FullEntries = 65536;
+    const Entry* findEntry(const QString& taskUID) const;
     QHash<QString, QString> m_projectNames;
     QSet<QString> m_strayContexts;
+    QStringList m_projectsAsGiven;
 };
 
 #endif // TASKROWDECORATIONS_H

@@ -15,6 +15,7 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                      [this](const QModelIndex& parent, int first, int last) {
                          if (std::exchange(m_nextRowsRead, false))
                              return;
+                         m_projectsAsBatched = false;
                          Taskling* parentNode = m_model.nodeForIndex(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
@@ -23,10 +24,16 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                          }
                          addNodes(nodes);
                      });
+    const auto rowsRearranged = [this] { m_projectsAsBatched = false; };
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, rowsRearranged);
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model, rowsRearranged);
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, &model, rowsRearranged);
     QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
                      [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                          if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole))
                              return;
+                         if (topLeft.column() <= ActionModel::ColProjectUid && bottomRight.column() >= ActionModel::ColProjectUid)
+                             m_projectsAsBatched = false;
                          addMissingProjects(topLeft, bottomRight);
                      });
 }
@@ -60,19 +67,30 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::shownProjects() const
     // The rows of a list share one text per project: a look at where the text lies
     // spares hashing it again for each of a long list's rows.
     QSet<const QChar*> storedTexts;
-    root()->forEachDescendant([&](KyTreeNode* node) {
-        const QString project = static_cast<Taskling*>(node)->text(ActionModel::ColProjectUid);
-        if (storedTexts.contains(project.constData()))
-            return true;
-        storedTexts.insert(project.constData());
+    const auto take = [&](const QString& project) {
         if (stored.contains(project))
-            return true;
+            return;
         stored.insert(project);
         const QString uid = m_decorations.shownProjectUID(project);
         if (!uid.isEmpty() && !shown.contains(uid)) {
             shown.insert(uid);
             projects.append({ uid, m_decorations.projectName(project) });
         }
+    };
+    // A long list's walk over every row would hold the window; the batches named their
+    // projects in the order of their first rows already.
+    if (m_projectsAsBatched) {
+        const QStringList& given = m_decorations.projectsAsGiven();
+        for (qsizetype i = m_projectsFrom; i < given.size(); ++i)
+            take(given.at(i));
+        return projects;
+    }
+    root()->forEachDescendant([&](KyTreeNode* node) {
+        const QString project = static_cast<Taskling*>(node)->text(ActionModel::ColProjectUid);
+        if (storedTexts.contains(project.constData()))
+            return true;
+        storedTexts.insert(project.constData());
+        take(project);
         return true;
     });
     return projects;
@@ -84,10 +102,16 @@ void TaskRowDecorationTracker::loadAll()
     QStringList projects;
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
     m_decorations.load(tasks, projects, m_listed);
+    m_projectsAsBatched = false;
 }
 
 void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)
 {
+    // The first batch of a staged load comes to a list without rows.
+    if (root()->childCount() == 0) {
+        m_projectsAsBatched = true;
+        m_projectsFrom = m_decorations.projectsAsGiven().size();
+    }
     m_decorations.absorb(std::move(read));
     m_nextRowsRead = true;
 }
@@ -133,6 +157,8 @@ bool TaskRowDecorationTracker::reread(const QString& taskUID, const QList<Taskli
         if (!m_decorations.hasProject(project))
             projects << project;
     }
+    if (!projects.isEmpty())
+        m_projectsAsBatched = false;
     m_decorations.add(QStringList(taskUID), projects);
     return true;
 }

@@ -42,6 +42,11 @@ private:
     ActionModel& m_model;
     TaskRowDecorations m_decorations;
     bool m_nextRowsRead = false;
+    // Whether the rows are those of a staged load as its batches brought them, none
+    // changed, moved or taken out since: then the projects given with the batches from
+    // m_projectsFrom on are the rows' projects in the order of their first rows.
+    bool m_projectsAsBatched = false;
+    qsizetype m_projectsFrom = 0;
     TaskRowDecorations::ListedUID m_listed;
 };
 
