@@ -100,7 +100,7 @@ private:
     // hash every uid held again each time it grows (a stall of the window).
     Entries m_entries;
     QList<Entries> m_fullEntries;
-    static constexpr qsizetype FullEntries = 65536;
+    static constexpr qsizetype FullEntries = 32768;
     const Entry* findEntry(const QString& taskUID) const;
     QHash<QString, QString> m_projectNames;
     QSet<QString> m_strayContexts;

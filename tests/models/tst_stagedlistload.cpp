@@ -288,6 +288,8 @@ private slots:
             QVERIFY(batches.first() <= TaskListLoader::FirstBatchRows);
         // The counts read for the list are the same whichever way it was read.
         QCOMPARE(staged.getCountForModel(params), whole.getCountForModel(params));
+        // The scope bar's projects, taken from the batches, are those a walk over the rows finds.
+        QCOMPARE(staged.shownProjects(), whole.shownProjects());
     }
 
     // A task changed after its row was read, but before the row reached the model,
@@ -406,6 +408,50 @@ private slots:
         QVERIFY(staged.loadFailureText().isEmpty());
         QCOMPARE(batches.first(), TaskListLoader::FirstBatchRows);
         QVERIFY2(batches.size() >= 3, qPrintable(QString::number(batches.size())));
+    }
+
+    // A list long enough that its decorations are kept in several tables: every row
+    // still paints what a load at once shows. The projects the rows are shown under
+    // come from the batches, and from the rows again once a row has gone.
+    void veryLongListKeepsDecorationsAndProjects()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(writeLongFixture(tdb.db(), 150000));
+        const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
+        ActionModel whole(tdb.db(), params);
+        QCOMPARE(whole.rowCount(), 150000);
+        ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+        QVERIFY(waitUntilLoaded(staged));
+
+        QStringList undecorated;
+        for (int row = 0; row < staged.rowCount(); ++row)
+            noteUndecorated(whole, staged.index(row, 0), &undecorated);
+        QVERIFY2(undecorated.isEmpty(), qPrintable(undecorated.mid(0, 5).join(QLatin1Char('\n'))));
+        QCOMPARE(staged.shownProjects(), whole.shownProjects());
+
+        // The only row of the first project on show goes: its project is no longer offered.
+        const auto rowsProjects = [](const ActionModel& model) {
+            QList<QPair<QString, QString>> projects;
+            QSet<QString> seen;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QModelIndex index = model.index(row, 0);
+                const QString shown = index.data(ActionModel::ShownProjectRole).toString();
+                if (!shown.isEmpty() && !seen.contains(shown)) {
+                    seen.insert(shown);
+                    projects.append({ shown, index.data(ActionModel::ProjectNameRole).toString() });
+                }
+            }
+            return projects;
+        };
+        const QString firstProject = staged.index(0, 0).data(ActionModel::ShownProjectRole).toString();
+        for (int row = staged.rowCount() - 1; row > 0; --row) {
+            if (staged.index(row, 0).data(ActionModel::ShownProjectRole).toString() == firstProject)
+                QVERIFY(staged.removeRowFromView(row, QModelIndex()));
+        }
+        QVERIFY(staged.removeRowFromView(0, QModelIndex()));
+        const auto offered = staged.shownProjects();
+        QCOMPARE(offered, rowsProjects(staged));
+        QCOMPARE(offered.size(), whole.shownProjects().size() - 1);
     }
 
     // A list statement that fails ends the load with the database's reason and no
