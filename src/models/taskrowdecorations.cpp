@@ -180,10 +180,12 @@ bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& pr
     if (listed && readsWholeTables(taskUIDs.size())) {
         ok = readWholeTables(listed);
         ok = readProjectNames(projectUIDs, statementsFor(m_db, QStringList(), projectUIDs).at(2)) && ok;
-        m_projectsAsGiven = projectUIDs;
     } else {
         ok = add(taskUIDs, projectUIDs);
     }
+    // A whole list's project uids (one per row where rows of a project are apart) are not
+    // worth their memory: only a staged load's batches use them.
+    m_projectsAsGiven = QStringList();
     m_tokens.squeeze();
     return ok;
 }

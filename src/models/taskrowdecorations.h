@@ -38,7 +38,7 @@ public:
     void absorb(TaskRowDecorations&& other);
 
     bool hasProject(const QString& projectUID) const;
-    // The project uids given to add and load and taken over by absorb, in the order
+    // The project uids given to add (not load) and taken over by absorb, in the order
     // given (a staged load gives each project once, with the first rows that show it).
     const QStringList& projectsAsGiven() const { return m_projectsAsGiven; }
 
