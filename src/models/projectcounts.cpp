@@ -9,6 +9,8 @@
 
 #include <QStringList>
 #include <climits>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -198,8 +200,10 @@ QHash<QString, qint64> ProjectCounts::perContextByUid(int level, const QSet<QStr
     QSet<QByteArray> hiddenUtf8;
     for (const QString& uid : hidden)
         hiddenUtf8.insert(uid.toUtf8());
-    // Keyed by the stored bytes, looked up without a copy of them.
-    QHash<QByteArray, qint64> byBytes;
+    // Keyed by the stored bytes, looked up without a copy of them (a row per link: the
+    // hash of each key is most of the work here). The views point into keys.
+    QList<QByteArray> keys;
+    std::unordered_map<std::string_view, qint64> byBytes;
     KySqlRows rows = m_runner.select(sql, values);
     while (rows.next()) {
         if (!hiddenUtf8.isEmpty() && !rows.isNull(1)) {
@@ -208,15 +212,18 @@ QHash<QString, qint64> ProjectCounts::perContextByUid(int level, const QSet<QStr
                 continue;
         }
         const QByteArrayView context = rows.utf8(0);
-        auto it = byBytes.find(QByteArray::fromRawData(context.data(), context.size()));
-        if (it == byBytes.end())
-            it = byBytes.insert(context.toByteArray(), 0);
-        ++*it;
+        const std::string_view key(context.data(), size_t(context.size()));
+        auto it = byBytes.find(key);
+        if (it == byBytes.end()) {
+            keys << context.toByteArray();
+            it = byBytes.emplace(std::string_view(keys.last().constData(), key.size()), 0).first;
+        }
+        ++it->second;
     }
     *ok = rows.ok();
     QHash<QString, qint64> counts;
-    for (auto it = byBytes.cbegin(); it != byBytes.cend(); ++it)
-        counts[QString::fromUtf8(it.key())] += it.value();
+    for (const auto& [key, count] : byBytes)
+        counts[QString::fromUtf8(key.data(), qsizetype(key.size()))] += count;
     return counts;
 }
 
