@@ -9,6 +9,7 @@
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 
 #include <QRegularExpression>
@@ -292,6 +293,17 @@ private slots:
             << Work([](QSqlDatabase db) { bool ok; ProjectCounts(KySqlRunner(db)).perContext(0, {}, QString(), &ok); })
             << QStringList { line(QStringLiteral("SCAN ac USING COVERING INDEX nuitemcontext_itemuid_contextuid")),
                              openTaskOfLink };
+        // A file whose user may not create indexes: every task in the table's order, and its links.
+        QTest::newRow("open tasks per context, without the index of the tasks not completed")
+            << Work([](QSqlDatabase db) {
+                   QVERIFY(TestSql::exec(db, QStringLiteral("drop index nuitems_open_by_uid")));
+                   bool ok;
+                   ProjectCounts(KySqlRunner(db)).perContext(0, {}, QString(), &ok);
+                   for (const QString& statement : KySchema::lookupIndexStatements())
+                       QVERIFY(TestSql::exec(db, statement));
+               })
+            << QStringList { line(QStringLiteral("SCAN nu")),
+                             line(QStringLiteral("SEARCH ac USING COVERING INDEX nuitemcontext_itemuid_contextuid (itemuid=?)")) };
         QTest::newRow("open tasks of a context")
             << Work([](QSqlDatabase db) { ProjectCounts(KySqlRunner(db)).contextCount(QStringLiteral("c7"), 0); })
             << QStringList { contextLinks, openTaskOfLink };
