@@ -135,6 +135,11 @@ create index if not exists nuitems_repeating on nuitems (completed_dt, start_dt,
 -- states its condition (which every row meets) uses it.
 create index if not exists nuitems_list_order on nuitems (completed_dt, flagged desc, priority desc, review_dt, id)
     where (id >= 0 or id < 0);
+-- The tasks not completed by uid, with what an open-task count asks of them; only a
+-- statement that states both conditions (the second holds for every row) uses it.
+create index if not exists nuitems_open_by_uid on nuitems (uid, completed_dt, deleted_flag, protectionlevel,
+    nuprojects_uid)
+    where completed_dt is null and (id > 0 or id <= 0);
 
 -- Task dates are kept in UTC, whatever offset a writer gives them (a date typed
 -- with the local offset, one received from a phone or the cloud), so comparing

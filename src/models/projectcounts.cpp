@@ -4,9 +4,13 @@
 #include "models/strayprojects.h"
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
+#include "storage/kyschema.h"
+#include "storage/kysqlinlist.h"
 
 #include <QStringList>
 #include <climits>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -22,6 +26,11 @@ const char* const kOpenTaskClause =
 constexpr int kHiddenInStatement = 500;
 
 constexpr int kUniversalLevel = 99;
+
+// The tasks by project, the links by task, and the tasks not completed by uid (see KySchema).
+const char* const kProjectCounts = "nuitems_project_counts";
+const char* const kLinksByTask = "nuitemcontext_itemuid_contextuid";
+const char* const kOpenTasksByUid = "nuitems_open_by_uid";
 
 QString text(const QVariant& value)
 {
@@ -61,13 +70,21 @@ QHash<QString, qint64> ProjectCounts::perProject(int level, bool* ok) const
     // so no task row is read and nothing is sorted. The index holds every task
     // but only a statement that says "id is not null" may use it, so that no
     // other plan (nor the order of an unordered list) changes. PostgreSQL takes
-    // the index for the filtered count; SQLite, without statistics, would look
-    // the open tasks up by completed_dt instead, so there the test moves into
-    // the sum (projects without open tasks come out as 0).
-    const QString sql = m_runner.isPostgres()
-        ? QStringLiteral("select nu.nuprojects_uid, count(*) from nuitems nu where nu.id is not null and ")
-            + QLatin1String(kOpenTaskClause) + QStringLiteral(" group by nu.nuprojects_uid")
-        : QStringLiteral("select nu.nuprojects_uid, sum(case when ") + QLatin1String(kOpenTaskClause)
+    // the index for the filtered count; SQLite is held to it by name, since
+    // without statistics it would look the open tasks up by completed_dt
+    // instead. A file without the index (a user who may not create one) gets
+    // the test moved into the sum, which no index serves better than the table
+    // (projects without open tasks come out as 0).
+    const QString filtered = QStringLiteral(" where nu.id is not null and ") + QLatin1String(kOpenTaskClause)
+        + QStringLiteral(" group by nu.nuprojects_uid");
+    QString sql;
+    if (m_runner.isPostgres())
+        sql = QStringLiteral("select nu.nuprojects_uid, count(*) from nuitems nu") + filtered;
+    else if (hasIndexes({ QLatin1String(kProjectCounts) }))
+        sql = QStringLiteral("select nu.nuprojects_uid, count(*) from nuitems nu indexed by ")
+            + QLatin1String(kProjectCounts) + filtered;
+    else
+        sql = QStringLiteral("select nu.nuprojects_uid, sum(case when ") + QLatin1String(kOpenTaskClause)
             + QStringLiteral(" then 1 else 0 end) from nuitems nu where nu.id is not null group by nu.nuprojects_uid");
     QHash<QString, qint64> counts;
     KySqlRows rows = m_runner.select(sql, { level });
@@ -105,6 +122,8 @@ void ProjectCounts::foldStrayIntoInbox(QHash<QString, qint64>* counts, bool* ok)
 QHash<QString, qint64> ProjectCounts::perContext(int level, const QSet<QString>& hidden,
                                                  const QString& onlyContext, bool* ok) const
 {
+    if (hasIndexes({ QLatin1String(kLinksByTask), QLatin1String(kOpenTasksByUid) }))
+        return perContextByUid(level, hidden, onlyContext, ok);
     // Every link row counts, as the context's task list shows one row per link:
     // a task linked in two roles counts twice.
     // One context: its links, each task looked up from its link. Every context: the
@@ -143,6 +162,68 @@ QHash<QString, qint64> ProjectCounts::perContext(int level, const QSet<QString>&
             continue;
         counts[text(rows.value(0))] += rows.value(2).toLongLong();
     }
+    return counts;
+}
+
+bool ProjectCounts::hasIndexes(const QStringList& names) const
+{
+    if (m_runner.isPostgres())
+        return false;
+    // A user who may not create indexes has a file without them.
+    bool ok = false;
+    const QVariantList present = KySqlInList(m_runner, QStringLiteral("select name from sqlite_master "
+                                                                      "where type = 'index' and name in (%1)"))
+                                     .column(names, &ok);
+    return ok && present.size() == names.size();
+}
+
+// The links in task order, each task looked up in the index of the tasks not completed:
+// the index's pages are read once, in order, and no task row is read. Each link that
+// leads to an open task is a row, counted here (a grouped statement would sort them all).
+QHash<QString, qint64> ProjectCounts::perContextByUid(int level, const QSet<QString>& hidden,
+                                                      const QString& onlyContext, bool* ok) const
+{
+    // One context reads its own links through their index by context.
+    const QString links = onlyContext.isNull()
+        ? QStringLiteral("nuitemcontext ac indexed by ") + QLatin1String(kLinksByTask)
+        : QStringLiteral("nuitemcontext ac");
+    QString sql = QStringLiteral("select ac.contextuid, nu.nuprojects_uid from ") + links
+        + QStringLiteral(" cross join nuitems nu indexed by ") + QLatin1String(kOpenTasksByUid)
+        + QStringLiteral(" where ac.itemuid=nu.uid and ")
+        + KySchema::openByUidCondition(QStringLiteral("nu"))
+        + QStringLiteral(" and ") + QLatin1String(kOpenTaskClause);
+    QVariantList values { level };
+    if (!onlyContext.isNull()) {
+        sql += QStringLiteral(" and ac.contextuid=?");
+        values << onlyContext;
+    }
+    QSet<QByteArray> hiddenUtf8;
+    for (const QString& uid : hidden)
+        hiddenUtf8.insert(uid.toUtf8());
+    // Keyed by the stored bytes, looked up without a copy of them (a row per link: the
+    // hash of each key is most of the work here). The views point into keys.
+    QList<QByteArray> keys;
+    std::unordered_map<std::string_view, qint64> byBytes;
+    KySqlRows rows = m_runner.select(sql, values);
+    while (rows.next()) {
+        if (!hiddenUtf8.isEmpty() && !rows.isNull(1)) {
+            const QByteArrayView project = rows.utf8(1);
+            if (hiddenUtf8.contains(QByteArray::fromRawData(project.data(), project.size())))
+                continue;
+        }
+        const QByteArrayView context = rows.utf8(0);
+        const std::string_view key(context.data(), size_t(context.size()));
+        auto it = byBytes.find(key);
+        if (it == byBytes.end()) {
+            keys << context.toByteArray();
+            it = byBytes.emplace(std::string_view(keys.last().constData(), key.size()), 0).first;
+        }
+        ++it->second;
+    }
+    *ok = rows.ok();
+    QHash<QString, qint64> counts;
+    for (const auto& [key, count] : byBytes)
+        counts[QString::fromUtf8(key.data(), qsizetype(key.size()))] += count;
     return counts;
 }
 

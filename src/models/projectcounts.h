@@ -45,6 +45,10 @@ public:
     bool isProjectHidden(const QString& projectUid, int level) const;
 
 private:
+    // Whether a statement may name these indexes: SQLite, and the file has them all.
+    bool hasIndexes(const QStringList& names) const;
+    QHash<QString, qint64> perContextByUid(int level, const QSet<QString>& hidden, const QString& onlyContext,
+                                           bool* ok) const;
     void foldStrayIntoInbox(QHash<QString, qint64>* counts, bool* ok) const;
 
     KySqlRunner m_runner;

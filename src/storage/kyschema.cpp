@@ -199,7 +199,7 @@ QStringList KySchema::lookupIndexNames()
     return { QStringLiteral("nuitemcontext_itemuid_contextuid"), QStringLiteral("nuitems_super_uid_uid"),
              QStringLiteral("nuitems_project_counts"),
              QStringLiteral("nuitems_completed_dt_review_dt"), QStringLiteral("nuitems_repeating"),
-             QStringLiteral("nuitems_list_order") };
+             QStringLiteral("nuitems_list_order"), QStringLiteral("nuitems_open_by_uid") };
 }
 
 QStringList KySchema::lookupIndexStatements()
@@ -230,7 +230,19 @@ QStringList KySchema::lookupIndexStatements()
              // row; only the statement that states it may use the index.
              QStringLiteral("create index if not exists nuitems_list_order "
                             "on nuitems (completed_dt, flagged desc, priority desc, review_dt, id) where ")
-                 + listOrderCondition() };
+                 + listOrderCondition(),
+             // The tasks not completed, by uid, with what an open-task count asks of them: the
+             // count per context looks each link's task up here, never in the task rows. The
+             // second condition holds for every row; only a statement that states both may use it.
+             QStringLiteral("create index if not exists nuitems_open_by_uid on nuitems (uid, completed_dt, "
+                            "deleted_flag, protectionlevel, nuprojects_uid) where completed_dt is null and ")
+                 + openByUidCondition() };
+}
+
+QString KySchema::openByUidCondition(const QString& table)
+{
+    const QString id = table.isEmpty() ? QStringLiteral("id") : table + QStringLiteral(".id");
+    return QStringLiteral("(%1 > 0 or %1 <= 0)").arg(id);
 }
 
 QString KySchema::listOrderCondition()

@@ -30,6 +30,9 @@ public:
     static QStringList lookupIndexNames();
     // The condition of nuitems_list_order, which a statement states to read through it.
     static QString listOrderCondition();
+    // The condition beside "completed_dt is null" of nuitems_open_by_uid, which a statement
+    // states to read through it; table names the table (or its alias) where a join needs it.
+    static QString openByUidCondition(const QString& table = QString());
     static QStringList lookupIndexStatements();
 
     // Change-log vocabulary.

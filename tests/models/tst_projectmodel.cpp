@@ -320,6 +320,87 @@ private slots:
         QCOMPARE(model.indexForUID(QStringLiteral("c")).siblingAtColumn(3).data().toString(), QStringLiteral("523"));
     }
 
+    // The counts read the indexes they are meant to, or, in a file that lacks them (its user
+    // may not create indexes), the tables: the same numbers either way, at every level.
+    void countsWithAndWithoutTheirIndexes_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("indexes");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s, with the indexes", qPrintable(driver)) << driver << true;
+            QTest::addRow("%s, without them", qPrintable(driver)) << driver << false;
+        }
+    }
+    void countsWithAndWithoutTheirIndexes()
+    {
+        QFETCH(bool, indexes);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project Open  uid=pO
+              task o1
+                link cA  uid=l1
+                link cA  uid=l2 role=R
+              task o2  deleted_flag=null
+                link cB  uid=l3
+              task done  completed
+                link cA  uid=l4
+              task gone  deleted
+                link cB  uid=l5
+              task locked  level=3
+                link cA  uid=l6
+            project Secret  uid=pS level=4
+              task s1
+                link cA  uid=l7
+              project Below secret  uid=pS1
+                task s2
+                  link cB  uid=l8
+            task stray  project=cA
+              link cB  uid=l9
+            task in the inbox  project='GLOBAL INBOX'
+            context A  uid=cA
+            context B  uid=cB
+        )");
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid) "
+                                                       "values ('l10', 'no such task', 'cA')")));
+        if (!indexes) {
+            for (const char* index : { "nuitems_open_by_uid", "nuitemcontext_itemuid_contextuid", "nuitems_project_counts" })
+                QVERIFY2(TestSql::exec(tdb.db(), QStringLiteral("drop index %1").arg(QLatin1String(index))), index);
+        }
+
+        // Per level: pO, pS, pS1, Inbox, cA, cB ("-" where the row is not listed). A hidden
+        // project's tasks count for no context; o1 is linked to cA twice and counts twice;
+        // the stray task, filed under a context's uid, counts for the Inbox.
+        const QList<QPair<int, QStringList>> expected = {
+            { 0, { "2", "-", "-", "2", "2", "2" } },
+            { 3, { "3", "-", "-", "2", "3", "2" } },
+            { 4, { "3", "1", "1", "2", "4", "3" } },
+        };
+        const QStringList rows = { "pO", "pS", "pS1", "GLOBAL INBOX", "cA", "cB" };
+        for (const auto& [level, counts] : expected) {
+            ProjectModel model(tdb.db(), QString(), QString(), 0);
+            model.setAuthenticationLevel(level, false);
+            const auto shown = [&model, &rows] {
+                QStringList texts;
+                for (const QString& uid : rows) {
+                    const QModelIndex row = model.indexForUID(uid);
+                    texts << (row.isValid() ? row.siblingAtColumn(3).data().toString() : QStringLiteral("-"));
+                }
+                return texts;
+            };
+            QCOMPARE(shown(), counts);
+            // The load at the level, the one-row counts and a recount of both branches agree.
+            ProjectModel loaded(tdb.db(), QString(), QString(), level);
+            QCOMPARE(loaded.indexForUID(QStringLiteral("cA")).siblingAtColumn(3).data().toString(), counts.at(4));
+            QCOMPARE(loaded.indexForUID(QStringLiteral("pO")).siblingAtColumn(3).data().toString(), counts.at(0));
+            QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("cA"), level), counts.at(4));
+            QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("cB"), level), counts.at(5));
+            QCOMPARE(ProjectModel::countItemsForProject(QStringLiteral("pO"), level), counts.at(0));
+            model.recountItemsForAllProjects();
+            model.recountItemsForAllContexts();
+            QCOMPARE(shown(), counts);
+        }
+    }
+
     void lookupsAndRoles()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");

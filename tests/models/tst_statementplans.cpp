@@ -9,6 +9,7 @@
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 
 #include <QRegularExpression>
@@ -44,6 +45,7 @@ const char* const kStatistics100k[][3] = {
     {"nuitems", "nuitems_deleted_flag", "100000 50000"},
     {"nuitems", "nuitems_list_order", "100000 35 18 5 2 1"},
     {"nuitems", "nuitems_nuprojects_uid", "100000 100"},
+    {"nuitems", "nuitems_open_by_uid", "70000 1 1 1 1 1"},
     {"nuitems", "nuitems_project_counts", "100000 100 4 4 4"},
     {"nuitems", "nuitems_repeating", "5000 35 2 1 1 1 1 1 1"},
     {"nuitems", "nuitems_review_dt", "100000 35"},
@@ -68,6 +70,7 @@ const char* const kStatistics1m[][3] = {
     {"nuitems", "nuitems_deleted_flag", "1000000 500000"},
     {"nuitems", "nuitems_list_order", "1000000 348 174 45 18 1"},
     {"nuitems", "nuitems_nuprojects_uid", "1000000 100"},
+    {"nuitems", "nuitems_open_by_uid", "700375 1 1 1 1 1"},
     {"nuitems", "nuitems_project_counts", "1000000 100 4 4 4"},
     {"nuitems", "nuitems_repeating", "50000 348 2 1 1 1 1 1 1"},
     {"nuitems", "nuitems_review_dt", "1000000 348"},
@@ -246,6 +249,9 @@ private slots:
         const QString repeats = QStringLiteral("(?m)^SEARCH nuitems USING (COVERING )?INDEX nuitems_repeating \\(completed_dt=\\?");
         const QString contextLinks = line(QStringLiteral("SEARCH ac USING INDEX nuitemcontext_contextuid (contextuid=?)"));
         const QString taskOfLink = line(QStringLiteral("SEARCH nu USING INDEX nuitems_uid (uid=?)"));
+        // A count finds the link's task among the tasks not completed, without its row.
+        const QString openTaskOfLink =
+            line(QStringLiteral("SEARCH nu USING COVERING INDEX nuitems_open_by_uid (uid=? AND completed_dt=?)"));
 
         TaskListParams search = list(QString(KyListIds::ReviewEverything));
         search.searchText = QStringLiteral("budget");
@@ -272,7 +278,11 @@ private slots:
                                                    << QStringList { window, repeats };
         QTest::newRow("open tasks per project")
             << Work([](QSqlDatabase db) { bool ok; ProjectCounts(KySqlRunner(db)).perProject(0, &ok); })
-            << QStringList { line(QStringLiteral("SCAN nu USING COVERING INDEX nuitems_project_counts")) };
+            // In project order, every entry or (where statistics say projects are few) the
+            // open tasks' entries of each project.
+            << QStringList { QStringLiteral("(?m)^(SCAN nu USING COVERING INDEX nuitems_project_counts|SEARCH nu USING "
+                                            "COVERING INDEX nuitems_project_counts \\(ANY\\(nuprojects_uid\\) AND "
+                                            "completed_dt=\\?\\))$") };
         QTest::newRow("open tasks of a project")
             << Work([](QSqlDatabase db) { ProjectCounts(KySqlRunner(db)).projectCount(QStringLiteral("pLong"), 0); })
             << QStringList { begins(QStringLiteral("SEARCH nu USING COVERING INDEX nuitems_project_counts (nuprojects_uid=?")) };
@@ -281,11 +291,22 @@ private slots:
             << QStringList { begins(QStringLiteral("SEARCH nu USING COVERING INDEX nuitems_project_counts (nuprojects_uid=?")) };
         QTest::newRow("open tasks per context")
             << Work([](QSqlDatabase db) { bool ok; ProjectCounts(KySqlRunner(db)).perContext(0, {}, QString(), &ok); })
+            << QStringList { line(QStringLiteral("SCAN ac USING COVERING INDEX nuitemcontext_itemuid_contextuid")),
+                             openTaskOfLink };
+        // A file whose user may not create indexes: every task in the table's order, and its links.
+        QTest::newRow("open tasks per context, without the index of the tasks not completed")
+            << Work([](QSqlDatabase db) {
+                   QVERIFY(TestSql::exec(db, QStringLiteral("drop index nuitems_open_by_uid")));
+                   bool ok;
+                   ProjectCounts(KySqlRunner(db)).perContext(0, {}, QString(), &ok);
+                   for (const QString& statement : KySchema::lookupIndexStatements())
+                       QVERIFY(TestSql::exec(db, statement));
+               })
             << QStringList { line(QStringLiteral("SCAN nu")),
                              line(QStringLiteral("SEARCH ac USING COVERING INDEX nuitemcontext_itemuid_contextuid (itemuid=?)")) };
         QTest::newRow("open tasks of a context")
             << Work([](QSqlDatabase db) { ProjectCounts(KySqlRunner(db)).contextCount(QStringLiteral("c7"), 0); })
-            << QStringList { contextLinks, taskOfLink };
+            << QStringList { contextLinks, openTaskOfLink };
     }
 
     void plans()
