@@ -481,7 +481,12 @@ TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart
     // Unordered they are read through the repeat index (the count reads them so).
     if (sortOrder >= TaskListParams::SortFlagged && sortOrder <= TaskListParams::SortAlphabetically)
         q.sortedBy(sortOrder);
-    return q.statement();
+    TaskListStatement statement = q.statement();
+    // The named rows are found by their ids: SQLite would otherwise walk the index of every
+    // open series again and test each against the list.
+    if (!ids.isEmpty() && database == Database::SQLite)
+        readInTableOrder(&statement);
+    return statement;
 }
 
 TaskListStatement TaskListComposer::repeatSeriesStatement(const QDateTime& windowStart,

@@ -343,12 +343,18 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
     KyRepeatWindow window(params.windowStart, params.windowLastInstant());
     QList<qint64> ids;
     while (found.next()) {
-        const QString uid = found.value(0).toString();
-        if (sink.isListed(uid)
-            || !window.occurs(found.value(1).toString(), found.value(2).toString(), found.value(3).toString()))
+        // Read as stored, without a variant per value: the series are many, the occurring
+        // few, so the uid is made only for a series that occurs.
+        if (!window.occurs(found.text(1), found.text(2), found.text(3)))
+            continue;
+        const QString uid = found.text(0);
+        if (sink.isListed(uid))
             continue;
         sink.noteListed(uid);
-        ids << found.value(4).toLongLong();
+        qint64 id = 0;
+        if (!found.integer(4, &id))
+            id = found.value(4).toLongLong();
+        ids << id;
     }
     noteFailure(found);
     found = KySqlRows();
@@ -446,11 +452,11 @@ QSet<QString> TaskListLoader::occurringSeries(const TaskListParams& counted, con
     const auto take = [&](KySqlRows& rows) {
         traceFailure(rows);
         while (rows.next()) {
-            const QString uid = rows.value(0).toString();
+            const QString uid = rows.text(0);
             if (seen.contains(uid))
                 continue;
             seen.insert(uid);
-            if (window.occurs(rows.value(1).toString(), rows.value(2).toString(), rows.value(3).toString()))
+            if (window.occurs(rows.text(1), rows.text(2), rows.text(3)))
                 occurring.insert(uid);
         }
         return rows.ok();

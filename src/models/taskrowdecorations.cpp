@@ -67,6 +67,15 @@ QVariantList bound(const QStringList& uids)
         if (json.size() > 1)
             json += QLatin1Char(',');
         json += QLatin1Char('"');
+        // Most uids need no escape and go in whole.
+        const bool plain = std::all_of(uid.cbegin(), uid.cend(), [](QChar c) {
+            return c.unicode() >= 0x20 && c != QLatin1Char('"') && c != QLatin1Char('\\');
+        });
+        if (plain) {
+            json += uid;
+            json += QLatin1Char('"');
+            continue;
+        }
         for (const QChar c : uid) {
             if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
                 json += QLatin1Char('\\');
@@ -397,7 +406,7 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
     }
     // A context's uid where a project's belongs comes back marked (an earlier version
     // filed tasks dropped on a context list under it).
-    if (readsAllProjects(projectUIDs)) {
+    if (readsAllProjects(db, projectUIDs)) {
         result << TaskListStatement { QStringLiteral("select uid, name, 0 from nuprojects "
                                                      "union all select uid, null, 1 from nucontexts"),
                                       QVariantList() };
@@ -461,14 +470,39 @@ bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement
     return rows.ok();
 }
 
-bool TaskRowDecorations::readsAllProjects(const QStringList& projectUIDs)
+bool TaskRowDecorations::readsAllProjects(const QSqlDatabase& db, const QStringList& projectUIDs)
 {
-    return projectUIDs.size() >= WholeProjectTable;
+    if (projectUIDs.size() >= LongList)
+        return true;
+    if (projectUIDs.size() < FewProjects)
+        return false;
+    // The rows of a list share one text per project where they follow each other.
+    QSet<QString> distinct;
+    const QChar* last = nullptr;
+    for (const QString& uid : projectUIDs) {
+        if (uid.constData() == last || uid.isEmpty())
+            continue;
+        last = uid.constData();
+        if (!distinct.contains(uid) && TaskListKind::rowNameOf(uid).isEmpty()) {
+            distinct.insert(uid);
+            if (distinct.size() >= WholeProjectTable)
+                return true;
+        }
+    }
+    if (distinct.size() < FewProjects)
+        return false;
+    // A list of many of the file's projects: a name read in the table's pass costs a
+    // fraction of one looked up by its uid.
+    bool ok = false;
+    const qint64 projects = KySqlRunner(db).value(QStringLiteral("select count(*) from nuprojects"), {}, &ok)
+                                .toLongLong();
+    return ok && projects <= qint64(distinct.size()) * 3;
 }
 
 bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement)
 {
-    if (readsAllProjects(projectUIDs)) {
+    // The whole table's statement names no uid.
+    if (!statement.isEmpty() && statement.values.isEmpty()) {
         // Every project is read; of the other uids only the review lists have names.
         for (const TaskListKind& kind : TaskListKind::all()) {
             if (kind.rowName)
@@ -487,9 +521,9 @@ bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const 
     QStringList contexts;
     while (rows.next()) {
         if (rows.value(2).toInt() == 1)
-            contexts << rows.value(0).toString();
+            contexts << rows.text(0);
         else
-            m_projectNames.insert(rows.value(0).toString(), rows.value(1).toString());
+            m_projectNames.insert(rows.text(0), rows.text(1));
     }
     // A project of the same uid wins.
     for (const QString& uid : std::as_const(contexts)) {

@@ -66,10 +66,14 @@ private:
     // a task's tokens are chained in the order read. Only tasks with a token or an
     // attachment have an entry, keyed by the caller's own uid text where it has tokens
     // (shared, not copied).
-    // From this many project uids on (a long list), every project's name is read: the
-    // project table is far shorter than such a list, and no uid has to be sent.
+    // From this many distinct project uids on, or in a list of LongList rows, every
+    // project's name is read: the project table is far shorter than such a list, and no
+    // uid has to be sent. Below FewProjects each is looked up; between, the table is
+    // read whole where the list holds a good part of its projects.
     static constexpr int WholeProjectTable = 2000;
-    static bool readsAllProjects(const QStringList& projectUIDs);
+    static constexpr int LongList = 20000;
+    static constexpr int FewProjects = 256;
+    static bool readsAllProjects(const QSqlDatabase& db, const QStringList& projectUIDs);
 
     struct Context { QString uid; QString name; };
     // rank orders the roles as the tokens are shown: R, I, C, A, an empty letter, none.

@@ -5,15 +5,7 @@
 #include "kystoreddates.h"
 
 namespace {
-struct RepeatRule
-{
-    QChar kind;
-    int interval = 0;
-    bool weekdays[7] = {false, false, false, false, false, false, false}; // Sunday first
-    int ordinal = 0;      // 0 a day of the month, 1 to 5 the k-th weekday
-    int dayOrWeekday = 0; // day index (ordinal 0) or weekday index
-    int month = 0;        // yearly: month index 0 to 11
-};
+using RepeatRule = KyRepeatRules::Rule;
 
 int numberAt(const QString& rule, int position, int length)
 {
@@ -205,6 +197,16 @@ KyRepeatRules::Instant KyRepeatRules::instantOf(const QDateTime& dateTime)
     return { dateTime.toMSecsSinceEpoch(), local.date(), local.time() };
 }
 
+KyRepeatRules::Rule KyRepeatRules::readRule(const QString& repeat)
+{
+    Rule rule;
+    QString error;
+    const bool ok = readRepeatRule(repeat, &rule, &error);
+    rule.ok = ok;
+    rule.error = error;
+    return rule;
+}
+
 bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const QString& repeat,
                                  const Instant& from, const Instant& till, const LocalInstant& localInstant,
                                  QString* errorText)
@@ -212,16 +214,24 @@ bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const
     kySetErrorText(errorText, QString());
     if (repeat.size() < 3)
         return false;
-    RepeatRule rule;
-    QString error;
-    if (!readRepeatRule(repeat, &rule, &error)) {
-        kySetErrorText(errorText, error);
+    return occursWithin(start, end, readRule(repeat), from, till, localInstant, errorText);
+}
+
+bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const Rule& rule, const Instant& from,
+                                 const Instant& till, const LocalInstant& localInstant, QString* errorText)
+{
+    kySetErrorText(errorText, QString());
+    if (!rule.ok) {
+        kySetErrorText(errorText, rule.error);
         return false;
     }
     // Dates are stored with four-digit years; stepping beyond them would
     // overflow the month and year counts.
+    // As day numbers: the years 1 to 9999 without working out a year per test.
+    static const qint64 firstDay = QDate(1, 1, 1).toJulianDay();
+    static const qint64 lastDay = QDate(9999, 12, 31).toJulianDay();
     for (const Instant* moment : { &start, &end, &from, &till }) {
-        if (moment->isValid() && (moment->date.year() < 1 || moment->date.year() > 9999)) {
+        if (moment->isValid() && (moment->date.toJulianDay() < firstDay || moment->date.toJulianDay() > lastDay)) {
             kySetErrorText(errorText, tr("The date %1 lies outside the years 1 to 9999.")
                                     .arg(moment->date.toString(Qt::ISODate)));
             return false;

@@ -39,6 +39,24 @@ public:
     static bool occursWithin(const Instant& start, const Instant& end, const QString& rule, const Instant& from,
                              const Instant& till, const LocalInstant& localInstant, QString* errorText = nullptr);
 
+    // A rule text as read once: a caller that tests many series of few rules reads each
+    // rule once. ok false (with error) for a text that is no usable rule.
+    struct Rule
+    {
+        QChar kind;
+        int interval = 0;
+        bool weekdays[7] = {false, false, false, false, false, false, false}; // Sunday first
+        int ordinal = 0;      // 0 a day of the month, 1 to 5 the k-th weekday
+        int dayOrWeekday = 0; // day index (ordinal 0) or weekday index
+        int month = 0;        // yearly: month index 0 to 11
+        bool ok = false;
+        QString error;
+    };
+    static Rule readRule(const QString& rule);
+    // occursWithin on a rule read by readRule.
+    static bool occursWithin(const Instant& start, const Instant& end, const Rule& rule, const Instant& from,
+                             const Instant& till, const LocalInstant& localInstant, QString* errorText = nullptr);
+
     static QString weekdayName(int weekdayIndex); // 0 Sunday
     static QString monthName(int monthIndex);     // 0 January
     static QString dayName(int dayIndex);         // 0 "1st"

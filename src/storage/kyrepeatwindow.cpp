@@ -39,12 +39,17 @@ KyRepeatWindow::KyRepeatWindow(const QDateTime& from, const QDateTime& till)
 {
     // The zone as it is now, for every conversion of this window.
     tzset();
+    m_localInstant = [this](const QDate& date, const QTime& time) { return localInstant(date, time); };
 }
 
 bool KyRepeatWindow::occurs(const QString& storedStart, const QString& storedDue, const QString& rule)
 {
-    const auto local = [this](const QDate& date, const QTime& time) { return localInstant(date, time); };
-    return KyRepeatRules::occursWithin(read(storedStart), read(storedDue), rule, m_from, m_till, local);
+    if (rule.size() < 3)
+        return false;
+    auto found = m_rules.constFind(rule);
+    if (found == m_rules.constEnd())
+        found = m_rules.insert(rule, KyRepeatRules::readRule(rule));
+    return KyRepeatRules::occursWithin(read(storedStart), read(storedDue), *found, m_from, m_till, m_localInstant);
 }
 
 KyRepeatRules::Instant KyRepeatWindow::read(const QString& stored)
@@ -59,7 +64,11 @@ KyRepeatRules::Instant KyRepeatWindow::read(const QString& stored)
 
 KyRepeatRules::Instant KyRepeatWindow::localInstant(const QDate& date, const QTime& time)
 {
-    const QPair<qint64, int> key(date.toJulianDay(), time.isValid() ? time.msecsSinceStartOfDay() : -1);
+    if (!date.isValid())
+        return KyRepeatRules::instantOf(KyStoredDates::localDateTime(date, time));
+    // A day's milliseconds and one more for "no time" fit below the factor.
+    constexpr qint64 perDay = 86400001;
+    const qint64 key = date.toJulianDay() * perDay + (time.isValid() ? time.msecsSinceStartOfDay() + 1 : 0);
     auto found = m_local.constFind(key);
     if (found == m_local.constEnd())
         found = m_local.insert(key, KyRepeatRules::instantOf(KyStoredDates::localDateTime(date, time)));

@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QPair>
 #include <QString>
 
 // Whether repeating series occur within one window, for the many series of one list
@@ -19,6 +18,9 @@ class KyRepeatWindow
 public:
     // The window includes both bounds; an invalid till leaves it open.
     KyRepeatWindow(const QDateTime& from, const QDateTime& till);
+    // Its look-ups call back into it.
+    KyRepeatWindow(const KyRepeatWindow&) = delete;
+    KyRepeatWindow& operator=(const KyRepeatWindow&) = delete;
 
     // The series of stored start and due date texts and a rule text.
     bool occurs(const QString& storedStart, const QString& storedDue, const QString& rule);
@@ -30,7 +32,11 @@ private:
     KyRepeatRules::Instant m_from;
     KyRepeatRules::Instant m_till;
     QHash<QString, KyRepeatRules::Instant> m_read;
-    QHash<QPair<qint64, int>, KyRepeatRules::Instant> m_local;
+    // By day and time of day as one number.
+    QHash<qint64, KyRepeatRules::Instant> m_local;
+    // Each rule text is read once: a list's series share a few rules.
+    QHash<QString, KyRepeatRules::Rule> m_rules;
+    KyRepeatRules::LocalInstant m_localInstant;
 };
 
 #endif // KYREPEATWINDOW_H

@@ -267,7 +267,9 @@ private slots:
         QTest::newRow("Inbox") << load(list(QString(KyListIds::Inbox))) << QStringList { byProject };
         QTest::newRow("context") << load(list(QStringLiteral("c7"), TaskListParams::ContextList))
                                  << QStringList { contextLinks, taskOfLink };
-        QTest::newRow("Review Next Steps, a week") << load(week()) << QStringList { window, repeats };
+        // The occurring repeating tasks are read whole by their ids.
+        QTest::newRow("Review Next Steps, a week")
+            << load(week()) << QStringList { window, repeats, line(QStringLiteral("SEARCH nuitems USING INTEGER PRIMARY KEY (rowid=?)")) };
         QTest::newRow("Review Today") << load(list(QString(KyListIds::ReviewToday))) << QStringList { window };
         QTest::newRow("Review Overdue") << load(overdue)
                                         << QStringList { line(QStringLiteral(
@@ -397,6 +399,14 @@ private:
             ok = task.exec() && link.exec();
         }
         ok = ok && TestSql::exec(db, QStringLiteral("insert into nuattachments (uid, itemuid, link) values ('a1', 't00001', 'file:///x')"));
+        // Repeating tasks without a review date: a week's list shows those that occur in it.
+        for (int i = 0; i < 40 && ok; ++i) {
+            ok = TestSql::exec(db, QStringLiteral("insert into nuitems (uid, nuprojects_uid, name, start_dt, repeat) "
+                                                  "values (?, 'pRepeat', ?, ?, ?)"),
+                               { QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Repeat %1").arg(i),
+                                 QStringLiteral("2026-0%1-0%2 08:00:00 +0000").arg(1 + i % 3).arg(1 + i % 9),
+                                 i % 4 == 0 ? QStringLiteral("d30") : QStringLiteral("d01") });
+        }
         return ok && db.commit();
     }
 

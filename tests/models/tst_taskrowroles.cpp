@@ -393,6 +393,56 @@ private slots:
         QCOMPARE(decorations.contextTokens(QString()), Tokens());
     }
 
+    // A list's project names read the same whether the list names a few projects (each
+    // looked up), many rows of few projects, or most of the file's projects (the table
+    // read whole, which also knows the projects no row holds).
+    void projectNamesOfManyRows_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("projects");
+        QTest::addColumn<bool>("knowsUnlisted");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s: a few projects", qPrintable(driver)) << driver << 60 << 6 << false;
+            QTest::addRow("%s: many rows of few projects", qPrintable(driver)) << driver << 3000 << 6 << false;
+            QTest::addRow("%s: most of the projects", qPrintable(driver)) << driver << 600 << 300 << true;
+        }
+    }
+    void projectNamesOfManyRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, projects);
+        QFETCH(bool, knowsUnlisted);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        QVERIFY(db.transaction());
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(addProject(db, QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Many %1").arg(i)));
+        QVERIFY(db.commit());
+        // A context's uid and a list's id where a project's belongs, a project that is
+        // not there, the Inbox and a stored project among the rows' projects.
+        const QStringList odd { "C3", "INTERNAL REVIEW TODAY", "P404", "GLOBAL INBOX", "P2" };
+        QStringList listed;
+        for (int row = 0; row < rows; ++row) {
+            listed << (row % 10 == 9 ? odd.at((row / 10) % odd.size())
+                                     : QStringLiteral("M%1").arg(row % projects, 3, 10, QLatin1Char('0')));
+        }
+        TaskRowDecorations read(db);
+        QVERIFY(read.load(QStringList(), listed));
+        for (const QString& uid : odd + QStringList { "M000", QStringLiteral("M%1").arg(projects - 1, 3, 10, QLatin1Char('0')) }) {
+            TaskRowDecorations alone(db);
+            QVERIFY(alone.load(QStringList(), { uid }));
+            QCOMPARE(read.projectName(uid), alone.projectName(uid));
+            QCOMPARE(read.shownProjectUID(uid), alone.shownProjectUID(uid));
+            QCOMPARE(read.isStrayProject(uid), alone.isStrayProject(uid));
+        }
+        QCOMPARE(read.projectName("M000"), QStringLiteral("Many 0"));
+        QVERIFY(read.isStrayProject("C3"));
+        QCOMPARE(read.hasProject("P1"), knowsUnlisted);
+        QCOMPARE(read.projectName("P1"), knowsUnlisted ? QStringLiteral("Garden") : QString());
+    }
+
     void projectNames_data()
     {
         QTest::addColumn<QString>("uid");

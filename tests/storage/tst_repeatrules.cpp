@@ -253,6 +253,31 @@ private slots:
         QVERIFY(!KyHelper::repeatsInTimespan(start, QDateTime(), rule, from, till, &errorText));
         QVERIFY2(errorText.contains(QStringLiteral("1 to 9999")), qPrintable(errorText));
     }
+
+    // The first and last days of the stored years are dates like any other; the days
+    // beside them are refused.
+    void datesAtTheEdgesOfTheStoredYears_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("occurs");
+        QTest::newRow("1 January of year 1") << QDate(1, 1, 1) << false << true;
+        QTest::newRow("the day before") << QDate(-1, 12, 31) << true << false;
+        QTest::newRow("31 December 9999") << QDate(9999, 12, 31) << false << false;
+        QTest::newRow("the day after") << QDate(10000, 1, 1) << true << false;
+    }
+    void datesAtTheEdgesOfTheStoredYears()
+    {
+        QFETCH(QDate, start);
+        QFETCH(bool, refused);
+        QFETCH(bool, occurs);
+        QString errorText = QStringLiteral("stale");
+        const bool answer = KyHelper::repeatsInTimespan(QDateTime(start, QTime(12, 0)), QDateTime(), "d01",
+                                                        dayStart(2026, 1, 5), dayEnd(2026, 1, 5), &errorText);
+        QCOMPARE(answer, occurs);
+        QCOMPARE(errorText.contains(QStringLiteral("1 to 9999")), refused);
+        QCOMPARE(errorText.isEmpty(), !refused);
+    }
 };
 
 MERIVON_TEST_MAIN(TestRepeatRules)

@@ -84,6 +84,33 @@ private slots:
         // Both answers occur among the cases, so the comparison tells something.
         QVERIFY(occurring > 0 && occurring < tested);
     }
+
+    // One window asked about series whose rules change from one to the next, unreadable
+    // ones among them, answers each as it would alone: what it keeps of one rule never
+    // answers for another.
+    void rulesTakenInTurnAnswerAlike()
+    {
+        const QDate day(2026, 3, 11);
+        const QStringList rules = { QStringLiteral("d03"), QStringLiteral("q01"), QStringLiteral("w0100000001"),
+                                    QStringLiteral("d0"), QStringLiteral("d01"), QStringLiteral("m0100011"),
+                                    QStringLiteral("w01"), QStringLiteral("d03 ") };
+        const QDateTime from = KyDayBounds::start(day);
+        const QDateTime till = KyDayBounds::end(day.addDays(1)).addMSecs(-1);
+        KyRepeatWindow many(from, till);
+        int occurring = 0;
+        int tested = 0;
+        for (int minutes = -20 * 24 * 60; minutes <= 24 * 60; minutes += 70) {
+            const QString start = stored(day, minutes, minutes / 70);
+            for (const QString& rule : rules) {
+                const bool alone = KyRepeatRules::occursWithin(KyStoredDates::read(start), QDateTime(), rule, from, till);
+                QVERIFY2(many.occurs(start, QString(), rule) == alone,
+                         qPrintable(QStringLiteral("%1 from %2").arg(rule, start)));
+                occurring += alone ? 1 : 0;
+                ++tested;
+            }
+        }
+        QVERIFY(occurring > 0 && occurring < tested);
+    }
 };
 
 MERIVON_TEST_MAIN(TestRepeatWindow)
