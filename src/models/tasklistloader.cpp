@@ -9,6 +9,7 @@
 #include "storage/kydebug.h"
 #include "storage/kyrepeatwindow.h"
 #include "storage/kysqlinlist.h"
+#include "storage/kysqljsonlist.h"
 #include "storage/kysqlrunner.h"
 
 #include <QSet>
@@ -277,14 +278,14 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
     rows = KySqlRows();
 
     const auto lookup = [this, &runner](const QStringList& wanted) {
+        // However many rows hang below rows the list leaves out, one statement.
         QHash<QString, QString> links;
-        KySqlInList(runner, TaskListComposer::parentLinksSql()).select(wanted, [&](KySqlRows& found) {
-            traceFailure(found);
-            while (found.next())
-                links.insert(found.value(0).toString(), found.value(1).toString());
-            noteFailure(found);
-            return true;
-        });
+        KySqlRows found = runner.select(TaskListComposer::parentLinksSql(KySqlJsonList::set(runner)),
+                                        { KySqlJsonList::array(wanted) });
+        traceFailure(found);
+        while (found.next())
+            links.insert(found.text(0), found.text(1));
+        noteFailure(found);
         return links;
     };
     const QList<int> placement = TaskTreeBuilder::place(uids, parentUids, params.parentUID, lookup);

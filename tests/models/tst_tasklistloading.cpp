@@ -13,7 +13,6 @@
 #include "models/tasktreebuilder.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
-#include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
 
 #include <QAbstractItemModelTester>
@@ -258,40 +257,50 @@ private slots:
         QCOMPARE(ring.getSubtasksUIDListForTaskUID("c00010").size(), depth - 1);
     }
 
-    // Rows below hidden parents cost one statement per slice of such parents
-    // (KySqlInList's), however high the hidden chain above them.
-    void hiddenParentsAreLookedUpInBatches_data() { TestDatabase::addDriverColumn(); }
-    void hiddenParentsAreLookedUpInBatches()
+    // Rows below hidden parents cost one statement however many such parents there
+    // are and however high the hidden chain above them; their uids reach it as they
+    // are, quotes and backslashes too.
+    void hiddenParentsAreLookedUpInOneStatement_data() { TestDatabase::addDriverColumn(); }
+    void hiddenParentsAreLookedUpInOneStatement()
     {
         MERIVON_TEST_DATABASE(tdb);
         const int hiddenParents = 600;
+        const int hiddenLevels = 40;
         QSqlDatabase db = tdb.db();
         QVERIFY(db.transaction());
         const QString insert = QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, super_uid, "
                                               "completed_dt, priority, flagged) values (?, ?, 'P', ?, ?, 1, 0)");
         const QString done = QStringLiteral("2026-01-01 10:00:00 +0000");
-        QVERIFY(TestSql::exec(db, insert, {"g0", "g0", TestSql::nullText(), done}));
-        QVERIFY(TestSql::exec(db, insert, {"g1", "g1", "g0", done}));
+        QVariant above = TestSql::nullText();
+        for (int level = 0; level < hiddenLevels; ++level) {
+            const QString uid = QStringLiteral("g%1").arg(level, 2, 10, QLatin1Char('0'));
+            QVERIFY(TestSql::exec(db, insert, {uid, uid, above, done}));
+            above = uid;
+        }
         for (int i = 0; i < hiddenParents; ++i) {
             const QString parent = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
-            QVERIFY(TestSql::exec(db, insert, {parent, parent, "g1", done}));
+            QVERIFY(TestSql::exec(db, insert, {parent, parent, above, done}));
             QVERIFY(TestSql::exec(db, insert, {"o" + parent, "o" + parent, parent, TestSql::nullText()}));
         }
+        // A ring through a hidden row: its shown member has the lower uid and goes to the top.
+        const QString shownInRing = QStringLiteral("j\"\\1");
+        const QString hiddenInRing = QStringLiteral("k\"\\1");
+        QVERIFY(TestSql::exec(db, insert, {shownInRing, "ring", hiddenInRing, TestSql::nullText()}));
+        QVERIFY(TestSql::exec(db, insert, {hiddenInRing, "ring hidden", shownInRing, done}));
         QVERIFY(TestSql::exec(db, insert, {"top", "top", TestSql::nullText(), TestSql::nullText()}));
         QVERIFY(db.commit());
 
-        // What the shown row paints beside its columns is read afterwards, a fixed few statements.
+        // What the shown rows paint beside their columns is read afterwards, a fixed few statements.
         quint64 before = KySqlRunner::statementCount();
         TaskRowDecorations decorations(db);
-        QVERIFY(decorations.load({"top"}, {"P"}));
+        QVERIFY(decorations.load({shownInRing, "top"}, {"P"}));
         const quint64 decorationStatements = KySqlRunner::statementCount() - before;
 
         before = KySqlRunner::statementCount();
         ActionModel model(db, projectList("P", TaskListParams::OpenTasks));
-        const quint64 slices = (hiddenParents + KySqlInList::kValuesPerStatement - 1) / KySqlInList::kValuesPerStatement;
-        QVERIFY(slices > 1);
-        QCOMPARE(KySqlRunner::statementCount() - before, 1 + slices + decorationStatements);
-        QCOMPARE(allUids(model), QStringList({"top"}));
+        QVERIFY(model.loadFailureText().isEmpty());
+        QCOMPARE(KySqlRunner::statementCount() - before, 2 + decorationStatements);
+        QCOMPARE(uidTree(model), ModelTreeText::block(QStringLiteral("\n%1\ntop\n").arg(shownInRing)));
     }
 
     // Sub-tasks depth first, each followed by its own, siblings as they were stored;
