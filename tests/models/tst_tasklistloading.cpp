@@ -7,6 +7,7 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistcomposer.h"
+#include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "models/taskling.h"
 #include "models/taskrowdecorations.h"
@@ -16,6 +17,7 @@
 #include "storage/kysqlrunner.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 
 namespace {
 
@@ -487,6 +489,60 @@ private slots:
         ActionModel found(tdb.db(), search);
         QCOMPARE(allUids(found), QStringList({ "u2" }));
         QCOMPARE(found.index(0, ActionModel::ColName).data(), QVariant(wide));
+    }
+
+    // Rows that repeat the previous row's project or parent uid share its text; an
+    // empty uid stays apart from NULL and from the text before it, a non-ASCII uid is
+    // shared as well, and a new text in one row leaves the rows it shared with alone.
+    void sharedUidTextsStayPerRow_data() { TestDatabase::addDriverColumn(); }
+    void sharedUidTextsStayPerRow()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        const QString wide = QString::fromUcs4(U"p\u00E9\u65E5");
+        const QVariant null(QMetaType::fromType<QString>());
+        // name, parent uid: read in the order of the names.
+        const QList<QPair<QString, QVariant>> stored = {
+            { "a", "p" }, { "b", "p" }, { "c", null }, { "d", "p" }, { "e", "" }, { "f", wide }, { "g", wide },
+        };
+        for (const auto& [name, parent] : stored) {
+            QVERIFY(TestSql::exec(tdb.db(), "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, "
+                                            "flagged) values (?, ?, 'P', ?, 1, 0)",
+                                  { "u" + name, name, parent }));
+        }
+        TaskListParams params = projectList("P");
+        params.structure = TaskListParams::Flat;
+        QList<Taskling*> nodes;
+        TaskListLoader(tdb.db()).stream(params, [&nodes](QList<Taskling*>& rows) {
+            nodes += rows;
+            rows.clear();
+            return true;
+        });
+        const auto cleanup = qScopeGuard([&nodes] { qDeleteAll(nodes); });
+        QCOMPARE(nodes.size(), stored.size());
+        for (int row = 0; row < nodes.size(); ++row) {
+            const QVariant parent = nodes.at(row)->data(ActionModel::ColSuperUid);
+            QVERIFY2(parent == stored.at(row).second && parent.isNull() == stored.at(row).second.isNull(),
+                     qPrintable(stored.at(row).first));
+        }
+        const auto parentText = [&nodes](int row) { return nodes.at(row)->text(ActionModel::ColSuperUid); };
+        QVERIFY(parentText(1).isSharedWith(parentText(0)));
+        QVERIFY(parentText(3).isSharedWith(parentText(0)));
+        QVERIFY(parentText(6).isSharedWith(parentText(5)));
+        QVERIFY(parentText(2).isNull());
+        QVERIFY(!parentText(4).isNull());
+        const QString project = nodes.at(0)->text(ActionModel::ColProjectUid);
+        QCOMPARE(project, QStringLiteral("P"));
+        for (Taskling* node : std::as_const(nodes))
+            QVERIFY(node->text(ActionModel::ColProjectUid).isSharedWith(project));
+
+        nodes.at(1)->setText(ActionModel::ColSuperUid, QStringLiteral("q"));
+        nodes.at(4)->setText(ActionModel::ColProjectUid, QStringLiteral("Q"));
+        QCOMPARE(parentText(0), QStringLiteral("p"));
+        QCOMPARE(parentText(1), QStringLiteral("q"));
+        QCOMPARE(parentText(3), QStringLiteral("p"));
+        QCOMPARE(nodes.at(3)->text(ActionModel::ColProjectUid), QStringLiteral("P"));
+        QCOMPARE(nodes.at(4)->text(ActionModel::ColProjectUid), QStringLiteral("Q"));
+        QCOMPARE(nodes.at(5)->text(ActionModel::ColProjectUid), QStringLiteral("P"));
     }
 
     // Only fixed clause text is composed: ids, scopes, search texts and window bounds
