@@ -491,6 +491,43 @@ private slots:
         QCOMPARE(found.index(0, ActionModel::ColName).data(), QVariant(wide));
     }
 
+    // Every row of a long list is found by its uid, sub-tasks too, and no other uid
+    // finds a row, after the load and after a reload.
+    void everyRowIsFoundByItsUid_data() { TestDatabase::addDriverColumn(); }
+    void everyRowIsFoundByItsUid()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        const int tasks = 3000;
+        const auto uidOf = [](int i) { return QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0')); };
+        QSqlDatabase db = tdb.db();
+        QVERIFY(db.transaction());
+        for (int i = 0; i < tasks; ++i) {
+            // Every tenth task lies below the task before it.
+            const QVariant parent = i % 10 == 9 ? QVariant(uidOf(i - 1)) : TestSql::nullText();
+            QVERIFY(TestSql::exec(db, "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged) "
+                                      "values (?, ?, 'P', ?, 1, 0)",
+                                  { uidOf(i), uidOf(i), parent }));
+        }
+        QVERIFY(db.commit());
+        ActionModel model(db, projectList("P"));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto check = [&](const char* when) {
+            for (int i = 0; i < tasks; ++i) {
+                const QModelIndex found = model.indexForUID(uidOf(i));
+                QVERIFY2(found.isValid(), qPrintable(uidOf(i) + " " + when));
+                QCOMPARE(model.index(found.row(), ActionModel::ColUid, found.parent()).data().toString(), uidOf(i));
+                QCOMPARE(found.parent().isValid(), i % 10 == 9);
+            }
+            for (const QString& stranger : { uidOf(tasks), uidOf(-1), QStringLiteral("C00001"), QStringLiteral("c0001"),
+                                             QStringLiteral("c000010"), QString(), QStringLiteral("") })
+                QVERIFY2(!model.indexForUID(stranger).isValid(), qPrintable(stranger + " " + when));
+        };
+        check("loaded");
+        QCOMPARE(model.rowCount(), tasks - tasks / 10);
+        model.reloadItems();
+        check("reloaded");
+    }
+
     // Rows that repeat the previous row's project or parent uid share its text; an
     // empty uid stays apart from NULL and from the text before it, a non-ASCII uid is
     // shared as well, and a new text in one row leaves the rows it shared with alone.
