@@ -57,6 +57,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
       m_params(params)
 {
     m_params.parentUID.clear();
+    StagedListLoad::fixHeapThresholds();
     m_rootItem = new Taskling(headerValues(), nullptr);
     setRootNode(m_rootItem);
     // Before the decorations, which find a long list's rows through it.

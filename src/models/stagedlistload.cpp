@@ -359,6 +359,19 @@ namespace {
 constexpr size_t kKeptFreeAtLeast = 1024 * 1024;
 } // namespace
 
+void StagedListLoad::fixHeapThresholds()
+{
+#ifdef __GLIBC__
+    static const bool fixed = [] {
+        // Free space at a heap's top beyond 1 MB goes back as it is freed; blocks up to
+        // 32 MB (the most the raised threshold reaches) still come from the heaps, so a
+        // list's large arrays are not mapped and faulted in afresh on every load.
+        return mallopt(M_TRIM_THRESHOLD, 1024 * 1024) == 1 && mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
+    }();
+    Q_UNUSED(fixed);
+#endif
+}
+
 void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations)
 {
     if (rows.size() < LongTaskTable) {

@@ -53,6 +53,11 @@ public:
     // the system: they lie among those of the list read meanwhile, where the allocator
     // would keep them, and each switch would leave the program larger.
     static void freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
+    // Fixes the allocator's thresholds, once per process, before lists come and go:
+    // glibc raises them with each large block freed, and the heap of a thread that read
+    // or freed a list gives back only what lies free beyond them (malloc_trim leaves a
+    // thread's top alone), so each switch would leave the program larger.
+    static void fixHeapThresholds();
 
     // The next batch in the list's order, the ones waiting behind it joined to it up to
     // about joinUpTo rows; null when none waits.

@@ -56,6 +56,17 @@ public:
     // Stores a text; a null text is NULL.
     void setText(int column, const QString& text);
 
+    // The previous row's texts of the columns many rows repeat (the project uid, the
+    // parent uid): a row whose text is equal shares it rather than holding its own.
+    struct RowTexts {
+        QString project;
+        QString parent;
+    };
+    // Fills a node that holds no value yet (made with a column count) from the current
+    // row of rows, each value as setFromRow stores it; positions: where each column
+    // stands in the row. With shared, equal project and parent uids share one text.
+    void fillFromRow(const KySqlRows& rows, const int* positions, RowTexts* shared);
+
 private:
     enum class Slot : quint8 { Text, Number, Date, Other };
     struct SlotInfo { Slot kind; quint8 index; };

@@ -498,13 +498,15 @@ TaskListStatement TaskListComposer::repeatSeriesStatement(const QDateTime& windo
         .statement();
 }
 
-QString TaskListComposer::parentLinksSql()
+QString TaskListComposer::parentLinksSql(const QString& uidSet)
 {
     // Up the whole chain in one statement; the union keeps each row once, so a
     // cycle ends the walk.
     return QStringLiteral("with recursive up(uid, super_uid) as ("
-                          " select uid, super_uid from nuitems where uid in (%1) union"
-                          " select n.uid, n.super_uid from nuitems n join up u on n.uid = u.super_uid"
-                          " where u.super_uid <> '')"
-                          " select uid, super_uid from up");
+                          " select uid, super_uid from nuitems where uid in ")
+        + uidSet
+        + QStringLiteral(" union"
+                         " select n.uid, n.super_uid from nuitems n join up u on n.uid = u.super_uid"
+                         " where u.super_uid <> '')"
+                         " select uid, super_uid from up");
 }

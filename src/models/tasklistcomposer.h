@@ -44,10 +44,10 @@ public:
     static TaskListStatement repeatSeriesStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
                                                    int protectionLevel,
                                                    int completedFilter = TaskListParams::OpenTasks);
-    // (uid, super_uid) of the tasks whose uids go where "%1" stands (KySqlInList's
-    // form) and of every task above them: used to follow a parent chain through rows
-    // a list does not show.
-    static QString parentLinksSql();
+    // (uid, super_uid) of the tasks in uidSet (a subquery of uids, KySqlJsonList::set)
+    // and of every task above them: used to follow a parent chain through rows a list
+    // does not show.
+    static QString parentLinksSql(const QString& uidSet);
 
     // The task columns in the order the row statements select them (uid, name,
     // type, then the others in column order), each with the prefix, a blank at the end.

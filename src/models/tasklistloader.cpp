@@ -9,6 +9,7 @@
 #include "storage/kydebug.h"
 #include "storage/kyrepeatwindow.h"
 #include "storage/kysqlinlist.h"
+#include "storage/kysqljsonlist.h"
 #include "storage/kysqlrunner.h"
 
 #include <QSet>
@@ -17,28 +18,6 @@
 #include <array>
 
 namespace {
-
-// Texts that many rows repeat (the project uid, the parent uid) are shared rather than
-// held once per row: the previous row's text is kept and handed on when equal.
-class SharedTexts
-{
-public:
-    static bool shares(int column)
-    {
-        return column == ActionModel::ColProjectUid || column == ActionModel::ColSuperUid;
-    }
-    QString text(const KySqlRows& rows, int column, int position)
-    {
-        QString& last = m_last[column == ActionModel::ColProjectUid ? 0 : 1];
-        const QString text = rows.text(position, last);
-        if (!text.isNull())
-            last = text;
-        return text;
-    }
-
-private:
-    QString m_last[2];
-};
 
 // Where each column of a node stands in the list statement's row.
 const std::array<int, ActionModel::TaskColumnCount>& statementPositions()
@@ -52,17 +31,10 @@ const std::array<int, ActionModel::TaskColumnCount>& statementPositions()
     return positions;
 }
 
-Taskling* readNode(const KySqlRows& rows, Taskling* parent, SharedTexts* shared)
+Taskling* readNode(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* shared)
 {
-    const auto& positions = statementPositions();
     auto* node = new Taskling(ActionModel::TaskColumnCount, parent);
-    for (int column = 0; column < ActionModel::TaskColumnCount; ++column) {
-        const int position = positions[size_t(column)];
-        if (shared && SharedTexts::shares(column))
-            node->setText(column, shared->text(rows, column, position));
-        else
-            node->setFromRow(column, rows, position);
-    }
+    node->fillFromRow(rows, statementPositions().data(), shared);
     return node;
 }
 
@@ -237,7 +209,7 @@ bool TaskListLoader::readRows(const TaskListStatement& statement, const QString&
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     traceFailure(rows);
     const bool search = !searchText.isEmpty();
-    SharedTexts shared;
+    Taskling::RowTexts shared;
     while (rows.next()) {
         if (passOver > 0) {
             --passOver;
@@ -266,7 +238,7 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
     QList<Taskling*> nodes;
     QStringList uids;
     QStringList parentUids;
-    SharedTexts shared;
+    Taskling::RowTexts shared;
     while (rows.next()) {
         Taskling* node = readNode(rows, nullptr, &shared);
         nodes << node;
@@ -277,14 +249,14 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
     rows = KySqlRows();
 
     const auto lookup = [this, &runner](const QStringList& wanted) {
+        // However many rows hang below rows the list leaves out, one statement.
         QHash<QString, QString> links;
-        KySqlInList(runner, TaskListComposer::parentLinksSql()).select(wanted, [&](KySqlRows& found) {
-            traceFailure(found);
-            while (found.next())
-                links.insert(found.value(0).toString(), found.value(1).toString());
-            noteFailure(found);
-            return true;
-        });
+        KySqlRows found = runner.select(TaskListComposer::parentLinksSql(KySqlJsonList::set(runner)),
+                                        { KySqlJsonList::array(wanted) });
+        traceFailure(found);
+        while (found.next())
+            links.insert(found.text(0), found.text(1));
+        noteFailure(found);
         return links;
     };
     const QList<int> placement = TaskTreeBuilder::place(uids, parentUids, params.parentUID, lookup);

@@ -3,6 +3,7 @@
 #include "models/strayprojects.h"
 #include "models/tasklistkind.h"
 #include "storage/kylistids.h"
+#include "storage/kysqljsonlist.h"
 #include "storage/kysqlrunner.h"
 
 #include <QSet>
@@ -45,51 +46,14 @@ QStringList sortedUIDs(const QStringList& uids)
     return result;
 }
 
-// The whole uid list travels as one bound value, a JSON array, which the database
-// unpacks itself: one short statement per kind for any length of list.
 QString uidSet(const KySqlRunner& runner)
 {
-    return runner.isPostgres() ? QStringLiteral("(select json_array_elements_text(cast(? as json)))")
-                               : QStringLiteral("(select value from json_each(?))");
+    return KySqlJsonList::set(runner);
 }
 
-// A JSON array of strings, written straight into one text: for a long list the document
-// classes cost as much as the statement that reads it.
 QVariantList bound(const QStringList& uids)
 {
-    qsizetype length = 2;
-    for (const QString& uid : uids)
-        length += uid.size() + 3;
-    QString json;
-    json.reserve(length);
-    json += QLatin1Char('[');
-    for (const QString& uid : uids) {
-        if (json.size() > 1)
-            json += QLatin1Char(',');
-        json += QLatin1Char('"');
-        // Most uids need no escape and go in whole.
-        const bool plain = std::all_of(uid.cbegin(), uid.cend(), [](QChar c) {
-            return c.unicode() >= 0x20 && c != QLatin1Char('"') && c != QLatin1Char('\\');
-        });
-        if (plain) {
-            json += uid;
-            json += QLatin1Char('"');
-            continue;
-        }
-        for (const QChar c : uid) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-                json += QLatin1Char('\\');
-                json += c;
-            } else if (c.unicode() < 0x20) {
-                json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                json += c;
-            }
-        }
-        json += QLatin1Char('"');
-    }
-    json += QLatin1Char(']');
-    return { json };
+    return { KySqlJsonList::array(uids) };
 }
 
 // A row's place in the bound list (its first column): an integer, or a text that reads as one.

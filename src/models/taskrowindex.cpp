@@ -9,11 +9,22 @@
 
 namespace {
 
-// Marks the slot of a row taken out, so that a search goes on past it.
-char s_removedMark;
-Taskling* removedSlot()
+// Marks the slot of a row taken out, so that a search goes on past it: no row lies
+// at an odd address.
+constexpr quintptr kRemoved = 1;
+// The pointer's bits; the ones above hold the tag. User space addresses fit below them.
+constexpr int kTagShift = 48;
+constexpr quintptr kPointerBits = sizeof(quintptr) == 8 ? (quintptr(1) << kTagShift) - 1 : ~quintptr(0);
+
+size_t hashOf(const QString& uid)
 {
-    return reinterpret_cast<Taskling*>(&s_removedMark);
+    return qHash(uid, 0);
+}
+
+// The hash's top bits, where the slot's place comes from its low ones.
+quintptr tagOf(size_t hash)
+{
+    return sizeof(quintptr) == 8 ? quintptr(hash) & ~kPointerBits : 0;
 }
 
 // The nodes and every row below them, without recursion (sub-tasks may nest deeply).
@@ -45,7 +56,7 @@ TaskRowIndex::TaskRowIndex(QAbstractItemModel* model, Taskling* const* root, Nod
 void TaskRowIndex::forget()
 {
     m_made = false;
-    m_slots = std::vector<Taskling*>();
+    m_slots = std::vector<quintptr>();
     m_filled = 0;
     m_rows = 0;
 }
@@ -92,18 +103,39 @@ void TaskRowIndex::find(const QString& uid, Found found)
     if (m_slots.empty())
         return;
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = slotOf(uid);; at = (at + 1) & mask) {
-        Taskling* node = m_slots[at];
-        if (!node)
+    const size_t hash = hashOf(uid);
+    const quintptr tag = tagOf(hash);
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const quintptr slot = m_slots[at];
+        if (!slot)
             return;
-        if (node != removedSlot() && node->textEquals(ActionModel::ColUid, uid) && !found(node))
+        if (slot == kRemoved || (m_tagged && (slot & ~kPointerBits) != tag))
+            continue;
+        Taskling* node = nodeIn(slot);
+        if (node->textEquals(ActionModel::ColUid, uid) && !found(node))
             return;
     }
 }
 
-size_t TaskRowIndex::slotOf(const QString& uid) const
+quintptr TaskRowIndex::slotValue(Taskling* node, size_t hash) const
 {
-    return qHash(uid, 0) & (m_slots.size() - 1);
+    const auto pointer = reinterpret_cast<quintptr>(node);
+    return m_tagged ? pointer | tagOf(hash) : pointer;
+}
+
+Taskling* TaskRowIndex::nodeIn(quintptr slot) const
+{
+    return reinterpret_cast<Taskling*>(m_tagged ? slot & kPointerBits : slot);
+}
+
+// A row at an address that uses the top bits: the slots hold plain pointers from now on.
+void TaskRowIndex::untag()
+{
+    for (quintptr& slot : m_slots) {
+        if (slot && slot != kRemoved)
+            slot &= kPointerBits;
+    }
+    m_tagged = false;
 }
 
 // Room for this many rows with a table at most three quarters full; the rows held
@@ -113,14 +145,14 @@ void TaskRowIndex::reserve(size_t rows)
     size_t size = 16;
     while (size * 3 < rows * 4)
         size *= 2;
-    std::vector<Taskling*> old;
+    std::vector<quintptr> old;
     old.swap(m_slots);
-    m_slots.assign(size, nullptr);
+    m_slots.assign(size, 0);
     m_filled = 0;
     m_rows = 0;
-    for (Taskling* node : old) {
-        if (node && node != removedSlot())
-            insert(node);
+    for (quintptr slot : old) {
+        if (slot && slot != kRemoved)
+            insert(nodeIn(slot));
     }
 }
 
@@ -128,13 +160,16 @@ void TaskRowIndex::insert(Taskling* node)
 {
     if ((m_filled + 1) * 4 > m_slots.size() * 3)
         reserve(qMax<size_t>(m_rows + 1, 16) * 2);
+    if (m_tagged && (reinterpret_cast<quintptr>(node) & ~kPointerBits))
+        untag();
     const size_t mask = m_slots.size() - 1;
-    size_t at = slotOf(node->text(ActionModel::ColUid));
-    while (m_slots[at] && m_slots[at] != removedSlot())
+    const size_t hash = hashOf(node->text(ActionModel::ColUid));
+    size_t at = hash & mask;
+    while (m_slots[at] && m_slots[at] != kRemoved)
         at = (at + 1) & mask;
     if (!m_slots[at])
         ++m_filled;
-    m_slots[at] = node;
+    m_slots[at] = slotValue(node, hash);
     ++m_rows;
 }
 
@@ -143,9 +178,9 @@ void TaskRowIndex::remove(Taskling* node)
     if (m_slots.empty())
         return;
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = slotOf(node->text(ActionModel::ColUid)); m_slots[at]; at = (at + 1) & mask) {
-        if (m_slots[at] == node) {
-            m_slots[at] = removedSlot();
+    for (size_t at = hashOf(node->text(ActionModel::ColUid)) & mask; m_slots[at]; at = (at + 1) & mask) {
+        if (m_slots[at] != kRemoved && nodeIn(m_slots[at]) == node) {
+            m_slots[at] = kRemoved;
             --m_rows;
             return;
         }

@@ -42,14 +42,21 @@ private:
     void insert(Taskling* node);
     void remove(Taskling* node);
     void reserve(size_t rows);
-    size_t slotOf(const QString& uid) const;
     template<typename Found> void find(const QString& uid, Found found);
+    quintptr slotValue(Taskling* node, size_t hash) const;
+    Taskling* nodeIn(quintptr slot) const;
+    void untag();
 
     QAbstractItemModel* m_model;
     Taskling* const* m_root;
     NodeOf m_nodeOf;
     bool m_made = false;
-    std::vector<Taskling*> m_slots;   // empty: null; a row taken out: removedSlot()
+    // 0: empty; 1: a row taken out; else the row, with the top bits of its uid's hash
+    // in the pointer's unused top bits (while m_tagged), so a search passes rows of
+    // other tasks without reading them: a miss in a million rows costs a walk of
+    // several slots, each row elsewhere in memory.
+    std::vector<quintptr> m_slots;
+    bool m_tagged = sizeof(quintptr) == 8;
     size_t m_filled = 0;              // rows and rows taken out
     size_t m_rows = 0;
 };

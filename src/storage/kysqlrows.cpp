@@ -20,6 +20,7 @@ KySqlRows::KySqlRows() = default;
 KySqlRows::KySqlRows(KySqlRows&& other) noexcept
     : m_query(std::move(other.m_query)),
       m_statement(std::exchange(other.m_statement, nullptr)),
+      m_columns(other.m_columns),
       m_step(other.m_step),
       m_ok(std::exchange(other.m_ok, false)),
       m_errorText(std::move(other.m_errorText)),
@@ -32,6 +33,7 @@ KySqlRows& KySqlRows::operator=(KySqlRows&& other) noexcept
     if (this != &other) {
         // The statement belongs to the query: both go together.
         m_statement = std::exchange(other.m_statement, nullptr);
+        m_columns = other.m_columns;
         m_query = std::move(other.m_query);
         m_step = other.m_step;
         m_ok = std::exchange(other.m_ok, false);
@@ -53,6 +55,7 @@ void KySqlRows::adoptStatement()
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
         return;
     m_statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    m_columns = sqlite3_column_count(m_statement);
     m_step = Step::First;
 }
 
@@ -221,4 +224,30 @@ QByteArrayView KySqlRows::utf8(int column) const
     }
     m_utf8 = text(column).toUtf8();
     return m_utf8;
+}
+
+KySqlRows::Stored KySqlRows::stored(int column) const
+{
+    Stored value;
+    if (!m_statement || m_step != Step::Rows || column < 0 || column >= m_columns)
+        return value;
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        value.kind = Stored::Null;
+        break;
+    case SQLITE_INTEGER:
+        value.kind = Stored::Integer;
+        value.integer = sqlite3_column_int64(m_statement, column);
+        break;
+    case SQLITE_TEXT: {
+        value.kind = Stored::Text;
+        // The bytes first, then their length, as SQLite asks.
+        const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        value.utf8 = QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+        break;
+    }
+    default:
+        break;
+    }
+    return value;
 }

@@ -47,6 +47,17 @@ public:
     // The value's text as UTF-8, valid until the next call on these rows; empty for NULL.
     QByteArrayView utf8(int column) const;
 
+    // A value as the database stores it, read with one look at its kind: for reads of
+    // every column of many rows. Unknown where these rows cannot tell (another driver,
+    // a real, a blob); the readers above serve then.
+    struct Stored {
+        enum Kind : quint8 { Unknown, Null, Integer, Text };
+        Kind kind = Unknown;
+        qint64 integer = 0;
+        QByteArrayView utf8;   // Text: its bytes, valid until the next call on these rows
+    };
+    Stored stored(int column) const;
+
 private:
     friend class KySqlRunner;
     void adoptStatement();
@@ -56,6 +67,7 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     // SQLite: the query's own statement, stepped here. The query ran its first step.
     sqlite3_stmt* m_statement = nullptr;
+    int m_columns = 0;           // the statement's result columns
     enum class Step : quint8 { First, Rows, Done };
     Step m_step = Step::First;
     bool m_ok = false;

@@ -7,16 +7,17 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistcomposer.h"
+#include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "models/taskling.h"
 #include "models/taskrowdecorations.h"
 #include "models/tasktreebuilder.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
-#include "storage/kysqlinlist.h"
 #include "storage/kysqlrunner.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 
 namespace {
 
@@ -258,40 +259,50 @@ private slots:
         QCOMPARE(ring.getSubtasksUIDListForTaskUID("c00010").size(), depth - 1);
     }
 
-    // Rows below hidden parents cost one statement per slice of such parents
-    // (KySqlInList's), however high the hidden chain above them.
-    void hiddenParentsAreLookedUpInBatches_data() { TestDatabase::addDriverColumn(); }
-    void hiddenParentsAreLookedUpInBatches()
+    // Rows below hidden parents cost one statement however many such parents there
+    // are and however high the hidden chain above them; their uids reach it as they
+    // are, quotes and backslashes too.
+    void hiddenParentsAreLookedUpInOneStatement_data() { TestDatabase::addDriverColumn(); }
+    void hiddenParentsAreLookedUpInOneStatement()
     {
         MERIVON_TEST_DATABASE(tdb);
         const int hiddenParents = 600;
+        const int hiddenLevels = 40;
         QSqlDatabase db = tdb.db();
         QVERIFY(db.transaction());
         const QString insert = QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, super_uid, "
                                               "completed_dt, priority, flagged) values (?, ?, 'P', ?, ?, 1, 0)");
         const QString done = QStringLiteral("2026-01-01 10:00:00 +0000");
-        QVERIFY(TestSql::exec(db, insert, {"g0", "g0", TestSql::nullText(), done}));
-        QVERIFY(TestSql::exec(db, insert, {"g1", "g1", "g0", done}));
+        QVariant above = TestSql::nullText();
+        for (int level = 0; level < hiddenLevels; ++level) {
+            const QString uid = QStringLiteral("g%1").arg(level, 2, 10, QLatin1Char('0'));
+            QVERIFY(TestSql::exec(db, insert, {uid, uid, above, done}));
+            above = uid;
+        }
         for (int i = 0; i < hiddenParents; ++i) {
             const QString parent = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
-            QVERIFY(TestSql::exec(db, insert, {parent, parent, "g1", done}));
+            QVERIFY(TestSql::exec(db, insert, {parent, parent, above, done}));
             QVERIFY(TestSql::exec(db, insert, {"o" + parent, "o" + parent, parent, TestSql::nullText()}));
         }
+        // A ring through a hidden row: its shown member has the lower uid and goes to the top.
+        const QString shownInRing = QStringLiteral("j\"\\1");
+        const QString hiddenInRing = QStringLiteral("k\"\\1");
+        QVERIFY(TestSql::exec(db, insert, {shownInRing, "ring", hiddenInRing, TestSql::nullText()}));
+        QVERIFY(TestSql::exec(db, insert, {hiddenInRing, "ring hidden", shownInRing, done}));
         QVERIFY(TestSql::exec(db, insert, {"top", "top", TestSql::nullText(), TestSql::nullText()}));
         QVERIFY(db.commit());
 
-        // What the shown row paints beside its columns is read afterwards, a fixed few statements.
+        // What the shown rows paint beside their columns is read afterwards, a fixed few statements.
         quint64 before = KySqlRunner::statementCount();
         TaskRowDecorations decorations(db);
-        QVERIFY(decorations.load({"top"}, {"P"}));
+        QVERIFY(decorations.load({shownInRing, "top"}, {"P"}));
         const quint64 decorationStatements = KySqlRunner::statementCount() - before;
 
         before = KySqlRunner::statementCount();
         ActionModel model(db, projectList("P", TaskListParams::OpenTasks));
-        const quint64 slices = (hiddenParents + KySqlInList::kValuesPerStatement - 1) / KySqlInList::kValuesPerStatement;
-        QVERIFY(slices > 1);
-        QCOMPARE(KySqlRunner::statementCount() - before, 1 + slices + decorationStatements);
-        QCOMPARE(allUids(model), QStringList({"top"}));
+        QVERIFY(model.loadFailureText().isEmpty());
+        QCOMPARE(KySqlRunner::statementCount() - before, 2 + decorationStatements);
+        QCOMPARE(uidTree(model), ModelTreeText::block(QStringLiteral("\n%1\ntop\n").arg(shownInRing)));
     }
 
     // Sub-tasks depth first, each followed by its own, siblings as they were stored;
@@ -478,6 +489,97 @@ private slots:
         ActionModel found(tdb.db(), search);
         QCOMPARE(allUids(found), QStringList({ "u2" }));
         QCOMPARE(found.index(0, ActionModel::ColName).data(), QVariant(wide));
+    }
+
+    // Every row of a long list is found by its uid, sub-tasks too, and no other uid
+    // finds a row, after the load and after a reload.
+    void everyRowIsFoundByItsUid_data() { TestDatabase::addDriverColumn(); }
+    void everyRowIsFoundByItsUid()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        const int tasks = 3000;
+        const auto uidOf = [](int i) { return QStringLiteral("c%1").arg(i, 5, 10, QLatin1Char('0')); };
+        QSqlDatabase db = tdb.db();
+        QVERIFY(db.transaction());
+        for (int i = 0; i < tasks; ++i) {
+            // Every tenth task lies below the task before it.
+            const QVariant parent = i % 10 == 9 ? QVariant(uidOf(i - 1)) : TestSql::nullText();
+            QVERIFY(TestSql::exec(db, "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged) "
+                                      "values (?, ?, 'P', ?, 1, 0)",
+                                  { uidOf(i), uidOf(i), parent }));
+        }
+        QVERIFY(db.commit());
+        ActionModel model(db, projectList("P"));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto check = [&](const char* when) {
+            for (int i = 0; i < tasks; ++i) {
+                const QModelIndex found = model.indexForUID(uidOf(i));
+                QVERIFY2(found.isValid(), qPrintable(uidOf(i) + " " + when));
+                QCOMPARE(model.index(found.row(), ActionModel::ColUid, found.parent()).data().toString(), uidOf(i));
+                QCOMPARE(found.parent().isValid(), i % 10 == 9);
+            }
+            for (const QString& stranger : { uidOf(tasks), uidOf(-1), QStringLiteral("C00001"), QStringLiteral("c0001"),
+                                             QStringLiteral("c000010"), QString(), QStringLiteral("") })
+                QVERIFY2(!model.indexForUID(stranger).isValid(), qPrintable(stranger + " " + when));
+        };
+        check("loaded");
+        QCOMPARE(model.rowCount(), tasks - tasks / 10);
+        model.reloadItems();
+        check("reloaded");
+    }
+
+    // Rows that repeat the previous row's project or parent uid share its text; an
+    // empty uid stays apart from NULL and from the text before it, a non-ASCII uid is
+    // shared as well, and a new text in one row leaves the rows it shared with alone.
+    void sharedUidTextsStayPerRow_data() { TestDatabase::addDriverColumn(); }
+    void sharedUidTextsStayPerRow()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        const QString wide = QString::fromUcs4(U"p\u00E9\u65E5");
+        const QVariant null(QMetaType::fromType<QString>());
+        // name, parent uid: read in the order of the names.
+        const QList<QPair<QString, QVariant>> stored = {
+            { "a", "p" }, { "b", "p" }, { "c", null }, { "d", "p" }, { "e", "" }, { "f", wide }, { "g", wide },
+        };
+        for (const auto& [name, parent] : stored) {
+            QVERIFY(TestSql::exec(tdb.db(), "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, "
+                                            "flagged) values (?, ?, 'P', ?, 1, 0)",
+                                  { "u" + name, name, parent }));
+        }
+        TaskListParams params = projectList("P");
+        params.structure = TaskListParams::Flat;
+        QList<Taskling*> nodes;
+        TaskListLoader(tdb.db()).stream(params, [&nodes](QList<Taskling*>& rows) {
+            nodes += rows;
+            rows.clear();
+            return true;
+        });
+        const auto cleanup = qScopeGuard([&nodes] { qDeleteAll(nodes); });
+        QCOMPARE(nodes.size(), stored.size());
+        for (int row = 0; row < nodes.size(); ++row) {
+            const QVariant parent = nodes.at(row)->data(ActionModel::ColSuperUid);
+            QVERIFY2(parent == stored.at(row).second && parent.isNull() == stored.at(row).second.isNull(),
+                     qPrintable(stored.at(row).first));
+        }
+        const auto parentText = [&nodes](int row) { return nodes.at(row)->text(ActionModel::ColSuperUid); };
+        QVERIFY(parentText(1).isSharedWith(parentText(0)));
+        QVERIFY(parentText(3).isSharedWith(parentText(0)));
+        QVERIFY(parentText(6).isSharedWith(parentText(5)));
+        QVERIFY(parentText(2).isNull());
+        QVERIFY(!parentText(4).isNull());
+        const QString project = nodes.at(0)->text(ActionModel::ColProjectUid);
+        QCOMPARE(project, QStringLiteral("P"));
+        for (Taskling* node : std::as_const(nodes))
+            QVERIFY(node->text(ActionModel::ColProjectUid).isSharedWith(project));
+
+        nodes.at(1)->setText(ActionModel::ColSuperUid, QStringLiteral("q"));
+        nodes.at(4)->setText(ActionModel::ColProjectUid, QStringLiteral("Q"));
+        QCOMPARE(parentText(0), QStringLiteral("p"));
+        QCOMPARE(parentText(1), QStringLiteral("q"));
+        QCOMPARE(parentText(3), QStringLiteral("p"));
+        QCOMPARE(nodes.at(3)->text(ActionModel::ColProjectUid), QStringLiteral("P"));
+        QCOMPARE(nodes.at(4)->text(ActionModel::ColProjectUid), QStringLiteral("Q"));
+        QCOMPARE(nodes.at(5)->text(ActionModel::ColProjectUid), QStringLiteral("P"));
     }
 
     // Only fixed clause text is composed: ids, scopes, search texts and window bounds

@@ -191,6 +191,18 @@ private slots:
                 QCOMPARE(rows.integer(column, &number), integral);
                 if (integral)
                     QCOMPARE(QString::number(number), want);
+                // The stored value agrees; SQLite tells every kind but a real's.
+                const KySqlRows::Stored value = rows.stored(column);
+                const bool known = !postgres && (column != 2 || want.isNull());
+                QVERIFY2((value.kind != KySqlRows::Stored::Unknown) == known, qPrintable(where));
+                if (value.kind == KySqlRows::Stored::Null)
+                    QVERIFY2(want.isNull(), qPrintable(where));
+                if (value.kind == KySqlRows::Stored::Integer)
+                    QVERIFY2(integral && QString::number(value.integer) == want, qPrintable(where));
+                if (value.kind == KySqlRows::Stored::Text) {
+                    QVERIFY2(!want.isNull() && !value.utf8.isNull(), qPrintable(where));
+                    QCOMPARE(QString::fromUtf8(value.utf8), want);
+                }
             }
             // A text equal to the one before is that one, not another copy of it.
             for (const QString& previous : { plainCopy, wideCopy }) {
@@ -225,6 +237,8 @@ private slots:
         QVERIFY(first.text(0).isNull());
         QVERIFY(moved.next());
         QCOMPARE(moved.text(0), QStringLiteral("2"));
+        QCOMPARE(moved.stored(0).kind, postgres ? KySqlRows::Stored::Unknown : KySqlRows::Stored::Integer);
+        QCOMPARE(first.stored(0).kind, KySqlRows::Stored::Unknown);
 
         // A failed statement reads no row and says why.
         KySqlRows broken = runner.select(QStringLiteral("select id from no_such_kinds"));
