@@ -52,9 +52,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, Loading loading,
                          QObject* parent)
-    : KyTreeModel(parent),
-      m_db(connection),
-      m_params(params)
+    : KyTreeModel(parent), m_db(connection), m_params(params)
 {
     m_params.parentUID.clear();
     StagedListLoad::fixHeapThresholds();
