@@ -48,16 +48,17 @@ NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
     setPanelProperty(QStringLiteral("QtHandler"), QVariant::fromValue<QObject*>(this));
     setPanelProperty(QStringLiteral("qtPlatformID"), QStringLiteral("MAC"));
     setPanelProperty(QStringLiteral("attachmentModel"), QString());
+    // A window of its own before its view joins it (see NuCollectionDetailsInspector).
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     auto* layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_view);
+    NuPanelHost::keepApartUntilShown(this, m_view);
     setLayout(layout);
 
     NuPanelHost::loadPanelWhenNeeded(m_view, QStringLiteral("NuAttachmentsPreview.qml"));
     NuPanelHost::makeTransparent(this, m_view);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     setMinimumSize(kLeastSize);
     m_geometry = new NuPanelGeometry(this, QLatin1String(kGeometryKey), kLeastSize);
@@ -213,7 +214,7 @@ void NuAttachmentsPreview::hide()
 void NuAttachmentsPreview::show()
 {
     displayItemFromUID(m_taskUID);
-    QWidget::setVisible(true);
+    setVisible(true);
 }
 
 void NuAttachmentsPreview::changeEvent(QEvent* event)
@@ -229,4 +230,11 @@ void NuAttachmentsPreview::closeEvent(QCloseEvent* event)
     fputs("Settings saved.\n", stderr);
     event->accept();
     removeTemporaryFiles();
+}
+
+void NuAttachmentsPreview::setVisible(bool visible)
+{
+    if (visible)
+        NuPanelHost::placeInHost(this, m_view);
+    QWidget::setVisible(visible);
 }

@@ -44,6 +44,7 @@ public slots:
     void removeAttachment(QString uid);
     void hide();
     void show();
+    void setVisible(bool visible) override;
 
 signals:
     void openViewerForAttachment(QString uid);

@@ -78,16 +78,18 @@ NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
         setProperty(QString::fromLatin1(name), QString());
     for (int i = 1; i < 11; ++i)
         setProperty(QString::fromLatin1(kContextProperties[i][0]), QString());
+    // A window of its own before its view joins it: a view drawn through OpenGL inside
+    // a child widget makes the whole main window compose every paint through OpenGL.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     auto* layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_view);
+    NuPanelHost::keepApartUntilShown(this, m_view);
     setLayout(layout);
 
     NuPanelHost::loadPanelWhenNeeded(m_view, QStringLiteral("NuCollectionDetailsInspector.qml"));
     NuPanelHost::makeTransparent(this, m_view);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     m_geometry = new NuPanelGeometry(this, QLatin1String(kGeometryKey), kPanelSize);
     if (!m_geometry->restore())
@@ -163,7 +165,7 @@ void NuCollectionDetailsInspector::loadItemFromIndex(QModelIndex index)
 void NuCollectionDetailsInspector::show()
 {
     resize(kPanelSize);
-    QWidget::setVisible(true);
+    setVisible(true);
     NuPanelHost::ensureLoaded(m_view);
     QQuickItem* root = m_view->rootObject();
     if (!m_panelWired && root) {
@@ -406,4 +408,11 @@ void NuCollectionDetailsInspector::changeEvent(QEvent* event)
 ContextModel* NuCollectionDetailsInspector::contextModel() const
 {
     return m_contextModel.data();
+}
+
+void NuCollectionDetailsInspector::setVisible(bool visible)
+{
+    if (visible)
+        NuPanelHost::placeInHost(this, m_view);
+    QWidget::setVisible(visible);
 }

@@ -40,6 +40,7 @@ public:
 
 public slots:
     void show();
+    void setVisible(bool visible) override;
     void hide();
     void CloseButtonClicked();
     void ReviewDataChangedForField(QString fieldid, QString value);

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QList>
+#include <QLayout>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -208,6 +209,21 @@ void NuPanelHost::makeTransparent(QWidget* host, QQuickWidget* view)
     view->setAutoFillBackground(false);
     host->setStyleSheet(QStringLiteral("background:transparent;"));
     host->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void NuPanelHost::keepApartUntilShown(QWidget* host, QQuickWidget* view)
+{
+    QObject::connect(host, &QObject::destroyed, [kept = QPointer<QQuickWidget>(view)] {
+        if (kept && !kept->parent())
+            delete kept.data();
+    });
+}
+
+void NuPanelHost::placeInHost(QWidget* host, QQuickWidget* view)
+{
+    if (!view || view->parentWidget() == host || !host->layout())
+        return;
+    host->layout()->addWidget(view);
 }
 
 bool NuPanelHost::invokeRootMethod(QQuickWidget* view, const char* method)

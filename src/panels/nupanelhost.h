@@ -48,6 +48,13 @@ public:
     static void loadDeferredPanels();
     // Host and view transparent; the view draws no background of its own.
     static void makeTransparent(QWidget* host, QQuickWidget* view);
+    // The view stays outside its host (owned by it) until the host is first shown: the
+    // main window, whose children the panels are, would otherwise find a view drawn
+    // through OpenGL among its children and compose every paint of its own through
+    // OpenGL, which without a graphics card takes the processor.
+    static void keepApartUntilShown(QWidget* host, QQuickWidget* view);
+    // Puts the view into its host's layout, once, before the host is first shown.
+    static void placeInHost(QWidget* host, QQuickWidget* view);
     // Calls a root method without arguments; a panel that lacks it is left alone.
     static bool invokeRootMethod(QQuickWidget* view, const char* method);
     // Hides a panel window and gives the keyboard back to the window it serves.

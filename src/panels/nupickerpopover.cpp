@@ -39,6 +39,8 @@ void NuPickerPopOver::createPropertiesView(QString fileName)
     initPropertiesForQML();
     m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     resize(sizeForPopOver());
+    // A window of its own before its view joins it (see NuCollectionDetailsInspector).
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     auto* layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,7 +53,6 @@ void NuPickerPopOver::createPropertiesView(QString fileName)
     m_view->setWindowFlags(m_view->windowFlags() | Qt::FramelessWindowHint);
     m_view->setVisible(true);
     NuPanelHost::makeTransparent(this, m_view);
-    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFocusPolicy(Qt::ClickFocus);
 }
 

@@ -9,6 +9,7 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "panels/nupickerpopover.h"
 #include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QStatusBar>
+#include <QWindow>
 
 class TestMainWindowScreen : public QObject
 {
@@ -87,6 +89,30 @@ private slots:
             QVERIFY2(XvfbScreen::paintedPixels(shot, rect) > 10, "a status bar button is blank");
         }
         window.close();
+    }
+
+    // The panels drawn through OpenGL live in windows of their own: the main window
+    // itself paints in software, as a plain window does, also once a picker made
+    // beside it holds its view. A main window drawn through OpenGL would compose
+    // every paint there, which without a graphics card takes the processor.
+    void mainWindowPaintsWithoutOpenGL()
+    {
+        TestEnvironment::clearSettings();
+        QSettings().setValue(QStringLiteral("firstRunDialogDisabled"), QStringLiteral("1"));
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        window.setGeometry(40, 40, 900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.windowHandle());
+        QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
+
+        auto* picker = new NuPickerPopOver(&window);
+        picker->createPropertiesView(QStringLiteral("NuCalendarPicker.qml"));
+        QVERIFY(picker->isWindow());
+        QTest::qWait(50);
+        QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
+        delete picker;
     }
 };
 
