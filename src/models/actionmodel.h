@@ -221,6 +221,10 @@ public:
     // its first row, with its name (ProjectNameRole): the scope bar's choices, found
     // without asking each row through the item model.
     QList<QPair<QString, QString>> shownProjects() const { return m_rowDecorations->shownProjects(); }
+    // The contexts linked in the plain role to the rows' tasks (ContextTokensRole with no
+    // role letter), each once in the order of its first row, as uid and name: the scope
+    // bar's choices, found without asking each row through the item model.
+    QList<QPair<QString, QString>> plainContexts() const { return m_rowDecorations->plainContexts(); }
 
     // Rows of a load in stages are still to come. Rows added meanwhile (a new
     // task) stay after the loaded ones.

@@ -83,6 +83,7 @@ void TaskRowDecorations::clear()
     m_projectNames.clear();
     m_strayContexts.clear();
     m_projectsAsGiven.clear();
+    m_plainContextsNoted.clear();
 }
 
 void TaskRowDecorations::absorb(TaskRowDecorations&& other)
@@ -97,6 +98,7 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
         m_projectNames = std::move(other.m_projectNames);
         m_strayContexts = std::move(other.m_strayContexts);
         m_projectsAsGiven.append(other.m_projectsAsGiven);
+        m_plainContextsNoted.append(other.m_plainContextsNoted);
         other.clear();
         return;
     }
@@ -143,6 +145,7 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
     m_projectNames.insert(other.m_projectNames);
     m_strayContexts.unite(other.m_strayContexts);
     m_projectsAsGiven.append(other.m_projectsAsGiven);
+    m_plainContextsNoted.append(other.m_plainContextsNoted);
     other.clear();
 }
 
@@ -537,6 +540,31 @@ QList<QStringList> TaskRowDecorations::contextTokens(const QString& taskUID) con
         tokens << QStringList { context.uid, token.role.isNull() ? QString() : QString(token.role), context.name };
     }
     return tokens;
+}
+
+void TaskRowDecorations::appendPlainContexts(const QString& taskUID, QList<QPair<QString, QString>>* into,
+                                             QSet<QString>* seen) const
+{
+    const Entry* found = findEntry(taskUID);
+    if (!found)
+        return;
+    for (qint32 at = found->firstToken; at >= 0; at = m_tokens.at(at).next) {
+        const Token& token = m_tokens.at(at);
+        if (!token.role.isNull())
+            continue;
+        const Context& context = m_contexts.at(token.context);
+        if (seen->contains(context.uid))
+            continue;
+        seen->insert(context.uid);
+        into->append({ context.uid, context.name });
+    }
+}
+
+void TaskRowDecorations::notePlainContexts(const QStringList& taskUIDs)
+{
+    QSet<QString> seen;
+    for (const QString& uid : taskUIDs)
+        appendPlainContexts(uid, &m_plainContextsNoted, &seen);
 }
 
 int TaskRowDecorations::attachmentCount(const QString& taskUID) const

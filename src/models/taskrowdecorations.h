@@ -41,6 +41,14 @@ public:
     // The project uids given to add (not load) and taken over by absorb, in the order
     // given (a staged load gives each project once, with the first rows that show it).
     const QStringList& projectsAsGiven() const { return m_projectsAsGiven; }
+    // Notes the contexts linked in the plain role (no role letter) to these tasks, each
+    // once in the order of the first task linked to it, as uid and name, after those
+    // noted before; absorb keeps them in order. A staged load notes each batch's rows.
+    void notePlainContexts(const QStringList& taskUIDs);
+    const QList<QPair<QString, QString>>& plainContextsNoted() const { return m_plainContextsNoted; }
+    // Appends the contexts linked in the plain role to one task, as uid and name, but
+    // those whose uid seen holds already.
+    void appendPlainContexts(const QString& taskUID, QList<QPair<QString, QString>>* into, QSet<QString>* seen) const;
 
     // Ordered by role letter descending (R, I, C, A, then plain links), then by name.
     QList<QStringList> contextTokens(const QString& taskUID) const;
@@ -109,6 +117,7 @@ private:
     QHash<QString, QString> m_projectNames;
     QSet<QString> m_strayContexts;
     QStringList m_projectsAsGiven;
+    QList<QPair<QString, QString>> m_plainContextsNoted;
 };
 
 #endif // TASKROWDECORATIONS_H

@@ -13,9 +13,11 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { loadAll(); });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
                      [this](const QModelIndex& parent, int first, int last) {
+                         m_walkedContexts.reset();
                          if (std::exchange(m_nextRowsRead, false))
                              return;
                          m_projectsAsBatched = false;
+                         m_contextsAsBatched = false;
                          Taskling* parentNode = m_model.nodeForIndex(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
@@ -24,7 +26,10 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                          }
                          addNodes(nodes);
                      });
-    const auto rowsRearranged = [this] { m_projectsAsBatched = false; };
+    const auto rowsRearranged = [this] {
+        m_projectsAsBatched = false;
+        forgetContexts();
+    };
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, rowsRearranged);
     QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model, rowsRearranged);
     QObject::connect(&model, &QAbstractItemModel::layoutChanged, &model, rowsRearranged);
@@ -34,6 +39,9 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                              return;
                          if (topLeft.column() <= ActionModel::ColProjectUid && bottomRight.column() >= ActionModel::ColProjectUid)
                              m_projectsAsBatched = false;
+                         // A row's contexts are its task's.
+                         if (topLeft.column() <= ActionModel::ColUid && bottomRight.column() >= ActionModel::ColUid)
+                             forgetContexts();
                          addMissingProjects(topLeft, bottomRight);
                      });
 }
@@ -96,6 +104,46 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::shownProjects() const
     return projects;
 }
 
+QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContexts() const
+{
+    QList<QPair<QString, QString>> contexts;
+    QSet<QString> seen;
+    // A long list's walk over every row would hold the window; each batch noted the
+    // contexts of its rows in their order.
+    if (m_contextsAsBatched) {
+        const auto& noted = m_decorations.plainContextsNoted();
+        for (qsizetype i = m_contextsFrom; i < noted.size(); ++i) {
+            if (!seen.contains(noted.at(i).first)) {
+                seen.insert(noted.at(i).first);
+                contexts.append(noted.at(i));
+            }
+        }
+        return contexts;
+    }
+    if (!m_walkedContexts) {
+        root()->forEachDescendant([&](KyTreeNode* node) {
+            m_decorations.appendPlainContexts(static_cast<Taskling*>(node)->text(ActionModel::ColUid), &contexts, &seen);
+            return true;
+        });
+        m_walkedContexts = contexts;
+    }
+    return *m_walkedContexts;
+}
+
+void TaskRowDecorationTracker::forgetContexts()
+{
+    m_contextsAsBatched = false;
+    m_walkedContexts.reset();
+}
+
+QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContextsOf(const QString& taskUID) const
+{
+    QList<QPair<QString, QString>> contexts;
+    QSet<QString> seen;
+    m_decorations.appendPlainContexts(taskUID, &contexts, &seen);
+    return contexts;
+}
+
 void TaskRowDecorationTracker::loadAll()
 {
     QStringList tasks;
@@ -103,6 +151,7 @@ void TaskRowDecorationTracker::loadAll()
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
     m_decorations.load(tasks, projects, m_listed);
     m_projectsAsBatched = false;
+    forgetContexts();
 }
 
 void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)
@@ -111,6 +160,9 @@ void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)
     if (root()->childCount() == 0) {
         m_projectsAsBatched = true;
         m_projectsFrom = m_decorations.projectsAsGiven().size();
+        m_contextsAsBatched = true;
+        m_contextsFrom = m_decorations.plainContextsNoted().size();
+        m_walkedContexts.reset();
     }
     m_decorations.absorb(std::move(read));
     m_nextRowsRead = true;
@@ -159,6 +211,9 @@ bool TaskRowDecorationTracker::reread(const QString& taskUID, const QList<Taskli
     }
     if (!projects.isEmpty())
         m_projectsAsBatched = false;
+    const auto contextsBefore = plainContextsOf(taskUID);
     m_decorations.add(QStringList(taskUID), projects);
+    if (plainContextsOf(taskUID) != contextsBefore)
+        forgetContexts();
     return true;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class ActionModel;
 class Taskling;
 
@@ -26,6 +28,10 @@ public:
     // The projects the rows are shown under, each once in the order of its first row,
     // with its name: one look per project, not per row.
     QList<QPair<QString, QString>> shownProjects() const;
+    // The contexts linked in the plain role to the rows' tasks, each once in the order of
+    // its first row, as uid and name: what a staged load's batches noted while the rows are
+    // those they brought, else one walk over the rows, kept until rows or links change.
+    QList<QPair<QString, QString>> plainContexts() const;
     // Reads the decorations of every row again.
     void loadAll();
     // The decorations of the rows the model inserts next, read already beside them:
@@ -38,6 +44,8 @@ private:
     Taskling* root() const;
     void addNodes(const QList<Taskling*>& nodes);
     void addMissingProjects(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void forgetContexts();
+    QList<QPair<QString, QString>> plainContextsOf(const QString& taskUID) const;
 
     ActionModel& m_model;
     TaskRowDecorations m_decorations;
@@ -47,6 +55,10 @@ private:
     // m_projectsFrom on are the rows' projects in the order of their first rows.
     bool m_projectsAsBatched = false;
     qsizetype m_projectsFrom = 0;
+    // The same for the plain contexts the batches noted, and the walk's answer otherwise.
+    bool m_contextsAsBatched = false;
+    qsizetype m_contextsFrom = 0;
+    mutable std::optional<QList<QPair<QString, QString>>> m_walkedContexts;
     TaskRowDecorations::ListedUID m_listed;
 };
 

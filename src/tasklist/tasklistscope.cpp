@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QList>
-#include <QSet>
 #include <QPair>
 
 #include <algorithm>
@@ -37,22 +36,6 @@ void TaskListScope::offerChoices(KyScopeBar& bar, ActionModel& model)
 
 namespace {
 
-// Every row of the loaded list, each task before its sub-tasks. A list kept by
-// hand rather than recursion: sub-task chains from sync or import can be any depth.
-template<typename Visit>
-void walk(const ActionModel& model, const QModelIndex& root, const Visit& visit)
-{
-    QList<QModelIndex> pending;
-    for (int row = model.rowCount(root) - 1; row >= 0; --row)
-        pending.append(model.index(row, 0, root));
-    while (!pending.isEmpty()) {
-        const QModelIndex index = pending.takeLast();
-        visit(index);
-        for (int row = model.rowCount(index) - 1; row >= 0; --row)
-            pending.append(model.index(row, 0, index));
-    }
-}
-
 using Choices = QList<QPair<QString, QString>>; // title, id
 
 // The projects of the loaded tasks in tree order. The names come with the loaded
@@ -67,20 +50,13 @@ Choices projectChoices(const ActionModel& model)
 }
 
 // The contexts linked in the plain role (an empty role letter) to a loaded task,
-// each once, by name: the user looks them up by name.
+// each once, by name: the user looks them up by name. The model knows them without
+// asking every row, however long the list.
 Choices contextChoices(const ActionModel& model)
 {
     Choices contexts;
-    QSet<QString> seen;
-    walk(model, QModelIndex(), [&](const QModelIndex& index) {
-        const auto tokens = index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>();
-        for (const QStringList& token : tokens) {
-            if (token.size() < 3 || !token.at(1).isEmpty() || seen.contains(token.at(0)))
-                continue;
-            seen.insert(token.at(0));
-            contexts.append({ token.at(2), token.at(0) });
-        }
-    });
+    for (const auto& context : model.plainContexts())
+        contexts.append({ context.second, context.first });
     std::stable_sort(contexts.begin(), contexts.end(), [](const auto& a, const auto& b) {
         return QString::localeAwareCompare(a.first, b.first) < 0;
     });

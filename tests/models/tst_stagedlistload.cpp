@@ -166,6 +166,29 @@ void noteUndecorated(const ActionModel& whole, const QModelIndex& index, QString
     }
 }
 
+// The contexts a row paints in the plain role (no role letter), each once in the order
+// of its first row, as uid and name: what the scope bar offers, found by asking each row.
+QList<QPair<QString, QString>> rowsPlainContexts(const ActionModel& model)
+{
+    QList<QPair<QString, QString>> contexts;
+    QSet<QString> seen;
+    QList<QModelIndex> pending { QModelIndex() };
+    while (!pending.isEmpty()) {
+        const QModelIndex index = pending.takeLast();
+        if (index.isValid()) {
+            for (const QStringList& token : index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>()) {
+                if (token.at(1).isEmpty() && !seen.contains(token.at(0))) {
+                    seen.insert(token.at(0));
+                    contexts.append({ token.at(0), token.at(2) });
+                }
+            }
+        }
+        for (int row = model.rowCount(index) - 1; row >= 0; --row)
+            pending.append(model.index(row, 0, index));
+    }
+    return contexts;
+}
+
 // Every row as the user sees it: its place in the tree, its stored values and what it
 // paints beside them.
 QString rowsSeen(const ActionModel& model)
@@ -290,6 +313,56 @@ private slots:
         QCOMPARE(staged.getCountForModel(params), whole.getCountForModel(params));
         // The scope bar's projects, taken from the batches, are those a walk over the rows finds.
         QCOMPARE(staged.shownProjects(), whole.shownProjects());
+        // So are its contexts, and those of the list read at once.
+        QCOMPARE(staged.plainContexts(), rowsPlainContexts(whole));
+        QCOMPARE(whole.plainContexts(), rowsPlainContexts(whole));
+    }
+
+    // The contexts the scope bar offers follow what the list holds after its load: a
+    // plain link added or taken off, a link in a role, a new task, a row taken out.
+    void plainContextsFollowChanges_data() { TestDatabase::addDriverColumn(); }
+    void plainContextsFollowChanges()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeFixture(tdb.db()));
+        QVERIFY(TestSql::exec(tdb.db(), "insert into nucontexts (uid, subject) values (?, ?)",
+                              { QStringLiteral("C9"), QStringLiteral("Errands") }));
+        ActionModel staged(tdb.db(), listParams(QString(KyListIds::ReviewEverything)), ActionModel::Loading::InStages);
+        QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(waitUntilLoaded(staged));
+        QCOMPARE(staged.plainContexts().size(), 4);
+        QCOMPARE(staged.plainContexts(), rowsPlainContexts(staged));
+
+        const QPair<QString, QString> errands { QStringLiteral("C9"), QStringLiteral("Errands") };
+        // Two tasks not in the Trash, whose links may change.
+        QStringList live;
+        for (int row = 0; row < staged.rowCount() && live.size() < 2; ++row) {
+            if (staged.index(row, ActionModel::ColDeletedFlag).data().toInt() != 1)
+                live << staged.index(row, ActionModel::ColUid).data().toString();
+        }
+        QCOMPARE(live.size(), 2);
+        const QString task = live.at(0);
+        const QString other = live.at(1);
+        const auto offersErrands = [&] {
+            const auto offered = staged.plainContexts();
+            if (offered != rowsPlainContexts(staged))
+                return -1;
+            return int(offered.contains(errands));
+        };
+        QVERIFY(staged.addContextToUID(QStringLiteral("C9"), other, QStringLiteral("R")));
+        QCOMPARE(offersErrands(), 0);
+        QVERIFY(staged.addContextToUID(QStringLiteral("C9"), task, QString()));
+        QCOMPARE(offersErrands(), 1);
+        QVERIFY(staged.removeContextFromUID(QStringLiteral("C9"), task, QString()));
+        QCOMPARE(offersErrands(), 0);
+
+        QVERIFY(staged.appendRowAsChild(0, QModelIndex(), QStringLiteral("P1")));
+        const int added = staged.rowCount() - 1;
+        const QString addedUid = staged.index(added, ActionModel::ColUid).data().toString();
+        QVERIFY(staged.addContextToUID(QStringLiteral("C9"), addedUid, QString()));
+        QCOMPARE(offersErrands(), 1);
+        QVERIFY(staged.removeRowFromView(added, QModelIndex()));
+        QCOMPARE(offersErrands(), 0);
     }
 
     // A task changed after its row was read, but before the row reached the model,
@@ -428,6 +501,7 @@ private slots:
             noteUndecorated(whole, staged.index(row, 0), &undecorated);
         QVERIFY2(undecorated.isEmpty(), qPrintable(undecorated.mid(0, 5).join(QLatin1Char('\n'))));
         QCOMPARE(staged.shownProjects(), whole.shownProjects());
+        QCOMPARE(staged.plainContexts(), rowsPlainContexts(whole));
 
         // The only row of the first project on show goes: its project is no longer offered.
         const auto rowsProjects = [](const ActionModel& model) {

@@ -8,6 +8,7 @@
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/tasklistscope.h"
 #include "widgets/kyscopebar.h"
 #include "widgets/kysearchfield.h"
 
@@ -47,6 +48,31 @@ bool writeLongTable(QSqlDatabase db)
         ok = task.exec();
     }
     return ok && db.commit();
+}
+
+// Contexts on a few tasks of the long table: two of one name linked plainly (by an empty
+// and by a NULL role letter), another linked plainly, one linked only in a role.
+bool linkContexts(QSqlDatabase db)
+{
+    const QList<QStringList> contexts { { "K1", "Desk" }, { "K2", "Anruf" }, { "K3", "Zeit" }, { "K5", "Anruf" } };
+    QSqlQuery context(db);
+    bool ok = context.prepare(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"));
+    for (const QStringList& row : contexts) {
+        context.addBindValue(row.at(0));
+        context.addBindValue(row.at(1));
+        ok = ok && context.exec();
+    }
+    const QList<QVariantList> links { { "L1", "t00003", "K1", "" }, { "L2", "t00010", "K2", "" },
+                                      { "L3", "t11000", "K5", QVariant(QMetaType::fromType<QString>()) },
+                                      { "L4", "t00020", "K3", "R" } };
+    QSqlQuery link(db);
+    ok = ok && link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
+    for (const QVariantList& row : links) {
+        for (const QVariant& value : row)
+            link.addBindValue(value);
+        ok = ok && link.exec();
+    }
+    return ok;
 }
 
 QStringList uidsOf(const QAbstractItemModel& model)
@@ -185,6 +211,37 @@ private slots:
         const QModelIndex last = model->index(model->rowCount() - 1, 0);
         QVERIFY(tree->viewport()->rect().contains(tree->visualRect(last)));
         QCOMPARE(tree->indexAt(tree->visualRect(last).center()), last);
+    }
+
+    // With the contexts scope chosen, a long list loaded in stages offers, once it is
+    // in, the contexts a load at once offers: each plainly linked one once, by name.
+    void contextsOfferedAfterStagedLoad_data() { TestDatabase::addDriverColumn(); }
+    void contextsOfferedAfterStagedLoad()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongTable(tdb.db()));
+        QVERIFY(linkContexts(tdb.db()));
+        NuActionDockWidget pane(tdb.db());
+        ActionModel* first = showEverythingUntilFirstBatch(pane);
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.actionModel()->isLoading(), 60000);
+        KyScopeBar* bar = pane.scopeRow()->scopeBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->selectionSegmentRect(TaskListScope::Contexts).center());
+        QCOMPARE(bar->selectedSelectionSegment(), int(TaskListScope::Contexts));
+
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        ActionModel* model = pane.actionModel();
+        QVERIFY(model->isLoading());
+        QSignalSpy loaded(model, &ActionModel::loaded);
+        QVERIFY(loaded.wait(60000));
+
+        ActionModel whole(tdb.db(), pane.listParams());
+        KyScopeBar atOnce;
+        TaskListScope::offerContexts(atOnce, whole);
+        QCOMPARE(bar->filterSegmentTitles(), (QStringList { "All", "None", "Anruf", "Anruf", "Desk" }));
+        QCOMPARE(bar->filterSegmentIDs(), atOnce.filterSegmentIDs());
+        QCOMPARE(bar->selectedFilterSegment(), 0);
     }
 
     // A search typed while a long list still comes replaces it: the list shown is
