@@ -208,7 +208,12 @@ bool insertUserFixture(QSqlDatabase db, int taskCount, QTextStream& out)
             }
         }
     }
-    return db.commit();
+    if (!db.commit())
+        return false;
+    // The whole fixture went into the write-ahead log in one transaction; without a
+    // checkpoint every later read, the yardsticks' too, would look its pages up there.
+    QSqlQuery checkpoint(db);
+    return checkpoint.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
 }
 
 bool setPlannerStatistics(QSqlDatabase db, bool present, QTextStream& out)
