@@ -5,7 +5,6 @@
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
-#include "storage/kysqlinlist.h"
 
 #include <QStringList>
 #include <climits>
@@ -167,14 +166,7 @@ QHash<QString, qint64> ProjectCounts::perContext(int level, const QSet<QString>&
 
 bool ProjectCounts::hasIndexes(const QStringList& names) const
 {
-    if (m_runner.isPostgres())
-        return false;
-    // A user who may not create indexes has a file without them.
-    bool ok = false;
-    const QVariantList present = KySqlInList(m_runner, QStringLiteral("select name from sqlite_master "
-                                                                      "where type = 'index' and name in (%1)"))
-                                     .column(names, &ok);
-    return ok && present.size() == names.size();
+    return !m_runner.isPostgres() && KySchema::hasIndexes(m_runner, names);
 }
 
 // The links in task order, each task looked up in the index of the tasks not completed:

@@ -347,34 +347,6 @@ void Taskling::setFromRow(int column, const KySqlRows& rows, int position)
     setText(column, rows.text(position));
 }
 
-namespace {
-
-// The previous text where the stored bytes spell it, else a text of its own, which
-// becomes the previous one.
-QString sharedText(QString* previous, QByteArrayView utf8)
-{
-    if (previous->isNull()) {
-        *previous = QString::fromUtf8(utf8);
-        return *previous;
-    }
-    if (utf8.size() == previous->size()) {
-        // Compared as stored, without making the text: most texts that repeat are ASCII.
-        const auto* bytes = reinterpret_cast<const uchar*>(utf8.data());
-        const char16_t* units = reinterpret_cast<const char16_t*>(previous->utf16());
-        qsizetype i = 0;
-        while (i < utf8.size() && bytes[i] < 0x80 && units[i] == bytes[i])
-            ++i;
-        if (i == utf8.size())
-            return *previous;
-    }
-    const QString made = QString::fromUtf8(utf8);
-    if (made != *previous)
-        *previous = made;
-    return *previous;
-}
-
-} // namespace
-
 void Taskling::fillFromRow(const KySqlRows& rows, const int* positions, RowTexts* shared)
 {
     for (int column = 0; column < m_columnCount; ++column) {
@@ -387,12 +359,13 @@ void Taskling::fillFromRow(const KySqlRows& rows, const int* positions, RowTexts
         if (value.kind == KySqlRows::Stored::Text) {
             switch (slot.kind) {
             case Slot::Text:
-                if (shared && column == ActionModel::ColProjectUid)
-                    m_texts[slot.index] = sharedText(&shared->project, value.utf8);
-                else if (shared && column == ActionModel::ColSuperUid)
-                    m_texts[slot.index] = sharedText(&shared->parent, value.utf8);
-                else
+                if (shared && (column == ActionModel::ColProjectUid || column == ActionModel::ColSuperUid)) {
+                    QString& previous = column == ActionModel::ColProjectUid ? shared->project : shared->parent;
+                    previous = KySqlRows::textSharing(value.utf8, previous);
+                    m_texts[slot.index] = previous;
+                } else {
                     m_texts[slot.index] = QString::fromUtf8(value.utf8);
+                }
                 continue;
             case Slot::Date:
                 if (packDate(value.utf8, &m_dates[slot.index])) {

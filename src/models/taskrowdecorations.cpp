@@ -46,16 +46,6 @@ QStringList sortedUIDs(const QStringList& uids)
     return result;
 }
 
-QString uidSet(const KySqlRunner& runner)
-{
-    return KySqlJsonList::set(runner);
-}
-
-QVariantList bound(const QStringList& uids)
-{
-    return { KySqlJsonList::array(uids) };
-}
-
 // A row's place in the bound list (its first column): an integer, or a text that reads as one.
 bool placeOf(const KySqlRows& rows, qint64* place)
 {
@@ -348,7 +338,7 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
     const KySqlRunner runner(db);
     QList<TaskListStatement> result;
     if (!tasks.isEmpty()) {
-        const QVariantList boundTasks = bound(tasks);
+        const QVariantList boundTasks { KySqlJsonList::array(tasks) };
         // A row names its task by its place in the bound list, so the reader finds the
         // task's own uid text without looking it up. The list comes in index order and is
         // looked up in that order.
@@ -382,11 +372,11 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
     const QStringList stored = storedProjectUIDs(projectUIDs);
     if (!stored.isEmpty()) {
         result << TaskListStatement { QStringLiteral("select uid, name, 0 from nuprojects where uid in ")
-                                          + uidSet(runner)
+                                          + KySqlJsonList::set(runner)
                                           + QStringLiteral(" union all select uid, null, 1 from nucontexts "
                                                            "where uid in ")
-                                          + uidSet(runner),
-                                      bound(stored) + bound(stored) };
+                                          + KySqlJsonList::set(runner),
+                                      QVariantList { KySqlJsonList::array(stored), KySqlJsonList::array(stored) } };
     } else {
         result << TaskListStatement();
     }

@@ -9,7 +9,6 @@
 #include "kylistids.h"
 #include "kyschema.h"
 #include "kyschemacheck.h"
-#include "kysqlinlist.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
 #include "kyutcdates.h"
@@ -334,11 +333,7 @@ bool DBHandler::opensWithoutWrites(QSqlDatabase db)
     const QString mode = runner.value(QStringLiteral("pragma journal_mode"), {}, &ok).toString();
     if (!ok || mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return false;
-    const QStringList indexes = KySchema::lookupIndexNames();
-    const QVariantList present =
-        KySqlInList(runner, QStringLiteral("select name from sqlite_master where type = 'index' and name in (%1)"))
-            .column(indexes, &ok);
-    return ok && present.size() == indexes.size() && KyUtcDates::isInstalled(db);
+    return KySchema::hasIndexes(runner, KySchema::lookupIndexNames()) && KyUtcDates::isInstalled(db);
 }
 
 bool DBHandler::confirmMasterIntegrity()

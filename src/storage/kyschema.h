@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class KySqlRunner;
+
 // The one list of the database's tables and columns. Every statement that
 // composes a table or column name checks it here first (case-sensitive).
 class KySchema
@@ -34,6 +36,9 @@ public:
     // states to read through it; table names the table (or its alias) where a join needs it.
     static QString openByUidCondition(const QString& table = QString());
     static QStringList lookupIndexStatements();
+    // Whether an SQLite file has all these indexes (a user who may not create indexes
+    // has a file without them); false when the question fails.
+    static bool hasIndexes(const KySqlRunner& runner, const QStringList& names);
 
     // Change-log vocabulary.
     static const QStringList& changeTypes();        // INSERT, UPDATE, DELETE

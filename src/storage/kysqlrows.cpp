@@ -165,19 +165,29 @@ QString KySqlRows::text(int column, const QString& previous) const
     if (previous.isNull() || isNull(column))
         return text(column);
     if (m_statement && sqlite3_column_type(m_statement, column) == SQLITE_TEXT) {
-        // Compared as stored, without making the text: most texts that repeat are ASCII.
-        const auto* bytes = sqlite3_column_text(m_statement, column);
-        const int length = sqlite3_column_bytes(m_statement, column);
-        if (length == previous.size()) {
-            const ushort* units = previous.utf16();
-            int i = 0;
-            while (i < length && bytes[i] < 0x80 && units[i] == bytes[i])
-                ++i;
-            if (i == length)
-                return previous;
-        }
+        // The bytes first, then their length, as SQLite asks.
+        const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return textSharing(QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column)), previous);
     }
     const QString made = text(column);
+    return made == previous ? previous : made;
+}
+
+QString KySqlRows::textSharing(QByteArrayView utf8, const QString& previous)
+{
+    if (previous.isNull())
+        return QString::fromUtf8(utf8);
+    if (utf8.size() == previous.size()) {
+        // Compared as stored, without making the text: most texts that repeat are ASCII.
+        const auto* bytes = reinterpret_cast<const uchar*>(utf8.data());
+        const ushort* units = previous.utf16();
+        qsizetype i = 0;
+        while (i < utf8.size() && bytes[i] < 0x80 && units[i] == bytes[i])
+            ++i;
+        if (i == utf8.size())
+            return previous;
+    }
+    const QString made = QString::fromUtf8(utf8);
     return made == previous ? previous : made;
 }
 

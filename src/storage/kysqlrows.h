@@ -42,6 +42,8 @@ public:
     QString text(int column) const;
     // The same, but previous itself (shared, not a second copy) where the texts are equal.
     QString text(int column, const QString& previous) const;
+    // The text of stored UTF-8: previous itself where it spells the same text.
+    static QString textSharing(QByteArrayView utf8, const QString& previous);
     // An integer value; false for NULL, a text or a real.
     bool integer(int column, qint64* value) const;
     // The value's text as UTF-8, valid until the next call on these rows; empty for NULL.
