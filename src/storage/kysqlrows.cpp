@@ -3,6 +3,7 @@
 #include "kydberrornotifier.h"
 #include "kyintegritycheck.h"
 #include "kysqlerrors.h"
+#include "kystatementcache.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -24,13 +25,16 @@ KySqlRows::KySqlRows(KySqlRows&& other) noexcept
       m_step(other.m_step),
       m_ok(std::exchange(other.m_ok, false)),
       m_errorText(std::move(other.m_errorText)),
-      m_connectionName(std::move(other.m_connectionName))
+      m_connectionName(std::move(other.m_connectionName)),
+      m_cache(std::exchange(other.m_cache, nullptr)),
+      m_sql(std::move(other.m_sql))
 {
 }
 
 KySqlRows& KySqlRows::operator=(KySqlRows&& other) noexcept
 {
     if (this != &other) {
+        release();
         // The statement belongs to the query: both go together.
         m_statement = std::exchange(other.m_statement, nullptr);
         m_columns = other.m_columns;
@@ -39,11 +43,26 @@ KySqlRows& KySqlRows::operator=(KySqlRows&& other) noexcept
         m_ok = std::exchange(other.m_ok, false);
         m_errorText = std::move(other.m_errorText);
         m_connectionName = std::move(other.m_connectionName);
+        m_cache = std::exchange(other.m_cache, nullptr);
+        m_sql = std::move(other.m_sql);
     }
     return *this;
 }
 
-KySqlRows::~KySqlRows() = default;
+KySqlRows::~KySqlRows()
+{
+    release();
+}
+
+void KySqlRows::release()
+{
+    m_statement = nullptr;
+    // Rows that failed may have left the statement in any state: it is not used again.
+    if (m_cache && m_ok && m_query)
+        m_cache->give(m_sql, std::move(m_query));
+    m_query.reset();
+    m_cache = nullptr;
+}
 
 // Only Qt's SQLite driver hands out its statement as a sqlite3_stmt*.
 void KySqlRows::adoptStatement()

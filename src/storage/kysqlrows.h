@@ -2,11 +2,13 @@
 #define KYSQLROWS_H
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 
+class KyStatementCache;
 class QSqlQuery;
 struct sqlite3_stmt;
 
@@ -65,6 +67,8 @@ private:
     void adoptStatement();
     bool stepStatement();
     void failRead(const class QSqlError& error);
+    // The query back to the connection's statement cache, or gone.
+    void release();
 
     std::unique_ptr<QSqlQuery> m_query;
     // SQLite: the query's own statement, stepped here. The query ran its first step.
@@ -76,6 +80,9 @@ private:
     QString m_errorText;
     QString m_connectionName;
     mutable QByteArray m_utf8;   // utf8() where the driver hands over no bytes
+    // Where the query goes when the rows do, and the text it was kept by.
+    QPointer<KyStatementCache> m_cache;
+    QString m_sql;
 };
 
 #endif // KYSQLROWS_H

@@ -8,6 +8,7 @@
 #include "kyrecordids.h"
 #include "kyschema.h"
 #include "kysqlerrors.h"
+#include "kystatementcache.h"
 #include "kytaskcolumns.h"
 
 #include <QDeadlineTimer>
@@ -234,7 +235,7 @@ void KySqlRunner::fail(const QString& text, bool write)
 }
 
 bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
-                          bool write)
+                          bool write, bool prepared)
 {
     m_lastErrorText.clear();
     m_lastRowsAffected = -1;
@@ -298,12 +299,22 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
         if (values.isEmpty()) {
             ok = query.exec(sql);
         } else {
-            ok = query.prepare(sql);
+            ok = prepared || query.prepare(sql);
             if (ok) {
                 for (const QVariant& value : values)
                     query.addBindValue(value);
                 ok = query.exec();
             }
+        }
+        if (!ok && prepared) {
+            // A kept statement that fails is made anew, so that a failure is the
+            // one a fresh statement meets.
+            prepared = false;
+            --s_statementCount;
+            const bool forwardOnly = query.isForwardOnly();
+            query = QSqlQuery(m_db);
+            query.setForwardOnly(forwardOnly);
+            continue;
         }
         if (ok) {
             m_lastRowsAffected = query.isSelect() ? -1 : query.numRowsAffected();
@@ -343,12 +354,24 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
 KySqlRows KySqlRunner::select(const QString& sql, const QVariantList& values) const
 {
     KySqlRows rows;
-    rows.m_query = std::make_unique<QSqlQuery>(m_db);
-    rows.m_query->setForwardOnly(true);
+    // Reads with values are the ones run again and again with other values.
+    KyStatementCache* cache = values.isEmpty() ? nullptr : KyStatementCache::of(m_db);
+    rows.m_query = cache ? cache->take(sql) : nullptr;
+    const bool prepared = bool(rows.m_query);
+    if (!prepared) {
+        rows.m_query = std::make_unique<QSqlQuery>(m_db);
+        rows.m_query->setForwardOnly(true);
+    }
     auto* self = const_cast<KySqlRunner*>(this);
-    rows.m_ok = self->execute(*rows.m_query, sql, values, false);
-    if (rows.m_ok)
+    rows.m_ok = self->execute(*rows.m_query, sql, values, false, prepared);
+    if (rows.m_ok) {
         rows.adoptStatement();
+        // Only a statement of SQLite's own goes back.
+        if (cache && rows.m_statement) {
+            rows.m_cache = cache;
+            rows.m_sql = sql;
+        }
+    }
     rows.m_errorText = m_lastErrorText;
     rows.m_connectionName = m_db.connectionName();
     return rows;

@@ -133,7 +133,9 @@ public:
 private:
     friend class KyWriteBatch;
 
-    bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write);
+    // prepared: the query was prepared from sql before (a kept statement).
+    bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write,
+                 bool prepared = false);
     enum class NoChange { Fails, Succeeds, SucceedsIfRowExists };
     enum class LogRow { Write, Skip };
     bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,

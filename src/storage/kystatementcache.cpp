@@ -1,0 +1,84 @@
+#include "kystatementcache.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <QThread>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3_stmt* statementOf(const QSqlQuery& query)
+{
+    const QSqlResult* result = query.result();
+    if (!result)
+        return nullptr;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+} // namespace
+
+KyStatementCache::KyStatementCache(QObject* driver)
+    : QObject(driver)
+{
+}
+
+KyStatementCache::~KyStatementCache() = default;
+
+KyStatementCache* KyStatementCache::of(const QSqlDatabase& db)
+{
+    QSqlDriver* driver = db.driver();
+    if (!driver || db.driverName() != QLatin1String("QSQLITE") || !db.isOpen()
+        || driver->thread() != QThread::currentThread())
+        return nullptr;
+    auto* cache = driver->findChild<KyStatementCache*>(QString(), Qt::FindDirectChildrenOnly);
+    return cache ? cache : new KyStatementCache(driver);
+}
+
+std::unique_ptr<QSqlQuery> KyStatementCache::take(const QString& sql)
+{
+    for (auto it = m_entries.end(); it != m_entries.begin();) {
+        --it;
+        if (it->sql != sql)
+            continue;
+        std::unique_ptr<QSqlQuery> query = std::move(it->query);
+        m_entries.erase(it);
+        // Closing the connection finalized it; a connection opened again has another handle.
+        sqlite3_stmt* statement = statementOf(*query);
+        auto* driver = static_cast<QSqlDriver*>(parent());
+        const QVariant handle = driver->handle();
+        const bool current = statement && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+            && sqlite3_db_handle(statement) == *static_cast<sqlite3* const*>(handle.constData());
+        return current ? std::move(query) : nullptr;
+    }
+    return nullptr;
+}
+
+void KyStatementCache::give(const QString& sql, std::unique_ptr<QSqlQuery> query)
+{
+    if (!query || QThread::currentThread() != thread())
+        return;
+    // Two reads of one text at once: one statement is enough to keep.
+    for (const Entry& entry : m_entries) {
+        if (entry.sql == sql)
+            return;
+    }
+    sqlite3_stmt* statement = statementOf(*query);
+    if (!statement)
+        return;
+    // A statement left unreset would hold its read of the file open.
+    query->finish();
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    const QVariantList bound = query->boundValues();
+    for (int i = 0; i < bound.size(); ++i)
+        query->bindValue(i, QVariant());
+    m_entries.push_back(Entry { sql, std::move(query) });
+    if (m_entries.size() > size_t(Capacity))
+        m_entries.erase(m_entries.begin());
+}
