@@ -30,6 +30,38 @@ QString nameOf(QSqlDatabase db, const QString& uid)
     return TestSql::value(db, QStringLiteral("select name from nuitems where uid=?"), { uid }).toString();
 }
 
+// The statements the connection holds prepared from this text: how often they ran
+// and whether one is still in the middle of a read. SQLite lists them in sqlite_stmt,
+// with the text as Qt hands it over (its placeholders renamed): the part before the
+// first placeholder names them.
+struct Held {
+    int statements = 0;
+    int runs = 0;
+    bool busy = false;
+};
+
+Held heldStatements(QSqlDatabase db, const QString& sql)
+{
+    const QString start = sql.left(sql.indexOf(QLatin1Char('?')));
+    Held held;
+    for (const QVariantList& row : TestSql::rows(
+             db, QStringLiteral("select run, busy from sqlite_stmt where substr(sql, 1, length(?)) = ?"),
+             { start, start })) {
+        ++held.statements;
+        held.runs += row.value(0).toInt();
+        held.busy = held.busy || row.value(1).toInt() != 0;
+    }
+    return held;
+}
+
+QStringList namesOf(KySqlRows& rows)
+{
+    QStringList names;
+    while (rows.next())
+        names << rows.text(0);
+    return names;
+}
+
 } // namespace
 
 class TestKySqlRunner : public QObject
@@ -514,6 +546,137 @@ private slots:
         reader.close();
         reader = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    }
+
+    // A read run again with other values runs the statement it prepared before, and
+    // reads what those values select. Once its rows are gone the statement holds no
+    // read open, whether they were read to the end or not; a second read of the same
+    // text while the first is under way has its own statement.
+    void keptStatementRunsAgain()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        KySqlRunner runner;
+        QVERIFY(runner.run(QStringLiteral("insert into nuitems (uid, name) values ('a', 'one'), ('b', 'two'), "
+                                          "('c', 'three')")));
+        const QString sql = QStringLiteral("select name from nuitems where uid >= ? order by uid");
+        {
+            KySqlRows rows = runner.select(sql, { QStringLiteral("b") });
+            QCOMPARE(namesOf(rows), QStringList({ "two", "three" }));
+        }
+        QCOMPARE(heldStatements(tdb.db(), sql).runs, 1);
+        {
+            KySqlRows first = runner.select(sql, { QStringLiteral("a") });
+            QVERIFY(first.next());
+            QCOMPARE(first.text(0), QStringLiteral("one"));
+            // Same text, its statement in use: another one reads beside it.
+            KySqlRows second = runner.select(sql, { QStringLiteral("c") });
+            QCOMPARE(namesOf(second), QStringList({ "three" }));
+            QVERIFY(first.next());
+            QCOMPARE(first.text(0), QStringLiteral("two"));
+            QCOMPARE(heldStatements(tdb.db(), sql).statements, 2);
+        }
+        // One of the two is kept; the first was left in the middle of its rows.
+        Held held = heldStatements(tdb.db(), sql);
+        QCOMPARE(held.statements, 1);
+        QVERIFY(!held.busy);
+        const int runs = held.runs;
+        QCOMPARE(runner.value(sql, { QStringLiteral("c") }).toString(), QStringLiteral("three"));
+        held = heldStatements(tdb.db(), sql);
+        QCOMPARE(held.statements, 1);
+        QCOMPARE(held.runs, runs + 1);
+        QVERIFY(!held.busy);
+        // A write committed meanwhile is read.
+        QVERIFY(runner.run(QStringLiteral("update nuitems set name='drei' where uid='c'")));
+        QCOMPARE(runner.value(sql, { QStringLiteral("c") }).toString(), QStringLiteral("drei"));
+    }
+
+    // A kept statement still reads right after what could leave it stale: the table
+    // it reads changed (by this connection or another program) or dropped, the
+    // connection closed and opened again; a second connection on the same file
+    // keeps its own.
+    void keptStatementFollowsItsConnection_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("column added here") << QStringLiteral("alter here");
+        QTest::newRow("column added by another program") << QStringLiteral("alter elsewhere");
+        QTest::newRow("table dropped and made again") << QStringLiteral("drop");
+        QTest::newRow("connection closed and opened") << QStringLiteral("reopen");
+        QTest::newRow("another connection") << QStringLiteral("second connection");
+    }
+    void keptStatementFollowsItsConnection()
+    {
+        QFETCH(QString, change);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        KySqlRunner runner(db);
+        QVERIFY(runner.run(QStringLiteral("create table notes (id integer, body text)")));
+        QVERIFY(runner.run(QStringLiteral("insert into notes values (1, 'first'), (2, 'second')")));
+        const QString sql = QStringLiteral("select * from notes where id = ?");
+        QCOMPARE(runner.select(sql, { 1 }).columnCount(), 2);
+        QCOMPARE(heldStatements(db, sql).statements, 1);
+
+        const auto otherConnection = [&](const QString& name) {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(tdb.sqliteFilePath());
+            return other;
+        };
+        QStringList expected { "2", "second" };
+        if (change == QLatin1String("alter here")) {
+            QVERIFY(runner.run(QStringLiteral("alter table notes add column mark text default 'm'")));
+            expected << QStringLiteral("m");
+        } else if (change == QLatin1String("alter elsewhere")) {
+            {
+                QSqlDatabase other = otherConnection(QStringLiteral("elsewhere"));
+                QVERIFY(other.open());
+                QVERIFY(TestSql::exec(other, QStringLiteral("alter table notes add column mark text default 'x'")));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("elsewhere"));
+            expected << QStringLiteral("x");
+        } else if (change == QLatin1String("drop")) {
+            QVERIFY(runner.run(QStringLiteral("drop table notes")));
+            // Fails as a statement prepared now fails.
+            KySqlRows gone = runner.select(sql, { 2 });
+            QVERIFY(!gone.ok());
+            QVERIFY2(gone.errorText().contains(QLatin1String("no such table")), qPrintable(gone.errorText()));
+            QVERIFY(runner.run(QStringLiteral("create table notes (body text, id integer)")));
+            QVERIFY(runner.run(QStringLiteral("insert into notes values ('second', 2)")));
+            expected = QStringList { "second", "2" };
+        } else if (change == QLatin1String("reopen")) {
+            db.close();
+            QVERIFY(db.open());
+        } else {
+            // Each connection reads through its own statement what it can see.
+            QSqlDatabase other = otherConnection(QStringLiteral("second"));
+            QVERIFY(other.open());
+            {
+                KySqlRunner second(other);
+                QVERIFY(runner.transaction([&] {
+                    if (!runner.run(QStringLiteral("update notes set body = 'changed' where id = 2")))
+                        return false;
+                    KySqlRows mine = runner.select(sql, { 2 });
+                    KySqlRows theirs = second.select(sql, { 2 });
+                    return mine.next() && mine.text(1) == QLatin1String("changed") && theirs.next()
+                        && theirs.text(1) == QLatin1String("second");
+                }));
+                QCOMPARE(second.value(QStringLiteral("select body from notes where id = ?"), { 2 }).toString(),
+                         QStringLiteral("changed"));
+                QCOMPARE(heldStatements(other, sql).statements, 1);
+            }
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("second"));
+            expected = QStringList { "2", "changed" };
+        }
+        KySqlRows rows = runner.select(sql, { 2 });
+        QVERIFY2(rows.ok(), qPrintable(rows.errorText()));
+        QVERIFY(rows.next());
+        QStringList read;
+        for (int column = 0; column < rows.columnCount(); ++column)
+            read << rows.text(column);
+        QCOMPARE(read, expected);
+        QVERIFY(!rows.next());
+        QCOMPARE(heldStatements(db, sql).statements, 1);
     }
 
     void statementsAreCounted()
