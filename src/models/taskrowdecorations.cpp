@@ -354,9 +354,13 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
                 + (runner.isPostgres() ? QStringLiteral(" order by ic.type desc nulls last, cs.subject") : QString()),
             boundTasks };
         const QString group = runner.isPostgres() ? QStringLiteral("j.n") : QStringLiteral("j.key");
+        // Most files hold no attachment: the first join, of at most one row, ends the
+        // statement before it takes the bound list apart and looks up each task.
         result << TaskListStatement {
-            QStringLiteral("select ") + position + QStringLiteral(", count(*) from ") + positions
-                + QStringLiteral(" cross join nuattachments a where a.itemuid = j.value group by ") + group,
+            QStringLiteral("select ") + position
+                + QStringLiteral(", count(*) from (select 1 from nuattachments limit 1) any_attachment cross join ")
+                + positions + QStringLiteral(" cross join nuattachments a where a.itemuid = j.value group by ")
+                + group,
             boundTasks };
     } else {
         result << TaskListStatement() << TaskListStatement();
