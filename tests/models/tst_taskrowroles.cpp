@@ -288,6 +288,26 @@ private slots:
         QCOMPARE(decorations.contextTokens("T1").size(), 5);
     }
 
+    // A file without attachments counts none, and its first attachment counts at the next
+    // read of the rows, through the statement the first read prepared.
+    void firstAttachmentCounts_data() { TestDatabase::addDriverColumn(); }
+    void firstAttachmentCounts()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(buildFixture(tdb.db()));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("delete from nuattachments")));
+        TaskRowDecorations decorations(tdb.db());
+        QVERIFY(decorations.load({ "T1", "T2", "T3" }, { "P1", "P2" }));
+        QCOMPARE(decorations.attachmentCount("T1"), 0);
+        QCOMPARE(decorations.contextTokens("T1").size(), 4);
+        QVERIFY(attach(tdb.db(), "A9", "T2"));
+        QVERIFY(attach(tdb.db(), "A10", "T2"));
+        QVERIFY(decorations.add({ "T1", "T2" }, {}));
+        QCOMPARE(decorations.attachmentCount("T2"), 2);
+        QCOMPARE(decorations.attachmentCount("T1"), 0);
+        QCOMPARE(decorations.contextTokens("T1").size(), 4);
+    }
+
     // A list long enough to be read from whole tables decorates its rows exactly as a short one.
     void longAndShortListsReadTheSame_data() { TestDatabase::addDriverColumn(); }
     void longAndShortListsReadTheSame()
