@@ -464,9 +464,10 @@ TaskListClauses repeatClauses(const QString& selectList, const QDateTime& window
 TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,
                                                     const QDateTime& windowEnd, int completedFilter,
                                                     int protectionLevel, int sortOrder, const QList<qint64>& ids,
-                                                    Database database)
+                                                    Database database, bool withId)
 {
-    TaskListClauses q = repeatClauses(rowSelectList(), windowStart, windowEnd, completedFilter, protectionLevel);
+    TaskListClauses q = repeatClauses(withId ? rowSelectList() + QStringLiteral(", id ") : rowSelectList(), windowStart,
+                                      windowEnd, completedFilter, protectionLevel);
     if (!ids.isEmpty()) {
         // The ids travel as one bound JSON array, however many there are.
         QString array = QStringLiteral("[");

@@ -3,6 +3,8 @@
 
 #include "kyrepeatrules.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -24,9 +26,13 @@ public:
 
     // The series of stored start and due date texts and a rule text.
     bool occurs(const QString& storedStart, const QString& storedDue, const QString& rule);
+    // The same series as the database stores its texts, in UTF-8 (empty for NULL): a list
+    // tests thousands of series, and most share their rule and many their start.
+    bool occurs(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule);
 
 private:
     KyRepeatRules::Instant read(const QString& stored);
+    KyRepeatRules::Instant read(QByteArrayView stored);
     KyRepeatRules::Instant localInstant(const QDate& date, const QTime& time);
 
     KyRepeatRules::Instant m_from;
@@ -36,6 +42,9 @@ private:
     QHash<qint64, KyRepeatRules::Instant> m_local;
     // Each rule text is read once: a list's series share a few rules.
     QHash<QString, KyRepeatRules::Rule> m_rules;
+    // The same by stored bytes.
+    QHash<QByteArray, KyRepeatRules::Instant> m_readBytes;
+    QHash<QByteArray, KyRepeatRules::Rule> m_rulesBytes;
     KyRepeatRules::LocalInstant m_localInstant;
 };
 

@@ -46,7 +46,9 @@ private slots:
         const QStringList rules = { QStringLiteral("d01"), QStringLiteral("d02"), QStringLiteral("d07"),
                                     QStringLiteral("w0100100100"), QStringLiteral("w0200000011"),
                                     QStringLiteral("m0100013"), QStringLiteral("m0102003"),
-                                    QStringLiteral("y0100002014"), QStringLiteral("q01"), QString() };
+                                    QStringLiteral("y0100002014"), QStringLiteral("q01"), QString(),
+                                    // Two characters, three bytes: no rule in either form.
+                                    QStringLiteral("d\u00e9") };
         // The day's segment, the week from the day before, and a window with no end.
         const QList<QPair<QDateTime, QDateTime>> windows = {
             { KyDayBounds::start(day), KyDayBounds::end(day).addMSecs(-1) },
@@ -57,6 +59,8 @@ private slots:
         int tested = 0;
         for (const auto& window : windows) {
             KyRepeatWindow many(window.first, window.second);
+            // The same series as the database's bytes, in a window of their own.
+            KyRepeatWindow asBytes(window.first, window.second);
             // Starts every 20 minutes from three days before the day to the day after,
             // a year back and beyond the years a plain conversion covers.
             QStringList starts;
@@ -71,10 +75,13 @@ private slots:
                         const bool alone = KyRepeatRules::occursWithin(KyStoredDates::read(start),
                                                                        KyStoredDates::read(due), rule,
                                                                        window.first, window.second);
-                        QVERIFY2(many.occurs(start, due, rule) == alone,
-                                 qPrintable(QStringLiteral("%1 from %2 due %3 in %4 to %5")
-                                                .arg(rule, start, due, window.first.toString(Qt::ISODate),
-                                                     window.second.toString(Qt::ISODate))));
+                        const QString where = QStringLiteral("%1 from %2 due %3 in %4 to %5")
+                                                  .arg(rule, start, due, window.first.toString(Qt::ISODate),
+                                                       window.second.toString(Qt::ISODate));
+                        QVERIFY2(many.occurs(start, due, rule) == alone, qPrintable(where));
+                        QVERIFY2(asBytes.occurs(QByteArrayView(start.toUtf8()), QByteArrayView(due.toUtf8()),
+                                               QByteArrayView(rule.toUtf8())) == alone,
+                                 qPrintable(QStringLiteral("as bytes: ") + where));
                         occurring += alone ? 1 : 0;
                         ++tested;
                     }
@@ -93,10 +100,11 @@ private slots:
         const QDate day(2026, 3, 11);
         const QStringList rules = { QStringLiteral("d03"), QStringLiteral("q01"), QStringLiteral("w0100000001"),
                                     QStringLiteral("d0"), QStringLiteral("d01"), QStringLiteral("m0100011"),
-                                    QStringLiteral("w01"), QStringLiteral("d03 ") };
+                                    QStringLiteral("w01"), QStringLiteral("d03 "), QStringLiteral("d\u00e9") };
         const QDateTime from = KyDayBounds::start(day);
         const QDateTime till = KyDayBounds::end(day.addDays(1)).addMSecs(-1);
         KyRepeatWindow many(from, till);
+        KyRepeatWindow asBytes(from, till);
         int occurring = 0;
         int tested = 0;
         for (int minutes = -20 * 24 * 60; minutes <= 24 * 60; minutes += 70) {
@@ -105,6 +113,9 @@ private slots:
                 const bool alone = KyRepeatRules::occursWithin(KyStoredDates::read(start), QDateTime(), rule, from, till);
                 QVERIFY2(many.occurs(start, QString(), rule) == alone,
                          qPrintable(QStringLiteral("%1 from %2").arg(rule, start)));
+                QVERIFY2(asBytes.occurs(QByteArrayView(start.toUtf8()), QByteArrayView(), QByteArrayView(rule.toUtf8()))
+                             == alone,
+                         qPrintable(QStringLiteral("as bytes: %1 from %2").arg(rule, start)));
                 occurring += alone ? 1 : 0;
                 ++tested;
             }
