@@ -1,5 +1,9 @@
 // TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata America/Havana Africa/Cairo America/Santiago
 #include <QDateTime>
+#include <QScopeGuard>
+
+#include <ctime>
+#include <tuple>
 
 #include "clockchangedays.h"
 #include "storage/kydaybounds.h"
@@ -61,6 +65,8 @@ private slots:
             KyRepeatWindow many(window.first, window.second);
             // The same series as the database's bytes, in a window of their own.
             KyRepeatWindow asBytes(window.first, window.second);
+            // Each series with its answer alone, asked again of a later window of the same bounds.
+            QList<std::tuple<QString, QString, QString, bool>> asked;
             // Starts every 20 minutes from three days before the day to the day after,
             // a year back and beyond the years a plain conversion covers.
             QStringList starts;
@@ -82,9 +88,33 @@ private slots:
                         QVERIFY2(asBytes.occurs(QByteArrayView(start.toUtf8()), QByteArrayView(due.toUtf8()),
                                                QByteArrayView(rule.toUtf8())) == alone,
                                  qPrintable(QStringLiteral("as bytes: ") + where));
+                        asked.append({ start, due, rule, alone });
                         occurring += alone ? 1 : 0;
                         ++tested;
                     }
+                }
+            }
+            // The answers kept from the window before, in its zone and no other.
+            QList<QByteArray> zones { qgetenv("TZ") };
+            if (window == windows.first())
+                zones << QByteArray("Pacific/Kiritimati");
+            for (const QByteArray& zone : std::as_const(zones)) {
+                const QByteArray own = qgetenv("TZ");
+                const auto restore = qScopeGuard([&own] {
+                    qputenv("TZ", own);
+                    tzset();
+                });
+                qputenv("TZ", zone);
+                tzset();
+                KyRepeatWindow later(window.first, window.second);
+                // In another zone the window's text form, which keeps nothing, answers.
+                KyRepeatWindow elsewhere(window.first, window.second);
+                for (const auto& [start, due, rule, earlier] : std::as_const(asked)) {
+                    const bool alone = zone == own ? earlier : elsewhere.occurs(start, due, rule);
+                    QVERIFY2(later.occurs(QByteArrayView(start.toUtf8()), QByteArrayView(due.toUtf8()),
+                                          QByteArrayView(rule.toUtf8())) == alone,
+                             qPrintable(QStringLiteral("again in %1: %2 from %3 due %4")
+                                            .arg(QString::fromLatin1(zone), rule, start, due)));
                 }
             }
         }
