@@ -454,8 +454,10 @@ bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const
     static const int priorityAt = TaskListComposer::statementPosition(ActionModel::ColPriority);
     static const int reviewAt = TaskListComposer::statementPosition(ActionModel::ColReviewDt);
     const int idAt = ActionModel::TaskColumnCount;
-    std::vector<std::pair<FlaggedOrderKey, std::unique_ptr<Taskling>>> read;
-    read.reserve(size_t(ids.size()));
+    std::vector<FlaggedOrderKey> keys;
+    std::vector<std::unique_ptr<Taskling>> nodes;
+    keys.reserve(size_t(ids.size()));
+    nodes.reserve(size_t(ids.size()));
     Taskling::RowTexts shared;
     bool plain = true;
     while (plain && rows.next()) {
@@ -464,16 +466,22 @@ bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const
             && takeText(rows.stored(reviewAt), &key.review, &key.reviewNull)
             && takeInteger(rows.stored(flaggedAt), &key.flagged) && takeInteger(rows.stored(priorityAt), &key.priority)
             && takeInteger(rows.stored(idAt), &key.id);
-        if (plain)
-            read.emplace_back(std::move(key), std::unique_ptr<Taskling>(readNode(rows, nullptr, &shared)));
+        if (plain) {
+            keys.push_back(std::move(key));
+            nodes.emplace_back(readNode(rows, nullptr, &shared));
+        }
     }
     if (!plain)
         return true; // read again, sorted by SQLite
     noteFailure(rows);
     *ordered = true;
-    std::sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return precedes(a.first, b.first); });
-    for (auto& row : read) {
-        if (!sink.add(row.second.release()))
+    // The row numbers are sorted, not the keys and nodes themselves.
+    std::vector<int> order(keys.size());
+    for (size_t row = 0; row < order.size(); ++row)
+        order[row] = int(row);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return precedes(keys[size_t(a)], keys[size_t(b)]); });
+    for (int row : order) {
+        if (!sink.add(nodes[size_t(row)].release()))
             return false;
     }
     return true;
