@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <charconv>
 #include <functional>
 
 namespace {
@@ -464,14 +465,23 @@ TaskListClauses repeatClauses(const QString& selectList, const QDateTime& window
 TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,
                                                     const QDateTime& windowEnd, int completedFilter,
                                                     int protectionLevel, int sortOrder, const QList<qint64>& ids,
-                                                    Database database)
+                                                    Database database, bool withId)
 {
-    TaskListClauses q = repeatClauses(rowSelectList(), windowStart, windowEnd, completedFilter, protectionLevel);
+    TaskListClauses q = repeatClauses(withId ? rowSelectList() + QStringLiteral(", id ") : rowSelectList(), windowStart,
+                                      windowEnd, completedFilter, protectionLevel);
     if (!ids.isEmpty()) {
-        // The ids travel as one bound JSON array, however many there are.
-        QString array = QStringLiteral("[");
-        for (qint64 id : ids)
-            array += (array.size() > 1 ? QStringLiteral(",") : QString()) + QString::number(id);
+        // The ids travel as one bound JSON array, however many there are; each number is
+        // written in place, without a string of its own.
+        QString array;
+        array.reserve(ids.size() * 8 + 2);
+        array += QLatin1Char('[');
+        char digits[24];
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (i > 0)
+                array += QLatin1Char(',');
+            const auto written = std::to_chars(digits, digits + sizeof(digits), ids.at(i));
+            array += QLatin1String(digits, qsizetype(written.ptr - digits));
+        }
         array += QLatin1Char(']');
         q.add(database == Database::SQLite
                   ? QStringLiteral(" and id in (select value from json_each(?))")

@@ -34,11 +34,11 @@ public:
                                                 Database database = Database::Any);
     // Repeating tasks that may occur in the window. A sort order (0 to 4) orders them
     // as the list; any other value leaves them in the database's order. Given ids, only
-    // the tasks with those ids among them.
+    // the tasks with those ids among them. withId: the task's id follows the row's columns.
     static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
                                              int completedFilter, int protectionLevel,
                                              int sortOrder = -1, const QList<qint64>& ids = {},
-                                             Database database = Database::Any);
+                                             Database database = Database::Any, bool withId = false);
     // The same tasks as (uid, start_dt, end_dt, repeat, id), unordered and read from
     // their own index: what tells whether each occurs. A count asks for the open ones.
     static TaskListStatement repeatSeriesStatement(const QDateTime& windowStart, const QDateTime& windowEnd,

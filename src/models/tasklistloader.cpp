@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,21 @@ Taskling* readNode(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* 
     auto* node = new Taskling(ActionModel::TaskColumnCount, parent);
     node->fillFromRow(rows, statementPositions().data(), shared);
     return node;
+}
+
+// Does the series on the rows (start, due and rule in columns 1 to 3) occur in the window?
+// Its texts are tested as stored, without a string made of each.
+bool seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows)
+{
+    const KySqlRows::Stored start = rows.stored(1);
+    const KySqlRows::Stored due = rows.stored(2);
+    const KySqlRows::Stored rule = rows.stored(3);
+    const auto plain = [](const KySqlRows::Stored& value) {
+        return value.kind == KySqlRows::Stored::Text || value.kind == KySqlRows::Stored::Null;
+    };
+    if (plain(start) && plain(due) && plain(rule))
+        return window.occurs(start.utf8, due.utf8, rule.utf8);
+    return window.occurs(rows.text(1), rows.text(2), rows.text(3));
 }
 
 void traceFailure(const KySqlRows& rows)
@@ -317,7 +335,7 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
     while (found.next()) {
         // Read as stored, without a variant per value: the series are many, the occurring
         // few, so the uid is made only for a series that occurs.
-        if (!window.occurs(found.text(1), found.text(2), found.text(3)))
+        if (!seriesOccurs(window, found))
             continue;
         const QString uid = found.text(0);
         if (sink.isListed(uid))
@@ -334,17 +352,138 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
         return true;
     // In index order each look-up lands beside the last.
     std::sort(ids.begin(), ids.end());
+    const TaskListComposer::Database database = TaskListComposer::databaseOf(m_db);
+    if (database == TaskListComposer::Database::SQLite && params.sortOrder == TaskListParams::SortFlagged) {
+        bool ordered = false;
+        const bool going = addRepeatingRowsInOrder(params, ids, sink, &ordered);
+        if (ordered || !going)
+            return going;
+    }
     const TaskListStatement st = TaskListComposer::repeatStatement(
         params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, params.sortOrder, ids,
-        TaskListComposer::databaseOf(m_db));
+        database);
     kyDebug() << QVariant(st.sql);
     KySqlRows rows = runner.select(st.sql, st.values);
     traceFailure(rows);
+    Taskling::RowTexts shared;
     while (rows.next()) {
-        if (!sink.add(readNode(rows, nullptr, nullptr)))
+        if (!sink.add(readNode(rows, nullptr, &shared)))
             return false;
     }
     noteFailure(rows);
+    return true;
+}
+
+namespace {
+
+// A repeating row's place in the default order as SQLite sorts it: open first (NULL before
+// any text), flagged and priority descending, the review date ascending with NULL first,
+// then the id. Texts compare by their bytes, as SQLite's own collation does.
+struct FlaggedOrderKey
+{
+    QByteArray completed;
+    QByteArray review;
+    qint64 flagged = 0;
+    qint64 priority = 0;
+    qint64 id = 0;
+    bool completedNull = true;
+    bool reviewNull = true;
+};
+
+bool precedes(const FlaggedOrderKey& a, const FlaggedOrderKey& b)
+{
+    if (a.completedNull != b.completedNull)
+        return a.completedNull;
+    if (!a.completedNull) {
+        const int c = a.completed.compare(b.completed);
+        if (c != 0)
+            return c < 0;
+    }
+    if (a.flagged != b.flagged)
+        return a.flagged > b.flagged;
+    if (a.priority != b.priority)
+        return a.priority > b.priority;
+    if (a.reviewNull != b.reviewNull)
+        return a.reviewNull;
+    if (!a.reviewNull) {
+        const int c = a.review.compare(b.review);
+        if (c != 0)
+            return c < 0;
+    }
+    return a.id < b.id;
+}
+
+// A text or NULL column into the key; false for a value of another kind (a number
+// stored in a date column sorts apart in SQLite) or a text beyond ASCII (whose bytes
+// depend on the file's encoding), which leave the sorting to SQLite.
+bool takeText(const KySqlRows::Stored& value, QByteArray* text, bool* null)
+{
+    *null = value.kind == KySqlRows::Stored::Null;
+    if (value.kind != KySqlRows::Stored::Text)
+        return *null;
+    for (char c : value.utf8) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    *text = QByteArray(value.utf8.data(), value.utf8.size());
+    return true;
+}
+
+bool takeInteger(const KySqlRows::Stored& value, qint64* number)
+{
+    *number = value.integer;
+    return value.kind == KySqlRows::Stored::Integer;
+}
+
+} // namespace
+
+bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
+                                             bool* ordered) const
+{
+    // The occurring rows are few and wide: read by id in the table's order and put in the
+    // list's order here, which spares SQLite sorting whole rows.
+    *ordered = false;
+    const TaskListStatement st = TaskListComposer::repeatStatement(
+        params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, -1, ids,
+        TaskListComposer::Database::SQLite, true);
+    kyDebug() << QVariant(st.sql);
+    KySqlRows rows = KySqlRunner(m_db).select(st.sql, st.values);
+    traceFailure(rows);
+    static const int completedAt = TaskListComposer::statementPosition(ActionModel::ColCompletedDt);
+    static const int flaggedAt = TaskListComposer::statementPosition(ActionModel::ColFlagged);
+    static const int priorityAt = TaskListComposer::statementPosition(ActionModel::ColPriority);
+    static const int reviewAt = TaskListComposer::statementPosition(ActionModel::ColReviewDt);
+    const int idAt = ActionModel::TaskColumnCount;
+    std::vector<FlaggedOrderKey> keys;
+    std::vector<std::unique_ptr<Taskling>> nodes;
+    keys.reserve(size_t(ids.size()));
+    nodes.reserve(size_t(ids.size()));
+    Taskling::RowTexts shared;
+    bool plain = true;
+    while (plain && rows.next()) {
+        FlaggedOrderKey key;
+        plain = takeText(rows.stored(completedAt), &key.completed, &key.completedNull)
+            && takeText(rows.stored(reviewAt), &key.review, &key.reviewNull)
+            && takeInteger(rows.stored(flaggedAt), &key.flagged) && takeInteger(rows.stored(priorityAt), &key.priority)
+            && takeInteger(rows.stored(idAt), &key.id);
+        if (plain) {
+            keys.push_back(std::move(key));
+            nodes.emplace_back(readNode(rows, nullptr, &shared));
+        }
+    }
+    if (!plain)
+        return true; // read again, sorted by SQLite
+    noteFailure(rows);
+    *ordered = true;
+    // The row numbers are sorted, not the keys and nodes themselves.
+    std::vector<int> order(keys.size());
+    for (size_t row = 0; row < order.size(); ++row)
+        order[row] = int(row);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return precedes(keys[size_t(a)], keys[size_t(b)]); });
+    for (int row : order) {
+        if (!sink.add(nodes[size_t(row)].release()))
+            return false;
+    }
     return true;
 }
 
@@ -428,7 +567,7 @@ QSet<QString> TaskListLoader::occurringSeries(const TaskListParams& counted, con
             if (seen.contains(uid))
                 continue;
             seen.insert(uid);
-            if (window.occurs(rows.text(1), rows.text(2), rows.text(3)))
+            if (seriesOccurs(window, rows))
                 occurring.insert(uid);
         }
         return rows.ok();

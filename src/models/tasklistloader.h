@@ -74,6 +74,10 @@ private:
     bool readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink,
                   int passOver = 0) const;
     bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
+    // The occurring tasks of ids in the default order, sorted here; ordered false where a
+    // row's sort values are of a kind only SQLite orders (nothing is handed on then).
+    bool addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
+                                 bool* ordered) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
     // The open repeating tasks that occur in the counted list's window; with onlyTasks,
     // among those tasks alone. ok false when the statement failed.

@@ -258,7 +258,9 @@ bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const
     if (start.msecs > upper.msecs)
         return false;
     if (inWindow(start.msecs)) {
-        kyDebug() << "KyRepeatRules::occursWithin" << "FOUND OCCURANCE!";
+        // Asked for thousands of series per list: the trace is made only when it is on.
+        if (KyDebug::globallyEnabled())
+            kyDebug() << "KyRepeatRules::occursWithin" << "FOUND OCCURANCE!";
         return true;
     }
     // Every later occurrence lies after the start: with no lower bound nothing more can match.
@@ -302,6 +304,8 @@ bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const
                 const QDate date = sunday.addDays(day);
                 if (date < fromDate)
                     continue;
+                if (KyDebug::globallyEnabled())
+                    if (KyDebug::globallyEnabled())
                 kyDebug() << "KyRepeatRules::occursWithin" << "REPEATER INCREASED TO: " << step;
                 return date <= lastDate;
             }
@@ -341,7 +345,8 @@ bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const
         if (candidate.msecs > upper.msecs)
             return false;
         if (candidate.msecs >= from.msecs) {
-            kyDebug() << "KyRepeatRules::occursWithin" << "REPEATER INCREASED TO: " << step;
+            if (KyDebug::globallyEnabled())
+                kyDebug() << "KyRepeatRules::occursWithin" << "REPEATER INCREASED TO: " << step;
             return inWindow(candidate.msecs);
         }
     }

@@ -2,6 +2,12 @@
 
 #include "kystoreddates.h"
 
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -9,13 +15,13 @@ namespace {
 // 2037-12-31 23:59:59 UTC: Qt converts later times on its own.
 constexpr qint64 kLastPlainSecond = 2145916799;
 
-// The moment of a stored date text; invalid for empty text or one that does not read.
-KyRepeatRules::Instant storedInstant(const QString& stored)
+// The day number of 1970-01-01.
+constexpr qint64 kEpochDay = 2440588;
+
+// The moment of a UTC date and time.
+KyRepeatRules::Instant utcInstant(const QDate& date, const QTime& time)
 {
-    const QDateTime utc = KyStoredDates::readUtc(stored);
-    if (!utc.isValid())
-        return KyRepeatRules::Instant();
-    const qint64 msecs = utc.toMSecsSinceEpoch();
+    const qint64 msecs = (date.toJulianDay() - kEpochDay) * 86400000 + time.msecsSinceStartOfDay();
     // Between 1970 and 2037 Qt's own local time is localtime_r's, which we ask
     // directly: Qt looks at the zone file again on each call.
     if (msecs >= 0 && msecs % 1000 == 0 && msecs / 1000 <= kLastPlainSecond) {
@@ -28,7 +34,180 @@ KyRepeatRules::Instant storedInstant(const QString& stored)
                 return { msecs, date, time };
         }
     }
-    return KyRepeatRules::instantOf(utc);
+    return KyRepeatRules::instantOf(QDateTime(date, time, Qt::UTC));
+}
+
+// The moment of a stored date text; invalid for empty text or one that does not read.
+KyRepeatRules::Instant storedInstant(const QString& stored)
+{
+    const QDateTime utc = KyStoredDates::readUtc(stored);
+    if (!utc.isValid())
+        return KyRepeatRules::Instant();
+    return utcInstant(utc.date(), utc.time());
+}
+
+// The same for stored bytes: the database's own form, "yyyy-MM-dd HH:mm:ss +0000", is
+// read here as day and time numbers; any other form as the text reads.
+KyRepeatRules::Instant storedInstant(QByteArrayView stored)
+{
+    static constexpr char form[] = "dddd-dd-dd dd:dd:dd +0000";
+    constexpr qsizetype formSize = sizeof(form) - 1;
+    if (stored.size() == formSize) {
+        int digits[14];
+        int n = 0;
+        bool plain = true;
+        for (qsizetype i = 0; i < formSize && plain; ++i) {
+            const char c = stored.at(i);
+            if (form[i] != 'd')
+                plain = c == form[i];
+            else if (c < '0' || c > '9')
+                plain = false;
+            else
+                digits[n++] = c - '0';
+        }
+        if (plain) {
+            const auto number = [&digits](int first, int count) {
+                int value = 0;
+                for (int i = first; i < first + count; ++i)
+                    value = value * 10 + digits[i];
+                return value;
+            };
+            const QDate date(number(0, 4), number(4, 2), number(6, 2));
+            const QTime time(number(8, 2), number(10, 2), number(12, 2));
+            if (!date.isValid() || !time.isValid())
+                return KyRepeatRules::Instant();
+            return utcInstant(date, time);
+        }
+    }
+    return storedInstant(QString::fromUtf8(stored));
+}
+
+// A series as its answer is kept: start and due as UTC seconds of the database's own
+// form (or none), and the rule's bytes.
+struct SeriesKey
+{
+    qint64 start = 0;
+    qint64 due = 0;
+    char rule[12] = {};
+    quint8 ruleSize = 0;
+    bool hasStart = false;
+    bool hasDue = false;
+    bool operator==(const SeriesKey& other) const
+    {
+        return start == other.start && due == other.due && ruleSize == other.ruleSize
+            && hasStart == other.hasStart && hasDue == other.hasDue
+            && std::memcmp(rule, other.rule, ruleSize) == 0;
+    }
+};
+
+size_t qHash(const SeriesKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.start, key.due, QByteArrayView(key.rule, key.ruleSize), key.hasStart, key.hasDue);
+}
+
+// The UTC seconds of "yyyy-MM-dd HH:mm:ss +0000" with a valid day and time; false for
+// any other text.
+bool plainUtcSeconds(QByteArrayView stored, qint64* seconds)
+{
+    static constexpr char form[] = "dddd-dd-dd dd:dd:dd +0000";
+    constexpr qsizetype formSize = sizeof(form) - 1;
+    if (stored.size() != formSize)
+        return false;
+    int digits[14];
+    int n = 0;
+    for (qsizetype i = 0; i < formSize; ++i) {
+        const char c = stored.at(i);
+        if (form[i] != 'd') {
+            if (c != form[i])
+                return false;
+        } else if (c < '0' || c > '9') {
+            return false;
+        } else {
+            digits[n++] = c - '0';
+        }
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    const int hour = digits[8] * 10 + digits[9];
+    const int minute = digits[10] * 10 + digits[11];
+    const int second = digits[12] * 10 + digits[13];
+    if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
+        return false;
+    // Days from the civil date, as a day number counts them.
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const qint64 days = qint64(era) * 146097 + dayOfEra - 719468;
+    *seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+// The part of a series' key one stored date gives; false where the text is not empty
+// and not of the database's own form.
+bool keyDate(QByteArrayView stored, qint64* seconds, bool* has)
+{
+    *has = !stored.isEmpty();
+    return !*has || plainUtcSeconds(stored, seconds);
+}
+
+// The zone the local times come from, as the C library has it after tzset().
+QByteArray zoneKey()
+{
+    const char* tz = std::getenv("TZ");
+    return QByteArray(tz ? tz : "-") + '\n' + tzname[0] + '\n' + tzname[1] + '\n'
+        + QByteArray::number(qint64(timezone)) + '\n' + QByteArray::number(daylight);
+}
+
+struct KeptWindows
+{
+    QMutex mutex;
+    QHash<QByteArray, std::shared_ptr<KyRepeatWindow::Answers>> windows;
+    QList<QByteArray> order; // oldest first
+};
+
+KeptWindows& keptWindows()
+{
+    static KeptWindows kept;
+    return kept;
+}
+
+} // namespace
+
+struct KyRepeatWindow::Answers
+{
+    QMutex mutex;
+    QHash<SeriesKey, bool> answers;
+};
+
+namespace {
+
+// The answers kept for a window, new and empty the first time; the oldest windows
+// go when there are too many of them or of their answers.
+std::shared_ptr<KyRepeatWindow::Answers> answersFor(const QByteArray& window)
+{
+    KeptWindows& kept = keptWindows();
+    QMutexLocker lock(&kept.mutex);
+    auto found = kept.windows.constFind(window);
+    if (found != kept.windows.constEnd())
+        return *found;
+    qsizetype answers = 0;
+    for (const auto& w : std::as_const(kept.windows)) {
+        QMutexLocker answersLock(&w->mutex);
+        answers += w->answers.size();
+    }
+    while (!kept.order.isEmpty()
+           && (kept.order.size() >= KyRepeatWindow::WindowsKept || answers > KyRepeatWindow::AnswersKept)) {
+        const auto gone = kept.windows.take(kept.order.takeFirst());
+        QMutexLocker answersLock(&gone->mutex);
+        answers -= gone->answers.size();
+    }
+    auto made = std::make_shared<KyRepeatWindow::Answers>();
+    kept.windows.insert(window, made);
+    kept.order.append(window);
+    return made;
 }
 
 } // namespace
@@ -40,6 +219,11 @@ KyRepeatWindow::KyRepeatWindow(const QDateTime& from, const QDateTime& till)
     // The zone as it is now, for every conversion of this window.
     tzset();
     m_localInstant = [this](const QDate& date, const QTime& time) { return localInstant(date, time); };
+    const auto bound = [](const KyRepeatRules::Instant& instant) {
+        return instant.isValid() ? QByteArray::number(instant.msecs) + ' ' + instant.date.toString(Qt::ISODate).toLatin1()
+                                 : QByteArray("-");
+    };
+    m_answers = answersFor(bound(m_from) + '\n' + bound(m_till) + '\n' + zoneKey());
 }
 
 bool KyRepeatWindow::occurs(const QString& storedStart, const QString& storedDue, const QString& rule)
@@ -50,6 +234,54 @@ bool KyRepeatWindow::occurs(const QString& storedStart, const QString& storedDue
     if (found == m_rules.constEnd())
         found = m_rules.insert(rule, KyRepeatRules::readRule(rule));
     return KyRepeatRules::occursWithin(read(storedStart), read(storedDue), *found, m_from, m_till, m_localInstant);
+}
+
+bool KyRepeatWindow::occurs(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule)
+{
+    SeriesKey key;
+    const bool kept = rule.size() <= qsizetype(sizeof(key.rule)) && keyDate(storedStart, &key.start, &key.hasStart)
+        && keyDate(storedDue, &key.due, &key.hasDue);
+    if (kept) {
+        key.ruleSize = quint8(rule.size());
+        std::memcpy(key.rule, rule.data(), size_t(rule.size()));
+        QMutexLocker lock(&m_answers->mutex);
+        const auto answer = m_answers->answers.constFind(key);
+        if (answer != m_answers->answers.constEnd())
+            return *answer;
+    }
+    const bool answer = answerFor(storedStart, storedDue, rule);
+    if (kept) {
+        QMutexLocker lock(&m_answers->mutex);
+        m_answers->answers.insert(key, answer);
+    }
+    return answer;
+}
+
+bool KyRepeatWindow::answerFor(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule)
+{
+    // Looked up without a copy of the bytes; a rule is kept once, whatever its text.
+    const QByteArray key = QByteArray::fromRawData(rule.data(), rule.size());
+    auto found = m_rulesBytes.constFind(key);
+    if (found == m_rulesBytes.constEnd()) {
+        const QString text = QString::fromUtf8(rule);
+        // Too short to be a rule: no occurrence, as the text form answers.
+        found = m_rulesBytes.insert(QByteArray(rule.data(), rule.size()),
+                                    text.size() < 3 ? KyRepeatRules::Rule() : KyRepeatRules::readRule(text));
+    }
+    if (!found->ok)
+        return false;
+    return KyRepeatRules::occursWithin(read(storedStart), read(storedDue), *found, m_from, m_till, m_localInstant);
+}
+
+KyRepeatRules::Instant KyRepeatWindow::read(QByteArrayView stored)
+{
+    if (stored.isEmpty())
+        return KyRepeatRules::Instant();
+    const QByteArray key = QByteArray::fromRawData(stored.data(), stored.size());
+    auto found = m_readBytes.constFind(key);
+    if (found == m_readBytes.constEnd())
+        found = m_readBytes.insert(QByteArray(stored.data(), stored.size()), storedInstant(stored));
+    return *found;
 }
 
 KyRepeatRules::Instant KyRepeatWindow::read(const QString& stored)

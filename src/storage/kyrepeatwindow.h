@@ -3,9 +3,13 @@
 
 #include "kyrepeatrules.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+
+#include <memory>
 
 // Whether repeating series occur within one window, for the many series of one list
 // or count. Qt reads the time zone again for every local-time conversion, which costs
@@ -24,9 +28,23 @@ public:
 
     // The series of stored start and due date texts and a rule text.
     bool occurs(const QString& storedStart, const QString& storedDue, const QString& rule);
+    // The same series as the database stores its texts, in UTF-8 (empty for NULL): a list
+    // tests thousands of series, and most share their rule and many their start. The
+    // answers for series in the database's own date form are kept for the next window
+    // of the same bounds in the same zone (the next load of the list, the next count),
+    // in this process: an answer depends on nothing else.
+    bool occurs(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule);
+
+    // Windows whose answers are kept, and the answers kept for all of them at most.
+    static constexpr int WindowsKept = 16;
+    static constexpr qsizetype AnswersKept = 200000;
+
+    struct Answers;
 
 private:
+    bool answerFor(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule);
     KyRepeatRules::Instant read(const QString& stored);
+    KyRepeatRules::Instant read(QByteArrayView stored);
     KyRepeatRules::Instant localInstant(const QDate& date, const QTime& time);
 
     KyRepeatRules::Instant m_from;
@@ -36,7 +54,11 @@ private:
     QHash<qint64, KyRepeatRules::Instant> m_local;
     // Each rule text is read once: a list's series share a few rules.
     QHash<QString, KyRepeatRules::Rule> m_rules;
+    // The same by stored bytes.
+    QHash<QByteArray, KyRepeatRules::Instant> m_readBytes;
+    QHash<QByteArray, KyRepeatRules::Rule> m_rulesBytes;
     KyRepeatRules::LocalInstant m_localInstant;
+    std::shared_ptr<Answers> m_answers;
 };
 
 #endif // KYREPEATWINDOW_H

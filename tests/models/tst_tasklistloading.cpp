@@ -391,6 +391,85 @@ private slots:
         }
     }
 
+    // The repeating tasks of a window follow the list's rows in the list's order, as
+    // the database sorts them (open before completed, flagged and priority descending,
+    // the review date with NULL first, then the order they were made in), also where
+    // one row holds a value that only SQLite knows how to sort.
+    void repeatingRowsInListOrder_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("odd");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toUtf8();
+            QTest::newRow(d + ": plain values") << driver << QString() << QVariant();
+            if (driver != QLatin1String("sqlite"))
+                continue;
+            QTest::newRow(d + ": a word as priority") << driver << "priority" << QVariant("high");
+            QTest::newRow(d + ": a real as flagged") << driver << "flagged" << QVariant(0.5);
+            QTest::newRow(d + ": a number as review date") << driver << "review_dt" << QVariant(5);
+            QTest::newRow(d + ": a review date beyond ASCII")
+                << driver << "review_dt" << QVariant(QString::fromUcs4(U"2030-01-02 09:00:00 +00\u00E90"));
+        }
+    }
+    void repeatingRowsInListOrder()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, odd);
+        MERIVON_TEST_DATABASE(tdb);
+        const KySqlRunner runner(tdb.db());
+        // Daily series begun long ago: each occurs in the window. Many share their
+        // flag, priority and review date, so the order they were made in tells them apart.
+        for (int i = 0; i < 40; ++i) {
+            const QVariant review = i % 5 == 0 ? TestSql::nullText()
+                                               : QVariant(QStringLiteral("2030-01-0%1 09:00:00 +0000").arg(1 + i % 3));
+            const QVariant completed = i % 7 == 3 ? QVariant(QStringLiteral("2026-0%1-01 10:00:00 +0000").arg(1 + i % 2))
+                                                  : TestSql::nullText();
+            QVERIFY(TestSql::exec(tdb.db(),
+                                  "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, "
+                                  "completed_dt, start_dt, repeat) values (?, ?, 'P', ?, ?, ?, ?, "
+                                  "'2020-01-01 08:00:00 +0000', 'd01')",
+                                  { QStringLiteral("r%1").arg(39 - i, 2, 10, QLatin1Char('0')),
+                                    QStringLiteral("n%1").arg(i), i % 4, (i / 4) % 2, review, completed }));
+        }
+        if (!column.isEmpty())
+            QVERIFY(TestSql::exec(tdb.db(), "update nuitems set " + column + "=? where uid='r07'", { odd }));
+
+        TaskListParams p;
+        p.listUID = QString(KyListIds::ReviewNextSteps);
+        p.windowStart = QDateTime(QDate(2026, 3, 10), QTime(0, 0));
+        p.windowEnd = QDateTime(QDate(2026, 3, 17), QTime(0, 0));
+        p.windowEndExclusive = true;
+        for (int filter : { int(TaskListParams::OpenTasks), int(TaskListParams::AllTasks) }) {
+            p.completedFilter = static_cast<TaskListParams::CompletedFilter>(filter);
+            // The list's own rows, then the series the database sorts in the list's order.
+            const auto uids = [&runner](const TaskListStatement& st) {
+                QStringList read;
+                KySqlRows rows = runner.select(st.sql, st.values);
+                while (rows.next())
+                    read << rows.text(TaskListComposer::statementPosition(ActionModel::ColUid));
+                return read;
+            };
+            QStringList expected = uids(TaskListComposer::listStatement(p, false));
+            const int listed = int(expected.size());
+            for (const QString& uid : uids(TaskListComposer::repeatStatement(
+                     p.windowStart, p.windowEnd, p.completedFilter, p.protectionLevel, p.sortOrder))) {
+                if (!expected.contains(uid))
+                    expected << uid;
+            }
+            QVERIFY2(expected.size() - listed >= (filter == TaskListParams::OpenTasks ? 30 : 40),
+                     qPrintable(expected.join(QLatin1Char(','))));
+
+            ActionModel model(tdb.db(), p);
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QStringList shown;
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown << model.index(row, ActionModel::ColUid).data().toString();
+            QCOMPARE(shown, expected);
+            QVERIFY(model.loadFailureText().isEmpty());
+        }
+    }
+
     // Loaded values are the database's texts, also where a text column holds an
     // odd form (SQLite keeps text in an integer column as it was written).
     void loadedValuesAreTheStoredTexts_data() { TestDatabase::addDriverColumn(); }

@@ -1,5 +1,9 @@
 // TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata America/Havana Africa/Cairo America/Santiago
 #include <QDateTime>
+#include <QScopeGuard>
+
+#include <ctime>
+#include <tuple>
 
 #include "clockchangedays.h"
 #include "storage/kydaybounds.h"
@@ -46,7 +50,9 @@ private slots:
         const QStringList rules = { QStringLiteral("d01"), QStringLiteral("d02"), QStringLiteral("d07"),
                                     QStringLiteral("w0100100100"), QStringLiteral("w0200000011"),
                                     QStringLiteral("m0100013"), QStringLiteral("m0102003"),
-                                    QStringLiteral("y0100002014"), QStringLiteral("q01"), QString() };
+                                    QStringLiteral("y0100002014"), QStringLiteral("q01"), QString(),
+                                    // Two characters, three bytes: no rule in either form.
+                                    QStringLiteral("d\u00e9") };
         // The day's segment, the week from the day before, and a window with no end.
         const QList<QPair<QDateTime, QDateTime>> windows = {
             { KyDayBounds::start(day), KyDayBounds::end(day).addMSecs(-1) },
@@ -57,6 +63,10 @@ private slots:
         int tested = 0;
         for (const auto& window : windows) {
             KyRepeatWindow many(window.first, window.second);
+            // The same series as the database's bytes, in a window of their own.
+            KyRepeatWindow asBytes(window.first, window.second);
+            // Each series with its answer alone, asked again of a later window of the same bounds.
+            QList<std::tuple<QString, QString, QString, bool>> asked;
             // Starts every 20 minutes from three days before the day to the day after,
             // a year back and beyond the years a plain conversion covers.
             QStringList starts;
@@ -71,13 +81,40 @@ private slots:
                         const bool alone = KyRepeatRules::occursWithin(KyStoredDates::read(start),
                                                                        KyStoredDates::read(due), rule,
                                                                        window.first, window.second);
-                        QVERIFY2(many.occurs(start, due, rule) == alone,
-                                 qPrintable(QStringLiteral("%1 from %2 due %3 in %4 to %5")
-                                                .arg(rule, start, due, window.first.toString(Qt::ISODate),
-                                                     window.second.toString(Qt::ISODate))));
+                        const QString where = QStringLiteral("%1 from %2 due %3 in %4 to %5")
+                                                  .arg(rule, start, due, window.first.toString(Qt::ISODate),
+                                                       window.second.toString(Qt::ISODate));
+                        QVERIFY2(many.occurs(start, due, rule) == alone, qPrintable(where));
+                        QVERIFY2(asBytes.occurs(QByteArrayView(start.toUtf8()), QByteArrayView(due.toUtf8()),
+                                               QByteArrayView(rule.toUtf8())) == alone,
+                                 qPrintable(QStringLiteral("as bytes: ") + where));
+                        asked.append({ start, due, rule, alone });
                         occurring += alone ? 1 : 0;
                         ++tested;
                     }
+                }
+            }
+            // The answers kept from the window before, in its zone and no other.
+            QList<QByteArray> zones { qgetenv("TZ") };
+            if (window == windows.first())
+                zones << QByteArray("Pacific/Kiritimati");
+            for (const QByteArray& zone : std::as_const(zones)) {
+                const QByteArray own = qgetenv("TZ");
+                const auto restore = qScopeGuard([&own] {
+                    qputenv("TZ", own);
+                    tzset();
+                });
+                qputenv("TZ", zone);
+                tzset();
+                KyRepeatWindow later(window.first, window.second);
+                // In another zone the window's text form, which keeps nothing, answers.
+                KyRepeatWindow elsewhere(window.first, window.second);
+                for (const auto& [start, due, rule, earlier] : std::as_const(asked)) {
+                    const bool alone = zone == own ? earlier : elsewhere.occurs(start, due, rule);
+                    QVERIFY2(later.occurs(QByteArrayView(start.toUtf8()), QByteArrayView(due.toUtf8()),
+                                          QByteArrayView(rule.toUtf8())) == alone,
+                             qPrintable(QStringLiteral("again in %1: %2 from %3 due %4")
+                                            .arg(QString::fromLatin1(zone), rule, start, due)));
                 }
             }
         }
@@ -93,10 +130,11 @@ private slots:
         const QDate day(2026, 3, 11);
         const QStringList rules = { QStringLiteral("d03"), QStringLiteral("q01"), QStringLiteral("w0100000001"),
                                     QStringLiteral("d0"), QStringLiteral("d01"), QStringLiteral("m0100011"),
-                                    QStringLiteral("w01"), QStringLiteral("d03 ") };
+                                    QStringLiteral("w01"), QStringLiteral("d03 "), QStringLiteral("d\u00e9") };
         const QDateTime from = KyDayBounds::start(day);
         const QDateTime till = KyDayBounds::end(day.addDays(1)).addMSecs(-1);
         KyRepeatWindow many(from, till);
+        KyRepeatWindow asBytes(from, till);
         int occurring = 0;
         int tested = 0;
         for (int minutes = -20 * 24 * 60; minutes <= 24 * 60; minutes += 70) {
@@ -105,6 +143,9 @@ private slots:
                 const bool alone = KyRepeatRules::occursWithin(KyStoredDates::read(start), QDateTime(), rule, from, till);
                 QVERIFY2(many.occurs(start, QString(), rule) == alone,
                          qPrintable(QStringLiteral("%1 from %2").arg(rule, start)));
+                QVERIFY2(asBytes.occurs(QByteArrayView(start.toUtf8()), QByteArrayView(), QByteArrayView(rule.toUtf8()))
+                             == alone,
+                         qPrintable(QStringLiteral("as bytes: %1 from %2").arg(rule, start)));
                 occurring += alone ? 1 : 0;
                 ++tested;
             }
