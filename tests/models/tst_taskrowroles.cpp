@@ -471,6 +471,41 @@ private slots:
         QCOMPARE(decorations.projectName(uid), name);
     }
 
+    // A context's later links read what its first one read, for every role and for uids
+    // and names past ASCII, in a short list and in one read through the whole tables.
+    void repeatedContextsReadAlike_data() { TestDatabase::addDriverColumn(); }
+    void repeatedContextsReadAlike()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        const QString cafeUid = QString::fromUtf8("C\xC3\xA9");
+        const QString cafe = QString::fromUtf8("Caf\xC3\xA9");
+        QVERIFY(addContext(db, cafeUid, cafe));
+        const QStringList tasks { "T1", "T2", "T3" };
+        int n = 0;
+        for (const QString& task : tasks) {
+            QVERIFY(TestSql::exec(db, "delete from nuitemcontext where itemuid=?", { task }));
+            for (const auto& [context, type] : { std::pair<QString, QVariant> { "C1", "R" }, { "C2", "I" },
+                                                 { cafeUid, "C" }, { "C3", "A" }, { "C1", "" },
+                                                 { cafeUid, TestSql::nullText() } })
+                QVERIFY(link(db, QStringLiteral("LR%1").arg(++n), task, context, type));
+        }
+        const Tokens expected { { "C1", "R", "Anna" }, { "C2", "I", "Bench" }, { cafeUid, "C", cafe },
+                                { "C3", "A", "Car" }, { "C1", "", "Anna" }, { cafeUid, "", cafe } };
+        QStringList longList = tasks;
+        for (int i = 0; longList.size() < 5000; ++i)
+            longList << QStringLiteral("absent-%1").arg(i);
+        for (const QStringList& listed : { tasks, longList }) {
+            TaskRowDecorations read(db);
+            QVERIFY(read.load(listed, { "P1" }, [&tasks](const QString& uid) {
+                return tasks.contains(uid) ? uid : QString();
+            }));
+            for (const QString& task : tasks)
+                QCOMPARE(read.contextTokens(task), expected);
+        }
+    }
+
     // The tasks are looked up in text order, each once, without empties, whatever
     // start the uids share and wherever they differ; every one finds its links.
     void lookupsInTextOrder_data()
