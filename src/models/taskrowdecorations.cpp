@@ -33,16 +33,64 @@ QStringList distinctUIDs(const QStringList& uids)
 // The uids without empties or repeats, in the order of the index they are looked up
 // through: in the list's order each lookup lands on another page of it, which at a
 // million tasks costs several times the read of the list itself.
+//
+// Sorting the texts themselves reads two of them, far apart in memory, for each of the
+// many comparisons: the eight units after the start all uids share are packed into two
+// numbers first (in text order, a missing unit as 0), so that only uids equal in those
+// compare their texts.
 QStringList sortedUIDs(const QStringList& uids)
 {
-    QStringList result;
-    result.reserve(uids.size());
+    qsizetype shared = -1;
+    const QString* first = nullptr;
     for (const QString& uid : uids) {
-        if (!uid.isEmpty())
-            result << uid;
+        if (uid.isEmpty())
+            continue;
+        if (!first) {
+            first = &uid;
+            shared = uid.size();
+            continue;
+        }
+        const qsizetype length = std::min(shared, uid.size());
+        qsizetype same = 0;
+        while (same < length && uid.at(same) == first->at(same))
+            ++same;
+        shared = same;
     }
-    std::sort(result.begin(), result.end());
-    result.erase(std::unique(result.begin(), result.end()), result.end());
+    struct Keyed {
+        quint64 high;
+        quint64 low;
+        const QString* uid;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(uids.size()));
+    for (const QString& uid : uids) {
+        if (uid.isEmpty())
+            continue;
+        quint64 key[2] = {0, 0};
+        const char16_t* units = reinterpret_cast<const char16_t*>(uid.constData());
+        for (qsizetype i = 0; i < 8; ++i) {
+            const qsizetype at = shared + i;
+            key[i / 4] = (key[i / 4] << 16) | (at < uid.size() ? quint64(units[at]) : 0);
+        }
+        keyed.push_back(Keyed { key[0], key[1], &uid });
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return *a.uid < *b.uid;
+    });
+    QStringList result;
+    result.reserve(qsizetype(keyed.size()));
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        // Uids whose numbers differ differ: only equal numbers read the texts.
+        const Keyed& entry = keyed[i];
+        if (i > 0 && entry.high == keyed[i - 1].high && entry.low == keyed[i - 1].low
+            && *entry.uid == *keyed[i - 1].uid)
+            continue;
+        result << *entry.uid;
+    }
     return result;
 }
 
@@ -203,17 +251,19 @@ bool TaskRowDecorations::readWholeTables(const ListedUID& listed)
         + QStringLiteral("cross join nucontexts cs where cs.uid = ic.contextuid and ") + tokenRoleTest()
         + (here ? QString() : QStringLiteral(" order by ic.type asc nulls first, cs.subject desc")));
     QList<QString> chained;
+    ContextsMet met;
     while (rows.next()) {
         const QString task = listed(rows.text(0));
         if (task.isNull())
             continue;
-        const qint32 token = appendToken(rows.text(1), rows.text(2), rows.text(3));
-        const auto entry = m_entries.find(task);
-        if (entry == m_entries.end()) {
-            m_entries.insert(task, Entry { token, 0 });
+        const qint32 token = appendToken(rows, &met);
+        // One look-up: a task met first gets an entry without a token.
+        Entry& entry = m_entries[task];
+        if (entry.firstToken < 0) {
+            entry.firstToken = token;
         } else {
-            m_tokens[token].next = entry->firstToken;
-            entry->firstToken = token;
+            m_tokens[token].next = entry.firstToken;
+            entry.firstToken = token;
             chained << task;
         }
     }
@@ -243,6 +293,88 @@ qint32 TaskRowDecorations::appendToken(const QString& contextUID, const QString&
                                      : 1;
     m_tokens.append(Token { contextIndex(contextUID, contextName), -1, letter, rank });
     return qint32(m_tokens.size() - 1);
+}
+
+namespace {
+
+// Stored ASCII bytes that equal a text; false for any other byte as well.
+bool asciiEquals(QByteArrayView utf8, const QString& text)
+{
+    if (utf8.size() != text.size())
+        return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(utf8.data());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (bytes[i] >= 0x80 || units[i] != bytes[i])
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiBlank(uchar c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+constexpr size_t kContextSlots = 1024;
+
+size_t contextSlot(QByteArrayView uid)
+{
+    // FNV-1a: a context uid is a few bytes.
+    quint32 hash = 2166136261u;
+    for (const char c : uid)
+        hash = (hash ^ uchar(c)) * 16777619u;
+    return hash & (kContextSlots - 1);
+}
+
+} // namespace
+
+// Each link makes three texts and hashes one otherwise, for a context and a role that a
+// few hundred thousand links share. Anything but a context met before in this read,
+// with an ASCII letter for its role or none, takes the way of texts.
+qint32 TaskRowDecorations::appendToken(const KySqlRows& rows, ContextsMet* met)
+{
+    const KySqlRows::Stored uid = rows.stored(1);
+    const KySqlRows::Stored type = rows.stored(2);
+    const KySqlRows::Stored name = rows.stored(3);
+    if (uid.kind == KySqlRows::Stored::Text && name.kind == KySqlRows::Stored::Text
+        && (type.kind == KySqlRows::Stored::Null || type.kind == KySqlRows::Stored::Text)) {
+        QChar letter;
+        quint8 rank = 0;
+        bool plain = true;
+        if (type.kind == KySqlRows::Stored::Text) {
+            const auto* bytes = reinterpret_cast<const uchar*>(type.utf8.data());
+            qsizetype first = 0;
+            while (first < type.utf8.size() && isAsciiBlank(bytes[first]))
+                ++first;
+            plain = first < type.utf8.size()
+                && std::all_of(bytes, bytes + type.utf8.size(), [](uchar c) { return c < 0x80; });
+            if (plain) {
+                letter = QLatin1Char(char(bytes[first]));
+                rank = letter == QLatin1Char('R') ? 5
+                    : letter == QLatin1Char('I') ? 4
+                    : letter == QLatin1Char('C') ? 3
+                    : letter == QLatin1Char('A') ? 2
+                                                 : 1;
+            }
+        }
+        if (plain && !met->empty()) {
+            const ContextMet& found = (*met)[contextSlot(uid.utf8)];
+            if (found.context >= 0 && QByteArrayView(found.uid) == uid.utf8
+                && asciiEquals(name.utf8, m_contexts.at(found.context).name)) {
+                m_tokens.append(Token { found.context, -1, letter, rank });
+                return qint32(m_tokens.size() - 1);
+            }
+        }
+    }
+    const qint32 token = appendToken(rows.text(1), rows.text(2), rows.text(3));
+    const KySqlRows::Stored stored = rows.stored(1);
+    if (stored.kind == KySqlRows::Stored::Text) {
+        if (met->empty())
+            met->resize(kContextSlots);
+        (*met)[contextSlot(stored.utf8)] = ContextMet { stored.utf8.toByteArray(), m_tokens.at(token).context };
+    }
+    return token;
 }
 
 // SQLite sorts a few hundred thousand rows far slower than putting the few tokens of
@@ -394,12 +526,13 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
     // The chains are built per place in the list; only tasks with a token get an entry.
     std::vector<std::pair<qint32, qint32>> read(size_t(tasks.size()), { -1, -1 });   // first, last
     QList<QString> chained;
+    ContextsMet met;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     while (rows.next()) {
         qint64 place = -1;
         if (!placeOf(rows, &place) || place < 0 || place >= tasks.size())
             continue;
-        const qint32 token = appendToken(rows.text(1), rows.text(2), rows.text(3));
+        const qint32 token = appendToken(rows, &met);
         auto& chain = read[size_t(place)];
         if (chain.second < 0) {
             chain.first = token;
@@ -409,6 +542,12 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
         }
         chain.second = token;
     }
+    // Room for every entry at once: growing the table would hash each uid held again.
+    qsizetype withTokens = 0;
+    for (const auto& chain : read)
+        withTokens += chain.first >= 0 ? 1 : 0;
+    if (withTokens > 0)
+        m_entries.reserve(m_entries.size() + withTokens);
     for (size_t place = 0; place < read.size(); ++place) {
         if (read[place].first >= 0)
             m_entries.insert(tasks.at(qsizetype(place)), Entry { read[place].first, 0 });

@@ -1,6 +1,7 @@
 #ifndef TASKROWDECORATIONS_H
 #define TASKROWDECORATIONS_H
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QList>
@@ -9,8 +10,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 #include "models/taskliststatement.h"
+
+class KySqlRows;
 
 // What a task row shows beside its own fields: its context tokens (context
 // uid, role letter, context name), its number of attachments and the name of
@@ -94,6 +98,13 @@ private:
     bool readsWholeTables(qsizetype tasks) const;
     bool readWholeTables(const ListedUID& listed);
     qint32 appendToken(const QString& contextUID, const QString& type, const QString& contextName);
+    // The contexts one read has met, by their uids' stored bytes: a slot per hash of
+    // them, the last context met there (a list has few contexts, and a miss reads texts).
+    struct ContextMet { QByteArray uid; qint32 context = -1; };
+    using ContextsMet = std::vector<ContextMet>;
+    // The token of the row's columns 1 to 3 (context uid, role, context name): of a
+    // context met before, read as stored, without a text made of them.
+    qint32 appendToken(const KySqlRows& rows, ContextsMet* met);
     bool ordersTokensHere() const;
     void orderTokens(const QList<QString>& tasks);
     static QList<TaskListStatement> statementsFor(const QSqlDatabase& db, const QStringList& distinctTasks,

@@ -1,44 +1,155 @@
 #include "models/tasktreebuilder.h"
 
+#include <QHashFunctions>
 #include <QSet>
 
 #include <vector>
 
+namespace {
+
+// Uid texts numbered in the order they are first met. A list holds tens of thousands
+// of rows: each slot keeps the text's hash beside its number, so a probe passes the
+// other texts without reading them, and no text is hashed more than once per call.
+class UidNumbers
+{
+public:
+    explicit UidNumbers(qsizetype expected)
+    {
+        size_t size = 16;
+        while (size < size_t(expected) * 2)
+            size *= 2;
+        m_slots.assign(size, Slot { 0, -1 });
+        m_texts.reserve(size_t(expected));
+    }
+
+    // -1 when the text has no number.
+    int find(const QString& uid) const
+    {
+        const size_t hash = hashOf(uid);
+        for (size_t at = hash & mask();; at = (at + 1) & mask()) {
+            const Slot& slot = m_slots[at];
+            if (slot.number < 0)
+                return -1;
+            if (slot.hash == hash && m_texts[size_t(slot.number)] == uid)
+                return slot.number;
+        }
+    }
+
+    // The text's number, a new one when it has none yet.
+    int add(const QString& uid)
+    {
+        const size_t hash = hashOf(uid);
+        size_t at = hash & mask();
+        for (;; at = (at + 1) & mask()) {
+            const Slot& slot = m_slots[at];
+            if (slot.number < 0)
+                break;
+            if (slot.hash == hash && m_texts[size_t(slot.number)] == uid)
+                return slot.number;
+        }
+        const int number = int(m_texts.size());
+        m_slots[at] = Slot { hash, number };
+        m_texts.push_back(uid);
+        if (m_texts.size() * 2 > m_slots.size())
+            grow();
+        return number;
+    }
+
+    const QString& text(int number) const { return m_texts[size_t(number)]; }
+    int size() const { return int(m_texts.size()); }
+
+private:
+    struct Slot {
+        size_t hash;
+        int number;
+    };
+    static size_t hashOf(const QString& uid) { return qHash(uid, QHashSeed::globalSeed()); }
+    size_t mask() const { return m_slots.size() - 1; }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2, Slot { 0, -1 });
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.number < 0)
+                continue;
+            size_t at = slot.hash & mask();
+            while (m_slots[at].number >= 0)
+                at = (at + 1) & mask();
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<QString> m_texts;
+};
+
+// Parent links between numbered uids: a uid's parent's number, or one of these.
+constexpr int NoParent = -1;
+constexpr int UnknownParent = -2;
+
+// Every walk up either ends or runs into a cycle, since each uid has one parent; a uid
+// is walked once, finished uids stop later walks. A uid whose link is not known counts
+// as a cycle of its own (no row of the list is one). The lowest uid of each cycle.
+std::vector<int> cycleHeadNumbers(const UidNumbers& names, const std::vector<int>& up,
+                                  const std::vector<int>& starts)
+{
+    std::vector<int> heads;
+    std::vector<bool> finished(up.size(), false);
+    std::vector<int> onPath(up.size(), -1);
+    std::vector<int> path;
+    for (int start : starts) {
+        if (finished[size_t(start)])
+            continue;
+        path.clear();
+        int current = start;
+        while (current >= 0 && !finished[size_t(current)] && onPath[size_t(current)] < 0) {
+            onPath[size_t(current)] = int(path.size());
+            path.push_back(current);
+            if (up[size_t(current)] == UnknownParent)
+                break;
+            current = up[size_t(current)];
+        }
+        if (current >= 0 && onPath[size_t(current)] >= 0) {
+            int lowest = current;
+            for (size_t i = size_t(onPath[size_t(current)]); i < path.size(); ++i) {
+                if (names.text(path[i]) < names.text(lowest))
+                    lowest = path[i];
+            }
+            heads.push_back(lowest);
+        }
+        for (int member : path) {
+            finished[size_t(member)] = true;
+            onPath[size_t(member)] = -1;
+        }
+    }
+    return heads;
+}
+
+} // namespace
+
 QSet<QString> TaskTreeBuilder::cycleHeads(const QHash<QString, QString>& links,
                                           const QStringList& starts)
 {
-    // Each uid has one parent, so every walk up either ends or runs into a cycle.
-    // A uid is walked once: finished uids stop later walks.
-    QSet<QString> heads;
-    QSet<QString> finished;
-    QHash<QString, int> onPath;
-    QStringList path;
-    for (const QString& start : starts) {
-        if (start.isEmpty() || finished.contains(start))
-            continue;
-        onPath.clear();
-        path.clear();
-        QString current = start;
-        while (!current.isEmpty() && !finished.contains(current) && !onPath.contains(current)) {
-            onPath.insert(current, int(path.size()));
-            path << current;
-            const auto link = links.constFind(current);
-            if (link == links.constEnd())
-                break;
-            current = link.value();
-        }
-        const auto cycleStart = onPath.constFind(current);
-        if (!current.isEmpty() && cycleStart != onPath.constEnd()) {
-            QString lowest = current;
-            for (int i = cycleStart.value(); i < path.size(); ++i) {
-                if (path.at(i) < lowest)
-                    lowest = path.at(i);
-            }
-            heads.insert(lowest);
-        }
-        for (const QString& uid : std::as_const(path))
-            finished.insert(uid);
+    UidNumbers names(links.size() + starts.size());
+    std::vector<int> up;
+    const auto number = [&](const QString& uid) {
+        const int n = names.add(uid);
+        if (size_t(n) == up.size())
+            up.push_back(UnknownParent);
+        return n;
+    };
+    for (auto it = links.constBegin(); it != links.constEnd(); ++it) {
+        const int n = number(it.key());
+        up[size_t(n)] = it.value().isEmpty() ? NoParent : number(it.value());
     }
+    std::vector<int> startNumbers;
+    for (const QString& start : starts) {
+        if (!start.isEmpty())
+            startNumbers.push_back(number(start));
+    }
+    QSet<QString> heads;
+    for (int head : cycleHeadNumbers(names, up, startNumbers))
+        heads.insert(names.text(head));
     return heads;
 }
 
@@ -47,88 +158,119 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
 {
     const int count = int(uids.size());
     QList<int> placement(count, Hidden);
-    // Each parent uid's children in row order, as a chain through nextSibling (row + 1,
-    // 0 for none): one hash entry per parent and no list of its own.
-    QHash<QString, int> firstChild;
-    firstChild.reserve(count);
+    // Each parent uid is numbered once and its children chained in row order through
+    // nextSibling (row + 1, 0 for none): no list per parent, no uid hashed twice. Rows
+    // that follow each other share their parent's text, which spares its hash.
+    UidNumbers parents(count / 4 + 1);
+    std::vector<int> parentOf(size_t(count), -1);
+    const QString* previous = nullptr;
+    int previousNumber = -1;
+    for (int row = 0; row < count; ++row) {
+        const QString& parent = parentUids.at(row);
+        if (parent.isEmpty())
+            continue;
+        if (!previous || parent.constData() != previous->constData() || parent.size() != previous->size())
+            previousNumber = parents.add(parent);
+        previous = &parent;
+        parentOf[size_t(row)] = previousNumber;
+    }
+    std::vector<int> firstChild(size_t(parents.size()), 0);
     std::vector<int> nextSibling(size_t(count), 0);
     for (int row = count - 1; row >= 0; --row) {
-        int& first = firstChild[parentUids.at(row)];
-        nextSibling[size_t(row)] = first;
-        first = row + 1;
+        const int parent = parentOf[size_t(row)];
+        if (parent < 0)
+            continue;
+        nextSibling[size_t(row)] = firstChild[size_t(parent)];
+        firstChild[size_t(parent)] = row + 1;
     }
 
-    auto placeFrom = [&](const QList<int>& tops) {
+    std::vector<int> queue;
+    queue.reserve(size_t(count));
+    auto placeFrom = [&](const std::vector<int>& tops) {
         // Breadth first: a row's children are placed in their own order.
-        QList<int> queue;
+        queue.clear();
         for (int row : tops) {
             if (placement.at(row) != Hidden)
                 continue;
             placement[row] = Top;
-            queue << row;
+            queue.push_back(row);
         }
-        for (int next = 0; next < queue.size(); ++next) {
-            const int row = queue.at(next);
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const int row = queue[next];
             const QString& uid = uids.at(row);
             if (uid.isEmpty() || uid == topParentUID)
                 continue;
-            for (int child = firstChild.value(uid) - 1; child >= 0; child = nextSibling[size_t(child)] - 1) {
+            const int asParent = parents.find(uid);
+            if (asParent < 0)
+                continue;
+            for (int child = firstChild[size_t(asParent)] - 1; child >= 0; child = nextSibling[size_t(child)] - 1) {
                 if (placement.at(child) != Hidden || uids.at(child) == topParentUID)
                     continue;
                 placement[child] = row;
-                queue << child;
+                queue.push_back(child);
             }
         }
     };
 
-    QList<int> tops;
+    std::vector<int> tops;
     for (int row = 0; row < count; ++row) {
         const bool top = topParentUID.isEmpty() ? parentUids.at(row).isEmpty()
                                                 : parentUids.at(row) == topParentUID;
         if (top && uids.at(row) != topParentUID)
-            tops << row;
+            tops.push_back(row);
     }
     placeFrom(tops);
     if (!topParentUID.isEmpty())
         return placement;
 
     // Rows that did not reach the top: under a row the list does not hold, or in a cycle.
-    QStringList unplaced;
+    // Their uids and the uids up their chains are numbered; up holds each one's parent.
+    UidNumbers names(64);
+    std::vector<int> up;
+    const auto number = [&](const QString& uid) {
+        const int n = names.add(uid);
+        if (size_t(n) == up.size())
+            up.push_back(UnknownParent);
+        return n;
+    };
+    // A chain up from a row that did not reach the top never meets one that did (that
+    // one's children are all placed), so the links of the unplaced rows are enough. Of
+    // two rows with one uid the first one's link counts.
+    std::vector<int> unplaced;
+    std::vector<int> unplacedRows;
     for (int row = 0; row < count; ++row) {
-        if (placement.at(row) == Hidden && !uids.at(row).isEmpty())
-            unplaced << uids.at(row);
+        if (placement.at(row) != Hidden || uids.at(row).isEmpty())
+            continue;
+        const int n = number(uids.at(row));
+        if (up[size_t(n)] == UnknownParent)
+            up[size_t(n)] = parentUids.at(row).isEmpty() ? NoParent : number(parentUids.at(row));
+        unplaced.push_back(n);
+        unplacedRows.push_back(row);
     }
-    if (unplaced.isEmpty())
+    if (unplaced.empty())
         return placement;
 
-    // A chain up from a row that did not reach the top never meets one that did (that
-    // one's children are all placed), so the links of the unplaced rows are enough.
-    QHash<QString, QString> links;
-    links.reserve(unplaced.size());
-    for (int row = count - 1; row >= 0; --row) {
-        if (placement.at(row) == Hidden && !uids.at(row).isEmpty())
-            links.insert(uids.at(row), parentUids.at(row));
-    }
     // Follow each chain up through rows the list does not hold, asking for their
     // links a batch at a time; every uid is asked for at most once.
-    QSet<QString> walked;
-    QSet<QString> asked;
-    QStringList pending = unplaced;
-    while (!pending.isEmpty()) {
+    std::vector<bool> walked;
+    std::vector<bool> asked;
+    std::vector<int> pending = unplaced;
+    while (!pending.empty()) {
+        walked.resize(up.size(), false);
+        asked.resize(up.size(), false);
         QStringList unknown;
-        for (const QString& start : std::as_const(pending)) {
-            QString current = start;
-            while (!current.isEmpty() && !walked.contains(current)) {
-                const auto link = links.constFind(current);
-                if (link == links.constEnd()) {
-                    if (!asked.contains(current)) {
-                        asked.insert(current);
-                        unknown << current;
+        for (int start : pending) {
+            int current = start;
+            while (current >= 0 && !walked[size_t(current)]) {
+                if (up[size_t(current)] == UnknownParent) {
+                    if (!asked[size_t(current)]) {
+                        asked[size_t(current)] = true;
+                        unknown << names.text(current);
                     }
                     break;
                 }
-                walked.insert(current);
-                current = link.value();
+                walked[size_t(current)] = true;
+                current = up[size_t(current)];
             }
         }
         pending.clear();
@@ -136,20 +278,24 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
             break;
         const QHash<QString, QString> found = lookup(unknown);
         for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
-            if (!links.contains(it.key())) {
-                links.insert(it.key(), it.value());
-                pending << it.key();
-            }
+            const int n = number(it.key());
+            if (up[size_t(n)] != UnknownParent)
+                continue;
+            up[size_t(n)] = it.value().isEmpty() ? NoParent : number(it.value());
+            pending.push_back(n);
         }
     }
 
-    const QSet<QString> heads = cycleHeads(links, unplaced);
-    if (heads.isEmpty())
+    const std::vector<int> heads = cycleHeadNumbers(names, up, unplaced);
+    if (heads.empty())
         return placement;
-    QList<int> cycleTops;
-    for (int row = 0; row < count; ++row) {
-        if (placement.at(row) == Hidden && heads.contains(uids.at(row)))
-            cycleTops << row;
+    std::vector<bool> isHead(up.size(), false);
+    for (int head : heads)
+        isHead[size_t(head)] = true;
+    std::vector<int> cycleTops;
+    for (size_t i = 0; i < unplaced.size(); ++i) {
+        if (isHead[size_t(unplaced[i])])
+            cycleTops.push_back(unplacedRows[i]);
     }
     placeFrom(cycleTops);
     return placement;

@@ -190,6 +190,69 @@ private slots:
         QCOMPARE(uidTree(model), expected);
     }
 
+    // The builder alone: where each row goes, whether rows share their parent's text or
+    // not, with repeated uids, under a given top and in rings on and off the list.
+    void builderPlacesRows_data()
+    {
+        QTest::addColumn<QStringList>("uids");
+        QTest::addColumn<QStringList>("parents");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QStringList>("offList");   // uid, parent, uid, parent...
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<QStringList>("asked");     // in text order
+        const int T = TaskTreeBuilder::Top;
+        const int H = TaskTreeBuilder::Hidden;
+        // One text held by two rows, and an equal text of its own in a third.
+        const QString shared = QStringLiteral("p");
+        QTest::newRow("shared and separate parent texts")
+            << QStringList({"p", "c1", "c2", "c3"}) << QStringList({"", shared, shared, QString::fromLatin1("p")})
+            << QString() << QStringList() << QList<int>({T, 0, 0, 0}) << QStringList();
+        QTest::newRow("children before their parents")
+            << QStringList({"c", "p", "g", "c2"}) << QStringList({"p", "", "c", "p"}) << QString() << QStringList()
+            << QList<int>({1, T, 0, 1}) << QStringList();
+        QTest::newRow("a uid twice: the row that is placed takes the children")
+            << QStringList({"d", "d", "k"}) << QStringList({"gone", "", "d"}) << QString() << QStringList()
+            << QList<int>({H, T, 1}) << QStringList({"gone"});
+        QTest::newRow("a given top")
+            << QStringList({"a", "b", "T", "c", "T"}) << QStringList({"T", "a", "", "T", "a"}) << QString("T")
+            << QStringList() << QList<int>({T, 0, H, T, H}) << QStringList();
+        QTest::newRow("ring on the list with a branch")
+            << QStringList({"m", "k", "t"}) << QStringList({"k", "m", "m"}) << QString() << QStringList()
+            << QList<int>({1, T, 0}) << QStringList();
+        QTest::newRow("ring through two rows off the list")
+            << QStringList({"j", "j1", "x"}) << QStringList({"k", "j", "y"}) << QString()
+            << QStringList({"k", "l", "l", "j", "y", ""}) << QList<int>({T, 0, H}) << QStringList({"k", "l", "y"});
+        QTest::newRow("ring off the list above a row")
+            << QStringList({"v", "w"}) << QStringList({"h1", "v"}) << QString()
+            << QStringList({"h1", "h2", "h2", "h1"}) << QList<int>({H, H}) << QStringList({"h1", "h2"});
+    }
+    void builderPlacesRows()
+    {
+        QFETCH(QStringList, uids);
+        QFETCH(QStringList, parents);
+        QFETCH(QString, top);
+        QFETCH(QStringList, offList);
+        QFETCH(QList<int>, expected);
+        QFETCH(QStringList, asked);
+        QHash<QString, QString> stored;
+        for (qsizetype i = 0; i + 1 < offList.size(); i += 2)
+            stored.insert(offList.at(i), offList.at(i + 1));
+        QStringList wantedAll;
+        const auto lookup = [&](const QStringList& wanted) {
+            wantedAll << wanted;
+            QHash<QString, QString> found;
+            for (const QString& uid : wanted) {
+                if (stored.contains(uid))
+                    found.insert(uid, stored.value(uid));
+            }
+            return found;
+        };
+        QCOMPARE(TaskTreeBuilder::place(uids, parents, top, lookup), expected);
+        // Each uid off the list once, and none when every row reached the top.
+        wantedAll.sort();
+        QCOMPARE(wantedAll, asked);
+    }
+
     // The builder alone: a cycle through rows it does not hold is looked up once per uid.
     void builderAsksOnlyForRowsOffTheList()
     {

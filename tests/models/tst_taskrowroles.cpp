@@ -1,5 +1,8 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 
@@ -486,6 +489,89 @@ private slots:
         if (name == QLatin1String("*inbox*"))
             name = TestSql::value(tdb.db(), "select name from nuprojects where uid=?", { uid }).toString();
         QCOMPARE(decorations.projectName(uid), name);
+    }
+
+    // A context's later links read what its first one read, for every role and for uids
+    // and names past ASCII, in a short list and in one read through the whole tables.
+    void repeatedContextsReadAlike_data() { TestDatabase::addDriverColumn(); }
+    void repeatedContextsReadAlike()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        const QString cafeUid = QString::fromUtf8("C\xC3\xA9");
+        const QString cafe = QString::fromUtf8("Caf\xC3\xA9");
+        QVERIFY(addContext(db, cafeUid, cafe));
+        const QStringList tasks { "T1", "T2", "T3" };
+        int n = 0;
+        for (const QString& task : tasks) {
+            QVERIFY(TestSql::exec(db, "delete from nuitemcontext where itemuid=?", { task }));
+            for (const auto& [context, type] : { std::pair<QString, QVariant> { "C1", "R" }, { "C2", "I" },
+                                                 { cafeUid, "C" }, { "C3", "A" }, { "C1", "" },
+                                                 { cafeUid, TestSql::nullText() } })
+                QVERIFY(link(db, QStringLiteral("LR%1").arg(++n), task, context, type));
+        }
+        const Tokens expected { { "C1", "R", "Anna" }, { "C2", "I", "Bench" }, { cafeUid, "C", cafe },
+                                { "C3", "A", "Car" }, { "C1", "", "Anna" }, { cafeUid, "", cafe } };
+        QStringList longList = tasks;
+        for (int i = 0; longList.size() < 5000; ++i)
+            longList << QStringLiteral("absent-%1").arg(i);
+        for (const QStringList& listed : { tasks, longList }) {
+            TaskRowDecorations read(db);
+            QVERIFY(read.load(listed, { "P1" }, [&tasks](const QString& uid) {
+                return tasks.contains(uid) ? uid : QString();
+            }));
+            for (const QString& task : tasks)
+                QCOMPARE(read.contextTokens(task), expected);
+        }
+    }
+
+    // The tasks are looked up in text order, each once, without empties, whatever
+    // start the uids share and wherever they differ; every one finds its links.
+    void lookupsInTextOrder_data()
+    {
+        QTest::addColumn<QStringList>("uids");
+        QTest::addColumn<QStringList>("bound");
+        QTest::addColumn<QString>("driver");
+        for (const QString driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toUtf8();
+            QTest::newRow(d + ": a long shared start, repeats and an empty uid")
+                << QStringList({"task-0000102", "task-0000012", "", "task-0000002", "task-0000012"})
+                << QStringList({"task-0000002", "task-0000012", "task-0000102"}) << driver;
+            QTest::newRow(d + ": equal for eight units past the shared start")
+                << QStringList({"x12345678b", "x", "x12345678a", "x12345678"})
+                << QStringList({"x", "x12345678", "x12345678a", "x12345678b"}) << driver;
+            QTest::newRow(d + ": a uid before the longer ones it starts")
+                << QStringList({"ab", "b", "abc", "a"}) << QStringList({"a", "ab", "abc", "b"}) << driver;
+            QTest::newRow(d + ": units past Latin-1, surrogates among them")
+                << QStringList({QString::fromUtf8("t\xEF\xBC\xA1"), QString::fromUtf8("t\xF0\x9F\x98\x80"),
+                                QString::fromUtf8("t\xC3\xA9"), "tz"})
+                << QStringList({"tz", QString::fromUtf8("t\xC3\xA9"), QString::fromUtf8("t\xF0\x9F\x98\x80"),
+                                QString::fromUtf8("t\xEF\xBC\xA1")})
+                << driver;
+        }
+    }
+    void lookupsInTextOrder()
+    {
+        QFETCH(QStringList, uids);
+        QFETCH(QStringList, bound);
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(buildFixture(tdb.db()));
+        const QList<TaskListStatement> reads = TaskRowDecorations::statements(tdb.db(), uids, {});
+        QVERIFY(!reads.isEmpty());
+        QCOMPARE(reads.first().values.size(), 1);
+        QStringList read;
+        for (const QJsonValue value : QJsonDocument::fromJson(reads.first().values.first().toString().toUtf8()).array())
+            read << value.toString();
+        QCOMPARE(read, bound);
+        for (int i = 0; i < bound.size(); ++i) {
+            QVERIFY(addTask(tdb.db(), bound.at(i), "P1", bound.at(i)));
+            QVERIFY(link(tdb.db(), QStringLiteral("L-%1").arg(i), bound.at(i), "C3", "R"));
+        }
+        TaskRowDecorations decorations(tdb.db());
+        QVERIFY(decorations.load(uids, {}));
+        for (const QString& uid : bound)
+            QCOMPARE(decorations.contextTokens(uid).size(), 1);
     }
 };
 
