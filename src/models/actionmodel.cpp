@@ -62,7 +62,8 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
     // The decorations follow the rows from the first load on.
     m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(
-        m_db, *this, [this](const QString& uid) { return m_rowIndex->listedUID(uid); });
+        m_db, *this, [this](const QString& uid) { return m_rowIndex->listedUID(uid); },
+        [this](const QString& uid) { return m_rowIndex->rowsOf(uid); });
     if (loading == Loading::InStages && StagedListLoad::canReadBeside(m_db))
         startStagedLoad();
     else
@@ -150,8 +151,10 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
         return false;
     Taskling* node = nodeForIndex(index);
     const QString uid = node->data(ColUid).toString();
-    if (index.column() == ColUid)
+    if (index.column() == ColUid) {
         m_rowIndex->forget();
+        m_rowDecorations->recountContexts();
+    }
 
     QVariant stored;
     if (value.isNull())
@@ -323,8 +326,11 @@ void ActionModel::takeLoadedRows()
     }
     batch->rows.clear();
     endInsertRows();
-    if (!changed.isEmpty())
+    if (!changed.isEmpty()) {
+        // Rows of these tasks shown before may have been counted under other links.
+        m_rowDecorations->recountContexts();
         followTasks(changed);
+    }
 }
 
 void ActionModel::endStagedLoad()
@@ -783,6 +789,14 @@ void ActionModel::reloadRowDecorations()
     announceRowDecorations(QModelIndex());
 }
 
+bool ActionModel::renameInRowDecorations(const QString& uid)
+{
+    if (!m_rowDecorations->rename(uid))
+        return false;
+    announceRowDecorations(QModelIndex());
+    return true;
+}
+
 void ActionModel::announceRowDecorations(const QModelIndex& parent)
 {
     const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
@@ -793,7 +807,11 @@ void ActionModel::announceRowDecorations(const QModelIndex& parent)
         if (rows == 0)
             continue;
         emit dataChanged(index(0, 0, current), index(rows - 1, TaskColumnCount - 1, current), roles);
-        for (int row = 0; row < rows; ++row)
-            parents << index(row, 0, current);
+        // Only rows with rows below them: a long list's rows mostly have none.
+        const Taskling* node = nodeForIndex(current);
+        for (int row = 0; row < rows; ++row) {
+            if (node->child(row)->childCount() > 0)
+                parents << index(row, 0, current);
+        }
     }
 }
