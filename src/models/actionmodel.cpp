@@ -61,9 +61,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     // Before the decorations, which find a long list's rows through it.
     m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
     // The decorations follow the rows from the first load on.
-    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(
-        m_db, *this, [this](const QString& uid) { return m_rowIndex->listedUID(uid); },
-        [this](const QString& uid) { return m_rowIndex->rowsOf(uid); });
+    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this, *m_rowIndex);
     if (loading == Loading::InStages && StagedListLoad::canReadBeside(m_db))
         startStagedLoad();
     else
@@ -783,20 +781,6 @@ bool ActionModel::rereadRowDecorations(const QString& taskUID)
     return m_rowDecorations->reread(taskUID, m_rowIndex->rowsOf(taskUID));
 }
 
-void ActionModel::reloadRowDecorations()
-{
-    m_rowDecorations->loadAll();
-    announceRowDecorations(QModelIndex());
-}
-
-bool ActionModel::renameInRowDecorations(const QString& uid)
-{
-    if (!m_rowDecorations->rename(uid))
-        return false;
-    announceRowDecorations(QModelIndex());
-    return true;
-}
-
 void ActionModel::announceRowDecorations(const QModelIndex& parent)
 {
     const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
@@ -808,10 +792,7 @@ void ActionModel::announceRowDecorations(const QModelIndex& parent)
             continue;
         emit dataChanged(index(0, 0, current), index(rows - 1, TaskColumnCount - 1, current), roles);
         // Only rows with rows below them: a long list's rows mostly have none.
-        const Taskling* node = nodeForIndex(current);
-        for (int row = 0; row < rows; ++row) {
-            if (node->child(row)->childCount() > 0)
-                parents << index(row, 0, current);
-        }
+        for (Taskling* below : TaskTreeWalk::childrenWithRowsBelow(nodeForIndex(current)))
+            parents << indexForNode(below);
     }
 }

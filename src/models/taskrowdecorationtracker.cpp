@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "models/taskling.h"
+#include "models/taskrowindex.h"
 #include "models/tasktreewalk.h"
 #include "storage/kysqlrunner.h"
 
@@ -9,24 +10,23 @@
 #include <tuple>
 #include <utility>
 
-TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model,
-                                                   TaskRowDecorations::ListedUID listed, RowsOf rowsOf)
-    : m_db(db), m_model(model), m_decorations(db), m_listed(std::move(listed)), m_rowsOf(std::move(rowsOf))
+TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowIndex& rows)
+    : m_db(db), m_model(model), m_decorations(db), m_rows(rows)
 {
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { loadAll(); });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
                      [this](const QModelIndex& parent, int first, int last) {
                          m_offeredContexts.reset();
+                         // A batch's rows were counted where they were read.
+                         if (std::exchange(m_nextRowsRead, false))
+                             return;
+                         m_projectsAsBatched = false;
                          Taskling* parentNode = m_model.nodeForIndex(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
                              if (Taskling* node = parentNode->child(row))
                                  nodes << node;
                          }
-                         // A batch's rows were counted where they were read.
-                         if (std::exchange(m_nextRowsRead, false))
-                             return;
-                         m_projectsAsBatched = false;
                          addNodes(nodes);
                          countRows(nodes, 1);
                      });
@@ -175,7 +175,7 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContexts() const
         };
         QHash<QString, First> firsts;
         m_decorations.findPlainLinks(rest, [&](const QString& task, const QString& uid, const QString& name, int inRow) {
-            for (Taskling* node : m_rowsOf(task)) {
+            for (Taskling* node : m_rows.rowsOf(task)) {
                 First candidate { placeOf(node), inRow, name };
                 const auto held = firsts.find(uid);
                 if (held == firsts.end())
@@ -267,10 +267,11 @@ void TaskRowDecorationTracker::loadAll()
     QStringList tasks;
     QStringList projects;
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
-    m_decorations.load(tasks, projects, m_listed);
+    m_decorations.load(tasks, projects, [this](const QString& uid) { return m_rows.listedUID(uid); });
     m_projectsAsBatched = false;
     m_renamedContexts.clear();
     m_renamedProjects.clear();
+    // Counted at the first offer: the walk then looks in the one table a load makes.
     recountContexts();
 }
 

@@ -9,11 +9,11 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
 class ActionModel;
 class Taskling;
+class TaskRowIndex;
 
 // Keeps the decorations of a task list in step with its rows: read for the whole
 // list after a (re)load, for new rows as they arrive, and for a project name a
@@ -21,12 +21,9 @@ class Taskling;
 class TaskRowDecorationTracker
 {
 public:
-    // The rows of one task in the list.
-    using RowsOf = std::function<QList<Taskling*>(const QString&)>;
-    // Follows the model's resets, insertions and changes from now on; listed finds
-    // the rows of a task once the model is reset, rowsOf all of them.
-    TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowDecorations::ListedUID listed,
-                             RowsOf rowsOf);
+    // Follows the model's resets, insertions and changes from now on; rows finds the
+    // rows of a task.
+    TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowIndex& rows);
 
     // The value of one of the model's decoration roles for a row.
     QVariant data(const Taskling* node, int role) const;
@@ -82,8 +79,7 @@ private:
     // Names renamed during a staged load, for its batches still to come.
     QHash<QString, QString> m_renamedContexts;
     QHash<QString, QString> m_renamedProjects;
-    TaskRowDecorations::ListedUID m_listed;
-    RowsOf m_rowsOf;
+    TaskRowIndex& m_rows;
 };
 
 #endif // TASKROWDECORATIONTRACKER_H
