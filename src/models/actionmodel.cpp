@@ -61,8 +61,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     // Before the decorations, which find a long list's rows through it.
     m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
     // The decorations follow the rows from the first load on.
-    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(
-        m_db, *this, [this](const QString& uid) { return m_rowIndex->listedUID(uid); });
+    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this, *m_rowIndex);
     if (loading == Loading::InStages && StagedListLoad::canReadBeside(m_db))
         startStagedLoad();
     else
@@ -150,8 +149,10 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
         return false;
     Taskling* node = nodeForIndex(index);
     const QString uid = node->data(ColUid).toString();
-    if (index.column() == ColUid)
+    if (index.column() == ColUid) {
         m_rowIndex->forget();
+        m_rowDecorations->recountContexts();
+    }
 
     QVariant stored;
     if (value.isNull())
@@ -323,8 +324,11 @@ void ActionModel::takeLoadedRows()
     }
     batch->rows.clear();
     endInsertRows();
-    if (!changed.isEmpty())
+    if (!changed.isEmpty()) {
+        // Rows of these tasks shown before may have been counted under other links.
+        m_rowDecorations->recountContexts();
         followTasks(changed);
+    }
 }
 
 void ActionModel::endStagedLoad()
@@ -777,12 +781,6 @@ bool ActionModel::rereadRowDecorations(const QString& taskUID)
     return m_rowDecorations->reread(taskUID, m_rowIndex->rowsOf(taskUID));
 }
 
-void ActionModel::reloadRowDecorations()
-{
-    m_rowDecorations->loadAll();
-    announceRowDecorations(QModelIndex());
-}
-
 void ActionModel::announceRowDecorations(const QModelIndex& parent)
 {
     const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
@@ -793,7 +791,8 @@ void ActionModel::announceRowDecorations(const QModelIndex& parent)
         if (rows == 0)
             continue;
         emit dataChanged(index(0, 0, current), index(rows - 1, TaskColumnCount - 1, current), roles);
-        for (int row = 0; row < rows; ++row)
-            parents << index(row, 0, current);
+        // Only rows with rows below them: a long list's rows mostly have none.
+        for (Taskling* below : TaskTreeWalk::childrenWithRowsBelow(nodeForIndex(current)))
+            parents << indexForNode(below);
     }
 }

@@ -260,8 +260,21 @@ public:
     // The same reading without announcing it, for a caller that reports the rows changed
     // itself. Answers whether the task has rows here.
     bool rereadRowDecorations(const QString& taskUID);
-    // Reads the decorations of the whole list again (a project or context was renamed).
-    void reloadRowDecorations();
+    // Reads the decorations of the whole list again.
+    void reloadRowDecorations()
+    {
+        m_rowDecorations->loadAll();
+        announceRowDecorations(QModelIndex());
+    }
+    // A project or context was renamed: the rows show the name stored now, rows of a load
+    // still to come as well; nothing else is read again. False when uid names neither.
+    bool renameInRowDecorations(const QString& uid)
+    {
+        const bool named = m_rowDecorations->rename(uid);
+        if (named)
+            announceRowDecorations(QModelIndex());
+        return named;
+    }
     // Reads one task again into its rows after it changed behind the model (moved to
     // another project, a change taken back); the rows stay where they are, each announced
     // as changed. Answers whether the task has rows here and was read.

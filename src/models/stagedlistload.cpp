@@ -257,7 +257,7 @@ void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const C
                 auto rows = std::make_unique<StagedListLoad::Batch>();
                 TaskRowDecorations decorations(db);
                 decorations.add(unit.tasks, unit.projects);
-                decorations.notePlainContexts(unit.tasks);
+                decorations.countPlainContexts(unit.tasks);
                 rows->decorations.absorb(std::move(decorations));
                 rows->rows.swap(unit.rows);
                 joinInOrder(*shared, unit.number, std::move(rows));

@@ -121,7 +121,7 @@ void TaskRowDecorations::clear()
     m_projectNames.clear();
     m_strayContexts.clear();
     m_projectsAsGiven.clear();
-    m_plainContextsNoted.clear();
+    m_plainContextRows.clear();
 }
 
 void TaskRowDecorations::absorb(TaskRowDecorations&& other)
@@ -136,7 +136,7 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
         m_projectNames = std::move(other.m_projectNames);
         m_strayContexts = std::move(other.m_strayContexts);
         m_projectsAsGiven.append(other.m_projectsAsGiven);
-        m_plainContextsNoted.append(other.m_plainContextsNoted);
+        m_plainContextRows = std::move(other.m_plainContextRows);
         other.clear();
         return;
     }
@@ -183,7 +183,8 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
     m_projectNames.insert(other.m_projectNames);
     m_strayContexts.unite(other.m_strayContexts);
     m_projectsAsGiven.append(other.m_projectsAsGiven);
-    m_plainContextsNoted.append(other.m_plainContextsNoted);
+    for (auto it = other.m_plainContextRows.cbegin(); it != other.m_plainContextRows.cend(); ++it)
+        m_plainContextRows[it.key()] += it.value();
     other.clear();
 }
 
@@ -693,11 +694,100 @@ void TaskRowDecorations::appendPlainContexts(const QString& taskUID, QList<QPair
     }
 }
 
-void TaskRowDecorations::notePlainContexts(const QStringList& taskUIDs)
+void TaskRowDecorations::countPlainContexts(const QStringList& taskUIDs)
 {
-    QSet<QString> seen;
     for (const QString& uid : taskUIDs)
-        appendPlainContexts(uid, &m_plainContextsNoted, &seen);
+        visitPlainContexts(uid, [this](const QString& context, const QString&) { ++m_plainContextRows[context]; });
+}
+
+// Whether the plain token at comes after another plain token of its context in the chain
+// from first (a task linked to one context by an empty and by a NULL role letter).
+bool TaskRowDecorations::isRepeatedPlain(qint32 first, qint32 at) const
+{
+    const QString& uid = m_contexts.at(m_tokens.at(at).context).uid;
+    for (qint32 before = first; before != at; before = m_tokens.at(before).next) {
+        if (m_tokens.at(before).role.isNull() && m_contexts.at(m_tokens.at(before).context).uid == uid)
+            return true;
+    }
+    return false;
+}
+
+void TaskRowDecorations::findPlainLinks(const QSet<QString>& contextUIDs, const PlainLinkFound& found) const
+{
+    // The contexts asked for as indexes, so that a token needs no hashing.
+    std::vector<bool> wanted(size_t(m_contexts.size()), false);
+    bool any = false;
+    for (qsizetype i = 0; i < m_contexts.size(); ++i) {
+        if (contextUIDs.contains(m_contexts.at(i).uid)) {
+            wanted[size_t(i)] = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    const auto visitTable = [&](const Entries& entries) {
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            bool links = false;
+            for (qint32 at = it->firstToken; at >= 0 && !links; at = m_tokens.at(at).next)
+                links = m_tokens.at(at).role.isNull() && wanted[size_t(m_tokens.at(at).context)];
+            // A task read again since has its tokens in a later table.
+            if (!links || findEntry(it.key()) != &it.value())
+                continue;
+            int place = 0;
+            visitPlainContexts(it.key(), [&](const QString& uid, const QString& name) {
+                if (contextUIDs.contains(uid))
+                    found(it.key(), uid, name, place);
+                ++place;
+            });
+        }
+    };
+    visitTable(m_entries);
+    for (const Entries& full : m_fullEntries)
+        visitTable(full);
+}
+
+QStringList TaskRowDecorations::renameContext(const QString& contextUID, const QString& name)
+{
+    std::vector<bool> renamed(size_t(m_contexts.size()), false);
+    bool any = false;
+    for (qsizetype i = 0; i < m_contexts.size(); ++i) {
+        if (m_contexts.at(i).uid == contextUID) {
+            m_contexts[i].name = name;
+            renamed[size_t(i)] = true;
+            any = true;
+        }
+    }
+    QStringList reorder;
+    if (!any)
+        return reorder;
+    const auto visitTable = [&](const Entries& entries) {
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            // Tokens are ordered by role, then by name: only one beside another of its role may move.
+            bool hit = false;
+            bool shared = false;
+            for (qint32 at = it->firstToken; at >= 0; at = m_tokens.at(at).next) {
+                const Token& token = m_tokens.at(at);
+                if (!renamed[size_t(token.context)])
+                    continue;
+                hit = true;
+                for (qint32 other = it->firstToken; other >= 0 && !shared; other = m_tokens.at(other).next)
+                    shared = other != at && m_tokens.at(other).rank == token.rank;
+            }
+            if (hit && shared && findEntry(it.key()) == &it.value())
+                reorder << it.key();
+        }
+    };
+    visitTable(m_entries);
+    for (const Entries& full : m_fullEntries)
+        visitTable(full);
+    return reorder;
+}
+
+void TaskRowDecorations::renameProject(const QString& projectUID, const QString& name)
+{
+    const auto held = m_projectNames.find(projectUID);
+    if (held != m_projectNames.end())
+        *held = name;
 }
 
 int TaskRowDecorations::attachmentCount(const QString& taskUID) const

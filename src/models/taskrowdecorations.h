@@ -45,14 +45,37 @@ public:
     // The project uids given to add (not load) and taken over by absorb, in the order
     // given (a staged load gives each project once, with the first rows that show it).
     const QStringList& projectsAsGiven() const { return m_projectsAsGiven; }
-    // Notes the contexts linked in the plain role (no role letter) to these tasks, each
-    // once in the order of the first task linked to it, as uid and name, after those
-    // noted before; absorb keeps them in order. A staged load notes each batch's rows.
-    void notePlainContexts(const QStringList& taskUIDs);
-    const QList<QPair<QString, QString>>& plainContextsNoted() const { return m_plainContextsNoted; }
+    // Counts, for each context linked in the plain role (no role letter) to one of these
+    // tasks (one per row, a task as often as it has rows), the rows linked to it; absorb
+    // adds other's counts. A staged load counts each batch's rows where it reads them.
+    void countPlainContexts(const QStringList& taskUIDs);
+    const QHash<QString, qint64>& plainContextRows() const { return m_plainContextRows; }
     // Appends the contexts linked in the plain role to one task, as uid and name, but
     // those whose uid seen holds already.
     void appendPlainContexts(const QString& taskUID, QList<QPair<QString, QString>>* into, QSet<QString>* seen) const;
+    // Calls visit(uid, name) for each context linked in the plain role to one task, each
+    // uid once, in the order of its tokens.
+    template<typename Visit>
+    void visitPlainContexts(const QString& taskUID, Visit visit) const
+    {
+        const Entry* found = findEntry(taskUID);
+        for (qint32 at = found ? found->firstToken : -1; at >= 0; at = m_tokens.at(at).next) {
+            if (!m_tokens.at(at).role.isNull() || isRepeatedPlain(found->firstToken, at))
+                continue;
+            const Context& context = m_contexts.at(m_tokens.at(at).context);
+            visit(context.uid, context.name);
+        }
+    }
+    // Calls found(task, uid, name, place) for each task held whose tokens link one of these
+    // contexts in the plain role; place is the context's among the task's plain contexts
+    // (as visitPlainContexts gives them). One pass over what is held, no look-up per row.
+    using PlainLinkFound = std::function<void(const QString&, const QString&, const QString&, int)>;
+    void findPlainLinks(const QSet<QString>& contextUIDs, const PlainLinkFound& found) const;
+    // A context or project was renamed: its tokens and rows show the new name (read from
+    // the database). Answers the tasks whose tokens may now stand in another order (two
+    // in one role, one of them the renamed context's), to be read again.
+    QStringList renameContext(const QString& contextUID, const QString& name);
+    void renameProject(const QString& projectUID, const QString& name);
 
     // Ordered by role letter descending (R, I, C, A, then plain links), then by name.
     QList<QStringList> contextTokens(const QString& taskUID) const;
@@ -125,10 +148,11 @@ private:
     QList<Entries> m_fullEntries;
     static constexpr qsizetype FullEntries = 32768;
     const Entry* findEntry(const QString& taskUID) const;
+    bool isRepeatedPlain(qint32 first, qint32 at) const;
     QHash<QString, QString> m_projectNames;
     QSet<QString> m_strayContexts;
     QStringList m_projectsAsGiven;
-    QList<QPair<QString, QString>> m_plainContextsNoted;
+    QHash<QString, qint64> m_plainContextRows;
 };
 
 #endif // TASKROWDECORATIONS_H

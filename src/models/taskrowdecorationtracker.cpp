@@ -2,22 +2,25 @@
 
 #include "models/actionmodel.h"
 #include "models/taskling.h"
+#include "models/taskrowindex.h"
 #include "models/tasktreewalk.h"
+#include "storage/kysqlrunner.h"
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
-TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model,
-                                                   TaskRowDecorations::ListedUID listed)
-    : m_model(model), m_decorations(db), m_listed(std::move(listed))
+TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowIndex& rows)
+    : m_db(db), m_model(model), m_decorations(db), m_rows(rows)
 {
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { loadAll(); });
     QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
                      [this](const QModelIndex& parent, int first, int last) {
-                         m_walkedContexts.reset();
+                         m_offeredContexts.reset();
+                         // A batch's rows were counted where they were read.
                          if (std::exchange(m_nextRowsRead, false))
                              return;
                          m_projectsAsBatched = false;
-                         m_contextsAsBatched = false;
                          Taskling* parentNode = m_model.nodeForIndex(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
@@ -25,7 +28,19 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                                  nodes << node;
                          }
                          addNodes(nodes);
+                         countRows(nodes, 1);
                      });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, &model,
+                     [this](const QModelIndex& parent, int first, int last) {
+                         Taskling* parentNode = m_model.nodeForIndex(parent);
+                         QList<Taskling*> nodes;
+                         for (int row = first; row <= last; ++row) {
+                             if (Taskling* node = parentNode->child(row))
+                                 nodes << node;
+                         }
+                         countRows(nodes, -1);
+                     });
+    // Rows moved or taken out keep the counts right; only the order of first rows may change.
     const auto rowsRearranged = [this] {
         m_projectsAsBatched = false;
         forgetContexts();
@@ -39,9 +54,8 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                              return;
                          if (topLeft.column() <= ActionModel::ColProjectUid && bottomRight.column() >= ActionModel::ColProjectUid)
                              m_projectsAsBatched = false;
-                         // A row's contexts are its task's.
-                         if (topLeft.column() <= ActionModel::ColUid && bottomRight.column() >= ActionModel::ColUid)
-                             forgetContexts();
+                         // A row's contexts are its task's: they change with its links (reread) or
+                         // its uid (recountContexts), not with its other fields.
                          addMissingProjects(topLeft, bottomRight);
                      });
 }
@@ -104,36 +118,140 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::shownProjects() const
     return projects;
 }
 
+namespace {
+
+// A row's place in the tree: its row and those of the rows above it, outermost first;
+// in display order a row comes before every row whose place is greater.
+QList<int> placeOf(const KyTreeNode* node)
+{
+    QList<int> place;
+    for (; node && node->parentNode(); node = node->parentNode())
+        place.prepend(node->row());
+    return place;
+}
+
+// How many of a list's first rows the contexts are looked for in before the tasks of
+// those not found yet are looked up: most contexts show within a few rows.
+constexpr qsizetype FirstRowsLookedAt = 8192;
+
+} // namespace
+
 QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContexts() const
+{
+    if (m_offeredContexts)
+        return *m_offeredContexts;
+    if (!m_contextRowsKnown) {
+        m_offeredContexts = walkAllContexts();
+        return *m_offeredContexts;
+    }
+    // The list's first rows, until each counted context has shown.
+    QList<QPair<QString, QString>> contexts;
+    QSet<QString> seen;
+    qsizetype missing = m_contextRows.size();
+    qsizetype rows = 0;
+    if (missing > 0) {
+        root()->forEachDescendant([&](KyTreeNode* node) {
+            const qsizetype before = contexts.size();
+            m_decorations.appendPlainContexts(static_cast<Taskling*>(node)->text(ActionModel::ColUid), &contexts, &seen);
+            for (qsizetype i = before; i < contexts.size(); ++i) {
+                if (m_contextRows.contains(contexts.at(i).first))
+                    --missing;
+            }
+            return missing > 0 && ++rows < FirstRowsLookedAt;
+        });
+    }
+    if (missing > 0) {
+        // The others' first rows lie further down: found through their tasks' rows.
+        QSet<QString> rest;
+        for (auto it = m_contextRows.cbegin(); it != m_contextRows.cend(); ++it) {
+            if (!seen.contains(it.key()))
+                rest.insert(it.key());
+        }
+        struct First
+        {
+            QList<int> place;
+            int inRow = 0;
+            QString name;
+        };
+        QHash<QString, First> firsts;
+        m_decorations.findPlainLinks(rest, [&](const QString& task, const QString& uid, const QString& name, int inRow) {
+            for (Taskling* node : m_rows.rowsOf(task)) {
+                First candidate { placeOf(node), inRow, name };
+                const auto held = firsts.find(uid);
+                if (held == firsts.end())
+                    firsts.insert(uid, candidate);
+                else if (std::tie(candidate.place, candidate.inRow) < std::tie(held->place, held->inRow))
+                    *held = candidate;
+            }
+        });
+        QList<QPair<QString, const First*>> found;
+        for (auto it = firsts.cbegin(); it != firsts.cend(); ++it)
+            found.append({ it.key(), &it.value() });
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.second->place, a.second->inRow) < std::tie(b.second->place, b.second->inRow);
+        });
+        for (const auto& first : std::as_const(found))
+            contexts.append({ first.first, first.second->name });
+    }
+    m_offeredContexts = contexts;
+    return contexts;
+}
+
+// One walk over every row: the order of the contexts' first rows, and the rows of each.
+QList<QPair<QString, QString>> TaskRowDecorationTracker::walkAllContexts() const
 {
     QList<QPair<QString, QString>> contexts;
     QSet<QString> seen;
-    // A long list's walk over every row would hold the window; each batch noted the
-    // contexts of its rows in their order.
-    if (m_contextsAsBatched) {
-        const auto& noted = m_decorations.plainContextsNoted();
-        for (qsizetype i = m_contextsFrom; i < noted.size(); ++i) {
-            if (!seen.contains(noted.at(i).first)) {
-                seen.insert(noted.at(i).first);
-                contexts.append(noted.at(i));
+    m_contextRows.clear();
+    root()->forEachDescendant([&](KyTreeNode* node) {
+        const QString uid = static_cast<Taskling*>(node)->text(ActionModel::ColUid);
+        m_decorations.visitPlainContexts(uid, [&](const QString& context, const QString& name) {
+            ++m_contextRows[context];
+            if (!seen.contains(context)) {
+                seen.insert(context);
+                contexts.append({ context, name });
             }
-        }
-        return contexts;
-    }
-    if (!m_walkedContexts) {
-        root()->forEachDescendant([&](KyTreeNode* node) {
-            m_decorations.appendPlainContexts(static_cast<Taskling*>(node)->text(ActionModel::ColUid), &contexts, &seen);
-            return true;
         });
-        m_walkedContexts = contexts;
-    }
-    return *m_walkedContexts;
+        return true;
+    });
+    m_contextRowsKnown = true;
+    return contexts;
 }
 
 void TaskRowDecorationTracker::forgetContexts()
 {
-    m_contextsAsBatched = false;
-    m_walkedContexts.reset();
+    m_offeredContexts.reset();
+}
+
+void TaskRowDecorationTracker::recountContexts()
+{
+    m_contextRowsKnown = false;
+    m_contextRows.clear();
+    m_offeredContexts.reset();
+}
+
+// Adds (sign 1) or takes away (-1) the rows below nodes and nodes themselves.
+void TaskRowDecorationTracker::countRows(const QList<Taskling*>& nodes, qint64 sign)
+{
+    if (!m_contextRowsKnown)
+        return;
+    QStringList tasks;
+    QStringList projects;
+    TaskTreeWalk::collectRowUIDs(nodes, &tasks, &projects);
+    for (const QString& task : std::as_const(tasks))
+        countTask(task, sign);
+}
+
+void TaskRowDecorationTracker::countTask(const QString& taskUID, qint64 rows)
+{
+    m_decorations.visitPlainContexts(taskUID, [&](const QString& context, const QString&) {
+        auto count = m_contextRows.find(context);
+        if (count == m_contextRows.end())
+            count = m_contextRows.insert(context, 0);
+        *count += rows;
+        if (*count <= 0)
+            m_contextRows.erase(count);
+    });
 }
 
 QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContextsOf(const QString& taskUID) const
@@ -149,9 +267,12 @@ void TaskRowDecorationTracker::loadAll()
     QStringList tasks;
     QStringList projects;
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
-    m_decorations.load(tasks, projects, m_listed);
+    m_decorations.load(tasks, projects, [this](const QString& uid) { return m_rows.listedUID(uid); });
     m_projectsAsBatched = false;
-    forgetContexts();
+    m_renamedContexts.clear();
+    m_renamedProjects.clear();
+    // Counted at the first offer: the walk then looks in the one table a load makes.
+    recountContexts();
 }
 
 void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)
@@ -160,11 +281,18 @@ void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)
     if (root()->childCount() == 0) {
         m_projectsAsBatched = true;
         m_projectsFrom = m_decorations.projectsAsGiven().size();
-        m_contextsAsBatched = true;
-        m_contextsFrom = m_decorations.plainContextsNoted().size();
-        m_walkedContexts.reset();
+        m_contextRowsKnown = true;
+        m_contextRows.clear();
     }
+    const QStringList reorder = applyRenames(read);
+    if (m_contextRowsKnown) {
+        const QHash<QString, qint64>& counted = read.plainContextRows();
+        for (auto it = counted.cbegin(); it != counted.cend(); ++it)
+            m_contextRows[it.key()] += it.value();
+    }
+    m_offeredContexts.reset();
     m_decorations.absorb(std::move(read));
+    readAgain(reorder);
     m_nextRowsRead = true;
 }
 
@@ -212,8 +340,54 @@ bool TaskRowDecorationTracker::reread(const QString& taskUID, const QList<Taskli
     if (!projects.isEmpty())
         m_projectsAsBatched = false;
     const auto contextsBefore = plainContextsOf(taskUID);
+    if (m_contextRowsKnown)
+        countTask(taskUID, -qint64(nodes.size()));
     m_decorations.add(QStringList(taskUID), projects);
+    if (m_contextRowsKnown)
+        countTask(taskUID, qint64(nodes.size()));
     if (plainContextsOf(taskUID) != contextsBefore)
         forgetContexts();
     return true;
+}
+
+bool TaskRowDecorationTracker::rename(const QString& uid)
+{
+    if (uid.isEmpty())
+        return false;
+    const KySqlRunner runner(m_db);
+    bool projectRead = false;
+    const QVariant project = runner.value(QStringLiteral("select name from nuprojects where uid=?"), { uid }, &projectRead);
+    bool contextRead = false;
+    const QVariant context = runner.value(QStringLiteral("select subject from nucontexts where uid=?"), { uid }, &contextRead);
+    const bool isProject = projectRead && project.isValid();
+    const bool isContext = contextRead && context.isValid();
+    if (isProject) {
+        m_decorations.renameProject(uid, project.toString());
+        m_renamedProjects.insert(uid, project.toString());
+    }
+    if (isContext) {
+        readAgain(m_decorations.renameContext(uid, context.toString()));
+        m_renamedContexts.insert(uid, context.toString());
+    }
+    m_offeredContexts.reset();
+    return isProject || isContext;
+}
+
+// A batch read before a rename shows the new names; answers the tasks whose tokens may
+// stand in another order now, to be read again once the batch is held.
+QStringList TaskRowDecorationTracker::applyRenames(TaskRowDecorations& read) const
+{
+    for (auto it = m_renamedProjects.cbegin(); it != m_renamedProjects.cend(); ++it)
+        read.renameProject(it.key(), it.value());
+    QStringList reorder;
+    for (auto it = m_renamedContexts.cbegin(); it != m_renamedContexts.cend(); ++it)
+        reorder << read.renameContext(it.key(), it.value());
+    return reorder;
+}
+
+// Tasks whose tokens are read again; their rows keep the counts (a rename changes no link).
+void TaskRowDecorationTracker::readAgain(const QStringList& tasks)
+{
+    if (!tasks.isEmpty())
+        m_decorations.add(tasks, QStringList());
 }

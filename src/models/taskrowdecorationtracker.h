@@ -3,6 +3,7 @@
 
 #include "models/taskrowdecorations.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -12,6 +13,7 @@
 
 class ActionModel;
 class Taskling;
+class TaskRowIndex;
 
 // Keeps the decorations of a task list in step with its rows: read for the whole
 // list after a (re)load, for new rows as they arrive, and for a project name a
@@ -19,9 +21,9 @@ class Taskling;
 class TaskRowDecorationTracker
 {
 public:
-    // Follows the model's resets, insertions and changes from now on; listed finds
-    // the rows of a task once the model is reset.
-    TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowDecorations::ListedUID listed);
+    // Follows the model's resets, insertions and changes from now on; rows finds the
+    // rows of a task.
+    TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowIndex& rows);
 
     // The value of one of the model's decoration roles for a row.
     QVariant data(const Taskling* node, int role) const;
@@ -29,8 +31,9 @@ public:
     // with its name: one look per project, not per row.
     QList<QPair<QString, QString>> shownProjects() const;
     // The contexts linked in the plain role to the rows' tasks, each once in the order of
-    // its first row, as uid and name: what a staged load's batches noted while the rows are
-    // those they brought, else one walk over the rows, kept until rows or links change.
+    // its first row, as uid and name. The rows linked to each are counted as rows come
+    // and go, so the answer looks at the list's first rows only, and at the tasks of a
+    // context none of those shows; kept until rows or links change.
     QList<QPair<QString, QString>> plainContexts() const;
     // Reads the decorations of every row again.
     void loadAll();
@@ -39,14 +42,27 @@ public:
     void adoptForNextRows(TaskRowDecorations&& read);
     // Reads one task's decorations again (nodes: its rows); false when it has none.
     bool reread(const QString& taskUID, const QList<Taskling*>& nodes);
+    // A row's task changed, or rows may show other tokens than they were counted with:
+    // the contexts' rows are counted again when next asked.
+    void recountContexts();
+    // A project or context was renamed: the rows show the name stored now, and so do
+    // the rows of a staged load still to come, read under the old one. Answers whether
+    // the list held it.
+    bool rename(const QString& uid);
 
 private:
     Taskling* root() const;
     void addNodes(const QList<Taskling*>& nodes);
     void addMissingProjects(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void forgetContexts();
+    void countRows(const QList<Taskling*>& nodes, qint64 sign);
+    void countTask(const QString& taskUID, qint64 rows);
+    QList<QPair<QString, QString>> walkAllContexts() const;
     QList<QPair<QString, QString>> plainContextsOf(const QString& taskUID) const;
+    QStringList applyRenames(TaskRowDecorations& read) const;
+    void readAgain(const QStringList& tasks);
 
+    QSqlDatabase m_db;
     ActionModel& m_model;
     TaskRowDecorations m_decorations;
     bool m_nextRowsRead = false;
@@ -55,11 +71,15 @@ private:
     // m_projectsFrom on are the rows' projects in the order of their first rows.
     bool m_projectsAsBatched = false;
     qsizetype m_projectsFrom = 0;
-    // The same for the plain contexts the batches noted, and the walk's answer otherwise.
-    bool m_contextsAsBatched = false;
-    qsizetype m_contextsFrom = 0;
-    mutable std::optional<QList<QPair<QString, QString>>> m_walkedContexts;
-    TaskRowDecorations::ListedUID m_listed;
+    // The rows linked in the plain role to each context, while m_contextRowsKnown; the
+    // answer of plainContexts until rows or links change.
+    mutable QHash<QString, qint64> m_contextRows;
+    mutable bool m_contextRowsKnown = true;
+    mutable std::optional<QList<QPair<QString, QString>>> m_offeredContexts;
+    // Names renamed during a staged load, for its batches still to come.
+    QHash<QString, QString> m_renamedContexts;
+    QHash<QString, QString> m_renamedProjects;
+    TaskRowIndex& m_rows;
 };
 
 #endif // TASKROWDECORATIONTRACKER_H

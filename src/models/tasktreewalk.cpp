@@ -58,6 +58,16 @@ void TaskTreeWalk::collectRowUIDs(const QList<Taskling*>& nodes, QStringList* ta
     }
 }
 
+QList<Taskling*> TaskTreeWalk::childrenWithRowsBelow(const Taskling* node)
+{
+    QList<Taskling*> parents;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (node->child(i)->childCount() > 0)
+            parents << node->child(i);
+    }
+    return parents;
+}
+
 QList<Taskling*> TaskTreeWalk::childrenOf(Taskling* node)
 {
     QList<Taskling*> children;

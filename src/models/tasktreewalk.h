@@ -23,6 +23,8 @@ public:
     // The task uids of the nodes and all below them that uids holds, in walk order.
     static QStringList rowUIDsIn(const QList<Taskling*>& nodes, const QSet<QString>& uids);
     static QList<Taskling*> childrenOf(Taskling* node);
+    // The children of node that have rows below them.
+    static QList<Taskling*> childrenWithRowsBelow(const Taskling* node);
 };
 
 #endif // TASKTREEWALK_H

@@ -261,12 +261,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     // The choices come from the whole list: offered again once it is in.
     if (rebuildDynamicFilter) {
         TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model);
-        if (m_model->isLoading()) {
-            connect(m_model, &ActionModel::loaded, this, [this, shown] {
-                if (shown == m_model)
-                    TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model);
-            });
-        }
+        offerChoicesOnceLoaded([this] { TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model); });
     }
     if (m_actionBar) {
         m_actionBar->showFilters(m_params);
@@ -275,27 +270,42 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     updateActionBarButtons();
 }
 
+// A list still coming offers what is in so far, and what all of it holds once it is in:
+// the window does not wait for the rest.
+void NuActionDockWidget::offerChoicesOnceLoaded(std::function<void()> offer)
+{
+    if (!m_model->isLoading())
+        return;
+    m_offerOnceLoaded = std::move(offer);
+    if (m_offersOnceLoaded == m_model)
+        return;
+    m_offersOnceLoaded = m_model;
+    ActionModel* shown = m_model;
+    connect(m_model, &ActionModel::loaded, this, [this, shown] {
+        if (shown == m_model && m_offerOnceLoaded)
+            m_offerOnceLoaded();
+    });
+}
+
 void NuActionDockWidget::reloadScopeBarForProjects(bool preserveSelection)
 {
     Q_UNUSED(preserveSelection);
-    m_model->finishLoading();
     TaskListScope::offerProjects(*m_scopeRow->scopeBar(), *m_model);
+    offerChoicesOnceLoaded([this] { TaskListScope::offerProjects(*m_scopeRow->scopeBar(), *m_model); });
 }
 
 void NuActionDockWidget::reloadScopeBarForContexts(bool preserveSelection)
 {
     Q_UNUSED(preserveSelection);
-    m_model->finishLoading();
     TaskListScope::offerContexts(*m_scopeRow->scopeBar(), *m_model);
+    offerChoicesOnceLoaded([this] { TaskListScope::offerContexts(*m_scopeRow->scopeBar(), *m_model); });
 }
 
 void NuActionDockWidget::libraryItemRenamed(const QString& uid, const QString& name)
 {
-    if (m_model) {
-        // Rows still to come were read under the old name.
-        m_model->finishLoading();
+    // Rows still to come take the new name as they come.
+    if (m_model)
         TaskListRenames::apply(*m_scopeRow->scopeBar(), *m_model, uid, name);
-    }
 }
 
 void NuActionDockWidget::resetSearch(bool reload)

@@ -3,10 +3,13 @@
 
 #include <QDateTime>
 #include <QModelIndex>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+
+#include <functional>
 
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
@@ -181,6 +184,7 @@ private:
     QWidget* createReviewCompletedBar();
     QHBoxLayout* createActionBar();
     void refreshDateSegmentBadges();
+    void offerChoicesOnceLoaded(std::function<void()> offer);
 
     QSqlDatabase m_db;
     QString m_connectionName;
@@ -188,6 +192,10 @@ private:
     NuActionTreeWidget* m_tree = nullptr;
     NuProjectDashboardWidget* m_dashboard = nullptr;
     ActionModel* m_model = nullptr;
+    // The list still coming whose choices the scope bar offers again once it is in, and
+    // how (the last offer asked for while it came).
+    QPointer<ActionModel> m_offersOnceLoaded;
+    std::function<void()> m_offerOnceLoaded;
     NuTaskScopeRow* m_scopeRow = nullptr;
     NuTaskDateBar* m_dateBar = nullptr;
     NuTaskReviewBars* m_reviewBars = nullptr;

@@ -254,10 +254,44 @@ void NuActionTreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
     m_input->mouseDoubleClick(event);
 }
 
+// Of a long run of changed rows of one height, those on show: nothing else of the run needs
+// measuring or painting now, and the view's own update goes through every row of the run
+// (about 0.5 s for 665,000 rows). Null indexes when none is on show.
+QPair<QModelIndex, QModelIndex> NuActionTreeWidget::changedRowsOnShow(const QModelIndex& topLeft,
+                                                                      const QModelIndex& bottomRight) const
+{
+    constexpr int LongRun = 512;
+    const QModelIndex parent = topLeft.parent();
+    if (!uniformRowHeights() || !topLeft.isValid() || bottomRight.parent() != parent
+        || bottomRight.row() - topLeft.row() < LongRun)
+        return { topLeft, bottomRight };
+    // The row at the run's level that shows at a point (itself, or one above it).
+    const auto rowAt = [&](int y) {
+        QModelIndex index = indexAt(QPoint(0, y));
+        while (index.isValid() && index.parent() != parent)
+            index = index.parent();
+        return index;
+    };
+    const QModelIndex top = rowAt(0);
+    if (!top.isValid())
+        return { topLeft, bottomRight };
+    const QModelIndex bottom = rowAt(viewport()->height() - 1);
+    const int first = qMax(top.row(), topLeft.row());
+    const int last = bottom.isValid() ? qMin(bottom.row(), bottomRight.row()) : bottomRight.row();
+    if (first > last)
+        return {};
+    return { topLeft.siblingAtRow(first), bottomRight.siblingAtRow(last) };
+}
+
 void NuActionTreeWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                      const QList<int>& roles)
 {
-    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    const auto [first, last] = changedRowsOnShow(topLeft, bottomRight);
+    // The first row's height is every row's: measured again as the view's own update does.
+    if (first != topLeft && topLeft.row() == 0 && !topLeft.parent().isValid())
+        QTreeView::dataChanged(topLeft, topLeft.siblingAtColumn(bottomRight.column()), roles);
+    if (first.isValid())
+        QTreeView::dataChanged(first, last, roles);
     QWidget* editor = openEditor();
     const QModelIndex edited = m_delegate->editedRow();
     if (!editor || !edited.isValid() || topLeft.parent() != edited.parent())

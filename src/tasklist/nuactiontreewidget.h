@@ -4,6 +4,7 @@
 #include <QAbstractItemDelegate>
 #include <QDropEvent>
 #include <QModelIndex>
+#include <QPair>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
@@ -146,6 +147,7 @@ private:
     // Lays out the rows first to last just appended to a flat list; false (nothing
     // changed) where the view's full layout is needed.
     bool layOutAppendedRows(const QModelIndex& parent, int first, int last);
+    QPair<QModelIndex, QModelIndex> changedRowsOnShow(const QModelIndex& topLeft, const QModelIndex& bottomRight) const;
 
     QString m_currentProjectUID;
     int m_currentProjectLoadFlag = 0;

@@ -8,7 +8,7 @@
 
 void TaskListRenames::apply(KyScopeBar& bar, ActionModel& model, const QString& uid, const QString& name)
 {
-    model.reloadRowDecorations();
+    model.renameInRowDecorations(uid);
     if (uid.isEmpty() || bar.filterSegmentWithID(uid) < 0)
         return;
     const int chosen = bar.selectedFilterSegment();

@@ -365,6 +365,131 @@ private slots:
         QCOMPARE(offersErrands(), 0);
     }
 
+    // Contexts whose first rows lie far down a long list (beyond the rows looked at
+    // first), on a sub-task row, two on one row: the offer keeps the order of their first
+    // rows as rows go and links change.
+    void contextsFarDownFollowChanges_data() { TestDatabase::addDriverColumn(); }
+    void contextsFarDownFollowChanges()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongFixture(tdb.db(), 20000));
+        // One long project, its sub-tasks below their parents.
+        QVERIFY(TestSql::exec(tdb.db(), "update nuitems set nuprojects_uid=?", { QStringLiteral("LP0") }));
+        const TaskListParams params = listParams(QStringLiteral("LP0"));
+        // The tasks at these rows of the list as loaded: the top, far down, the last, and
+        // a sub-task far down.
+        QString top, far, farther, last, nested;
+        {
+            ActionModel whole(tdb.db(), params);
+            const auto uidAt = [&whole](int row) { return whole.index(row, ActionModel::ColUid).data().toString(); };
+            top = uidAt(0);
+            far = uidAt(12000);
+            farther = uidAt(15000);
+            last = uidAt(whole.rowCount() - 1);
+            for (int row = 10000; row < whole.rowCount() && nested.isEmpty(); ++row) {
+                if (whole.rowCount(whole.index(row, 0)) > 0)
+                    nested = whole.index(0, ActionModel::ColUid, whole.index(row, 0)).data().toString();
+            }
+        }
+        QVERIFY(!nested.isEmpty());
+        const QList<QStringList> links { { "FAR1", "Sp\u00e4t", top, "" },     { "FAR1", "Sp\u00e4t", farther, "" },
+                                         { "FAR2", "Ende", last, "" },          { "FAR3", "Aaa", far, "" },
+                                         { "FAR4", "Zzz", far, "" },            { "FAR5", "Unten", nested, "" },
+                                         { "FAR6", "Rolle", far, "R" } };
+        QSet<QString> made;
+        for (const QStringList& link : links) {
+            if (!made.contains(link.at(0))) {
+                made.insert(link.at(0));
+                QVERIFY(TestSql::exec(tdb.db(), "insert into nucontexts (uid, subject) values (?, ?)",
+                                      { link.at(0), link.at(1) }));
+            }
+            QVERIFY(TestSql::exec(tdb.db(), "insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)",
+                                  { link.at(0) + link.at(2), link.at(2), link.at(0), link.at(3) }));
+        }
+
+        ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+        QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(waitUntilLoaded(staged));
+        const auto uids = [](const QList<QPair<QString, QString>>& contexts) {
+            QStringList list;
+            for (const auto& context : contexts)
+                list << context.first;
+            return list;
+        };
+        const auto offersAsRowsShow = [&] { return staged.plainContexts() == rowsPlainContexts(staged); };
+        QVERIFY(offersAsRowsShow());
+        const QStringList offered = uids(staged.plainContexts());
+        for (const char* uid : { "FAR1", "FAR2", "FAR3", "FAR4", "FAR5" })
+            QVERIFY2(offered.contains(QLatin1String(uid)), uid);
+        QVERIFY(!offered.contains(QStringLiteral("FAR6")));
+        // Two new on one row come in the order the row shows them.
+        QVERIFY(offered.indexOf(QStringLiteral("FAR3")) + 1 == offered.indexOf(QStringLiteral("FAR4")));
+
+        // The first row of FAR1 goes: its next one, far down, places it.
+        QCOMPARE(staged.index(0, ActionModel::ColUid).data().toString(), top);
+        QVERIFY(staged.removeRowFromView(0, QModelIndex()));
+        QVERIFY(offersAsRowsShow());
+        QVERIFY(uids(staged.plainContexts()).indexOf(QStringLiteral("FAR1"))
+                > uids(staged.plainContexts()).indexOf(QStringLiteral("FAR4")));
+        // A link on a row near the top brings FAR2 up; taken off, it goes back down.
+        const QString near = staged.index(3, ActionModel::ColUid).data().toString();
+        QVERIFY(staged.addContextToUID(QStringLiteral("FAR2"), near, QString()));
+        QVERIFY(offersAsRowsShow());
+        QVERIFY(uids(staged.plainContexts()).indexOf(QStringLiteral("FAR2"))
+                < uids(staged.plainContexts()).indexOf(QStringLiteral("FAR3")));
+        QVERIFY(staged.removeContextFromUID(QStringLiteral("FAR2"), near, QString()));
+        QVERIFY(offersAsRowsShow());
+        // The only rows of FAR3, FAR4 and FAR2 go, and FAR6 is linked plainly.
+        QVERIFY(staged.addContextToUID(QStringLiteral("FAR6"), farther, QString()));
+        QVERIFY(offersAsRowsShow());
+        QVERIFY(staged.removeRowFromView(staged.indexForUID(far).row(), staged.indexForUID(far).parent()));
+        QVERIFY(offersAsRowsShow());
+        QVERIFY(staged.removeRowFromView(staged.rowCount() - 1, QModelIndex()));
+        QVERIFY(offersAsRowsShow());
+        const QStringList left = uids(staged.plainContexts());
+        for (const char* uid : { "FAR2", "FAR3", "FAR4" })
+            QVERIFY2(!left.contains(QLatin1String(uid)), uid);
+        for (const char* uid : { "FAR1", "FAR5", "FAR6" })
+            QVERIFY2(left.contains(QLatin1String(uid)), uid);
+    }
+
+    // A context and a project renamed while a long list still comes: the rows shown and
+    // those still to come (read under the old names) end as a load after the rename
+    // shows them, tokens in the order the new name gives, and nothing waited for the rest.
+    void renameWhileLoading_data() { TestDatabase::addDriverColumn(); }
+    void renameWhileLoading()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongFixture(tdb.db(), 20000));
+        const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
+        ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+        QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
+        QVERIFY(inserted.wait(60000));
+        // Every row is read by now under the old names, the later batches wait to be taken.
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(staged.isLoading());
+
+        // "Zuhause" comes first among its role now; a project of the first rows is renamed.
+        QVERIFY(TestSql::exec(tdb.db(), "update nucontexts set subject=? where uid=?",
+                              { QStringLiteral("Aaa Heim"), QStringLiteral("LC4") }));
+        const QString project = staged.index(0, ActionModel::ColProjectUid).data().toString();
+        QVERIFY(TestSql::exec(tdb.db(), "update nuprojects set name=? where uid=?",
+                              { QStringLiteral("Umbenannt"), project }));
+        QVERIFY(staged.renameInRowDecorations(QStringLiteral("LC4")));
+        QVERIFY(staged.renameInRowDecorations(project));
+        QVERIFY(!staged.renameInRowDecorations(QStringLiteral("no such uid")));
+        QVERIFY(staged.isLoading());
+        QCOMPARE(staged.index(0, 0).data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Umbenannt"));
+
+        QVERIFY(waitUntilLoaded(staged));
+        ActionModel whole(tdb.db(), params);
+        QCOMPARE(rowsSeen(staged), rowsSeen(whole));
+        QCOMPARE(staged.plainContexts(), rowsPlainContexts(whole));
+        QCOMPARE(staged.shownProjects(), whole.shownProjects());
+        QVERIFY(rowsSeen(staged).contains(QStringLiteral("LC4//Aaa Heim")));
+    }
+
     // A task changed after its row was read, but before the row reached the model,
     // shows its change when the row comes in; a task added meanwhile stays at the end;
     // finishLoading takes in the rest at once.

@@ -244,6 +244,73 @@ private slots:
     }
 
     // The row editor's pickers close when the rows move under them or the tree changes size.
+    // A change announced for a run of rows repaints every row of it on show, wherever
+    // the list is scrolled, however long the run (the view measures only the rows on show
+    // of a long one); rows of the run off show and rows outside it are not repainted.
+    void changedRunRepaintsRowsOnShow_data()
+    {
+        QTest::addColumn<int>("scrolledTo"); // the row at the top of the view
+        QTest::addColumn<int>("first");      // the run of changed rows
+        QTest::addColumn<int>("last");
+        QTest::newRow("a short run on show") << 0 << 2 << 5;
+        QTest::newRow("the whole list, at the top") << 0 << 0 << 2999;
+        QTest::newRow("the whole list, scrolled halfway") << 1500 << 0 << 2999;
+        QTest::newRow("the whole list, at the bottom") << 2990 << 0 << 2999;
+        QTest::newRow("a long run ending on show") << 1500 << 100 << 1505;
+        QTest::newRow("a long run starting on show") << 1500 << 1503 << 2900;
+        QTest::newRow("a long run above the view") << 2000 << 0 << 1900;
+    }
+    void changedRunRepaintsRowsOnShow()
+    {
+        QFETCH(int, scrolledTo);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        LeafRowsModel model;
+        for (QStandardItem* row : namedRows(QStringLiteral("row"), 3000))
+            model.appendRow(row);
+        NuActionTreeWidget tree;
+        tree.setModel(&model);
+        tree.resize(500, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.scrollTo(model.index(scrolledTo, 0), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+
+        // The paints that follow the change, as the view asks for them.
+        struct PaintRecorder : QObject
+        {
+            QRegion painted;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent*>(event)->region();
+                return false;
+            }
+        } recorder;
+        tree.viewport()->installEventFilter(&recorder);
+        emit model.dataChanged(model.index(first, 0), model.index(last, 0));
+        QCoreApplication::processEvents();
+        tree.viewport()->removeEventFilter(&recorder);
+
+        int onShow = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QRect place = tree.visualRect(model.index(row, 0)).intersected(tree.viewport()->rect());
+            if (place.isEmpty())
+                continue;
+            if (row >= first && row <= last) {
+                ++onShow;
+                QVERIFY2(recorder.painted.contains(place), qPrintable(QStringLiteral("row %1").arg(row)));
+            } else {
+                QVERIFY2(!recorder.painted.intersects(place.adjusted(0, 1, 0, -1)),
+                         qPrintable(QStringLiteral("row %1").arg(row)));
+            }
+        }
+        if (first > scrolledTo + 40 || last < scrolledTo)
+            QCOMPARE(onShow, 0);
+        else
+            QVERIFY(onShow > 0);
+    }
+
     void scrollingOrResizingClosesThePickers_data() { TestDatabase::addDriverColumn(); }
     void scrollingOrResizingClosesThePickers()
     {

@@ -1,6 +1,7 @@
 // TEST_TIMEOUT: 300
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "models/stagedlistload.h"
@@ -242,6 +243,63 @@ private slots:
         QCOMPARE(bar->filterSegmentTitles(), (QStringList { "All", "None", "Anruf", "Anruf", "Desk" }));
         QCOMPARE(bar->filterSegmentIDs(), atOnce.filterSegmentIDs());
         QCOMPARE(bar->selectedFilterSegment(), 0);
+    }
+
+    // Asked for while a long list still comes, the scope bar offers at once the contexts
+    // of the rows in so far, and once the list is in what a load at once offers; a context
+    // renamed meanwhile shows its new name on the rows and in the bar. Neither waits for
+    // the rest of the list.
+    void scopeChoicesWhileLoading_data() { TestDatabase::addDriverColumn(); }
+    void scopeChoicesWhileLoading()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongTable(tdb.db()));
+        QVERIFY(linkContexts(tdb.db()));
+        NuActionDockWidget pane(tdb.db());
+        QVERIFY(showEverythingUntilFirstBatch(pane));
+        KyScopeBar* bar = pane.scopeRow()->scopeBar();
+        // Choosing the contexts loads the list again.
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          bar->selectionSegmentRect(TaskListScope::Contexts).center());
+        ActionModel* model = pane.actionModel();
+        QVERIFY(model->isLoading());
+        QSignalSpy loaded(model, &ActionModel::loaded);
+        if (model->rowCount() == 0) {
+            QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+            QVERIFY(inserted.wait(60000));
+        }
+        QVERIFY(model->isLoading());
+
+        pane.reloadScopeBarForContexts(false);
+        QVERIFY(model->isLoading());
+        QSet<QString> linkedSoFar;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (const QStringList& token :
+                 model->index(row, 0).data(ActionModel::ContextTokensRole).value<QList<QStringList>>()) {
+                if (token.at(1).isEmpty())
+                    linkedSoFar.insert(token.at(0));
+            }
+        }
+        QStringList offered = bar->filterSegmentIDs();
+        QCOMPARE(offered.mid(0, 2), (QStringList { QString(KyListIds::DisplayAll), QString(KyListIds::DisplayNone) }));
+        QCOMPARE(QSet<QString>(offered.begin() + 2, offered.end()), linkedSoFar);
+
+        QVERIFY(TestSql::exec(tdb.db(), "update nucontexts set subject=? where uid=?",
+                              { QStringLiteral("Telefon"), QStringLiteral("K2") }));
+        pane.libraryItemRenamed(QStringLiteral("K2"), QStringLiteral("Telefon"));
+        QVERIFY(model->isLoading());
+
+        QVERIFY(loaded.wait(60000));
+        QCOMPARE(pane.actionModel(), model);
+        ActionModel whole(tdb.db(), pane.listParams());
+        KyScopeBar atOnce;
+        TaskListScope::offerContexts(atOnce, whole);
+        QCOMPARE(bar->filterSegmentTitles(), (QStringList { "All", "None", "Anruf", "Desk", "Telefon" }));
+        QCOMPARE(bar->filterSegmentIDs(), atOnce.filterSegmentIDs());
+        QCOMPARE(bar->selectedFilterSegment(), 0);
+        for (const char* uid : { "t00003", "t00010", "t11000", "t00020" })
+            QCOMPARE(model->indexForUID(QLatin1String(uid)).data(ActionModel::ContextTokensRole).value<QList<QStringList>>(),
+                     whole.indexForUID(QLatin1String(uid)).data(ActionModel::ContextTokensRole).value<QList<QStringList>>());
     }
 
     // A search typed while a long list still comes replaces it: the list shown is
