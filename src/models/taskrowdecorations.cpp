@@ -2,6 +2,7 @@
 
 #include "models/strayprojects.h"
 #include "models/tasklistkind.h"
+#include "models/taskuidorder.h"
 #include "storage/kylistids.h"
 #include "storage/kysqljsonlist.h"
 #include "storage/kysqlrunner.h"
@@ -13,86 +14,6 @@
 #include <vector>
 
 namespace {
-
-// The uids without empties and repeats.
-QStringList distinctUIDs(const QStringList& uids)
-{
-    QStringList result;
-    result.reserve(uids.size());
-    QSet<QString> seen;
-    seen.reserve(uids.size());
-    for (const QString& uid : uids) {
-        if (uid.isEmpty() || seen.contains(uid))
-            continue;
-        seen.insert(uid);
-        result << uid;
-    }
-    return result;
-}
-
-// The uids without empties or repeats, in the order of the index they are looked up
-// through: in the list's order each lookup lands on another page of it, which at a
-// million tasks costs several times the read of the list itself.
-//
-// Sorting the texts themselves reads two of them, far apart in memory, for each of the
-// many comparisons: the eight units after the start all uids share are packed into two
-// numbers first (in text order, a missing unit as 0), so that only uids equal in those
-// compare their texts.
-QStringList sortedUIDs(const QStringList& uids)
-{
-    qsizetype shared = -1;
-    const QString* first = nullptr;
-    for (const QString& uid : uids) {
-        if (uid.isEmpty())
-            continue;
-        if (!first) {
-            first = &uid;
-            shared = uid.size();
-            continue;
-        }
-        const qsizetype length = std::min(shared, uid.size());
-        qsizetype same = 0;
-        while (same < length && uid.at(same) == first->at(same))
-            ++same;
-        shared = same;
-    }
-    struct Keyed {
-        quint64 high;
-        quint64 low;
-        const QString* uid;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(uids.size()));
-    for (const QString& uid : uids) {
-        if (uid.isEmpty())
-            continue;
-        quint64 key[2] = {0, 0};
-        const char16_t* units = reinterpret_cast<const char16_t*>(uid.constData());
-        for (qsizetype i = 0; i < 8; ++i) {
-            const qsizetype at = shared + i;
-            key[i / 4] = (key[i / 4] << 16) | (at < uid.size() ? quint64(units[at]) : 0);
-        }
-        keyed.push_back(Keyed { key[0], key[1], &uid });
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
-        return *a.uid < *b.uid;
-    });
-    QStringList result;
-    result.reserve(qsizetype(keyed.size()));
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        // Uids whose numbers differ differ: only equal numbers read the texts.
-        const Keyed& entry = keyed[i];
-        if (i > 0 && entry.high == keyed[i - 1].high && entry.low == keyed[i - 1].low
-            && *entry.uid == *keyed[i - 1].uid)
-            continue;
-        result << *entry.uid;
-    }
-    return result;
-}
 
 // A row's place in the bound list (its first column): an integer, or a text that reads as one.
 bool placeOf(const KySqlRows& rows, qint64* place)
@@ -216,7 +137,7 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
                 full.remove(uid);
         }
     }
-    const QStringList tasks = sortedUIDs(taskUIDs);
+    const QStringList tasks = TaskUidOrder::sorted(taskUIDs);
     const QList<TaskListStatement> reads = statementsFor(m_db, tasks, projectUIDs);
     bool ok = readTokens(reads.at(0), tasks);
     ok = readAttachmentCounts(reads.at(1), tasks) && ok;
@@ -446,7 +367,7 @@ qint32 TaskRowDecorations::contextIndex(const QString& uid, const QString& name)
 QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs)
 {
     QStringList stored;
-    for (const QString& uid : distinctUIDs(projectUIDs)) {
+    for (const QString& uid : TaskUidOrder::distinct(projectUIDs)) {
         if (TaskListKind::rowNameOf(uid).isEmpty())
             stored << uid;
     }
@@ -456,7 +377,7 @@ QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs
 QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, const QStringList& taskUIDs,
                                                         const QStringList& projectUIDs)
 {
-    return statementsFor(db, sortedUIDs(taskUIDs), projectUIDs);
+    return statementsFor(db, TaskUidOrder::sorted(taskUIDs), projectUIDs);
 }
 
 QString TaskRowDecorations::tokenRoleTest()
@@ -611,7 +532,7 @@ bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const 
         }
     } else {
         // A project that no row holds (any more) reads as empty text.
-        for (const QString& uid : distinctUIDs(projectUIDs)) {
+        for (const QString& uid : TaskUidOrder::distinct(projectUIDs)) {
             const QString fixed = TaskListKind::rowNameOf(uid);
             m_projectNames.insert(uid, fixed);
         }
