@@ -87,6 +87,23 @@ private:
 constexpr int NoParent = -1;
 constexpr int UnknownParent = -2;
 
+// Numbered uids and each one's parent; a uid numbered first has its parent unknown.
+struct UidChains
+{
+    explicit UidChains(qsizetype expected) : names(expected) { }
+
+    int number(const QString& uid)
+    {
+        const int n = names.add(uid);
+        if (size_t(n) == up.size())
+            up.push_back(UnknownParent);
+        return n;
+    }
+
+    UidNumbers names;
+    std::vector<int> up;
+};
+
 // Every walk up either ends or runs into a cycle, since each uid has one parent; a uid
 // is walked once, finished uids stop later walks. A uid whose link is not known counts
 // as a cycle of its own (no row of the list is one). The lowest uid of each cycle.
@@ -130,14 +147,10 @@ std::vector<int> cycleHeadNumbers(const UidNumbers& names, const std::vector<int
 QSet<QString> TaskTreeBuilder::cycleHeads(const QHash<QString, QString>& links,
                                           const QStringList& starts)
 {
-    UidNumbers names(links.size() + starts.size());
-    std::vector<int> up;
-    const auto number = [&](const QString& uid) {
-        const int n = names.add(uid);
-        if (size_t(n) == up.size())
-            up.push_back(UnknownParent);
-        return n;
-    };
+    UidChains chains(links.size() + starts.size());
+    const UidNumbers& names = chains.names;
+    std::vector<int>& up = chains.up;
+    const auto number = [&chains](const QString& uid) { return chains.number(uid); };
     for (auto it = links.constBegin(); it != links.constEnd(); ++it) {
         const int n = number(it.key());
         up[size_t(n)] = it.value().isEmpty() ? NoParent : number(it.value());
@@ -225,14 +238,10 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
 
     // Rows that did not reach the top: under a row the list does not hold, or in a cycle.
     // Their uids and the uids up their chains are numbered; up holds each one's parent.
-    UidNumbers names(64);
-    std::vector<int> up;
-    const auto number = [&](const QString& uid) {
-        const int n = names.add(uid);
-        if (size_t(n) == up.size())
-            up.push_back(UnknownParent);
-        return n;
-    };
+    UidChains chains(64);
+    const UidNumbers& names = chains.names;
+    std::vector<int>& up = chains.up;
+    const auto number = [&chains](const QString& uid) { return chains.number(uid); };
     // A chain up from a row that did not reach the top never meets one that did (that
     // one's children are all placed), so the links of the unplaced rows are enough. Of
     // two rows with one uid the first one's link counts.

@@ -50,35 +50,10 @@ KyRepeatRules::Instant storedInstant(const QString& stored)
 // read here as day and time numbers; any other form as the text reads.
 KyRepeatRules::Instant storedInstant(QByteArrayView stored)
 {
-    static constexpr char form[] = "dddd-dd-dd dd:dd:dd +0000";
-    constexpr qsizetype formSize = sizeof(form) - 1;
-    if (stored.size() == formSize) {
-        int digits[14];
-        int n = 0;
-        bool plain = true;
-        for (qsizetype i = 0; i < formSize && plain; ++i) {
-            const char c = stored.at(i);
-            if (form[i] != 'd')
-                plain = c == form[i];
-            else if (c < '0' || c > '9')
-                plain = false;
-            else
-                digits[n++] = c - '0';
-        }
-        if (plain) {
-            const auto number = [&digits](int first, int count) {
-                int value = 0;
-                for (int i = first; i < first + count; ++i)
-                    value = value * 10 + digits[i];
-                return value;
-            };
-            const QDate date(number(0, 4), number(4, 2), number(6, 2));
-            const QTime time(number(8, 2), number(10, 2), number(12, 2));
-            if (!date.isValid() || !time.isValid())
-                return KyRepeatRules::Instant();
-            return utcInstant(date, time);
-        }
-    }
+    QDate date;
+    QTime time;
+    if (KyStoredDates::readUtcForm(stored, &date, &time))
+        return utcInstant(date, time);
     return storedInstant(QString::fromUtf8(stored));
 }
 

@@ -21,23 +21,25 @@ QString offsetText(int offsetSeconds)
 }
 
 // The form the database keeps every task date in, "yyyy-MM-dd HH:mm:ss +0000", read
-// by position: lists and counts read many of them at once. False for any other text.
-bool readUtcForm(const QString& stored, QDateTime* read)
+// by position, as UTF-16 or as stored UTF-8: lists and counts read many of them at once.
+template <typename Unit>
+bool readUtcUnits(const Unit* units, qsizetype size, QDate* date, QTime* time)
 {
-    static const QLatin1String form("dddd-dd-dd dd:dd:dd +0000");
-    if (stored.size() != form.size())
+    static constexpr char form[] = "dddd-dd-dd dd:dd:dd +0000";
+    constexpr qsizetype formSize = sizeof(form) - 1;
+    if (size != formSize)
         return false;
     int digits[14];
     int n = 0;
-    for (int i = 0; i < form.size(); ++i) {
-        const char16_t c = stored.at(i).unicode();
-        if (form.at(i) != QLatin1Char('d')) {
-            if (c != char16_t(form.at(i).unicode()))
+    for (qsizetype i = 0; i < formSize; ++i) {
+        const char32_t c = char32_t(units[i]);
+        if (form[i] != 'd') {
+            if (c != char32_t(form[i]))
                 return false;
-        } else if (c < u'0' || c > u'9') {
+        } else if (c < U'0' || c > U'9') {
             return false;
         } else {
-            digits[n++] = c - u'0';
+            digits[n++] = int(c - U'0');
         }
     }
     const auto number = [&digits](int first, int count) {
@@ -46,13 +48,34 @@ bool readUtcForm(const QString& stored, QDateTime* read)
             value = value * 10 + digits[i];
         return value;
     };
-    const QDate date(number(0, 4), number(4, 2), number(6, 2));
-    const QTime time(number(8, 2), number(10, 2), number(12, 2));
-    if (!date.isValid() || !time.isValid())
+    *date = QDate(number(0, 4), number(4, 2), number(6, 2));
+    *time = QTime(number(8, 2), number(10, 2), number(12, 2));
+    return date->isValid() && time->isValid();
+}
+
+bool readUtcForm(const QString& stored, QDateTime* read)
+{
+    QDate date;
+    QTime time;
+    if (!KyStoredDates::readUtcForm(QStringView(stored), &date, &time))
         return false;
     *read = QDateTime(date, time, Qt::UTC);
     return true;
 }
+
+} // namespace
+
+bool KyStoredDates::readUtcForm(QStringView stored, QDate* date, QTime* time)
+{
+    return readUtcUnits(reinterpret_cast<const char16_t*>(stored.utf16()), stored.size(), date, time);
+}
+
+bool KyStoredDates::readUtcForm(QByteArrayView stored, QDate* date, QTime* time)
+{
+    return readUtcUnits(reinterpret_cast<const unsigned char*>(stored.data()), stored.size(), date, time);
+}
+
+namespace {
 
 // Reads stored date text as an instant in UTC; an invalid result with an empty error
 // is "no date".

@@ -1,6 +1,7 @@
 #ifndef KYSTOREDDATES_H
 #define KYSTOREDDATES_H
 
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
@@ -37,6 +38,11 @@ public:
     // Offset of the local zone at a local wall time "yyyy-MM-dd HH:mm:ss" as short text:
     // "+2", "0", "-5", "+5:30"; empty text when the wall time does not read.
     static QString localOffsetAt(const QString& wallTime);
+
+    // The database's own form, "yyyy-MM-dd HH:mm:ss +0000", as a UTC date and time;
+    // false for any other text or a date that does not exist.
+    static bool readUtcForm(QStringView stored, QDate* date, QTime* time);
+    static bool readUtcForm(QByteArrayView stored, QDate* date, QTime* time);
 
     // A local date-time for a wall time. A wall time that the zone skips (the hour
     // lost when daylight saving starts) moves on by the length of the gap, as a
