@@ -86,6 +86,11 @@ private slots:
         QVERIFY(listener.listen());
         KyAppBadge badge;
         badge.setBadgeNumber(7);
+        // Qt holds what a new bus connection receives until the event loop switches its
+        // delivery on, and hands the held messages on after any that come once it is on:
+        // the first Update is seen before the second is sent, or they may arrive swapped.
+        QTRY_COMPARE(listener.updates.size(), 1);
+        QCOMPARE(listener.updates.first().count, 7);
         if (hide)
             badge.hideBadge();
         else

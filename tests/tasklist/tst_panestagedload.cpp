@@ -19,11 +19,13 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace {
 
 // A task table long enough that the pane reads its lists in stages: forty projects,
 // every fifth task "budget", review dates around now.
-bool writeLongTable(QSqlDatabase db)
+bool writeLongTable(QSqlDatabase db, int count = StagedListLoad::LongTaskTable + 2000)
 {
     const QDateTime now = KyClock::currentDateTime().toUTC();
     bool ok = db.transaction();
@@ -34,19 +36,27 @@ bool writeLongTable(QSqlDatabase db)
         project.addBindValue(QStringLiteral("Project %1").arg(p, 2, 10, QLatin1Char('0')));
         ok = project.exec();
     }
+    // Rows written a few dozen a statement: a long table takes a moment on either database.
+    constexpr int rowsPerInsert = 25;
+    const QString columns = QStringLiteral(
+        "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, deleted_flag) values ");
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, 0)");
     QSqlQuery task(db);
-    ok = ok && task.prepare(QStringLiteral(
-             "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, deleted_flag) "
-             "values (?, ?, ?, ?, ?, ?, 0)"));
-    const int count = StagedListLoad::LongTaskTable + 2000;
-    for (int i = 0; ok && i < count; ++i) {
-        task.addBindValue(QStringLiteral("t%1").arg(i, 5, 10, QLatin1Char('0')));
-        task.addBindValue(QStringLiteral("Task %1%2").arg(i).arg(i % 5 == 0 ? QStringLiteral(" budget") : QString()));
-        task.addBindValue(QStringLiteral("P%1").arg(i % 40));
-        task.addBindValue(i % 4);
-        task.addBindValue(i % 7 == 0 ? 1 : 0);
-        task.addBindValue(now.addSecs(qint64(i % 500) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
-        ok = task.exec();
+    for (int first = 0; ok && first < count; first += rowsPerInsert) {
+        const int rows = std::min(rowsPerInsert, count - first);
+        QStringList values;
+        for (int i = 0; i < rows; ++i)
+            values << row;
+        ok = task.prepare(columns + values.join(QLatin1String(", ")));
+        for (int i = first; ok && i < first + rows; ++i) {
+            task.addBindValue(QStringLiteral("t%1").arg(i, 5, 10, QLatin1Char('0')));
+            task.addBindValue(QStringLiteral("Task %1%2").arg(i).arg(i % 5 == 0 ? QStringLiteral(" budget") : QString()));
+            task.addBindValue(QStringLiteral("P%1").arg(i % 40));
+            task.addBindValue(i % 4);
+            task.addBindValue(i % 7 == 0 ? 1 : 0);
+            task.addBindValue(now.addSecs(qint64(i % 500) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
+        }
+        ok = ok && task.exec();
     }
     return ok && db.commit();
 }
@@ -162,26 +172,39 @@ private slots:
     // the rows above it put it, and once the whole list is in the view shows the model's
     // rows in their order, laid out as a full layout lays them out, the chosen row still
     // chosen, and scrolled to its end it shows the last row.
+    // The window joins the batches that wait up to JoinedRows rows, and the reading's own
+    // batches grow to a few times that: a list of five times JoinedRows comes in at least
+    // three insertions after its first screenful, however fast the threads and however
+    // late the window. Every insertion is watched from the first one on.
     void viewFollowsTheBatches_data() { TestDatabase::addDriverColumn(); }
     void viewFollowsTheBatches()
     {
         MERIVON_TEST_DATABASE(tdb);
-        QVERIFY(writeLongTable(tdb.db()));
+        QVERIFY(writeLongTable(tdb.db(), int(StagedListLoad::JoinedRows) * 5));
         NuActionDockWidget pane(tdb.db());
         NuActionTreeWidget* tree = pane.actionTreeWidget();
-        ActionModel* model = showEverythingUntilFirstBatch(pane);
-        QVERIFY(model);
-        QVERIFY(model->rowCount() > 3);
-        tree->setCurrentIndex(model->index(2, 0));
-        const QString chosen = model->index(2, ActionModel::ColUid).data().toString();
-        const int rowHeight = tree->visualRect(model->index(0, 0)).height();
-        QVERIFY(rowHeight > 0);
+        pane.resize(800, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        ActionModel* model = pane.actionModel();
+        QVERIFY(model->isLoading());
+        QCOMPARE(model->rowCount(), 0);
 
-        int batches = 0;
+        int insertions = 0;
+        int rowHeight = 0;
+        QString chosen;
         QStringList misplaced;
         const QMetaObject::Connection following = connect(
             model, &QAbstractItemModel::rowsInserted, tree, [&](const QModelIndex&, int, int last) {
-                ++batches;
+                if (++insertions == 1) {
+                    // The first screenful: a row is chosen, and the rows below it come.
+                    rowHeight = tree->visualRect(model->index(0, 0)).height();
+                    if (model->rowCount() > 3) {
+                        tree->setCurrentIndex(model->index(2, 0));
+                        chosen = model->index(2, ActionModel::ColUid).data().toString();
+                    }
+                }
                 const QModelIndex lastRow = model->index(last, 0);
                 const QRect place = tree->visualRect(lastRow);
                 if (place.top() != last * rowHeight - tree->verticalScrollBar()->value()
@@ -191,7 +214,10 @@ private slots:
         QSignalSpy loaded(model, &ActionModel::loaded);
         QVERIFY(loaded.wait(60000));
         disconnect(following);
-        QVERIFY(batches > 2);
+        QVERIFY(rowHeight > 0);
+        QVERIFY(!chosen.isEmpty());
+        const int batches = insertions - 1;
+        QVERIFY2(batches > 2, qPrintable(QString::number(batches)));
         QCOMPARE(misplaced, QStringList());
 
         QStringList shown;
