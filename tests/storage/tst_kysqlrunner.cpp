@@ -611,9 +611,14 @@ private slots:
         KySqlRunner runner(db);
         QVERIFY(runner.run(QStringLiteral("create table notes (id integer, body text)")));
         QVERIFY(runner.run(QStringLiteral("insert into notes values (1, 'first'), (2, 'second')")));
-        const QString sql = QStringLiteral("select * from notes where id = ?");
+        const QString sql = QStringLiteral("select id, body from notes where id = ?");
         QCOMPARE(runner.select(sql, { 1 }).columnCount(), 2);
         QCOMPARE(heldStatements(db, sql).statements, 1);
+        // A "*" may stand for other columns once the schema changed: such a statement
+        // is not kept, and reads what the table holds then.
+        const QString star = QStringLiteral("select * from notes where id = ?");
+        QCOMPARE(runner.select(star, { 1 }).columnCount(), 2);
+        QCOMPARE(heldStatements(db, star).statements, 0);
 
         const auto otherConnection = [&](const QString& name) {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -668,15 +673,23 @@ private slots:
             QSqlDatabase::removeDatabase(QStringLiteral("second"));
             expected = QStringList { "2", "changed" };
         }
-        KySqlRows rows = runner.select(sql, { 2 });
-        QVERIFY2(rows.ok(), qPrintable(rows.errorText()));
-        QVERIFY(rows.next());
-        QStringList read;
-        for (int column = 0; column < rows.columnCount(); ++column)
-            read << rows.text(column);
-        QCOMPARE(read, expected);
-        QVERIFY(!rows.next());
+        const auto readRow = [&](const QString& text) {
+            KySqlRows rows = runner.select(text, { 2 });
+            QStringList read;
+            if (!rows.ok() || !rows.next())
+                return QStringList { QStringLiteral("not read: ") + rows.errorText() };
+            for (int column = 0; column < rows.columnCount(); ++column)
+                read << rows.text(column);
+            if (rows.next())
+                read << QStringLiteral("a second row");
+            return read;
+        };
+        const QString body = expected.contains(QLatin1String("changed")) ? QStringLiteral("changed")
+                                                                          : QStringLiteral("second");
+        QCOMPARE(readRow(sql), (QStringList { QStringLiteral("2"), body }));
         QCOMPARE(heldStatements(db, sql).statements, 1);
+        QCOMPARE(readRow(star), expected);
+        QCOMPARE(heldStatements(db, star).statements, 0);
     }
 
     void statementsAreCounted()
