@@ -1,4 +1,5 @@
 // TEST_TIMEOUT: 300
+#include "firstbatchhold.h"
 #include "modeltreetext.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -464,6 +465,7 @@ private slots:
         const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
         ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
         QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FirstBatchHold hold(&staged);
         QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
         QVERIFY(inserted.wait(60000));
         // Every row is read by now under the old names, the later batches wait to be taken.
@@ -482,6 +484,7 @@ private slots:
         QVERIFY(staged.isLoading());
         QCOMPARE(staged.index(0, 0).data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Umbenannt"));
 
+        hold.release();
         QVERIFY(waitUntilLoaded(staged));
         ActionModel whole(tdb.db(), params);
         QCOMPARE(rowsSeen(staged), rowsSeen(whole));
@@ -497,8 +500,8 @@ private slots:
     void changesWhileLoading()
     {
         MERIVON_TEST_DATABASE(tdb);
-        // Long enough that the rest of the list is still being read when its first
-        // screenful comes in, so the later batches wait to be taken.
+        // Long enough that the list comes in several batches; the later ones wait to be
+        // taken, held back however the threads run.
         QVERIFY(writeLongFixture(tdb.db(), 20000));
         const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
         ActionModel whole(tdb.db(), params);
@@ -506,6 +509,7 @@ private slots:
 
         ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
         QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FirstBatchHold hold(&staged);
         QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
         QVERIFY(inserted.wait(60000));
         // Every row is read by now, the later batches wait to be taken.
@@ -536,8 +540,8 @@ private slots:
     void writesWhileLoadingActOnRowsShown()
     {
         MERIVON_TEST_DATABASE(tdb);
-        // Long enough that the rest of the list is still being read when its first
-        // screenful comes in, so the later batches wait to be taken.
+        // Long enough that the list comes in several batches; the later ones wait to be
+        // taken, held back however the threads run.
         QVERIFY(writeLongFixture(tdb.db(), 20000));
         const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
         ActionModel whole(tdb.db(), params);
@@ -557,6 +561,7 @@ private slots:
         };
 
         ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+        FirstBatchHold hold(&staged);
         QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
         QVERIFY(inserted.wait(60000));
         QThreadPool::globalInstance()->waitForDone();

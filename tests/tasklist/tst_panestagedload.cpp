@@ -1,4 +1,5 @@
 // TEST_TIMEOUT: 300
+#include "firstbatchhold.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -20,6 +21,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -111,8 +113,9 @@ QStringList projectChoices(const ActionModel& model)
 }
 
 // Shows Review Everything in the pane and waits for its first batch; the model,
-// still loading, or null when the list did not come in stages.
-ActionModel* showEverythingUntilFirstBatch(NuActionDockWidget& pane)
+// still loading, or null when the list did not come in stages. The rest of the list
+// is held back until hold is released.
+ActionModel* showEverythingUntilFirstBatch(NuActionDockWidget& pane, std::unique_ptr<FirstBatchHold>& hold)
 {
     pane.resize(800, 600);
     pane.show();
@@ -120,6 +123,7 @@ ActionModel* showEverythingUntilFirstBatch(NuActionDockWidget& pane)
         return nullptr;
     pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
     ActionModel* model = pane.actionModel();
+    hold = std::make_unique<FirstBatchHold>(model);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     if (!model->isLoading() || !inserted.wait(60000) || !model->isLoading())
         return nullptr;
@@ -148,7 +152,8 @@ private slots:
         QVERIFY(writeLongTable(tdb.db()));
         NuActionDockWidget pane(tdb.db());
         NuActionTreeWidget* tree = pane.actionTreeWidget();
-        ActionModel* model = showEverythingUntilFirstBatch(pane);
+        std::unique_ptr<FirstBatchHold> hold;
+        ActionModel* model = showEverythingUntilFirstBatch(pane, hold);
         QVERIFY(model);
         QVERIFY(model->rowCount() > 3);
 
@@ -161,6 +166,7 @@ private slots:
         QVERIFY(model->isLoading());
 
         QSignalSpy loaded(model, &ActionModel::loaded);
+        hold->release();
         QVERIFY(loaded.wait(60000));
         QCOMPARE(tree->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(), chosen);
         const ActionModel whole(tdb.db(), pane.listParams());
@@ -249,8 +255,10 @@ private slots:
         QVERIFY(writeLongTable(tdb.db()));
         QVERIFY(linkContexts(tdb.db()));
         NuActionDockWidget pane(tdb.db());
-        ActionModel* first = showEverythingUntilFirstBatch(pane);
+        std::unique_ptr<FirstBatchHold> hold;
+        ActionModel* first = showEverythingUntilFirstBatch(pane, hold);
         QVERIFY(first);
+        hold->release();
         QTRY_VERIFY_WITH_TIMEOUT(!pane.actionModel()->isLoading(), 60000);
         KyScopeBar* bar = pane.scopeRow()->scopeBar();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
@@ -282,13 +290,15 @@ private slots:
         QVERIFY(writeLongTable(tdb.db()));
         QVERIFY(linkContexts(tdb.db()));
         NuActionDockWidget pane(tdb.db());
-        QVERIFY(showEverythingUntilFirstBatch(pane));
+        std::unique_ptr<FirstBatchHold> hold;
+        QVERIFY(showEverythingUntilFirstBatch(pane, hold));
         KyScopeBar* bar = pane.scopeRow()->scopeBar();
         // Choosing the contexts loads the list again.
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                           bar->selectionSegmentRect(TaskListScope::Contexts).center());
         ActionModel* model = pane.actionModel();
         QVERIFY(model->isLoading());
+        FirstBatchHold rest(model);
         QSignalSpy loaded(model, &ActionModel::loaded);
         if (model->rowCount() == 0) {
             QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
@@ -315,6 +325,7 @@ private slots:
         pane.libraryItemRenamed(QStringLiteral("K2"), QStringLiteral("Telefon"));
         QVERIFY(model->isLoading());
 
+        rest.release();
         QVERIFY(loaded.wait(60000));
         QCOMPARE(pane.actionModel(), model);
         ActionModel whole(tdb.db(), pane.listParams());
@@ -336,7 +347,8 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY(writeLongTable(tdb.db()));
         NuActionDockWidget pane(tdb.db());
-        QPointer<ActionModel> older = showEverythingUntilFirstBatch(pane);
+        std::unique_ptr<FirstBatchHold> hold;
+        QPointer<ActionModel> older = showEverythingUntilFirstBatch(pane, hold);
         QVERIFY(older);
 
         QTest::keyClicks(pane.searchField(), QStringLiteral("budget"));
