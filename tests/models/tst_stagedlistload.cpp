@@ -229,6 +229,18 @@ bool waitUntilLoaded(ActionModel& model)
     return loaded.wait(60000) || !model.isLoading();
 }
 
+// Waits for a staged load's first batch and for its threads: the rest of the rows is
+// read by then and waits to be taken (a FirstBatchHold keeps it back). False when the
+// batch did not come or the load has ended.
+bool firstBatchTaken(ActionModel& staged)
+{
+    QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
+    if (!inserted.wait(60000))
+        return false;
+    QThreadPool::globalInstance()->waitForDone();
+    return staged.isLoading();
+}
+
 } // namespace
 
 class TestStagedListLoad : public QObject
@@ -466,11 +478,8 @@ private slots:
         ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
         QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
         FirstBatchHold hold(&staged);
-        QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
-        QVERIFY(inserted.wait(60000));
-        // Every row is read by now under the old names, the later batches wait to be taken.
-        QThreadPool::globalInstance()->waitForDone();
-        QVERIFY(staged.isLoading());
+        // Every row is read by now under the old names.
+        QVERIFY(firstBatchTaken(staged));
 
         // "Zuhause" comes first among its role now; a project of the first rows is renamed.
         QVERIFY(TestSql::exec(tdb.db(), "update nucontexts set subject=? where uid=?",
@@ -510,11 +519,7 @@ private slots:
         ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
         QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
         FirstBatchHold hold(&staged);
-        QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
-        QVERIFY(inserted.wait(60000));
-        // Every row is read by now, the later batches wait to be taken.
-        QThreadPool::globalInstance()->waitForDone();
-        QVERIFY(staged.isLoading());
+        QVERIFY(firstBatchTaken(staged));
         QVERIFY(!staged.indexForUID(lastUid).isValid());
 
         // A write through another model of the list, as a command makes it.
@@ -562,10 +567,7 @@ private slots:
 
         ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
         FirstBatchHold hold(&staged);
-        QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
-        QVERIFY(inserted.wait(60000));
-        QThreadPool::globalInstance()->waitForDone();
-        QVERIFY(staged.isLoading());
+        QVERIFY(firstBatchTaken(staged));
         QVERIFY(staged.indexForUID(shownUid).isValid());
         QVERIFY(!staged.indexForUID(comingUid).isValid());
 
