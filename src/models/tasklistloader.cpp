@@ -390,26 +390,24 @@ struct FlaggedOrderKey
     bool reviewNull = true;
 };
 
+// Below, equal or above as a text or NULL column sorts ascending: NULL first.
+int compareNullFirst(bool aNull, const QByteArray& a, bool bNull, const QByteArray& b)
+{
+    if (aNull != bNull)
+        return aNull ? -1 : 1;
+    return aNull ? 0 : a.compare(b);
+}
+
 bool precedes(const FlaggedOrderKey& a, const FlaggedOrderKey& b)
 {
-    if (a.completedNull != b.completedNull)
-        return a.completedNull;
-    if (!a.completedNull) {
-        const int c = a.completed.compare(b.completed);
-        if (c != 0)
-            return c < 0;
-    }
+    if (const int c = compareNullFirst(a.completedNull, a.completed, b.completedNull, b.completed))
+        return c < 0;
     if (a.flagged != b.flagged)
         return a.flagged > b.flagged;
     if (a.priority != b.priority)
         return a.priority > b.priority;
-    if (a.reviewNull != b.reviewNull)
-        return a.reviewNull;
-    if (!a.reviewNull) {
-        const int c = a.review.compare(b.review);
-        if (c != 0)
-            return c < 0;
-    }
+    if (const int c = compareNullFirst(a.reviewNull, a.review, b.reviewNull, b.review))
+        return c < 0;
     return a.id < b.id;
 }
 

@@ -70,7 +70,8 @@ void KyStatementCache::give(const QString& sql, std::unique_ptr<QSqlQuery> query
     }
     // SQLite prepares a kept statement again after a schema change, and a "*" may then
     // stand for more columns than Qt's result, sized at the first step, holds room for.
-    if (QString(sql).remove(QLatin1String("count(*)"), Qt::CaseInsensitive).contains(QLatin1Char('*')))
+    if (sql.contains(QLatin1Char('*'))
+        && QString(sql).remove(QLatin1String("count(*)"), Qt::CaseInsensitive).contains(QLatin1Char('*')))
         return;
     sqlite3_stmt* statement = statementOf(*query);
     if (!statement)
