@@ -28,7 +28,7 @@ constexpr int kUniversalLevel = 99;
 
 // The tasks by project, the links by task, and the tasks not completed by uid (see KySchema).
 const char* const kProjectCounts = "nuitems_project_counts";
-const char* const kLinksByTask = "nuitemcontext_itemuid_contextuid";
+const char* const kLinksByTask = "nuitemcontext_itemuid_contextuid_type";
 const char* const kOpenTasksByUid = "nuitems_open_by_uid";
 
 QString text(const QVariant& value)

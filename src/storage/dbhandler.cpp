@@ -436,8 +436,19 @@ void DBHandler::ensureLookupIndexes(QSqlDatabase db)
     // A user without the right to create indexes still gets a working database,
     // so a refusal here is only traced (read calls: nothing to announce).
     KySqlRunner runner(db);
+    bool allThere = true;
     for (const QString& statement : KySchema::lookupIndexStatements()) {
         KySqlRows done = runner.select(statement);
+        if (!done.ok()) {
+            kyDebug() << "DBHandler::ensureLookupIndexes" << done.errorText();
+            allThere = false;
+        }
+    }
+    // A replaced index only costs space and writes, but serves until its replacement is there.
+    if (!allThere)
+        return;
+    for (const QString& name : KySchema::retiredIndexNames()) {
+        KySqlRows done = runner.select(QStringLiteral("drop index if exists %1").arg(name));
         if (!done.ok())
             kyDebug() << "DBHandler::ensureLookupIndexes" << done.errorText();
     }

@@ -199,16 +199,24 @@ QStringList KySchema::sqliteCreateStatements()
 
 QStringList KySchema::lookupIndexNames()
 {
-    return { QStringLiteral("nuitemcontext_itemuid_contextuid"), QStringLiteral("nuitems_super_uid_uid"),
+    return { QStringLiteral("nuitemcontext_itemuid_contextuid_type"), QStringLiteral("nuitems_super_uid_uid"),
              QStringLiteral("nuitems_project_counts"),
              QStringLiteral("nuitems_completed_dt_review_dt"), QStringLiteral("nuitems_repeating"),
              QStringLiteral("nuitems_list_order"), QStringLiteral("nuitems_open_by_uid") };
 }
 
+QStringList KySchema::retiredIndexNames()
+{
+    // Without the role: its place is taken by nuitemcontext_itemuid_contextuid_type.
+    return { QStringLiteral("nuitemcontext_itemuid_contextuid") };
+}
+
 QStringList KySchema::lookupIndexStatements()
 {
-    return { QStringLiteral("create index if not exists nuitemcontext_itemuid_contextuid "
-                            "on nuitemcontext (itemuid, contextuid)"),
+    // A task's links with their roles: a row's context tokens and the counts per context
+    // read this index alone, never the link rows.
+    return { QStringLiteral("create index if not exists nuitemcontext_itemuid_contextuid_type "
+                            "on nuitemcontext (itemuid, contextuid, type)"),
              // Sub-task walks go from a task to its children.
              QStringLiteral("create index if not exists nuitems_super_uid_uid on nuitems (super_uid, uid)"),
              // Open-task counts per project read this index alone, in project order.

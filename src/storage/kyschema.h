@@ -36,6 +36,9 @@ public:
     // states to read through it; table names the table (or its alias) where a join needs it.
     static QString openByUidCondition(const QString& table = QString());
     static QStringList lookupIndexStatements();
+    // Lookup indexes of earlier versions that one of the above replaces: dropped once the
+    // replacement is there.
+    static QStringList retiredIndexNames();
     // Whether an SQLite file has all these indexes (a user who may not create indexes
     // has a file without them); false when the question fails.
     static bool hasIndexes(const KySqlRunner& runner, const QStringList& names);

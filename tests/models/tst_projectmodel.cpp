@@ -363,7 +363,7 @@ private slots:
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid) "
                                                        "values ('l10', 'no such task', 'cA')")));
         if (!indexes) {
-            for (const char* index : { "nuitems_open_by_uid", "nuitemcontext_itemuid_contextuid", "nuitems_project_counts" })
+            for (const char* index : { "nuitems_open_by_uid", "nuitemcontext_itemuid_contextuid_type", "nuitems_project_counts" })
                 QVERIFY2(TestSql::exec(tdb.db(), QStringLiteral("drop index %1").arg(QLatin1String(index))), index);
         }
 

@@ -37,7 +37,7 @@ const char* const kStatistics100k[][3] = {
     {"nucontexts", "nucontexts_uid", "50 1"},
     {"nuitemcontext", "nuitemcontext_contextuid", "50032 1001"},
     {"nuitemcontext", "nuitemcontext_itemuid", "50032 1"},
-    {"nuitemcontext", "nuitemcontext_itemuid_contextuid", "50032 1 1"},
+    {"nuitemcontext", "nuitemcontext_itemuid_contextuid_type", "50032 1 1 1"},
     {"nuitemcontext", "nuitemcontext_type", "50032 50032"},
     {"nuitemcontext", "nuitemcontext_uid", "50032 1"},
     {"nuitems", "nuitems_completed_dt", "100000 35"},
@@ -62,7 +62,7 @@ const char* const kStatistics1m[][3] = {
     {"nucontexts", "nucontexts_uid", "50 1"},
     {"nuitemcontext", "nuitemcontext_contextuid", "500127 10003"},
     {"nuitemcontext", "nuitemcontext_itemuid", "500127 1"},
-    {"nuitemcontext", "nuitemcontext_itemuid_contextuid", "500127 1 1"},
+    {"nuitemcontext", "nuitemcontext_itemuid_contextuid_type", "500127 1 1 1"},
     {"nuitemcontext", "nuitemcontext_type", "500127 500127"},
     {"nuitemcontext", "nuitemcontext_uid", "500127 1"},
     {"nuitems", "nuitems_completed_dt", "1000000 348"},
@@ -241,7 +241,8 @@ private slots:
         // A short list looks its tasks up in index order.
         const QStringList lookedUp {
             begins(QStringLiteral("SCAN j VIRTUAL TABLE")),
-            QStringLiteral("(?m)^SEARCH ic USING (COVERING )?INDEX nuitemcontext_itemuid(_contextuid)? \\(itemuid=\\?\\)$"),
+            // The links with their roles come from the index alone.
+            line(QStringLiteral("SEARCH ic USING COVERING INDEX nuitemcontext_itemuid_contextuid_type (itemuid=?)")),
             line(QStringLiteral("SEARCH cs USING INDEX nucontexts_uid (uid=?)")),
             line(QStringLiteral("SEARCH a USING COVERING INDEX nuattachments_itemuid (itemuid=?)")) };
         const QString window = line(QStringLiteral(
@@ -293,7 +294,7 @@ private slots:
             << QStringList { begins(QStringLiteral("SEARCH nu USING COVERING INDEX nuitems_project_counts (nuprojects_uid=?")) };
         QTest::newRow("open tasks per context")
             << Work([](QSqlDatabase db) { bool ok; ProjectCounts(KySqlRunner(db)).perContext(0, {}, QString(), &ok); })
-            << QStringList { line(QStringLiteral("SCAN ac USING COVERING INDEX nuitemcontext_itemuid_contextuid")),
+            << QStringList { line(QStringLiteral("SCAN ac USING COVERING INDEX nuitemcontext_itemuid_contextuid_type")),
                              openTaskOfLink };
         // A file whose user may not create indexes: every task in the table's order, and its links.
         QTest::newRow("open tasks per context, without the index of the tasks not completed")
@@ -305,7 +306,7 @@ private slots:
                        QVERIFY(TestSql::exec(db, statement));
                })
             << QStringList { line(QStringLiteral("SCAN nu")),
-                             line(QStringLiteral("SEARCH ac USING COVERING INDEX nuitemcontext_itemuid_contextuid (itemuid=?)")) };
+                             line(QStringLiteral("SEARCH ac USING COVERING INDEX nuitemcontext_itemuid_contextuid_type (itemuid=?)")) };
         QTest::newRow("open tasks of a context")
             << Work([](QSqlDatabase db) { ProjectCounts(KySqlRunner(db)).contextCount(QStringLiteral("c7"), 0); })
             << QStringList { contextLinks, openTaskOfLink };

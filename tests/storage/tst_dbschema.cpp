@@ -148,6 +148,36 @@ private slots:
         for (const QString& index : KySchema::lookupIndexNames())
             QVERIFY2(indexes.contains(index), qPrintable(index));
     }
+
+    // An index an earlier version made goes once the one that replaces it is made, and
+    // stays where that cannot be made (here a table holds its name).
+    void openDropsRetiredIndexes_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("replacementBlocked");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite") << false;
+        QTest::newRow("sqlite, replacement refused") << QStringLiteral("sqlite") << true;
+        QTest::newRow("postgres") << QStringLiteral("postgres") << false;
+    }
+    void openDropsRetiredIndexes()
+    {
+        QFETCH(QString, driver);
+        QFETCH(bool, replacementBlocked);
+        MERIVON_TEST_DATABASE(tdb);
+        const QString retired = QStringLiteral("nuitemcontext_itemuid_contextuid");
+        const QString replacement = QStringLiteral("nuitemcontext_itemuid_contextuid_type");
+        QCOMPARE(KySchema::retiredIndexNames(), QStringList { retired });
+        QVERIFY(KySchema::lookupIndexNames().contains(replacement));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("drop index %1").arg(replacement)));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("create index %1 on nuitemcontext (itemuid, contextuid)").arg(retired)));
+        if (replacementBlocked)
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("create table %1 (x)").arg(replacement)));
+        DBHandler handler;
+        QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
+        const QStringList indexes = indexNames(tdb.db(), driver);
+        QCOMPARE(indexes.contains(replacement), !replacementBlocked);
+        QCOMPARE(indexes.contains(retired), replacementBlocked);
+    }
 };
 
 MERIVON_TEST_MAIN(TestDbSchema)
