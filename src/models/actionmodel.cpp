@@ -300,7 +300,8 @@ void ActionModel::dropStagedLoad()
     m_rowsAddedWhileLoading = 0;
 }
 
-// One insertion per pass of the event loop, so the window repaints and takes input between them.
+// One insertion per pass of the event loop, so the window repaints and takes input between
+// them, also when several batches waited for a window that was busy.
 void ActionModel::takeLoadedRows()
 {
     // After the first screenful, waiting batches come in together: the view lays out all rows per insertion.
@@ -329,6 +330,9 @@ void ActionModel::takeLoadedRows()
         m_rowDecorations->recountContexts();
         followTasks(changed);
     }
+    // The next batch, or the end of the load, in a later pass.
+    if (m_staged)
+        m_staged->progressLater();
 }
 
 void ActionModel::endStagedLoad()

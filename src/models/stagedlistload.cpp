@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimerEvent>
 #include <QWaitCondition>
 
 #include <algorithm>
@@ -63,12 +64,13 @@ struct StagedListLoad::Shared
 
     bool halted() const { return dropped || cannotDecorate; }
 
-    // Called with the mutex held, so the receiver cannot go meanwhile.
+    // Called with the mutex held, so the receiver cannot go meanwhile. Calls that waited
+    // together are all delivered in one pass; each only starts the receiver's timer.
     void notify()
     {
         if (receiver) {
             StagedListLoad* to = receiver;
-            QMetaObject::invokeMethod(to, [to] { emit to->progressed(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(to, [to] { to->progressLater(); }, Qt::QueuedConnection);
         }
         changed.wakeAll();
     }
@@ -438,4 +440,20 @@ bool StagedListLoad::couldNotOpen() const
 {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->read && m_shared->openFailed;
+}
+
+void StagedListLoad::progressLater()
+{
+    if (!m_later.isActive())
+        m_later.start(0, this);
+}
+
+void StagedListLoad::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_later.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_later.stop();
+    emit progressed();
 }

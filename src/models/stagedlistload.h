@@ -4,6 +4,7 @@
 #include "models/tasklistparams.h"
 #include "models/taskrowdecorations.h"
 
+#include <QBasicTimer>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -19,7 +20,8 @@ class TaskRowDecorationTracker;
 // long list never holds the window: the rows come in batches, the first one a
 // screenful, each with its decorations, which further threads, each on a connection
 // of its own, read for the rows read so far while the reading goes on.
-// progressed() tells the object's thread that a batch waits or the reading ended.
+// progressed() tells the object's thread that a batch waits or the reading ended, at most
+// once per pass of its event loop, however many batches waited together.
 // A load that is dropped stops at its next chunk of rows; its threads end by themselves.
 class StagedListLoad : public QObject
 {
@@ -73,11 +75,20 @@ public:
     // The other connection could not be opened, so nothing was read.
     bool couldNotOpen() const;
 
+    // Emits progressed() in a later pass of the event loop, after the repaints and input
+    // that wait by then (a timer's turn comes after the posted events). Whoever takes one
+    // batch per progressed() asks for the next this way.
+    void progressLater();
+
 signals:
     void progressed();
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     std::shared_ptr<Shared> m_shared;
+    QBasicTimer m_later;
 };
 
 #endif // STAGEDLISTLOAD_H

@@ -4,16 +4,13 @@
 #include "models/actionmodel.h"
 #include "models/stagedlistload.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPointer>
 
 // Keeps a model's staged load coming after its first batch, however the threads run,
-// until released. The load tells the model of each batch by a queued call, and calls
-// that waited together are all delivered in one pass of the event loop: when the
-// window's thread is held for the whole read, the pass that brings the first batch
-// would take every other one too and end the load. The hold keeps back the calls that
-// come after the first batch and hands them on, in order, when released.
+// until released. The load tells the model of a batch by its progressed() signal, and
+// the model takes one batch for each, asking for the next one in a later pass: once the
+// first batch is in the hold blocks the load's signals, so that nothing more is taken,
+// and when released it lets them through again and tells the model once more.
 class FirstBatchHold : public QObject
 {
 public:
@@ -25,21 +22,19 @@ public:
         if (!m_load)
             return;
         // Rows already in count as the first batch.
-        m_firstIn = model->rowCount() > 0;
-        m_load->installEventFilter(this);
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { m_firstIn = true; });
+        if (model->rowCount() > 0)
+            hold();
+        else
+            connect(model, &QAbstractItemModel::rowsInserted, this, &FirstBatchHold::hold);
     }
     ~FirstBatchHold() override { release(); }
-
-    // Calls kept back so far.
-    int held() const { return m_held; }
 
     void release()
     {
         if (!m_load)
             return;
-        m_load->removeEventFilter(this);
-        for (; m_held > 0; --m_held) {
+        if (m_holding) {
+            m_load->blockSignals(false);
             QMetaObject::invokeMethod(
                 m_load.data(), [load = m_load] {
                     if (load)
@@ -50,19 +45,17 @@ public:
         m_load = nullptr;
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+private:
+    void hold()
     {
-        if (watched != m_load || event->type() != QEvent::MetaCall || !m_firstIn)
-            return false;
-        ++m_held;
-        return true;
+        if (m_load && !m_holding) {
+            m_holding = true;
+            m_load->blockSignals(true);
+        }
     }
 
-private:
     QPointer<StagedListLoad> m_load;
-    bool m_firstIn = false;
-    int m_held = 0;
+    bool m_holding = false;
 };
 
 #endif // FIRSTBATCHHOLD_H

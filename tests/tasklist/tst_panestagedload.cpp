@@ -112,6 +112,39 @@ QStringList projectChoices(const ActionModel& model)
     return choices;
 }
 
+// Notes the repaints of a view's viewport and the user events posted to it, in the
+// order the window's thread handles them.
+class PassLog : public QObject
+{
+public:
+    explicit PassLog(QWidget* viewport)
+        : m_viewport(viewport)
+    {
+        viewport->installEventFilter(this);
+    }
+    ~PassLog() override { m_viewport->removeEventFilter(this); }
+
+    QString seen;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        seen += QLatin1Char('E');
+        return true;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_viewport && event->type() == QEvent::Paint)
+            seen += QLatin1Char('P');
+        return false;
+    }
+
+private:
+    QWidget* m_viewport;
+};
+
 // Shows Review Everything in the pane and waits for its first batch; the model,
 // still loading, or null when the list did not come in stages. The rest of the list
 // is held back until hold is released.
@@ -244,6 +277,52 @@ private slots:
         const QModelIndex last = model->index(model->rowCount() - 1, 0);
         QVERIFY(tree->viewport()->rect().contains(tree->visualRect(last)));
         QCOMPARE(tree->indexAt(tree->visualRect(last).center()), last);
+    }
+
+    // A window held while the whole list was read finds every batch waiting; they still
+    // come in one insertion per pass of its event loop: between two insertions the list
+    // is repainted and an event posted at the first of them is handled. The list ends as
+    // read at once.
+    void waitingBatchesComeOnePerPass_data() { TestDatabase::addDriverColumn(); }
+    void waitingBatchesComeOnePerPass()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongTable(tdb.db(), int(StagedListLoad::JoinedRows) * 5));
+        NuActionDockWidget pane(tdb.db());
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
+        pane.resize(800, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        ActionModel* model = pane.actionModel();
+        QVERIFY(model->isLoading());
+        // The window's thread does nothing until every row is read and decorated.
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(model->rowCount(), 0);
+
+        // What the window's thread does from now on, in order: I an insertion, P a repaint
+        // of the list, E the event posted at an insertion.
+        PassLog log(tree->viewport());
+        connect(model, &QAbstractItemModel::rowsInserted, &log, [&log](const QModelIndex& parent) {
+            if (parent.isValid())
+                return;
+            log.seen += QLatin1Char('I');
+            QCoreApplication::postEvent(&log, new QEvent(QEvent::User));
+        });
+        QSignalSpy loaded(model, &ActionModel::loaded);
+        QVERIFY(loaded.wait(60000));
+
+        const QStringList passes = log.seen.split(QLatin1Char('I'));
+        // Before the first insertion, between each two, after the last.
+        QVERIFY2(passes.size() > 3, qPrintable(log.seen));
+        for (qsizetype between = 1; between + 1 < passes.size(); ++between)
+            QVERIFY2(passes.at(between).contains(QLatin1Char('E')) && passes.at(between).contains(QLatin1Char('P')),
+                     qPrintable(log.seen));
+
+        ActionModel whole(tdb.db(), pane.listParams());
+        QCOMPARE(uidsOf(*model), uidsOf(whole));
+        QCOMPARE(uidsOf(*tree->model()), uidsOf(whole));
+        QCOMPARE(model->getCountForModel(pane.listParams()), whole.getCountForModel(pane.listParams()));
     }
 
     // With the contexts scope chosen, a long list loaded in stages offers, once it is
