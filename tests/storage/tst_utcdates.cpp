@@ -216,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUtcDates)
+MERIVON_TEST_MAIN(TestUtcDates)
 #include "tst_utcdates.moc"

@@ -366,5 +366,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPaneStagedLoad)
+MERIVON_TEST_MAIN(TestPaneStagedLoad)
 #include "tst_panestagedload.moc"
