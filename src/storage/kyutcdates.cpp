@@ -246,6 +246,20 @@ bool KyUtcDates::ensure(const QSqlDatabase& db, QString* errorText)
     const bool postgres = runner.isPostgres();
     QString failure;
     const bool ok = runner.transaction([&] {
+        // Another program may be opening the same database at this moment. On
+        // PostgreSQL both would replace the same functions side by side and the
+        // second would fail ("tuple concurrently updated"): it waits here for the
+        // first to commit instead (SQLite's write lock, taken at the start, does
+        // the same), and then finds the conversion in place.
+        if (postgres) {
+            bool locked = false;
+            runner.value(QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"),
+                         { QStringLiteral("merivon stored dates") }, &locked);
+            if (!locked)
+                return false;
+        }
+        if (isInstalled(db))
+            return true;
         for (const QString& statement : postgres ? postgresStatements() : sqliteStatements()) {
             KySqlRows done = runner.select(statement);
             if (!done.ok()) {

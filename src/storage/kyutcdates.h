@@ -37,8 +37,9 @@ public:
     static QString toUtc(const QString& stored);
 
     // Creates the conversion on an opened database when it is missing, and then
-    // converts the rows already stored, in one transaction. A database on which
-    // the user may not create it stays usable; the reason is traced.
+    // converts the rows already stored, in one transaction; a second program
+    // doing the same at once waits for it and then changes nothing. A database on
+    // which the user may not create it stays usable; the reason is traced.
     static bool ensure(const QSqlDatabase& db, QString* errorText = nullptr);
     // True when the conversion is in place.
     static bool isInstalled(const QSqlDatabase& db);

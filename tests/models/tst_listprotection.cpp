@@ -194,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestListProtection)
+MERIVON_TEST_MAIN(TestListProtection)
 #include "tst_listprotection.moc"

@@ -696,5 +696,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStagedListLoad)
+MERIVON_TEST_MAIN(TestStagedListLoad)
 #include "tst_stagedlistload.moc"

@@ -260,5 +260,5 @@ project Work  uid=pW
     }
 };
 
-QTEST_MAIN(TestTaskColumns)
+MERIVON_TEST_MAIN(TestTaskColumns)
 #include "tst_taskcolumns.moc"

@@ -704,5 +704,5 @@ private slots:
 
 };
 
-QTEST_GUILESS_MAIN(TestKySqlRunner)
+MERIVON_TEST_GUILESS_MAIN(TestKySqlRunner)
 #include "tst_kysqlrunner.moc"

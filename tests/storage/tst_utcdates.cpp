@@ -1,10 +1,16 @@
 // TEST_ZONES: UTC Europe/Berlin America/New_York Asia/Kolkata
+#include "otherconnection.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
 #include "storage/kystoreddates.h"
 #include "storage/kyutcdates.h"
+
+#include <QScopeGuard>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -214,7 +220,82 @@ private slots:
         QCOMPARE(TestSql::value(db, QStringLiteral("select count(*) from nuitems where review_dt like '%+0000'")).toInt(),
                  9);
     }
+
+    // Two programs opening the same server database for the first time since the
+    // conversion came: the second waits for the first one's conversion and finds it
+    // in place, rather than replacing the same functions beside it and failing.
+    void secondProgramWaitsForTheConversion()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "postgres");
+        QSqlDatabase db = tdb.db();
+        const QString driver = tdb.driver();
+        QVERIFY(dropConversion(db, driver));
+        QVERIFY(installEarlierConversion(db, driver, QStringLiteral("nuitems_dates")));
+        const QList<Case> all = cases();
+        for (int i = 0; i < all.size(); ++i) {
+            QVERIFY(TestSql::exec(db, QStringLiteral("insert into nuitems (uid, review_dt) values (?, ?)"),
+                                  { QStringLiteral("t%1").arg(i), all.at(i).written }));
+        }
+        QVERIFY(TestSql::clearChangeLog(db));
+
+        // Holds the first program at the table, after it has replaced the
+        // functions and before it commits.
+        OtherConnection holder(tdb, QStringLiteral("holder"));
+        QVERIFY2(holder.isOpen(), qPrintable(holder.errorText()));
+        QVERIFY(TestSql::exec(holder.db(), QStringLiteral("begin")));
+        QVERIFY(TestSql::exec(holder.db(), QStringLiteral("lock table nuitems in share mode")));
+        bool held = true;
+
+        bool converted[2] = { false, false };
+        QString errors[2];
+        const auto program = [&tdb, &converted, &errors](int i) {
+            return std::unique_ptr<QThread>(QThread::create([&tdb, &converted, &errors, i] {
+                OtherConnection other(tdb, QStringLiteral("program%1").arg(i));
+                if (!other.isOpen())
+                    errors[i] = other.errorText();
+                else
+                    converted[i] = KyUtcDates::ensure(other.db(), &errors[i]);
+            }));
+        };
+        const auto waiting = [&db] {
+            return TestSql::value(db, QStringLiteral("select count(*) from pg_stat_activity "
+                                                     "where datname = current_database() and wait_event_type = ?"),
+                                  { QStringLiteral("Lock") })
+                .toInt();
+        };
+        std::unique_ptr<QThread> first = program(0);
+        std::unique_ptr<QThread> second;
+        // On any way out the table is let go and both programs are waited for.
+        const auto release = qScopeGuard([&] {
+            if (held)
+                TestSql::exec(holder.db(), QStringLiteral("rollback"));
+            first->wait();
+            if (second)
+                second->wait();
+        });
+        first->start();
+        QTRY_COMPARE(waiting(), 1);
+        second = program(1);
+        second->start();
+        QTRY_COMPARE(waiting(), 2);
+        held = false;
+        QVERIFY(TestSql::exec(holder.db(), QStringLiteral("commit")));
+        QVERIFY(first->wait(30000));
+        QVERIFY(second->wait(30000));
+        QVERIFY2(converted[0], qPrintable(errors[0]));
+        QVERIFY2(converted[1], qPrintable(errors[1]));
+
+        QVERIFY(KyUtcDates::isInstalled(db));
+        QCOMPARE(earlierConversion(db, driver, QStringLiteral("nuitems_dates")), QStringList());
+        for (int i = 0; i < all.size(); ++i) {
+            QVERIFY2(sameValue(TestSql::value(db, QStringLiteral("select review_dt from nuitems where uid=?"),
+                                              { QStringLiteral("t%1").arg(i) }),
+                               storedAs(QStringLiteral("review_dt"), all.at(i).stored)),
+                     all.at(i).name);
+        }
+        QCOMPARE(TestSql::changeLog(db), QStringList());
+    }
 };
 
-QTEST_MAIN(TestUtcDates)
+MERIVON_TEST_MAIN(TestUtcDates)
 #include "tst_utcdates.moc"

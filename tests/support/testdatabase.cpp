@@ -1,5 +1,7 @@
 #include "testdatabase.h"
 
+#include "testenvironment.h"
+
 #include "storage/dbhandler.h"
 #include "storage/kysqlrunner.h"
 
@@ -89,6 +91,13 @@ bool TestDatabase::open(const QString& driver)
     close();
     m_driver = driver;
     m_error.clear();
+    // The program finds its database through the settings: in a home shared with
+    // another run of the test (a second zone beside it), either could open the other's.
+    if (!TestEnvironment::instance()) {
+        m_error = QStringLiteral("TestDatabase: the test has no home of its own "
+                                 "(start it with MERIVON_TEST_MAIN)");
+        return false;
+    }
     if (driver == QLatin1String("sqlite"))
         return openSQLite();
     if (driver == QLatin1String("postgres"))

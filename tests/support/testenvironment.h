@@ -42,4 +42,16 @@ private:
         return QTest::qExec(&tc, argc, argv);                           \
     }
 
+// The same without a GUI application, for tests of the layers below the widgets.
+#define MERIVON_TEST_GUILESS_MAIN(TestObject)                           \
+    int main(int argc, char** argv)                                     \
+    {                                                                   \
+        TestEnvironment merivonTestEnv;                                 \
+        QCoreApplication app(argc, argv);                               \
+        TestEnvironment::applyApplicationNames();                      \
+        TestObject tc;                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                      \
+        return QTest::qExec(&tc, argc, argv);                           \
+    }
+
 #endif // TESTENVIRONMENT_H

@@ -445,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPaneStagedLoad)
+MERIVON_TEST_MAIN(TestPaneStagedLoad)
 #include "tst_panestagedload.moc"
