@@ -300,8 +300,8 @@ void ActionModel::dropStagedLoad()
     m_rowsAddedWhileLoading = 0;
 }
 
-// One insertion per pass of the event loop, so the window repaints and takes input between
-// them, also when several batches waited for a window that was busy.
+// One insertion per pass of the event loop (also of batches that waited for a busy window), so
+// the window repaints and takes input between them; the next batch or the end comes in a later pass.
 void ActionModel::takeLoadedRows()
 {
     // After the first screenful, waiting batches come in together: the view lays out all rows per insertion.
@@ -330,7 +330,6 @@ void ActionModel::takeLoadedRows()
         m_rowDecorations->recountContexts();
         followTasks(changed);
     }
-    // The next batch, or the end of the load, in a later pass.
     if (m_staged)
         m_staged->progressLater();
 }
@@ -376,7 +375,6 @@ void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* 
                 parentNode, m_rootItem);
     if (parentNode == m_rootItem)
         m_loadFailure = loader.failureText();
-    kyDebug() << "ActionModel::setupModelDataFromDatabase done.";
 }
 
 int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, int loadMode,
