@@ -425,26 +425,15 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContextsOf(const Q
 
 void TaskRowDecorationTracker::loadAll()
 {
-    // One walk: the rows' tasks and projects (a run of equal ones once), and the rows of
-    // each project with the first of them.
     QStringList tasks;
     QStringList projects;
-    m_projectRows.clear();
-    {
-        TaskRowDecorations::ProjectRowCounter counter(&m_projectRows);
-        TaskTreeWalk::forEachRow(TaskTreeWalk::childrenOf(root()), [&](Taskling* node) {
-            const QString uid = node->text(ActionModel::ColUid);
-            if (!uid.isEmpty())
-                tasks.append(uid);
-            const QString project = node->text(ActionModel::ColProjectUid);
-            if (!project.isEmpty() && (projects.isEmpty() || projects.constLast() != project))
-                projects.append(project);
-            counter.add(node, project);
-        });
-    }
-    m_projectRowsKnown = true;
-    m_batchProjectRows.clear();
+    TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
     m_decorations.load(tasks, projects, [this](const QString& uid) { return m_rows.listedUID(uid); });
+    // Counted at the first offer, as the contexts: a list read at once would pay for the
+    // counts in its load (about 1% of it) whether the bar is asked or not.
+    m_projectRowsKnown = false;
+    m_projectRows.clear();
+    m_batchProjectRows.clear();
     m_projectsAsBatched = false;
     m_renamedContexts.clear();
     m_renamedProjects.clear();
