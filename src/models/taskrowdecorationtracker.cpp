@@ -105,8 +105,9 @@ QList<int> placeOf(const KyTreeNode* node)
     return place;
 }
 
-// How many of a list's first rows the contexts are looked for in before the tasks of
-// those not found yet are looked up: most contexts show within a few rows.
+// How many of a list's first rows the contexts, or the projects whose first rows went,
+// are looked for in before the tasks of those not found yet are looked up: most show
+// within a few rows.
 constexpr qsizetype FirstRowsLookedAt = 8192;
 
 // Projects whose first rows went beyond which their rows are walked rather than their
@@ -295,7 +296,6 @@ void TaskRowDecorationTracker::takeBatchProjectRows()
         }
     }
 }
-
 
 QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContexts() const
 {
