@@ -25,6 +25,7 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                              return;
                          }
                          m_projectsAsBatched = false;
+                         m_rowsBesideBatches = true;
                          Taskling* parentNode = m_model.nodeForIndex(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
@@ -279,7 +280,8 @@ void TaskRowDecorationTracker::countProjectRow(const QString& project, Taskling*
     }
 }
 
-// A batch's rows come after those held but rows added meanwhile.
+// A batch's rows come after those held but rows added meanwhile (looking at where the
+// first rows lie would read a node per project of each batch).
 void TaskRowDecorationTracker::takeBatchProjectRows()
 {
     const TaskRowDecorations::ProjectRowCounts batch = std::exchange(m_batchProjectRows, {});
@@ -291,7 +293,7 @@ void TaskRowDecorationTracker::takeBatchProjectRows()
             m_projectRows.insert(it.key(), it.value());
         } else {
             held->rows += it->rows;
-            if (held->first && it->first && precedes(it->first, held->first))
+            if (m_rowsBesideBatches && held->first && it->first && precedes(it->first, held->first))
                 held->first = it->first;
         }
     }
@@ -451,6 +453,7 @@ void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)
         m_contextRows.clear();
         m_projectRowsKnown = true;
         m_projectRows.clear();
+        m_rowsBesideBatches = false;
     }
     m_batchProjectRows = read.takeProjectRows();
     const QStringList reorder = applyRenames(read);

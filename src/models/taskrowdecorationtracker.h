@@ -90,6 +90,8 @@ private:
     mutable TaskRowDecorations::ProjectRowCounts m_projectRows;
     mutable bool m_projectRowsKnown = false;
     TaskRowDecorations::ProjectRowCounts m_batchProjectRows;
+    // Whether rows came since the first batch other than with a batch.
+    bool m_rowsBesideBatches = false;
     // Names renamed during a staged load, for its batches still to come.
     QHash<QString, QString> m_renamedContexts;
     QHash<QString, QString> m_renamedProjects;

@@ -664,7 +664,8 @@ private slots:
         // A write through another model of the list, as a command makes it.
         QVERIFY(whole.setData(whole.indexForUID(lastUid).siblingAtColumn(ActionModel::ColName),
                               QStringLiteral("renamed while loading")));
-        QVERIFY(staged.appendRowAsChild(0, QModelIndex(), QStringLiteral("P1")));
+        // Of a project whose rows in the batches still to come lie before it.
+        QVERIFY(staged.appendRowAsChild(0, QModelIndex(), QStringLiteral("LP2499")));
         const int added = staged.rowCount() - 1;
         const QString addedUid = staged.index(added, ActionModel::ColUid).data().toString();
 
@@ -675,6 +676,10 @@ private slots:
         QCOMPARE(staged.indexForUID(lastUid).siblingAtColumn(ActionModel::ColName).data().toString(),
                  QStringLiteral("renamed while loading"));
         QCOMPARE(staged.indexForUID(lastUid).row(), whole.rowCount() - 1);
+        // The scope bar's projects put that project where its first row from the batches is.
+        QCOMPARE(staged.shownProjects(), rowsShownProjects(staged));
+        QVERIFY(staged.removeRowFromView(0, QModelIndex()));
+        QCOMPARE(staged.shownProjects(), rowsShownProjects(staged));
     }
 
     // While rows still come, a write carries the state of the row shown: a shown task
