@@ -170,7 +170,9 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     s_ownFieldWrite = OwnFieldWrite();
     if (!written)
         return false;
+    const QString project = node->text(ColProjectUid);
     node->setData(index.column(), stored);
+    m_rowDecorations->rowProjectChanged(node, project);
     // One row changed: the views measure and paint that row again. No row moved, so
     // nothing asks them to lay out the whole list.
     emit dataChanged(index, index);
@@ -685,8 +687,10 @@ bool ActionModel::refreshTask(const QString& taskUID, const QList<Taskling*>& no
     if (stored.size() != TaskColumnCount)
         return false;
     for (Taskling* node : nodes) {
+        const QString project = node->text(ColProjectUid);
         for (int column = 0; column < TaskColumnCount; ++column)
             node->setFromDatabase(column, stored.at(column));
+        m_rowDecorations->rowProjectChanged(node, project);
         const QModelIndex first = indexForNode(node);
         emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1));
     }

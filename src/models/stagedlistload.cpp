@@ -260,6 +260,7 @@ void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const C
                 TaskRowDecorations decorations(db);
                 decorations.add(unit.tasks, unit.projects);
                 decorations.countPlainContexts(unit.tasks);
+                decorations.countProjectRows(unit.rows);
                 rows->decorations.absorb(std::move(decorations));
                 rows->rows.swap(unit.rows);
                 joinInOrder(*shared, unit.number, std::move(rows));

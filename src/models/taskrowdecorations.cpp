@@ -1,7 +1,10 @@
 #include "models/taskrowdecorations.h"
 
+#include "models/actionmodel.h"
 #include "models/strayprojects.h"
 #include "models/tasklistkind.h"
+#include "models/taskling.h"
+#include "models/tasktreewalk.h"
 #include "models/taskuidorder.h"
 #include "storage/kylistids.h"
 #include "storage/kysqljsonlist.h"
@@ -43,6 +46,7 @@ void TaskRowDecorations::clear()
     m_strayContexts.clear();
     m_projectsAsGiven.clear();
     m_plainContextRows.clear();
+    m_projectRows.clear();
 }
 
 void TaskRowDecorations::absorb(TaskRowDecorations&& other)
@@ -58,6 +62,7 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
         m_strayContexts = std::move(other.m_strayContexts);
         m_projectsAsGiven.append(other.m_projectsAsGiven);
         m_plainContextRows = std::move(other.m_plainContextRows);
+        m_projectRows = std::move(other.m_projectRows);
         other.clear();
         return;
     }
@@ -106,6 +111,12 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
     m_projectsAsGiven.append(other.m_projectsAsGiven);
     for (auto it = other.m_plainContextRows.cbegin(); it != other.m_plainContextRows.cend(); ++it)
         m_plainContextRows[it.key()] += it.value();
+    for (auto it = other.m_projectRows.cbegin(); it != other.m_projectRows.cend(); ++it) {
+        ProjectRows& held = m_projectRows[it.key()];
+        held.rows += it->rows;
+        if (!held.first)
+            held.first = it->first;
+    }
     other.clear();
 }
 
@@ -619,6 +630,47 @@ void TaskRowDecorations::countPlainContexts(const QStringList& taskUIDs)
 {
     for (const QString& uid : taskUIDs)
         visitPlainContexts(uid, [this](const QString& context, const QString&) { ++m_plainContextRows[context]; });
+}
+
+void TaskRowDecorations::countProjectRows(const QList<Taskling*>& nodes)
+{
+    ProjectRowCounter counter(&m_projectRows);
+    TaskTreeWalk::forEachRow(nodes, [&](Taskling* node) { counter.add(node, node->text(ActionModel::ColProjectUid)); });
+}
+
+TaskRowDecorations::ProjectRowCounter::ProjectRowCounter(ProjectRowCounts* counts, QStringList* order)
+    : m_counts(counts), m_order(order)
+{
+}
+
+void TaskRowDecorations::ProjectRowCounter::add(Taskling* node, const QString& project)
+{
+    // The rows of a run share one text.
+    if (m_run > 0 && project.constData() == m_project.constData() && project.size() == m_project.size()) {
+        ++m_run;
+        return;
+    }
+    endRun();
+    m_project = project;
+    m_first = node;
+    m_run = 1;
+}
+
+void TaskRowDecorations::ProjectRowCounter::endRun()
+{
+    if (m_run == 0)
+        return;
+    const auto held = m_counts->find(m_project);
+    if (held == m_counts->end()) {
+        m_counts->insert(m_project, { m_run, m_first });
+        if (m_order)
+            m_order->append(m_project);
+    } else {
+        held->rows += m_run;
+        if (!held->first)
+            held->first = m_first;
+    }
+    m_run = 0;
 }
 
 // Whether the plain token at comes after another plain token of its context in the chain

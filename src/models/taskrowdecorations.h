@@ -10,11 +10,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "models/taskliststatement.h"
 
 class KySqlRows;
+class Taskling;
 
 // What a task row shows beside its own fields: its context tokens (context
 // uid, role letter, context name), its number of attachments and the name of
@@ -50,6 +52,36 @@ public:
     // adds other's counts. A staged load counts each batch's rows where it reads them.
     void countPlainContexts(const QStringList& taskUIDs);
     const QHash<QString, qint64>& plainContextRows() const { return m_plainContextRows; }
+    // The rows of a project uid text (a node and each below it is a row) and the first of
+    // them in the list's order; first is null where that row is not known.
+    struct ProjectRows
+    {
+        qint64 rows = 0;
+        Taskling* first = nullptr;
+    };
+    using ProjectRowCounts = QHash<QString, ProjectRows>;
+    // Counts the rows of these nodes and those below them per project, in the list's
+    // order; absorb adds other's rows, which come after these. A staged load counts each
+    // batch's rows where it reads them.
+    void countProjectRows(const QList<Taskling*>& nodes);
+    // Adds rows to counts one at a time, each after those counted; order, when given,
+    // gets each project new to counts. A run of rows of one project is looked up once.
+    class ProjectRowCounter
+    {
+    public:
+        explicit ProjectRowCounter(ProjectRowCounts* counts, QStringList* order = nullptr);
+        ~ProjectRowCounter() { endRun(); }
+        void add(Taskling* node, const QString& project);
+
+    private:
+        void endRun();
+        ProjectRowCounts* m_counts;
+        QStringList* m_order;
+        QString m_project;
+        Taskling* m_first = nullptr;
+        qint64 m_run = 0;
+    };
+    ProjectRowCounts takeProjectRows() { return std::exchange(m_projectRows, ProjectRowCounts()); }
     // Appends the contexts linked in the plain role to one task, as uid and name, but
     // those whose uid seen holds already.
     void appendPlainContexts(const QString& taskUID, QList<QPair<QString, QString>>* into, QSet<QString>* seen) const;
@@ -153,6 +185,7 @@ private:
     QSet<QString> m_strayContexts;
     QStringList m_projectsAsGiven;
     QHash<QString, qint64> m_plainContextRows;
+    ProjectRowCounts m_projectRows;
 };
 
 #endif // TASKROWDECORATIONS_H

@@ -4,11 +4,13 @@
 #include "models/taskling.h"
 #include "models/taskrowindex.h"
 #include "models/tasktreewalk.h"
+#include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 
 #include <algorithm>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowIndex& rows)
     : m_db(db), m_model(model), m_decorations(db), m_rows(rows)
@@ -18,9 +20,12 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                      [this](const QModelIndex& parent, int first, int last) {
                          m_offeredContexts.reset();
                          // A batch's rows were counted where they were read.
-                         if (std::exchange(m_nextRowsRead, false))
+                         if (std::exchange(m_nextRowsRead, false)) {
+                             takeBatchProjectRows();
                              return;
+                         }
                          m_projectsAsBatched = false;
+                         m_rowsBesideBatches = true;
                          Taskling* parentNode = m_model.nodeForIndex(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
@@ -29,6 +34,7 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                          }
                          addNodes(nodes);
                          countRows(nodes, 1);
+                         countProjectRows(nodes, 1);
                      });
     QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, &model,
                      [this](const QModelIndex& parent, int first, int last) {
@@ -39,6 +45,7 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                                  nodes << node;
                          }
                          countRows(nodes, -1);
+                         countProjectRows(nodes, -1);
                      });
     // Rows moved or taken out keep the counts right; only the order of first rows may change.
     const auto rowsRearranged = [this] {
@@ -46,7 +53,13 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
         forgetContexts();
     };
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, rowsRearranged);
-    QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model, rowsRearranged);
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model, [this, rowsRearranged] {
+        rowsRearranged();
+        // A project's first row may be another now.
+        m_projectRowsKnown = false;
+    });
+    // The model's layout changes move no row (they have the views paint again; rows
+    // that move come with a reset), so the projects' first rows stay.
     QObject::connect(&model, &QAbstractItemModel::layoutChanged, &model, rowsRearranged);
     QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
                      [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
@@ -81,43 +94,6 @@ QVariant TaskRowDecorationTracker::data(const Taskling* node, int role) const
     }
 }
 
-QList<QPair<QString, QString>> TaskRowDecorationTracker::shownProjects() const
-{
-    QList<QPair<QString, QString>> projects;
-    QSet<QString> stored;
-    QSet<QString> shown;
-    // The rows of a list share one text per project: a look at where the text lies
-    // spares hashing it again for each of a long list's rows.
-    QSet<const QChar*> storedTexts;
-    const auto take = [&](const QString& project) {
-        if (stored.contains(project))
-            return;
-        stored.insert(project);
-        const QString uid = m_decorations.shownProjectUID(project);
-        if (!uid.isEmpty() && !shown.contains(uid)) {
-            shown.insert(uid);
-            projects.append({ uid, m_decorations.projectName(project) });
-        }
-    };
-    // A long list's walk over every row would hold the window; the batches named their
-    // projects in the order of their first rows already.
-    if (m_projectsAsBatched) {
-        const QStringList& given = m_decorations.projectsAsGiven();
-        for (qsizetype i = m_projectsFrom; i < given.size(); ++i)
-            take(given.at(i));
-        return projects;
-    }
-    root()->forEachDescendant([&](KyTreeNode* node) {
-        const QString project = static_cast<Taskling*>(node)->text(ActionModel::ColProjectUid);
-        if (storedTexts.contains(project.constData()))
-            return true;
-        storedTexts.insert(project.constData());
-        take(project);
-        return true;
-    });
-    return projects;
-}
-
 namespace {
 
 // A row's place in the tree: its row and those of the rows above it, outermost first;
@@ -130,11 +106,198 @@ QList<int> placeOf(const KyTreeNode* node)
     return place;
 }
 
-// How many of a list's first rows the contexts are looked for in before the tasks of
-// those not found yet are looked up: most contexts show within a few rows.
+// How many of a list's first rows the contexts, or the projects whose first rows went,
+// are looked for in before the tasks of those not found yet are looked up: most show
+// within a few rows.
 constexpr qsizetype FirstRowsLookedAt = 8192;
 
+// Projects whose first rows went beyond which their rows are walked rather than their
+// tasks read one project after another.
+constexpr qsizetype LostProjectsLookedUp = 64;
+
+// Whether row a comes before row b in display order.
+bool precedes(const KyTreeNode* a, const KyTreeNode* b)
+{
+    if (a->parentNode() == b->parentNode())
+        return a->row() < b->row();
+    return placeOf(a) < placeOf(b);
+}
+
 } // namespace
+
+QList<QPair<QString, QString>> TaskRowDecorationTracker::shownProjects() const
+{
+    QList<QPair<QString, QString>> projects;
+    // Only the Inbox stands for several project texts (itself, list ids, contexts); every
+    // other project is its own text, which each way below gives once.
+    bool inboxTaken = false;
+    const auto take = [&](const QString& project) {
+        const QString uid = m_decorations.shownProjectUID(project);
+        if (uid.isEmpty() || (uid == KyListIds::Inbox && std::exchange(inboxTaken, true)))
+            return;
+        projects.append({ uid, m_decorations.projectName(project) });
+    };
+    // A long list's walk over every row would hold the window; the batches named their
+    // projects in the order of their first rows already.
+    if (m_projectsAsBatched) {
+        const QStringList& given = m_decorations.projectsAsGiven();
+        QSet<QString> stored;
+        stored.reserve(given.size() - m_projectsFrom);
+        for (qsizetype i = m_projectsFrom; i < given.size(); ++i) {
+            if (!stored.contains(given.at(i))) {
+                stored.insert(given.at(i));
+                take(given.at(i));
+            }
+        }
+        return projects;
+    }
+    if (!m_projectRowsKnown || !findFirstRows()) {
+        for (const QString& project : walkAllProjects())
+            take(project);
+        return projects;
+    }
+    // The projects in the order of their first rows.
+    std::vector<std::pair<QList<int>, const QString*>> firsts;
+    firsts.reserve(size_t(m_projectRows.size()));
+    for (auto it = m_projectRows.cbegin(); it != m_projectRows.cend(); ++it)
+        firsts.emplace_back(placeOf(it->first), &it.key());
+    std::sort(firsts.begin(), firsts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& first : firsts)
+        take(*first.second);
+    return projects;
+}
+
+// One walk over every row: the projects in the order of their first rows, and the rows of each.
+QStringList TaskRowDecorationTracker::walkAllProjects() const
+{
+    QStringList order;
+    m_projectRows.clear();
+    {
+        TaskRowDecorations::ProjectRowCounter counter(&m_projectRows, &order);
+        TaskTreeWalk::forEachRow(TaskTreeWalk::childrenOf(root()),
+                                 [&](Taskling* node) { counter.add(node, node->text(ActionModel::ColProjectUid)); });
+    }
+    m_projectRowsKnown = true;
+    return order;
+}
+
+// Finds the first row of each project whose first row went: among the list's first rows,
+// else among the rows of the project's tasks. False when that found none (the rows are
+// walked then).
+bool TaskRowDecorationTracker::findFirstRows() const
+{
+    QSet<QString> lost;
+    for (auto it = m_projectRows.cbegin(); it != m_projectRows.cend(); ++it) {
+        if (!it->first)
+            lost.insert(it.key());
+    }
+    if (lost.isEmpty())
+        return true;
+    // The list's first rows, top-level row by top-level row: a long list's rows are not
+    // all stacked to look at a few.
+    QList<Taskling*> stack;
+    qsizetype rows = 0;
+    for (int top = 0; top < root()->childCount() && !lost.isEmpty() && rows < FirstRowsLookedAt; ++top) {
+        stack.append(root()->child(top));
+        while (!stack.isEmpty() && !lost.isEmpty() && rows++ < FirstRowsLookedAt) {
+            Taskling* row = stack.takeLast();
+            const QString project = row->text(ActionModel::ColProjectUid);
+            if (lost.remove(project))
+                m_projectRows[project].first = row;
+            for (int i = row->childCount() - 1; i >= 0; --i)
+                stack.append(row->child(i));
+        }
+        stack.clear();
+    }
+    if (lost.size() > LostProjectsLookedUp)
+        return false;
+    const KySqlRunner runner(m_db);
+    for (const QString& project : std::as_const(lost)) {
+        if (project.isEmpty())
+            return false;
+        bool read = false;
+        const QVariantList tasks =
+            runner.column(QStringLiteral("select uid from nuitems where nuprojects_uid=?"), { project }, &read);
+        if (!read)
+            return false;
+        Taskling* first = nullptr;
+        for (const QVariant& task : tasks) {
+            for (Taskling* row : m_rows.rowsOf(task.toString())) {
+                if (row->textEquals(ActionModel::ColProjectUid, project) && (!first || precedes(row, first)))
+                    first = row;
+            }
+        }
+        if (!first)
+            return false;
+        m_projectRows[project].first = first;
+    }
+    return true;
+}
+
+void TaskRowDecorationTracker::rowProjectChanged(Taskling* node, const QString& before)
+{
+    if (node->textEquals(ActionModel::ColProjectUid, before))
+        return;
+    m_projectsAsBatched = false;
+    countProjectRow(before, node, -1);
+    countProjectRow(node->text(ActionModel::ColProjectUid), node, 1);
+}
+
+// Adds (sign 1) or takes away (-1) the rows below nodes and nodes themselves.
+void TaskRowDecorationTracker::countProjectRows(const QList<Taskling*>& nodes, qint64 sign)
+{
+    if (!m_projectRowsKnown)
+        return;
+    TaskTreeWalk::forEachRow(nodes, [&](Taskling* node) {
+        countProjectRow(node->text(ActionModel::ColProjectUid), node, sign);
+    });
+}
+
+void TaskRowDecorationTracker::countProjectRow(const QString& project, Taskling* node, qint64 sign)
+{
+    if (!m_projectRowsKnown)
+        return;
+    const auto held = m_projectRows.find(project);
+    if (sign > 0) {
+        if (held == m_projectRows.end())
+            m_projectRows.insert(project, { 1, node });
+        else {
+            ++held->rows;
+            if (held->first && precedes(node, held->first))
+                held->first = node;
+        }
+        return;
+    }
+    // A row not counted: count them all again when next asked.
+    if (held == m_projectRows.end()) {
+        m_projectRowsKnown = false;
+        m_projectRows.clear();
+    } else if (--held->rows <= 0) {
+        m_projectRows.erase(held);
+    } else if (held->first == node) {
+        // Its next row is looked for when next asked.
+        held->first = nullptr;
+    }
+}
+
+// A batch's rows come after those held but rows added meanwhile (looking at where the
+// first rows lie would read a node per project of each batch).
+void TaskRowDecorationTracker::takeBatchProjectRows()
+{
+    const TaskRowDecorations::ProjectRowCounts batch = std::exchange(m_batchProjectRows, {});
+    if (!m_projectRowsKnown)
+        return;
+    for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
+        const auto held = m_projectRows.find(it.key());
+        if (held == m_projectRows.end()) {
+            m_projectRows.insert(it.key(), it.value());
+        } else {
+            held->rows += it->rows;
+            if (m_rowsBesideBatches && held->first && it->first && precedes(it->first, held->first))
+                held->first = it->first;
+        }
+    }
+}
 
 QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContexts() const
 {
@@ -268,6 +431,11 @@ void TaskRowDecorationTracker::loadAll()
     QStringList projects;
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
     m_decorations.load(tasks, projects, [this](const QString& uid) { return m_rows.listedUID(uid); });
+    // Counted at the first offer, as the contexts: a list read at once would pay for the
+    // counts in its load (about 1% of it) whether the bar is asked or not.
+    m_projectRowsKnown = false;
+    m_projectRows.clear();
+    m_batchProjectRows.clear();
     m_projectsAsBatched = false;
     m_renamedContexts.clear();
     m_renamedProjects.clear();
@@ -283,7 +451,11 @@ void TaskRowDecorationTracker::adoptForNextRows(TaskRowDecorations&& read)
         m_projectsFrom = m_decorations.projectsAsGiven().size();
         m_contextRowsKnown = true;
         m_contextRows.clear();
+        m_projectRowsKnown = true;
+        m_projectRows.clear();
+        m_rowsBesideBatches = false;
     }
+    m_batchProjectRows = read.takeProjectRows();
     const QStringList reorder = applyRenames(read);
     if (m_contextRowsKnown) {
         const QHash<QString, qint64>& counted = read.plainContextRows();

@@ -28,8 +28,12 @@ public:
     // The value of one of the model's decoration roles for a row.
     QVariant data(const Taskling* node, int role) const;
     // The projects the rows are shown under, each once in the order of its first row,
-    // with its name: one look per project, not per row.
+    // with its name: one look per project, not per row. The rows of each project and the
+    // first of them are kept as rows come, go and change project, so that the answer
+    // walks no row but to find the first row of a project whose first row went.
     QList<QPair<QString, QString>> shownProjects() const;
+    // A row's project text changed from before (its task moved to another list).
+    void rowProjectChanged(Taskling* node, const QString& before);
     // The contexts linked in the plain role to the rows' tasks, each once in the order of
     // its first row, as uid and name. The rows linked to each are counted as rows come
     // and go, so the answer looks at the list's first rows only, and at the tasks of a
@@ -57,6 +61,11 @@ private:
     void forgetContexts();
     void countRows(const QList<Taskling*>& nodes, qint64 sign);
     void countTask(const QString& taskUID, qint64 rows);
+    void countProjectRows(const QList<Taskling*>& nodes, qint64 sign);
+    void countProjectRow(const QString& project, Taskling* node, qint64 sign);
+    void takeBatchProjectRows();
+    QStringList walkAllProjects() const;
+    bool findFirstRows() const;
     QList<QPair<QString, QString>> walkAllContexts() const;
     QList<QPair<QString, QString>> plainContextsOf(const QString& taskUID) const;
     QStringList applyRenames(TaskRowDecorations& read) const;
@@ -76,6 +85,13 @@ private:
     mutable QHash<QString, qint64> m_contextRows;
     mutable bool m_contextRowsKnown = true;
     mutable std::optional<QList<QPair<QString, QString>>> m_offeredContexts;
+    // The rows of each project text the list shows, and the first of each, while
+    // m_projectRowsKnown; those of the batch inserted next wait in m_batchProjectRows.
+    mutable TaskRowDecorations::ProjectRowCounts m_projectRows;
+    mutable bool m_projectRowsKnown = false;
+    TaskRowDecorations::ProjectRowCounts m_batchProjectRows;
+    // Whether rows came since the first batch other than with a batch.
+    bool m_rowsBesideBatches = false;
     // Names renamed during a staged load, for its batches still to come.
     QHash<QString, QString> m_renamedContexts;
     QHash<QString, QString> m_renamedProjects;

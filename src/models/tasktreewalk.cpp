@@ -58,6 +58,19 @@ void TaskTreeWalk::collectRowUIDs(const QList<Taskling*>& nodes, QStringList* ta
     }
 }
 
+void TaskTreeWalk::forEachRow(const QList<Taskling*>& nodes, const std::function<void(Taskling*)>& visit)
+{
+    QList<Taskling*> stack;
+    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
+        stack << nodes.at(i);
+    while (!stack.isEmpty()) {
+        Taskling* current = stack.takeLast();
+        visit(current);
+        for (int i = current->childCount() - 1; i >= 0; --i)
+            stack << current->child(i);
+    }
+}
+
 QList<Taskling*> TaskTreeWalk::childrenWithRowsBelow(const Taskling* node)
 {
     QList<Taskling*> parents;

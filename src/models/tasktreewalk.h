@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Taskling;
 
 // Walks over a loaded task tree. None of them recurses, so a chain of sub-tasks
@@ -20,6 +22,8 @@ public:
     // The task uids of the nodes and all below them, and their project uids (a run of
     // equal ones once), in one walk; the texts are the nodes' own, shared.
     static void collectRowUIDs(const QList<Taskling*>& nodes, QStringList* tasks, QStringList* projects);
+    // Calls visit for the nodes and every node below them, depth first in display order.
+    static void forEachRow(const QList<Taskling*>& nodes, const std::function<void(Taskling*)>& visit);
     // The task uids of the nodes and all below them that uids holds, in walk order.
     static QStringList rowUIDsIn(const QList<Taskling*>& nodes, const QSet<QString>& uids);
     static QList<Taskling*> childrenOf(Taskling* node);

@@ -40,7 +40,8 @@ using Choices = QList<QPair<QString, QString>>; // title, id
 
 // The projects of the loaded tasks in tree order. The names come with the loaded
 // rows (their decorations), so this asks the database nothing, however many
-// projects the list spans.
+// projects the list spans, but the tasks of a project whose first row went and
+// whose next one is not among the list's first rows.
 Choices projectChoices(const ActionModel& model)
 {
     Choices projects;
