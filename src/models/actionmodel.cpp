@@ -396,33 +396,23 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
 
 // ---- creation, changes, contexts and attachments ----
 
-TaskContextLinks& ActionModel::contextLinks()
+namespace {
+
+// The helpers are made on first use: most models never write.
+template <typename T, typename... Args>
+T& madeOnce(std::unique_ptr<T>& held, Args&&... args)
 {
-    if (!m_contextLinks)
-        m_contextLinks = std::make_unique<TaskContextLinks>(m_db);
-    return *m_contextLinks;
+    if (!held)
+        held = std::make_unique<T>(std::forward<Args>(args)...);
+    return *held;
 }
 
-TaskAttachmentStore& ActionModel::attachments()
-{
-    if (!m_attachments)
-        m_attachments = std::make_unique<TaskAttachmentStore>(m_db);
-    return *m_attachments;
-}
+} // namespace
 
-TaskWriter& ActionModel::writer()
-{
-    if (!m_writer)
-        m_writer = std::make_unique<TaskWriter>(m_db, contextLinks(), attachments());
-    return *m_writer;
-}
-
-TaskListNames& ActionModel::listNames()
-{
-    if (!m_listNames)
-        m_listNames = std::make_unique<TaskListNames>(m_db);
-    return *m_listNames;
-}
+TaskContextLinks& ActionModel::contextLinks() { return madeOnce(m_contextLinks, m_db); }
+TaskAttachmentStore& ActionModel::attachments() { return madeOnce(m_attachments, m_db); }
+TaskListNames& ActionModel::listNames() { return madeOnce(m_listNames, m_db); }
+TaskWriter& ActionModel::writer() { return madeOnce(m_writer, m_db, contextLinks(), attachments()); }
 
 // A new task beside a sub-task goes under the same parent task; otherwise to the top level.
 Taskling* ActionModel::receivingNodeForSibling(const QModelIndex& index) const
