@@ -21,11 +21,24 @@ size_t hashOf(const QString& uid)
     return qHash(uid, 0);
 }
 
-// The hash's top bits, where the slot's place comes from its low ones.
+// The hash's top bits, kept in the pointer's unused top bits.
 quintptr tagOf(size_t hash)
 {
     return sizeof(quintptr) == 8 ? quintptr(hash) & ~kPointerBits : 0;
 }
+
+// The hash's next bits below the tag, kept in the low bits of a row's address (rows are
+// allocated at addresses aligned to 16 bytes). With the tag they make its top 20 bits.
+constexpr int kLowTagBits = 4;
+constexpr quintptr kLowTagMask = (quintptr(1) << kLowTagBits) - 1;
+constexpr int kKnownHashBits = 16 + kLowTagBits;
+
+quintptr lowTagOf(size_t hash)
+{
+    return sizeof(quintptr) == 8 ? quintptr(hash >> (kTagShift - kLowTagBits)) & kLowTagMask : 0;
+}
+
+constexpr int kHashBits = int(sizeof(size_t)) * 8;
 
 // The nodes and every row below them, without recursion (sub-tasks may nest deeply).
 template<typename Visit>
@@ -57,6 +70,7 @@ void TaskRowIndex::forget()
 {
     m_made = false;
     m_slots = std::vector<quintptr>();
+    m_placeShift = kHashBits;
     m_filled = 0;
     m_rows = 0;
 }
@@ -105,7 +119,7 @@ void TaskRowIndex::find(const QString& uid, Found found)
     const size_t mask = m_slots.size() - 1;
     const size_t hash = hashOf(uid);
     const quintptr tag = tagOf(hash);
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (size_t at = placeOf(hash);; at = (at + 1) & mask) {
         const quintptr slot = m_slots[at];
         if (!slot)
             return;
@@ -117,15 +131,36 @@ void TaskRowIndex::find(const QString& uid, Found found)
     }
 }
 
+// A row's place comes from the top bits of its hash, which the slot keeps: the table
+// grows without reading the rows' uids again while it has at most 2^20 slots.
+size_t TaskRowIndex::placeOf(size_t hash) const
+{
+    return m_placeShift >= kHashBits ? 0 : hash >> m_placeShift;
+}
+
 quintptr TaskRowIndex::slotValue(Taskling* node, size_t hash) const
 {
-    const auto pointer = reinterpret_cast<quintptr>(node);
-    return m_tagged ? pointer | tagOf(hash) : pointer;
+    auto value = reinterpret_cast<quintptr>(node);
+    if (m_tagged)
+        value |= tagOf(hash);
+    if (m_lowTagged)
+        value |= lowTagOf(hash);
+    return value;
 }
 
 Taskling* TaskRowIndex::nodeIn(quintptr slot) const
 {
-    return reinterpret_cast<Taskling*>(m_tagged ? slot & kPointerBits : slot);
+    if (m_tagged)
+        slot &= kPointerBits;
+    if (m_lowTagged)
+        slot &= ~kLowTagMask;
+    return reinterpret_cast<Taskling*>(slot);
+}
+
+// The top bits of the hash of the row in the slot, as far as the slot keeps them.
+size_t TaskRowIndex::keptHash(quintptr slot) const
+{
+    return size_t((slot & ~kPointerBits) | ((slot & kLowTagMask) << (kTagShift - kLowTagBits)));
 }
 
 // A row at an address that uses the top bits: the slots hold plain pointers from now on.
@@ -138,21 +173,40 @@ void TaskRowIndex::untag()
     m_tagged = false;
 }
 
+// A row at an address that uses the low bits: those hold no hash bits from now on.
+void TaskRowIndex::untagLow()
+{
+    for (quintptr& slot : m_slots) {
+        if (slot && slot != kRemoved)
+            slot &= ~kLowTagMask;
+    }
+    m_lowTagged = false;
+}
+
 // Room for this many rows with a table at most three quarters full; the rows held
 // are placed anew, without the marks of rows taken out.
 void TaskRowIndex::reserve(size_t rows)
 {
     size_t size = 16;
-    while (size * 3 < rows * 4)
+    int bits = 4;
+    while (size * 3 < rows * 4) {
         size *= 2;
+        ++bits;
+    }
     std::vector<quintptr> old;
     old.swap(m_slots);
     m_slots.assign(size, 0);
+    m_placeShift = kHashBits - bits;
     m_filled = 0;
     m_rows = 0;
+    // While the slots keep enough of each hash to place its row, no uid is read again:
+    // a long list's rows lie all over memory.
+    const bool kept = m_tagged && m_lowTagged && bits <= kKnownHashBits;
     for (quintptr slot : old) {
-        if (slot && slot != kRemoved)
-            insert(nodeIn(slot));
+        if (!slot || slot == kRemoved)
+            continue;
+        Taskling* node = nodeIn(slot);
+        place(node, kept ? keptHash(slot) : hashOf(node->text(ActionModel::ColUid)));
     }
 }
 
@@ -160,11 +214,18 @@ void TaskRowIndex::insert(Taskling* node)
 {
     if ((m_filled + 1) * 4 > m_slots.size() * 3)
         reserve(qMax<size_t>(m_rows + 1, 16) * 2);
-    if (m_tagged && (reinterpret_cast<quintptr>(node) & ~kPointerBits))
+    const auto address = reinterpret_cast<quintptr>(node);
+    if (m_tagged && (address & ~kPointerBits))
         untag();
+    if (m_lowTagged && (address & kLowTagMask))
+        untagLow();
+    place(node, hashOf(node->text(ActionModel::ColUid)));
+}
+
+void TaskRowIndex::place(Taskling* node, size_t hash)
+{
     const size_t mask = m_slots.size() - 1;
-    const size_t hash = hashOf(node->text(ActionModel::ColUid));
-    size_t at = hash & mask;
+    size_t at = placeOf(hash);
     while (m_slots[at] && m_slots[at] != kRemoved)
         at = (at + 1) & mask;
     if (!m_slots[at])
@@ -178,7 +239,7 @@ void TaskRowIndex::remove(Taskling* node)
     if (m_slots.empty())
         return;
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = hashOf(node->text(ActionModel::ColUid)) & mask; m_slots[at]; at = (at + 1) & mask) {
+    for (size_t at = placeOf(hashOf(node->text(ActionModel::ColUid))); m_slots[at]; at = (at + 1) & mask) {
         if (m_slots[at] != kRemoved && nodeIn(m_slots[at]) == node) {
             m_slots[at] = kRemoved;
             --m_rows;

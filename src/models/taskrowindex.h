@@ -40,12 +40,16 @@ private:
     void removeBelow(const QModelIndex& parent, int first, int last);
     void visit(Taskling* node, bool add);
     void insert(Taskling* node);
+    void place(Taskling* node, size_t hash);
     void remove(Taskling* node);
     void reserve(size_t rows);
     template<typename Found> void find(const QString& uid, Found found);
+    size_t placeOf(size_t hash) const;
     quintptr slotValue(Taskling* node, size_t hash) const;
     Taskling* nodeIn(quintptr slot) const;
+    size_t keptHash(quintptr slot) const;
     void untag();
+    void untagLow();
 
     QAbstractItemModel* m_model;
     Taskling* const* m_root;
@@ -55,8 +59,12 @@ private:
     // in the pointer's unused top bits (while m_tagged), so a search passes rows of
     // other tasks without reading them: a miss in a million rows costs a walk of
     // several slots, each row elsewhere in memory.
+    // The next bits of the hash lie in the row address's low bits (while m_lowTagged), so that
+    // the table grows without reading the rows' uids. A row's place is the top bits of its hash.
     std::vector<quintptr> m_slots;
     bool m_tagged = sizeof(quintptr) == 8;
+    bool m_lowTagged = true;
+    int m_placeShift = int(sizeof(size_t)) * 8;
     size_t m_filled = 0;              // rows and rows taken out
     size_t m_rows = 0;
 };
