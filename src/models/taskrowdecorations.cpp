@@ -635,7 +635,10 @@ void TaskRowDecorations::countPlainContexts(const QStringList& taskUIDs)
 void TaskRowDecorations::countProjectRows(const QList<Taskling*>& nodes)
 {
     ProjectRowCounter counter(&m_projectRows);
-    TaskTreeWalk::forEachRow(nodes, [&](Taskling* node) { counter.add(node, node->text(ActionModel::ColProjectUid)); });
+    TaskTreeWalk::forEachRow(nodes, [&](Taskling* node) {
+        counter.add(node, node->text(ActionModel::ColProjectUid));
+        return true;
+    });
 }
 
 TaskRowDecorations::ProjectRowCounter::ProjectRowCounter(ProjectRowCounts* counts, QStringList* order)

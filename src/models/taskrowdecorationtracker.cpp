@@ -174,8 +174,10 @@ QStringList TaskRowDecorationTracker::walkAllProjects() const
     m_projectRows.clear();
     {
         TaskRowDecorations::ProjectRowCounter counter(&m_projectRows, &order);
-        TaskTreeWalk::forEachRow(TaskTreeWalk::childrenOf(root()),
-                                 [&](Taskling* node) { counter.add(node, node->text(ActionModel::ColProjectUid)); });
+        TaskTreeWalk::forEachRow(TaskTreeWalk::childrenOf(root()), [&](Taskling* node) {
+            counter.add(node, node->text(ActionModel::ColProjectUid));
+            return true;
+        });
     }
     m_projectRowsKnown = true;
     return order;
@@ -193,22 +195,15 @@ bool TaskRowDecorationTracker::findFirstRows() const
     }
     if (lost.isEmpty())
         return true;
-    // The list's first rows, top-level row by top-level row: a long list's rows are not
-    // all stacked to look at a few.
-    QList<Taskling*> stack;
+    // The list's first rows, as for the contexts.
     qsizetype rows = 0;
-    for (int top = 0; top < root()->childCount() && !lost.isEmpty() && rows < FirstRowsLookedAt; ++top) {
-        stack.append(root()->child(top));
-        while (!stack.isEmpty() && !lost.isEmpty() && rows++ < FirstRowsLookedAt) {
-            Taskling* row = stack.takeLast();
-            const QString project = row->text(ActionModel::ColProjectUid);
-            if (lost.remove(project))
-                m_projectRows[project].first = row;
-            for (int i = row->childCount() - 1; i >= 0; --i)
-                stack.append(row->child(i));
-        }
-        stack.clear();
-    }
+    root()->forEachDescendant([&](KyTreeNode* node) {
+        auto* row = static_cast<Taskling*>(node);
+        const QString project = row->text(ActionModel::ColProjectUid);
+        if (lost.remove(project))
+            m_projectRows[project].first = row;
+        return !lost.isEmpty() && ++rows < FirstRowsLookedAt;
+    });
     if (lost.size() > LostProjectsLookedUp)
         return false;
     const KySqlRunner runner(m_db);
@@ -250,6 +245,7 @@ void TaskRowDecorationTracker::countProjectRows(const QList<Taskling*>& nodes, q
         return;
     TaskTreeWalk::forEachRow(nodes, [&](Taskling* node) {
         countProjectRow(node->text(ActionModel::ColProjectUid), node, sign);
+        return true;
     });
 }
 

@@ -40,18 +40,6 @@ quintptr lowTagOf(size_t hash)
 
 constexpr int kHashBits = int(sizeof(size_t)) * 8;
 
-// The nodes and every row below them, without recursion (sub-tasks may nest deeply).
-template<typename Visit>
-void walk(QList<Taskling*> stack, Visit visit)
-{
-    while (!stack.isEmpty()) {
-        Taskling* current = stack.takeLast();
-        visit(current);
-        for (int i = 0; i < current->childCount(); ++i)
-            stack << current->child(i);
-    }
-}
-
 } // namespace
 
 TaskRowIndex::TaskRowIndex(QAbstractItemModel* model, Taskling* const* root, NodeOf nodeOf)
@@ -82,7 +70,10 @@ void TaskRowIndex::make()
     if (!*m_root)
         return;
     QList<Taskling*> nodes;
-    walk(TaskTreeWalk::childrenOf(*m_root), [&nodes](Taskling* node) { nodes << node; });
+    TaskTreeWalk::forEachRow(TaskTreeWalk::childrenOf(*m_root), [&nodes](Taskling* node) {
+        nodes << node;
+        return true;
+    });
     reserve(size_t(nodes.size()));
     for (Taskling* node : std::as_const(nodes))
         insert(node);
@@ -268,10 +259,11 @@ void TaskRowIndex::visit(Taskling* node, bool add)
 {
     if (!node)
         return;
-    walk({ node }, [this, add](Taskling* current) {
+    TaskTreeWalk::forEachRow({ node }, [this, add](Taskling* current) {
         if (add)
             insert(current);
         else
             remove(current);
+        return true;
     });
 }

@@ -5,19 +5,16 @@
 
 Taskling* TaskTreeWalk::firstWithUID(Taskling* node, const QString& uid)
 {
-    if (!node)
-        return nullptr;
-    QList<Taskling*> stack;
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        stack.append(node->child(i));
-    while (!stack.isEmpty()) {
-        Taskling* current = stack.takeLast();
-        if (current->textEquals(ActionModel::ColUid, uid))
-            return current;
-        for (int i = current->childCount() - 1; i >= 0; --i)
-            stack.append(current->child(i));
+    Taskling* found = nullptr;
+    if (node) {
+        node->forEachDescendant([&](KyTreeNode* below) {
+            auto* row = static_cast<Taskling*>(below);
+            if (row->textEquals(ActionModel::ColUid, uid))
+                found = row;
+            return !found;
+        });
     }
-    return nullptr;
+    return found;
 }
 
 QStringList TaskTreeWalk::columnValuesBelow(Taskling* node, int column)
@@ -25,50 +22,26 @@ QStringList TaskTreeWalk::columnValuesBelow(Taskling* node, int column)
     QStringList result;
     if (!node)
         return result;
-    QList<Taskling*> stack;
-    for (int i = node->childCount() - 1; i >= 0; --i)
-        stack << node->child(i);
-    while (!stack.isEmpty()) {
-        Taskling* current = stack.takeLast();
-        const QString value = current->data(column).toString();
+    node->forEachDescendant([&](KyTreeNode* below) {
+        const QString value = static_cast<Taskling*>(below)->data(column).toString();
         if (!value.isEmpty())
             result << value;
-        for (int i = current->childCount() - 1; i >= 0; --i)
-            stack << current->child(i);
-    }
+        return true;
+    });
     return result;
 }
 
 void TaskTreeWalk::collectRowUIDs(const QList<Taskling*>& nodes, QStringList* tasks, QStringList* projects)
 {
-    QList<Taskling*> stack;
-    stack.reserve(64);
-    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
-        stack << nodes.at(i);
-    while (!stack.isEmpty()) {
-        Taskling* current = stack.takeLast();
+    forEachRow(nodes, [&](Taskling* current) {
         const QString uid = current->text(ActionModel::ColUid);
         if (!uid.isEmpty())
             tasks->append(uid);
         const QString project = current->text(ActionModel::ColProjectUid);
         if (!project.isEmpty() && (projects->isEmpty() || projects->constLast() != project))
             projects->append(project);
-        for (int i = current->childCount() - 1; i >= 0; --i)
-            stack << current->child(i);
-    }
-}
-
-void TaskTreeWalk::forEachRow(const QList<Taskling*>& nodes, const std::function<void(Taskling*)>& visit)
-{
-    QList<Taskling*> stack;
-    for (qsizetype i = nodes.size() - 1; i >= 0; --i)
-        stack << nodes.at(i);
-    while (!stack.isEmpty()) {
-        Taskling* current = stack.takeLast();
-        visit(current);
-        for (int i = current->childCount() - 1; i >= 0; --i)
-            stack << current->child(i);
-    }
+        return true;
+    });
 }
 
 QList<Taskling*> TaskTreeWalk::childrenWithRowsBelow(const Taskling* node)

@@ -31,27 +31,20 @@ private:
     QTemporaryDir m_home;
 };
 
-#define MERIVON_TEST_MAIN(TestObject)                                   \
+// main() of a test: its own home, then the application object of the given class.
+#define MERIVON_TEST_MAIN_WITH(Application, TestObject)                 \
     int main(int argc, char** argv)                                     \
     {                                                                   \
         TestEnvironment merivonTestEnv;                                 \
-        QApplication app(argc, argv);                                   \
+        Application app(argc, argv);                                    \
         TestEnvironment::applyApplicationNames();                      \
         TestObject tc;                                                  \
         QTEST_SET_MAIN_SOURCE_PATH                                      \
         return QTest::qExec(&tc, argc, argv);                           \
     }
 
+#define MERIVON_TEST_MAIN(TestObject) MERIVON_TEST_MAIN_WITH(QApplication, TestObject)
 // The same without a GUI application, for tests of the layers below the widgets.
-#define MERIVON_TEST_GUILESS_MAIN(TestObject)                           \
-    int main(int argc, char** argv)                                     \
-    {                                                                   \
-        TestEnvironment merivonTestEnv;                                 \
-        QCoreApplication app(argc, argv);                               \
-        TestEnvironment::applyApplicationNames();                      \
-        TestObject tc;                                                  \
-        QTEST_SET_MAIN_SOURCE_PATH                                      \
-        return QTest::qExec(&tc, argc, argv);                           \
-    }
+#define MERIVON_TEST_GUILESS_MAIN(TestObject) MERIVON_TEST_MAIN_WITH(QCoreApplication, TestObject)
 
 #endif // TESTENVIRONMENT_H

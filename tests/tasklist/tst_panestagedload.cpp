@@ -145,17 +145,26 @@ private:
     QWidget* m_viewport;
 };
 
-// Shows Review Everything in the pane and waits for its first batch; the model,
-// still loading, or null when the list did not come in stages. The rest of the list
-// is held back until hold is released.
-ActionModel* showEverythingUntilFirstBatch(NuActionDockWidget& pane, std::unique_ptr<FirstBatchHold>& hold)
+// Shows the pane and in it Review Everything; its model, or null when the window did
+// not show.
+ActionModel* showEverything(NuActionDockWidget& pane)
 {
     pane.resize(800, 600);
     pane.show();
     if (!QTest::qWaitForWindowExposed(&pane))
         return nullptr;
     pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
-    ActionModel* model = pane.actionModel();
+    return pane.actionModel();
+}
+
+// Shows Review Everything in the pane and waits for its first batch; the model,
+// still loading, or null when the list did not come in stages. The rest of the list
+// is held back until hold is released.
+ActionModel* showEverythingUntilFirstBatch(NuActionDockWidget& pane, std::unique_ptr<FirstBatchHold>& hold)
+{
+    ActionModel* model = showEverything(pane);
+    if (!model)
+        return nullptr;
     hold = std::make_unique<FirstBatchHold>(model);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     if (!model->isLoading() || !inserted.wait(60000) || !model->isLoading())
@@ -222,11 +231,8 @@ private slots:
         QVERIFY(writeLongTable(tdb.db(), int(StagedListLoad::JoinedRows) * 5));
         NuActionDockWidget pane(tdb.db());
         NuActionTreeWidget* tree = pane.actionTreeWidget();
-        pane.resize(800, 600);
-        pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
-        ActionModel* model = pane.actionModel();
+        ActionModel* model = showEverything(pane);
+        QVERIFY(model);
         QVERIFY(model->isLoading());
         QCOMPARE(model->rowCount(), 0);
 
@@ -290,11 +296,8 @@ private slots:
         QVERIFY(writeLongTable(tdb.db(), int(StagedListLoad::JoinedRows) * 5));
         NuActionDockWidget pane(tdb.db());
         NuActionTreeWidget* tree = pane.actionTreeWidget();
-        pane.resize(800, 600);
-        pane.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
-        ActionModel* model = pane.actionModel();
+        ActionModel* model = showEverything(pane);
+        QVERIFY(model);
         QVERIFY(model->isLoading());
         // The window's thread does nothing until every row is read and decorated.
         QThreadPool::globalInstance()->waitForDone();
