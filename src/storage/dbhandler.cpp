@@ -9,6 +9,7 @@
 #include "kylistids.h"
 #include "kyschema.h"
 #include "kyschemacheck.h"
+#include "kysqlinlist.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
 #include "kyutcdates.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -36,6 +38,9 @@ const char* const kUserKey = "prefDBLoginUser";
 const char* const kPasswordKey = "prefDBLoginPassword";
 // One step of the wait for another program's lock on the database file.
 const int kLockStepMs = 100;
+// Held on a server database by the program making its lookup indexes; not the
+// key of the stored dates' conversion, which runs after it at open.
+const char* const kLookupIndexLock = "merivon lookup indexes";
 
 struct FixedProject
 {
@@ -433,14 +438,66 @@ bool DBHandler::openPostgreSQLDatabase(const QString& host, const QString& datab
 
 void DBHandler::ensureLookupIndexes(QSqlDatabase db)
 {
+    KySqlRunner runner(db);
+    // SQLite checks "if not exists" under its write lock: a second program finds
+    // the first one's index.
+    if (!runner.isPostgres()) {
+        createLookupIndexes(runner);
+        return;
+    }
+    // The server does not: two programs opening one database at once both make
+    // the same index, the second fails on the catalog's unique name and keeps
+    // the retired index. The second waits here for the first, and then finds
+    // every index in place. A lock of the session, not of a transaction, so that
+    // an index refused still leaves the others made; it goes with the connection
+    // should the program end meanwhile.
+    if (lookupIndexesInPlace(runner))
+        return;
+    const QVariantList key { QString::fromLatin1(kLookupIndexLock) };
+    bool locked = false;
+    runner.value(QStringLiteral("select pg_advisory_lock(hashtext(?))"), key, &locked);
+    if (!locked)
+        kyDebug() << "DBHandler::ensureLookupIndexes" << runner.lastErrorText();
+    const auto unlock = qScopeGuard([&runner, &key, locked] {
+        if (locked)
+            runner.value(QStringLiteral("select pg_advisory_unlock(hashtext(?))"), key);
+    });
+    if (locked && lookupIndexesInPlace(runner))
+        return;
+    createLookupIndexes(runner);
+}
+
+bool DBHandler::lookupIndexesInPlace(const KySqlRunner& runner)
+{
+    // In the schema of the tables, where "create index" puts them.
+    const QStringList lookup = KySchema::lookupIndexNames();
+    const QStringList retired = KySchema::retiredIndexNames();
+    bool ok = false;
+    const QVariantList present =
+        KySqlInList(runner, QStringLiteral("select relname from pg_class where relkind = 'i' and relnamespace = "
+                                           "(select relnamespace from pg_class where oid = to_regclass('nuitems')) "
+                                           "and relname in (%1)"))
+            .column(lookup + retired, &ok);
+    if (!ok)
+        return false;
+    int found = 0;
+    for (const QVariant& name : present) {
+        if (retired.contains(name.toString()))
+            return false;
+        ++found;
+    }
+    return found == lookup.size();
+}
+
+void DBHandler::createLookupIndexes(const KySqlRunner& runner)
+{
     // A user without the right to create indexes still gets a working database,
     // so a refusal here is only traced (read calls: nothing to announce).
-    KySqlRunner runner(db);
     bool allThere = true;
     for (const QString& statement : KySchema::lookupIndexStatements()) {
         KySqlRows done = runner.select(statement);
         if (!done.ok()) {
-            kyDebug() << "DBHandler::ensureLookupIndexes" << done.errorText();
+            kyDebug() << "DBHandler::createLookupIndexes" << done.errorText();
             allThere = false;
         }
     }
@@ -450,7 +507,7 @@ void DBHandler::ensureLookupIndexes(QSqlDatabase db)
     for (const QString& name : KySchema::retiredIndexNames()) {
         KySqlRows done = runner.select(QStringLiteral("drop index if exists %1").arg(name));
         if (!done.ok())
-            kyDebug() << "DBHandler::ensureLookupIndexes" << done.errorText();
+            kyDebug() << "DBHandler::createLookupIndexes" << done.errorText();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class KySqlRunner;
 class QWidget;
 
 // Reaches the one database: opens the application-wide connection MASTER from
@@ -97,7 +98,12 @@ private:
     // Whether opening db will write nothing: WAL on, the lookup indexes and the
     // date triggers in place. Reads only.
     static bool opensWithoutWrites(QSqlDatabase db);
+    // Makes the lookup indexes db lacks and then drops the ones they replace;
+    // on a server, one program at a time.
     void ensureLookupIndexes(QSqlDatabase db);
+    // Every lookup index there and no retired one left (server only).
+    static bool lookupIndexesInPlace(const KySqlRunner& runner);
+    static void createLookupIndexes(const KySqlRunner& runner);
     bool createSchemaAndFixedRows(QSqlDatabase db);
     void fail(const QString& text);
 

@@ -10,6 +10,7 @@
 #include "models/projectmodel.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kylistids.h"
+#include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kywritebatch.h"
 #include "fixturetree.h"
@@ -21,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -34,7 +36,9 @@ const QString kChild = QStringLiteral(MERIVON_MODELWRITER);
 class Instance
 {
 public:
-    ~Instance()
+    ~Instance() { quit(); }
+
+    void quit()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.write("quit\n");
@@ -43,13 +47,22 @@ public:
         }
     }
 
-    bool start(QString* error)
+    bool start(QString* error) { return launch(error) && opened(error); }
+
+    // Starts the other instance without waiting for it to open the database.
+    bool launch(QString* error)
     {
         m_process.start(kChild, { QStringLiteral("serve") });
         if (!m_process.waitForStarted(10000)) {
             *error = QStringLiteral("cannot start %1: %2").arg(kChild, m_process.errorString());
             return false;
         }
+        return true;
+    }
+
+    // Waits for a launched instance to tell that it opened the database.
+    bool opened(QString* error)
+    {
         const QStringList first = readLine();
         if (first.value(0) != QLatin1String("ready")) {
             *error = QStringLiteral("the other instance did not open the database: ")
@@ -176,6 +189,20 @@ int pickerRow(const ContextModel& picker, const QString& contextUID)
     return -1;
 }
 
+// How many indexes of this name the database holds (any table, this schema).
+int indexCount(QSqlDatabase db, const QString& driver, const QString& name)
+{
+    if (driver == QLatin1String("postgres")) {
+        return TestSql::value(db, QStringLiteral("select count(*) from pg_indexes where schemaname = current_schema() "
+                                                 "and indexname = ?"),
+                              { name })
+            .toInt();
+    }
+    return TestSql::value(db, QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?"),
+                          { name })
+        .toInt();
+}
+
 int logRows()
 {
     return KySqlRunner().value(QStringLiteral("select count(*) from nusynclog")).toInt();
@@ -205,6 +232,8 @@ private slots:
     void staleWriteIsRefused();
     void seenRowStaysAsSeenUntilCommit_data() { TestDatabase::addDriverColumn(); }
     void seenRowStaysAsSeenUntilCommit();
+    void twoInstancesMakeTheLookupIndexesOnce_data();
+    void twoInstancesMakeTheLookupIndexesOnce();
 };
 
 void TestTwoInstances::initTestCase()
@@ -693,6 +722,112 @@ void TestTwoInstances::seenRowStaysAsSeenUntilCommit()
     }
     QVERIFY(TestSql::exec(other.db(), trash));
     QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuattachments where itemuid='K'")).toInt(), 1);
+}
+
+// Where the two instances are held until both wait on the server.
+enum class IndexHold {
+    None,
+    // Another program's long write holds the table of the first index.
+    Table,
+    // A program that does not wait for the others (an earlier version) is
+    // making the first index and has not yet committed it.
+    IndexBeingMade,
+};
+
+void TestTwoInstances::twoInstancesMakeTheLookupIndexesOnce_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<IndexHold>("hold");
+    // An SQLite file's write lock takes them one after the other whatever the moment.
+    QTest::newRow("sqlite") << QStringLiteral("sqlite") << IndexHold::None;
+    QTest::newRow("postgres, table held") << QStringLiteral("postgres") << IndexHold::Table;
+    QTest::newRow("postgres, index being made") << QStringLiteral("postgres") << IndexHold::IndexBeingMade;
+}
+
+// Two instances open, at the same moment, a database made before the lookup
+// indexes: one makes them and drops the index they replace, the other finds
+// them made. Neither fails, nor leaves the replaced index behind.
+void TestTwoInstances::twoInstancesMakeTheLookupIndexesOnce()
+{
+    QFETCH(QString, driver);
+    QFETCH(IndexHold, hold);
+    TestDatabase tdb;
+    QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+    const QStringList lookup = KySchema::lookupIndexNames();
+    const QStringList retired = KySchema::retiredIndexNames();
+    QVERIFY(!retired.isEmpty());
+    for (const QString& index : lookup)
+        QVERIFY2(TestSql::exec(tdb.db(), QStringLiteral("drop index %1").arg(index)), qPrintable(index));
+    for (const QString& index : retired) {
+        QVERIFY2(TestSql::exec(tdb.db(), QStringLiteral("create index %1 on nuitemcontext (itemuid, contextuid)").arg(index)),
+                 qPrintable(index));
+    }
+
+    Instance one;
+    Instance two;
+    std::unique_ptr<OtherConnection> holder;
+    bool held = false;
+    if (hold != IndexHold::None) {
+        holder = std::make_unique<OtherConnection>(tdb, QStringLiteral("holder"));
+        QVERIFY2(holder->isOpen(), qPrintable(holder->errorText()));
+        QVERIFY(TestSql::exec(holder->db(), QStringLiteral("begin")));
+        held = true;
+        const QString statement = hold == IndexHold::Table
+            ? QStringLiteral("lock table nuitemcontext in exclusive mode")
+            : KySchema::lookupIndexStatements().value(0);
+        QVERIFY(statement.contains(QLatin1String(" nuitemcontext")));
+        QVERIFY(TestSql::exec(holder->db(), statement));
+    }
+    // Let go before the instances are asked to quit.
+    const auto release = qScopeGuard([&] {
+        if (held)
+            TestSql::exec(holder->db(), QStringLiteral("rollback"));
+    });
+    const auto waiting = [&tdb] {
+        return TestSql::value(tdb.db(), QStringLiteral("select count(*) from pg_stat_activity "
+                                                       "where datname = current_database() and wait_event_type = ?"),
+                              { QStringLiteral("Lock") })
+            .toInt();
+    };
+    const auto connections = [&tdb] {
+        return TestSql::value(tdb.db(), QStringLiteral("select count(*) from pg_stat_activity "
+                                                       "where datname = current_database() and backend_type = ?"),
+                              { QStringLiteral("client backend") })
+            .toInt();
+    };
+    // A statement the server refused (the loser of two that make one index)
+    // counts here once its connection has ended.
+    const auto rollbacks = [&tdb] {
+        return TestSql::value(tdb.db(), QStringLiteral("select xact_rollback from pg_stat_database "
+                                                       "where datname = current_database()"))
+            .toLongLong();
+    };
+    const int connectionsBefore = held ? connections() : 0;
+    const qint64 rollbacksBefore = held ? rollbacks() : 0;
+
+    QString error;
+    QVERIFY2(one.launch(&error), qPrintable(error));
+    QVERIFY2(two.launch(&error), qPrintable(error));
+    if (held) {
+        QTRY_COMPARE_WITH_TIMEOUT(waiting(), 2, 30000);
+        held = false;
+        QVERIFY(TestSql::exec(holder->db(), QStringLiteral("commit")));
+    }
+    QVERIFY2(one.opened(&error), qPrintable(error));
+    QVERIFY2(two.opened(&error), qPrintable(error));
+
+    for (const QString& index : lookup)
+        QVERIFY2(indexCount(tdb.db(), driver, index) == 1, qPrintable(index));
+    for (const QString& index : retired)
+        QVERIFY2(indexCount(tdb.db(), driver, index) == 0, qPrintable(index));
+    // The second found the indexes made: nothing it ran was refused. (An earlier
+    // version's index, made beside, can refuse the first one's.)
+    if (hold == IndexHold::Table) {
+        one.quit();
+        two.quit();
+        QTRY_COMPARE_WITH_TIMEOUT(connections(), connectionsBefore, 30000);
+        QCOMPARE(rollbacks(), rollbacksBefore);
+    }
 }
 
 MERIVON_TEST_MAIN(TestTwoInstances)
