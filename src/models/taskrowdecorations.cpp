@@ -124,8 +124,9 @@ bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& pr
 {
     clear();
     bool ok = true;
-    if (listed && readsWholeTables(taskUIDs.size())) {
-        ok = readWholeTables(listed);
+    qint64 links = 0;
+    if (listed && readsWholeTables(taskUIDs.size(), &links)) {
+        ok = readWholeTables(listed, qMin(qint64(taskUIDs.size()), links));
         ok = readProjectNames(projectUIDs, statementsFor(m_db, QStringList(), projectUIDs).at(2)) && ok;
     } else {
         ok = add(taskUIDs, projectUIDs);
@@ -160,19 +161,22 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
 // A list about as long as the link table is read through the whole table: one pass in
 // the table's own order costs less than looking each task up, however sorted. The
 // largest id stands for the number of rows (ids only grow).
-bool TaskRowDecorations::readsWholeTables(qsizetype tasks) const
+bool TaskRowDecorations::readsWholeTables(qsizetype tasks, qint64* links) const
 {
     if (tasks < WholeProjectTable)
         return false;
     bool ok = false;
-    const qint64 links = KySqlRunner(m_db).value(QStringLiteral("select max(id) from nuitemcontext"), {}, &ok)
-                             .toLongLong();
-    return ok && links <= qint64(tasks) * 4;
+    *links = KySqlRunner(m_db).value(QStringLiteral("select max(id) from nuitemcontext"), {}, &ok).toLongLong();
+    return ok && *links <= qint64(tasks) * 4;
 }
 
-bool TaskRowDecorations::readWholeTables(const ListedUID& listed)
+bool TaskRowDecorations::readWholeTables(const ListedUID& listed, qint64 expectedEntries)
 {
     const KySqlRunner runner(m_db);
+    // Room for the entries at once: each time the table grew it would hash every uid
+    // held again, each in a node of its own far apart in memory.
+    if (expectedEntries > 0)
+        m_entries.reserve(qsizetype(expectedEntries));
     // Each token is put in front of its task's chain, so that one look-up per row is
     // enough: the rows come in the reverse of the tokens' order, or, on SQLite, in the
     // table's order and the chains are put in order afterwards. The links are read in

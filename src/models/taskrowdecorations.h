@@ -150,8 +150,9 @@ private:
 
     static QStringList storedProjectUIDs(const QStringList& projectUIDs);
     static QString tokenRoleTest();
-    bool readsWholeTables(qsizetype tasks) const;
-    bool readWholeTables(const ListedUID& listed);
+    // links: the link table's rows, as far as the largest id tells.
+    bool readsWholeTables(qsizetype tasks, qint64* links) const;
+    bool readWholeTables(const ListedUID& listed, qint64 expectedEntries);
     qint32 appendToken(const QString& contextUID, const QString& type, const QString& contextName);
     // The contexts one read has met, by their uids' stored bytes: a slot per hash of
     // them, the last context met there (a list has few contexts, and a miss reads texts).

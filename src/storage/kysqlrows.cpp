@@ -22,6 +22,7 @@ KySqlRows::KySqlRows(KySqlRows&& other) noexcept
     : m_query(std::move(other.m_query)),
       m_statement(std::exchange(other.m_statement, nullptr)),
       m_columns(other.m_columns),
+      m_lock(other.m_lock),
       m_step(other.m_step),
       m_ok(std::exchange(other.m_ok, false)),
       m_errorText(std::move(other.m_errorText)),
@@ -38,6 +39,7 @@ KySqlRows& KySqlRows::operator=(KySqlRows&& other) noexcept
         // The statement belongs to the query: both go together.
         m_statement = std::exchange(other.m_statement, nullptr);
         m_columns = other.m_columns;
+        m_lock = other.m_lock;
         m_query = std::move(other.m_query);
         m_step = other.m_step;
         m_ok = std::exchange(other.m_ok, false);
@@ -75,6 +77,7 @@ void KySqlRows::adoptStatement()
         return;
     m_statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
     m_columns = sqlite3_column_count(m_statement);
+    m_lock = sqlite3_db_mutex(sqlite3_db_handle(m_statement));
     m_step = Step::First;
 }
 
@@ -260,23 +263,34 @@ KySqlRows::Stored KySqlRows::stored(int column) const
     Stored value;
     if (!m_statement || m_step != Step::Rows || column < 0 || column >= m_columns)
         return value;
-    switch (sqlite3_column_type(m_statement, column)) {
+    // One look at the column, then its value read as it is: each sqlite3_column_*
+    // call finds the column anew. A connection with a lock of its own holds it here,
+    // which makes the value a protected one, as the value readers ask.
+    if (m_lock)
+        sqlite3_mutex_enter(m_lock);
+    sqlite3_value* stored = sqlite3_column_value(m_statement, column);
+    switch (sqlite3_value_type(stored)) {
     case SQLITE_NULL:
         value.kind = Stored::Null;
         break;
     case SQLITE_INTEGER:
         value.kind = Stored::Integer;
-        value.integer = sqlite3_column_int64(m_statement, column);
+        value.integer = sqlite3_value_int64(stored);
         break;
     case SQLITE_TEXT: {
-        value.kind = Stored::Text;
         // The bytes first, then their length, as SQLite asks.
-        const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        value.utf8 = QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+        const char* bytes = reinterpret_cast<const char*>(sqlite3_value_text(stored));
+        // No bytes (out of memory making them) leaves the kind unknown for text() to try.
+        if (bytes) {
+            value.kind = Stored::Text;
+            value.utf8 = QByteArrayView(bytes, sqlite3_value_bytes(stored));
+        }
         break;
     }
     default:
         break;
     }
+    if (m_lock)
+        sqlite3_mutex_leave(m_lock);
     return value;
 }

@@ -21,6 +21,17 @@ sqlite3_stmt* statementOf(const QSqlQuery& query)
     return *static_cast<sqlite3_stmt* const*>(handle.constData());
 }
 
+// A "*" outside "count(*)", looked for without a copy of the statement's text.
+bool hasOtherStar(const QString& sql)
+{
+    const QLatin1String count("count(*)");
+    for (qsizetype at = sql.indexOf(QLatin1Char('*')); at >= 0; at = sql.indexOf(QLatin1Char('*'), at + 1)) {
+        if (at < 6 || QStringView(sql).mid(at - 6, count.size()).compare(count, Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 KyStatementCache::KyStatementCache(QObject* driver)
@@ -70,8 +81,7 @@ void KyStatementCache::give(const QString& sql, std::unique_ptr<QSqlQuery> query
     }
     // SQLite prepares a kept statement again after a schema change, and a "*" may then
     // stand for more columns than Qt's result, sized at the first step, holds room for.
-    if (sql.contains(QLatin1Char('*'))
-        && QString(sql).remove(QLatin1String("count(*)"), Qt::CaseInsensitive).contains(QLatin1Char('*')))
+    if (hasOtherStar(sql))
         return;
     sqlite3_stmt* statement = statementOf(*query);
     if (!statement)

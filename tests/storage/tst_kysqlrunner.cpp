@@ -421,6 +421,13 @@ private slots:
         QTest::newRow("U+FEFF alone") << QString(QChar(0xFEFF)) << false;
         QTest::newRow("U+FEFF inside") << (QStringLiteral("a") + QChar(0xFEFF) + QStringLiteral("b")) << true;
         QTest::newRow("U+FEFF last") << (QStringLiteral("a") + QChar(0xFEFF)) << true;
+        // Long texts: a fault far in, past any run of units looked at together.
+        const QString longPlain = QStringLiteral("[\"task-0000399\",").repeated(200);
+        QTest::newRow("long plain") << longPlain << true;
+        QTest::newRow("long, U+FFFF near the end") << (longPlain + QChar(0xFFFF) + QStringLiteral("xy")) << false;
+        QTest::newRow("long, lone low far in") << (longPlain + QChar(0xDC00) + longPlain) << false;
+        QTest::newRow("long, units past U+8000") << (longPlain + QString::fromUtf8("会議の予定 \uFB01") + longPlain) << true;
+        QTest::newRow("long, pair far in") << (longPlain + QString::fromUcs4(U"\U0001F600") + longPlain) << true;
     }
     void storableText()
     {
@@ -690,6 +697,34 @@ private slots:
         QCOMPARE(heldStatements(db, sql).statements, 1);
         QCOMPARE(readRow(star), expected);
         QCOMPARE(heldStatements(db, star).statements, 0);
+    }
+
+    // Only a "*" that may stand for other columns keeps a statement from being kept.
+    void statementsWithStarsKept_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("count(*)") << QStringLiteral("select count(*) from notes where id = ?") << 1;
+        QTest::newRow("COUNT(*) twice") << QStringLiteral("select COUNT(*), Count(*) from notes where id = ?") << 1;
+        QTest::newRow("a product") << QStringLiteral("select id * 2 from notes where id = ?") << 0;
+        QTest::newRow("a table's columns") << QStringLiteral("select notes.* from notes where id = ?") << 0;
+        QTest::newRow("count(*) and *") << QStringLiteral("select count(*), * from notes where id = ?") << 0;
+    }
+    void statementsWithStarsKept()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, kept);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        KySqlRunner runner(db);
+        QVERIFY(runner.run(QStringLiteral("create table notes (id integer, body text)")));
+        QVERIFY(runner.run(QStringLiteral("insert into notes values (1, 'first')")));
+        {
+            KySqlRows rows = runner.select(sql, { 1 });
+            QVERIFY(rows.ok());
+            QVERIFY(rows.next());
+        }
+        QCOMPARE(heldStatements(db, sql).statements, kept);
     }
 
     void statementsAreCounted()
