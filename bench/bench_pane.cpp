@@ -6,6 +6,8 @@
 // and the longest time the event loop was held meanwhile (the window neither
 // repaints nor takes input then) is taken. The yardstick is the read of Review
 // Everything's whole list statement through the SQLite C library, in the same run.
+// Then the largest project is shown and one of its top tasks dropped below another
+// top row (the longest stall of that drop, against the same yardstick).
 //   bench_pane [task count] [--runs N] [--fixture FILE]
 // With --fixture the fixture is kept in FILE and used again by later runs.
 #include "benchsupport.h"
@@ -17,6 +19,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskrowregions.h"
+#include "widgets/kydragpayload.h"
 #include "widgets/kysearchfield.h"
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
@@ -160,6 +164,42 @@ private:
     Times m_times;
 };
 
+// Drags a task over the tree and drops it on a point, as the platform delivers it: a
+// drag the tree refuses is not dropped. Answers whether the drop was taken.
+bool dropTask(NuActionTreeWidget* tree, const QString& uid, const QPoint& at)
+{
+    const std::unique_ptr<QMimeData> mime(KyDragPayload::forTask(uid, QString(), uid));
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(tree->viewport(), &leave);
+        return false;
+    }
+    QDropEvent drop(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &drop);
+    return drop.isAccepted();
+}
+
+// A top row without rows below it, other than row 0 and the ones taken before.
+QModelIndex topLeaf(ActionModel& model, QSet<QString>* taken)
+{
+    for (int row = 1; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        const QString uid = index.siblingAtColumn(ActionModel::ColUid).data().toString();
+        if (taken->contains(uid) || model.rowCount(index) > 0)
+            continue;
+        taken->insert(uid);
+        return index;
+    }
+    return QModelIndex();
+}
+
 // A shown open task with a context and no open sub-task (its completion would ask
 // first), other than the ones taken before.
 QModelIndex openTaskWithContext(ActionModel& model, QSet<QString>* taken)
@@ -261,13 +301,18 @@ int main(int argc, char** argv)
         NuProjectTreeWidget* library = window.libraryTree();
         const QModelIndex everything = window.libraryModel()->indexForUID(QString(KyListIds::ReviewEverything));
         const QModelIndex inbox = window.libraryModel()->indexForUID(QString(KyListIds::Inbox));
+        const QModelIndex largestProject = window.libraryModel()->indexForUID(QStringLiteral("project-0"));
         StepWatch watch(pane);
 
         Step switchStep { QStringLiteral("library click to Review Everything") };
         Step keyStep { QStringLiteral("search keystroke (\"b\")") };
         Step clearStep { QStringLiteral("search cleared") };
         Step commandStep { QStringLiteral("completion of a task with a context") };
+        Step dropStep { QStringLiteral("sub-task drop in the largest project") };
         QSet<QString> completed;
+        QSet<QString> dropped;
+        // The yardstick's list, as the library click shows it (the runs end on another list).
+        TaskListParams everythingList;
         const auto note = [](Step& step, const StepWatch::Times& t) {
             step.firstScreenful << t.firstScreenful;
             step.whole << t.whole;
@@ -283,6 +328,7 @@ int main(int argc, char** argv)
                 out << "the library click did not show Review Everything in the default order" << Qt::endl;
                 return 1;
             }
+            everythingList = pane.listParams();
             const QModelIndex task = openTaskWithContext(*pane.actionModel(), &completed);
             if (!task.isValid()) {
                 out << "no open task with a context is shown" << Qt::endl;
@@ -298,9 +344,29 @@ int main(int argc, char** argv)
             }
             note(keyStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_B, QStringLiteral("b")); }, true));
             note(clearStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_Backspace, QString()); }, true));
+
+            // The largest project in full, then one of its top tasks dropped below its first row.
+            watch.run([&] { clickRow(library, largestProject); }, true);
+            ActionModel* project = pane.actionModel();
+            const QModelIndex leaf = project ? topLeaf(*project, &dropped) : QModelIndex();
+            if (pane.currentListUID() != QLatin1String("project-0") || !leaf.isValid()) {
+                out << "the library click did not show the largest project with a top task to drop" << Qt::endl;
+                return 1;
+            }
+            const QString leafUid = leaf.siblingAtColumn(ActionModel::ColUid).data().toString();
+            const QModelIndex first = project->index(0, 0);
+            const QString firstUid = first.siblingAtColumn(ActionModel::ColUid).data().toString();
+            tree->scrollTo(first);
+            const QPoint on(40, tree->visualRect(first).center().y());
+            bool taken = false;
+            note(dropStep, watch.run([&] { taken = dropTask(tree, leafUid, on); }, false, 500));
+            const QModelIndex placed = pane.actionModel()->indexForUID(leafUid);
+            if (!taken || placed.parent().siblingAtColumn(ActionModel::ColUid).data().toString() != firstUid) {
+                out << "the dropped task is not shown below the row it was dropped on" << Qt::endl;
+                return 1;
+            }
         }
 
-        TaskListParams everythingList = pane.listParams();
         everythingList.searchText.clear();
         int cRows = 0;
         QList<qint64> cReads;
@@ -312,7 +378,7 @@ int main(int argc, char** argv)
             << QString::number(ms(floor), 'f', 1) << " ms\n";
         out << QStringLiteral("%1 %2 %3 %4 %5\n").arg("step", -40).arg("rows", 8).arg("first ms", 10)
                    .arg("whole ms", 10).arg("stall ms", 10);
-        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep }) {
+        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &dropStep }) {
             out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step->name, -40).arg(step->rows, 8)
                        .arg(ms(median(step->firstScreenful)), 10, 'f', 1).arg(ms(median(step->whole)), 10, 'f', 1)
                        .arg(ms(median(step->stalls)), 10, 'f', 1);
@@ -321,7 +387,7 @@ int main(int argc, char** argv)
                               double(median(switchStep.firstScreenful)) / floor, 0.2);
         figures << figureLine(QStringLiteral("library click to the whole list painted, %1").arg(label),
                               double(median(switchStep.whole)) / floor, 3);
-        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep }) {
+        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &dropStep }) {
             figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step->name, label),
                                   double(median(step->stalls)) / floor, 0.1);
         }

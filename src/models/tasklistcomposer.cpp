@@ -10,6 +10,7 @@
 #include "storage/kytaskcolumns.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -385,6 +386,28 @@ QString TaskListComposer::searchPattern(const QString& searchText)
     }
     pattern += QLatin1Char('%');
     return pattern;
+}
+
+TaskListStatement TaskListComposer::orderOfTwo(int sortOrder, const QString& first, const QString& second)
+{
+    TaskListClauses q;
+    q.add(QStringLiteral("select uid from nuitems where uid in (?, ?)"), { first, second }).sortedBy(sortOrder);
+    return q.statement();
+}
+
+QString TaskListComposer::orderClause(int sortOrder)
+{
+    return TaskListClauses().sortedBy(sortOrder).statement().sql;
+}
+
+bool TaskListComposer::selectsByParentLink(const TaskListParams& params)
+{
+    const QString sql = listStatement(params).sql;
+    const qsizetype from = sql.indexOf(QLatin1String(" from "));
+    // The list's own tasks' link is named without a table; a project's (the protection's
+    // hidden projects) with one.
+    static const QRegularExpression taskLink(QStringLiteral("(?<![.\\w])super_uid"));
+    return from < 0 || sql.indexOf(taskLink, from) >= 0;
 }
 
 TaskListComposer::Database TaskListComposer::databaseOf(const QSqlDatabase& db)

@@ -48,6 +48,15 @@ public:
     // and of every task above them: used to follow a parent chain through rows a list
     // does not show.
     static QString parentLinksSql(const QString& uidSet);
+    // The uids of two tasks in the order a list sorted by sortOrder shows them (the
+    // task table's own lists' order, the id last): where a row goes among its
+    // siblings, ordered by the database itself. The order clause alone is
+    // orderClause; a list statement that does not end with it is sorted otherwise.
+    static TaskListStatement orderOfTwo(int sortOrder, const QString& first, const QString& second);
+    static QString orderClause(int sortOrder);
+    // Whether the list's statement selects its rows by their parent links (past its
+    // select list, which reads every column).
+    static bool selectsByParentLink(const TaskListParams& params);
 
     // The task columns in the order the row statements select them (uid, name,
     // type, then the others in column order), each with the prefix, a blank at the end.

@@ -53,11 +53,21 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
         forgetContexts();
     };
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, rowsRearranged);
-    QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model, [this, rowsRearranged] {
-        rowsRearranged();
-        // A project's first row may be another now.
-        m_projectRowsKnown = false;
-    });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model,
+                     [this, rowsRearranged](const QModelIndex& source, int first, int last,
+                                            const QModelIndex& destination, int row) {
+                         rowsRearranged();
+                         // Where the rows stand now: Qt counts a later place among the rows before the move.
+                         const int count = last - first + 1;
+                         const int at = source == destination && row > last ? row - count : row;
+                         Taskling* parentNode = m_model.nodeForIndex(destination);
+                         QList<Taskling*> nodes;
+                         for (int moved = at; moved < at + count; ++moved) {
+                             if (Taskling* node = parentNode->child(moved))
+                                 nodes << node;
+                         }
+                         projectRowsMoved(nodes);
+                     });
     // The model's layout changes move no row (they have the views paint again; rows
     // that move come with a reset), so the projects' first rows stay.
     QObject::connect(&model, &QAbstractItemModel::layoutChanged, &model, rowsRearranged);
@@ -227,6 +237,43 @@ bool TaskRowDecorationTracker::findFirstRows() const
         m_projectRows[project].first = first;
     }
     return true;
+}
+
+// Moved rows keep every count; a project's first row is one of them now if one of them
+// comes before it, and is looked for again if it moved.
+void TaskRowDecorationTracker::projectRowsMoved(const QList<Taskling*>& nodes)
+{
+    if (!m_projectRowsKnown)
+        return;
+    QHash<QString, Taskling*> firstMoved;
+    TaskTreeWalk::forEachRow(nodes, [&](Taskling* node) {
+        const QString project = node->text(ActionModel::ColProjectUid);
+        if (!firstMoved.contains(project))
+            firstMoved.insert(project, node);
+        return true;
+    });
+    const auto isMoved = [&nodes](const KyTreeNode* row) {
+        for (; row; row = row->parentNode()) {
+            if (nodes.contains(row))
+                return true;
+        }
+        return false;
+    };
+    for (auto it = firstMoved.cbegin(); it != firstMoved.cend(); ++it) {
+        const auto held = m_projectRows.find(it.key());
+        if (held == m_projectRows.end()) {
+            // A row not counted: count them all again when next asked.
+            m_projectRowsKnown = false;
+            m_projectRows.clear();
+            return;
+        }
+        if (!held->first)
+            continue;
+        if (isMoved(held->first))
+            held->first = nullptr;
+        else if (precedes(it.value(), held->first))
+            held->first = it.value();
+    }
 }
 
 void TaskRowDecorationTracker::rowProjectChanged(Taskling* node, const QString& before)

@@ -64,6 +64,7 @@ private:
     void countProjectRows(const QList<Taskling*>& nodes, qint64 sign);
     void countProjectRow(const QString& project, Taskling* node, qint64 sign);
     void takeBatchProjectRows();
+    void projectRowsMoved(const QList<Taskling*>& nodes);
     QStringList walkAllProjects() const;
     bool findFirstRows() const;
     QList<QPair<QString, QString>> walkAllContexts() const;

@@ -88,7 +88,7 @@ void NuTaskDragSource::followMove(const QModelIndex& dragged, const QString& pro
     if (TaskListKind::of(list).spansProjects) {
         tasks->reloadProjectNameForIndexFromDatabase(dragged);
     } else if (list == projectUID) {
-        tasks->reloadItems();
+        tasks->followTaskMovedAway(dragged.siblingAtColumn(ActionModel::ColUid).data().toString());
         m_tree->expandParentRows();
     } else {
         tasks->removeRowFromView(dragged.row(), dragged.parent());

@@ -539,7 +539,7 @@ private slots:
         QVERIFY(m->setSuperUIDForUID(m->indexForUID(QStringLiteral("U")), QStringLiteral("T")));
         QCOMPARE(TestSql::value(db, QStringLiteral("select super_uid from nuitems where uid='T'")).toString(),
                  QStringLiteral("U"));
-        QCOMPARE(reset.count(), 1);
+        QCOMPARE(reset.count(), 0); // the row moves; the list is not read again
         QCOMPARE(m->rowCount(), 1);
         QVERIFY(m->indexForUID(QStringLiteral("T")).parent().isValid());
 

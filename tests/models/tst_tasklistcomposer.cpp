@@ -186,6 +186,36 @@ private slots:
         QCOMPARE(loader.failureText(), QString());
     }
 
+    // Which lists pick their rows by the tasks' parent links (a task given another parent
+    // may enter or leave them) and which only read the link, at every protection level
+    // (whose hidden projects follow the projects' links).
+    void listsSelectingByParentLink_data()
+    {
+        QTest::addColumn<TaskListParams>("params");
+        QTest::addColumn<bool>("selects");
+        for (int level : { 0, 5 }) {
+            const auto row = [level](const char* name, TaskListParams params, bool selects) {
+                params.protectionLevel = level;
+                QTest::addRow("%s, level %d", name, level) << params << selects;
+            };
+            row("Review Everything", listOf(KyListIds::ReviewEverything), false);
+            row("a project, flat", listOf(QStringLiteral("P")), false);
+            TaskListParams tree = listOf(QStringLiteral("P"));
+            tree.structure = TaskListParams::Tree;
+            row("a project as a tree", tree, true);
+            tree.searchText = QStringLiteral("call");
+            row("a project as a tree, searched", tree, false);
+            row("a context", listOf(QStringLiteral("C"), TaskListParams::ContextList), false);
+            row("the Trash", listOf(KyListIds::Deleted), true);
+        }
+    }
+    void listsSelectingByParentLink()
+    {
+        QFETCH(TaskListParams, params);
+        QFETCH(bool, selects);
+        QCOMPARE(TaskListComposer::selectsByParentLink(params), selects);
+    }
+
     // A deleted task's sub-tasks in the Trash are its deleted ones.
     void trashSubtasksOfADeletedTask_data() { TestDatabase::addDriverColumn(); }
     void trashSubtasksOfADeletedTask()

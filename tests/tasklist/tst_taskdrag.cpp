@@ -338,6 +338,32 @@ private slots:
             // Back home for the next case.
             QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set nuprojects_uid='pH' where uid='tAnna'")));
         }
+        // From the task's own project to another: its row leaves with the row of its sub-task
+        // (which stays in Home below a task Home no longer holds), as a load shows Home, and
+        // the list on show is not read again.
+        {
+            Pane pane(tdb.db(), QStringLiteral("pH"));
+            QVERIFY(pane.shownUIDs().contains(QStringLiteral("tNotes")));
+            ActionModel* shown = pane.pane.actionModel();
+            QSignalSpy reset(shown, &QAbstractItemModel::modelReset);
+            sink.onDrop = [] {
+                QVERIFY(KySqlRunner().write(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
+                                            { QStringLiteral("pG"), QStringLiteral("tAnna") }, QStringLiteral("UPDATE"),
+                                            QStringLiteral("nuitems"), QStringLiteral("tAnna")));
+            };
+            pane.drag(QStringLiteral("tAnna"));
+            QCOMPARE(simulator.result(), Qt::MoveAction);
+            QCOMPARE(pane.pane.actionModel(), shown);
+            QCOMPARE(reset.count(), 0);
+            const QStringList left = pane.shownUIDs();
+            QVERIFY(!left.contains(QStringLiteral("tAnna")) && !left.contains(QStringLiteral("tNotes")));
+            ActionModel fresh(tdb.db(), shown->listParams());
+            QStringList loaded;
+            for (int row = 0; row < fresh.rowCount(); ++row)
+                loaded << fresh.index(row, ActionModel::ColUid).data().toString();
+            QCOMPARE(left, loaded);
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set nuprojects_uid='pH' where uid='tAnna'")));
+        }
         // From Review Next Steps: the row stays and shows its project as stored now.
         {
             Pane pane(tdb.db(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));

@@ -317,8 +317,13 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         PaneDrops drops(tdb.db(), QStringLiteral("pH"));
         TestSql::clearChangeLog(tdb.db());
+        // The dropped row moves within the list on show; the list is not read again.
+        ActionModel* shownList = drops.pane.actionModel();
+        QSignalSpy reset(shownList, &QAbstractItemModel::modelReset);
         const auto mime = task(dragged);
         QCOMPARE(drops.drop(mime.get(), over.isEmpty() ? drops.emptySpace() : drops.on(over, x)), accepted);
+        QCOMPARE(drops.pane.actionModel(), shownList);
+        QCOMPARE(reset.count(), 0);
         // Link, whether taken or refused: the task stays in this list, so the dragging tree keeps its row.
         QCOMPARE(drops.action, Qt::DropAction(action));
         QCOMPARE(superOf(tdb.db(), dragged), parent);
@@ -335,6 +340,9 @@ private slots:
             QVERIFY(shown.isValid());
             QCOMPARE(shown.parent().siblingAtColumn(ActionModel::ColUid).data().toString(),
                      parent == QLatin1String("<null>") ? QString() : parent);
+            // A top row that takes a sub-task shows it.
+            if (parent == QLatin1String("tTop"))
+                QVERIFY(drops.tree()->isExpanded(shown.parent()));
         } else {
             QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         }
