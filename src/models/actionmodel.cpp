@@ -5,11 +5,11 @@
 #include "models/tasklistcomposer.h"
 #include "models/taskrowdecorationtracker.h"
 #include "models/taskrowindex.h"
+#include "models/taskrowmoves.h"
 #include "models/tasktreewalk.h"
 #include "storage/kychangefeed.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
-#include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kywritebatch.h"
 
@@ -511,152 +511,12 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
 
 bool ActionModel::setSuperUIDForUID(QString super_uid, QString uid)
 {
-    // Told before the write: the change feed reads the task's row again as it is written.
-    const QList<Taskling*> rows = m_rowIndex->rowsOf(uid);
-    const bool placedThroughCycle = rows.size() == 1 && inCycleTree(rows.first());
-    if (!writer().setParent(super_uid, seenState(super_uid), uid, seenState(uid)))
-        return false;
-    if (!TaskListLoader::nestsSubtasks(m_params)) {
-        // A flat list whose statement does not select by the parent link keeps its rows
-        // where they are; the change feed has read the task's row again.
-        if (TaskListComposer::selectsByParentLink(m_params))
-            reloadInStages();
-        return true;
-    }
-    if (placedThroughCycle || !moveBelowNewParent(uid, super_uid))
-        reloadInStages();
-    return true;
-}
-
-bool ActionModel::inCycleTree(const Taskling* node)
-{
-    // The root holds the column labels, not a task.
-    if (!node || !node->parent())
-        return false;
-    while (node->parent()->parent())
-        node = node->parent();
-    return !node->text(ColSuperUid).isEmpty();
-}
-
-bool ActionModel::moveBelowNewParent(const QString& uid, const QString& parentUID)
-{
-    // Rows still to come were read before the change.
-    if (m_staged)
-        return false;
-    const QList<Taskling*> rows = m_rowIndex->rowsOf(uid);
-    if (rows.size() != 1)
-        return false;
-    Taskling* node = rows.first();
-    Taskling* parent = m_rootItem;
-    if (!parentUID.isEmpty()) {
-        const QList<Taskling*> parents = m_rowIndex->rowsOf(parentUID);
-        if (parents.size() != 1)
-            return false;
-        parent = parents.first();
-    }
-    // The database refused a parent below the task; rows placed through a cycle of links
-    // may stand elsewhere once one link of it changes.
-    if (node->isAncestorOf(parent) || inCycleTree(parent))
-        return false;
-    const int place = placeAmongChildren(node, parent);
-    if (place < 0)
-        return false;
-    // The change feed has read the row again unless the write waits for a batch's commit.
-    if (parent == m_rootItem)
-        node->setText(ColSuperUid, QString());
-    else
-        node->setText(ColSuperUid, parent->text(ColUid));
-
-    Taskling* from = node->parent();
-    const int row = node->row();
-    if (from == parent && row == place)
-        return true;
-    // Qt counts the destination among the rows before the move.
-    const int destination = from == parent && place > row ? place + 1 : place;
-    if (!beginMoveRows(indexForNode(from), row, row, indexForNode(parent), destination))
-        return false;
-    from->removeChild(node);
-    parent->insertChild(place, node);
-    endMoveRows();
-    if (parent != m_rootItem) {
-        m_nestedRows = true;
-    } else if (from->childCount() == 0) {
-        // As a load tells it: whether any top row has rows below it.
-        m_nestedRows = false;
-        for (int top = 0; top < m_rootItem->childCount() && !m_nestedRows; ++top)
-            m_nestedRows = m_rootItem->child(top)->childCount() > 0;
-    }
-    return true;
-}
-
-int ActionModel::placeAmongChildren(const Taskling* node, const Taskling* parent)
-{
-    // A project list is sorted by the task table's own order, the id last, so no two rows
-    // compare equal; the siblings stand in that order already.
-    const QString order = TaskListComposer::orderClause(m_params.sortOrder);
-    TaskListParams flat = m_params;
-    flat.structure = TaskListParams::Flat;
-    if (!TaskListComposer::listStatement(flat).sql.endsWith(order))
-        return -1;
-    const QString uid = node->text(ColUid);
-    const KySqlRunner runner(m_db);
-    int low = 0;
-    int high = parent->childCount();
-    const int own = node->parent() == parent ? node->row() : -1;
-    if (own >= 0)
-        --high;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        const Taskling* sibling = parent->child(own >= 0 && middle >= own ? middle + 1 : middle);
-        const TaskListStatement st = TaskListComposer::orderOfTwo(m_params.sortOrder, uid, sibling->text(ColUid));
-        bool read = false;
-        const QVariantList first = runner.column(st.sql, st.values, &read);
-        if (!read || first.size() != 2)
-            return -1;
-        if (first.first().toString() == uid)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
+    return TaskRowMoves(*this).setParent(super_uid, uid);
 }
 
 void ActionModel::followTaskMovedAway(const QString& uid)
 {
-    const QList<Taskling*> rows = m_rowIndex->rowsOf(uid);
-    if (rows.isEmpty())
-        return;
-    // Read as stored: the change feed may not have read the row again yet.
-    const QList<QVariant> stored = TaskListLoader(m_db).readTask(uid);
-    // The Inbox also shows tasks filed under other ids; an open list leaves out completed tasks.
-    const bool gone = stored.size() == TaskColumnCount && m_params.listUID != KyListIds::Inbox
-        && (stored.at(ColProjectUid).toString() != m_params.listUID || stored.at(ColDeletedFlag).toInt() == 1
-            || (m_params.completedFilter == TaskListParams::OpenTasks && !stored.at(ColCompletedDt).toString().isEmpty()));
-    // Rows below it hang below a task the list no longer holds, so they leave with it
-    // (unless its tree was placed through a cycle of links).
-    if (!gone || m_staged || rows.size() != 1 || inCycleTree(rows.first())
-        || !TaskListLoader::nestsSubtasks(m_params)) {
-        reloadInStages();
-        return;
-    }
-    const QModelIndex row = indexForNode(rows.first());
-    takeRows(row.row(), 1, row.parent());
-}
-
-void ActionModel::reloadInStages()
-{
-    if (!StagedListLoad::mayHoldLongLists(m_db) || !StagedListLoad::canReadBeside(m_db)) {
-        reloadItems();
-        return;
-    }
-    dropStagedLoad();
-    beginResetModel();
-    // A long list's rows are freed on a thread of their own.
-    StagedListLoad::freeRows(m_rootItem->takeChildren(), nullptr);
-    m_nestedRows = false;
-    m_loadFailure.clear();
-    endResetModel();
-    startStagedLoad();
+    TaskRowMoves(*this).followMovedAway(uid);
 }
 
 bool ActionModel::setSuperUIDForUID(const QModelIndex& super_index, QString uid)

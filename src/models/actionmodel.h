@@ -173,9 +173,6 @@ public:
     // library): its row leaves, with the rows below it, when the task is no longer in
     // this project's list; otherwise the list is read again in stages.
     void followTaskMovedAway(const QString& uid);
-    // Reads the list again on a thread of its own, as a list switch does (at once where
-    // no other connection can read beside this one, or the task table is short).
-    void reloadInStages();
     bool moveNuItemToNuProject(QString taskUID, QString projectUID)
     {
         return writer().moveToList(taskUID, seenState(taskUID), projectUID);
@@ -295,6 +292,9 @@ signals:
     void loaded();
 
 private:
+    // Moves rows whose parent link changed, reaching into the tree and the load.
+    friend class TaskRowMoves;
+
     QList<QVariant> headerValues() const;
     void startStagedLoad();
     void dropStagedLoad();
@@ -314,15 +314,6 @@ private:
     Taskling* receivingNodeForSibling(const QModelIndex& index) const;
     void appendNode(Taskling* receiver, const QList<QVariant>& values);
     void takeRows(int row, int count, const QModelIndex& parent);
-    // The row of a task whose parent link changed to parentUID, moved where a load puts it;
-    // false where that cannot be told here.
-    bool moveBelowNewParent(const QString& uid, const QString& parentUID);
-    // Where node goes among parent's children (those in the list's order, node not
-    // counted), found by the database's own order; -1 when a comparison failed.
-    int placeAmongChildren(const Taskling* node, const Taskling* parent);
-    // Whether the rows of node's tree were placed by a cycle of parent links (a tree whose
-    // top row has a parent link of its own).
-    static bool inCycleTree(const Taskling* node);
 
     // Follows the change feed: the rows of every changed task are read again,
     // and a task that is gone or now above the list's protection level leaves

@@ -1,0 +1,163 @@
+#include "taskrowmoves.h"
+
+#include "models/actionmodel.h"
+#include "models/stagedlistload.h"
+#include "models/tasklistcomposer.h"
+#include "models/tasklistloader.h"
+#include "models/taskrowindex.h"
+#include "storage/kylistids.h"
+#include "storage/kysqlrunner.h"
+
+bool TaskRowMoves::setParent(const QString& super_uid, const QString& uid)
+{
+    // Told before the write: the change feed reads the task's row again as it is written.
+    const QList<Taskling*> rows = m_model.m_rowIndex->rowsOf(uid);
+    const bool placedThroughCycle = rows.size() == 1 && inCycleTree(rows.first());
+    if (!m_model.writer().setParent(super_uid, m_model.seenState(super_uid), uid, m_model.seenState(uid)))
+        return false;
+    if (!TaskListLoader::nestsSubtasks(m_model.m_params)) {
+        // A flat list whose statement does not select by the parent link keeps its rows
+        // where they are; the change feed has read the task's row again.
+        if (TaskListComposer::selectsByParentLink(m_model.m_params))
+            readAgainInStages();
+        return true;
+    }
+    if (placedThroughCycle || !moveBelowNewParent(uid, super_uid))
+        readAgainInStages();
+    return true;
+}
+
+bool TaskRowMoves::inCycleTree(const Taskling* node)
+{
+    // The root holds the column labels, not a task.
+    if (!node || !node->parent())
+        return false;
+    while (node->parent()->parent())
+        node = node->parent();
+    return !node->text(ActionModel::ColSuperUid).isEmpty();
+}
+
+bool TaskRowMoves::moveBelowNewParent(const QString& uid, const QString& parentUID)
+{
+    // Rows still to come were read before the change.
+    if (m_model.m_staged)
+        return false;
+    const QList<Taskling*> rows = m_model.m_rowIndex->rowsOf(uid);
+    if (rows.size() != 1)
+        return false;
+    Taskling* node = rows.first();
+    Taskling* parent = m_model.m_rootItem;
+    if (!parentUID.isEmpty()) {
+        const QList<Taskling*> parents = m_model.m_rowIndex->rowsOf(parentUID);
+        if (parents.size() != 1)
+            return false;
+        parent = parents.first();
+    }
+    // The database refused a parent below the task; rows placed through a cycle of links
+    // may stand elsewhere once one link of it changes.
+    if (node->isAncestorOf(parent) || inCycleTree(parent))
+        return false;
+    const int place = placeAmongChildren(node, parent);
+    if (place < 0)
+        return false;
+    // The change feed has read the row again unless the write waits for a batch's commit.
+    if (parent == m_model.m_rootItem)
+        node->setText(ActionModel::ColSuperUid, QString());
+    else
+        node->setText(ActionModel::ColSuperUid, parent->text(ActionModel::ColUid));
+
+    Taskling* from = node->parent();
+    const int row = node->row();
+    if (from == parent && row == place)
+        return true;
+    // Qt counts the destination among the rows before the move.
+    const int destination = from == parent && place > row ? place + 1 : place;
+    if (!m_model.beginMoveRows(m_model.indexForNode(from), row, row, m_model.indexForNode(parent), destination))
+        return false;
+    from->removeChild(node);
+    parent->insertChild(place, node);
+    m_model.endMoveRows();
+    if (parent != m_model.m_rootItem) {
+        m_model.m_nestedRows = true;
+    } else if (from->childCount() == 0) {
+        // As a load tells it: whether any top row has rows below it.
+        m_model.m_nestedRows = false;
+        for (int top = 0; top < m_model.m_rootItem->childCount() && !m_model.m_nestedRows; ++top)
+            m_model.m_nestedRows = m_model.m_rootItem->child(top)->childCount() > 0;
+    }
+    return true;
+}
+
+int TaskRowMoves::placeAmongChildren(const Taskling* node, const Taskling* parent) const
+{
+    // A project list is sorted by the task table's own order, the id last, so no two rows
+    // compare equal; the siblings stand in that order already.
+    const QString order = TaskListComposer::orderClause(m_model.m_params.sortOrder);
+    TaskListParams flat = m_model.m_params;
+    flat.structure = TaskListParams::Flat;
+    if (!TaskListComposer::listStatement(flat).sql.endsWith(order))
+        return -1;
+    const QString uid = node->text(ActionModel::ColUid);
+    const KySqlRunner runner(m_model.m_db);
+    int low = 0;
+    int high = parent->childCount();
+    const int own = node->parent() == parent ? node->row() : -1;
+    if (own >= 0)
+        --high;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const Taskling* sibling = parent->child(own >= 0 && middle >= own ? middle + 1 : middle);
+        const TaskListStatement st =
+            TaskListComposer::orderOfTwo(m_model.m_params.sortOrder, uid, sibling->text(ActionModel::ColUid));
+        bool read = false;
+        const QVariantList first = runner.column(st.sql, st.values, &read);
+        if (!read || first.size() != 2)
+            return -1;
+        if (first.first().toString() == uid)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+void TaskRowMoves::followMovedAway(const QString& uid)
+{
+    const QList<Taskling*> rows = m_model.m_rowIndex->rowsOf(uid);
+    if (rows.isEmpty())
+        return;
+    // Read as stored: the change feed may not have read the row again yet.
+    const QList<QVariant> stored = TaskListLoader(m_model.m_db).readTask(uid);
+    // The Inbox also shows tasks filed under other ids; an open list leaves out completed tasks.
+    const TaskListParams& params = m_model.m_params;
+    const bool gone = stored.size() == ActionModel::TaskColumnCount && params.listUID != KyListIds::Inbox
+        && (stored.at(ActionModel::ColProjectUid).toString() != params.listUID
+            || stored.at(ActionModel::ColDeletedFlag).toInt() == 1
+            || (params.completedFilter == TaskListParams::OpenTasks
+                && !stored.at(ActionModel::ColCompletedDt).toString().isEmpty()));
+    // Rows below it hang below a task the list no longer holds, so they leave with it
+    // (unless its tree was placed through a cycle of links).
+    if (!gone || m_model.m_staged || rows.size() != 1 || inCycleTree(rows.first())
+        || !TaskListLoader::nestsSubtasks(params)) {
+        readAgainInStages();
+        return;
+    }
+    const QModelIndex row = m_model.indexForNode(rows.first());
+    m_model.takeRows(row.row(), 1, row.parent());
+}
+
+void TaskRowMoves::readAgainInStages()
+{
+    if (!StagedListLoad::mayHoldLongLists(m_model.m_db) || !StagedListLoad::canReadBeside(m_model.m_db)) {
+        m_model.reloadItems();
+        return;
+    }
+    m_model.dropStagedLoad();
+    m_model.beginResetModel();
+    // A long list's rows are freed on a thread of their own.
+    StagedListLoad::freeRows(m_model.m_rootItem->takeChildren(), nullptr);
+    m_model.m_nestedRows = false;
+    m_model.m_loadFailure.clear();
+    m_model.endResetModel();
+    m_model.startStagedLoad();
+}

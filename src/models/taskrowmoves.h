@@ -1,0 +1,40 @@
+#ifndef TASKROWMOVES_H
+#define TASKROWMOVES_H
+
+#include <QString>
+
+class ActionModel;
+class Taskling;
+
+// Follows a task's new parent link in the model's tree without reading the list again:
+// the task's row, with the rows below it, goes where a load of the list would place it.
+// A list that cannot place it so is read again in stages, as on a list switch.
+class TaskRowMoves
+{
+public:
+    explicit TaskRowMoves(ActionModel& model) : m_model(model) {}
+
+    // Writes the task's parent link (empty: top level) and moves its row.
+    bool setParent(const QString& parentUID, const QString& uid);
+    // The task was moved to another list behind the model: its row leaves, with the rows
+    // below it, when the task is no longer in this project's list.
+    void followMovedAway(const QString& uid);
+
+private:
+    // The row of a task whose parent link changed to parentUID, moved where a load puts it;
+    // false where that cannot be told here.
+    bool moveBelowNewParent(const QString& uid, const QString& parentUID);
+    // Where node goes among parent's children (those in the list's order, node not
+    // counted), found by the database's own order; -1 when a comparison failed.
+    int placeAmongChildren(const Taskling* node, const Taskling* parent) const;
+    // Whether the rows of node's tree were placed by a cycle of parent links (a tree whose
+    // top row has a parent link of its own).
+    static bool inCycleTree(const Taskling* node);
+    // Reads the list again on a thread of its own (at once where no other connection can
+    // read beside the model's, or the task table is short).
+    void readAgainInStages();
+
+    ActionModel& m_model;
+};
+
+#endif // TASKROWMOVES_H
