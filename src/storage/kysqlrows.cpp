@@ -260,19 +260,22 @@ KySqlRows::Stored KySqlRows::stored(int column) const
     Stored value;
     if (!m_statement || m_step != Step::Rows || column < 0 || column >= m_columns)
         return value;
-    switch (sqlite3_column_type(m_statement, column)) {
+    // One look-up of the column rather than one per call: a row's values are read by
+    // the thread that steps its statement, while it stands on the row.
+    sqlite3_value* read = sqlite3_column_value(m_statement, column);
+    switch (sqlite3_value_type(read)) {
     case SQLITE_NULL:
         value.kind = Stored::Null;
         break;
     case SQLITE_INTEGER:
         value.kind = Stored::Integer;
-        value.integer = sqlite3_column_int64(m_statement, column);
+        value.integer = sqlite3_value_int64(read);
         break;
     case SQLITE_TEXT: {
         value.kind = Stored::Text;
         // The bytes first, then their length, as SQLite asks.
-        const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        value.utf8 = QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+        const char* bytes = reinterpret_cast<const char*>(sqlite3_value_text(read));
+        value.utf8 = QByteArrayView(bytes, sqlite3_value_bytes(read));
         break;
     }
     default:
