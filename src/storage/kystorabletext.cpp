@@ -14,6 +14,14 @@ bool KyStorableText::isStorable(const QString& text, bool postgres)
     const int size = text.size();
     if (size > 0 && text.at(0).unicode() == 0xFEFF)
         return false;
+    // Below the surrogates no unit is a noncharacter or half a pair: most texts (a long
+    // bound list of uids) are told in one plain pass.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    bool low = true;
+    for (int i = 0; i < size; ++i)
+        low &= units[i] < 0xD800;
+    if (low)
+        return true;
     for (int i = 0; i < size; ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate()) {

@@ -473,6 +473,9 @@ private slots:
         QTest::newRow("U+FEFF alone") << QString(QChar(0xFEFF)) << false;
         QTest::newRow("U+FEFF inside") << (QStringLiteral("a") + QChar(0xFEFF) + QStringLiteral("b")) << true;
         QTest::newRow("U+FEFF last") << (QStringLiteral("a") + QChar(0xFEFF)) << true;
+        QTest::newRow("U+D7FF") << (QStringLiteral("a") + QChar(0xD7FF)) << true;
+        QTest::newRow("long plain text, lone low last") << (QString(500, QLatin1Char('u')) + QChar(0xDFFF)) << false;
+        QTest::newRow("long plain text, U+FFFF last") << (QString(500, QLatin1Char('u')) + QChar(0xFFFF)) << false;
     }
     void storableText()
     {
