@@ -511,6 +511,8 @@ bool TaskRowDecorations::readsAllProjects(const QSqlDatabase& db, const QStringL
         return false;
     // The rows of a list share one text per project where they follow each other.
     QSet<QString> distinct;
+    // Room for as many as are counted: grown a uid at a time, it would hash each again.
+    distinct.reserve(std::min<qsizetype>(projectUIDs.size(), WholeProjectTable));
     const QChar* last = nullptr;
     for (const QString& uid : projectUIDs) {
         if (uid.constData() == last || uid.isEmpty())
