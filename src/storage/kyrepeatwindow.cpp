@@ -213,6 +213,29 @@ bool KyRepeatWindow::occurs(const QString& storedStart, const QString& storedDue
 
 bool KyRepeatWindow::occurs(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule)
 {
+    const auto same = [](const std::string& held, QByteArrayView asked) {
+        return qsizetype(held.size()) == asked.size()
+            && (asked.isEmpty() || std::memcmp(held.data(), asked.data(), size_t(asked.size())) == 0);
+    };
+    if (m_hasLast && same(m_lastStart, storedStart) && same(m_lastDue, storedDue) && same(m_lastRule, rule))
+        return m_lastAnswer;
+    const bool answer = keptAnswer(storedStart, storedDue, rule);
+    const auto hold = [](std::string* held, QByteArrayView asked) {
+        if (asked.isEmpty())
+            held->clear();
+        else
+            held->assign(asked.data(), size_t(asked.size()));
+    };
+    hold(&m_lastStart, storedStart);
+    hold(&m_lastDue, storedDue);
+    hold(&m_lastRule, rule);
+    m_lastAnswer = answer;
+    m_hasLast = true;
+    return answer;
+}
+
+bool KyRepeatWindow::keptAnswer(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule)
+{
     SeriesKey key;
     const bool kept = rule.size() <= qsizetype(sizeof(key.rule)) && keyDate(storedStart, &key.start, &key.hasStart)
         && keyDate(storedDue, &key.due, &key.hasDue);
