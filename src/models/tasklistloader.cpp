@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -54,6 +55,80 @@ bool seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows)
     if (plain(start) && plain(due) && plain(rule))
         return window.occurs(start.utf8, due.utf8, rule.utf8);
     return window.occurs(rows.text(1), rows.text(2), rows.text(3));
+}
+
+// The uids of a list's rows, each hashed as its row is read (its text is at hand then)
+// and looked up by hash after the list is read: a hash table of them would reach each
+// text again, far apart in memory, as it grows.
+class UidTable
+{
+public:
+    void append(const QString& uid)
+    {
+        m_hashes.emplace_back(qHash(uid), m_uids.size());
+        m_uids << uid;
+        m_sorted = false;
+    }
+    bool contains(const QString& uid, size_t hash)
+    {
+        if (!m_sorted) {
+            std::sort(m_hashes.begin(), m_hashes.end());
+            m_sorted = true;
+        }
+        auto at = std::lower_bound(m_hashes.begin(), m_hashes.end(), std::make_pair(hash, qsizetype(0)));
+        for (; at != m_hashes.end() && at->first == hash; ++at) {
+            if (m_uids.at(at->second) == uid)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QStringList m_uids;
+    std::vector<std::pair<size_t, qsizetype>> m_hashes;
+    bool m_sorted = true;
+};
+
+// Keeps in ids only the first of the rows that share a uid (uids[i] and hashes[i] are
+// those of ids[i]). Sorted by hash, only rows of equal hashes are compared, and those
+// are nearly always one row.
+void keepFirstOfEachUid(const QStringList& uids, const std::vector<size_t>& hashes, QList<qint64>* ids)
+{
+    if (uids.size() < 2)
+        return;
+    std::vector<std::pair<size_t, qsizetype>> byHash;
+    byHash.reserve(hashes.size());
+    for (qsizetype at = 0; at < uids.size(); ++at)
+        byHash.emplace_back(hashes[size_t(at)], at);
+    std::sort(byHash.begin(), byHash.end());
+    std::vector<bool> dropped(size_t(uids.size()), false);
+    bool any = false;
+    for (size_t run = 0; run < byHash.size();) {
+        size_t end = run + 1;
+        while (end < byHash.size() && byHash[end].first == byHash[run].first)
+            ++end;
+        // Within a run the rows are in the statement's order: a later equal uid goes.
+        for (size_t i = run; i + 1 < end; ++i) {
+            if (dropped[size_t(byHash[i].second)])
+                continue;
+            for (size_t j = i + 1; j < end; ++j) {
+                if (!dropped[size_t(byHash[j].second)] && uids.at(byHash[j].second) == uids.at(byHash[i].second)) {
+                    dropped[size_t(byHash[j].second)] = true;
+                    any = true;
+                }
+            }
+        }
+        run = end;
+    }
+    if (!any)
+        return;
+    QList<qint64> kept;
+    kept.reserve(ids->size());
+    for (qsizetype at = 0; at < ids->size(); ++at) {
+        if (!dropped[size_t(at)])
+            kept << ids->at(at);
+    }
+    *ids = std::move(kept);
 }
 
 void traceFailure(const KySqlRows& rows)
@@ -136,9 +211,9 @@ public:
             return false;
         }
         if (m_tracksListed) {
-            m_listed.insert(node->text(ActionModel::ColUid));
+            m_rows.append(node->text(ActionModel::ColUid));
             node->forEachDescendant([this](KyTreeNode* below) {
-                m_listed.insert(static_cast<Taskling*>(below)->text(ActionModel::ColUid));
+                m_rows.append(static_cast<Taskling*>(below)->text(ActionModel::ColUid));
                 return true;
             });
         }
@@ -155,8 +230,19 @@ public:
         m_stopped = !m_deliver(rows);
         return !m_stopped;
     }
-    bool isListed(const QString& uid) const { return m_listed.contains(uid); }
-    void noteListed(const QString& uid) { m_listed.insert(uid); }
+    // Whether a uid of the given hash was listed before or handed on; the rows handed on
+    // are looked up from the first call on.
+    bool isListed(const QString& uid, size_t hash)
+    {
+        return (!m_listed.isEmpty() && m_listed.contains(uid)) || m_rows.contains(uid, hash);
+    }
+    // The rows that follow are the repeating tasks themselves, listed already.
+    void stopTracking()
+    {
+        m_tracksListed = false;
+        m_listed = QSet<QString>();
+        m_rows = UidTable();
+    }
 
 private:
     // Small enough that a receiver working beside the reading (a staged load's
@@ -164,7 +250,8 @@ private:
     static constexpr int LastBatchRows = 8192;
     const Batches& m_deliver;
     QSet<QString> m_listed;
-    const bool m_tracksListed;
+    UidTable m_rows;
+    bool m_tracksListed;
     QList<Taskling*> m_batch;
     int m_batchRows = FirstBatchRows;
     bool m_stopped = false;
@@ -332,22 +419,28 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
         return true;
     KyRepeatWindow window(params.windowStart, params.windowLastInstant());
     QList<qint64> ids;
+    QStringList uids;
+    std::vector<size_t> hashes;
     while (found.next()) {
         // Read as stored, without a variant per value: the series are many, the occurring
         // few, so the uid is made only for a series that occurs.
         if (!seriesOccurs(window, found))
             continue;
-        const QString uid = found.text(0);
-        if (sink.isListed(uid))
+        QString uid = found.text(0);
+        const size_t hash = qHash(uid);
+        if (sink.isListed(uid, hash))
             continue;
-        sink.noteListed(uid);
         qint64 id = 0;
         if (!found.integer(4, &id))
             id = found.value(4).toLongLong();
         ids << id;
+        uids << std::move(uid);
+        hashes.push_back(hash);
     }
     noteFailure(found);
     found = KySqlRows();
+    sink.stopTracking();
+    keepFirstOfEachUid(uids, hashes, &ids);
     if (ids.isEmpty())
         return true;
     // In index order each look-up lands beside the last.
@@ -379,51 +472,69 @@ namespace {
 // A repeating row's place in the default order as SQLite sorts it: open first (NULL before
 // any text), flagged and priority descending, the review date ascending with NULL first,
 // then the id. Texts compare by their bytes, as SQLite's own collation does.
+// A text of the key, held in place: the dates it holds are short, and a row costs no
+// allocation for them.
+struct KeyText
+{
+    static constexpr qsizetype Capacity = 32;
+    char bytes[Capacity];
+    quint8 size = 0;
+    bool null = true;
+};
+
 struct FlaggedOrderKey
 {
-    QByteArray completed;
-    QByteArray review;
+    KeyText completed;
+    KeyText review;
     qint64 flagged = 0;
     qint64 priority = 0;
     qint64 id = 0;
-    bool completedNull = true;
-    bool reviewNull = true;
 };
 
-// Below, equal or above as a text or NULL column sorts ascending: NULL first.
-int compareNullFirst(bool aNull, const QByteArray& a, bool bNull, const QByteArray& b)
+// Below, equal or above as a text or NULL column sorts ascending: NULL first, texts by
+// their bytes, a text before a longer one it begins.
+int compareNullFirst(const KeyText& a, const KeyText& b)
 {
-    if (aNull != bNull)
-        return aNull ? -1 : 1;
-    return aNull ? 0 : a.compare(b);
+    if (a.null != b.null)
+        return a.null ? -1 : 1;
+    if (a.null)
+        return 0;
+    if (const int c = std::memcmp(a.bytes, b.bytes, std::min(a.size, b.size)))
+        return c;
+    return int(a.size) - int(b.size);
 }
 
 bool precedes(const FlaggedOrderKey& a, const FlaggedOrderKey& b)
 {
-    if (const int c = compareNullFirst(a.completedNull, a.completed, b.completedNull, b.completed))
+    if (const int c = compareNullFirst(a.completed, b.completed))
         return c < 0;
     if (a.flagged != b.flagged)
         return a.flagged > b.flagged;
     if (a.priority != b.priority)
         return a.priority > b.priority;
-    if (const int c = compareNullFirst(a.reviewNull, a.review, b.reviewNull, b.review))
+    if (const int c = compareNullFirst(a.review, b.review))
         return c < 0;
     return a.id < b.id;
 }
 
 // A text or NULL column into the key; false for a value of another kind (a number
-// stored in a date column sorts apart in SQLite) or a text beyond ASCII (whose bytes
-// depend on the file's encoding), which leave the sorting to SQLite.
-bool takeText(const KySqlRows::Stored& value, QByteArray* text, bool* null)
+// stored in a date column sorts apart in SQLite), a text beyond ASCII (whose bytes
+// depend on the file's encoding) or one longer than the key holds, which leave the
+// sorting to SQLite.
+bool takeText(const KySqlRows::Stored& value, KeyText* text)
 {
-    *null = value.kind == KySqlRows::Stored::Null;
+    text->null = value.kind == KySqlRows::Stored::Null;
     if (value.kind != KySqlRows::Stored::Text)
-        return *null;
+        return text->null;
+    if (value.utf8.size() > KeyText::Capacity)
+        return false;
     for (char c : value.utf8) {
         if (uchar(c) >= 0x80)
             return false;
     }
-    *text = QByteArray(value.utf8.data(), value.utf8.size());
+    text->size = quint8(value.utf8.size());
+    if (text->size > 0)
+        std::memcpy(text->bytes, value.utf8.data(), size_t(text->size));
     return true;
 }
 
@@ -460,8 +571,7 @@ bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const
     bool plain = true;
     while (plain && rows.next()) {
         FlaggedOrderKey key;
-        plain = takeText(rows.stored(completedAt), &key.completed, &key.completedNull)
-            && takeText(rows.stored(reviewAt), &key.review, &key.reviewNull)
+        plain = takeText(rows.stored(completedAt), &key.completed) && takeText(rows.stored(reviewAt), &key.review)
             && takeInteger(rows.stored(flaggedAt), &key.flagged) && takeInteger(rows.stored(priorityAt), &key.priority)
             && takeInteger(rows.stored(idAt), &key.id);
         if (plain) {

@@ -515,6 +515,8 @@ bool TaskRowDecorations::readsAllProjects(const QSqlDatabase& db, const QStringL
         return false;
     // The rows of a list share one text per project where they follow each other.
     QSet<QString> distinct;
+    // Room for as many as are counted: grown a uid at a time, it would hash each again.
+    distinct.reserve(std::min<qsizetype>(projectUIDs.size(), WholeProjectTable));
     const QChar* last = nullptr;
     for (const QString& uid : projectUIDs) {
         if (uid.constData() == last || uid.isEmpty())
@@ -556,12 +558,21 @@ bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const 
         return true;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     QStringList contexts;
+    // The names are gathered first and the table made room for once: grown a row at a
+    // time it would hash every uid again at each step, for the thousands of a file's projects.
+    std::vector<std::pair<QString, QString>> names;
     while (rows.next()) {
-        if (rows.value(2).toInt() == 1)
+        qint64 kind = 0;
+        if (!rows.integer(2, &kind))
+            kind = rows.value(2).toInt();
+        if (kind == 1)
             contexts << rows.text(0);
         else
-            m_projectNames.insert(rows.text(0), rows.text(1));
+            names.emplace_back(rows.text(0), rows.text(1));
     }
+    m_projectNames.reserve(m_projectNames.size() + qsizetype(names.size()));
+    for (auto& name : names)
+        m_projectNames.insert(std::move(name.first), std::move(name.second));
     // A project of the same uid wins.
     for (const QString& uid : std::as_const(contexts)) {
         if (m_projectNames.value(uid).isEmpty())

@@ -84,22 +84,22 @@ size_t qHash(const SeriesKey& key, size_t seed = 0)
 // any other text.
 bool plainUtcSeconds(QByteArrayView stored, qint64* seconds)
 {
-    static constexpr char form[] = "dddd-dd-dd dd:dd:dd +0000";
-    constexpr qsizetype formSize = sizeof(form) - 1;
-    if (stored.size() != formSize)
+    // Every series of a list is asked by this form: the fixed characters are tested in
+    // place and the digits read by their positions.
+    static constexpr char suffix[] = " +0000";
+    static constexpr qsizetype at[14] = { 0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18 };
+    if (stored.size() != 25)
+        return false;
+    const char* text = stored.data();
+    if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':'
+        || std::memcmp(text + 19, suffix, sizeof(suffix) - 1) != 0)
         return false;
     int digits[14];
-    int n = 0;
-    for (qsizetype i = 0; i < formSize; ++i) {
-        const char c = stored.at(i);
-        if (form[i] != 'd') {
-            if (c != form[i])
-                return false;
-        } else if (c < '0' || c > '9') {
+    for (int i = 0; i < 14; ++i) {
+        const unsigned digit = unsigned(uchar(text[at[i]])) - unsigned('0');
+        if (digit > 9)
             return false;
-        } else {
-            digits[n++] = c - '0';
-        }
+        digits[i] = int(digit);
     }
     const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
     const int month = digits[4] * 10 + digits[5];
@@ -212,6 +212,29 @@ bool KyRepeatWindow::occurs(const QString& storedStart, const QString& storedDue
 }
 
 bool KyRepeatWindow::occurs(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule)
+{
+    const auto same = [](const std::string& held, QByteArrayView asked) {
+        return qsizetype(held.size()) == asked.size()
+            && (asked.isEmpty() || std::memcmp(held.data(), asked.data(), size_t(asked.size())) == 0);
+    };
+    if (m_hasLast && same(m_lastStart, storedStart) && same(m_lastDue, storedDue) && same(m_lastRule, rule))
+        return m_lastAnswer;
+    const bool answer = keptAnswer(storedStart, storedDue, rule);
+    const auto hold = [](std::string* held, QByteArrayView asked) {
+        if (asked.isEmpty())
+            held->clear();
+        else
+            held->assign(asked.data(), size_t(asked.size()));
+    };
+    hold(&m_lastStart, storedStart);
+    hold(&m_lastDue, storedDue);
+    hold(&m_lastRule, rule);
+    m_lastAnswer = answer;
+    m_hasLast = true;
+    return answer;
+}
+
+bool KyRepeatWindow::keptAnswer(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule)
 {
     SeriesKey key;
     const bool kept = rule.size() <= qsizetype(sizeof(key.rule)) && keyDate(storedStart, &key.start, &key.hasStart)

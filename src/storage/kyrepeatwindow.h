@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 // Whether repeating series occur within one window, for the many series of one list
 // or count. Qt reads the time zone again for every local-time conversion, which costs
@@ -42,6 +43,7 @@ public:
     struct Answers;
 
 private:
+    bool keptAnswer(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule);
     bool answerFor(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule);
     KyRepeatRules::Instant read(const QString& stored);
     KyRepeatRules::Instant read(QByteArrayView stored);
@@ -59,6 +61,13 @@ private:
     QHash<QByteArray, KyRepeatRules::Rule> m_rulesBytes;
     KyRepeatRules::LocalInstant m_localInstant;
     std::shared_ptr<Answers> m_answers;
+    // The last series asked as stored bytes and its answer: a list reads its series in
+    // the order of their index, where those of equal dates and rule follow each other.
+    std::string m_lastStart;
+    std::string m_lastDue;
+    std::string m_lastRule;
+    bool m_lastAnswer = false;
+    bool m_hasLast = false;
 };
 
 #endif // KYREPEATWINDOW_H

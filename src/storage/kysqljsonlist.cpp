@@ -2,7 +2,7 @@
 
 #include "storage/kysqlrunner.h"
 
-#include <algorithm>
+#include <cstring>
 
 QString KySqlJsonList::set(const KySqlRunner& runner)
 {
@@ -12,37 +12,60 @@ QString KySqlJsonList::set(const KySqlRunner& runner)
 
 QString KySqlJsonList::array(const QStringList& texts)
 {
+    // Written in place: a list of rows' uids is long, and appending unit by unit
+    // costs more than its bound read.
     qsizetype length = 2;
     for (const QString& text : texts)
         length += text.size() + 3;
-    QString json;
-    json.reserve(length);
-    json += QLatin1Char('[');
+    QString json(length, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(json.data());
+    const auto grow = [&](qsizetype more) {
+        // Escapes make a text longer than counted: room for the longest.
+        const qsizetype at = out - reinterpret_cast<char16_t*>(json.data());
+        json.resize(json.size() + more);
+        out = reinterpret_cast<char16_t*>(json.data()) + at;
+    };
+    *out++ = u'[';
+    bool first = true;
     for (const QString& text : texts) {
-        if (json.size() > 1)
-            json += QLatin1Char(',');
-        json += QLatin1Char('"');
+        if (!first)
+            *out++ = u',';
+        first = false;
+        *out++ = u'"';
+        const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype size = text.size();
         // Most texts need no escape and go in whole.
-        const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-            return c.unicode() >= 0x20 && c != QLatin1Char('"') && c != QLatin1Char('\\');
-        });
+        bool plain = true;
+        for (qsizetype i = 0; i < size; ++i)
+            plain &= units[i] >= 0x20 && units[i] != u'"' && units[i] != u'\\';
         if (plain) {
-            json += text;
-            json += QLatin1Char('"');
-            continue;
-        }
-        for (const QChar c : text) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-                json += QLatin1Char('\\');
-                json += c;
-            } else if (c.unicode() < 0x20) {
-                json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                json += c;
+            if (size > 0)
+                std::memcpy(out, units, size_t(size) * sizeof(char16_t));
+            out += size;
+        } else {
+            // At most six units in place of each (a \u escape).
+            grow(size * 5);
+            static const char16_t hex[] = u"0123456789abcdef";
+            for (qsizetype i = 0; i < size; ++i) {
+                const char16_t c = units[i];
+                if (c == u'"' || c == u'\\') {
+                    *out++ = u'\\';
+                    *out++ = c;
+                } else if (c < 0x20) {
+                    *out++ = u'\\';
+                    *out++ = u'u';
+                    *out++ = u'0';
+                    *out++ = u'0';
+                    *out++ = hex[c >> 4];
+                    *out++ = hex[c & 0xf];
+                } else {
+                    *out++ = c;
+                }
             }
         }
-        json += QLatin1Char('"');
+        *out++ = u'"';
     }
-    json += QLatin1Char(']');
+    *out++ = u']';
+    json.truncate(out - reinterpret_cast<char16_t*>(json.data()));
     return json;
 }

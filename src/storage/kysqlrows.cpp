@@ -173,13 +173,14 @@ QString KySqlRows::text(int column) const
         const QVariant read = value(column);
         return read.isNull() ? QString() : read.toString();
     }
-    const int type = sqlite3_column_type(m_statement, column);
+    sqlite3_value* read = sqlite3_column_value(m_statement, column);
+    const int type = sqlite3_value_type(read);
     if (type == SQLITE_NULL)
         return QString();
     if (type != SQLITE_TEXT)
         return value(column).toString();
-    const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
+    const char* bytes = reinterpret_cast<const char*>(sqlite3_value_text(read));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(read));
 }
 
 QString KySqlRows::text(int column, const QString& previous) const
@@ -216,10 +217,12 @@ QString KySqlRows::textSharing(QByteArrayView utf8, const QString& previous)
 bool KySqlRows::integer(int column, qint64* value) const
 {
     if (m_statement) {
-        if (m_step != Step::Rows || column < 0 || column >= sqlite3_data_count(m_statement)
-            || sqlite3_column_type(m_statement, column) != SQLITE_INTEGER)
+        if (m_step != Step::Rows || column < 0 || column >= sqlite3_data_count(m_statement))
             return false;
-        *value = sqlite3_column_int64(m_statement, column);
+        sqlite3_value* read = sqlite3_column_value(m_statement, column);
+        if (sqlite3_value_type(read) != SQLITE_INTEGER)
+            return false;
+        *value = sqlite3_value_int64(read);
         return true;
     }
     const QVariant read = this->value(column);

@@ -533,6 +533,75 @@ private slots:
         }
     }
 
+    // A task shows once in a window's list, however its rows meet: listed by its review
+    // date and repeating, listed by one row and repeating by another row of its uid
+    // (with no rule, an empty one or a rule), or repeating in several rows of one uid.
+    void repeatingTaskShownOnce_data()
+    {
+        QTest::addColumn<QString>("driver");
+        // Rows "uid:review:rule" (review "in" for a date in the window, "-" for none; rule
+        // "-" for NULL, "0" for empty text), and how often each uid shows.
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("shown");
+        const struct { const char* name; QStringList rows; QStringList shown; } cases[] = {
+            {"repeating only", {"e:-:d01"}, {"e"}},
+            {"listed and repeating", {"a:in:d01"}, {"a"}},
+            {"listed, another row of its uid repeating", {"b:in:-", "b:-:d01"}, {"b"}},
+            {"listed with an empty rule, another row repeating", {"c:in:0", "c:-:d01"}, {"c"}},
+            {"repeating row first, listed row after", {"f:-:d01", "f:in:-"}, {"f"}},
+            {"two repeating rows of one uid", {"d:-:d01", "d:-:d02"}, {"d"}},
+            {"listed without a rule, no series", {"g:in:-", "h:in:0"}, {"g", "h"}},
+        };
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const auto& c : cases)
+                QTest::addRow("%s: %s", qPrintable(driver), c.name) << driver << c.rows << c.shown;
+            // Many series, every third uid in two rows and every fifth listed as well.
+            QStringList rows;
+            QStringList shown;
+            for (int i = 0; i < 300; ++i) {
+                const QString uid = QStringLiteral("m%1").arg(i / 3 * 2 + (i % 3 == 2 ? 1 : 0), 3, 10, QLatin1Char('0'));
+                rows << uid + (i % 5 == 0 ? QStringLiteral(":in:-") : QStringLiteral(":-:d01"));
+                if (!shown.contains(uid))
+                    shown << uid;
+            }
+            QTest::addRow("%s: many series", qPrintable(driver)) << driver << rows << shown;
+        }
+    }
+    void repeatingTaskShownOnce()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, shown);
+        MERIVON_TEST_DATABASE(tdb);
+        for (const QString& row : rows) {
+            const QStringList parts = row.split(QLatin1Char(':'));
+            const QVariant review = parts.at(1) == QLatin1String("in") ? QVariant(QStringLiteral("2026-03-12 09:00:00 +0000"))
+                                                                      : TestSql::nullText();
+            const QVariant rule = parts.at(2) == QLatin1String("-") ? TestSql::nullText()
+                : parts.at(2) == QLatin1String("0")                 ? QVariant(QStringLiteral(""))
+                                                                    : QVariant(parts.at(2));
+            QVERIFY(TestSql::exec(tdb.db(),
+                                  "insert into nuitems (uid, name, nuprojects_uid, review_dt, start_dt, repeat) "
+                                  "values (?, ?, 'P', ?, '2020-01-01 08:00:00 +0000', ?)",
+                                  { parts.at(0), row, review, rule }));
+        }
+        TaskListParams p;
+        p.listUID = QString(KyListIds::ReviewNextSteps);
+        p.windowStart = QDateTime(QDate(2026, 3, 10), QTime(0, 0));
+        p.windowEnd = QDateTime(QDate(2026, 3, 17), QTime(0, 0));
+        p.windowEndExclusive = true;
+        ActionModel model(tdb.db(), p);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model.loadFailureText().isEmpty());
+        QStringList uids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            uids << model.index(row, ActionModel::ColUid).data().toString();
+        QStringList sortedUids = uids;
+        sortedUids.sort();
+        QStringList expected = shown;
+        expected.sort();
+        QCOMPARE(sortedUids, expected);
+    }
+
     // Loaded values are the database's texts, also where a text column holds an
     // odd form (SQLite keeps text in an integer column as it was written).
     void loadedValuesAreTheStoredTexts_data() { TestDatabase::addDriverColumn(); }

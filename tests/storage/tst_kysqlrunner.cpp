@@ -6,10 +6,13 @@
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kysqlinlist.h"
+#include "storage/kysqljsonlist.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kywritebatch.h"
 
 #include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -138,6 +141,55 @@ private slots:
             return true;
         }));
         QVERIFY(!error.isEmpty());
+    }
+
+    // Texts bound as one JSON array come back from the database as they were, in
+    // order: escaped where JSON asks it (quotes, backslashes, control characters), as
+    // they are otherwise, however many escapes follow each other.
+    void jsonListCarriesAnyText_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QStringList>("texts");
+        const QString manyQuotes(200, QLatin1Char('"'));
+        const struct { const char* name; QStringList texts; } cases[] = {
+            {"none", {}},
+            {"plain uids", {"a1b2", "c3d4-e5f6", "x"}},
+            {"empty text and a lone quote", {"", "\"", ""}},
+            {"quotes and backslashes in a row", {"say \"hi\"", "back\\slash", "\\\"", "end"}},
+            {"control characters", {QString::fromUtf8("\x01" "a\x1f"), "tab\tline\nreturn\r", QString::fromUtf8("del\x7f")}},
+            {"beyond ASCII", {QString::fromUtf8("Stra\u00dfe"), QString::fromUcs4(U"\U0001F600 smile"), QString::fromUtf8("\u65e5\u672c")}},
+            {"long escaped text between plain ones", {"before", manyQuotes, QString(50, QLatin1Char('\n')), "after"}},
+        };
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const auto& c : cases)
+                QTest::addRow("%s: %s", qPrintable(driver), c.name) << driver << c.texts;
+        }
+    }
+    void jsonListCarriesAnyText()
+    {
+        QFETCH(QStringList, texts);
+        MERIVON_TEST_DATABASE(tdb);
+        const QString json = KySqlJsonList::array(texts);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QStringList parsed;
+        for (const QJsonValue value : document.array())
+            parsed << value.toString();
+        QCOMPARE(parsed, texts);
+
+        const KySqlRunner runner(tdb.db());
+        KySqlRows rows = runner.select(QStringLiteral("select * from ") + KySqlJsonList::set(runner)
+                                           + QStringLiteral(" j"),
+                                       { json });
+        QStringList read;
+        while (rows.next())
+            read << rows.text(0);
+        QVERIFY2(rows.ok(), qPrintable(rows.errorText()));
+        QStringList expected = texts;
+        expected.sort();
+        read.sort();
+        QCOMPARE(read, expected);
     }
 
     void readsBoundValues_data() { TestDatabase::addDriverColumn(); }
@@ -428,6 +480,9 @@ private slots:
         QTest::newRow("long, lone low far in") << (longPlain + QChar(0xDC00) + longPlain) << false;
         QTest::newRow("long, units past U+8000") << (longPlain + QString::fromUtf8("会議の予定 \uFB01") + longPlain) << true;
         QTest::newRow("long, pair far in") << (longPlain + QString::fromUcs4(U"\U0001F600") + longPlain) << true;
+        QTest::newRow("U+D7FF") << (QStringLiteral("a") + QChar(0xD7FF)) << true;
+        QTest::newRow("long plain text, lone low last") << (QString(500, QLatin1Char('u')) + QChar(0xDFFF)) << false;
+        QTest::newRow("long plain text, U+FFFF last") << (QString(500, QLatin1Char('u')) + QChar(0xFFFF)) << false;
     }
     void storableText()
     {

@@ -123,8 +123,8 @@ private slots:
     }
 
     // One window asked about series whose rules change from one to the next, unreadable
-    // ones among them, answers each as it would alone: what it keeps of one rule never
-    // answers for another.
+    // ones among them, answers each as it would alone, also asked again at once: what it
+    // keeps of one rule never answers for another.
     void rulesTakenInTurnAnswerAlike()
     {
         const QDate day(2026, 3, 11);
@@ -143,9 +143,12 @@ private slots:
                 const bool alone = KyRepeatRules::occursWithin(KyStoredDates::read(start), QDateTime(), rule, from, till);
                 QVERIFY2(many.occurs(start, QString(), rule) == alone,
                          qPrintable(QStringLiteral("%1 from %2").arg(rule, start)));
-                QVERIFY2(asBytes.occurs(QByteArrayView(start.toUtf8()), QByteArrayView(), QByteArrayView(rule.toUtf8()))
-                             == alone,
-                         qPrintable(QStringLiteral("as bytes: %1 from %2").arg(rule, start)));
+                // Asked twice in a row, as a list's series of equal dates and rule come.
+                for (int asked = 0; asked < 2; ++asked) {
+                    QVERIFY2(asBytes.occurs(QByteArrayView(start.toUtf8()), QByteArrayView(), QByteArrayView(rule.toUtf8()))
+                                 == alone,
+                             qPrintable(QStringLiteral("as bytes (%1): %2 from %3").arg(asked).arg(rule, start)));
+                }
                 occurring += alone ? 1 : 0;
                 ++tested;
             }
