@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "models/projectrowcounter.h"
 #include "models/taskliststatement.h"
 
 class KySqlRows;
@@ -52,35 +53,13 @@ public:
     // adds other's counts. A staged load counts each batch's rows where it reads them.
     void countPlainContexts(const QStringList& taskUIDs);
     const QHash<QString, qint64>& plainContextRows() const { return m_plainContextRows; }
-    // The rows of a project uid text (a node and each below it is a row) and the first of
-    // them in the list's order; first is null where that row is not known.
-    struct ProjectRows
-    {
-        qint64 rows = 0;
-        Taskling* first = nullptr;
-    };
-    using ProjectRowCounts = QHash<QString, ProjectRows>;
+    using ProjectRows = ::ProjectRows;
+    using ProjectRowCounts = ::ProjectRowCounts;
+    using ProjectRowCounter = ::ProjectRowCounter;
     // Counts the rows of these nodes and those below them per project, in the list's
     // order; absorb adds other's rows, which come after these. A staged load counts each
     // batch's rows where it reads them.
     void countProjectRows(const QList<Taskling*>& nodes);
-    // Adds rows to counts one at a time, each after those counted; order, when given,
-    // gets each project new to counts. A run of rows of one project is looked up once.
-    class ProjectRowCounter
-    {
-    public:
-        explicit ProjectRowCounter(ProjectRowCounts* counts, QStringList* order = nullptr);
-        ~ProjectRowCounter() { endRun(); }
-        void add(Taskling* node, const QString& project);
-
-    private:
-        void endRun();
-        ProjectRowCounts* m_counts;
-        QStringList* m_order;
-        QString m_project;
-        Taskling* m_first = nullptr;
-        qint64 m_run = 0;
-    };
     ProjectRowCounts takeProjectRows() { return std::exchange(m_projectRows, ProjectRowCounts()); }
     // Appends the contexts linked in the plain role to one task, as uid and name, but
     // those whose uid seen holds already.
