@@ -1,0 +1,260 @@
+#include "stagedlistfixture.h"
+
+#include "testsql.h"
+
+#include "models/actionmodel.h"
+#include "storage/kyclock.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QThreadPool>
+
+namespace {
+
+QString stored(const QDateTime& dt)
+{
+    return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+}
+
+} // namespace
+
+namespace StagedListFixture {
+
+// Enough tasks that the long lists come in several batches: three projects, one of
+// them with sub-tasks three levels deep, contexts in several roles on half of the
+// tasks, attachments, completed, deleted and repeating tasks, review dates around now.
+bool writeFixture(QSqlDatabase db)
+{
+    const QDateTime now = KyClock::currentDateTime();
+    bool ok = db.transaction();
+    for (const char* project : { "P0", "P1", "P2" })
+        ok = ok && TestSql::exec(db, "insert into nuprojects (uid, name) values (?, ?)",
+                                 { QString::fromLatin1(project), QStringLiteral("Project %1").arg(project) });
+    for (int c = 0; c < 4; ++c)
+        ok = ok && TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
+                                 { QStringLiteral("C%1").arg(c), QStringLiteral("Context %1").arg(3 - c) });
+    const char* const words[] = { "budget", "call", "draft", "review" };
+    for (int i = 0; ok && i < 1500; ++i) {
+        const QString uid = QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
+        // Sub-tasks in P0 hang below the task five places before them.
+        const bool sub = i % 3 == 0 && i >= 5 && i % 9 != 0;
+        const QString project = sub ? QStringLiteral("P0") : QStringLiteral("P%1").arg(i % 3);
+        const QVariant parent = sub ? QVariant(QStringLiteral("t%1").arg(i - 5, 4, 10, QLatin1Char('0')))
+                                    : TestSql::nullText();
+        const QVariant review = i % 10 == 0 ? TestSql::nullText()
+                                            : QVariant(stored(now.addSecs(qint64(i % 97 - 48) * 3600 * 12)));
+        const QVariant completed = i % 7 == 0 ? QVariant(stored(now.addDays(-1))) : TestSql::nullText();
+        const bool repeating = i % 50 == 1;
+        ok = TestSql::exec(db,
+                           "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, "
+                           "completed_dt, deleted_flag, task_type, protectionlevel, start_dt, repeat, created_dt) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+                           { uid, QStringLiteral("Task %1 %2").arg(i).arg(QLatin1String(words[i % 4])), project,
+                             parent, i % 4, i % 5 == 0 ? 1 : 0, review, completed, i % 23 == 0 ? 1 : 0, i % 3,
+                             repeating ? QVariant(stored(now.addDays(-30))) : TestSql::nullText(),
+                             repeating ? QVariant(QStringLiteral("1d")) : TestSql::nullText(),
+                             stored(now.addSecs(-i)) });
+        if (ok && i % 2 == 0) {
+            const char* const roles[] = { "", "R", "A", "I" };
+            ok = TestSql::exec(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)",
+                               { QStringLiteral("L%1").arg(i), uid, QStringLiteral("C%1").arg((i / 2) % 4),
+                                 QString::fromLatin1(roles[(i / 8) % 4]) });
+        }
+        if (ok && i % 11 == 0)
+            ok = TestSql::exec(db, "insert into nuattachments (uid, itemuid, link) values (?, ?, ?)",
+                               { QStringLiteral("A%1").arg(i), uid, QStringLiteral("https://example.org/%1").arg(i) });
+    }
+    return ok && db.commit();
+}
+
+// A task table long enough that its lists come in many chunks, whose decorations
+// several threads read at once: 2,500 projects, contexts named beyond ASCII on half of
+// the tasks in every role (some tasks in two), attachments, sub-tasks, completed tasks.
+bool writeLongFixture(QSqlDatabase db, int tasks)
+{
+    const QDateTime now = KyClock::currentDateTime();
+    bool ok = db.transaction();
+    QSqlQuery project(db);
+    ok = ok && project.prepare(QStringLiteral("insert into nuprojects (uid, name) values (?, ?)"));
+    for (int p = 0; ok && p < 2500; ++p) {
+        project.addBindValue(QStringLiteral("LP%1").arg(p));
+        project.addBindValue(QStringLiteral("Projekt \u00fcber %1").arg(p));
+        ok = project.exec();
+    }
+    const QStringList contexts { QStringLiteral("B\u00fcro"), QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("call"),
+                                 QStringLiteral("\u00c4rger"), QStringLiteral("Zuhause") };
+    for (int c = 0; ok && c < contexts.size(); ++c)
+        ok = TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
+                           { QStringLiteral("LC%1").arg(c), contexts.at(c) });
+    QSqlQuery task(db);
+    ok = ok && task.prepare(QStringLiteral(
+             "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, completed_dt, "
+             "deleted_flag, protectionlevel, created_dt) values (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"));
+    QSqlQuery link(db);
+    ok = ok && link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
+    QSqlQuery attachment(db);
+    ok = ok && attachment.prepare(QStringLiteral("insert into nuattachments (uid, itemuid, link) values (?, ?, ?)"));
+    const QVariant roles[] = { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("I"),
+                               QStringLiteral("C"), TestSql::nullText() };
+    int links = 0;
+    const auto addLink = [&](const QString& uid, int context, const QVariant& role) {
+        link.addBindValue(QStringLiteral("LL%1").arg(links++));
+        link.addBindValue(uid);
+        link.addBindValue(QStringLiteral("LC%1").arg(context));
+        link.addBindValue(role);
+        return link.exec();
+    };
+    for (int i = 0; ok && i < tasks; ++i) {
+        const QString uid = QStringLiteral("L%1").arg(i, 6, 10, QLatin1Char('0'));
+        task.addBindValue(uid);
+        task.addBindValue(QStringLiteral("T\u00e2che %1 %2").arg(i).arg(i % 3 == 0 ? QStringLiteral("\u65e5") : QString()));
+        task.addBindValue(QStringLiteral("LP%1").arg(i % 2500));
+        task.addBindValue(i % 17 == 5 ? QVariant(QStringLiteral("L%1").arg(i - 5, 6, 10, QLatin1Char('0')))
+                                      : TestSql::nullText());
+        task.addBindValue(i % 4);
+        task.addBindValue(i % 5 == 0 ? 1 : 0);
+        task.addBindValue(i % 10 == 0 ? TestSql::nullText()
+                                      : QVariant(stored(now.addSecs(qint64(i % 1201 - 600) * 3600))));
+        task.addBindValue(i % 7 == 0 ? QVariant(stored(now.addDays(-1))) : TestSql::nullText());
+        task.addBindValue(stored(now.addSecs(-i)));
+        ok = task.exec();
+        if (ok && i % 2 == 0)
+            ok = addLink(uid, (i / 2) % contexts.size(), roles[(i / 2) % 6]);
+        if (ok && i % 6 == 0)
+            ok = addLink(uid, (i / 6 + 2) % contexts.size(), roles[(i / 6 + 1) % 6]);
+        if (ok && i % 13 == 0) {
+            attachment.addBindValue(QStringLiteral("LA%1").arg(i));
+            attachment.addBindValue(uid);
+            attachment.addBindValue(QStringLiteral("https://example.org/%1").arg(i));
+            ok = attachment.exec();
+        }
+    }
+    return ok && db.commit();
+}
+
+// What a row paints beside its stored values.
+QString decorationsSeen(const QModelIndex& index)
+{
+    QStringList tokens;
+    for (const QStringList& token : index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>())
+        tokens << token.join(QLatin1Char('/'));
+    return QStringList { tokens.join(QLatin1Char(',')), index.data(ActionModel::AttachmentCountRole).toString(),
+                         index.data(ActionModel::ProjectNameRole).toString(),
+                         index.data(ActionModel::ShownProjectRole).toString() }
+        .join(QLatin1Char('|'));
+}
+
+// Notes each row below index (and index itself) whose decorations differ from those of
+// the same task's row in whole.
+void noteUndecorated(const ActionModel& whole, const QModelIndex& index, QStringList* wrong)
+{
+    QList<QModelIndex> pending { index };
+    while (!pending.isEmpty()) {
+        const QModelIndex row = pending.takeLast();
+        const QString uid = row.siblingAtColumn(ActionModel::ColUid).data().toString();
+        const QString seen = decorationsSeen(row);
+        const QString expected = decorationsSeen(whole.indexForUID(uid));
+        if (seen != expected)
+            *wrong << QStringLiteral("%1: %2 instead of %3").arg(uid, seen, expected);
+        for (int child = 0; child < row.model()->rowCount(row); ++child)
+            pending << row.model()->index(child, 0, row);
+    }
+}
+
+// The contexts a row paints in the plain role (no role letter), each once in the order
+// of its first row, as uid and name: what the scope bar offers, found by asking each row.
+QList<QPair<QString, QString>> rowsPlainContexts(const ActionModel& model)
+{
+    QList<QPair<QString, QString>> contexts;
+    QSet<QString> seen;
+    QList<QModelIndex> pending { QModelIndex() };
+    while (!pending.isEmpty()) {
+        const QModelIndex index = pending.takeLast();
+        if (index.isValid()) {
+            for (const QStringList& token : index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>()) {
+                if (token.at(1).isEmpty() && !seen.contains(token.at(0))) {
+                    seen.insert(token.at(0));
+                    contexts.append({ token.at(0), token.at(2) });
+                }
+            }
+        }
+        for (int row = model.rowCount(index) - 1; row >= 0; --row)
+            pending.append(model.index(row, 0, index));
+    }
+    return contexts;
+}
+
+// The projects the rows are shown under, each once in the order of its first row (a
+// parent before its sub-tasks), with its name: what the scope bar offers, found by
+// asking each row.
+QList<QPair<QString, QString>> rowsShownProjects(const ActionModel& model)
+{
+    QList<QPair<QString, QString>> projects;
+    QSet<QString> seen;
+    QList<QModelIndex> pending { QModelIndex() };
+    while (!pending.isEmpty()) {
+        const QModelIndex index = pending.takeLast();
+        const QString shown = index.data(ActionModel::ShownProjectRole).toString();
+        if (index.isValid() && !shown.isEmpty() && !seen.contains(shown)) {
+            seen.insert(shown);
+            projects.append({ shown, index.data(ActionModel::ProjectNameRole).toString() });
+        }
+        for (int row = model.rowCount(index) - 1; row >= 0; --row)
+            pending.append(model.index(row, 0, index));
+    }
+    return projects;
+}
+
+// Every row as the user sees it: its place in the tree, its stored values and what it
+// paints beside them.
+QString rowsSeen(const ActionModel& model)
+{
+    QStringList lines;
+    QList<QPair<QModelIndex, int>> pending { { QModelIndex(), -1 } };
+    while (!pending.isEmpty()) {
+        const auto [index, depth] = pending.takeLast();
+        if (index.isValid()) {
+            QStringList fields;
+            for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+                fields << model.index(index.row(), column, index.parent()).data().toString();
+            fields << decorationsSeen(index);
+            lines << QString(depth * 2, QLatin1Char(' ')) + fields.join(QLatin1Char('|'));
+        }
+        for (int row = model.rowCount(index) - 1; row >= 0; --row)
+            pending.append({ model.index(row, 0, index), depth + 1 });
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+TaskListParams listParams(const QString& list, int kind)
+{
+    TaskListParams p;
+    p.listUID = list;
+    p.kind = static_cast<TaskListParams::Kind>(kind);
+    p.completedFilter = TaskListParams::AllTasks;
+    return p;
+}
+
+// Waits for the last batch; false when it did not come.
+bool waitUntilLoaded(ActionModel& model)
+{
+    if (!model.isLoading())
+        return true;
+    QSignalSpy loaded(&model, &ActionModel::loaded);
+    return loaded.wait(60000) || !model.isLoading();
+}
+
+// Waits for a staged load's first batch and for its threads: the rest of the rows is
+// read by then and waits to be taken (a FirstBatchHold keeps it back). False when the
+// batch did not come or the load has ended.
+bool firstBatchTaken(ActionModel& staged)
+{
+    QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
+    if (!inserted.wait(60000))
+        return false;
+    QThreadPool::globalInstance()->waitForDone();
+    return staged.isLoading();
+}
+
+} // namespace StagedListFixture
