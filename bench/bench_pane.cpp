@@ -19,7 +19,6 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskrowregions.h"
-#include "widgets/kydragpayload.h"
 #include "widgets/kysearchfield.h"
 
 #include <QApplication>
@@ -27,7 +26,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
@@ -163,28 +161,6 @@ private:
     QEventLoop m_loop;
     Times m_times;
 };
-
-// Drags a task over the tree and drops it on a point, as the platform delivers it: a
-// drag the tree refuses is not dropped. Answers whether the drop was taken.
-bool dropTask(NuActionTreeWidget* tree, const QString& uid, const QPoint& at)
-{
-    const std::unique_ptr<QMimeData> mime(KyDragPayload::forTask(uid, QString(), uid));
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(tree->viewport(), &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(tree->viewport(), &move);
-    if (!move.isAccepted()) {
-        QDragLeaveEvent leave;
-        QCoreApplication::sendEvent(tree->viewport(), &leave);
-        return false;
-    }
-    QDropEvent drop(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(tree->viewport(), &drop);
-    return drop.isAccepted();
-}
 
 // A top row without rows below it, other than row 0 and the ones taken before.
 QModelIndex topLeaf(ActionModel& model, QSet<QString>* taken)
@@ -359,7 +335,10 @@ int main(int argc, char** argv)
             tree->scrollTo(first);
             const QPoint on(40, tree->visualRect(first).center().y());
             bool taken = false;
-            note(dropStep, watch.run([&] { taken = dropTask(tree, leafUid, on); }, false, 500));
+            note(dropStep, watch.run([&] {
+                taken = dropTask(tree->viewport(), leafUid, leafUid, on,
+                                 Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+            }, false, 500));
             const QModelIndex placed = pane.actionModel()->indexForUID(leafUid);
             if (!taken || placed.parent().siblingAtColumn(ActionModel::ColUid).data().toString() != firstUid) {
                 out << "the dropped task is not shown below the row it was dropped on" << Qt::endl;

@@ -18,7 +18,6 @@
 #include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
-#include "widgets/kydragpayload.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +25,6 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSqlError>
@@ -36,7 +34,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -139,16 +136,8 @@ public:
         if (!row.isValid())
             return false;
         library->scrollTo(row);
-        const QPointF at = library->visualRect(row).center();
-        std::unique_ptr<QMimeData> mime(KyDragPayload::forTask(taskUID, QString(), QStringLiteral("task")));
-        QWidget* viewport = library->viewport();
-        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent move(at.toPoint(), Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &move);
-        QDropEvent drop(at, Qt::MoveAction | Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &drop);
-        return drop.isAccepted();
+        return dropTask(library->viewport(), taskUID, QStringLiteral("task"), library->visualRect(row).center(),
+                        Qt::MoveAction | Qt::CopyAction);
     }
 
     QString uidOf(const QModelIndex& index) const

@@ -7,8 +7,15 @@
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "widgets/kydragpayload.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QWidget>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -22,6 +29,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace BenchSupport {
 
@@ -351,6 +359,26 @@ qint64 median(QList<qint64> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+bool dropTask(QWidget* viewport, const QString& taskUID, const QString& name, const QPoint& at,
+              Qt::DropActions offered)
+{
+    const std::unique_ptr<QMimeData> mime(KyDragPayload::forTask(taskUID, QString(), name));
+    QDragEnterEvent enter(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(viewport, &leave);
+        return false;
+    }
+    QDropEvent drop(at, offered, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
 }
 
 QString figureLine(const QString& name, double ratio, double target)

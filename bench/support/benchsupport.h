@@ -1,14 +1,17 @@
 // Pieces every benchmark program shares: the fixture database as a user's data is,
-// its planner statistics, the floors a list load is measured against, and the count
-// of statements SQLite runs.
+// its planner statistics, the floors a list load is measured against, the count
+// of statements SQLite runs, and a task dropped as a drag delivers it.
 #pragma once
 
 #include <QList>
 #include <QSqlDatabase>
+#include <Qt>
 #include <QString>
 
 class QDateTime;
+class QPoint;
 class QRandomGenerator;
+class QWidget;
 class QTextStream;
 class TaskListParams;
 class TaskListStatement;
@@ -83,6 +86,12 @@ qint64 plainLibraryRead(QSqlDatabase db);
 
 // The median of a set of timings (the upper one of an even count).
 qint64 median(QList<qint64> values);
+
+// A task dragged over a view's viewport and dropped on a point, as the platform delivers
+// it: a drag the view refuses as it enters or moves is not dropped. Answers whether the
+// drop was taken.
+bool dropTask(QWidget* viewport, const QString& taskUID, const QString& name, const QPoint& at,
+              Qt::DropActions offered);
 
 // One figure line as every benchmark prints it.
 QString figureLine(const QString& name, double ratio, double target);

@@ -276,9 +276,7 @@ void ActionModel::reloadItems()
     TaskListLoader loader(m_db);
     loader.load(m_params, m_rootItem, m_rootItem);
     m_loadFailure = loader.failureText();
-    m_nestedRows = false;
-    for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
-        m_nestedRows = m_rootItem->child(row)->childCount() > 0;
+    noteNestedRows();
     endResetModel();
 }
 

@@ -296,6 +296,13 @@ private:
     friend class TaskRowMoves;
 
     QList<QVariant> headerValues() const;
+    // Whether any top row has rows below it, as a load tells it.
+    void noteNestedRows()
+    {
+        m_nestedRows = false;
+        for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
+            m_nestedRows = m_rootItem->child(row)->childCount() > 0;
+    }
     void startStagedLoad();
     void dropStagedLoad();
     void takeLoadedRows();

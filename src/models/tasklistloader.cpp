@@ -69,8 +69,9 @@ public:
         m_uids << uid;
         m_sorted = false;
     }
-    bool contains(const QString& uid, size_t hash)
+    bool contains(const QString& uid)
     {
+        const size_t hash = qHash(uid);
         if (!m_sorted) {
             std::sort(m_hashes.begin(), m_hashes.end());
             m_sorted = true;
@@ -88,48 +89,6 @@ private:
     std::vector<std::pair<size_t, qsizetype>> m_hashes;
     bool m_sorted = true;
 };
-
-// Keeps in ids only the first of the rows that share a uid (uids[i] and hashes[i] are
-// those of ids[i]). Sorted by hash, only rows of equal hashes are compared, and those
-// are nearly always one row.
-void keepFirstOfEachUid(const QStringList& uids, const std::vector<size_t>& hashes, QList<qint64>* ids)
-{
-    if (uids.size() < 2)
-        return;
-    std::vector<std::pair<size_t, qsizetype>> byHash;
-    byHash.reserve(hashes.size());
-    for (qsizetype at = 0; at < uids.size(); ++at)
-        byHash.emplace_back(hashes[size_t(at)], at);
-    std::sort(byHash.begin(), byHash.end());
-    std::vector<bool> dropped(size_t(uids.size()), false);
-    bool any = false;
-    for (size_t run = 0; run < byHash.size();) {
-        size_t end = run + 1;
-        while (end < byHash.size() && byHash[end].first == byHash[run].first)
-            ++end;
-        // Within a run the rows are in the statement's order: a later equal uid goes.
-        for (size_t i = run; i + 1 < end; ++i) {
-            if (dropped[size_t(byHash[i].second)])
-                continue;
-            for (size_t j = i + 1; j < end; ++j) {
-                if (!dropped[size_t(byHash[j].second)] && uids.at(byHash[j].second) == uids.at(byHash[i].second)) {
-                    dropped[size_t(byHash[j].second)] = true;
-                    any = true;
-                }
-            }
-        }
-        run = end;
-    }
-    if (!any)
-        return;
-    QList<qint64> kept;
-    kept.reserve(ids->size());
-    for (qsizetype at = 0; at < ids->size(); ++at) {
-        if (!dropped[size_t(at)])
-            kept << ids->at(at);
-    }
-    *ids = std::move(kept);
-}
 
 void traceFailure(const KySqlRows& rows)
 {
@@ -230,11 +189,11 @@ public:
         m_stopped = !m_deliver(rows);
         return !m_stopped;
     }
-    // Whether a uid of the given hash was listed before or handed on; the rows handed on
-    // are looked up from the first call on.
-    bool isListed(const QString& uid, size_t hash)
+    // Whether a uid was listed before or handed on; the rows handed on are looked up from
+    // the first call on.
+    bool isListed(const QString& uid)
     {
-        return (!m_listed.isEmpty() && m_listed.contains(uid)) || m_rows.contains(uid, hash);
+        return (!m_listed.isEmpty() && m_listed.contains(uid)) || m_rows.contains(uid);
     }
     // The rows that follow are the repeating tasks themselves, listed already.
     void stopTracking()
@@ -419,28 +378,25 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
         return true;
     KyRepeatWindow window(params.windowStart, params.windowLastInstant());
     QList<qint64> ids;
-    QStringList uids;
-    std::vector<size_t> hashes;
+    // A uid of two series (a damaged file) shows once, as its first occurring series.
+    QSet<QString> occurring;
     while (found.next()) {
         // Read as stored, without a variant per value: the series are many, the occurring
         // few, so the uid is made only for a series that occurs.
         if (!seriesOccurs(window, found))
             continue;
-        QString uid = found.text(0);
-        const size_t hash = qHash(uid);
-        if (sink.isListed(uid, hash))
+        const QString uid = found.text(0);
+        if (sink.isListed(uid) || occurring.contains(uid))
             continue;
+        occurring.insert(uid);
         qint64 id = 0;
         if (!found.integer(4, &id))
             id = found.value(4).toLongLong();
         ids << id;
-        uids << std::move(uid);
-        hashes.push_back(hash);
     }
     noteFailure(found);
     found = KySqlRows();
     sink.stopTracking();
-    keepFirstOfEachUid(uids, hashes, &ids);
     if (ids.isEmpty())
         return true;
     // In index order each look-up lands beside the last.
@@ -469,9 +425,6 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
 
 namespace {
 
-// A repeating row's place in the default order as SQLite sorts it: open first (NULL before
-// any text), flagged and priority descending, the review date ascending with NULL first,
-// then the id. Texts compare by their bytes, as SQLite's own collation does.
 // A text of the key, held in place: the dates it holds are short, and a row costs no
 // allocation for them.
 struct KeyText
@@ -482,6 +435,9 @@ struct KeyText
     bool null = true;
 };
 
+// A repeating row's place in the default order as SQLite sorts it: open first (NULL before
+// any text), flagged and priority descending, the review date ascending with NULL first,
+// then the id. Texts compare by their bytes, as SQLite's own collation does.
 struct FlaggedOrderKey
 {
     KeyText completed;

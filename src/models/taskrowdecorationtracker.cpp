@@ -69,7 +69,7 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                          projectRowsMoved(nodes);
                      });
     // The model's layout changes move no row (they have the views paint again; rows
-    // that move come with a reset), so the projects' first rows stay.
+    // that move come with rowsMoved or a reset), so the projects' first rows stay.
     QObject::connect(&model, &QAbstractItemModel::layoutChanged, &model, rowsRearranged);
     QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
                      [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
@@ -263,8 +263,7 @@ void TaskRowDecorationTracker::projectRowsMoved(const QList<Taskling*>& nodes)
         const auto held = m_projectRows.find(it.key());
         if (held == m_projectRows.end()) {
             // A row not counted: count them all again when next asked.
-            m_projectRowsKnown = false;
-            m_projectRows.clear();
+            recountProjects();
             return;
         }
         if (!held->first)
@@ -313,8 +312,7 @@ void TaskRowDecorationTracker::countProjectRow(const QString& project, Taskling*
     }
     // A row not counted: count them all again when next asked.
     if (held == m_projectRows.end()) {
-        m_projectRowsKnown = false;
-        m_projectRows.clear();
+        recountProjects();
     } else if (--held->rows <= 0) {
         m_projectRows.erase(held);
     } else if (held->first == node) {
@@ -429,6 +427,12 @@ void TaskRowDecorationTracker::forgetContexts()
     m_offeredContexts.reset();
 }
 
+void TaskRowDecorationTracker::recountProjects() const
+{
+    m_projectRowsKnown = false;
+    m_projectRows.clear();
+}
+
 void TaskRowDecorationTracker::recountContexts()
 {
     m_contextRowsKnown = false;
@@ -476,8 +480,7 @@ void TaskRowDecorationTracker::loadAll()
     m_decorations.load(tasks, projects, [this](const QString& uid) { return m_rows.listedUID(uid); });
     // Counted at the first offer, as the contexts: a list read at once would pay for the
     // counts in its load (about 1% of it) whether the bar is asked or not.
-    m_projectRowsKnown = false;
-    m_projectRows.clear();
+    recountProjects();
     m_batchProjectRows.clear();
     m_projectsAsBatched = false;
     m_renamedContexts.clear();

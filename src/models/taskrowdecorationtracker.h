@@ -61,6 +61,8 @@ private:
     void forgetContexts();
     void countRows(const QList<Taskling*>& nodes, qint64 sign);
     void countTask(const QString& taskUID, qint64 rows);
+    // The projects' rows counted again by a walk when next asked.
+    void recountProjects() const;
     void countProjectRows(const QList<Taskling*>& nodes, qint64 sign);
     void countProjectRow(const QString& project, Taskling* node, qint64 sign);
     void takeBatchProjectRows();

@@ -77,14 +77,10 @@ bool TaskRowMoves::moveBelowNewParent(const QString& uid, const QString& parentU
     from->removeChild(node);
     parent->insertChild(place, node);
     m_model.endMoveRows();
-    if (parent != m_model.m_rootItem) {
+    if (parent != m_model.m_rootItem)
         m_model.m_nestedRows = true;
-    } else if (from->childCount() == 0) {
-        // As a load tells it: whether any top row has rows below it.
-        m_model.m_nestedRows = false;
-        for (int top = 0; top < m_model.m_rootItem->childCount() && !m_model.m_nestedRows; ++top)
-            m_model.m_nestedRows = m_model.m_rootItem->child(top)->childCount() > 0;
-    }
+    else if (from->childCount() == 0)
+        m_model.noteNestedRows();
     return true;
 }
 

@@ -22,7 +22,6 @@ KySqlRows::KySqlRows(KySqlRows&& other) noexcept
     : m_query(std::move(other.m_query)),
       m_statement(std::exchange(other.m_statement, nullptr)),
       m_columns(other.m_columns),
-      m_lock(other.m_lock),
       m_step(other.m_step),
       m_ok(std::exchange(other.m_ok, false)),
       m_errorText(std::move(other.m_errorText)),
@@ -39,7 +38,6 @@ KySqlRows& KySqlRows::operator=(KySqlRows&& other) noexcept
         // The statement belongs to the query: both go together.
         m_statement = std::exchange(other.m_statement, nullptr);
         m_columns = other.m_columns;
-        m_lock = other.m_lock;
         m_query = std::move(other.m_query);
         m_step = other.m_step;
         m_ok = std::exchange(other.m_ok, false);
@@ -77,7 +75,6 @@ void KySqlRows::adoptStatement()
         return;
     m_statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
     m_columns = sqlite3_column_count(m_statement);
-    m_lock = sqlite3_db_mutex(sqlite3_db_handle(m_statement));
     m_step = Step::First;
 }
 
@@ -267,10 +264,8 @@ KySqlRows::Stored KySqlRows::stored(int column) const
     if (!m_statement || m_step != Step::Rows || column < 0 || column >= m_columns)
         return value;
     // One look at the column, then its value read as it is: each sqlite3_column_*
-    // call finds the column anew. A connection with a lock of its own holds it here,
-    // which makes the value a protected one, as the value readers ask.
-    if (m_lock)
-        sqlite3_mutex_enter(m_lock);
+    // call finds the column anew. The value is read by the thread that steps the
+    // statement, while it stands on the row.
     sqlite3_value* stored = sqlite3_column_value(m_statement, column);
     switch (sqlite3_value_type(stored)) {
     case SQLITE_NULL:
@@ -293,7 +288,5 @@ KySqlRows::Stored KySqlRows::stored(int column) const
     default:
         break;
     }
-    if (m_lock)
-        sqlite3_mutex_leave(m_lock);
     return value;
 }

@@ -11,7 +11,6 @@
 class KyStatementCache;
 class QSqlQuery;
 struct sqlite3_stmt;
-struct sqlite3_mutex;
 
 // The rows one statement of KySqlRunner returned, read forward only. Holds the
 // statement open until it goes out of scope.
@@ -75,7 +74,6 @@ private:
     // SQLite: the query's own statement, stepped here. The query ran its first step.
     sqlite3_stmt* m_statement = nullptr;
     int m_columns = 0;           // the statement's result columns
-    sqlite3_mutex* m_lock = nullptr;   // the connection's lock; none where it is opened without one
     enum class Step : quint8 { First, Rows, Done };
     Step m_step = Step::First;
     bool m_ok = false;

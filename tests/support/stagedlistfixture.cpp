@@ -12,6 +12,21 @@
 
 namespace {
 
+// Visits index (but the root) and every row below it, depth first in display order,
+// each with its depth below index.
+template<typename Visit>
+void walkRows(const QAbstractItemModel& model, const QModelIndex& index, Visit visit)
+{
+    QList<QPair<QModelIndex, int>> pending { { index, 0 } };
+    while (!pending.isEmpty()) {
+        const auto [row, depth] = pending.takeLast();
+        if (row.isValid())
+            visit(row, depth);
+        for (int child = model.rowCount(row) - 1; child >= 0; --child)
+            pending.append({ model.index(child, 0, row), depth + 1 });
+    }
+}
+
 QString stored(const QDateTime& dt)
 {
     return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
@@ -149,17 +164,13 @@ QString decorationsSeen(const QModelIndex& index)
 // the same task's row in whole.
 void noteUndecorated(const ActionModel& whole, const QModelIndex& index, QStringList* wrong)
 {
-    QList<QModelIndex> pending { index };
-    while (!pending.isEmpty()) {
-        const QModelIndex row = pending.takeLast();
+    walkRows(*index.model(), index, [&](const QModelIndex& row, int) {
         const QString uid = row.siblingAtColumn(ActionModel::ColUid).data().toString();
         const QString seen = decorationsSeen(row);
         const QString expected = decorationsSeen(whole.indexForUID(uid));
         if (seen != expected)
             *wrong << QStringLiteral("%1: %2 instead of %3").arg(uid, seen, expected);
-        for (int child = 0; child < row.model()->rowCount(row); ++child)
-            pending << row.model()->index(child, 0, row);
-    }
+    });
 }
 
 // The contexts a row paints in the plain role (no role letter), each once in the order
@@ -168,20 +179,14 @@ QList<QPair<QString, QString>> rowsPlainContexts(const ActionModel& model)
 {
     QList<QPair<QString, QString>> contexts;
     QSet<QString> seen;
-    QList<QModelIndex> pending { QModelIndex() };
-    while (!pending.isEmpty()) {
-        const QModelIndex index = pending.takeLast();
-        if (index.isValid()) {
-            for (const QStringList& token : index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>()) {
-                if (token.at(1).isEmpty() && !seen.contains(token.at(0))) {
-                    seen.insert(token.at(0));
-                    contexts.append({ token.at(0), token.at(2) });
-                }
+    walkRows(model, QModelIndex(), [&](const QModelIndex& index, int) {
+        for (const QStringList& token : index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>()) {
+            if (token.at(1).isEmpty() && !seen.contains(token.at(0))) {
+                seen.insert(token.at(0));
+                contexts.append({ token.at(0), token.at(2) });
             }
         }
-        for (int row = model.rowCount(index) - 1; row >= 0; --row)
-            pending.append(model.index(row, 0, index));
-    }
+    });
     return contexts;
 }
 
@@ -192,17 +197,13 @@ QList<QPair<QString, QString>> rowsShownProjects(const ActionModel& model)
 {
     QList<QPair<QString, QString>> projects;
     QSet<QString> seen;
-    QList<QModelIndex> pending { QModelIndex() };
-    while (!pending.isEmpty()) {
-        const QModelIndex index = pending.takeLast();
+    walkRows(model, QModelIndex(), [&](const QModelIndex& index, int) {
         const QString shown = index.data(ActionModel::ShownProjectRole).toString();
-        if (index.isValid() && !shown.isEmpty() && !seen.contains(shown)) {
+        if (!shown.isEmpty() && !seen.contains(shown)) {
             seen.insert(shown);
             projects.append({ shown, index.data(ActionModel::ProjectNameRole).toString() });
         }
-        for (int row = model.rowCount(index) - 1; row >= 0; --row)
-            pending.append(model.index(row, 0, index));
-    }
+    });
     return projects;
 }
 
@@ -211,19 +212,13 @@ QList<QPair<QString, QString>> rowsShownProjects(const ActionModel& model)
 QString rowsSeen(const ActionModel& model)
 {
     QStringList lines;
-    QList<QPair<QModelIndex, int>> pending { { QModelIndex(), -1 } };
-    while (!pending.isEmpty()) {
-        const auto [index, depth] = pending.takeLast();
-        if (index.isValid()) {
-            QStringList fields;
-            for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
-                fields << model.index(index.row(), column, index.parent()).data().toString();
-            fields << decorationsSeen(index);
-            lines << QString(depth * 2, QLatin1Char(' ')) + fields.join(QLatin1Char('|'));
-        }
-        for (int row = model.rowCount(index) - 1; row >= 0; --row)
-            pending.append({ model.index(row, 0, index), depth + 1 });
-    }
+    walkRows(model, QModelIndex(), [&](const QModelIndex& index, int depth) {
+        QStringList fields;
+        for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+            fields << model.index(index.row(), column, index.parent()).data().toString();
+        fields << decorationsSeen(index);
+        lines << QString((depth - 1) * 2, QLatin1Char(' ')) + fields.join(QLatin1Char('|'));
+    });
     return lines.join(QLatin1Char('\n'));
 }
 
