@@ -5,6 +5,7 @@
 #include "models/taskrowdecorationtracker.h"
 #include "models/tasktreewalk.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 
 #include <QFileInfo>
@@ -78,65 +79,27 @@ struct StagedListLoad::Shared
 
 namespace {
 
-// What opening another connection to the same database takes, copied on the
-// connection's own thread: a connection belongs to the thread that made it.
-struct ConnectionSettings
-{
-    QString driver;
-    QString database;
-    QString host;
-    QString user;
-    QString password;
-    QString options;
-    int port = -1;
-    QString name;
-};
-
 // The batches grow from a screenful up to this many rows: large enough that a long
 // list takes few, small enough that taking one in never holds the window for long.
 constexpr qsizetype kBatchRowsAtMost = 65536;
 // Threads that read the decorations of the rows read, beside the one reading them.
 constexpr int kDecorators = 2;
 
-// The decorations of a long list look up every row's task in the link and attachment
-// tables, page after page: SQLite reads them straight from the file's pages mapped into
-// memory instead of a system call each. It holds the size to its own ceiling.
-constexpr qint64 kDecorationsMappedBytes = qint64(1) << 40;
-
 bool isSQLite(const QSqlDatabase& db)
 {
     return db.driverName() == QLatin1String("QSQLITE");
 }
 
-QSqlDatabase openConnection(const ConnectionSettings& settings, const QString& name, bool forDecorations = false)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, name);
-    db.setDatabaseName(settings.database);
-    db.setHostName(settings.host);
-    db.setUserName(settings.user);
-    db.setPassword(settings.password);
-    db.setPort(settings.port);
-    db.setConnectOptions(settings.options);
-    // A long list's sort goes through temporary files as on any connection: sorted
-    // all in memory it takes twice the time.
-    if (db.open() && isSQLite(db)) {
-        const KySqlRunner runner(db);
-        runner.select(QStringLiteral("pragma query_only = 1"));
-        if (forDecorations)
-            runner.select(QStringLiteral("pragma mmap_size = %1").arg(kDecorationsMappedBytes));
-    }
-    return db;
-}
-
 // Steps the list's statements and makes the rows into nodes; each chunk goes on to
 // the decorating threads at once, so that the reading never waits for them.
-void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const ConnectionSettings& settings,
-              const TaskListParams& params, const QString& name)
+void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const KySideConnection::Settings& settings,
+              const TaskListParams& params)
 {
     bool opened = false;
     QString failure;
     {
-        QSqlDatabase db = openConnection(settings, name);
+        KySideConnection side(settings, QStringLiteral("staged-list"));
+        QSqlDatabase& db = side.db();
         opened = db.isOpen();
         if (opened && !shared->halted()) {
             // A list's first screenful and its rest are read by two statements: one
@@ -162,7 +125,6 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const Conne
                 db.rollback();
         }
     }
-    QSqlDatabase::removeDatabase(name);
     QMutexLocker lock(&shared->mutex);
     shared->readerOpened = opened;
     shared->readFailure = failure;
@@ -244,12 +206,14 @@ bool takeUnit(StagedListLoad::Shared& shared, Unit* unit)
 // Reads the decorations of the rows read so far, on a connection of its own (a
 // PostgreSQL connection cannot run them beside the list's statement), while the
 // reading goes on. Several of these run side by side; the last to end ends the load.
-void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const ConnectionSettings& settings,
-                  const QString& name)
+void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const KySideConnection::Settings& settings,
+                  int decorator)
 {
     bool opened = false;
     {
-        QSqlDatabase db = openConnection(settings, name, true);
+        KySideConnection side(settings, QStringLiteral("staged-decorations-%1").arg(decorator),
+                              KySideConnection::Pages::Mapped);
+        QSqlDatabase& db = side.db();
         opened = db.isOpen();
         if (!opened)
             shared->cannotDecorate = true;
@@ -270,7 +234,6 @@ void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const C
             unit = Unit();
         }
     }
-    QSqlDatabase::removeDatabase(name);
     QMutexLocker join(&shared->joinMutex);
     {
         QMutexLocker lock(&shared->mutex);
@@ -322,31 +285,19 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
     // Made here, on the thread its signals belong to, before the reading may report to it.
     KyDBErrorNotifier::instance();
     m_shared->receiver = this;
-    ConnectionSettings settings;
-    settings.driver = db.driverName();
-    settings.database = db.databaseName();
-    settings.host = db.hostName();
-    settings.user = db.userName();
-    settings.password = db.password();
-    settings.options = db.connectOptions();
-    settings.port = db.port();
-    settings.name = db.connectionName();
-    static std::atomic<int> serial { 0 };
-    const QString name = QStringLiteral("%1-staged-list-%2").arg(settings.name).arg(++serial);
+    const KySideConnection::Settings settings = KySideConnection::Settings::of(db);
     m_shared->decoratorsRunning = kDecorators;
     std::shared_ptr<Shared> shared = m_shared;
     // The reading thread starts the decorating ones: they wait for its rows, and must
     // not hold pool threads it has not got yet. They get threads of their own however
     // few the pool has, or the first screenful would wait for the whole list's reading.
-    QThreadPool::globalInstance()->start([shared, settings, params, name] {
+    QThreadPool::globalInstance()->start([shared, settings, params] {
         QThreadPool* pool = QThreadPool::globalInstance();
         for (int decorator = 0; decorator < kDecorators; ++decorator) {
             pool->reserveThread();
-            pool->startOnReservedThread([shared, settings, name, decorator] {
-                decorateRows(shared, settings, QStringLiteral("%1-decorations-%2").arg(name).arg(decorator));
-            });
+            pool->startOnReservedThread([shared, settings, decorator] { decorateRows(shared, settings, decorator); });
         }
-        readList(shared, settings, params, name);
+        readList(shared, settings, params);
     });
 }
 
