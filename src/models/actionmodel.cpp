@@ -307,10 +307,11 @@ void ActionModel::takeLoadedRows()
 {
     // After the first screenful, waiting batches come in together: the view lays out all rows per insertion.
     const bool shown = m_rootItem->childCount() > m_rowsAddedWhileLoading;
+    bool ended = false;
     const std::unique_ptr<StagedListLoad::Batch> batch =
-        m_staged ? m_staged->takeBatch(shown ? StagedListLoad::JoinedRows : 0) : nullptr;
+        m_staged ? m_staged->takeBatch(shown ? StagedListLoad::JoinedRows : 0, &ended) : nullptr;
     if (!batch) {
-        if (m_staged && m_staged->isRead())
+        if (ended)
             endStagedLoad();
         return;
     }

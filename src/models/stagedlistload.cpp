@@ -346,7 +346,7 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
     });
 }
 
-std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch(qsizetype joinUpTo)
+std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch(qsizetype joinUpTo, bool* ended)
 {
     std::deque<std::unique_ptr<Batch>> taken;
     {
@@ -357,6 +357,9 @@ std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch(qsizetype joinU
             taken.push_back(std::move(m_shared->batches.front()));
             m_shared->batches.pop_front();
         }
+        // The last batch is handed on before the reading is marked ended, under this lock.
+        if (ended)
+            *ended = taken.empty() && m_shared->read;
     }
     if (taken.empty())
         return nullptr;
@@ -374,12 +377,6 @@ void StagedListLoad::waitUntilRead()
     QMutexLocker lock(&m_shared->mutex);
     while (!m_shared->read)
         m_shared->changed.wait(&m_shared->mutex);
-}
-
-bool StagedListLoad::isRead() const
-{
-    QMutexLocker lock(&m_shared->mutex);
-    return m_shared->read;
 }
 
 QString StagedListLoad::failureText() const

@@ -62,14 +62,13 @@ public:
     static void fixHeapThresholds();
 
     // The next batch in the list's order, the ones waiting behind it joined to it up to
-    // about joinUpTo rows; null when none waits.
-    std::unique_ptr<Batch> takeBatch(qsizetype joinUpTo = 0);
+    // about joinUpTo rows; null when none waits. With null, *ended tells whether the
+    // reading had ended by then, so that no batch can come after: asked apart, the last
+    // batch could arrive in between and be left behind.
+    std::unique_ptr<Batch> takeBatch(qsizetype joinUpTo = 0, bool* ended = nullptr);
     static constexpr qsizetype JoinedRows = 16384;
     // Waits until the reading has ended; the batches stay to be taken.
     void waitUntilRead();
-    // The reading has ended: every row read, a statement failed, or the
-    // connection could not be opened.
-    bool isRead() const;
     // Why a statement failed (the database's words); empty when none did.
     QString failureText() const;
     // The other connection could not be opened, so nothing was read.

@@ -7,6 +7,7 @@
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/stagedlistload.h"
 #include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QThread>
 #include <QThreadPool>
 
 Q_DECLARE_METATYPE(TaskListParams)
@@ -441,6 +443,39 @@ private slots:
         const auto offered = staged.shownProjects();
         QCOMPARE(offered, rowsProjects(staged));
         QCOMPARE(offered.size(), whole.shownProjects().size() - 1);
+    }
+
+    // Batches taken as fast as they come: the end is told only once no batch can follow,
+    // so the last one is never left behind, however the reading threads run. Many loads,
+    // since the last batch and the end come close together.
+    void batchesTakenAsTheyComeEndWithEveryRow_data() { TestDatabase::addDriverColumn(); }
+    void batchesTakenAsTheyComeEndWithEveryRow()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongFixture(tdb.db(), 12000));
+        const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
+        const ActionModel whole(tdb.db(), params);
+        QVERIFY(whole.rowCount() > TaskListLoader::FirstBatchRows * 4);
+        for (int load = 0; load < 25; ++load) {
+            StagedListLoad staged(tdb.db(), params);
+            int rows = 0;
+            int batches = 0;
+            bool ended = false;
+            while (!ended) {
+                if (const std::unique_ptr<StagedListLoad::Batch> batch = staged.takeBatch(0, &ended)) {
+                    QVERIFY(!ended);
+                    rows += int(batch->rows.size());
+                    ++batches;
+                } else {
+                    QThread::yieldCurrentThread();
+                }
+            }
+            QCOMPARE(rows, whole.rowCount());
+            QVERIFY(batches >= 2);
+            staged.waitUntilRead();
+            QVERIFY(!staged.takeBatch(0, &ended));
+            QVERIFY(ended);
+        }
     }
 
     // A list statement that fails ends the load with the database's reason and no
