@@ -1,6 +1,7 @@
 #include "models/tasklistloader.h"
 
 #include "models/actionmodel.h"
+#include "models/repeatorderkey.h"
 #include "models/repeatseriescache.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistkind.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -423,85 +423,6 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
     return true;
 }
 
-namespace {
-
-// A text of the key, held in place: the dates it holds are short, and a row costs no
-// allocation for them.
-struct KeyText
-{
-    static constexpr qsizetype Capacity = 32;
-    char bytes[Capacity];
-    quint8 size = 0;
-    bool null = true;
-};
-
-// A repeating row's place in the default order as SQLite sorts it: open first (NULL before
-// any text), flagged and priority descending, the review date ascending with NULL first,
-// then the id. Texts compare by their bytes, as SQLite's own collation does.
-struct FlaggedOrderKey
-{
-    KeyText completed;
-    KeyText review;
-    qint64 flagged = 0;
-    qint64 priority = 0;
-    qint64 id = 0;
-};
-
-// Below, equal or above as a text or NULL column sorts ascending: NULL first, texts by
-// their bytes, a text before a longer one it begins.
-int compareNullFirst(const KeyText& a, const KeyText& b)
-{
-    if (a.null != b.null)
-        return a.null ? -1 : 1;
-    if (a.null)
-        return 0;
-    if (const int c = std::memcmp(a.bytes, b.bytes, std::min(a.size, b.size)))
-        return c;
-    return int(a.size) - int(b.size);
-}
-
-bool precedes(const FlaggedOrderKey& a, const FlaggedOrderKey& b)
-{
-    if (const int c = compareNullFirst(a.completed, b.completed))
-        return c < 0;
-    if (a.flagged != b.flagged)
-        return a.flagged > b.flagged;
-    if (a.priority != b.priority)
-        return a.priority > b.priority;
-    if (const int c = compareNullFirst(a.review, b.review))
-        return c < 0;
-    return a.id < b.id;
-}
-
-// A text or NULL column into the key; false for a value of another kind (a number
-// stored in a date column sorts apart in SQLite), a text beyond ASCII (whose bytes
-// depend on the file's encoding) or one longer than the key holds, which leave the
-// sorting to SQLite.
-bool takeText(const KySqlRows::Stored& value, KeyText* text)
-{
-    text->null = value.kind == KySqlRows::Stored::Null;
-    if (value.kind != KySqlRows::Stored::Text)
-        return text->null;
-    if (value.utf8.size() > KeyText::Capacity)
-        return false;
-    for (char c : value.utf8) {
-        if (uchar(c) >= 0x80)
-            return false;
-    }
-    text->size = quint8(value.utf8.size());
-    if (text->size > 0)
-        std::memcpy(text->bytes, value.utf8.data(), size_t(text->size));
-    return true;
-}
-
-bool takeInteger(const KySqlRows::Stored& value, qint64* number)
-{
-    *number = value.integer;
-    return value.kind == KySqlRows::Stored::Integer;
-}
-
-} // namespace
-
 bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
                                              bool* ordered) const
 {
@@ -514,24 +435,17 @@ bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const
     kyDebug() << QVariant(st.sql);
     KySqlRows rows = KySqlRunner(m_db).select(st.sql, st.values);
     traceFailure(rows);
-    static const int completedAt = TaskListComposer::statementPosition(ActionModel::ColCompletedDt);
-    static const int flaggedAt = TaskListComposer::statementPosition(ActionModel::ColFlagged);
-    static const int priorityAt = TaskListComposer::statementPosition(ActionModel::ColPriority);
-    static const int reviewAt = TaskListComposer::statementPosition(ActionModel::ColReviewDt);
-    const int idAt = ActionModel::TaskColumnCount;
-    std::vector<FlaggedOrderKey> keys;
+    std::vector<RepeatOrderKey> keys;
     std::vector<std::unique_ptr<Taskling>> nodes;
     keys.reserve(size_t(ids.size()));
     nodes.reserve(size_t(ids.size()));
     Taskling::RowTexts shared;
     bool plain = true;
     while (plain && rows.next()) {
-        FlaggedOrderKey key;
-        plain = takeText(rows.stored(completedAt), &key.completed) && takeText(rows.stored(reviewAt), &key.review)
-            && takeInteger(rows.stored(flaggedAt), &key.flagged) && takeInteger(rows.stored(priorityAt), &key.priority)
-            && takeInteger(rows.stored(idAt), &key.id);
+        RepeatOrderKey key;
+        plain = key.take(rows);
         if (plain) {
-            keys.push_back(std::move(key));
+            keys.push_back(key);
             nodes.emplace_back(readNode(rows, nullptr, &shared));
         }
     }
@@ -543,7 +457,8 @@ bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const
     std::vector<int> order(keys.size());
     for (size_t row = 0; row < order.size(); ++row)
         order[row] = int(row);
-    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return precedes(keys[size_t(a)], keys[size_t(b)]); });
+    std::sort(order.begin(), order.end(),
+              [&keys](int a, int b) { return RepeatOrderKey::precedes(keys[size_t(a)], keys[size_t(b)]); });
     for (int row : order) {
         if (!sink.add(nodes[size_t(row)].release()))
             return false;
