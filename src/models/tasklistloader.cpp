@@ -1,12 +1,14 @@
 #include "models/tasklistloader.h"
 
 #include "models/actionmodel.h"
+#include "models/repeatingrowsbeside.h"
 #include "models/repeatorderkey.h"
 #include "models/repeatseriescache.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistkind.h"
 #include "models/taskling.h"
 #include "models/tasktreebuilder.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
 #include "storage/kyrepeatwindow.h"
 #include "storage/kysqlinlist.h"
@@ -40,21 +42,6 @@ Taskling* readNode(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* 
     auto* node = new Taskling(ActionModel::TaskColumnCount, parent);
     node->fillFromRow(rows, statementPositions().data(), shared);
     return node;
-}
-
-// Does the series on the rows (start, due and rule in columns 1 to 3) occur in the window?
-// Its texts are tested as stored, without a string made of each.
-bool seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows)
-{
-    const KySqlRows::Stored start = rows.stored(1);
-    const KySqlRows::Stored due = rows.stored(2);
-    const KySqlRows::Stored rule = rows.stored(3);
-    const auto plain = [](const KySqlRows::Stored& value) {
-        return value.kind == KySqlRows::Stored::Text || value.kind == KySqlRows::Stored::Null;
-    };
-    if (plain(start) && plain(due) && plain(rule))
-        return window.occurs(start.utf8, due.utf8, rule.utf8);
-    return window.occurs(rows.text(1), rows.text(2), rows.text(3));
 }
 
 // The uids of a list's rows, each hashed as its row is read (its text is at hand then)
@@ -130,9 +117,23 @@ QList<QVariant> TaskListLoader::valuesFromRow(const KySqlRows& rows)
     return values;
 }
 
-Taskling* TaskListLoader::nodeFromRow(const KySqlRows& rows, Taskling* parent)
+Taskling* TaskListLoader::nodeFromRow(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* shared)
 {
-    return readNode(rows, parent, nullptr);
+    return readNode(rows, parent, shared);
+}
+
+// The texts are tested as stored, without a string made of each.
+bool TaskListLoader::seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows)
+{
+    const KySqlRows::Stored start = rows.stored(1);
+    const KySqlRows::Stored due = rows.stored(2);
+    const KySqlRows::Stored rule = rows.stored(3);
+    const auto plain = [](const KySqlRows::Stored& value) {
+        return value.kind == KySqlRows::Stored::Text || value.kind == KySqlRows::Stored::Null;
+    };
+    if (plain(start) && plain(due) && plain(rule))
+        return window.occurs(start.utf8, due.utf8, rule.utf8);
+    return window.occurs(rows.text(1), rows.text(2), rows.text(3));
 }
 
 QList<QVariant> TaskListLoader::readTask(const QString& uid) const
@@ -243,10 +244,17 @@ bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver
 {
     const bool repeats = addsRepeatingTasks(params);
     Sink sink(deliver, std::move(listed), repeats);
+    // On a large table the repeating tasks are read beside the list's rows, while they are read.
+    std::unique_ptr<RepeatingRowsBeside> beside;
+    if (repeats && RepeatingRowsBeside::pays(m_db)) {
+        beside = std::make_unique<RepeatingRowsBeside>(m_db, params);
+        if (!beside->isStarted())
+            beside.reset();
+    }
     bool going = nestsSubtasks(params) ? loadTree(params, sink) : loadRows(params, sink, screenfulApart);
     going = going && sink.flush();
     if (going && repeats)
-        going = addRepeatingTasks(params, sink) && sink.flush();
+        going = (beside ? addRepeatingTasks(params, *beside, sink) : addRepeatingTasks(params, sink)) && sink.flush();
     return going;
 }
 
@@ -401,18 +409,23 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
         return true;
     // In index order each look-up lands beside the last.
     std::sort(ids.begin(), ids.end());
-    const TaskListComposer::Database database = TaskListComposer::databaseOf(m_db);
-    if (database == TaskListComposer::Database::SQLite && params.sortOrder == TaskListParams::SortFlagged) {
+    if (TaskListComposer::databaseOf(m_db) == TaskListComposer::Database::SQLite
+        && params.sortOrder == TaskListParams::SortFlagged) {
         bool ordered = false;
         const bool going = addRepeatingRowsInOrder(params, ids, sink, &ordered);
         if (ordered || !going)
             return going;
     }
+    return addSortedRepeatingRows(params, ids, sink);
+}
+
+bool TaskListLoader::addSortedRepeatingRows(const TaskListParams& params, const QList<qint64>& ids, Sink& sink) const
+{
     const TaskListStatement st = TaskListComposer::repeatStatement(
         params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, params.sortOrder, ids,
-        database);
+        TaskListComposer::databaseOf(m_db));
     kyDebug() << QVariant(st.sql);
-    KySqlRows rows = runner.select(st.sql, st.values);
+    KySqlRows rows = KySqlRunner(m_db).select(st.sql, st.values);
     traceFailure(rows);
     Taskling::RowTexts shared;
     while (rows.next()) {
@@ -421,6 +434,54 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
     }
     noteFailure(rows);
     return true;
+}
+
+bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, RepeatingRowsBeside& beside, Sink& sink) const
+{
+    RepeatingRowsBeside::Result read = beside.readHere(m_db);
+    if (read.couldNotOpen)
+        return addRepeatingTasks(params, sink);
+    // A statement beside failed as it would have here: told the same way, the list's own
+    // rows stay. One here was told by the runner.
+    if (!read.failureBeside.isEmpty()) {
+        kyDebug() << QVariant(read.failureBeside);
+        if (m_failureText.isEmpty())
+            m_failureText = read.failureBeside;
+        KyDBErrorNotifier* notifier = KyDBErrorNotifier::instance();
+        if (notifier->reportsReadsOn(m_db.connectionName()))
+            notifier->reportReadFailure(read.failureBeside);
+    }
+    if (m_failureText.isEmpty())
+        m_failureText = read.failureHere;
+    if (read.seriesFailed)
+        return true;
+    // The rows the list holds itself are known now: those are not listed twice.
+    if (read.ordered) {
+        std::vector<std::unique_ptr<Taskling>> kept;
+        kept.reserve(read.rows.size());
+        for (std::unique_ptr<Taskling>& node : read.rows) {
+            if (!sink.isListed(node->text(ActionModel::ColUid)))
+                kept.push_back(std::move(node));
+        }
+        read.rows.clear();
+        sink.stopTracking();
+        for (std::unique_ptr<Taskling>& node : kept) {
+            if (!sink.add(node.release()))
+                return false;
+        }
+        return true;
+    }
+    QList<qint64> ids;
+    for (const auto& [id, uid] : std::as_const(read.series)) {
+        if (!sink.isListed(uid))
+            ids << id;
+    }
+    read.series.clear();
+    sink.stopTracking();
+    if (ids.isEmpty())
+        return true;
+    std::sort(ids.begin(), ids.end());
+    return addSortedRepeatingRows(params, ids, sink);
 }
 
 bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
