@@ -23,7 +23,7 @@
 
 namespace {
 
-enum class Keys { Plain, OneTooLong };
+enum class Keys { Plain, OneTooLong, TwoSeriesOneUid };
 
 QString stored(const QDateTime& dt)
 {
@@ -34,7 +34,8 @@ QString stored(const QDateTime& dt)
 // day's window holds some and a week's most, in several chunks; flags, priorities and review
 // dates that tie often, some review dates inside the window (those tasks the list holds
 // itself), completed and deleted ones. With OneTooLong one occurring series has a review
-// text longer than a date, which only SQLite orders.
+// text longer than a date, which only SQLite orders; with TwoSeriesOneUid (a damaged file)
+// some uids stand for two occurring series, of other names and places in the order.
 bool writeSeries(QSqlDatabase db, Keys keys)
 {
     const QDateTime now = KyClock::currentDateTime();
@@ -58,6 +59,14 @@ bool writeSeries(QSqlDatabase db, Keys keys)
                              repeating ? QVariant(stored(now.addDays(-(i % 40) - 1))) : TestSql::nullText(),
                              repeating ? QVariant(QString::fromLatin1(rules[(i / 2) % 4])) : TestSql::nullText(),
                              stored(now.addSecs(-i)) });
+    }
+    for (int i = 1; ok && keys == Keys::TwoSeriesOneUid && i < 3000; i += 301) {
+        ok = TestSql::exec(db,
+                           "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, task_type, "
+                           "protectionlevel, start_dt, repeat, created_dt) values (?, ?, 'P1', ?, 1, NULL, 0, 0, ?, "
+                           "'d01', ?)",
+                           { QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Twin %1").arg(i),
+                             3 - i % 4, stored(now.addDays(-(i % 7) - 1)), stored(now) });
     }
     return db.commit() && ok;
 }
@@ -159,6 +168,10 @@ private slots:
             QTest::newRow(d + ": a week with completed tasks") << driver << all << Keys::Plain;
             QTest::newRow(d + ": a key only the database orders") << driver << window(false, TaskListParams::SortFlagged)
                                                                   << Keys::OneTooLong;
+            QTest::newRow(d + ": two series of one uid, a week") << driver << window(false, TaskListParams::SortFlagged)
+                                                                 << Keys::TwoSeriesOneUid;
+            QTest::newRow(d + ": two series of one uid, a day by name")
+                << driver << window(true, TaskListParams::SortAlphabetically) << Keys::TwoSeriesOneUid;
         }
     }
     void sameRowsAsReadAfterTheList()
@@ -195,10 +208,16 @@ private slots:
         QCOMPARE(beside.size(), after.size());
         for (qsizetype row = 0; row < after.size(); ++row)
             QCOMPARE(beside.at(row), after.at(row));
-        QSet<QString> uids;
-        for (const QString& row : beside)
-            uids.insert(uidOf(row));
-        QCOMPARE(uids.size(), beside.size());
+        // Each repeating task once, and none the list holds itself.
+        QSet<QString> listedUids;
+        for (const QString& row : beside.mid(0, listed))
+            listedUids.insert(uidOf(row));
+        QSet<QString> repeating;
+        for (const QString& row : beside.mid(listed)) {
+            QVERIFY2(!listedUids.contains(uidOf(row)), qPrintable(uidOf(row)));
+            repeating.insert(uidOf(row));
+        }
+        QCOMPARE(repeating.size(), beside.size() - listed);
     }
 
     // The occurring series come in the order of the repeat index, many chunks of them; the
