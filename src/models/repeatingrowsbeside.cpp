@@ -24,10 +24,8 @@
 namespace {
 
 // Ids read together: one look-up by id each, in the table's order, and a sort of a few
-// hundred rows; small enough that several connections share a short list's rows.
+// hundred rows; small enough that the two connections share a short list's rows.
 constexpr qsizetype kChunkIds = 512;
-// Threads that read chunks beside the one testing the series and the caller's own.
-constexpr int kReaders = 3;
 
 std::atomic<qint64> s_leastTopId { 200000 };
 
@@ -60,7 +58,6 @@ struct RepeatingRowsBeside::Shared
     std::deque<Chunk> waiting;
     std::vector<SortedRows> read;
     int running = 0;
-    int readers = 0;
     bool seriesDone = false;
     bool seriesFailed = false;
     bool seriesUnopened = false;
@@ -147,43 +144,18 @@ void readChunks(Shared& shared, const QSqlDatabase& db, bool here)
     }
 }
 
-void readBeside(const std::shared_ptr<Shared>& shared, int reader)
-{
-    {
-        KySideConnection side(shared->settings, QStringLiteral("repeat-rows-%1").arg(reader));
-        // One that cannot open leaves its chunks to the others.
-        if (side.isOpen())
-            readChunks(*shared, side.db(), false);
-    }
-    QMutexLocker lock(&shared->mutex);
-    shared->ended();
-}
-
-// Hands a chunk of ids on, and starts another reader for it while fewer than kReaders read.
-void handOn(const std::shared_ptr<Shared>& shared, QList<qint64>* ids)
+// Hands a chunk of ids on to the connections that read the rows.
+void handOn(Shared& shared, QList<qint64>* ids)
 {
     if (ids->isEmpty())
         return;
     // In index order each look-up lands beside the last.
     std::sort(ids->begin(), ids->end());
-    int reader = -1;
-    {
-        QMutexLocker lock(&shared->mutex);
-        shared->waiting.push_back({ shared->read.size(), std::move(*ids) });
-        shared->read.emplace_back();
-        if (shared->readers < kReaders) {
-            reader = shared->readers++;
-            ++shared->running;
-        }
-        shared->changed.wakeOne();
-    }
+    QMutexLocker lock(&shared.mutex);
+    shared.waiting.push_back({ shared.read.size(), std::move(*ids) });
+    shared.read.emplace_back();
     ids->clear();
-    if (reader < 0)
-        return;
-    if (!QThreadPool::globalInstance()->tryStart([shared, reader] { readBeside(shared, reader); })) {
-        QMutexLocker lock(&shared->mutex);
-        shared->ended();
-    }
+    shared.changed.wakeOne();
 }
 
 // Tests every open series against the window, as the list's serial read does: a uid of
@@ -222,11 +194,11 @@ void testSeries(const std::shared_ptr<Shared>& shared)
             if (shared->readsRows) {
                 chunk << id;
                 if (chunk.size() == kChunkIds)
-                    handOn(shared, &chunk);
+                    handOn(*shared, &chunk);
             }
         }
         if (shared->readsRows)
-            handOn(shared, &chunk);
+            handOn(*shared, &chunk);
         {
             QMutexLocker lock(&shared->mutex);
             shared->series = std::move(series);
@@ -237,7 +209,9 @@ void testSeries(const std::shared_ptr<Shared>& shared)
             shared->changed.wakeAll();
         }
         found = KySqlRows();
-        // Its connection is open: it reads chunks too.
+        // Then it reads chunks, beside the caller's connection once the list is read. More
+        // connections reading them slowed the list's own read and the series test more than
+        // they gained (they share SQLite's and the allocator's locks).
         if (shared->readsRows && !failed)
             readChunks(*shared, side.db(), false);
     }

@@ -13,13 +13,13 @@
 
 class Taskling;
 
-// The repeating tasks that occur in a review window, read on connections of their own
-// while the list's own rows are read: the series are tested against the window on a pool
-// thread, and in the default order on SQLite the occurring tasks are read whole by a few
-// more, each a chunk of ids at a time, sorted there and merged into the list's order.
-// Which of them the list holds itself is known only once its rows are read: the caller
-// leaves those out. In other orders and on PostgreSQL the occurring series come back
-// alone, for the caller to read sorted by the database.
+// The repeating tasks that occur in a review window, read on a connection of its own while
+// the list's own rows are read: the series are tested against the window on a pool thread,
+// and in the default order on SQLite the occurring tasks are then read whole there and on the
+// caller's connection once it is free, a chunk of ids at a time, each chunk sorted and all
+// merged into the list's order. Which of them the list holds itself is known only once its
+// rows are read: the caller leaves those out. In other orders and on PostgreSQL the occurring
+// series come back alone, for the caller to read sorted by the database.
 class RepeatingRowsBeside
 {
 public:
@@ -60,9 +60,9 @@ public:
         QString failureHere;
     };
 
-    // Reads chunks that wait on db too (the caller's connection, on the caller's thread,
-    // once it is free), until every one is taken; then waits for the reading to end and
-    // hands the result on. Called once.
+    // Reads chunks on db too (the caller's connection, on the caller's thread, once it is
+    // free) until none is left; then waits for the reading beside to end and hands the
+    // result on. Called once.
     Result readHere(const QSqlDatabase& db);
 
     struct Shared;
