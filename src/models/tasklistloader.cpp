@@ -1,11 +1,14 @@
 #include "models/tasklistloader.h"
 
 #include "models/actionmodel.h"
+#include "models/repeatingrowsbeside.h"
+#include "models/repeatorderkey.h"
 #include "models/repeatseriescache.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistkind.h"
 #include "models/taskling.h"
 #include "models/tasktreebuilder.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
 #include "storage/kyrepeatwindow.h"
 #include "storage/kysqlinlist.h"
@@ -16,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,21 +42,6 @@ Taskling* readNode(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* 
     auto* node = new Taskling(ActionModel::TaskColumnCount, parent);
     node->fillFromRow(rows, statementPositions().data(), shared);
     return node;
-}
-
-// Does the series on the rows (start, due and rule in columns 1 to 3) occur in the window?
-// Its texts are tested as stored, without a string made of each.
-bool seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows)
-{
-    const KySqlRows::Stored start = rows.stored(1);
-    const KySqlRows::Stored due = rows.stored(2);
-    const KySqlRows::Stored rule = rows.stored(3);
-    const auto plain = [](const KySqlRows::Stored& value) {
-        return value.kind == KySqlRows::Stored::Text || value.kind == KySqlRows::Stored::Null;
-    };
-    if (plain(start) && plain(due) && plain(rule))
-        return window.occurs(start.utf8, due.utf8, rule.utf8);
-    return window.occurs(rows.text(1), rows.text(2), rows.text(3));
 }
 
 // The uids of a list's rows, each hashed as its row is read (its text is at hand then)
@@ -130,9 +117,23 @@ QList<QVariant> TaskListLoader::valuesFromRow(const KySqlRows& rows)
     return values;
 }
 
-Taskling* TaskListLoader::nodeFromRow(const KySqlRows& rows, Taskling* parent)
+Taskling* TaskListLoader::nodeFromRow(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* shared)
 {
-    return readNode(rows, parent, nullptr);
+    return readNode(rows, parent, shared);
+}
+
+// The texts are tested as stored, without a string made of each.
+bool TaskListLoader::seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows)
+{
+    const KySqlRows::Stored start = rows.stored(1);
+    const KySqlRows::Stored due = rows.stored(2);
+    const KySqlRows::Stored rule = rows.stored(3);
+    const auto plain = [](const KySqlRows::Stored& value) {
+        return value.kind == KySqlRows::Stored::Text || value.kind == KySqlRows::Stored::Null;
+    };
+    if (plain(start) && plain(due) && plain(rule))
+        return window.occurs(start.utf8, due.utf8, rule.utf8);
+    return window.occurs(rows.text(1), rows.text(2), rows.text(3));
 }
 
 QList<QVariant> TaskListLoader::readTask(const QString& uid) const
@@ -243,10 +244,17 @@ bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver
 {
     const bool repeats = addsRepeatingTasks(params);
     Sink sink(deliver, std::move(listed), repeats);
+    // On a large table the repeating tasks are read beside the list's rows, while they are read.
+    std::unique_ptr<RepeatingRowsBeside> beside;
+    if (repeats && RepeatingRowsBeside::pays(m_db)) {
+        beside = std::make_unique<RepeatingRowsBeside>(m_db, params);
+        if (!beside->isStarted())
+            beside.reset();
+    }
     bool going = nestsSubtasks(params) ? loadTree(params, sink) : loadRows(params, sink, screenfulApart);
     going = going && sink.flush();
     if (going && repeats)
-        going = addRepeatingTasks(params, sink) && sink.flush();
+        going = (beside ? addRepeatingTasks(params, *beside, sink) : addRepeatingTasks(params, sink)) && sink.flush();
     return going;
 }
 
@@ -401,18 +409,23 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
         return true;
     // In index order each look-up lands beside the last.
     std::sort(ids.begin(), ids.end());
-    const TaskListComposer::Database database = TaskListComposer::databaseOf(m_db);
-    if (database == TaskListComposer::Database::SQLite && params.sortOrder == TaskListParams::SortFlagged) {
+    if (TaskListComposer::databaseOf(m_db) == TaskListComposer::Database::SQLite
+        && params.sortOrder == TaskListParams::SortFlagged) {
         bool ordered = false;
         const bool going = addRepeatingRowsInOrder(params, ids, sink, &ordered);
         if (ordered || !going)
             return going;
     }
+    return addSortedRepeatingRows(params, ids, sink);
+}
+
+bool TaskListLoader::addSortedRepeatingRows(const TaskListParams& params, const QList<qint64>& ids, Sink& sink) const
+{
     const TaskListStatement st = TaskListComposer::repeatStatement(
         params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, params.sortOrder, ids,
-        database);
+        TaskListComposer::databaseOf(m_db));
     kyDebug() << QVariant(st.sql);
-    KySqlRows rows = runner.select(st.sql, st.values);
+    KySqlRows rows = KySqlRunner(m_db).select(st.sql, st.values);
     traceFailure(rows);
     Taskling::RowTexts shared;
     while (rows.next()) {
@@ -423,84 +436,53 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
     return true;
 }
 
-namespace {
-
-// A text of the key, held in place: the dates it holds are short, and a row costs no
-// allocation for them.
-struct KeyText
+bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, RepeatingRowsBeside& beside, Sink& sink) const
 {
-    static constexpr qsizetype Capacity = 32;
-    char bytes[Capacity];
-    quint8 size = 0;
-    bool null = true;
-};
-
-// A repeating row's place in the default order as SQLite sorts it: open first (NULL before
-// any text), flagged and priority descending, the review date ascending with NULL first,
-// then the id. Texts compare by their bytes, as SQLite's own collation does.
-struct FlaggedOrderKey
-{
-    KeyText completed;
-    KeyText review;
-    qint64 flagged = 0;
-    qint64 priority = 0;
-    qint64 id = 0;
-};
-
-// Below, equal or above as a text or NULL column sorts ascending: NULL first, texts by
-// their bytes, a text before a longer one it begins.
-int compareNullFirst(const KeyText& a, const KeyText& b)
-{
-    if (a.null != b.null)
-        return a.null ? -1 : 1;
-    if (a.null)
-        return 0;
-    if (const int c = std::memcmp(a.bytes, b.bytes, std::min(a.size, b.size)))
-        return c;
-    return int(a.size) - int(b.size);
-}
-
-bool precedes(const FlaggedOrderKey& a, const FlaggedOrderKey& b)
-{
-    if (const int c = compareNullFirst(a.completed, b.completed))
-        return c < 0;
-    if (a.flagged != b.flagged)
-        return a.flagged > b.flagged;
-    if (a.priority != b.priority)
-        return a.priority > b.priority;
-    if (const int c = compareNullFirst(a.review, b.review))
-        return c < 0;
-    return a.id < b.id;
-}
-
-// A text or NULL column into the key; false for a value of another kind (a number
-// stored in a date column sorts apart in SQLite), a text beyond ASCII (whose bytes
-// depend on the file's encoding) or one longer than the key holds, which leave the
-// sorting to SQLite.
-bool takeText(const KySqlRows::Stored& value, KeyText* text)
-{
-    text->null = value.kind == KySqlRows::Stored::Null;
-    if (value.kind != KySqlRows::Stored::Text)
-        return text->null;
-    if (value.utf8.size() > KeyText::Capacity)
-        return false;
-    for (char c : value.utf8) {
-        if (uchar(c) >= 0x80)
-            return false;
+    RepeatingRowsBeside::Result read = beside.readHere(m_db);
+    if (read.couldNotOpen)
+        return addRepeatingTasks(params, sink);
+    // A statement beside failed as it would have here: told the same way, the list's own
+    // rows stay. One here was told by the runner.
+    if (!read.failureBeside.isEmpty()) {
+        kyDebug() << QVariant(read.failureBeside);
+        if (m_failureText.isEmpty())
+            m_failureText = read.failureBeside;
+        KyDBErrorNotifier* notifier = KyDBErrorNotifier::instance();
+        if (notifier->reportsReadsOn(m_db.connectionName()))
+            notifier->reportReadFailure(read.failureBeside);
     }
-    text->size = quint8(value.utf8.size());
-    if (text->size > 0)
-        std::memcpy(text->bytes, value.utf8.data(), size_t(text->size));
-    return true;
+    if (m_failureText.isEmpty())
+        m_failureText = read.failureHere;
+    if (read.seriesFailed)
+        return true;
+    // The rows the list holds itself are known now: those are not listed twice.
+    if (read.ordered) {
+        std::vector<std::unique_ptr<Taskling>> kept;
+        kept.reserve(read.rows.size());
+        for (std::unique_ptr<Taskling>& node : read.rows) {
+            if (!sink.isListed(node->text(ActionModel::ColUid)))
+                kept.push_back(std::move(node));
+        }
+        read.rows.clear();
+        sink.stopTracking();
+        for (std::unique_ptr<Taskling>& node : kept) {
+            if (!sink.add(node.release()))
+                return false;
+        }
+        return true;
+    }
+    QList<qint64> ids;
+    for (const auto& [id, uid] : std::as_const(read.series)) {
+        if (!sink.isListed(uid))
+            ids << id;
+    }
+    read.series.clear();
+    sink.stopTracking();
+    if (ids.isEmpty())
+        return true;
+    std::sort(ids.begin(), ids.end());
+    return addSortedRepeatingRows(params, ids, sink);
 }
-
-bool takeInteger(const KySqlRows::Stored& value, qint64* number)
-{
-    *number = value.integer;
-    return value.kind == KySqlRows::Stored::Integer;
-}
-
-} // namespace
 
 bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
                                              bool* ordered) const
@@ -514,24 +496,17 @@ bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const
     kyDebug() << QVariant(st.sql);
     KySqlRows rows = KySqlRunner(m_db).select(st.sql, st.values);
     traceFailure(rows);
-    static const int completedAt = TaskListComposer::statementPosition(ActionModel::ColCompletedDt);
-    static const int flaggedAt = TaskListComposer::statementPosition(ActionModel::ColFlagged);
-    static const int priorityAt = TaskListComposer::statementPosition(ActionModel::ColPriority);
-    static const int reviewAt = TaskListComposer::statementPosition(ActionModel::ColReviewDt);
-    const int idAt = ActionModel::TaskColumnCount;
-    std::vector<FlaggedOrderKey> keys;
+    std::vector<RepeatOrderKey> keys;
     std::vector<std::unique_ptr<Taskling>> nodes;
     keys.reserve(size_t(ids.size()));
     nodes.reserve(size_t(ids.size()));
     Taskling::RowTexts shared;
     bool plain = true;
     while (plain && rows.next()) {
-        FlaggedOrderKey key;
-        plain = takeText(rows.stored(completedAt), &key.completed) && takeText(rows.stored(reviewAt), &key.review)
-            && takeInteger(rows.stored(flaggedAt), &key.flagged) && takeInteger(rows.stored(priorityAt), &key.priority)
-            && takeInteger(rows.stored(idAt), &key.id);
+        RepeatOrderKey key;
+        plain = key.take(rows);
         if (plain) {
-            keys.push_back(std::move(key));
+            keys.push_back(key);
             nodes.emplace_back(readNode(rows, nullptr, &shared));
         }
     }
@@ -543,7 +518,8 @@ bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const
     std::vector<int> order(keys.size());
     for (size_t row = 0; row < order.size(); ++row)
         order[row] = int(row);
-    std::sort(order.begin(), order.end(), [&keys](int a, int b) { return precedes(keys[size_t(a)], keys[size_t(b)]); });
+    std::sort(order.begin(), order.end(),
+              [&keys](int a, int b) { return RepeatOrderKey::precedes(keys[size_t(a)], keys[size_t(b)]); });
     for (int row : order) {
         if (!sink.add(nodes[size_t(row)].release()))
             return false;

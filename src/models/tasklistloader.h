@@ -1,6 +1,7 @@
 #ifndef TASKLISTLOADER_H
 #define TASKLISTLOADER_H
 
+#include "models/taskling.h"
 #include "models/tasklistparams.h"
 #include "models/taskliststatement.h"
 
@@ -12,9 +13,10 @@
 
 #include <functional>
 
+class KyRepeatWindow;
 class KySqlRows;
+class RepeatingRowsBeside;
 class RepeatSeriesCache;
-class Taskling;
 
 // Reads a task list into Taskling nodes and counts the open tasks of a list. Every
 // statement comes from TaskListComposer and runs through KySqlRunner; a statement
@@ -56,7 +58,11 @@ public:
     // The 25 column values of the row the rows stand on: texts, null for NULL.
     static QList<QVariant> valuesFromRow(const KySqlRows& rows);
     // A new node (not yet appended) with the values of that row.
-    static Taskling* nodeFromRow(const KySqlRows& rows, Taskling* parent);
+    // With shared, equal project and parent uids of the rows read one after another share a text.
+    static Taskling* nodeFromRow(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* shared = nullptr);
+    // Does the series on the rows (uid, start, due, rule and id in columns 0 to 4, as the
+    // composer's series statement reads them) occur in the window?
+    static bool seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows);
     // One task's stored columns, in the model's column order, as the list load reads
     // them into a node; empty when the task is not there or the read failed.
     QList<QVariant> readTask(const QString& uid) const;
@@ -74,6 +80,10 @@ private:
     bool readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink,
                   int passOver = 0) const;
     bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
+    // The same from the rows read beside the list's own.
+    bool addRepeatingTasks(const TaskListParams& params, RepeatingRowsBeside& beside, Sink& sink) const;
+    // The occurring tasks of ids (sorted) in the list's order, sorted by the database.
+    bool addSortedRepeatingRows(const TaskListParams& params, const QList<qint64>& ids, Sink& sink) const;
     // The occurring tasks of ids in the default order, sorted here; ordered false where a
     // row's sort values are of a kind only SQLite orders (nothing is handed on then).
     bool addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
