@@ -244,9 +244,11 @@ bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver
 {
     const bool repeats = addsRepeatingTasks(params);
     Sink sink(deliver, std::move(listed), repeats);
-    // On a large table the repeating tasks are read beside the list's rows, while they are read.
+    // On a large table the repeating tasks are read beside the list's rows, while they are read;
+    // not in a staged load, whose rows all come from one snapshot of its own (another
+    // connection would read them as written since) and which keeps the window free anyway.
     std::unique_ptr<RepeatingRowsBeside> beside;
-    if (repeats && RepeatingRowsBeside::pays(m_db)) {
+    if (repeats && !screenfulApart && RepeatingRowsBeside::pays(m_db)) {
         beside = std::make_unique<RepeatingRowsBeside>(m_db, params);
         if (!beside->isStarted())
             beside.reset();
