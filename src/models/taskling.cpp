@@ -244,7 +244,7 @@ QString Taskling::text(int column) const
     return QString();
 }
 
-bool Taskling::textEquals(int column, const QString& text) const
+bool Taskling::textEquals(int column, QStringView text) const
 {
     if (column < 0 || column >= m_columnCount)
         return text.isNull();
@@ -252,6 +252,20 @@ bool Taskling::textEquals(int column, const QString& text) const
     if (slot.kind == Slot::Text && !otherValue(column))
         return m_texts[slot.index] == text;
     return this->text(column) == text;
+}
+
+void Taskling::fetchText(int column) const
+{
+    const SlotInfo slot = slotOf(column);
+    if (slot.kind == Slot::Text)
+        __builtin_prefetch(&m_texts[slot.index]);
+}
+
+void Taskling::fetchTextUnits(int column) const
+{
+    const SlotInfo slot = slotOf(column);
+    if (slot.kind == Slot::Text && column < m_columnCount)
+        __builtin_prefetch(m_texts[slot.index].constData());
 }
 
 bool Taskling::setData(int column, const QVariant& value)

@@ -88,6 +88,30 @@ bool buildFixture(QSqlDatabase db)
         && attach(db, "A2", "T1") && attach(db, "A3", "T3");
 }
 
+// The tasks of a list, found by a search of their uids; counts the look-ups whose key
+// is not the one made of their uid.
+class ListedAmong : public ListedTasks
+{
+public:
+    explicit ListedAmong(QStringList tasks) : m_tasks(std::move(tasks)) {}
+    size_t keyOf(QStringView uid) override { return qHash(uid); }
+    void readAhead(size_t, int) override {}
+    QString listedUID(QStringView uid, size_t key) override
+    {
+        if (key != qHash(uid))
+            ++m_mismatchedKeys;
+        ++m_lookups;
+        return m_tasks.contains(uid) ? uid.toString() : QString();
+    }
+    int mismatchedKeys() const { return m_mismatchedKeys; }
+    int lookups() const { return m_lookups; }
+
+private:
+    QStringList m_tasks;
+    int m_mismatchedKeys = 0;
+    int m_lookups = 0;
+};
+
 } // namespace
 
 class TestTaskRowRoles : public QObject
@@ -518,9 +542,9 @@ private slots:
             longList << QStringLiteral("absent-%1").arg(i);
         for (const QStringList& listed : { tasks, longList }) {
             TaskRowDecorations read(db);
-            QVERIFY(read.load(listed, { "P1" }, [&tasks](const QString& uid) {
-                return tasks.contains(uid) ? uid : QString();
-            }));
+            ListedAmong among(tasks);
+            QVERIFY(read.load(listed, { "P1" }, &among));
+            QCOMPARE(among.mismatchedKeys(), 0);
             for (const QString& task : tasks)
                 QCOMPARE(read.contextTokens(task), expected);
         }
