@@ -184,43 +184,70 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
     // table's order and the chains are put in order afterwards. The links are read in
     // the table's order: SQLite would otherwise gather them through the role letter's index.
     const bool here = ordersTokensHere();
+    // On SQLite the links are joined to their contexts here, from the context table read
+    // first: SQLite looked each link's context up in that table's index, about half of
+    // the read. As SQL joins them, while every context's uid is text or NULL.
+    ContextRows contexts;
+    const bool joinsHere = here && readContextRows(&contexts);
     KySqlRows rows = runner.select(
-        QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nuitemcontext ic ")
-        + (here ? QStringLiteral("not indexed ") : QString())
-        + QStringLiteral("cross join nucontexts cs where cs.uid = ic.contextuid and ") + tokenRoleTest()
-        + (here ? QString() : QStringLiteral(" order by ic.type asc nulls first, cs.subject desc")));
+        joinsHere ? QStringLiteral("select ic.itemuid, ic.contextuid, ic.type from nuitemcontext ic not indexed where ")
+                + tokenRoleTest()
+                  : QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nuitemcontext ic ")
+                + (here ? QStringLiteral("not indexed ") : QString())
+                + QStringLiteral("cross join nucontexts cs where cs.uid = ic.contextuid and ") + tokenRoleTest()
+                + (here ? QString() : QStringLiteral(" order by ic.type asc nulls first, cs.subject desc")));
     QList<QString> chained;
     ContextsMet met;
     // A row's task is looked up AheadSteps rows after it was read, the rows between
-    // telling listed of it: its token is read with it (the row is gone by then).
-    struct Read { KyRowTextView uid; size_t key = 0; Token token {}; };
+    // telling listed of it: its token is read with it (the row is gone by then), joined
+    // here to each of its contexts' rows.
+    struct Read { KyRowTextView uid; size_t key = 0; Token token {}; const std::vector<qint32>* contexts = nullptr; };
     constexpr int Held = ListedTasks::AheadSteps + 1;
     Read held[Held];
     const auto keep = [&](const Read& read) {
         const QString task = listed.listedUID(read.uid.view(), read.key);
         if (task.isNull())
             return;
-        const qint32 token = appendToken(read.token);
-        // One look-up: a task met first gets an entry without a token.
-        Entry& entry = m_entries[task];
-        if (entry.firstToken < 0) {
-            entry.firstToken = token;
-        } else {
-            m_tokens[token].next = entry.firstToken;
-            entry.firstToken = token;
-            chained << task;
+        const size_t joined = read.contexts ? read.contexts->size() : 1;
+        for (size_t i = 0; i < joined; ++i) {
+            Token made = read.token;
+            if (read.contexts)
+                made.context = read.contexts->at(i);
+            const qint32 token = appendToken(made);
+            // One look-up: a task met first gets an entry without a token.
+            Entry& entry = m_entries[task];
+            if (entry.firstToken < 0) {
+                entry.firstToken = token;
+            } else {
+                m_tokens[token].next = entry.firstToken;
+                entry.firstToken = token;
+                chained << task;
+            }
         }
     };
     qint64 read = 0;
-    for (; rows.next(); ++read) {
+    while (rows.next()) {
+        const std::vector<qint32>* joined = nullptr;
+        if (joinsHere) {
+            // A context uid that is not text (NULL, a blob) equals none.
+            const KySqlRows::Stored context = rows.stored(1);
+            const auto found = context.kind == KySqlRows::Stored::Text
+                ? contexts.constFind(QByteArray::fromRawData(context.utf8.data(), context.utf8.size()))
+                : contexts.constEnd();
+            if (found == contexts.constEnd())
+                continue;
+            joined = &found.value();
+        }
         Read& row = held[read % Held];
         row.uid.read(rows, 0);
         row.key = listed.keyOf(row.uid.view());
-        row.token = tokenOf(rows, &met);
+        row.token = joinsHere ? roleOf(rows, 2) : tokenOf(rows, &met);
+        row.contexts = joined;
         for (int step = 0; step < ListedTasks::AheadSteps && step <= read; ++step)
             listed.readAhead(held[(read - step) % Held].key, step);
         if (read >= ListedTasks::AheadSteps)
             keep(held[(read - ListedTasks::AheadSteps) % Held]);
+        ++read;
     }
     for (qint64 at = qMax<qint64>(0, read - ListedTasks::AheadSteps); at < read; ++at)
         keep(held[at % Held]);
@@ -276,6 +303,35 @@ TaskRowDecorations::Token TaskRowDecorations::tokenOf(const KySqlRows& rows, Con
         (*met)[ContextTokenText::slotOf(stored.utf8)] = ContextMet { stored.utf8.toByteArray(), token.context };
     }
     return token;
+}
+
+bool TaskRowDecorations::readContextRows(ContextRows* into)
+{
+    // Equal uids in the order of their rows, as the join finds them through the uid's index.
+    KySqlRows rows = KySqlRunner(m_db).select(QStringLiteral("select uid, subject from nucontexts order by rowid"));
+    while (rows.next()) {
+        const KySqlRows::Stored uid = rows.stored(0);
+        if (uid.kind == KySqlRows::Stored::Null)
+            continue;
+        if (uid.kind != KySqlRows::Stored::Text)
+            return false;
+        (*into)[uid.utf8.toByteArray()].push_back(contextIndex(rows.text(0), rows.text(1)));
+    }
+    return rows.ok();
+}
+
+TaskRowDecorations::Token TaskRowDecorations::roleOf(const KySqlRows& rows, int column)
+{
+    const KySqlRows::Stored type = rows.stored(column);
+    QChar letter;
+    if (type.kind == KySqlRows::Stored::Null)
+        return Token { -1, -1, letter, ContextTokenText::rankOf(letter, true) };
+    if (type.kind == KySqlRows::Stored::Text && ContextTokenText::asciiLetter(type.utf8, &letter))
+        return Token { -1, -1, letter, ContextTokenText::rankOf(letter, false) };
+    const QString text = rows.text(column);
+    const QString role = text.trimmed();
+    letter = role.isEmpty() ? QChar() : role.at(0);
+    return Token { -1, -1, letter, ContextTokenText::rankOf(letter, text.isNull()) };
 }
 
 qint32 TaskRowDecorations::appendToken(const Token& token)

@@ -139,6 +139,12 @@ private:
     // context met before, read as stored, without a text made of them.
     Token tokenOf(const KySqlRows& rows, ContextsMet* met);
     qint32 appendToken(const Token& token);
+    // The context table's rows by their uids' stored bytes (each uid's rows in their
+    // order); false where a uid is stored as neither text nor NULL.
+    using ContextRows = QHash<QByteArray, std::vector<qint32>>;
+    bool readContextRows(ContextRows* into);
+    // The role letter of the row's column, for a token whose context is still to come.
+    static Token roleOf(const KySqlRows& rows, int column);
     bool ordersTokensHere() const;
     void orderTokens(const QList<QString>& tasks);
     static QList<TaskListStatement> statementsFor(const QSqlDatabase& db, const QStringList& distinctTasks,

@@ -617,6 +617,8 @@ private slots:
         const QStringList names { "Anna", "Bench", "Car", "Desk", "Errand" };
         for (int c = 0; c < names.size(); ++c)
             QVERIFY(addContext(db, QStringLiteral("C%1").arg(c + 1), names.at(c)));
+        // Two contexts of one uid: a link to it is a token of each.
+        QVERIFY(addContext(db, "C6", "Grape") && addContext(db, "C6", "Fig"));
         // Enough rows that the list reads the whole tables; a link on every fifth.
         QStringList tasks;
         QVERIFY(db.transaction());
@@ -640,8 +642,11 @@ private slots:
         for (int i = 0; i < listed.size(); ++i) {
             const QString& uid = listed.at(i);
             QVERIFY(addTask(db, uid, "P1", uid));
-            Tokens tokens { { "C1", "R", "Anna" }, { "C2", "", "Bench" } };
+            Tokens tokens { { "C1", "R", "Anna" }, { "C6", "C", "Fig" }, { "C6", "C", "Grape" }, { "C2", "", "Bench" } };
             QVERIFY(link(db, QStringLiteral("LL%1a").arg(i), uid, "C2", ""));
+            QVERIFY(link(db, QStringLiteral("LL%1d").arg(i), uid, "C6", "C"));
+            // A link to no context shows nothing.
+            QVERIFY(link(db, QStringLiteral("LL%1e").arg(i), uid, "C9", "R"));
             if (i % 2 == 0) {
                 QVERIFY(link(db, QStringLiteral("LL%1b").arg(i), uid, "C3", TestSql::nullText()));
                 tokens << QStringList { "C3", "", "Car" };
@@ -663,13 +668,20 @@ private slots:
         CountedRows counted(rows);
         TaskRowDecorations whole(db);
         QVERIFY(whole.load(tasks, { "P1" }, &counted));
-        // Each link once and each task with attachments once: the whole tables were read.
-        bool ok = false;
-        const int links = KySqlRunner(db).value("select count(*) from nuitemcontext", {}, &ok).toInt();
-        QVERIFY(ok);
-        const int owners = KySqlRunner(db).value("select count(distinct itemuid) from nuattachments", {}, &ok).toInt();
-        QVERIFY(ok);
-        QCOMPARE(counted.lookups(), links + owners);
+        // The whole tables were read: each link of a context once (or once per context
+        // row it joins) and each task with attachments once.
+        const auto count = [&db](const QString& sql) {
+            bool ok = false;
+            const int n = KySqlRunner(db).value(sql, {}, &ok).toInt();
+            return ok ? n : -1;
+        };
+        const int links = count("select count(*) from nuitemcontext ic where exists "
+                                "(select 1 from nucontexts cs where cs.uid = ic.contextuid)");
+        const int joined = count("select count(*) from nuitemcontext ic join nucontexts cs on cs.uid = ic.contextuid");
+        const int owners = count("select count(distinct itemuid) from nuattachments");
+        QVERIFY(links > 0 && joined > links && owners > 0);
+        QVERIFY2(counted.lookups() >= links + owners && counted.lookups() <= joined + owners,
+                 qPrintable(QStringLiteral("%1 look-ups").arg(counted.lookups())));
         QCOMPARE(counted.mismatchedKeys(), 0);
 
         TaskRowDecorations each(db);
