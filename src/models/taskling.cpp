@@ -254,20 +254,6 @@ bool Taskling::textEquals(int column, QStringView text) const
     return this->text(column) == text;
 }
 
-void Taskling::fetchText(int column) const
-{
-    const SlotInfo slot = slotOf(column);
-    if (slot.kind == Slot::Text)
-        __builtin_prefetch(&m_texts[slot.index]);
-}
-
-void Taskling::fetchTextUnits(int column) const
-{
-    const SlotInfo slot = slotOf(column);
-    if (slot.kind == Slot::Text && column < m_columnCount)
-        __builtin_prefetch(m_texts[slot.index].constData());
-}
-
 bool Taskling::setData(int column, const QVariant& value)
 {
     if (column < 0 || column >= m_columnCount)

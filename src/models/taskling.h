@@ -49,10 +49,6 @@ public:
     // Whether a column's text is text, without making a copy of it (for walks over
     // every row of a long list).
     bool textEquals(int column, QStringView text) const;
-    // Asks for a text column's place in the node, then for its units, to be fetched into
-    // the cache ahead of a textEquals some rows later (look-ups over a whole table).
-    void fetchText(int column) const;
-    void fetchTextUnits(int column) const;
     // Stores a database value of a column as its text would read (null for NULL).
     void setFromDatabase(int column, const QVariant& value);
     // The same, straight from the current row of rows (its column position).

@@ -198,34 +198,9 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
                 + (here ? QString() : QStringLiteral(" order by ic.type asc nulls first, cs.subject desc")));
     QList<QString> chained;
     ContextsMet met;
-    // A row's task is looked up AheadSteps rows after it was read, the rows between
-    // telling listed of it: its token is read with it (the row is gone by then), joined
-    // here to each of its contexts' rows.
-    struct Read { KyRowTextView uid; size_t key = 0; Token token {}; const std::vector<qint32>* contexts = nullptr; };
-    constexpr int Held = ListedTasks::AheadSteps + 1;
-    Read held[Held];
-    const auto keep = [&](const Read& read) {
-        const QString task = listed.listedUID(read.uid.view(), read.key);
-        if (task.isNull())
-            return;
-        const size_t joined = read.contexts ? read.contexts->size() : 1;
-        for (size_t i = 0; i < joined; ++i) {
-            Token made = read.token;
-            if (read.contexts)
-                made.context = read.contexts->at(i);
-            const qint32 token = appendToken(made);
-            // One look-up: a task met first gets an entry without a token.
-            Entry& entry = m_entries[task];
-            if (entry.firstToken < 0) {
-                entry.firstToken = token;
-            } else {
-                m_tokens[token].next = entry.firstToken;
-                entry.firstToken = token;
-                chained << task;
-            }
-        }
-    };
-    qint64 read = 0;
+    // Each row's task is looked up as the row is read, by its stored bytes; its token
+    // is joined here to each of its contexts' rows.
+    KyRowTextView uid;
     while (rows.next()) {
         const std::vector<qint32>* joined = nullptr;
         if (joinsHere) {
@@ -238,25 +213,33 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
                 continue;
             joined = &found.value();
         }
-        Read& row = held[read % Held];
-        row.uid.read(rows, 0);
-        row.key = listed.keyOf(row.uid.view());
-        row.token = joinsHere ? roleOf(rows, 2) : tokenOf(rows, &met);
-        row.contexts = joined;
-        for (int step = 0; step < ListedTasks::AheadSteps && step <= read; ++step)
-            listed.readAhead(held[(read - step) % Held].key, step);
-        if (read >= ListedTasks::AheadSteps)
-            keep(held[(read - ListedTasks::AheadSteps) % Held]);
-        ++read;
+        uid.read(rows, 0);
+        const Token read = joinsHere ? roleOf(rows, 2) : tokenOf(rows, &met);
+        const QString task = listed.listedUID(uid.view(), listed.keyOf(uid.view()));
+        if (task.isNull())
+            continue;
+        const size_t joinedCount = joined ? joined->size() : 1;
+        for (size_t i = 0; i < joinedCount; ++i) {
+            Token made = read;
+            if (joined)
+                made.context = joined->at(i);
+            const qint32 token = appendToken(made);
+            // One look-up: a task met first gets an entry without a token.
+            Entry& entry = m_entries[task];
+            if (entry.firstToken < 0) {
+                entry.firstToken = token;
+            } else {
+                m_tokens[token].next = entry.firstToken;
+                entry.firstToken = token;
+                chained << task;
+            }
+        }
     }
-    for (qint64 at = qMax<qint64>(0, read - ListedTasks::AheadSteps); at < read; ++at)
-        keep(held[at % Held]);
     if (here)
         orderTokens(chained);
     bool ok = rows.ok();
     KySqlRows attachments =
         runner.select(QStringLiteral("select itemuid, count(*) from nuattachments group by itemuid"));
-    KyRowTextView uid;
     while (attachments.next()) {
         uid.read(attachments, 0);
         const QString task = listed.listedUID(uid.view(), listed.keyOf(uid.view()));

@@ -111,33 +111,6 @@ size_t TaskRowIndex::keyOf(QStringView uid)
     return hashOf(uid);
 }
 
-void TaskRowIndex::readAhead(size_t key, int step)
-{
-    if (!m_made)
-        make();
-    if (m_slots.empty())
-        return;
-    size_t at = placeOf(key);
-    if (step <= 0) {
-        __builtin_prefetch(&m_slots[at]);
-        return;
-    }
-    // The slots came at step 0: the rows a look-up would compare with, and then their texts.
-    const size_t mask = m_slots.size() - 1;
-    const quintptr tag = tagOf(key);
-    for (;; at = (at + 1) & mask) {
-        const quintptr slot = m_slots[at];
-        if (!slot)
-            return;
-        if (slot == kRemoved || (m_tagged && (slot & ~kPointerBits) != tag))
-            continue;
-        if (step == 1)
-            nodeIn(slot)->fetchText(ActionModel::ColUid);
-        else
-            nodeIn(slot)->fetchTextUnits(ActionModel::ColUid);
-    }
-}
-
 // Calls found(row) for each row of the task (hash: its uid's), until it answers false.
 template<typename Found>
 void TaskRowIndex::find(QStringView uid, size_t hash, Found found)

@@ -32,10 +32,8 @@ public:
     // The uid text of the task's first row as the row holds it (shared), or a null
     // text when the list does not hold the task.
     QString listedUID(QStringView uid);
-    // A whole table's uids: the hash of each, and its slots, rows and uid texts fetched
-    // ahead in three steps.
+    // A whole table's uids: the hash of each, made once per uid read.
     size_t keyOf(QStringView uid) override;
-    void readAhead(size_t key, int step) override;
     QString listedUID(QStringView uid, size_t key) override;
     // A row's uid changed: the index is made again when next asked.
     void forget();

@@ -99,7 +99,6 @@ class ListedAmong : public ListedTasks
 public:
     explicit ListedAmong(QStringList tasks) : m_tasks(std::move(tasks)) {}
     size_t keyOf(QStringView uid) override { return qHash(uid); }
-    void readAhead(size_t, int) override {}
     QString listedUID(QStringView uid, size_t key) override
     {
         if (key != qHash(uid))
@@ -123,7 +122,6 @@ class CountedRows : public ListedTasks
 public:
     explicit CountedRows(TaskRowIndex* rows) : m_rows(rows) {}
     size_t keyOf(QStringView uid) override { return m_rows->keyOf(uid); }
-    void readAhead(size_t key, int step) override { m_rows->readAhead(key, step); }
     QString listedUID(QStringView uid, size_t key) override
     {
         if (key != m_rows->keyOf(uid))
