@@ -244,7 +244,7 @@ QString Taskling::text(int column) const
     return QString();
 }
 
-bool Taskling::textEquals(int column, const QString& text) const
+bool Taskling::textEquals(int column, QStringView text) const
 {
     if (column < 0 || column >= m_columnCount)
         return text.isNull();

@@ -48,7 +48,7 @@ public:
     QString text(int column) const;
     // Whether a column's text is text, without making a copy of it (for walks over
     // every row of a long list).
-    bool textEquals(int column, const QString& text) const;
+    bool textEquals(int column, QStringView text) const;
     // Stores a database value of a column as its text would read (null for NULL).
     void setFromDatabase(int column, const QVariant& value);
     // The same, straight from the current row of rows (its column position).

@@ -1,12 +1,14 @@
 #include "models/taskrowdecorations.h"
 
 #include "models/actionmodel.h"
+#include "models/contexttokentext.h"
 #include "models/strayprojects.h"
 #include "models/tasklistkind.h"
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
 #include "models/taskuidorder.h"
 #include "storage/kylistids.h"
+#include "storage/kyrowtextview.h"
 #include "storage/kysqljsonlist.h"
 #include "storage/kysqlrunner.h"
 
@@ -120,13 +122,13 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
     other.clear();
 }
 
-bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs, const ListedUID& listed)
+bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs, ListedTasks* listed)
 {
     clear();
     bool ok = true;
     qint64 links = 0;
     if (listed && readsWholeTables(taskUIDs.size(), &links)) {
-        ok = readWholeTables(listed, qMin(qint64(taskUIDs.size()), links));
+        ok = readWholeTables(*listed, qMin(qint64(taskUIDs.size()), links));
         ok = readProjectNames(projectUIDs, statementsFor(m_db, QStringList(), projectUIDs).at(2)) && ok;
     } else {
         ok = add(taskUIDs, projectUIDs);
@@ -170,7 +172,7 @@ bool TaskRowDecorations::readsWholeTables(qsizetype tasks, qint64* links) const
     return ok && *links <= qint64(tasks) * 4;
 }
 
-bool TaskRowDecorations::readWholeTables(const ListedUID& listed, qint64 expectedEntries)
+bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEntries)
 {
     const KySqlRunner runner(m_db);
     // Room for the entries at once: each time the table grew it would hash every uid
@@ -182,26 +184,55 @@ bool TaskRowDecorations::readWholeTables(const ListedUID& listed, qint64 expecte
     // table's order and the chains are put in order afterwards. The links are read in
     // the table's order: SQLite would otherwise gather them through the role letter's index.
     const bool here = ordersTokensHere();
+    // On SQLite the links are joined to their contexts here, from the context table read
+    // first: SQLite looked each link's context up in that table's index, about half of
+    // the read. As SQL joins them, while every context's uid is text or NULL.
+    ContextRows contexts;
+    const bool joinsHere = here && readContextRows(&contexts);
     KySqlRows rows = runner.select(
-        QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nuitemcontext ic ")
-        + (here ? QStringLiteral("not indexed ") : QString())
-        + QStringLiteral("cross join nucontexts cs where cs.uid = ic.contextuid and ") + tokenRoleTest()
-        + (here ? QString() : QStringLiteral(" order by ic.type asc nulls first, cs.subject desc")));
+        joinsHere ? QStringLiteral("select ic.itemuid, ic.contextuid, ic.type from nuitemcontext ic not indexed where ")
+                + tokenRoleTest()
+                  : QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from nuitemcontext ic ")
+                + (here ? QStringLiteral("not indexed ") : QString())
+                + QStringLiteral("cross join nucontexts cs where cs.uid = ic.contextuid and ") + tokenRoleTest()
+                + (here ? QString() : QStringLiteral(" order by ic.type asc nulls first, cs.subject desc")));
     QList<QString> chained;
     ContextsMet met;
+    // Each row's task is looked up as the row is read, by its stored bytes; its token
+    // is joined here to each of its contexts' rows.
+    KyRowTextView uid;
     while (rows.next()) {
-        const QString task = listed(rows.text(0));
+        const std::vector<qint32>* joined = nullptr;
+        if (joinsHere) {
+            // A context uid that is not text (NULL, a blob) equals none.
+            const KySqlRows::Stored context = rows.stored(1);
+            const auto found = context.kind == KySqlRows::Stored::Text
+                ? contexts.constFind(QByteArray::fromRawData(context.utf8.data(), context.utf8.size()))
+                : contexts.constEnd();
+            if (found == contexts.constEnd())
+                continue;
+            joined = &found.value();
+        }
+        uid.read(rows, 0);
+        const Token read = joinsHere ? roleOf(rows, 2) : tokenOf(rows, &met);
+        const QString task = listed.listedUID(uid.view(), listed.keyOf(uid.view()));
         if (task.isNull())
             continue;
-        const qint32 token = appendToken(rows, &met);
-        // One look-up: a task met first gets an entry without a token.
-        Entry& entry = m_entries[task];
-        if (entry.firstToken < 0) {
-            entry.firstToken = token;
-        } else {
-            m_tokens[token].next = entry.firstToken;
-            entry.firstToken = token;
-            chained << task;
+        const size_t joinedCount = joined ? joined->size() : 1;
+        for (size_t i = 0; i < joinedCount; ++i) {
+            Token made = read;
+            if (joined)
+                made.context = joined->at(i);
+            const qint32 token = appendToken(made);
+            // One look-up: a task met first gets an entry without a token.
+            Entry& entry = m_entries[task];
+            if (entry.firstToken < 0) {
+                entry.firstToken = token;
+            } else {
+                m_tokens[token].next = entry.firstToken;
+                entry.firstToken = token;
+                chained << task;
+            }
         }
     }
     if (here)
@@ -210,66 +241,27 @@ bool TaskRowDecorations::readWholeTables(const ListedUID& listed, qint64 expecte
     KySqlRows attachments =
         runner.select(QStringLiteral("select itemuid, count(*) from nuattachments group by itemuid"));
     while (attachments.next()) {
-        const QString task = listed(attachments.text(0));
+        uid.read(attachments, 0);
+        const QString task = listed.listedUID(uid.view(), listed.keyOf(uid.view()));
         if (!task.isNull())
             m_entries[task].attachments = attachments.value(1).toInt();
     }
     return attachments.ok() && ok;
 }
 
-qint32 TaskRowDecorations::appendToken(const QString& contextUID, const QString& type, const QString& contextName)
+TaskRowDecorations::Token TaskRowDecorations::tokenOf(const QString& contextUID, const QString& type,
+                                                     const QString& contextName)
 {
     // A fixed-width column may hand back the plain letter as a blank.
     const QString role = type.trimmed();
     const QChar letter = role.isEmpty() ? QChar() : role.at(0);
-    const quint8 rank = type.isNull() ? 0
-        : letter == QLatin1Char('R') ? 5
-        : letter == QLatin1Char('I') ? 4
-        : letter == QLatin1Char('C') ? 3
-        : letter == QLatin1Char('A') ? 2
-                                     : 1;
-    m_tokens.append(Token { contextIndex(contextUID, contextName), -1, letter, rank });
-    return qint32(m_tokens.size() - 1);
+    return Token { contextIndex(contextUID, contextName), -1, letter, ContextTokenText::rankOf(letter, type.isNull()) };
 }
-
-namespace {
-
-// Stored ASCII bytes that equal a text; false for any other byte as well.
-bool asciiEquals(QByteArrayView utf8, const QString& text)
-{
-    if (utf8.size() != text.size())
-        return false;
-    const auto* bytes = reinterpret_cast<const uchar*>(utf8.data());
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (bytes[i] >= 0x80 || units[i] != bytes[i])
-            return false;
-    }
-    return true;
-}
-
-bool isAsciiBlank(uchar c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-constexpr size_t kContextSlots = 1024;
-
-size_t contextSlot(QByteArrayView uid)
-{
-    // FNV-1a: a context uid is a few bytes.
-    quint32 hash = 2166136261u;
-    for (const char c : uid)
-        hash = (hash ^ uchar(c)) * 16777619u;
-    return hash & (kContextSlots - 1);
-}
-
-} // namespace
 
 // Each link makes three texts and hashes one otherwise, for a context and a role that a
 // few hundred thousand links share. Anything but a context met before in this read,
 // with an ASCII letter for its role or none, takes the way of texts.
-qint32 TaskRowDecorations::appendToken(const KySqlRows& rows, ContextsMet* met)
+TaskRowDecorations::Token TaskRowDecorations::tokenOf(const KySqlRows& rows, ContextsMet* met)
 {
     const KySqlRows::Stored uid = rows.stored(1);
     const KySqlRows::Stored type = rows.stored(2);
@@ -277,41 +269,58 @@ qint32 TaskRowDecorations::appendToken(const KySqlRows& rows, ContextsMet* met)
     if (uid.kind == KySqlRows::Stored::Text && name.kind == KySqlRows::Stored::Text
         && (type.kind == KySqlRows::Stored::Null || type.kind == KySqlRows::Stored::Text)) {
         QChar letter;
-        quint8 rank = 0;
-        bool plain = true;
-        if (type.kind == KySqlRows::Stored::Text) {
-            const auto* bytes = reinterpret_cast<const uchar*>(type.utf8.data());
-            qsizetype first = 0;
-            while (first < type.utf8.size() && isAsciiBlank(bytes[first]))
-                ++first;
-            plain = first < type.utf8.size()
-                && std::all_of(bytes, bytes + type.utf8.size(), [](uchar c) { return c < 0x80; });
-            if (plain) {
-                letter = QLatin1Char(char(bytes[first]));
-                rank = letter == QLatin1Char('R') ? 5
-                    : letter == QLatin1Char('I') ? 4
-                    : letter == QLatin1Char('C') ? 3
-                    : letter == QLatin1Char('A') ? 2
-                                                 : 1;
-            }
-        }
+        const bool plain = type.kind == KySqlRows::Stored::Null || ContextTokenText::asciiLetter(type.utf8, &letter);
         if (plain && !met->empty()) {
-            const ContextMet& found = (*met)[contextSlot(uid.utf8)];
+            const ContextMet& found = (*met)[ContextTokenText::slotOf(uid.utf8)];
             if (found.context >= 0 && QByteArrayView(found.uid) == uid.utf8
-                && asciiEquals(name.utf8, m_contexts.at(found.context).name)) {
-                m_tokens.append(Token { found.context, -1, letter, rank });
-                return qint32(m_tokens.size() - 1);
-            }
+                && ContextTokenText::asciiEquals(name.utf8, m_contexts.at(found.context).name))
+                return Token { found.context, -1, letter,
+                               ContextTokenText::rankOf(letter, type.kind == KySqlRows::Stored::Null) };
         }
     }
-    const qint32 token = appendToken(rows.text(1), rows.text(2), rows.text(3));
+    const Token token = tokenOf(rows.text(1), rows.text(2), rows.text(3));
     const KySqlRows::Stored stored = rows.stored(1);
     if (stored.kind == KySqlRows::Stored::Text) {
         if (met->empty())
-            met->resize(kContextSlots);
-        (*met)[contextSlot(stored.utf8)] = ContextMet { stored.utf8.toByteArray(), m_tokens.at(token).context };
+            met->resize(ContextTokenText::Slots);
+        (*met)[ContextTokenText::slotOf(stored.utf8)] = ContextMet { stored.utf8.toByteArray(), token.context };
     }
     return token;
+}
+
+bool TaskRowDecorations::readContextRows(ContextRows* into)
+{
+    // Equal uids in the order of their rows, as the join finds them through the uid's index.
+    KySqlRows rows = KySqlRunner(m_db).select(QStringLiteral("select uid, subject from nucontexts order by rowid"));
+    while (rows.next()) {
+        const KySqlRows::Stored uid = rows.stored(0);
+        if (uid.kind == KySqlRows::Stored::Null)
+            continue;
+        if (uid.kind != KySqlRows::Stored::Text)
+            return false;
+        (*into)[uid.utf8.toByteArray()].push_back(contextIndex(rows.text(0), rows.text(1)));
+    }
+    return rows.ok();
+}
+
+TaskRowDecorations::Token TaskRowDecorations::roleOf(const KySqlRows& rows, int column)
+{
+    const KySqlRows::Stored type = rows.stored(column);
+    QChar letter;
+    if (type.kind == KySqlRows::Stored::Null)
+        return Token { -1, -1, letter, ContextTokenText::rankOf(letter, true) };
+    if (type.kind == KySqlRows::Stored::Text && ContextTokenText::asciiLetter(type.utf8, &letter))
+        return Token { -1, -1, letter, ContextTokenText::rankOf(letter, false) };
+    const QString text = rows.text(column);
+    const QString role = text.trimmed();
+    letter = role.isEmpty() ? QChar() : role.at(0);
+    return Token { -1, -1, letter, ContextTokenText::rankOf(letter, text.isNull()) };
+}
+
+qint32 TaskRowDecorations::appendToken(const Token& token)
+{
+    m_tokens.append(token);
+    return qint32(m_tokens.size() - 1);
 }
 
 // SQLite sorts a few hundred thousand rows far slower than putting the few tokens of
@@ -321,25 +330,6 @@ bool TaskRowDecorations::ordersTokensHere() const
 {
     return !KySqlRunner(m_db).isPostgres();
 }
-
-namespace {
-
-// Text in code point order, as SQLite compares UTF-8: a surrogate pair follows every
-// other UTF-16 unit.
-bool beforeInCodePoints(QStringView a, QStringView b)
-{
-    const auto fixed = [](char16_t unit) {
-        return unit >= 0xD800 ? char16_t(unit >= 0xE000 ? unit - 0x800 : unit + 0x2000) : unit;
-    };
-    const qsizetype length = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < length; ++i) {
-        if (a[i] != b[i])
-            return fixed(a[i].unicode()) < fixed(b[i].unicode());
-    }
-    return a.size() < b.size();
-}
-
-} // namespace
 
 void TaskRowDecorations::orderTokens(const QList<QString>& tasks)
 {
@@ -356,7 +346,7 @@ void TaskRowDecorations::orderTokens(const QList<QString>& tasks)
             const Token& y = m_tokens.at(b);
             if (x.rank != y.rank)
                 return x.rank > y.rank;
-            return beforeInCodePoints(m_contexts.at(x.context).name, m_contexts.at(y.context).name);
+            return ContextTokenText::beforeInCodePoints(m_contexts.at(x.context).name, m_contexts.at(y.context).name);
         });
         entry->firstToken = chain.front();
         for (size_t i = 0; i < chain.size(); ++i)
@@ -469,7 +459,7 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
         qint64 place = -1;
         if (!placeOf(rows, &place) || place < 0 || place >= tasks.size())
             continue;
-        const qint32 token = appendToken(rows, &met);
+        const qint32 token = appendToken(tokenOf(rows, &met));
         auto& chain = read[size_t(place)];
         if (chain.second < 0) {
             chain.first = token;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "models/listedtasks.h"
 #include "models/projectrowcounter.h"
 #include "models/taskliststatement.h"
 
@@ -28,14 +29,11 @@ class TaskRowDecorations
 public:
     explicit TaskRowDecorations(const QSqlDatabase& db);
 
-    // The uid text a list holds for a task (shared), a null text for a task it does not hold.
-    using ListedUID = std::function<QString(const QString&)>;
-
     // Forgets everything held, then reads the decorations of these tasks and
     // the names of these projects. False when a statement failed. With listed, a
     // list about as long as the link table reads the whole tables instead and keeps
-    // what belongs to the tasks listed finds.
-    bool load(const QStringList& taskUIDs, const QStringList& projectUIDs, const ListedUID& listed = ListedUID());
+    // what belongs to the tasks listed finds, under the uid texts it gives.
+    bool load(const QStringList& taskUIDs, const QStringList& projectUIDs, ListedTasks* listed = nullptr);
     // Reads these tasks and projects as well, keeping what is held for others
     // (rows added to a list, one task whose links or attachments changed).
     bool add(const QStringList& taskUIDs, const QStringList& projectUIDs);
@@ -131,15 +129,22 @@ private:
     static QString tokenRoleTest();
     // links: the link table's rows, as far as the largest id tells.
     bool readsWholeTables(qsizetype tasks, qint64* links) const;
-    bool readWholeTables(const ListedUID& listed, qint64 expectedEntries);
-    qint32 appendToken(const QString& contextUID, const QString& type, const QString& contextName);
+    bool readWholeTables(ListedTasks& listed, qint64 expectedEntries);
+    Token tokenOf(const QString& contextUID, const QString& type, const QString& contextName);
     // The contexts one read has met, by their uids' stored bytes: a slot per hash of
     // them, the last context met there (a list has few contexts, and a miss reads texts).
     struct ContextMet { QByteArray uid; qint32 context = -1; };
     using ContextsMet = std::vector<ContextMet>;
     // The token of the row's columns 1 to 3 (context uid, role, context name): of a
     // context met before, read as stored, without a text made of them.
-    qint32 appendToken(const KySqlRows& rows, ContextsMet* met);
+    Token tokenOf(const KySqlRows& rows, ContextsMet* met);
+    qint32 appendToken(const Token& token);
+    // The context table's rows by their uids' stored bytes (each uid's rows in their
+    // order); false where a uid is stored as neither text nor NULL.
+    using ContextRows = QHash<QByteArray, std::vector<qint32>>;
+    bool readContextRows(ContextRows* into);
+    // The role letter of the row's column, for a token whose context is still to come.
+    static Token roleOf(const KySqlRows& rows, int column);
     bool ordersTokensHere() const;
     void orderTokens(const QList<QString>& tasks);
     static QList<TaskListStatement> statementsFor(const QSqlDatabase& db, const QStringList& distinctTasks,

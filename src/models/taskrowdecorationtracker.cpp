@@ -477,7 +477,7 @@ void TaskRowDecorationTracker::loadAll()
     QStringList tasks;
     QStringList projects;
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
-    m_decorations.load(tasks, projects, [this](const QString& uid) { return m_rows.listedUID(uid); });
+    m_decorations.load(tasks, projects, &m_rows);
     // Counted at the first offer, as the contexts: a list read at once would pay for the
     // counts in its load (about 1% of it) whether the bar is asked or not.
     recountProjects();

@@ -16,7 +16,9 @@ constexpr quintptr kRemoved = 1;
 constexpr int kTagShift = 48;
 constexpr quintptr kPointerBits = sizeof(quintptr) == 8 ? (quintptr(1) << kTagShift) - 1 : ~quintptr(0);
 
-size_t hashOf(const QString& uid)
+// The same for a text and a view of the same units: a whole table's uids are looked up
+// without a text made of each.
+size_t hashOf(QStringView uid)
 {
     return qHash(uid, 0);
 }
@@ -82,33 +84,42 @@ void TaskRowIndex::make()
 QList<Taskling*> TaskRowIndex::rowsOf(const QString& uid)
 {
     QList<Taskling*> rows;
-    find(uid, [&rows](Taskling* node) {
+    find(uid, hashOf(uid), [&rows](Taskling* node) {
         rows << node;
         return true;
     });
     return rows;
 }
 
-QString TaskRowIndex::listedUID(const QString& uid)
+QString TaskRowIndex::listedUID(QStringView uid)
+{
+    return listedUID(uid, hashOf(uid));
+}
+
+QString TaskRowIndex::listedUID(QStringView uid, size_t key)
 {
     QString listed;
-    find(uid, [&listed](Taskling* node) {
+    find(uid, key, [&listed](Taskling* node) {
         listed = node->text(ActionModel::ColUid);
         return false;
     });
     return listed;
 }
 
-// Calls found(row) for each row of the task, until it answers false.
+size_t TaskRowIndex::keyOf(QStringView uid)
+{
+    return hashOf(uid);
+}
+
+// Calls found(row) for each row of the task (hash: its uid's), until it answers false.
 template<typename Found>
-void TaskRowIndex::find(const QString& uid, Found found)
+void TaskRowIndex::find(QStringView uid, size_t hash, Found found)
 {
     if (!m_made)
         make();
     if (m_slots.empty())
         return;
     const size_t mask = m_slots.size() - 1;
-    const size_t hash = hashOf(uid);
     const quintptr tag = tagOf(hash);
     for (size_t at = placeOf(hash);; at = (at + 1) & mask) {
         const quintptr slot = m_slots[at];

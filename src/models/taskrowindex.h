@@ -1,6 +1,8 @@
 #ifndef TASKROWINDEX_H
 #define TASKROWINDEX_H
 
+#include "models/listedtasks.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -20,7 +22,7 @@ class Taskling;
 // A list holds up to a million rows: the index is one flat table of the rows
 // themselves, placed by the hash of their uid (open addressing), with no entry,
 // key copy or allocation per row.
-class TaskRowIndex : public QObject
+class TaskRowIndex : public QObject, public ListedTasks
 {
 public:
     using NodeOf = std::function<Taskling*(const QModelIndex&)>;
@@ -29,7 +31,10 @@ public:
     QList<Taskling*> rowsOf(const QString& uid);
     // The uid text of the task's first row as the row holds it (shared), or a null
     // text when the list does not hold the task.
-    QString listedUID(const QString& uid);
+    QString listedUID(QStringView uid);
+    // A whole table's uids: the hash of each, made once per uid read.
+    size_t keyOf(QStringView uid) override;
+    QString listedUID(QStringView uid, size_t key) override;
     // A row's uid changed: the index is made again when next asked.
     void forget();
     // Made now from the rows the model holds; it then follows their insertions.
@@ -43,7 +48,7 @@ private:
     void place(Taskling* node, size_t hash);
     void remove(Taskling* node);
     void reserve(size_t rows);
-    template<typename Found> void find(const QString& uid, Found found);
+    template<typename Found> void find(QStringView uid, size_t hash, Found found);
     size_t placeOf(size_t hash) const;
     quintptr slotValue(Taskling* node, size_t hash) const;
     Taskling* nodeIn(quintptr slot) const;

@@ -234,9 +234,10 @@ private slots:
         const QString table = line(QStringLiteral("SCAN nuitems"));
         const QString byProject = QStringLiteral("(?m)^SEARCH nuitems USING INDEX nuitems_(project_counts|nuprojects_uid) "
                                                  "\\(nuprojects_uid=\\?");
-        // A list about as long as the link table reads both decoration tables whole.
+        // A list about as long as the link table reads both decoration tables whole, and
+        // the contexts whole (joined to the links in the program, not looked up link by link).
         const QStringList wholeTables { line(QStringLiteral("SCAN ic")),
-                                        line(QStringLiteral("SEARCH cs USING INDEX nucontexts_uid (uid=?)")),
+                                        line(QStringLiteral("SCAN nucontexts")),
                                         line(QStringLiteral("SCAN nuattachments USING COVERING INDEX nuattachments_itemuid")) };
         // A short list looks its tasks up in index order.
         const QStringList lookedUp {

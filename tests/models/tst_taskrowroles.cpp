@@ -6,8 +6,12 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 
+#include <memory>
+
 #include "models/actionmodel.h"
+#include "models/taskling.h"
 #include "models/taskrowdecorations.h"
+#include "models/taskrowindex.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
 #include "testdatabase.h"
@@ -87,6 +91,52 @@ bool buildFixture(QSqlDatabase db)
         && link(db, "L6", "T3", "C1", "R") && link(db, "L7", "T3", "C1", "A") && attach(db, "A1", "T1")
         && attach(db, "A2", "T1") && attach(db, "A3", "T3");
 }
+
+// The tasks of a list, found by a search of their uids; counts the look-ups whose key
+// is not the one made of their uid.
+class ListedAmong : public ListedTasks
+{
+public:
+    explicit ListedAmong(QStringList tasks) : m_tasks(std::move(tasks)) {}
+    size_t keyOf(QStringView uid) override { return qHash(uid); }
+    QString listedUID(QStringView uid, size_t key) override
+    {
+        if (key != qHash(uid))
+            ++m_mismatchedKeys;
+        ++m_lookups;
+        return m_tasks.contains(uid) ? uid.toString() : QString();
+    }
+    int mismatchedKeys() const { return m_mismatchedKeys; }
+    int lookups() const { return m_lookups; }
+
+private:
+    QStringList m_tasks;
+    int m_mismatchedKeys = 0;
+    int m_lookups = 0;
+};
+
+// A list's row index as a whole-table read sees it; counts its look-ups and those whose
+// key is not the index's own for their uid.
+class CountedRows : public ListedTasks
+{
+public:
+    explicit CountedRows(TaskRowIndex* rows) : m_rows(rows) {}
+    size_t keyOf(QStringView uid) override { return m_rows->keyOf(uid); }
+    QString listedUID(QStringView uid, size_t key) override
+    {
+        if (key != m_rows->keyOf(uid))
+            ++m_mismatchedKeys;
+        ++m_lookups;
+        return m_rows->listedUID(uid, key);
+    }
+    int mismatchedKeys() const { return m_mismatchedKeys; }
+    int lookups() const { return m_lookups; }
+
+private:
+    TaskRowIndex* m_rows;
+    int m_mismatchedKeys = 0;
+    int m_lookups = 0;
+};
 
 } // namespace
 
@@ -518,11 +568,136 @@ private slots:
             longList << QStringLiteral("absent-%1").arg(i);
         for (const QStringList& listed : { tasks, longList }) {
             TaskRowDecorations read(db);
-            QVERIFY(read.load(listed, { "P1" }, [&tasks](const QString& uid) {
-                return tasks.contains(uid) ? uid : QString();
-            }));
+            ListedAmong among(tasks);
+            QVERIFY(read.load(listed, { "P1" }, &among));
+            QCOMPARE(among.mismatchedKeys(), 0);
+            if (listed.size() == longList.size())
+                QVERIFY(among.lookups() > 0);
             for (const QString& task : tasks)
                 QCOMPARE(read.contextTokens(task), expected);
+        }
+    }
+
+    // A list about as long as the link table finds its tasks' links and attachments in one
+    // pass over the tables, through its row index: each task gets what a look-up of each
+    // task gives, its own and not those of a task whose uid is alike (past ASCII, another
+    // case, a longer or shorter uid, beyond what is compared as stored).
+    void wholeTablesReadWhatEachTaskReads_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("alike");
+        const QString x70(70, QLatin1Char('x'));
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toUtf8();
+            QTest::newRow(d + ": uids past ASCII")
+                << driver
+                << QStringList { QString::fromUtf8("t\xC3\xA2" "che-1"), QString::fromUtf8("\xE4\xBB\xBB\xE5\x8A\xA1-7"),
+                                 QString::fromUtf8("t\xF0\x9F\x98\x80") }
+                << QStringList { "tache-1", QString::fromUtf8("\xE4\xBB\xBB\xE5\x8A\xA1-8"),
+                                 QString::fromUtf8("t\xF0\x9F\x98\x81"), QString::fromUtf8("t\xC3\x82" "che-1") };
+            QTest::newRow(d + ": uids that differ only in case")
+                << driver << QStringList { "Task-A", "ab" } << QStringList { "task-a", "TASK-A", "AB", "aB" };
+            QTest::newRow(d + ": uids that start others")
+                << driver << QStringList { "p", "p12", "q-1" } << QStringList { "p1", "p123", "q", "q-10", "" };
+            QTest::newRow(d + ": uids longer than a short read")
+                << driver << QStringList { x70 + "1", x70 + QString::fromUtf8("\xC3\xA9") }
+                << QStringList { x70 + "2", x70, x70 + "1x", x70 + "e" };
+        }
+    }
+    void wholeTablesReadWhatEachTaskReads()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, alike);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(addProject(db, "P1", "Garden") && addProject(db, "P2", "Kitchen"));
+        const QStringList names { "Anna", "Bench", "Car", "Desk", "Errand" };
+        for (int c = 0; c < names.size(); ++c)
+            QVERIFY(addContext(db, QStringLiteral("C%1").arg(c + 1), names.at(c)));
+        // Two contexts of one uid: a link to it is a token of each.
+        QVERIFY(addContext(db, "C6", "Grape") && addContext(db, "C6", "Fig"));
+        // Enough rows that the list reads the whole tables; a link on every fifth.
+        QStringList tasks;
+        QVERIFY(db.transaction());
+        for (int i = 0; i < 2100; ++i) {
+            const QString uid = QStringLiteral("filler-%1").arg(i, 4, 10, QLatin1Char('0'));
+            QVERIFY(addTask(db, uid, "P1", uid));
+            if (i % 5 == 0)
+                QVERIFY(link(db, QStringLiteral("LF%1").arg(i), uid, "C2", ""));
+            tasks << uid;
+        }
+        // The tasks alike are not in the list; their links come first, the list's last,
+        // so that the read's last rows are the list's.
+        int n = 0;
+        for (const QString& uid : alike) {
+            QVERIFY(addTask(db, uid, "P2", uid));
+            for (const auto& [context, type] : { std::pair<QString, QString> { "C4", "A" }, { "C5", "C" }, { "C1", "I" } })
+                QVERIFY(link(db, QStringLiteral("LA%1").arg(++n), uid, context, type));
+            QVERIFY(attach(db, QStringLiteral("AA%1").arg(n), uid));
+        }
+        QList<Tokens> expected;
+        for (int i = 0; i < listed.size(); ++i) {
+            const QString& uid = listed.at(i);
+            QVERIFY(addTask(db, uid, "P1", uid));
+            Tokens tokens { { "C1", "R", "Anna" }, { "C6", "C", "Fig" }, { "C6", "C", "Grape" }, { "C2", "", "Bench" } };
+            QVERIFY(link(db, QStringLiteral("LL%1a").arg(i), uid, "C2", ""));
+            QVERIFY(link(db, QStringLiteral("LL%1d").arg(i), uid, "C6", "C"));
+            // A link to no context shows nothing.
+            QVERIFY(link(db, QStringLiteral("LL%1e").arg(i), uid, "C9", "R"));
+            if (i % 2 == 0) {
+                QVERIFY(link(db, QStringLiteral("LL%1b").arg(i), uid, "C3", TestSql::nullText()));
+                tokens << QStringList { "C3", "", "Car" };
+            }
+            QVERIFY(link(db, QStringLiteral("LL%1c").arg(i), uid, "C1", "R"));
+            for (int a = 0; a <= i; ++a)
+                QVERIFY(attach(db, QStringLiteral("AL%1-%2").arg(i).arg(a), uid));
+            expected << tokens;
+            tasks << uid;
+        }
+        QVERIFY(db.commit());
+
+        const std::unique_ptr<ActionModel> model(openList(db, "P1"));
+        QCOMPARE(model->rowCount(), tasks.size());
+        Taskling* root = model->nodeForIndex(QModelIndex());
+        // Owned by the model, as the model's own.
+        auto* rows = new TaskRowIndex(model.get(), &root,
+                                      [&model](const QModelIndex& index) { return model->nodeForIndex(index); });
+        CountedRows counted(rows);
+        TaskRowDecorations whole(db);
+        QVERIFY(whole.load(tasks, { "P1" }, &counted));
+        // The whole tables were read: each link of a context once (or once per context
+        // row it joins) and each task with attachments once.
+        const auto count = [&db](const QString& sql) {
+            bool ok = false;
+            const int n = KySqlRunner(db).value(sql, {}, &ok).toInt();
+            return ok ? n : -1;
+        };
+        const int links = count("select count(*) from nuitemcontext ic where exists "
+                                "(select 1 from nucontexts cs where cs.uid = ic.contextuid)");
+        const int joined = count("select count(*) from nuitemcontext ic join nucontexts cs on cs.uid = ic.contextuid");
+        const int owners = count("select count(distinct itemuid) from nuattachments");
+        QVERIFY(links > 0 && joined > links && owners > 0);
+        QVERIFY2(counted.lookups() >= links + owners && counted.lookups() <= joined + owners,
+                 qPrintable(QStringLiteral("%1 look-ups").arg(counted.lookups())));
+        QCOMPARE(counted.mismatchedKeys(), 0);
+
+        TaskRowDecorations each(db);
+        QVERIFY(each.load(tasks, { "P1" }));
+        for (const QString& uid : std::as_const(tasks)) {
+            QCOMPARE(whole.contextTokens(uid), each.contextTokens(uid));
+            QCOMPARE(whole.attachmentCount(uid), each.attachmentCount(uid));
+        }
+        for (int i = 0; i < listed.size(); ++i) {
+            QCOMPARE(whole.contextTokens(listed.at(i)), expected.at(i));
+            QCOMPARE(whole.attachmentCount(listed.at(i)), i + 1);
+            // The model's own load reads the same way.
+            QCOMPARE(tokensOf(*model, listed.at(i)), expected.at(i));
+            QCOMPARE(rowOf(*model, listed.at(i)).data(ActionModel::AttachmentCountRole).toInt(), i + 1);
+        }
+        for (const QString& uid : alike) {
+            QCOMPARE(whole.contextTokens(uid), Tokens());
+            QCOMPARE(whole.attachmentCount(uid), 0);
         }
     }
 

@@ -1,0 +1,3 @@
+#include "models/listedtasks.h"
+
+ListedTasks::~ListedTasks() = default;
