@@ -29,13 +29,6 @@ constexpr qsizetype kChunkIds = 512;
 
 std::atomic<qint64> s_leastTopId { 200000 };
 
-// The rows of one chunk in the list's order.
-struct SortedRows
-{
-    std::vector<RepeatOrderKey> keys;
-    std::vector<std::unique_ptr<Taskling>> nodes;
-};
-
 struct Chunk
 {
     size_t number = 0;
@@ -56,7 +49,7 @@ struct RepeatingRowsBeside::Shared
     QWaitCondition changed;
     // Under mutex: the chunks not yet taken, those read, and how the reading went.
     std::deque<Chunk> waiting;
-    std::vector<SortedRows> read;
+    std::vector<TaskListLoader::RowsInOrder> read;
     int running = 0;
     bool seriesDone = false;
     bool seriesFailed = false;
@@ -101,45 +94,15 @@ void readChunks(Shared& shared, const QSqlDatabase& db, bool here)
             chunk = std::move(shared.waiting.front());
             shared.waiting.pop_front();
         }
-        const TaskListStatement st = TaskListComposer::repeatStatement(
-            params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, -1, chunk.ids,
-            TaskListComposer::Database::SQLite, true);
-        KySqlRows rows = KySqlRunner(db).select(st.sql, st.values);
-        SortedRows sorted;
-        sorted.keys.reserve(size_t(chunk.ids.size()));
-        sorted.nodes.reserve(size_t(chunk.ids.size()));
-        Taskling::RowTexts texts;
-        bool plain = true;
-        while (plain && rows.next()) {
-            RepeatOrderKey key;
-            plain = key.take(rows);
-            if (plain) {
-                sorted.keys.push_back(key);
-                sorted.nodes.emplace_back(TaskListLoader::nodeFromRow(rows, nullptr, &texts));
-            }
-        }
-        // The row numbers are sorted, not the keys and nodes themselves.
-        std::vector<int> order(sorted.keys.size());
-        for (size_t row = 0; row < order.size(); ++row)
-            order[row] = int(row);
-        std::sort(order.begin(), order.end(), [&sorted](int a, int b) {
-            return RepeatOrderKey::precedes(sorted.keys[size_t(a)], sorted.keys[size_t(b)]);
-        });
-        SortedRows inOrder;
-        inOrder.keys.reserve(order.size());
-        inOrder.nodes.reserve(order.size());
-        for (int row : order) {
-            inOrder.keys.push_back(sorted.keys[size_t(row)]);
-            inOrder.nodes.push_back(std::move(sorted.nodes[size_t(row)]));
-        }
+        TaskListLoader::RowsInOrder inOrder = TaskListLoader::readRepeatingRowsInOrder(db, params, chunk.ids);
         QMutexLocker lock(&shared.mutex);
-        if (!plain) {
+        if (!inOrder.plain) {
             shared.unordered = true;
             shared.changed.wakeAll();
             return;
         }
-        if (!rows.ok())
-            shared.noteFailure(rows.errorText(), here);
+        if (!inOrder.failure.isEmpty())
+            shared.noteFailure(inOrder.failure, here);
         shared.read[chunk.number] = std::move(inOrder);
     }
 }

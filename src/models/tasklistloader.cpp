@@ -489,44 +489,60 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, RepeatingRo
 bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
                                              bool* ordered) const
 {
-    // The occurring rows are few and wide: read by id in the table's order and put in the
-    // list's order here, which spares SQLite sorting whole rows.
-    *ordered = false;
+    RowsInOrder read = readRepeatingRowsInOrder(m_db, params, ids);
+    *ordered = read.plain;
+    if (!read.plain)
+        return true; // read again, sorted by SQLite
+    if (m_failureText.isEmpty())
+        m_failureText = read.failure;
+    for (std::unique_ptr<Taskling>& node : read.nodes) {
+        if (!sink.add(node.release()))
+            return false;
+    }
+    return true;
+}
+
+TaskListLoader::RowsInOrder TaskListLoader::readRepeatingRowsInOrder(const QSqlDatabase& db,
+                                                                     const TaskListParams& params,
+                                                                     const QList<qint64>& ids)
+{
     const TaskListStatement st = TaskListComposer::repeatStatement(
         params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, -1, ids,
         TaskListComposer::Database::SQLite, true);
     kyDebug() << QVariant(st.sql);
-    KySqlRows rows = KySqlRunner(m_db).select(st.sql, st.values);
+    KySqlRows rows = KySqlRunner(db).select(st.sql, st.values);
     traceFailure(rows);
     std::vector<RepeatOrderKey> keys;
     std::vector<std::unique_ptr<Taskling>> nodes;
     keys.reserve(size_t(ids.size()));
     nodes.reserve(size_t(ids.size()));
     Taskling::RowTexts shared;
-    bool plain = true;
-    while (plain && rows.next()) {
+    RowsInOrder inOrder;
+    while (inOrder.plain && rows.next()) {
         RepeatOrderKey key;
-        plain = key.take(rows);
-        if (plain) {
+        inOrder.plain = key.take(rows);
+        if (inOrder.plain) {
             keys.push_back(key);
-            nodes.emplace_back(readNode(rows, nullptr, &shared));
+            nodes.emplace_back(nodeFromRow(rows, nullptr, &shared));
         }
     }
-    if (!plain)
-        return true; // read again, sorted by SQLite
-    noteFailure(rows);
-    *ordered = true;
+    if (!inOrder.plain)
+        return inOrder;
+    if (!rows.ok())
+        inOrder.failure = rows.errorText();
     // The row numbers are sorted, not the keys and nodes themselves.
     std::vector<int> order(keys.size());
     for (size_t row = 0; row < order.size(); ++row)
         order[row] = int(row);
     std::sort(order.begin(), order.end(),
               [&keys](int a, int b) { return RepeatOrderKey::precedes(keys[size_t(a)], keys[size_t(b)]); });
+    inOrder.keys.reserve(order.size());
+    inOrder.nodes.reserve(order.size());
     for (int row : order) {
-        if (!sink.add(nodes[size_t(row)].release()))
-            return false;
+        inOrder.keys.push_back(keys[size_t(row)]);
+        inOrder.nodes.push_back(std::move(nodes[size_t(row)]));
     }
-    return true;
+    return inOrder;
 }
 
 int TaskListLoader::count(const TaskListParams& params, RepeatSeriesCache* series) const

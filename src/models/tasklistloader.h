@@ -1,6 +1,7 @@
 #ifndef TASKLISTLOADER_H
 #define TASKLISTLOADER_H
 
+#include "models/repeatorderkey.h"
 #include "models/taskling.h"
 #include "models/tasklistparams.h"
 #include "models/taskliststatement.h"
@@ -12,6 +13,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class KyRepeatWindow;
 class KySqlRows;
@@ -61,6 +64,18 @@ public:
     // A new node (not yet appended) with the values of that row.
     // With shared, equal project and parent uids of the rows read one after another share a text.
     static Taskling* nodeFromRow(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* shared = nullptr);
+    // Repeating tasks read by id (sorted ids: in the table's order) and put in the default
+    // order here: the occurring rows are few and wide, and SQLite need not sort whole rows.
+    // On SQLite only; plain is false where a row's key is of a kind only SQLite orders.
+    struct RowsInOrder
+    {
+        std::vector<RepeatOrderKey> keys;
+        std::vector<std::unique_ptr<Taskling>> nodes;
+        bool plain = true;
+        QString failure; // the database's words where the statement failed
+    };
+    static RowsInOrder readRepeatingRowsInOrder(const QSqlDatabase& db, const TaskListParams& params,
+                                                const QList<qint64>& ids);
     // Does the series on the rows (uid, start, due, rule and id in columns 0 to 4, as the
     // composer's series statement reads them) occur in the window?
     static bool seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows);
