@@ -215,7 +215,7 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
         }
         uid.read(rows, 0);
         const Token read = joinsHere ? roleOf(rows, 2) : tokenOf(rows, &met);
-        const QString task = listed.listedUID(uid.view(), listed.keyOf(uid.view()));
+        const QString task = listed.listedUID(uid.view());
         if (task.isNull())
             continue;
         const size_t joinedCount = joined ? joined->size() : 1;
@@ -242,7 +242,7 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
         runner.select(QStringLiteral("select itemuid, count(*) from nuattachments group by itemuid"));
     while (attachments.next()) {
         uid.read(attachments, 0);
-        const QString task = listed.listedUID(uid.view(), listed.keyOf(uid.view()));
+        const QString task = listed.listedUID(uid.view());
         if (!task.isNull())
             m_entries[task].attachments = attachments.value(1).toInt();
     }

@@ -93,22 +93,12 @@ QList<Taskling*> TaskRowIndex::rowsOf(const QString& uid)
 
 QString TaskRowIndex::listedUID(QStringView uid)
 {
-    return listedUID(uid, hashOf(uid));
-}
-
-QString TaskRowIndex::listedUID(QStringView uid, size_t key)
-{
     QString listed;
-    find(uid, key, [&listed](Taskling* node) {
+    find(uid, hashOf(uid), [&listed](Taskling* node) {
         listed = node->text(ActionModel::ColUid);
         return false;
     });
     return listed;
-}
-
-size_t TaskRowIndex::keyOf(QStringView uid)
-{
-    return hashOf(uid);
 }
 
 // Calls found(row) for each row of the task (hash: its uid's), until it answers false.

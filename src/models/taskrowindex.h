@@ -31,10 +31,7 @@ public:
     QList<Taskling*> rowsOf(const QString& uid);
     // The uid text of the task's first row as the row holds it (shared), or a null
     // text when the list does not hold the task.
-    QString listedUID(QStringView uid);
-    // A whole table's uids: the hash of each, made once per uid read.
-    size_t keyOf(QStringView uid) override;
-    QString listedUID(QStringView uid, size_t key) override;
+    QString listedUID(QStringView uid) override;
     // A row's uid changed: the index is made again when next asked.
     void forget();
     // Made now from the rows the model holds; it then follows their insertions.

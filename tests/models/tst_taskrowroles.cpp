@@ -92,49 +92,37 @@ bool buildFixture(QSqlDatabase db)
         && attach(db, "A2", "T1") && attach(db, "A3", "T3");
 }
 
-// The tasks of a list, found by a search of their uids; counts the look-ups whose key
-// is not the one made of their uid.
+// The tasks of a list, found by a search of their uids; counts the look-ups.
 class ListedAmong : public ListedTasks
 {
 public:
     explicit ListedAmong(QStringList tasks) : m_tasks(std::move(tasks)) {}
-    size_t keyOf(QStringView uid) override { return qHash(uid); }
-    QString listedUID(QStringView uid, size_t key) override
+    QString listedUID(QStringView uid) override
     {
-        if (key != qHash(uid))
-            ++m_mismatchedKeys;
         ++m_lookups;
         return m_tasks.contains(uid) ? uid.toString() : QString();
     }
-    int mismatchedKeys() const { return m_mismatchedKeys; }
     int lookups() const { return m_lookups; }
 
 private:
     QStringList m_tasks;
-    int m_mismatchedKeys = 0;
     int m_lookups = 0;
 };
 
-// A list's row index as a whole-table read sees it; counts its look-ups and those whose
-// key is not the index's own for their uid.
+// A list's row index as a whole-table read sees it; counts its look-ups.
 class CountedRows : public ListedTasks
 {
 public:
     explicit CountedRows(TaskRowIndex* rows) : m_rows(rows) {}
-    size_t keyOf(QStringView uid) override { return m_rows->keyOf(uid); }
-    QString listedUID(QStringView uid, size_t key) override
+    QString listedUID(QStringView uid) override
     {
-        if (key != m_rows->keyOf(uid))
-            ++m_mismatchedKeys;
         ++m_lookups;
-        return m_rows->listedUID(uid, key);
+        return m_rows->listedUID(uid);
     }
-    int mismatchedKeys() const { return m_mismatchedKeys; }
     int lookups() const { return m_lookups; }
 
 private:
     TaskRowIndex* m_rows;
-    int m_mismatchedKeys = 0;
     int m_lookups = 0;
 };
 
@@ -570,7 +558,6 @@ private slots:
             TaskRowDecorations read(db);
             ListedAmong among(tasks);
             QVERIFY(read.load(listed, { "P1" }, &among));
-            QCOMPARE(among.mismatchedKeys(), 0);
             if (listed.size() == longList.size())
                 QVERIFY(among.lookups() > 0);
             for (const QString& task : tasks)
@@ -680,7 +667,6 @@ private slots:
         QVERIFY(links > 0 && joined > links && owners > 0);
         QVERIFY2(counted.lookups() >= links + owners && counted.lookups() <= joined + owners,
                  qPrintable(QStringLiteral("%1 look-ups").arg(counted.lookups())));
-        QCOMPARE(counted.mismatchedKeys(), 0);
 
         TaskRowDecorations each(db);
         QVERIFY(each.load(tasks, { "P1" }));
