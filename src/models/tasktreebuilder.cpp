@@ -245,6 +245,9 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
     // A chain up from a row that did not reach the top never meets one that did (that
     // one's children are all placed), so the links of the unplaced rows are enough. Of
     // two rows with one uid the first one's link counts.
+    // Only the lowest uid of a ring goes to the top, and a row's parent is in its ring if
+    // it has one: a row whose parent's uid is lower stays hidden without a walk up. Uids
+    // are made as tasks are, so a hidden row's parent mostly is, and nothing is read.
     std::vector<int> unplaced;
     std::vector<int> unplacedRows;
     for (int row = 0; row < count; ++row) {
@@ -253,6 +256,9 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
         const int n = number(uids.at(row));
         if (up[size_t(n)] == UnknownParent)
             up[size_t(n)] = parentUids.at(row).isEmpty() ? NoParent : number(parentUids.at(row));
+        const int above = up[size_t(n)];
+        if (above == NoParent || (above >= 0 && names.text(above) < names.text(n)))
+            continue;
         unplaced.push_back(n);
         unplacedRows.push_back(row);
     }

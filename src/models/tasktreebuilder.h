@@ -16,7 +16,8 @@
 // one): in a cycle the member with the lowest uid (plain text order) counts as if its
 // parent link were empty, so it goes to the top and every row of the cycle shows once.
 // A cycle can pass through rows the list does not hold; their links are asked for
-// through the lookup, only for rows that do not reach the top otherwise.
+// through the lookup, only for rows that do not reach the top otherwise and whose
+// parent's uid is not lower than their own (those cannot be the lowest of a cycle).
 class TaskTreeBuilder
 {
 public:

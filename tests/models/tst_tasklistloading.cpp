@@ -223,8 +223,18 @@ private slots:
             << QStringList({"j", "j1", "x"}) << QStringList({"k", "j", "y"}) << QString()
             << QStringList({"k", "l", "l", "j", "y", ""}) << QList<int>({T, 0, H}) << QStringList({"k", "l", "y"});
         QTest::newRow("ring off the list above a row")
-            << QStringList({"v", "w"}) << QStringList({"h1", "v"}) << QString()
-            << QStringList({"h1", "h2", "h2", "h1"}) << QList<int>({H, H}) << QStringList({"h1", "h2"});
+            << QStringList({"v", "w"}) << QStringList({"x1", "v"}) << QString()
+            << QStringList({"x1", "x2", "x2", "x1"}) << QList<int>({H, H}) << QStringList({"x1", "x2"});
+        // A row whose parent's uid is lower cannot be the lowest of a ring: nothing is asked.
+        QTest::newRow("hidden rows below lower uids")
+            << QStringList({"v", "w", "q"}) << QStringList({"h1", "v", "gone"}) << QString()
+            << QStringList({"h1", "h2", "h2", "h1"}) << QList<int>({H, H, H}) << QStringList();
+        QTest::newRow("ring through a row off the list, its lowest member listed")
+            << QStringList({"b", "a"}) << QStringList({"a", "x"}) << QString()
+            << QStringList({"x", "b"}) << QList<int>({1, T}) << QStringList({"x"});
+        QTest::newRow("its own parent, below a row off the list")
+            << QStringList({"s", "s1", "t"}) << QStringList({"s", "s", "a"}) << QString()
+            << QStringList() << QList<int>({T, 0, H}) << QStringList();
     }
     void builderPlacesRows()
     {
@@ -257,7 +267,7 @@ private slots:
     void builderAsksOnlyForRowsOffTheList()
     {
         QStringList asked;
-        const QHash<QString, QString> stored = {{"h1", "h2"}, {"h2", "v"}};
+        const QHash<QString, QString> stored = {{"x1", "h2"}, {"h2", "v"}};
         const auto lookup = [&](const QStringList& uids) {
             asked << uids;
             QHash<QString, QString> found;
@@ -267,13 +277,13 @@ private slots:
             }
             return found;
         };
-        // v -> h1 -> h2 -> v is a ring whose lowest uid, h1, is off the list: v keeps its
+        // v -> x1 -> h2 -> v is a ring whose lowest uid, h2, is off the list: v keeps its
         // parent and stays hidden, and w below it; o is below a row nobody has.
-        const QList<int> placement = TaskTreeBuilder::place({"v", "w", "o", "top"}, {"h1", "v", "gone", ""},
+        const QList<int> placement = TaskTreeBuilder::place({"v", "w", "o", "top"}, {"x1", "v", "zgone", ""},
                                                             QString(), lookup);
         QCOMPARE(placement, QList<int>({TaskTreeBuilder::Hidden, TaskTreeBuilder::Hidden,
                                         TaskTreeBuilder::Hidden, TaskTreeBuilder::Top}));
-        QCOMPARE(asked, QStringList({"h1", "gone", "h2"}));
+        QCOMPARE(asked, QStringList({"x1", "zgone", "h2"}));
 
         asked.clear();
         // Nothing off the list is asked for when every row reaches the top.
@@ -366,6 +376,67 @@ private slots:
         QVERIFY(model.loadFailureText().isEmpty());
         QCOMPARE(KySqlRunner::statementCount() - before, 2 + decorationStatements);
         QCOMPARE(uidTree(model), ModelTreeText::block(QStringLiteral("\n%1\ntop\n").arg(shownInRing)));
+    }
+
+    // A row below a hidden parent whose uid sorts before its own (as uids made over time
+    // do) cannot be the lowest of a ring: it stays hidden and no parent chain is read. A
+    // row whose hidden parent sorts after it still has its chain read, and heads its ring
+    // where it is the lowest member.
+    void hiddenParentsSortingFirstAreNotReadUp_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("chainStatements");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toUtf8();
+            QTest::newRow(d + ": parents sorting first") << driver << QString(R"(
+                project P
+                  task a0
+                  task a1  parent=a0 completed
+                  task b1  parent=a1
+                  task b2  parent=b1
+                  task c1  parent=a0
+            )") << ModelTreeText::block(R"(
+                a0
+                  c1
+            )") << 0;
+            QTest::newRow(d + ": a ring through a hidden row, its lowest member shown") << driver << QString(R"(
+                project P
+                  task j  parent=k
+                  task k  parent=j completed
+                  task m  parent=j
+            )") << ModelTreeText::block(R"(
+                j
+                  m
+            )") << 1;
+            QTest::newRow(d + ": a hidden parent sorting after its row") << driver << QString(R"(
+                project P
+                  task z  completed
+                  task b  parent=z
+                  task b0  parent=b
+            )") << QString() << 1;
+        }
+    }
+    void hiddenParentsSortingFirstAreNotReadUp()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, expected);
+        QFETCH(int, chainStatements);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), fixture);
+        quint64 before = KySqlRunner::statementCount();
+        ActionModel model(tdb.db(), projectList("P", TaskListParams::OpenTasks));
+        const quint64 loaded = KySqlRunner::statementCount() - before;
+        QVERIFY(model.loadFailureText().isEmpty());
+        QCOMPARE(uidTree(model), expected);
+        // The decorations of the rows shown take their own few statements.
+        const QStringList shown = allUids(model);
+        before = KySqlRunner::statementCount();
+        TaskRowDecorations decorations(tdb.db());
+        QVERIFY(decorations.load(shown, shown.isEmpty() ? QStringList() : QStringList({"P"})));
+        const quint64 decorationStatements = KySqlRunner::statementCount() - before;
+        QCOMPARE(loaded, 1 + quint64(chainStatements) + decorationStatements);
     }
 
     // Sub-tasks depth first, each followed by its own, siblings as they were stored;
