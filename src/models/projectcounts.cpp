@@ -7,6 +7,7 @@
 #include "storage/kyschema.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <climits>
 #include <string_view>
 #include <unordered_map>
@@ -249,6 +250,17 @@ QSet<QString> ProjectCounts::hiddenProjects(int level, bool* ok) const
 {
     *ok = true;
     if (level == kUniversalLevel)
+        return QSet<QString>();
+    // Most files protect no project above the level: their levels alone tell, without
+    // the tree of every project (10,000 rows of a large file, at each context's count).
+    bool levelsOk = false;
+    const QVariantList levels = m_runner.column(
+        QStringLiteral("select protectionlevel from nuprojects where protectionlevel is not null"), {}, &levelsOk);
+    const bool anyHidden = std::any_of(levels.cbegin(), levels.cend(), [level](const QVariant& value) {
+        return isHiddenAt(projectLevel(value), level);
+    });
+    // (A project without a level is shown at any level but a negative one.)
+    if (levelsOk && !anyHidden && !isHiddenAt(0, level))
         return QSet<QString>();
     KySqlRows rows = m_runner.select(QStringLiteral("select uid, super_uid, protectionlevel from nuprojects"));
     *ok = rows.ok();

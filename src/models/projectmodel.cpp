@@ -208,8 +208,11 @@ QVariant ProjectModel::data(const QModelIndex& index, int role) const
         return QVariant();
     ProjectItem* node = itemForIndex(index);
     const bool topLevel = node->parent() == m_rootItem;
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (index.column() == ProjectItem::CountColumn && m_countsDue.remove(node))
+            node->setData(ProjectItem::CountColumn, freshCount(node));
         return node->data(index.column());
+    }
     return ProjectRowLook::value(node, topLevel, role);
 }
 
@@ -264,6 +267,7 @@ int ProjectModel::getColumnFromFieldName(const QString& fieldName)
 
 void ProjectModel::setCount(ProjectItem* node, const QString& count, bool announce)
 {
+    m_countsDue.remove(node);
     if (node->text(ProjectItem::CountColumn) == count)
         return;
     node->setData(ProjectItem::CountColumn, count);
@@ -278,13 +282,17 @@ void ProjectModel::updateCountForIndex(const QModelIndex& index)
     if (!index.isValid())
         return;
     ProjectItem* node = itemForIndex(index);
+    m_countsDue.remove(node);
+    node->setData(ProjectItem::CountColumn, freshCount(node));
+    emit dataChanged(index, index);
+}
+
+QString ProjectModel::freshCount(const ProjectItem* node) const
+{
     const QString uid = node->text(ProjectItem::UidColumn);
     const ProjectCounts counts(runner());
-    const QString count = node->text(ProjectItem::TypeColumn) == QLatin1String("C")
-        ? counts.contextCount(uid, m_protectionLevel)
-        : counts.projectCount(uid, m_protectionLevel);
-    node->setData(ProjectItem::CountColumn, count);
-    emit dataChanged(index, index);
+    return node->text(ProjectItem::TypeColumn) == QLatin1String("C") ? counts.contextCount(uid, m_protectionLevel)
+                                                                     : counts.projectCount(uid, m_protectionLevel);
 }
 
 void ProjectModel::recountTouchedRows(const KyChangeBatch& changes)
@@ -310,10 +318,15 @@ void ProjectModel::recountTouchedRows(const KyChangeBatch& changes)
             setCount(m_inboxItem, ProjectCounts(runner()).projectCount(kInbox, m_protectionLevel), true);
         return;
     }
+    // Each row is counted when its count is next read: a row out of sight (most of a
+    // long library) costs nothing until it is shown, and one on show is counted as the
+    // view paints it again, in a pass of its own after the change.
     for (const QString& uid : std::as_const(uids)) {
         const QModelIndex row = indexForUID(uid);
-        if (row.isValid())
-            updateCountForIndex(row);
+        if (!row.isValid())
+            continue;
+        m_countsDue.insert(itemForIndex(row));
+        emit dataChanged(row, row);
     }
 }
 

@@ -189,6 +189,8 @@ private:
                      const QHash<QString, QString>& contextCounts, bool announce);
     bool moveUnder(const QString& table, const QString& header, const QString& uid, const QString& targetUID);
     void setCount(ProjectItem* node, const QString& count, bool announce);
+    // The row's count as the database holds it now.
+    QString freshCount(const ProjectItem* node) const;
 
     QSqlDatabase m_db;
     QString m_superUID;
@@ -199,6 +201,9 @@ private:
     ProjectItem* m_projectsHeader = nullptr;
     ProjectItem* m_contextsHeader = nullptr;
     ProjectItem* m_inboxItem = nullptr;
+    // Rows whose count a change may have moved, counted when their count is next read.
+    // Only compared, never followed: a row gone meanwhile is at worst counted once more.
+    mutable QSet<const ProjectItem*> m_countsDue;
 };
 
 #endif // PROJECTMODEL_H

@@ -133,6 +133,83 @@ private slots:
         QCOMPARE(count(library, "pK"), 3);
     }
 
+    // A touched row may be counted only when its count is next read; whatever writes
+    // came first, and whether or not it was read between them, it then shows what a
+    // fresh count gives, and each write tells the views which rows to paint again.
+    void touchedRowsShowAFreshCount_data()
+    {
+        QTest::addColumn<QString>("driver");
+        // Each write: task uid, column, value ("null" for none).
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<bool>("readBetween");
+        const QList<QPair<const char*, QStringList>> cases = {
+            { "a completion", { "K1 completed_dt 2026-03-25 10:00:00 +0000" } },
+            { "completed and open again",
+              { "K1 completed_dt 2026-03-25 10:00:00 +0000", "K1 completed_dt null" } },
+            { "two completions in a project and a context",
+              { "K1 completed_dt 2026-03-25 10:00:00 +0000", "I1 completed_dt 2026-03-25 10:00:00 +0000",
+                "K2 completed_dt 2026-03-25 10:01:00 +0000" } },
+            { "moved, then completed",
+              { "K1 nuprojects_uid pG", "K1 completed_dt 2026-03-25 10:00:00 +0000" } },
+            { "raised above the level, then lowered", { "I1 protectionlevel 3", "I1 protectionlevel null" } },
+        };
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const auto& [name, writes] : cases) {
+                QTest::addRow("%s, %s, read at the end", qPrintable(driver), name) << driver << writes << false;
+                QTest::addRow("%s, %s, read after each", qPrintable(driver), name) << driver << writes << true;
+            }
+        }
+    }
+    void touchedRowsShowAFreshCount()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(bool, readBetween);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        ProjectModel library(tdb.db(), QString(), QString(), 0);
+        const QStringList rows = { "pK", "pG", "pA", "GLOBAL INBOX", "cPhone", "cDesk" };
+        const auto shownAndFresh = [&] {
+            QStringList shown;
+            QStringList fresh;
+            for (const QString& uid : rows) {
+                const QModelIndex row = library.indexForUID(uid);
+                shown << uid + QLatin1Char('=') + row.siblingAtColumn(ProjectItem::CountColumn).data().toString();
+                const bool context = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString() == QLatin1String("C");
+                fresh << uid + QLatin1Char('=')
+                        + (context ? ProjectModel::countItemsForContext(uid, 0) : ProjectModel::countItemsForProject(uid, 0));
+            }
+            return qMakePair(shown, fresh);
+        };
+        QSignalSpy changed(&library, &QAbstractItemModel::dataChanged);
+        QSet<QString> touched;
+        for (const QString& write : std::as_const(writes)) {
+            const QStringList parts = write.split(QLatin1Char(' '));
+            const QString uid = parts.at(0);
+            const QString value = parts.mid(2).join(QLatin1Char(' '));
+            const QString project = TestSql::value(tdb.db(), "select nuprojects_uid from nuitems where uid=?", { uid }).toString();
+            touched << project << TestSql::value(tdb.db(), "select contextuid from nuitemcontext where itemuid=?", { uid }).toString();
+            QVERIFY(writeTask(QStringLiteral("update nuitems set %1=? where uid=?").arg(parts.at(1)),
+                              { value == QLatin1String("null") ? QVariant(QMetaType::fromType<QString>()) : QVariant(value), uid },
+                              uid));
+            touched << TestSql::value(tdb.db(), "select nuprojects_uid from nuitems where uid=?", { uid }).toString();
+            if (readBetween) {
+                const auto [shown, fresh] = shownAndFresh();
+                QCOMPARE(shown, fresh);
+            }
+        }
+        // Every row the writes touched was announced, none other.
+        QSet<QString> announced;
+        for (const QList<QVariant>& signal : std::as_const(changed)) {
+            const QModelIndex first = signal.at(0).toModelIndex();
+            QCOMPARE(first, signal.at(1).toModelIndex().siblingAtColumn(first.column()));
+            announced << first.siblingAtColumn(ProjectItem::UidColumn).data().toString();
+        }
+        touched.remove(QString());
+        QCOMPARE(announced, touched);
+        const auto [shown, fresh] = shownAndFresh();
+        QCOMPARE(shown, fresh);
+    }
+
     // The open list: a changed task is read again in place; set above the
     // list's level, its row leaves at once (when the event loop turns).
     void openListsFollowTheirTasks_data() { TestDatabase::addDriverColumn(); }

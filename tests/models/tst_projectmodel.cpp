@@ -289,6 +289,56 @@ private slots:
         QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c'1"), 99), QStringLiteral("4"));
     }
 
+    // A context counts no task of a project the level hides, whatever hides it: the
+    // project's own level, a level stored as text that is no number (above every
+    // level), or a project above it; where no project is hidden, every task counts.
+    void contextCountsLeaveOutHiddenProjects_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("textLevel"); // stored as the level of project T, if any
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("count");
+        for (const QString& driver : TestDatabase::drivers()) {
+            // A, B (level 3) with B1 below it, T: one task each, linked to the context.
+            QTest::addRow("%s, level 0", qPrintable(driver)) << driver << QString() << 0 << "2";
+            QTest::addRow("%s, level 3", qPrintable(driver)) << driver << QString() << 3 << "4";
+            QTest::addRow("%s, every level", qPrintable(driver)) << driver << QString() << 99 << "4";
+        }
+        // Only SQLite stores text in the level's column.
+        QTest::addRow("sqlite, level no number, level 3") << "sqlite" << "high" << 3 << "3";
+        QTest::addRow("sqlite, level no number, every level") << "sqlite" << "high" << 99 << "4";
+        QTest::addRow("sqlite, level no number, level 0") << "sqlite" << "high" << 0 << "1";
+    }
+    void contextCountsLeaveOutHiddenProjects()
+    {
+        QFETCH(QString, textLevel);
+        QFETCH(int, level);
+        QFETCH(QString, count);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kDefaults + R"(
+            project A  uid=pA
+              task a
+                link c  uid=la
+            project B  uid=pB level=3
+              task b
+                link c  uid=lb
+              project B1  uid=pB1
+                task b1
+                  link c  uid=lb1
+            project T  uid=pT
+              task t
+                link c  uid=lt
+            context Desk  uid=c
+        )");
+        if (!textLevel.isNull())
+            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuprojects set protectionlevel=? where uid='pT'"),
+                                  { textLevel }));
+        QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c"), level), count);
+        ProjectModel loaded(tdb.db(), QString(), QString(), level);
+        QCOMPARE(loaded.indexForUID(QStringLiteral("c")).siblingAtColumn(ProjectItem::CountColumn).data().toString(),
+                 count);
+    }
+
     // Past a few hundred hidden projects the context counts take another path.
     void manyHiddenProjects_data() { TestDatabase::addDriverColumn(); }
     void manyHiddenProjects()
