@@ -65,6 +65,11 @@ public:
     void reload()
     {
         m_pane->reloadWithFilterApplied(true);
+        // The replaced list goes as the window's event loop lets it go, right after the
+        // request and while the new one loads (processEvents() alone never deletes it):
+        // let go only once the new list is in, its rows would still be freed on a pool
+        // thread during the command.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         waitForWholeList();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_tree->viewport()->repaint();

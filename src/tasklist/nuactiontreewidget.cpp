@@ -26,8 +26,35 @@
 // The view's laid-out rows, to add appended rows to them (layOutAppendedRows).
 #include <QtWidgets/private/qtreeview_p.h>
 
+namespace {
+
+QTreeViewPrivate* treePrivate(QTreeView* view)
+{
+    return static_cast<QTreeViewPrivate*>(QObjectPrivate::get(view));
+}
+
+// The view's laid-out rows are Qt's private data of this exact release: they are kept
+// or added to only when the library running is the one built against.
+bool sameQt()
+{
+    static const bool same = qstrcmp(qVersion(), QT_VERSION_STR) == 0;
+    return same;
+}
+
+} // namespace
+
+struct NuActionTreeWidget::KeptRows
+{
+    QList<QTreeViewItem> items;
+    int first = -1;
+    int last = -1;
+    // Whether removals come here rather than to QTreeView's handling.
+    bool followed = false;
+};
+
 NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
-    : QTreeView(parent)
+    : QTreeView(parent),
+      m_keptRows(std::make_unique<KeptRows>())
 {
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -161,16 +188,13 @@ void NuActionTreeWidget::rowsInserted(const QModelIndex& parent, int start, int 
 bool NuActionTreeWidget::layOutAppendedRows(const QModelIndex& parent, int first, int last)
 {
     // QTreeView lays out every row again for each insertion: a list taking in its rows
-    // in batches would pay for all rows held on each batch. Its laid-out rows are Qt's
-    // private data of this exact release, so the rows are added only when the library
-    // running is the one built against.
-    static const bool sameQt = qstrcmp(qVersion(), QT_VERSION_STR) == 0;
+    // in batches would pay for all rows held on each batch.
     QAbstractItemModel* rows = model();
-    auto* d = static_cast<QTreeViewPrivate*>(QObjectPrivate::get(this));
+    QTreeViewPrivate* d = treePrivate(this);
     // Only a flat list laid out up to the new rows, each row one laid-out item, all of
     // one height, none hidden or spanned; whatever else (a pending layout, rows inserted
     // elsewhere or below a row, an open editor) the view lays out by itself.
-    if (!sameQt || !rows || parent.isValid() || rootIndex().isValid() || d->delayedPendingLayout
+    if (!sameQt() || !rows || parent.isValid() || rootIndex().isValid() || d->delayedPendingLayout
         || first <= 0 || last < first || rows->rowCount(parent) != last + 1 || d->viewItems.size() != first
         || !d->uniformRowHeights || d->defaultItemHeight <= 0 || !d->hiddenIndexes.isEmpty()
         || !d->spanningIndexes.isEmpty() || rows->canFetchMore(parent) || QAccessible::isActive())
@@ -193,6 +217,86 @@ bool NuActionTreeWidget::layOutAppendedRows(const QModelIndex& parent, int first
     }
     items[first - 1].hasMoreSiblings = true;
     d->defaultItemHeight = indexRowSizeHint(rows->index(0, 0, parent));
+    return true;
+}
+
+bool NuActionTreeWidget::canKeepLaidOutRows(const QModelIndex& parent, int first, int last) const
+{
+    QAbstractItemModel* rows = model();
+    auto* d = treePrivate(const_cast<NuActionTreeWidget*>(this));
+    // A flat list laid out in full, all rows of one height, none hidden or spanned, and
+    // rows left after the removal; whatever else the view lays out by itself.
+    if (!sameQt() || !m_keptRows->followed || !rows || parent.isValid() || rootIndex().isValid()
+        || d->delayedPendingLayout || first < 0
+        || last < first || !d->uniformRowHeights || d->defaultItemHeight <= 0 || !d->hiddenIndexes.isEmpty()
+        || !d->spanningIndexes.isEmpty() || !d->expandedIndexes.isEmpty() || QAccessible::isActive())
+        return false;
+    const int count = rows->rowCount(parent);
+    if (last >= count || count - (last - first + 1) < 1 || d->viewItems.size() != count)
+        return false;
+    const QModelIndex firstGone = rows->index(first, 0, parent);
+    const QTreeViewItem& top = d->viewItems.at(0);
+    const QTreeViewItem& bottom = d->viewItems.at(count - 1);
+    return (rows->flags(firstGone) & Qt::ItemNeverHasChildren) && d->viewItems.at(first).index == firstGone
+        && top.level == 0 && !top.expanded && top.index == rows->index(0, 0, parent) && bottom.level == 0
+        && !bottom.expanded && bottom.index.row() == count - 1 && !bottom.index.parent().isValid();
+}
+
+void NuActionTreeWidget::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    m_keptRows->items.clear();
+    if (!canKeepLaidOutRows(parent, start, end)) {
+        QTreeView::rowsAboutToBeRemoved(parent, start, end);
+        return;
+    }
+    // As QTreeView does: the base class moves the current row off the rows going and
+    // closes their editors, and the laid-out rows go, but here they are kept aside.
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    QTreeViewPrivate* d = treePrivate(this);
+    m_keptRows->items.swap(d->viewItems);
+    d->viewItems.clear();
+    m_keptRows->first = start;
+    m_keptRows->last = end;
+}
+
+void NuActionTreeWidget::followRemovedRows(const QModelIndex& parent, int first, int last)
+{
+    if (!layOutAfterRemoval(parent, first, last))
+        QTreeView::rowsRemoved(parent, first, last);
+}
+
+bool NuActionTreeWidget::layOutAfterRemoval(const QModelIndex& parent, int first, int last)
+{
+    QList<QTreeViewItem> items;
+    items.swap(m_keptRows->items);
+    QAbstractItemModel* rows = model();
+    QTreeViewPrivate* d = treePrivate(this);
+    const qsizetype count = last - first + 1;
+    // Unless something laid the rows out meanwhile, the kept ones serve without the rows gone.
+    if (items.isEmpty() || first != m_keptRows->first || last != m_keptRows->last || !rows || parent.isValid()
+        || !d->viewItems.isEmpty() || d->delayedPendingLayout || rows->rowCount(parent) != items.size() - count)
+        return false;
+    items.remove(first, count);
+    // The rows below the gap moved up: their indexes name their new places.
+    QTreeViewItem* item = items.data();
+    for (qsizetype row = first; row < items.size(); ++row)
+        item[row].index = rows->index(int(row), 0, parent);
+    items.last().hasMoreSiblings = false;
+    d->viewItems.swap(items);
+    // Sets that may hold indexes of the rows gone are cleaned by the next full layout.
+    d->hasRemovedItems = true;
+    if (d->lastViewedItem >= d->viewItems.size())
+        d->lastViewedItem = 0;
+    d->defaultItemHeight = indexRowSizeHint(rows->index(0, 0, parent));
+    // What the full layout ends with: the scroll range of the shorter list, and a repaint;
+    // then what QTreeView's handling of a removal ends with.
+    updateGeometries();
+    viewport()->update();
+    if (isVisible())
+        updateEditorGeometries();
+    setState(NoState);
+    if (sizeAdjustPolicy() != QAbstractScrollArea::AdjustIgnored)
+        updateGeometry();
     return true;
 }
 
@@ -323,8 +427,16 @@ void NuActionTreeWidget::setModel(QAbstractItemModel* newModel)
 {
     if (QAbstractItemModel* old = model())
         disconnect(old, nullptr, this, nullptr);
+    m_keptRows->items.clear();
+    m_keptRows->followed = false;
     QTreeView::setModel(newModel);
     if (newModel) {
+        // A removal reaches QTreeView's own handling only where the laid-out rows cannot
+        // simply lose the rows taken out.
+        m_keptRows->followed =
+            disconnect(newModel, SIGNAL(rowsRemoved(QModelIndex,int,int)), this, SLOT(rowsRemoved(QModelIndex,int,int)));
+        if (m_keptRows->followed)
+            connect(newModel, &QAbstractItemModel::rowsRemoved, this, &NuActionTreeWidget::followRemovedRows);
         for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
             connect(newModel, signal, this, &NuActionTreeWidget::refreshEmptyListNotice);
         connect(newModel, &QAbstractItemModel::modelReset, this, &NuActionTreeWidget::refreshEmptyListNotice);

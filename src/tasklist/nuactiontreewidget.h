@@ -113,6 +113,9 @@ protected slots:
     // Rows appended at the end of a flat list (a list loading in batches) are added to
     // the laid-out rows; any other insertion lays out every row again, as QTreeView does.
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    // Rows taken out of a flat list leave the other laid-out rows as they were (see
+    // layOutAfterRemoval); any other removal lays out every row again, as QTreeView does.
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 protected:
     // An open editor whose row changed underneath (the context picker wrote) loads it again.
@@ -147,6 +150,13 @@ private:
     // Lays out the rows first to last just appended to a flat list; false (nothing
     // changed) where the view's full layout is needed.
     bool layOutAppendedRows(const QModelIndex& parent, int first, int last);
+    // Whether the rows first to last of a flat list, laid out in full, can go without a
+    // layout of the others.
+    bool canKeepLaidOutRows(const QModelIndex& parent, int first, int last) const;
+    // After a removal: the laid-out rows kept aside, without the rows taken out; else what
+    // QTreeView does.
+    void followRemovedRows(const QModelIndex& parent, int first, int last);
+    bool layOutAfterRemoval(const QModelIndex& parent, int first, int last);
     QPair<QModelIndex, QModelIndex> changedRowsOnShow(const QModelIndex& topLeft, const QModelIndex& bottomRight) const;
 
     QString m_currentProjectUID;
@@ -165,6 +175,9 @@ private:
     NuActionTreeStyle m_currentStyle = NuActionTreeListStyle;
     // The row laid out at the editor's height.
     QPersistentModelIndex m_expandedRow;
+    // The laid-out rows while rows of a flat list are taken out.
+    struct KeptRows;
+    std::unique_ptr<KeptRows> m_keptRows;
 };
 
 #endif // NUACTIONTREEWIDGET_H

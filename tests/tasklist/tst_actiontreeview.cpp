@@ -74,6 +74,18 @@ QStringList laidOutRows(const QTreeView& tree)
     return rows;
 }
 
+// Counts the view's layouts of every row.
+class CountingTree : public NuActionTreeWidget
+{
+public:
+    void doItemsLayout() override
+    {
+        ++wholeLayouts;
+        NuActionTreeWidget::doItemsLayout();
+    }
+    int wholeLayouts = 0;
+};
+
 ActionModel* projectList(QSqlDatabase db, const QString& uid)
 {
     TaskListParams params;
@@ -198,6 +210,100 @@ private slots:
         const QRect lastPlace = tree.visualRect(last);
         QVERIFY(tree.viewport()->rect().contains(lastPlace));
         QCOMPARE(tree.indexAt(lastPlace.center()), last);
+    }
+
+    // Rows taken out of a laid-out list: the view shows the rest exactly as a full layout
+    // of the shorter list does, and the current row and the selection move as a plain tree
+    // view on the same model moves them. Rows of a flat list go from what is laid out;
+    // every other removal lays out the whole list.
+    void removedRowsLaidOutAsAWholeLayout_data()
+    {
+        QTest::addColumn<int>("before");      // rows of the list before
+        QTest::addColumn<int>("openRow");     // a row of them with two sub-rows, shown open; -1: none
+        QTest::addColumn<int>("hiddenRow");   // a row of them hidden; -1: none
+        QTest::addColumn<bool>("uniform");    // every row as high as the others
+        QTest::addColumn<int>("chosenRow");   // the current row
+        QTest::addColumn<QList<int>>("removals"); // pairs: first row taken out, how many (0: the last row)
+        QTest::addColumn<bool>("whole");      // whether the view lays out every row again
+        QTest::newRow("the current row, mid-list") << 60 << -1 << -1 << true << 30 << QList<int>{ 30, 1 } << false;
+        QTest::newRow("rows above the current one") << 60 << -1 << -1 << true << 40 << QList<int>{ 5, 3 } << false;
+        QTest::newRow("rows below the current one") << 60 << -1 << -1 << true << 10 << QList<int>{ 20, 4 } << false;
+        QTest::newRow("the first row") << 60 << -1 << -1 << true << 0 << QList<int>{ 0, 1 } << false;
+        QTest::newRow("the last rows, current") << 60 << -1 << -1 << true << 59 << QList<int>{ 57, 3 } << false;
+        QTest::newRow("one after another") << 60 << -1 << -1 << true << 30 << QList<int>{ 30, 1, 30, 1, 58, 0, 0, 1 }
+                                           << false;
+        QTest::newRow("all rows but one") << 10 << -1 << -1 << true << 5 << QList<int>{ 1, 9 } << false;
+        QTest::newRow("every row") << 10 << -1 << -1 << true << 5 << QList<int>{ 0, 10 } << true;
+        QTest::newRow("below an open row") << 60 << 20 << -1 << true << 30 << QList<int>{ 30, 1 } << true;
+        QTest::newRow("beside a hidden row") << 60 << -1 << 4 << true << 30 << QList<int>{ 30, 1 } << true;
+        QTest::newRow("rows of their own heights") << 60 << -1 << -1 << false << 30 << QList<int>{ 30, 1 } << true;
+    }
+    void removedRowsLaidOutAsAWholeLayout()
+    {
+        QFETCH(int, before);
+        QFETCH(int, openRow);
+        QFETCH(int, hiddenRow);
+        QFETCH(bool, uniform);
+        QFETCH(int, chosenRow);
+        QFETCH(QList<int>, removals);
+        QFETCH(bool, whole);
+        LeafRowsModel model;
+        const QList<QStandardItem*> first = namedRows(QStringLiteral("row"), before);
+        for (QStandardItem* row : first)
+            model.appendRow(row);
+        if (openRow >= 0)
+            first.at(openRow)->appendRows(namedRows(QStringLiteral("sub"), 2));
+        CountingTree tree;
+        tree.setModel(&model);
+        // Ten rows fit: a scroll bar that comes or goes changes the width, and a new width
+        // has every row measured again.
+        tree.resize(500, 800);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        // What QTreeView itself makes of the same removals.
+        QTreeView plain;
+        plain.setSelectionMode(tree.selectionMode());
+        plain.setSelectionBehavior(tree.selectionBehavior());
+        plain.setModel(&model);
+        plain.resize(500, 800);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        if (openRow >= 0)
+            tree.expand(model.index(openRow, 0));
+        if (hiddenRow >= 0)
+            tree.setRowHidden(hiddenRow, QModelIndex(), true);
+        QCoreApplication::processEvents();
+        tree.setCurrentIndex(model.index(chosenRow, 0));
+        plain.setCurrentIndex(model.index(chosenRow, 0));
+        tree.scrollTo(model.index(chosenRow, 0));
+        tree.setUniformRowHeights(uniform);
+        laidOutRows(tree);
+
+        for (int i = 0; i + 1 < removals.size(); i += 2) {
+            // 0 rows: the last row, whatever the list holds by then.
+            const int count = removals.at(i + 1) > 0 ? removals.at(i + 1) : 1;
+            const int row = removals.at(i + 1) > 0 ? removals.at(i) : model.rowCount() - 1;
+            tree.wholeLayouts = 0;
+            QVERIFY(model.removeRows(row, count));
+            const QStringList laidOut = laidOutRows(tree);
+            QCOMPARE(tree.wholeLayouts > 0, whole);
+            const int rowsShown = model.rowCount() + (openRow >= 0 ? 2 : 0) - (hiddenRow >= 0 ? 1 : 0);
+            QCOMPARE(laidOut.size(), model.rowCount() > 0 ? rowsShown + 1 : 1);
+            QCOMPARE(tree.currentIndex(), plain.currentIndex());
+            QCOMPARE(tree.selectionModel()->selectedRows(), plain.selectionModel()->selectedRows());
+            tree.doItemsLayout();
+            QCOMPARE(laidOut, laidOutRows(tree));
+        }
+        if (model.rowCount() == 0)
+            return;
+        tree.scrollToBottom();
+        const QModelIndex last = model.index(model.rowCount() - 1, 0);
+        const QRect lastPlace = tree.visualRect(last);
+        QVERIFY(tree.viewport()->rect().contains(lastPlace));
+        QCOMPARE(tree.indexAt(lastPlace.center()), last);
+        const QModelIndex top = model.index(0, 0);
+        tree.scrollToTop();
+        QCOMPARE(tree.indexAt(tree.visualRect(top).center()), top);
     }
 
     void stylesSwitchRowsAndDragging()

@@ -31,6 +31,23 @@ project Home  uid=pH
 project Work  uid=pW
 )";
 
+// The rows a tree shows, top to bottom: each task's uid and where its row is painted.
+QStringList shownRows(QTreeView* tree)
+{
+    QCoreApplication::processEvents();
+    QStringList rows;
+    for (QModelIndex at = tree->model()->index(0, 0); at.isValid();) {
+        const QRect place = tree->visualRect(at);
+        rows << QStringLiteral("%1 @%2 height %3")
+                    .arg(at.siblingAtColumn(ActionModel::ColUid).data().toString())
+                    .arg(place.y())
+                    .arg(place.height());
+        const QModelIndex below = tree->indexBelow(at);
+        at = below != at ? below : QModelIndex();
+    }
+    return rows;
+}
+
 // A pane showing project Home with every task, open and completed.
 struct Pane
 {
@@ -399,6 +416,11 @@ private slots:
         QCOMPARE(field(tdb.db(), "deleted_flag", "tPlain"), QStringLiteral("1"));
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tUrgent"),
                                                              TestSql::logEntry("UPDATE", "nuitems", "tPlain") }));
+        // The rows left are shown as a fresh load of the list shows them.
+        const QStringList shown = shownRows(p.tree);
+        QCOMPARE(shown.size(), 2);
+        p.pane.reloadWithFilterApplied();
+        QCOMPARE(shownRows(p.tree), shown);
     }
 
     void renameInPlace_data() { TestDatabase::addDriverColumn(); }
