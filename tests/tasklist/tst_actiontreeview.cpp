@@ -55,6 +55,17 @@ QList<QStandardItem*> namedRows(const QString& prefix, int count, int subRows = 
     return rows;
 }
 
+// The model's rows before a test changes them: a flat list, the row openRow (if any)
+// holding two sub-rows.
+void fillRows(LeafRowsModel& model, int before, int openRow)
+{
+    const QList<QStandardItem*> rows = namedRows(QStringLiteral("row"), before);
+    for (QStandardItem* row : rows)
+        model.appendRow(row);
+    if (openRow >= 0)
+        rows.at(openRow)->appendRows(namedRows(QStringLiteral("sub"), 2));
+}
+
 // Every row the view lays out, top to bottom: its text, indentation, top and height,
 // then the scroll bar's range and position; once the view has settled.
 QStringList laidOutRows(const QTreeView& tree)
@@ -149,11 +160,7 @@ private slots:
         QFETCH(QList<int>, batches);
         QFETCH(int, newSubRows);
         LeafRowsModel model;
-        const QList<QStandardItem*> first = namedRows(QStringLiteral("row"), before);
-        for (QStandardItem* row : first)
-            model.appendRow(row);
-        if (openRow >= 0)
-            first.at(openRow)->appendRows(namedRows(QStringLiteral("sub"), 2));
+        fillRows(model, before, openRow);
         NuActionTreeWidget tree;
         tree.setModel(&model);
         tree.resize(500, 300);
@@ -248,11 +255,7 @@ private slots:
         QFETCH(QList<int>, removals);
         QFETCH(bool, whole);
         LeafRowsModel model;
-        const QList<QStandardItem*> first = namedRows(QStringLiteral("row"), before);
-        for (QStandardItem* row : first)
-            model.appendRow(row);
-        if (openRow >= 0)
-            first.at(openRow)->appendRows(namedRows(QStringLiteral("sub"), 2));
+        fillRows(model, before, openRow);
         CountingTree tree;
         tree.setModel(&model);
         // Ten rows fit: a scroll bar that comes or goes changes the width, and a new width
