@@ -9,6 +9,8 @@
 // loads a project whose tasks form one chain N deep.
 #include "benchsupport.h"
 #include "models/actionmodel.h"
+#include "models/tasklistcomposer.h"
+#include "models/tasklistkind.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
 #include "storage/kydaybounds.h"
@@ -44,6 +46,72 @@ int countRows(const ActionModel& model, const QModelIndex& parent = QModelIndex(
     for (int r = 0; r < model.rowCount(parent); ++r)
         n += countRows(model, model.index(r, 0, parent));
     return n;
+}
+
+void collectUIDs(const ActionModel& model, const QModelIndex& parent, QSet<QString>* uids)
+{
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        uids->insert(model.index(r, ActionModel::ColUid, parent).data().toString());
+        collectUIDs(model, model.index(r, 0, parent), uids);
+    }
+}
+
+// A review window shows, beside its statement's rows, the open repeating tasks that occur
+// in it: their ids, in index order.
+QList<qint64> occurringIDs(QSqlDatabase db, const ActionModel& model, const TaskListParams& params)
+{
+    QSet<QString> beside;
+    collectUIDs(model, QModelIndex(), &beside);
+    const TaskListStatement list = listStatement(db, params);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(list.sql);
+    for (const QVariant& v : list.values)
+        q.addBindValue(v);
+    q.exec();
+    const int uidAt = TaskListComposer::statementPosition(ActionModel::ColUid);
+    while (q.next())
+        beside.remove(q.value(uidAt).toString());
+    QList<qint64> ids;
+    QSqlQuery id(db);
+    id.prepare(QStringLiteral("select id from nuitems where uid = ?"));
+    for (const QString& uid : std::as_const(beside)) {
+        id.addBindValue(uid);
+        if (id.exec() && id.next())
+            ids << id.value(0).toLongLong();
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The least a review window's rows cost to read through the C library: its statement, the
+// repeating series tested against the window, and the occurring tasks by id with the
+// statement the model reads them with.
+qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qint64>& occurring)
+{
+    int rows = 0;
+    qint64 ns = cListRead(db, params, &rows);
+    ns += cStatementRead(db,
+                         TaskListComposer::repeatSeriesStatement(params.windowStart, params.windowEnd,
+                                                                 params.protectionLevel, params.completedFilter),
+                         &rows);
+    if (!occurring.isEmpty())
+        ns += cStatementRead(db,
+                             TaskListComposer::repeatStatement(params.windowStart, params.windowEnd,
+                                                               params.completedFilter, params.protectionLevel, -1,
+                                                               occurring, TaskListComposer::Database::SQLite, true),
+                             &rows);
+    return ns;
+}
+
+int seriesCount(QSqlDatabase db, const TaskListParams& params)
+{
+    int rows = 0;
+    cStatementRead(db,
+                   TaskListComposer::repeatSeriesStatement(params.windowStart, params.windowEnd,
+                                                           params.protectionLevel, params.completedFilter),
+                   &rows);
+    return rows;
 }
 
 struct ListCase {
@@ -181,7 +249,7 @@ void measurePaneMemory(QSqlDatabase db, int taskCount, QStringList* figures)
 }
 
 struct Timings {
-    QList<qint64> model, plain, c;
+    QList<qint64> model, plain, c, shown;
     int modelRows = 0, plainRows = 0;
     qint64 statements = -1;
 };
@@ -205,6 +273,9 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
         if (!measured.label.contains(options.lists, Qt::CaseInsensitive))
             continue;
         Timings t;
+        const bool window = TaskListKind::of(measured.params.listUID).byReviewDate
+                            && measured.params.windowStart.isValid();
+        QList<qint64> occurring;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             resetStatementCount();
@@ -214,10 +285,14 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
                 t.model << timer.nsecsElapsed();
                 t.statements = statementCount();
                 t.modelRows = countRows(model);
+                if (window && run == 0)
+                    occurring = occurringIDs(db, model, measured.params);
             }
             t.plain << plainListRead(db, measured.params, &t.plainRows);
             int cRows = 0;
             t.c << cListRead(db, measured.params, &cRows);
+            if (window)
+                t.shown << cShownRead(db, measured.params, occurring);
         }
         const double model = median(t.model);
         const double ratio = model / double(qMax<qint64>(1, median(t.plain)));
@@ -231,6 +306,13 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
                    .arg(ratio, 6, 'f', 2)
                    .arg(cRatio, 6, 'f', 2)
                    .arg(counting ? QString::number(t.statements) : QStringLiteral("n/a"), 11);
+        if (window) {
+            out << QStringLiteral("  the rows it shows read through the C library (its statement, the %1 repeating "
+                                  "series, the %2 occurring tasks by id): %3 ms; model / that: %4\n")
+                       .arg(withSeparators(seriesCount(db, measured.params)), withSeparators(occurring.size()))
+                       .arg(median(t.shown) / 1e6, 0, 'f', 1)
+                       .arg(model / double(qMax<qint64>(1, median(t.shown))), 0, 'f', 2);
+        }
         if (taskCount >= 100000) {
             const QString where = QStringLiteral("%1, %2 tasks, %3")
                                       .arg(measured.label, withSeparators(taskCount), plannerStatisticsLabel(statistics));
