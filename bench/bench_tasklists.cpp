@@ -15,6 +15,7 @@
 #include "storage/kyclock.h"
 #include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
+#include "storage/kylookupconnection.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "widgets/kysearchfield.h"
 
@@ -339,7 +340,11 @@ void runSize(int taskCount, const Options& options)
     }
     out << "\nfixture of " << withSeparators(taskCount) << " tasks " << (kept ? "kept from before" : "built in ")
         << (kept ? QString() : QStringLiteral("%1 ms").arg(build.elapsed())) << "\n";
-    const bool counting = installStatementCounter(db);
+    // The decorations of a list read at once are looked up on a connection beside the list's.
+    const bool counting = installStatementCounter(db) && [&db] {
+        const QSqlDatabase lookups = KyLookupConnection::of(db);
+        return lookups.connectionName() == db.connectionName() || installStatementCounter(lookups);
+    }();
     QStringList figures;
     for (bool statistics : plannerStatisticsStates()) {
         if (!setPlannerStatistics(db, statistics, out))

@@ -8,6 +8,7 @@
 #include "models/tasktreewalk.h"
 #include "models/taskuidorder.h"
 #include "storage/kylistids.h"
+#include "storage/kylookupconnection.h"
 #include "storage/kyrowtextview.h"
 #include "storage/kysqljsonlist.h"
 #include "storage/kysqlrunner.h"
@@ -33,7 +34,7 @@ bool placeOf(const KySqlRows& rows, qint64* place)
 } // namespace
 
 TaskRowDecorations::TaskRowDecorations(const QSqlDatabase& db)
-    : m_db(db)
+    : m_db(db), m_lookups(db)
 {
 }
 
@@ -131,7 +132,16 @@ bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& pr
         ok = readWholeTables(*listed, qMin(qint64(taskUIDs.size()), links));
         ok = readProjectNames(projectUIDs, statementsFor(m_db, QStringList(), projectUIDs).at(2)) && ok;
     } else {
+        // A whole list's look-ups go beside its connection, where its pages stay.
+        m_lookups = KyLookupConnection::of(m_db);
         ok = add(taskUIDs, projectUIDs);
+        if (!ok && m_lookups.connectionName() != m_db.connectionName()) {
+            // Read again here, so that a failure is the list's own connection's.
+            clear();
+            m_lookups = m_db;
+            ok = add(taskUIDs, projectUIDs);
+        }
+        m_lookups = m_db;
     }
     // A whole list's project uids (one per row where rows of a project are apart) are not
     // worth their memory: only a staged load's batches use them.
@@ -152,7 +162,7 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
         }
     }
     const QStringList tasks = TaskUidOrder::sorted(taskUIDs);
-    const QList<TaskListStatement> reads = statementsFor(m_db, tasks, projectUIDs);
+    const QList<TaskListStatement> reads = statementsFor(m_lookups, tasks, projectUIDs);
     bool ok = readTokens(reads.at(0), tasks);
     ok = readAttachmentCounts(reads.at(1), tasks) && ok;
     ok = readProjectNames(projectUIDs, reads.at(2)) && ok;
@@ -454,7 +464,7 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
     std::vector<std::pair<qint32, qint32>> read(size_t(tasks.size()), { -1, -1 });   // first, last
     QList<QString> chained;
     ContextsMet met;
-    KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
+    KySqlRows rows = KySqlRunner(m_lookups).select(statement.sql, statement.values);
     while (rows.next()) {
         qint64 place = -1;
         if (!placeOf(rows, &place) || place < 0 || place >= tasks.size())
@@ -488,7 +498,7 @@ bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement
 {
     if (statement.isEmpty())
         return true;
-    KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
+    KySqlRows rows = KySqlRunner(m_lookups).select(statement.sql, statement.values);
     while (rows.next()) {
         qint64 place = -1;
         if (placeOf(rows, &place) && place >= 0 && place < tasks.size())
@@ -546,7 +556,7 @@ bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const 
     }
     if (statement.isEmpty())
         return true;
-    KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
+    KySqlRows rows = KySqlRunner(m_lookups).select(statement.sql, statement.values);
     QStringList contexts;
     // The names are gathered first and the table made room for once: grown a row at a
     // time it would hash every uid again at each step, for the thousands of a file's projects.

@@ -155,6 +155,8 @@ private:
     qint32 contextIndex(const QString& uid, const QString& name);
 
     QSqlDatabase m_db;
+    // Where the statements of the rows' decorations run: m_db, or beside it during a load.
+    QSqlDatabase m_lookups;
     QList<Context> m_contexts;
     QHash<QString, qint32> m_contextIndex;
     QList<Token> m_tokens;

@@ -47,8 +47,12 @@ KyStatementCache* KyStatementCache::of(const QSqlDatabase& db)
     if (!driver || db.driverName() != QLatin1String("QSQLITE") || !db.isOpen()
         || driver->thread() != QThread::currentThread())
         return nullptr;
-    auto* cache = driver->findChild<KyStatementCache*>(QString(), Qt::FindDirectChildrenOnly);
-    return cache ? cache : new KyStatementCache(driver);
+    // Told apart from the driver's other children by its type (it has no meta-object of its own).
+    for (QObject* child : driver->children()) {
+        if (auto* cache = dynamic_cast<KyStatementCache*>(child))
+            return cache;
+    }
+    return new KyStatementCache(driver);
 }
 
 std::unique_ptr<QSqlQuery> KyStatementCache::take(const QString& sql)

@@ -9,6 +9,7 @@
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/kylookupconnection.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 
@@ -21,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -323,10 +325,25 @@ private slots:
             QVERIFY2(setStatistics(db, rows), qPrintable(label));
             StatementRecorder recorder(db);
             QVERIFY2(recorder.isRecording(), "SQLite's trace hook could not be reached");
+            // A list read at once looks its decorations up on a connection beside db.
+            const QSqlDatabase lookups = KyLookupConnection::of(db);
+            std::optional<StatementRecorder> beside;
+            if (lookups.connectionName() != db.connectionName()) {
+                beside.emplace(lookups);
+                QVERIFY2(beside->isRecording(), "SQLite's trace hook could not be reached beside");
+            }
             work(db);
             recorder.stop();
+            QStringList statements = recorder.statements();
+            if (beside) {
+                beside->stop();
+                for (const QString& sql : beside->statements()) {
+                    if (!statements.contains(sql))
+                        statements << sql;
+                }
+            }
             QStringList plans;
-            for (const QString& sql : recorder.statements())
+            for (const QString& sql : std::as_const(statements))
                 plans << planOf(db, sql) + QStringLiteral("\n    for: ") + sql.left(400);
             const QString all = plans.join(QStringLiteral("\n\n"));
             for (const QString& step : steps) {

@@ -349,6 +349,41 @@ private slots:
         QCOMPARE(decorations.contextTokens("T1").size(), 4);
     }
 
+    // A list's decorations show what its own connection sees: a change committed since
+    // the last load, and inside a transaction of its own what it wrote and did not commit.
+    void decorationsSeeWhatTheListSees_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("inTransaction");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::newRow(qPrintable(driver + " committed")) << driver << false;
+            QTest::newRow(qPrintable(driver + " in a transaction")) << driver << true;
+        }
+    }
+    void decorationsSeeWhatTheListSees()
+    {
+        QFETCH(bool, inTransaction);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        {
+            std::unique_ptr<ActionModel> before(openList(db, kEverything));
+            QCOMPARE(tokensOf(*before, "T2"), Tokens());
+        }
+        if (inTransaction)
+            QVERIFY(TestSql::exec(db, "begin"));
+        QVERIFY(link(db, "L9", "T2", "C5", ""));
+        QVERIFY(attach(db, "A4", "T2"));
+        QVERIFY(TestSql::exec(db, "update nuprojects set name = 'Scullery' where uid = 'P2'"));
+        std::unique_ptr<ActionModel> model(openList(db, kEverything));
+        QCOMPARE(tokensOf(*model, "T2"), Tokens({ { "C5", "", "Errand" } }));
+        QCOMPARE(rowOf(*model, "T2").data(ActionModel::AttachmentCountRole).toInt(), 1);
+        QCOMPARE(rowOf(*model, "T2").data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Scullery"));
+        QCOMPARE(tokensOf(*model, "T3"), Tokens({ { "C1", "R", "Anna" }, { "C1", "A", "Anna" } }));
+        if (inTransaction)
+            QVERIFY(TestSql::exec(db, "rollback"));
+    }
+
     // A list long enough to be read from whole tables decorates its rows exactly as a short one.
     void longAndShortListsReadTheSame_data() { TestDatabase::addDriverColumn(); }
     void longAndShortListsReadTheSame()

@@ -1,0 +1,23 @@
+#ifndef KYLOOKUPCONNECTION_H
+#define KYLOOKUPCONNECTION_H
+
+#include <QSqlDatabase>
+
+// A second connection to the SQLite file of a given connection, for the look-ups that go
+// with a list's rows (their links, attachments and projects' names). Made on the list's
+// own connection, those look-ups and the list's rows together touch more pages than its
+// cache holds (2 MB), so that each load reads them again through system calls; beside it,
+// with the file's pages mapped into memory, the look-ups read no page through a system
+// call and leave the list's pages in its cache. Opened at its first use and kept with the
+// given connection (a child of its driver, on its thread); a connection opened anew under
+// the same driver gets a new one.
+class KyLookupConnection
+{
+public:
+    // The connection to make db's look-ups on now: the one beside it where that sees
+    // what db sees (db an open SQLite file in the write-ahead log, used on its own thread,
+    // with no transaction open), db itself otherwise.
+    static QSqlDatabase of(const QSqlDatabase& db);
+};
+
+#endif // KYLOOKUPCONNECTION_H
