@@ -4,9 +4,11 @@
 // them. Also counts the statements of each load, measures the heap a loaded task
 // takes, and the resident memory of the task pane over ten loads of Review Everything.
 //   bench_tasklists [task counts...] [--runs N] [--lists TEXT] [--fixtures DIR] [--deep N]
+//                   [--memory-only]
 // --lists measures only the lists whose name holds TEXT; with --fixtures the fixtures
 // are kept in DIR and used again by the next run (for profiling by hand); --deep N also
-// loads a project whose tasks form one chain N deep.
+// loads a project whose tasks form one chain N deep; --memory-only measures the memory
+// alone, without the lists' times.
 #include "benchsupport.h"
 #include "models/actionmodel.h"
 #include "models/tasklistcomposer.h"
@@ -211,15 +213,20 @@ void measurePaneMemory(QSqlDatabase db, int taskCount, QStringList* figures)
     NuActionDockWidget pane(db);
     pane.resize(1000, 700);
     pane.show();
-    const auto settle = [&pane] {
+    QList<qint64> inUse;
+    const auto settle = [&pane, &inUse] {
         QCoreApplication::processEvents();
-        // The whole list in (a long one comes in stages) and the one it replaced freed.
+        // The list replaced goes while the new one comes in, as in the window's event
+        // loop (processEvents outside it leaves deferred deletes alone).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The whole list in (a long one comes in stages).
         if (pane.actionModel())
             pane.actionModel()->finishLoading();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThreadPool::globalInstance()->waitForDone();
         pane.repaint();
         QCoreApplication::processEvents();
+        inUse << heapInUse();
     };
     QList<qint64> resident;
     for (int load = 0; load < 10; ++load) {
@@ -244,6 +251,11 @@ void measurePaneMemory(QSqlDatabase db, int taskCount, QStringList* figures)
     const double growth = double(largest) / double(qMax<qint64>(1, resident.first()));
     out << QStringLiteral("resident memory after each of ten loads of Review Everything (%1 rows), MB: %2\n")
                .arg(withSeparators(pane.actionModel()->rowCount(QModelIndex())), shown.join(QStringLiteral(", ")));
+    // Beside it the heap in use: resident memory above it lies free in the heaps.
+    QStringList held;
+    for (int load = 1; load < inUse.size(); load += 2)
+        held << QString::number(inUse.at(load) / 1e6, 'f', 0);
+    out << QStringLiteral("heap in use after each load, MB: %1\n").arg(held.join(QStringLiteral(", ")));
     if (taskCount >= 100000)
         *figures << figureLine(
             QStringLiteral("resident memory after ten loads, %1 tasks").arg(withSeparators(taskCount)), growth, 1.05);
@@ -259,6 +271,7 @@ struct Options {
     int runs = 5;
     QString lists;
     QString fixtures;
+    bool memoryOnly = false;
 };
 
 void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool statistics, bool counting,
@@ -346,10 +359,12 @@ void runSize(int taskCount, const Options& options)
         return lookups.connectionName() == db.connectionName() || installStatementCounter(lookups);
     }();
     QStringList figures;
+    // The memory is measured on the file as the last lists left it.
     for (bool statistics : plannerStatisticsStates()) {
         if (!setPlannerStatistics(db, statistics, out))
             return;
-        measureLists(db, taskCount, options, statistics, counting, &figures);
+        if (!options.memoryOnly)
+            measureLists(db, taskCount, options, statistics, counting, &figures);
     }
     if (options.lists.isEmpty()) {
         measureTaskMemory(db, taskCount, &figures);
@@ -423,6 +438,8 @@ int main(int argc, char** argv)
             options.lists = QString::fromLocal8Bit(argv[++i]);
         else if (arg == QLatin1String("--fixtures") && i + 1 < argc)
             options.fixtures = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == QLatin1String("--memory-only"))
+            options.memoryOnly = true;
         else
             sizes << arg.toInt();
     }

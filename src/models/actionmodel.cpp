@@ -346,6 +346,7 @@ void ActionModel::endStagedLoad()
         reloadItems();
     else if (!m_loadFailure.isEmpty() && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
         KyDBErrorNotifier::instance()->reportReadFailure(m_loadFailure);
+    StagedListLoad::trimHeapsAfterLoad(m_rootItem->childCount());
     emit loaded();
 }
 

@@ -339,11 +339,35 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
         return;
     }
     std::shared_ptr<TaskRowDecorationTracker> held(std::move(decorations));
-    QThreadPool::globalInstance()->start([rows, held]() mutable {
+    QThreadPool::globalInstance()->start([rows = std::move(rows), held]() mutable {
         held.reset();
         qDeleteAll(rows);
-        malloc_trim(0);
+        // The array of rows too: freed after the trim, it would stay until the next one.
+        rows = QList<KyTreeNode*>();
+        trimHeaps();
     });
+}
+
+namespace {
+std::atomic<int> heapsTrimmed { 0 };
+} // namespace
+
+void StagedListLoad::trimHeaps()
+{
+    malloc_trim(0);
+    ++heapsTrimmed;
+}
+
+void StagedListLoad::trimHeapsAfterLoad(qsizetype rows)
+{
+    if (rows < LongTaskTable)
+        return;
+    QThreadPool::globalInstance()->start([] { trimHeaps(); });
+}
+
+int StagedListLoad::heapTrims()
+{
+    return heapsTrimmed;
 }
 
 std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch(qsizetype joinUpTo, bool* ended)

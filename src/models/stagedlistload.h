@@ -60,6 +60,12 @@ public:
     // or freed a list gives back only what lies free beyond them (malloc_trim leaves a
     // thread's top alone), so each switch would leave the program larger.
     static void fixHeapThresholds();
+    // After a long list has come in: what its reading threads and its batches let go
+    // meanwhile lies free among its rows, where the allocator would keep it until the
+    // list goes. Handed back on a thread of its own, so the window does not wait.
+    static void trimHeapsAfterLoad(qsizetype rows);
+    // Heap trims run so far in this process.
+    static int heapTrims();
 
     // The next batch in the list's order, the ones waiting behind it joined to it up to
     // about joinUpTo rows; null when none waits. With null, *ended tells whether the
@@ -86,6 +92,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    static void trimHeaps();
+
     std::shared_ptr<Shared> m_shared;
     QBasicTimer m_later;
 };

@@ -478,6 +478,37 @@ private slots:
         }
     }
 
+    // Once a long list is in, the heaps hand back what its load let go meanwhile, and
+    // again once the list goes: not only at the next list switch. A short list's load
+    // leaves them alone.
+    void longListGivesFreedMemoryBack_data()
+    {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<bool>("trimmed");
+        QTest::newRow("long list") << StagedListLoad::LongTaskTable + 2000 << true;
+        QTest::newRow("short list") << 300 << false;
+    }
+    void longListGivesFreedMemoryBack()
+    {
+        QFETCH(int, tasks);
+        QFETCH(bool, trimmed);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(writeLongFixture(tdb.db(), tasks));
+        QThreadPool::globalInstance()->waitForDone();
+        const int before = StagedListLoad::heapTrims();
+        auto* staged = new ActionModel(tdb.db(), listParams(QString(KyListIds::ReviewEverything)),
+                                       ActionModel::Loading::InStages);
+        QVERIFY(staged->isLoading());
+        QVERIFY(waitUntilLoaded(*staged));
+        QCOMPARE(staged->rowCount(), tasks);
+        QThreadPool::globalInstance()->waitForDone();
+        const int loaded = StagedListLoad::heapTrims();
+        QCOMPARE(loaded > before, trimmed);
+        delete staged;
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(StagedListLoad::heapTrims() > loaded, trimmed);
+    }
+
     // A list statement that fails ends the load with the database's reason and no
     // rows, not as an empty list.
     void failedReadIsReported_data() { TestDatabase::addDriverColumn(); }
