@@ -341,8 +341,16 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
     std::shared_ptr<TaskRowDecorationTracker> held(std::move(decorations));
     QThreadPool::globalInstance()->start([rows, held]() mutable {
         held.reset();
-        qDeleteAll(rows);
         malloc_trim(0);
+        // In slices, each slice's pages handed back before the next: a trim holds each
+        // heap while it hands back what lies free there, and the window's thread, which
+        // allocates from the same heaps meanwhile, waits for a short trim only.
+        for (qsizetype first = 0; first < rows.size(); first += FreedRowsAtOnce) {
+            const qsizetype end = std::min(rows.size(), first + FreedRowsAtOnce);
+            for (qsizetype row = first; row < end; ++row)
+                delete rows.at(row);
+            malloc_trim(0);
+        }
     });
 }
 

@@ -7,6 +7,7 @@
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/kytreenode.h"
 #include "models/stagedlistload.h"
 #include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
@@ -19,9 +20,47 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
+
 Q_DECLARE_METATYPE(TaskListParams)
 
 using namespace StagedListFixture;
+
+namespace {
+
+// A node that counts the nodes alive.
+class CountedNode : public KyTreeNode
+{
+public:
+    explicit CountedNode(std::atomic<int>& live)
+        : m_live(live)
+    {
+        ++m_live;
+    }
+    ~CountedNode() override { --m_live; }
+
+private:
+    std::atomic<int>& m_live;
+};
+
+// length top-level rows, every fifth with a sub-row and every 25th with one below that.
+QList<KyTreeNode*> countedRows(int length, std::atomic<int>& live)
+{
+    QList<KyTreeNode*> rows;
+    for (int row = 0; row < length; ++row) {
+        auto* node = new CountedNode(live);
+        if (row % 5 == 0) {
+            auto* child = new CountedNode(live);
+            node->appendChild(child);
+            if (row % 25 == 0)
+                child->appendChild(new CountedNode(live));
+        }
+        rows << node;
+    }
+    return rows;
+}
+
+} // namespace
 
 class TestStagedListLoad : public QObject
 {
@@ -476,6 +515,39 @@ private slots:
             QVERIFY(!staged.takeBatch(0, &ended));
             QVERIFY(ended);
         }
+    }
+
+    // Every row of a list let go is freed with its sub-rows, a short list's at once, a
+    // long one's in slices on a thread of its own whatever part of a slice it ends with,
+    // and lists let go while another is still being freed are freed too.
+    void freedRowsLeaveNothing_data()
+    {
+        QTest::addColumn<QList<int>>("lengths");
+        const int slice = int(StagedListLoad::FreedRowsAtOnce);
+        const int longList = StagedListLoad::LongTaskTable;
+        QTest::newRow("short") << QList<int> { longList - 1 };
+        QTest::newRow("long, whole slices") << QList<int> { slice * 3 };
+        QTest::newRow("long, a part of a slice last") << QList<int> { slice * 2 + 7 };
+        QTest::newRow("long, shorter than a slice") << QList<int> { longList };
+        QTest::newRow("three let go one after another") << QList<int> { slice * 40 + 1, longList, slice * 5 };
+    }
+    void freedRowsLeaveNothing()
+    {
+        QFETCH(QList<int>, lengths);
+        QThreadPool::globalInstance()->waitForDone();
+        std::atomic<int> live { 0 };
+        for (qsizetype list = 0; list < lengths.size(); ++list) {
+            const int length = lengths.at(list);
+            QList<KyTreeNode*> rows = countedRows(length, live);
+            // Each row, every fifth one's sub-row and every 25th one's row below that.
+            if (list == 0)
+                QCOMPARE(live.load(), length + (length + 4) / 5 + (length + 24) / 25);
+            StagedListLoad::freeRows(rows, nullptr);
+            if (lengths.size() == 1 && length < StagedListLoad::LongTaskTable)
+                QCOMPARE(live.load(), 0);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(live.load(), 0);
     }
 
     // A list statement that fails ends the load with the database's reason and no
