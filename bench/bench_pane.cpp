@@ -1,7 +1,8 @@
 // Times the main window's task list as the user meets it, on the shared user-like
 // fixture: a click on Review Everything in the library, a search keystroke, the
 // search cleared again and a task with a context completed by the click on its
-// completion box. Each step runs in the window's own event loop and is timed from the
+// completion box; then Review Everything shown again from the library, a task with a
+// context completed while the list fills in, the list it replaces let go meanwhile. Each step runs in the window's own event loop and is timed from the
 // input until the first screenful of rows is painted and until the whole list is,
 // and the longest time the event loop was held meanwhile (the window neither
 // repaints nor takes input then) is taken. The yardstick is the read of Review
@@ -14,6 +15,7 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
+#include "models/tasklistthreads.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -33,6 +35,7 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -90,12 +93,19 @@ public:
     }
 
     // showsNewList: the step ends with another list than the one on show (a new model).
-    Times run(const std::function<void()>& input, bool showsNewList, int settleMs = 0)
+    // whileLoading: given once the new list's first screenful is painted, while the rest
+    // still comes; the step then ends settleMs after the whole list is painted.
+    Times run(const std::function<void()>& input, bool showsNewList, int settleMs = 0,
+              const std::function<void()>& whileLoading = {})
     {
         m_times = Times();
         m_oldModel = m_pane.actionModel();
         m_showsNewList = showsNewList;
         m_settleMs = settleMs;
+        m_whileLoading = whileLoading;
+        m_givenWhileLoading = false;
+        m_givenLoading = false;
+        m_ending = false;
         m_clock.start();
         m_lastTick = 0;
         m_ticks.start();
@@ -131,16 +141,36 @@ protected:
             }
             const int rowHeight = qMax(1, tree->sizeHintForRow(0));
             const int screenful = tree->viewport()->height() / rowHeight;
-            if (m_times.firstScreenful < 0 && (model->rowCount() >= screenful || !model->isLoading()))
+            if (m_times.firstScreenful < 0 && (model->rowCount() >= screenful || !model->isLoading())) {
                 m_times.firstScreenful = now;
-            if (!model->isLoading()) {
+                if (m_whileLoading) {
+                    // Given as the window's own input is, in a later pass of its loop.
+                    QTimer::singleShot(0, this, [this] {
+                        m_givenLoading = m_pane.actionModel() && m_pane.actionModel()->isLoading();
+                        m_whileLoading();
+                        m_givenWhileLoading = true;
+                        tick();
+                    });
+                }
+            }
+            if (!model->isLoading() && (!m_whileLoading || m_givenWhileLoading) && !m_ending) {
                 m_times.whole = now;
                 m_times.rows = model->rowCount();
-                m_loop.quit();
+                if (m_whileLoading) {
+                    // The command's own repaints and the work it queued come after the list's end.
+                    m_ending = true;
+                    QTimer::singleShot(m_settleMs, &m_loop, &QEventLoop::quit);
+                } else {
+                    m_loop.quit();
+                }
             }
         }
         return true;
     }
+
+public:
+    // Whether the input given while the list loaded found it still loading.
+    bool givenWhileLoading() const { return m_givenLoading; }
 
 private:
     void tick()
@@ -155,6 +185,10 @@ private:
     QPointer<ActionModel> m_watched;
     bool m_showsNewList = true;
     int m_settleMs = 0;
+    std::function<void()> m_whileLoading;
+    bool m_givenWhileLoading = false;
+    bool m_givenLoading = false;
+    bool m_ending = false;
     QTimer m_ticks;
     QElapsedTimer m_clock;
     qint64 m_lastTick = 0;
@@ -284,6 +318,7 @@ int main(int argc, char** argv)
         Step keyStep { QStringLiteral("search keystroke (\"b\")") };
         Step clearStep { QStringLiteral("search cleared") };
         Step commandStep { QStringLiteral("completion of a task with a context") };
+        Step fillingStep { QStringLiteral("completion while the list fills in") };
         Step dropStep { QStringLiteral("sub-task drop in the largest project") };
         QSet<QString> completed;
         QSet<QString> dropped;
@@ -321,6 +356,30 @@ int main(int argc, char** argv)
             note(keyStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_B, QStringLiteral("b")); }, true));
             note(clearStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_Backspace, QString()); }, true));
 
+            // Review Everything shown again from the library: the whole list on show is let
+            // go while the new one fills in, and meanwhile a shown task is completed. What
+            // the steps before let go is freed first.
+            TaskListThreads::pool()->waitForDone();
+            QString fillingUid;
+            note(fillingStep, watch.run([&] { clickRow(library, everything); }, true, 500, [&] {
+                ActionModel* model = pane.actionModel();
+                const QModelIndex shown = model ? openTaskWithContext(*model, &completed) : QModelIndex();
+                if (!shown.isValid())
+                    return;
+                fillingUid = shown.siblingAtColumn(ActionModel::ColUid).data().toString();
+                click(tree->viewport(), completionBoxOf(tree, shown));
+            }));
+            if (fillingUid.isEmpty() || !watch.givenWhileLoading()) {
+                out << "no open task with a context was shown while Review Everything filled in" << Qt::endl;
+                return 1;
+            }
+            if (pane.actionModel()->indexForUID(fillingUid).siblingAtColumn(ActionModel::ColCompletedDt).data()
+                    .toString().isEmpty()) {
+                out << "the click on the completion box while the list filled in did not complete the task"
+                    << Qt::endl;
+                return 1;
+            }
+
             // The largest project in full, then one of its top tasks dropped below its first row.
             watch.run([&] { clickRow(library, largestProject); }, true);
             ActionModel* project = pane.actionModel();
@@ -357,7 +416,7 @@ int main(int argc, char** argv)
             << QString::number(ms(floor), 'f', 1) << " ms\n";
         out << QStringLiteral("%1 %2 %3 %4 %5\n").arg("step", -40).arg("rows", 8).arg("first ms", 10)
                    .arg("whole ms", 10).arg("stall ms", 10);
-        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &dropStep }) {
+        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep }) {
             out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step->name, -40).arg(step->rows, 8)
                        .arg(ms(median(step->firstScreenful)), 10, 'f', 1).arg(ms(median(step->whole)), 10, 'f', 1)
                        .arg(ms(median(step->stalls)), 10, 'f', 1);
@@ -366,7 +425,7 @@ int main(int argc, char** argv)
                               double(median(switchStep.firstScreenful)) / floor, 0.2);
         figures << figureLine(QStringLiteral("library click to the whole list painted, %1").arg(label),
                               double(median(switchStep.whole)) / floor, 3);
-        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &dropStep }) {
+        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep }) {
             figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step->name, label),
                                   double(median(step->stalls)) / floor, 0.1);
         }

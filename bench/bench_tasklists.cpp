@@ -14,6 +14,7 @@
 #include "models/tasklistcomposer.h"
 #include "models/tasklistkind.h"
 #include "models/tasklistparams.h"
+#include "models/tasklistthreads.h"
 #include "storage/kyclock.h"
 #include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
@@ -189,7 +190,7 @@ void measureTaskMemory(QSqlDatabase db, int taskCount, QStringList* figures)
     p.completedFilter = TaskListParams::AllTasks;
     { ActionModel warm(db, p); }
     // A long list is freed on a thread of its own.
-    QThreadPool::globalInstance()->waitForDone();
+    TaskListThreads::pool()->waitForDone();
     malloc_trim(0);
     const qint64 before = heapInUse();
     auto* model = new ActionModel(db, p);
@@ -223,7 +224,7 @@ void measurePaneMemory(QSqlDatabase db, int taskCount, QStringList* figures)
         if (pane.actionModel())
             pane.actionModel()->finishLoading();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThreadPool::globalInstance()->waitForDone();
+        TaskListThreads::pool()->waitForDone();
         pane.repaint();
         QCoreApplication::processEvents();
         inUse << heapInUse();

@@ -5,6 +5,7 @@
 #include "models/tasklistcomposer.h"
 #include "models/tasklistloader.h"
 #include "models/taskling.h"
+#include "models/tasklistthreads.h"
 #include "storage/kyrepeatwindow.h"
 #include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
@@ -210,7 +211,7 @@ RepeatingRowsBeside::RepeatingRowsBeside(const QSqlDatabase& db, const TaskListP
         && params.sortOrder == TaskListParams::SortFlagged;
     m_shared->running = 1;
     std::shared_ptr<Shared> shared = m_shared;
-    m_started = QThreadPool::globalInstance()->tryStart([shared] { testSeries(shared); });
+    m_started = TaskListThreads::pool()->tryStart([shared] { testSeries(shared); });
     if (!m_started)
         m_shared->running = 0;
 }

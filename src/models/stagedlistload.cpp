@@ -2,6 +2,7 @@
 
 #include "models/tasklistloader.h"
 #include "models/taskling.h"
+#include "models/tasklistthreads.h"
 #include "models/taskrowdecorationtracker.h"
 #include "models/tasktreewalk.h"
 #include "storage/kydberrornotifier.h"
@@ -291,8 +292,8 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
     // The reading thread starts the decorating ones: they wait for its rows, and must
     // not hold pool threads it has not got yet. They get threads of their own however
     // few the pool has, or the first screenful would wait for the whole list's reading.
-    QThreadPool::globalInstance()->start([shared, settings, params] {
-        QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = TaskListThreads::pool();
+    pool->start([shared, settings, params, pool] {
         for (int decorator = 0; decorator < kDecorators; ++decorator) {
             pool->reserveThread();
             pool->startOnReservedThread([shared, settings, decorator] { decorateRows(shared, settings, decorator); });
@@ -339,7 +340,7 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
         return;
     }
     std::shared_ptr<TaskRowDecorationTracker> held(std::move(decorations));
-    QThreadPool::globalInstance()->start([rows = std::move(rows), held]() mutable {
+    TaskListThreads::pool()->start([rows = std::move(rows), held]() mutable {
         held.reset();
         qDeleteAll(rows);
         // The array of rows too: freed after the trim, it would stay until the next one.
@@ -362,7 +363,7 @@ void StagedListLoad::trimHeapsAfterLoad(qsizetype rows)
 {
     if (rows < LongTaskTable)
         return;
-    QThreadPool::globalInstance()->start([] { trimHeaps(); });
+    TaskListThreads::pool()->start([] { trimHeaps(); });
 }
 
 int StagedListLoad::heapTrims()

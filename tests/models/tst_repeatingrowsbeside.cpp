@@ -1,3 +1,4 @@
+#include "models/tasklistthreads.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -143,7 +144,7 @@ private slots:
     void cleanup()
     {
         RepeatingRowsBeside::setLeastTopId(m_leastTopId);
-        QThreadPool::globalInstance()->waitForDone();
+        TaskListThreads::pool()->waitForDone();
     }
 
     // Read beside the list, a review window's rows are exactly those read after it, in the

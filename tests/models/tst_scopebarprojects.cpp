@@ -1,4 +1,5 @@
 // TEST_TIMEOUT: 300
+#include "models/tasklistthreads.h"
 #include "stagedlistfixture.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -22,7 +23,7 @@ class TestScopeBarProjects : public QObject
 private slots:
     void init() { TestEnvironment::clearSettings(); }
     // Nothing of a load may outlive the test's database.
-    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
+    void cleanup() { TaskListThreads::pool()->waitForDone(); }
 
     // The projects the scope bar offers after a long list's load follow its rows, in the
     // order of their first rows, as a walk over every row finds them: a project's first

@@ -1,5 +1,6 @@
 // TEST_TIMEOUT: 300
 #include "firstbatchhold.h"
+#include "models/tasklistthreads.h"
 #include "modeltreetext.h"
 #include "stagedlistfixture.h"
 #include "testdatabase.h"
@@ -7,6 +8,7 @@
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/kytreenode.h"
 #include "models/stagedlistload.h"
 #include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
@@ -19,9 +21,47 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
+
 Q_DECLARE_METATYPE(TaskListParams)
 
 using namespace StagedListFixture;
+
+namespace {
+
+// A node that counts the nodes alive.
+class CountedNode : public KyTreeNode
+{
+public:
+    explicit CountedNode(std::atomic<int>& live)
+        : m_live(live)
+    {
+        ++m_live;
+    }
+    ~CountedNode() override { --m_live; }
+
+private:
+    std::atomic<int>& m_live;
+};
+
+// length top-level rows, every fifth with a sub-row and every 25th with one below that.
+QList<KyTreeNode*> countedRows(int length, std::atomic<int>& live)
+{
+    QList<KyTreeNode*> rows;
+    for (int row = 0; row < length; ++row) {
+        auto* node = new CountedNode(live);
+        if (row % 5 == 0) {
+            auto* child = new CountedNode(live);
+            node->appendChild(child);
+            if (row % 25 == 0)
+                child->appendChild(new CountedNode(live));
+        }
+        rows << node;
+    }
+    return rows;
+}
+
+} // namespace
 
 class TestStagedListLoad : public QObject
 {
@@ -30,7 +70,7 @@ class TestStagedListLoad : public QObject
 private slots:
     void init() { TestEnvironment::clearSettings(); }
     // Nothing of a load may outlive the test's database.
-    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
+    void cleanup() { TaskListThreads::pool()->waitForDone(); }
 
     // A list read in stages ends with exactly the rows, order, nesting, values and
     // decorations of the same list read at once, every list kind on both databases;
@@ -494,19 +534,51 @@ private slots:
         QFETCH(bool, trimmed);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         QVERIFY(writeLongFixture(tdb.db(), tasks));
-        QThreadPool::globalInstance()->waitForDone();
+        TaskListThreads::pool()->waitForDone();
         const int before = StagedListLoad::heapTrims();
         auto* staged = new ActionModel(tdb.db(), listParams(QString(KyListIds::ReviewEverything)),
                                        ActionModel::Loading::InStages);
         QVERIFY(staged->isLoading());
         QVERIFY(waitUntilLoaded(*staged));
         QCOMPARE(staged->rowCount(), tasks);
-        QThreadPool::globalInstance()->waitForDone();
+        TaskListThreads::pool()->waitForDone();
         const int loaded = StagedListLoad::heapTrims();
         QCOMPARE(loaded > before, trimmed);
         delete staged;
-        QThreadPool::globalInstance()->waitForDone();
+        TaskListThreads::pool()->waitForDone();
         QCOMPARE(StagedListLoad::heapTrims() > loaded, trimmed);
+    }
+
+    // Every row of a list let go is freed with its sub-rows, a short list's at once, a
+    // long one's on a thread of its own, and lists let go while another is still being
+    // freed are freed too.
+    void freedRowsLeaveNothing_data()
+    {
+        QTest::addColumn<QList<int>>("lengths");
+        const int many = 8192;
+        const int longList = StagedListLoad::LongTaskTable;
+        QTest::newRow("short") << QList<int> { longList - 1 };
+        QTest::newRow("long") << QList<int> { many * 3 };
+        QTest::newRow("long, the shortest") << QList<int> { longList };
+        QTest::newRow("three let go one after another") << QList<int> { many * 40 + 1, longList, many * 5 };
+    }
+    void freedRowsLeaveNothing()
+    {
+        QFETCH(QList<int>, lengths);
+        TaskListThreads::pool()->waitForDone();
+        std::atomic<int> live { 0 };
+        for (qsizetype list = 0; list < lengths.size(); ++list) {
+            const int length = lengths.at(list);
+            QList<KyTreeNode*> rows = countedRows(length, live);
+            // Each row, every fifth one's sub-row and every 25th one's row below that.
+            if (list == 0)
+                QCOMPARE(live.load(), length + (length + 4) / 5 + (length + 24) / 25);
+            StagedListLoad::freeRows(rows, nullptr);
+            if (lengths.size() == 1 && length < StagedListLoad::LongTaskTable)
+                QCOMPARE(live.load(), 0);
+        }
+        TaskListThreads::pool()->waitForDone();
+        QCOMPARE(live.load(), 0);
     }
 
     // A list statement that fails ends the load with the database's reason and no

@@ -1,4 +1,5 @@
 // TEST_TIMEOUT: 300
+#include "models/tasklistthreads.h"
 #include "stagedlistfixture.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -23,7 +24,7 @@ class TestSubtaskDrops : public QObject
 private slots:
     void init() { TestEnvironment::clearSettings(); }
     // Nothing of a load may outlive the test's database.
-    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
+    void cleanup() { TaskListThreads::pool()->waitForDone(); }
 
     // A task dropped below another row of a project shown as a tree, or back to the top
     // level, in each of several sort orders: its row moves, with the rows below it, to

@@ -1,3 +1,4 @@
+#include "models/tasklistthreads.h"
 #include "stagedlistfixture.h"
 
 #include "testsql.h"
@@ -248,7 +249,7 @@ bool firstBatchTaken(ActionModel& staged)
     QSignalSpy inserted(&staged, &QAbstractItemModel::rowsInserted);
     if (!inserted.wait(60000))
         return false;
-    QThreadPool::globalInstance()->waitForDone();
+    TaskListThreads::pool()->waitForDone();
     return staged.isLoading();
 }
 

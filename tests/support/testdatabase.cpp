@@ -1,3 +1,4 @@
+#include "models/tasklistthreads.h"
 #include "testdatabase.h"
 
 #include "testenvironment.h"
@@ -221,7 +222,7 @@ bool TestDatabase::openMaster()
 void TestDatabase::close()
 {
     // Lists read on connections of their own end before the database goes.
-    QThreadPool::globalInstance()->waitForDone();
+    TaskListThreads::pool()->waitForDone();
     const QString master = DBHandler::masterConnectionName();
     KySqlRunner::forgetConnection(master);
     if (QSqlDatabase::contains(master)) {

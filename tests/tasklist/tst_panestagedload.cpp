@@ -1,5 +1,6 @@
 // TEST_TIMEOUT: 300
 #include "firstbatchhold.h"
+#include "models/tasklistthreads.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -10,6 +11,7 @@
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskrowregions.h"
 #include "tasklist/tasklistscope.h"
 #include "widgets/kyscopebar.h"
 #include "widgets/kysearchfield.h"
@@ -182,7 +184,7 @@ class TestPaneStagedLoad : public QObject
 
 private slots:
     void init() { TestEnvironment::clearSettings(); }
-    void cleanup() { QThreadPool::globalInstance()->waitForDone(); }
+    void cleanup() { TaskListThreads::pool()->waitForDone(); }
 
     // A click and a key while the list is still coming act on the rows shown; the
     // list ends as read at once, the chosen row still chosen, the scope bar
@@ -300,7 +302,7 @@ private slots:
         QVERIFY(model);
         QVERIFY(model->isLoading());
         // The window's thread does nothing until every row is read and decorated.
-        QThreadPool::globalInstance()->waitForDone();
+        TaskListThreads::pool()->waitForDone();
         QCOMPARE(model->rowCount(), 0);
 
         // What the window's thread does from now on, in order: I an insertion, P a repaint
@@ -421,6 +423,60 @@ private slots:
                      whole.indexForUID(QLatin1String(uid)).data(ActionModel::ContextTokensRole).value<QList<QStringList>>());
     }
 
+    // A long list shown again: the list on show is let go while the new one comes, and a
+    // click on a shown row's completion box meanwhile completes the task at once, in the
+    // row and the file; the list ends as read at once but for that row, still shown
+    // and completed.
+    void completionWhileTheListComesAgain_data() { TestDatabase::addDriverColumn(); }
+    void completionWhileTheListComesAgain()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongTable(tdb.db()));
+        NuActionDockWidget pane(tdb.db());
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
+        QPointer<ActionModel> shown = showEverything(pane);
+        QVERIFY(shown);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->isLoading(), 60000);
+        QVERIFY(shown->rowCount() > StagedListLoad::LongTaskTable);
+
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        ActionModel* model = pane.actionModel();
+        QVERIFY(model != shown);
+        FirstBatchHold hold(model);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QVERIFY(model->isLoading());
+        QVERIFY(inserted.wait(60000));
+        QVERIFY(model->isLoading());
+        QTRY_VERIFY(shown.isNull());
+
+        const QModelIndex row = model->index(1, 0);
+        const QString uid = row.siblingAtColumn(ActionModel::ColUid).data().toString();
+        QVERIFY(row.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty());
+        const QRect rect = tree->visualRect(row);
+        QPoint box;
+        for (int x = rect.left(); x < rect.left() + 60 && box.isNull(); ++x) {
+            if (NuTaskRowRegions::regionAt(rect, QPoint(x, rect.center().y()), 0) == NuTaskRowRegions::CompletionBox)
+                box = QPoint(x, rect.center().y());
+        }
+        QVERIFY(!box.isNull());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+        QVERIFY(model->isLoading());
+        QVERIFY(!model->indexForUID(uid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty());
+        QVERIFY(!TestSql::value(tdb.db(), "select completed_dt from nuitems where uid=?", { uid }).isNull());
+
+        QSignalSpy loaded(model, &ActionModel::loaded);
+        hold.release();
+        QVERIFY(loaded.wait(60000));
+        QVERIFY(!model->indexForUID(uid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty());
+        // The completed row stays where it was shown; a list read now leaves it out.
+        const ActionModel whole(tdb.db(), pane.listParams());
+        QStringList expected = uidsOf(whole);
+        QVERIFY(!expected.contains(uid));
+        expected.insert(1, uid);
+        QCOMPARE(uidsOf(*model), expected);
+        QCOMPARE(uidsOf(*tree->model()), expected);
+    }
+
     // A search typed while a long list still comes replaces it: the list shown is
     // exactly the search's, nothing of the older list comes after it.
     void newerListSupersedes_data() { TestDatabase::addDriverColumn(); }
@@ -438,7 +494,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!pane.actionModel()->isLoading(), 60000);
         QTRY_VERIFY(older.isNull());
         // Whatever of the older load was still under way has had its chance to arrive.
-        QThreadPool::globalInstance()->waitForDone();
+        TaskListThreads::pool()->waitForDone();
         QCoreApplication::processEvents();
 
         const ActionModel whole(tdb.db(), pane.listParams());
