@@ -346,7 +346,6 @@ void ActionModel::endStagedLoad()
         reloadItems();
     else if (!m_loadFailure.isEmpty() && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
         KyDBErrorNotifier::instance()->reportReadFailure(m_loadFailure);
-    StagedListLoad::trimHeapsAfterLoad(m_rootItem->childCount());
     emit loaded();
 }
 

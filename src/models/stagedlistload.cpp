@@ -359,13 +359,6 @@ void StagedListLoad::trimHeaps()
     ++heapsTrimmed;
 }
 
-void StagedListLoad::trimHeapsAfterLoad(qsizetype rows)
-{
-    if (rows < LongTaskTable)
-        return;
-    TaskListThreads::pool()->start([] { trimHeaps(); });
-}
-
 int StagedListLoad::heapTrims()
 {
     return heapsTrimmed;

@@ -62,10 +62,6 @@ public:
     // or freed a list gives back only what lies free beyond them (malloc_trim leaves a
     // thread's top alone), so each switch would leave the program larger.
     static void fixHeapThresholds();
-    // After a long list has come in: what its reading threads and its batches let go
-    // meanwhile lies free among its rows, where the allocator would keep it until the
-    // list goes. Handed back on a thread of its own, so the window does not wait.
-    static void trimHeapsAfterLoad(qsizetype rows);
     // Heap trims run so far in this process.
     static int heapTrims();
 

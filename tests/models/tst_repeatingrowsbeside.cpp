@@ -1,4 +1,3 @@
-#include "models/tasklistthreads.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -9,6 +8,7 @@
 #include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "models/taskling.h"
+#include "models/tasklistthreads.h"
 #include "storage/kyclock.h"
 #include "storage/kydaybounds.h"
 #include "storage/kydberrornotifier.h"

@@ -1,6 +1,5 @@
 // TEST_TIMEOUT: 300
 #include "firstbatchhold.h"
-#include "models/tasklistthreads.h"
 #include "modeltreetext.h"
 #include "stagedlistfixture.h"
 #include "testdatabase.h"
@@ -12,6 +11,7 @@
 #include "models/stagedlistload.h"
 #include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
+#include "models/tasklistthreads.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "storage/kywritebatch.h"
@@ -518,17 +518,17 @@ private slots:
         }
     }
 
-    // Once a long list is in, the heaps hand back what its load let go meanwhile, and
-    // again once the list goes: not only at the next list switch. A short list's load
-    // leaves them alone.
-    void longListGivesFreedMemoryBack_data()
+    // A long list that goes hands the heaps' free pages back (the rows are freed on a
+    // thread of its own); its load does not, as a hand-back holds the heaps the window
+    // allocates from. A short list leaves them to the allocator.
+    void listGoingGivesFreedMemoryBack_data()
     {
         QTest::addColumn<int>("tasks");
         QTest::addColumn<bool>("trimmed");
         QTest::newRow("long list") << StagedListLoad::LongTaskTable + 2000 << true;
         QTest::newRow("short list") << 300 << false;
     }
-    void longListGivesFreedMemoryBack()
+    void listGoingGivesFreedMemoryBack()
     {
         QFETCH(int, tasks);
         QFETCH(bool, trimmed);
@@ -542,11 +542,34 @@ private slots:
         QVERIFY(waitUntilLoaded(*staged));
         QCOMPARE(staged->rowCount(), tasks);
         TaskListThreads::pool()->waitForDone();
-        const int loaded = StagedListLoad::heapTrims();
-        QCOMPARE(loaded > before, trimmed);
+        QCOMPARE(StagedListLoad::heapTrims(), before);
         delete staged;
         TaskListThreads::pool()->waitForDone();
-        QCOMPARE(StagedListLoad::heapTrims() > loaded, trimmed);
+        QCOMPARE(StagedListLoad::heapTrims() > before, trimmed);
+    }
+
+    // A list reads, decorates and is freed on threads of its own: Qt hands parts of a large
+    // fill to its global pool while the window paints and waits for them, so a list's
+    // work there would hold the repaint.
+    void listWorkLeavesQtsPoolFree()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(writeLongFixture(tdb.db(), StagedListLoad::LongTaskTable + 2000));
+        QThreadPool::globalInstance()->waitForDone();
+        TaskListThreads::pool()->waitForDone();
+        auto* staged = new ActionModel(tdb.db(), listParams(QString(KyListIds::ReviewEverything)),
+                                       ActionModel::Loading::InStages);
+        QVERIFY(staged->isLoading());
+        QVERIFY(TaskListThreads::pool()->activeThreadCount() > 0);
+        int busy = QThreadPool::globalInstance()->activeThreadCount();
+        QObject::connect(staged, &QAbstractItemModel::rowsInserted, staged, [&busy] {
+            busy = std::max(busy, QThreadPool::globalInstance()->activeThreadCount());
+        });
+        QVERIFY(waitUntilLoaded(*staged));
+        delete staged;
+        busy = std::max(busy, QThreadPool::globalInstance()->activeThreadCount());
+        TaskListThreads::pool()->waitForDone();
+        QCOMPARE(busy, 0);
     }
 
     // Every row of a list let go is freed with its sub-rows, a short list's at once, a

@@ -1,5 +1,4 @@
 // TEST_TIMEOUT: 300
-#include "models/tasklistthreads.h"
 #include "stagedlistfixture.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -7,6 +6,7 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistparams.h"
+#include "models/tasklistthreads.h"
 
 #include <algorithm>
 

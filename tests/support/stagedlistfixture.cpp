@@ -1,9 +1,9 @@
-#include "models/tasklistthreads.h"
 #include "stagedlistfixture.h"
 
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistthreads.h"
 #include "storage/kyclock.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "models/tasklistthreads.h"
 #include "testdatabase.h"
 
 #include "testenvironment.h"
 
+#include "models/tasklistthreads.h"
 #include "storage/dbhandler.h"
 #include "storage/kysqlrunner.h"
 

@@ -1,12 +1,12 @@
 // TEST_TIMEOUT: 300
 #include "firstbatchhold.h"
-#include "models/tasklistthreads.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "models/stagedlistload.h"
+#include "models/tasklistthreads.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
