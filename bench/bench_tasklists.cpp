@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,39 +68,34 @@ QList<qint64> occurringIDs(QSqlDatabase db, const ActionModel& model, const Task
 {
     QSet<QString> beside;
     collectUIDs(model, QModelIndex(), &beside);
-    const TaskListStatement list = listStatement(db, params);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(list.sql);
-    for (const QVariant& v : list.values)
-        q.addBindValue(v);
-    q.exec();
+    QSqlQuery q = runStatement(db, listStatement(db, params));
     const int uidAt = TaskListComposer::statementPosition(ActionModel::ColUid);
     while (q.next())
         beside.remove(q.value(uidAt).toString());
+    QJsonArray uids;
+    for (const QString& uid : std::as_const(beside))
+        uids.append(uid);
+    QSqlQuery id = runStatement(
+        db, TaskListStatement { QStringLiteral("select id from nuitems where uid in (select value from json_each(?))"),
+                                { QString::fromUtf8(QJsonDocument(uids).toJson(QJsonDocument::Compact)) } });
     QList<qint64> ids;
-    QSqlQuery id(db);
-    id.prepare(QStringLiteral("select id from nuitems where uid = ?"));
-    for (const QString& uid : std::as_const(beside)) {
-        id.addBindValue(uid);
-        if (id.exec() && id.next())
-            ids << id.value(0).toLongLong();
-    }
+    while (id.next())
+        ids << id.value(0).toLongLong();
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
 // The least a review window's rows cost to read through the C library: its statement, the
-// repeating series tested against the window, and the occurring tasks by id with the
-// statement the model reads them with.
-qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qint64>& occurring)
+// repeating series tested against the window (*series of them), and the occurring tasks by
+// id with the statement the model reads them with.
+qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qint64>& occurring, int* series)
 {
     int rows = 0;
     qint64 ns = cListRead(db, params, &rows);
     ns += cStatementRead(db,
                          TaskListComposer::repeatSeriesStatement(params.windowStart, params.windowEnd,
                                                                  params.protectionLevel, params.completedFilter),
-                         &rows);
+                         series);
     if (!occurring.isEmpty())
         ns += cStatementRead(db,
                              TaskListComposer::repeatStatement(params.windowStart, params.windowEnd,
@@ -106,16 +103,6 @@ qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qin
                                                                occurring, TaskListComposer::Database::SQLite, true),
                              &rows);
     return ns;
-}
-
-int seriesCount(QSqlDatabase db, const TaskListParams& params)
-{
-    int rows = 0;
-    cStatementRead(db,
-                   TaskListComposer::repeatSeriesStatement(params.windowStart, params.windowEnd,
-                                                           params.protectionLevel, params.completedFilter),
-                   &rows);
-    return rows;
 }
 
 struct ListCase {
@@ -291,6 +278,7 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
         const bool window = TaskListKind::of(measured.params.listUID).byReviewDate
                             && measured.params.windowStart.isValid();
         QList<qint64> occurring;
+        int series = 0;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             resetStatementCount();
@@ -307,7 +295,7 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
             int cRows = 0;
             t.c << cListRead(db, measured.params, &cRows);
             if (window)
-                t.shown << cShownRead(db, measured.params, occurring);
+                t.shown << cShownRead(db, measured.params, occurring, &series);
         }
         const double model = median(t.model);
         const double ratio = model / double(qMax<qint64>(1, median(t.plain)));
@@ -324,7 +312,7 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
         if (window) {
             out << QStringLiteral("  the rows it shows read through the C library (its statement, the %1 repeating "
                                   "series, the %2 occurring tasks by id): %3 ms; model / that: %4\n")
-                       .arg(withSeparators(seriesCount(db, measured.params)), withSeparators(occurring.size()))
+                       .arg(withSeparators(series), withSeparators(occurring.size()))
                        .arg(median(t.shown) / 1e6, 0, 'f', 1)
                        .arg(model / double(qMax<qint64>(1, median(t.shown))), 0, 'f', 2);
         }

@@ -258,18 +258,24 @@ TaskListStatement listStatement(QSqlDatabase db, const TaskListParams& params)
     return TaskListComposer::listStatement(read, false, TaskListComposer::databaseOf(db));
 }
 
-qint64 plainStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows)
+QSqlQuery runStatement(QSqlDatabase db, const TaskListStatement& statement)
 {
-    QElapsedTimer t;
-    t.start();
-    *rows = 0;
-    qint64 sink = 0;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(statement.sql);
     for (const QVariant& v : statement.values)
         q.addBindValue(v);
     q.exec();
+    return q;
+}
+
+qint64 plainStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows)
+{
+    QElapsedTimer t;
+    t.start();
+    *rows = 0;
+    qint64 sink = 0;
+    QSqlQuery q = runStatement(db, statement);
     const int columns = q.record().count();
     while (q.next()) {
         ++*rows;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <Qt>
 #include <QString>
 
@@ -68,6 +69,8 @@ TaskListStatement listStatement(QSqlDatabase db, const TaskListParams& params);
 
 // The floor of a list load through Qt: the statement read forward only, every value
 // of every row read once. Nanoseconds; rows read into *rows.
+// The statement prepared, bound and run forward only through Qt's driver.
+QSqlQuery runStatement(QSqlDatabase db, const TaskListStatement& statement);
 qint64 plainStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows);
 // plainStatementRead of the list's own statement.
 qint64 plainListRead(QSqlDatabase db, const TaskListParams& params, int* rows);

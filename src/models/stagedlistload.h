@@ -53,9 +53,7 @@ public:
     // Frees a list's rows and decorations, a long list's on a thread of their own (the
     // window need not wait for a list it leaves), then hands the freed pages back to
     // the system: they lie among those of the list read meanwhile, where the allocator
-    // would keep them, and each switch would leave the program larger. A long list goes
-    // in slices, each handed back before the next, so that no hand-back holds the heaps
-    // the window allocates from for long.
+    // would keep them, and each switch would leave the program larger.
     static void freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
     // Fixes the allocator's thresholds, once per process, before lists come and go:
     // glibc raises them with each large block freed, and the heap of a thread that read
