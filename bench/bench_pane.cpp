@@ -201,7 +201,7 @@ QModelIndex topLeaf(ActionModel& model, QSet<QString>* taken)
 {
     for (int row = 1; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row, 0);
-        const QString uid = index.siblingAtColumn(ActionModel::ColUid).data().toString();
+        const QString uid = index.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         if (taken->contains(uid) || model.rowCount(index) > 0)
             continue;
         taken->insert(uid);
@@ -216,8 +216,8 @@ QModelIndex openTaskWithContext(ActionModel& model, QSet<QString>* taken)
 {
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row, 0);
-        const QString uid = index.siblingAtColumn(ActionModel::ColUid).data().toString();
-        if (taken->contains(uid) || !index.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty()
+        const QString uid = index.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
+        if (taken->contains(uid) || !index.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty()
             || index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>().isEmpty()
             || model.hasOpenSubtasks(uid))
             continue;
@@ -345,10 +345,10 @@ int main(int argc, char** argv)
                 out << "no open task with a context is shown" << Qt::endl;
                 return 1;
             }
-            const QString taskUid = task.siblingAtColumn(ActionModel::ColUid).data().toString();
+            const QString taskUid = task.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
             const QPoint box = completionBoxOf(tree, task);
             note(commandStep, watch.run([&] { click(tree->viewport(), box); }, false, 500));
-            if (pane.actionModel()->indexForUID(taskUid).siblingAtColumn(ActionModel::ColCompletedDt).data()
+            if (pane.actionModel()->indexForUID(taskUid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data()
                     .toString().isEmpty()) {
                 out << "the click on the completion box did not complete the task" << Qt::endl;
                 return 1;
@@ -366,14 +366,14 @@ int main(int argc, char** argv)
                 const QModelIndex shown = model ? openTaskWithContext(*model, &completed) : QModelIndex();
                 if (!shown.isValid())
                     return;
-                fillingUid = shown.siblingAtColumn(ActionModel::ColUid).data().toString();
+                fillingUid = shown.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
                 click(tree->viewport(), completionBoxOf(tree, shown));
             }));
             if (fillingUid.isEmpty() || !watch.givenWhileLoading()) {
                 out << "no open task with a context was shown while Review Everything filled in" << Qt::endl;
                 return 1;
             }
-            if (pane.actionModel()->indexForUID(fillingUid).siblingAtColumn(ActionModel::ColCompletedDt).data()
+            if (pane.actionModel()->indexForUID(fillingUid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data()
                     .toString().isEmpty()) {
                 out << "the click on the completion box while the list filled in did not complete the task"
                     << Qt::endl;
@@ -388,9 +388,9 @@ int main(int argc, char** argv)
                 out << "the library click did not show the largest project with a top task to drop" << Qt::endl;
                 return 1;
             }
-            const QString leafUid = leaf.siblingAtColumn(ActionModel::ColUid).data().toString();
+            const QString leafUid = leaf.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
             const QModelIndex first = project->index(0, 0);
-            const QString firstUid = first.siblingAtColumn(ActionModel::ColUid).data().toString();
+            const QString firstUid = first.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
             tree->scrollTo(first);
             const QPoint on(40, tree->visualRect(first).center().y());
             bool taken = false;
@@ -399,7 +399,7 @@ int main(int argc, char** argv)
                                  Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
             }, false, 500));
             const QModelIndex placed = pane.actionModel()->indexForUID(leafUid);
-            if (!taken || placed.parent().siblingAtColumn(ActionModel::ColUid).data().toString() != firstUid) {
+            if (!taken || placed.parent().siblingAtColumn(KyTaskColumns::ColUid).data().toString() != firstUid) {
                 out << "the dropped task is not shown below the row it was dropped on" << Qt::endl;
                 return 1;
             }

@@ -101,7 +101,7 @@ public:
         ActionModel* model = m_pane->actionModel();
         for (int row = 500 + 37 * n; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, 0);
-            if (index.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty()
+            if (index.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty()
                 && !model->hasUndeletedSubtasks(uidOf(index))) {
                 m_tree->scrollTo(index);
                 m_tree->setCurrentIndex(index);
@@ -147,7 +147,7 @@ public:
 
     QString uidOf(const QModelIndex& index) const
     {
-        return index.siblingAtColumn(ActionModel::ColUid).data().toString();
+        return index.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
     }
 
     // The library rows of the task's project and contexts hold the stored counts, and
@@ -203,7 +203,7 @@ QList<Figure> measureCommands(Bench& bench, int runs)
         QString uid = bench.uidOf(row);
         const QPoint box = tree->visualRect(row).topLeft() + QPoint(20, 15);
         measure(complete, [&] { bench.click(box); }, [&] {
-            return !row.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty()
+            return !row.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty()
                 && bench.countsRight(uid);
         });
 
@@ -239,12 +239,12 @@ QList<Figure> measureCommands(Bench& bench, int runs)
         bench.reload();
         row = bench.pickRow(run + 30);
         uid = bench.uidOf(row);
-        const QString from = row.siblingAtColumn(ActionModel::ColProjectUid).data().toString();
+        const QString from = row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString();
         const QString to = from == QLatin1String("project-1") ? QStringLiteral("project-2") : QStringLiteral("project-1");
         bool dropped = false;
         measure(move, [&] { dropped = bench.dropOnLibrary(uid, to); }, [&] {
             const QModelIndex moved = pane->actionModel()->indexForUID(uid);
-            return dropped && moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString() == to
+            return dropped && moved.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString() == to
                 && bench.countsRight(uid, { from });
         });
     }

@@ -57,7 +57,7 @@ int countRows(const ActionModel& model, const QModelIndex& parent = QModelIndex(
 void collectUIDs(const ActionModel& model, const QModelIndex& parent, QSet<QString>* uids)
 {
     for (int r = 0; r < model.rowCount(parent); ++r) {
-        uids->insert(model.index(r, ActionModel::ColUid, parent).data().toString());
+        uids->insert(model.index(r, KyTaskColumns::ColUid, parent).data().toString());
         collectUIDs(model, model.index(r, 0, parent), uids);
     }
 }
@@ -69,7 +69,7 @@ QList<qint64> occurringIDs(QSqlDatabase db, const ActionModel& model, const Task
     QSet<QString> beside;
     collectUIDs(model, QModelIndex(), &beside);
     QSqlQuery q = runStatement(db, listStatement(db, params));
-    const int uidAt = TaskListComposer::statementPosition(ActionModel::ColUid);
+    const int uidAt = TaskListComposer::statementPosition(KyTaskColumns::ColUid);
     while (q.next())
         beside.remove(q.value(uidAt).toString());
     QJsonArray uids;

@@ -1,6 +1,6 @@
 #include "models/newtaskvalues.h"
 
-#include "models/actionmodel.h"
+#include "storage/kytaskcolumns.h"
 
 TaskWriter::NewTask NewTaskValues::inProject(const TaskWriter& writer, const QString& projectUID,
                                              const QString& type)
@@ -17,24 +17,24 @@ TaskWriter::NewTask NewTaskValues::inProject(const TaskWriter& writer, const QSt
 QList<QVariant> NewTaskValues::emptyRow()
 {
     QList<QVariant> values;
-    for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+    for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column)
         values << QString();
-    values[ActionModel::ColProgressPercent] = QVariant();
+    values[KyTaskColumns::ColProgressPercent] = QVariant();
     return values;
 }
 
 QList<QVariant> NewTaskValues::row(const TaskWriter::NewTask& task, const QString& uid)
 {
     QList<QVariant> values = emptyRow();
-    values[ActionModel::ColName] = task.name;
-    values[ActionModel::ColUid] = uid;
-    values[ActionModel::ColProjectUid] = task.projectUID;
-    values[ActionModel::ColPriority] = task.priority;
-    values[ActionModel::ColTaskType] = task.type;
-    values[ActionModel::ColReviewDt] = task.reviewDate;
-    values[ActionModel::ColUrl] = task.link;
-    values[ActionModel::ColSuperUid] = task.parentUID;
-    values[ActionModel::ColProtectionLevel] = task.level;
+    values[KyTaskColumns::ColName] = task.name;
+    values[KyTaskColumns::ColUid] = uid;
+    values[KyTaskColumns::ColProjectUid] = task.projectUID;
+    values[KyTaskColumns::ColPriority] = task.priority;
+    values[KyTaskColumns::ColTaskType] = task.type;
+    values[KyTaskColumns::ColReviewDt] = task.reviewDate;
+    values[KyTaskColumns::ColUrl] = task.link;
+    values[KyTaskColumns::ColSuperUid] = task.parentUID;
+    values[KyTaskColumns::ColProtectionLevel] = task.level;
     return values;
 }
 
@@ -42,13 +42,13 @@ QList<QVariant> NewTaskValues::copiedRow(const QVariantList& copied, const QStri
 {
     // The copied values come as stored, one per column; progress is not copied.
     QList<QVariant> values = emptyRow();
-    for (int column = 0; column < ActionModel::TaskColumnCount; ++column) {
+    for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column) {
         const QVariant value = copied.value(column);
-        if (column == ActionModel::ColName || column == ActionModel::ColType)
+        if (column == KyTaskColumns::ColName || column == KyTaskColumns::ColType)
             values[column] = value.toString();
-        else if (column != ActionModel::ColProgressPercent)
+        else if (column != KyTaskColumns::ColProgressPercent)
             values[column] = value.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toString());
     }
-    values[ActionModel::ColUid] = uid;
+    values[KyTaskColumns::ColUid] = uid;
     return values;
 }

@@ -1,6 +1,6 @@
 #include "models/repeatorderkey.h"
 
-#include "models/actionmodel.h"
+#include "storage/kytaskcolumns.h"
 #include "models/tasklistcomposer.h"
 
 #include <algorithm>
@@ -8,11 +8,11 @@
 
 bool RepeatOrderKey::take(const KySqlRows& rows)
 {
-    static const int completedAt = TaskListComposer::statementPosition(ActionModel::ColCompletedDt);
-    static const int flaggedAt = TaskListComposer::statementPosition(ActionModel::ColFlagged);
-    static const int priorityAt = TaskListComposer::statementPosition(ActionModel::ColPriority);
-    static const int reviewAt = TaskListComposer::statementPosition(ActionModel::ColReviewDt);
-    const int idAt = ActionModel::TaskColumnCount;
+    static const int completedAt = TaskListComposer::statementPosition(KyTaskColumns::ColCompletedDt);
+    static const int flaggedAt = TaskListComposer::statementPosition(KyTaskColumns::ColFlagged);
+    static const int priorityAt = TaskListComposer::statementPosition(KyTaskColumns::ColPriority);
+    static const int reviewAt = TaskListComposer::statementPosition(KyTaskColumns::ColReviewDt);
+    const int idAt = KyTaskColumns::TaskColumnCount;
     return takeText(rows.stored(completedAt), &m_completed) && takeText(rows.stored(reviewAt), &m_review)
         && takeInteger(rows.stored(flaggedAt), &m_flagged) && takeInteger(rows.stored(priorityAt), &m_priority)
         && takeInteger(rows.stored(idAt), &m_id);

@@ -1,6 +1,6 @@
 #include "models/taskling.h"
 
-#include "models/actionmodel.h"
+#include "storage/kytaskcolumns.h"
 #include "storage/kysqlrows.h"
 
 #include <algorithm>
@@ -31,22 +31,22 @@ constexpr qint64 kShortForm = qint64(1) << 61;
 Taskling::SlotInfo Taskling::slotOf(int column)
 {
     switch (column) {
-    case ActionModel::ColName: return {Slot::Text, 0};
-    case ActionModel::ColUid: return {Slot::Text, 1};
-    case ActionModel::ColProjectUid: return {Slot::Text, 2};
-    case ActionModel::ColComment: return {Slot::Text, 3};
-    case ActionModel::ColSuperUid: return {Slot::Text, 4};
-    case ActionModel::ColStartDt: return {Slot::Date, 0};
-    case ActionModel::ColEndDt: return {Slot::Date, 1};
-    case ActionModel::ColCompletedDt: return {Slot::Date, 2};
-    case ActionModel::ColReviewDt: return {Slot::Date, 3};
-    case ActionModel::ColPriority: return {Slot::Number, 0};
-    case ActionModel::ColFlagged: return {Slot::Number, 1};
-    case ActionModel::ColCategory: return {Slot::Number, 2};
-    case ActionModel::ColTaskType: return {Slot::Number, 3};
-    case ActionModel::ColDeletedFlag: return {Slot::Number, 4};
-    case ActionModel::ColProtectionLevel: return {Slot::Number, 5};
-    case ActionModel::ColProgressPercent: return {Slot::Number, 6};
+    case KyTaskColumns::ColName: return {Slot::Text, 0};
+    case KyTaskColumns::ColUid: return {Slot::Text, 1};
+    case KyTaskColumns::ColProjectUid: return {Slot::Text, 2};
+    case KyTaskColumns::ColComment: return {Slot::Text, 3};
+    case KyTaskColumns::ColSuperUid: return {Slot::Text, 4};
+    case KyTaskColumns::ColStartDt: return {Slot::Date, 0};
+    case KyTaskColumns::ColEndDt: return {Slot::Date, 1};
+    case KyTaskColumns::ColCompletedDt: return {Slot::Date, 2};
+    case KyTaskColumns::ColReviewDt: return {Slot::Date, 3};
+    case KyTaskColumns::ColPriority: return {Slot::Number, 0};
+    case KyTaskColumns::ColFlagged: return {Slot::Number, 1};
+    case KyTaskColumns::ColCategory: return {Slot::Number, 2};
+    case KyTaskColumns::ColTaskType: return {Slot::Number, 3};
+    case KyTaskColumns::ColDeletedFlag: return {Slot::Number, 4};
+    case KyTaskColumns::ColProtectionLevel: return {Slot::Number, 5};
+    case KyTaskColumns::ColProgressPercent: return {Slot::Number, 6};
     default: return {Slot::Other, 0};
     }
 }
@@ -359,8 +359,8 @@ void Taskling::fillFromRow(const KySqlRows& rows, const int* positions, RowTexts
         if (value.kind == KySqlRows::Stored::Text) {
             switch (slot.kind) {
             case Slot::Text:
-                if (shared && (column == ActionModel::ColProjectUid || column == ActionModel::ColSuperUid)) {
-                    QString& previous = column == ActionModel::ColProjectUid ? shared->project : shared->parent;
+                if (shared && (column == KyTaskColumns::ColProjectUid || column == KyTaskColumns::ColSuperUid)) {
+                    QString& previous = column == KyTaskColumns::ColProjectUid ? shared->project : shared->parent;
                     previous = KySqlRows::textSharing(value.utf8, previous);
                     m_texts[slot.index] = previous;
                 } else {
@@ -388,8 +388,8 @@ void Taskling::fillFromRow(const KySqlRows& rows, const int* positions, RowTexts
         }
         // Any other value (a text in a number's column, a real, another driver's).
         if (shared && slot.kind == Slot::Text
-            && (column == ActionModel::ColProjectUid || column == ActionModel::ColSuperUid)) {
-            QString& previous = column == ActionModel::ColProjectUid ? shared->project : shared->parent;
+            && (column == KyTaskColumns::ColProjectUid || column == KyTaskColumns::ColSuperUid)) {
+            QString& previous = column == KyTaskColumns::ColProjectUid ? shared->project : shared->parent;
             const QString text = rows.text(position, previous);
             if (!text.isNull())
                 previous = text;

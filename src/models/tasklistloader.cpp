@@ -1,6 +1,6 @@
 #include "models/tasklistloader.h"
 
-#include "models/actionmodel.h"
+#include "storage/kytaskcolumns.h"
 #include "models/repeatingrowsbeside.h"
 #include "models/repeatorderkey.h"
 #include "models/repeatseriescache.h"
@@ -26,11 +26,11 @@
 namespace {
 
 // Where each column of a node stands in the list statement's row.
-const std::array<int, ActionModel::TaskColumnCount>& statementPositions()
+const std::array<int, KyTaskColumns::TaskColumnCount>& statementPositions()
 {
     static const auto positions = [] {
-        std::array<int, ActionModel::TaskColumnCount> byColumn {};
-        for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+        std::array<int, KyTaskColumns::TaskColumnCount> byColumn {};
+        for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column)
             byColumn[size_t(column)] = TaskListComposer::statementPosition(column);
         return byColumn;
     }();
@@ -39,7 +39,7 @@ const std::array<int, ActionModel::TaskColumnCount>& statementPositions()
 
 Taskling* readNode(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* shared)
 {
-    auto* node = new Taskling(ActionModel::TaskColumnCount, parent);
+    auto* node = new Taskling(KyTaskColumns::TaskColumnCount, parent);
     node->fillFromRow(rows, statementPositions().data(), shared);
     return node;
 }
@@ -106,8 +106,8 @@ bool TaskListLoader::nestsSubtasks(const TaskListParams& params)
 QList<QVariant> TaskListLoader::valuesFromRow(const KySqlRows& rows)
 {
     QList<QVariant> values;
-    values.reserve(ActionModel::TaskColumnCount);
-    for (int column = 0; column < ActionModel::TaskColumnCount; ++column) {
+    values.reserve(KyTaskColumns::TaskColumnCount);
+    for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column) {
         const int position = statementPositions()[size_t(column)];
         if (rows.isNull(position))
             values << QVariant(QMetaType::fromType<QString>());
@@ -147,7 +147,7 @@ QList<QVariant> TaskListLoader::readTask(const QString& uid) const
     traceFailure(rows);
     if (!rows.next())
         return values;
-    for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+    for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column)
         values << rows.value(TaskListComposer::statementPosition(column));
     return values;
 }
@@ -171,9 +171,9 @@ public:
             return false;
         }
         if (m_tracksListed) {
-            m_rows.append(node->text(ActionModel::ColUid));
+            m_rows.append(node->text(KyTaskColumns::ColUid));
             node->forEachDescendant([this](KyTreeNode* below) {
-                m_rows.append(static_cast<Taskling*>(below)->text(ActionModel::ColUid));
+                m_rows.append(static_cast<Taskling*>(below)->text(KyTaskColumns::ColUid));
                 return true;
             });
         }
@@ -223,7 +223,7 @@ void TaskListLoader::load(const TaskListParams& params, Taskling* parentNode,
     QSet<QString> listed;
     if (addsRepeatingTasks(params)) {
         (treeRoot ? treeRoot : parentNode)->forEachDescendant([&listed](KyTreeNode* node) {
-            listed.insert(static_cast<Taskling*>(node)->text(ActionModel::ColUid));
+            listed.insert(static_cast<Taskling*>(node)->text(KyTaskColumns::ColUid));
             return true;
         });
     }
@@ -316,8 +316,8 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
     while (rows.next()) {
         Taskling* node = readNode(rows, nullptr, &shared);
         nodes << node;
-        uids << node->text(ActionModel::ColUid);
-        parentUids << node->text(ActionModel::ColSuperUid);
+        uids << node->text(KyTaskColumns::ColUid);
+        parentUids << node->text(KyTaskColumns::ColSuperUid);
     }
     noteFailure(rows);
     rows = KySqlRows();
@@ -353,9 +353,9 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
         Taskling* parent = nodes.at(under);
         parent->appendChild(node);
         // The parent's uid text serves as the child's parent link.
-        const QString parentUid = parent->text(ActionModel::ColUid);
+        const QString parentUid = parent->text(KyTaskColumns::ColUid);
         if (parentUid == parentUids.at(row))
-            node->setText(ActionModel::ColSuperUid, parentUid);
+            node->setText(KyTaskColumns::ColSuperUid, parentUid);
     }
     for (qsizetype i = 0; i < tops.size(); ++i) {
         if (!sink.add(tops.at(i))) {
@@ -462,7 +462,7 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, RepeatingRo
         std::vector<std::unique_ptr<Taskling>> kept;
         kept.reserve(read.rows.size());
         for (std::unique_ptr<Taskling>& node : read.rows) {
-            if (!sink.isListed(node->text(ActionModel::ColUid)))
+            if (!sink.isListed(node->text(KyTaskColumns::ColUid)))
                 kept.push_back(std::move(node));
         }
         read.rows.clear();
@@ -588,7 +588,7 @@ int TaskListLoader::count(const TaskListParams& params, RepeatSeriesCache* serie
                 continue;
             ++count;
             if (repeats)
-                listedTasks.insert(rows.value(TaskListComposer::statementPosition(ActionModel::ColUid)).toString());
+                listedTasks.insert(rows.value(TaskListComposer::statementPosition(KyTaskColumns::ColUid)).toString());
         }
     }
     if (!repeats)

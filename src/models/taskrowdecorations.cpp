@@ -1,6 +1,6 @@
 #include "models/taskrowdecorations.h"
 
-#include "models/actionmodel.h"
+#include "storage/kytaskcolumns.h"
 #include "models/contexttokentext.h"
 #include "models/strayprojects.h"
 #include "models/tasklistkind.h"
@@ -651,7 +651,7 @@ void TaskRowDecorations::countProjectRows(const QList<Taskling*>& nodes)
 {
     ProjectRowCounter counter(&m_projectRows);
     TaskTreeWalk::forEachRow(nodes, [&](Taskling* node) {
-        counter.add(node, node->text(ActionModel::ColProjectUid));
+        counter.add(node, node->text(KyTaskColumns::ColProjectUid));
         return true;
     });
 }

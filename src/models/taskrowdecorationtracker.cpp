@@ -75,7 +75,7 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                      [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                          if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole))
                              return;
-                         if (topLeft.column() <= ActionModel::ColProjectUid && bottomRight.column() >= ActionModel::ColProjectUid)
+                         if (topLeft.column() <= KyTaskColumns::ColProjectUid && bottomRight.column() >= KyTaskColumns::ColProjectUid)
                              m_projectsAsBatched = false;
                          // A row's contexts are its task's: they change with its links (reread) or
                          // its uid (recountContexts), not with its other fields.
@@ -92,13 +92,13 @@ QVariant TaskRowDecorationTracker::data(const Taskling* node, int role) const
 {
     switch (role) {
     case ActionModel::ContextTokensRole:
-        return QVariant::fromValue(m_decorations.contextTokens(node->text(ActionModel::ColUid)));
+        return QVariant::fromValue(m_decorations.contextTokens(node->text(KyTaskColumns::ColUid)));
     case ActionModel::AttachmentCountRole:
-        return m_decorations.attachmentCount(node->text(ActionModel::ColUid));
+        return m_decorations.attachmentCount(node->text(KyTaskColumns::ColUid));
     case ActionModel::ProjectNameRole:
-        return m_decorations.projectName(node->text(ActionModel::ColProjectUid));
+        return m_decorations.projectName(node->text(KyTaskColumns::ColProjectUid));
     case ActionModel::ShownProjectRole:
-        return m_decorations.shownProjectUID(node->text(ActionModel::ColProjectUid));
+        return m_decorations.shownProjectUID(node->text(KyTaskColumns::ColProjectUid));
     default:
         return QVariant();
     }
@@ -185,7 +185,7 @@ QStringList TaskRowDecorationTracker::walkAllProjects() const
     {
         TaskRowDecorations::ProjectRowCounter counter(&m_projectRows, &order);
         TaskTreeWalk::forEachRow(TaskTreeWalk::childrenOf(root()), [&](Taskling* node) {
-            counter.add(node, node->text(ActionModel::ColProjectUid));
+            counter.add(node, node->text(KyTaskColumns::ColProjectUid));
             return true;
         });
     }
@@ -209,7 +209,7 @@ bool TaskRowDecorationTracker::findFirstRows() const
     qsizetype rows = 0;
     root()->forEachDescendant([&](KyTreeNode* node) {
         auto* row = static_cast<Taskling*>(node);
-        const QString project = row->text(ActionModel::ColProjectUid);
+        const QString project = row->text(KyTaskColumns::ColProjectUid);
         if (lost.remove(project))
             m_projectRows[project].first = row;
         return !lost.isEmpty() && ++rows < FirstRowsLookedAt;
@@ -228,7 +228,7 @@ bool TaskRowDecorationTracker::findFirstRows() const
         Taskling* first = nullptr;
         for (const QVariant& task : tasks) {
             for (Taskling* row : m_rows.rowsOf(task.toString())) {
-                if (row->textEquals(ActionModel::ColProjectUid, project) && (!first || precedes(row, first)))
+                if (row->textEquals(KyTaskColumns::ColProjectUid, project) && (!first || precedes(row, first)))
                     first = row;
             }
         }
@@ -247,7 +247,7 @@ void TaskRowDecorationTracker::projectRowsMoved(const QList<Taskling*>& nodes)
         return;
     QHash<QString, Taskling*> firstMoved;
     TaskTreeWalk::forEachRow(nodes, [&](Taskling* node) {
-        const QString project = node->text(ActionModel::ColProjectUid);
+        const QString project = node->text(KyTaskColumns::ColProjectUid);
         if (!firstMoved.contains(project))
             firstMoved.insert(project, node);
         return true;
@@ -277,11 +277,11 @@ void TaskRowDecorationTracker::projectRowsMoved(const QList<Taskling*>& nodes)
 
 void TaskRowDecorationTracker::rowProjectChanged(Taskling* node, const QString& before)
 {
-    if (node->textEquals(ActionModel::ColProjectUid, before))
+    if (node->textEquals(KyTaskColumns::ColProjectUid, before))
         return;
     m_projectsAsBatched = false;
     countProjectRow(before, node, -1);
-    countProjectRow(node->text(ActionModel::ColProjectUid), node, 1);
+    countProjectRow(node->text(KyTaskColumns::ColProjectUid), node, 1);
 }
 
 // Adds (sign 1) or takes away (-1) the rows below nodes and nodes themselves.
@@ -290,7 +290,7 @@ void TaskRowDecorationTracker::countProjectRows(const QList<Taskling*>& nodes, q
     if (!m_projectRowsKnown)
         return;
     TaskTreeWalk::forEachRow(nodes, [&](Taskling* node) {
-        countProjectRow(node->text(ActionModel::ColProjectUid), node, sign);
+        countProjectRow(node->text(KyTaskColumns::ColProjectUid), node, sign);
         return true;
     });
 }
@@ -356,7 +356,7 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContexts() const
     if (missing > 0) {
         root()->forEachDescendant([&](KyTreeNode* node) {
             const qsizetype before = contexts.size();
-            m_decorations.appendPlainContexts(static_cast<Taskling*>(node)->text(ActionModel::ColUid), &contexts, &seen);
+            m_decorations.appendPlainContexts(static_cast<Taskling*>(node)->text(KyTaskColumns::ColUid), &contexts, &seen);
             for (qsizetype i = before; i < contexts.size(); ++i) {
                 if (m_contextRows.contains(contexts.at(i).first))
                     --missing;
@@ -408,7 +408,7 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::walkAllContexts() const
     QSet<QString> seen;
     m_contextRows.clear();
     root()->forEachDescendant([&](KyTreeNode* node) {
-        const QString uid = static_cast<Taskling*>(node)->text(ActionModel::ColUid);
+        const QString uid = static_cast<Taskling*>(node)->text(KyTaskColumns::ColUid);
         m_decorations.visitPlainContexts(uid, [&](const QString& context, const QString& name) {
             ++m_contextRows[context];
             if (!seen.contains(context)) {
@@ -531,12 +531,12 @@ void TaskRowDecorationTracker::addNodes(const QList<Taskling*>& nodes)
 // A row whose project changed may name a project whose name is not held yet.
 void TaskRowDecorationTracker::addMissingProjects(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    if (!topLeft.isValid() || topLeft.column() > ActionModel::ColProjectUid
-        || bottomRight.column() < ActionModel::ColProjectUid)
+    if (!topLeft.isValid() || topLeft.column() > KyTaskColumns::ColProjectUid
+        || bottomRight.column() < KyTaskColumns::ColProjectUid)
         return;
     QStringList missing;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        const QString project = m_model.index(row, ActionModel::ColProjectUid, topLeft.parent()).data().toString();
+        const QString project = m_model.index(row, KyTaskColumns::ColProjectUid, topLeft.parent()).data().toString();
         if (!m_decorations.hasProject(project))
             missing << project;
     }
@@ -551,7 +551,7 @@ bool TaskRowDecorationTracker::reread(const QString& taskUID, const QList<Taskli
         return false;
     QStringList projects;
     for (Taskling* node : nodes) {
-        const QString project = node->data(ActionModel::ColProjectUid).toString();
+        const QString project = node->data(KyTaskColumns::ColProjectUid).toString();
         if (!m_decorations.hasProject(project))
             projects << project;
     }

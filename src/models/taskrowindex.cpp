@@ -1,6 +1,6 @@
 #include "models/taskrowindex.h"
 
-#include "models/actionmodel.h"
+#include "storage/kytaskcolumns.h"
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
 
@@ -95,7 +95,7 @@ QString TaskRowIndex::listedUID(QStringView uid)
 {
     QString listed;
     find(uid, hashOf(uid), [&listed](Taskling* node) {
-        listed = node->text(ActionModel::ColUid);
+        listed = node->text(KyTaskColumns::ColUid);
         return false;
     });
     return listed;
@@ -118,7 +118,7 @@ void TaskRowIndex::find(QStringView uid, size_t hash, Found found)
         if (slot == kRemoved || (m_tagged && (slot & ~kPointerBits) != tag))
             continue;
         Taskling* node = nodeIn(slot);
-        if (node->textEquals(ActionModel::ColUid, uid) && !found(node))
+        if (node->textEquals(KyTaskColumns::ColUid, uid) && !found(node))
             return;
     }
 }
@@ -198,7 +198,7 @@ void TaskRowIndex::reserve(size_t rows)
         if (!slot || slot == kRemoved)
             continue;
         Taskling* node = nodeIn(slot);
-        place(node, kept ? keptHash(slot) : hashOf(node->text(ActionModel::ColUid)));
+        place(node, kept ? keptHash(slot) : hashOf(node->text(KyTaskColumns::ColUid)));
     }
 }
 
@@ -211,7 +211,7 @@ void TaskRowIndex::insert(Taskling* node)
         untag();
     if (m_lowTagged && (address & kLowTagMask))
         untagLow();
-    place(node, hashOf(node->text(ActionModel::ColUid)));
+    place(node, hashOf(node->text(KyTaskColumns::ColUid)));
 }
 
 void TaskRowIndex::place(Taskling* node, size_t hash)
@@ -231,7 +231,7 @@ void TaskRowIndex::remove(Taskling* node)
     if (m_slots.empty())
         return;
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = placeOf(hashOf(node->text(ActionModel::ColUid))); m_slots[at]; at = (at + 1) & mask) {
+    for (size_t at = placeOf(hashOf(node->text(KyTaskColumns::ColUid))); m_slots[at]; at = (at + 1) & mask) {
         if (m_slots[at] != kRemoved && nodeIn(m_slots[at]) == node) {
             m_slots[at] = kRemoved;
             --m_rows;

@@ -34,7 +34,7 @@ bool TaskRowMoves::inCycleTree(const Taskling* node)
         return false;
     while (node->parent()->parent())
         node = node->parent();
-    return !node->text(ActionModel::ColSuperUid).isEmpty();
+    return !node->text(KyTaskColumns::ColSuperUid).isEmpty();
 }
 
 bool TaskRowMoves::moveBelowNewParent(const QString& uid, const QString& parentUID)
@@ -62,9 +62,9 @@ bool TaskRowMoves::moveBelowNewParent(const QString& uid, const QString& parentU
         return false;
     // The change feed has read the row again unless the write waits for a batch's commit.
     if (parent == m_model.m_rootItem)
-        node->setText(ActionModel::ColSuperUid, QString());
+        node->setText(KyTaskColumns::ColSuperUid, QString());
     else
-        node->setText(ActionModel::ColSuperUid, parent->text(ActionModel::ColUid));
+        node->setText(KyTaskColumns::ColSuperUid, parent->text(KyTaskColumns::ColUid));
 
     Taskling* from = node->parent();
     const int row = node->row();
@@ -93,7 +93,7 @@ int TaskRowMoves::placeAmongChildren(const Taskling* node, const Taskling* paren
     flat.structure = TaskListParams::Flat;
     if (!TaskListComposer::listStatement(flat).sql.endsWith(order))
         return -1;
-    const QString uid = node->text(ActionModel::ColUid);
+    const QString uid = node->text(KyTaskColumns::ColUid);
     const KySqlRunner runner(m_model.m_db);
     int low = 0;
     int high = parent->childCount();
@@ -104,7 +104,7 @@ int TaskRowMoves::placeAmongChildren(const Taskling* node, const Taskling* paren
         const int middle = low + (high - low) / 2;
         const Taskling* sibling = parent->child(own >= 0 && middle >= own ? middle + 1 : middle);
         const TaskListStatement st =
-            TaskListComposer::orderOfTwo(m_model.m_params.sortOrder, uid, sibling->text(ActionModel::ColUid));
+            TaskListComposer::orderOfTwo(m_model.m_params.sortOrder, uid, sibling->text(KyTaskColumns::ColUid));
         bool read = false;
         const QVariantList first = runner.column(st.sql, st.values, &read);
         if (!read || first.size() != 2)
@@ -126,11 +126,11 @@ void TaskRowMoves::followMovedAway(const QString& uid)
     const QList<QVariant> stored = TaskListLoader(m_model.m_db).readTask(uid);
     // The Inbox also shows tasks filed under other ids; an open list leaves out completed tasks.
     const TaskListParams& params = m_model.m_params;
-    const bool gone = stored.size() == ActionModel::TaskColumnCount && params.listUID != KyListIds::Inbox
-        && (stored.at(ActionModel::ColProjectUid).toString() != params.listUID
-            || stored.at(ActionModel::ColDeletedFlag).toInt() == 1
+    const bool gone = stored.size() == KyTaskColumns::TaskColumnCount && params.listUID != KyListIds::Inbox
+        && (stored.at(KyTaskColumns::ColProjectUid).toString() != params.listUID
+            || stored.at(KyTaskColumns::ColDeletedFlag).toInt() == 1
             || (params.completedFilter == TaskListParams::OpenTasks
-                && !stored.at(ActionModel::ColCompletedDt).toString().isEmpty()));
+                && !stored.at(KyTaskColumns::ColCompletedDt).toString().isEmpty()));
     // Rows below it hang below a task the list no longer holds, so they leave with it
     // (unless its tree was placed through a cycle of links).
     if (!gone || m_model.m_staged || rows.size() != 1 || inCycleTree(rows.first())

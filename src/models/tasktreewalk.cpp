@@ -1,6 +1,6 @@
 #include "models/tasktreewalk.h"
 
-#include "models/actionmodel.h"
+#include "storage/kytaskcolumns.h"
 #include "models/taskling.h"
 
 Taskling* TaskTreeWalk::firstWithUID(Taskling* node, const QString& uid)
@@ -9,7 +9,7 @@ Taskling* TaskTreeWalk::firstWithUID(Taskling* node, const QString& uid)
     if (node) {
         node->forEachDescendant([&](KyTreeNode* below) {
             auto* row = static_cast<Taskling*>(below);
-            if (row->textEquals(ActionModel::ColUid, uid))
+            if (row->textEquals(KyTaskColumns::ColUid, uid))
                 found = row;
             return !found;
         });
@@ -34,10 +34,10 @@ QStringList TaskTreeWalk::columnValuesBelow(Taskling* node, int column)
 void TaskTreeWalk::collectRowUIDs(const QList<Taskling*>& nodes, QStringList* tasks, QStringList* projects)
 {
     forEachRow(nodes, [&](Taskling* current) {
-        const QString uid = current->text(ActionModel::ColUid);
+        const QString uid = current->text(KyTaskColumns::ColUid);
         if (!uid.isEmpty())
             tasks->append(uid);
-        const QString project = current->text(ActionModel::ColProjectUid);
+        const QString project = current->text(KyTaskColumns::ColProjectUid);
         if (!project.isEmpty() && (projects->isEmpty() || projects->constLast() != project))
             projects->append(project);
         return true;

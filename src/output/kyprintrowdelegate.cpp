@@ -64,14 +64,14 @@ QPaintDevice* KyPrintRowDelegate::metricsDevice() const
 KyPrintRowDelegate::RowValues KyPrintRowDelegate::rowValues(const QModelIndex& index)
 {
     RowValues values;
-    values.name = columnText(index, ActionModel::ColName);
-    values.uid = columnText(index, ActionModel::ColUid);
-    values.projectUID = columnText(index, ActionModel::ColProjectUid);
-    values.priority = columnText(index, ActionModel::ColPriority);
-    values.completed = columnText(index, ActionModel::ColCompletedDt);
-    values.flagged = columnText(index, ActionModel::ColFlagged);
-    values.comment = columnText(index, ActionModel::ColComment);
-    values.review = columnText(index, ActionModel::ColReviewDt);
+    values.name = columnText(index, KyTaskColumns::ColName);
+    values.uid = columnText(index, KyTaskColumns::ColUid);
+    values.projectUID = columnText(index, KyTaskColumns::ColProjectUid);
+    values.priority = columnText(index, KyTaskColumns::ColPriority);
+    values.completed = columnText(index, KyTaskColumns::ColCompletedDt);
+    values.flagged = columnText(index, KyTaskColumns::ColFlagged);
+    values.comment = columnText(index, KyTaskColumns::ColComment);
+    values.review = columnText(index, KyTaskColumns::ColReviewDt);
     return values;
 }
 

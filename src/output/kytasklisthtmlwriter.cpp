@@ -44,16 +44,16 @@ QString KyTaskListHtmlWriter::cell(const QModelIndex& index, int column) const
 {
     const QVariant value = m_model->index(index.row(), column, index.parent()).data(Qt::DisplayRole);
     switch (column) {
-    case ActionModel::ColTaskType:
+    case KyTaskColumns::ColTaskType:
         return td(typeName(value));
-    case ActionModel::ColPriority:
+    case KyTaskColumns::ColPriority:
         return td(priorityName(value));
-    case ActionModel::ColReviewDt:
-    case ActionModel::ColStartDt:
-    case ActionModel::ColEndDt:
-    case ActionModel::ColCompletedDt:
+    case KyTaskColumns::ColReviewDt:
+    case KyTaskColumns::ColStartDt:
+    case KyTaskColumns::ColEndDt:
+    case KyTaskColumns::ColCompletedDt:
         return td(KyStoredDates::toLocalWallTime(value.toString()));
-    case ActionModel::ColProgressPercent: {
+    case KyTaskColumns::ColProgressPercent: {
         const int percent = value.toString().trimmed().toInt();
         return percent > 0 ? td(QString::number(percent) + QLatin1Char('%')) : QStringLiteral("<td>&nbsp;</td>");
     }
@@ -70,11 +70,11 @@ struct Column
     int column;
 };
 const Column kColumns[] = {
-    { "AID", ActionModel::ColTaskType },         { "Priority", ActionModel::ColPriority },
-    { "Title", ActionModel::ColName },           { "Next Review", ActionModel::ColReviewDt },
-    { "Start Date", ActionModel::ColStartDt },   { "Due Date", ActionModel::ColEndDt },
-    { "Duration", ActionModel::ColDuration },    { "Progress", ActionModel::ColProgressPercent },
-    { "Completed", ActionModel::ColCompletedDt },
+    { "AID", KyTaskColumns::ColTaskType },         { "Priority", KyTaskColumns::ColPriority },
+    { "Title", KyTaskColumns::ColName },           { "Next Review", KyTaskColumns::ColReviewDt },
+    { "Start Date", KyTaskColumns::ColStartDt },   { "Due Date", KyTaskColumns::ColEndDt },
+    { "Duration", KyTaskColumns::ColDuration },    { "Progress", KyTaskColumns::ColProgressPercent },
+    { "Completed", KyTaskColumns::ColCompletedDt },
 };
 } // namespace
 

@@ -19,7 +19,7 @@ QString KyTaskListMailText::composeOutline(const QAbstractItemModel* model, cons
     QList<QPair<QModelIndex, int>> pending { { index.siblingAtColumn(0), depth } };
     while (!pending.isEmpty()) {
         const auto [task, level] = pending.takeLast();
-        const QModelIndex name = model->index(task.row(), ActionModel::ColName, task.parent());
+        const QModelIndex name = model->index(task.row(), KyTaskColumns::ColName, task.parent());
         text += QString(qMin(level, maxDashes), QLatin1Char('-')) + QStringLiteral("- ")
             + name.data(Qt::DisplayRole).toString() + QLatin1Char('\n');
         for (int row = model->rowCount(task) - 1; row >= 0; --row)

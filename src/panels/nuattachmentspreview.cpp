@@ -103,7 +103,7 @@ void NuAttachmentsPreview::loadItemFromUID(QString uid)
 
 void NuAttachmentsPreview::loadItemFromIndex(QModelIndex index)
 {
-    m_taskUID = index.isValid() ? index.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString() : QString();
+    m_taskUID = index.isValid() ? index.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::DisplayRole).toString() : QString();
     if (isVisible())
         displayItemFromUID(m_taskUID);
 }

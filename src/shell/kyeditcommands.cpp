@@ -141,7 +141,7 @@ void KyEditCommands::duplicate()
     const QModelIndex current = m_window->taskTree()->currentIndex();
     if (!current.isValid())
         return;
-    const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+    const QString uid = current.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::DisplayRole).toString();
     if (ActionModel* model = m_window->actionDock()->actionModel())
         model->appendRowAsSiblingUsingTemplate(1, QModelIndex(), uid);
 }

@@ -320,7 +320,7 @@ void NuActionTreeWidget::gotoSelectedItemsProject()
 {
     const QModelIndex current = currentIndex();
     if (current.isValid())
-        emit goToProjectRequested(current.siblingAtColumn(ActionModel::ColProjectUid).data().toString());
+        emit goToProjectRequested(current.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString());
 }
 
 void NuActionTreeWidget::showContextMenu(const QPoint& point, bool actionWheelClicked)

@@ -182,7 +182,7 @@ void NuProjectDashboardTile::itemSelectionChanged(QModelIndex qmi)
         emit selectionChangeRequested(QString());
         return;
     }
-    emit selectionChangeRequested(qmi.sibling(qmi.row(), ActionModel::ColUid).data(Qt::DisplayRole).toString());
+    emit selectionChangeRequested(qmi.sibling(qmi.row(), KyTaskColumns::ColUid).data(Qt::DisplayRole).toString());
 }
 
 void NuProjectDashboardTile::toggleQuickLookSelected()

@@ -89,13 +89,13 @@ QModelIndex NuTaskAdder::addItem(int taskType)
     const QModelIndex row = ok ? tasks->index(tasks->rowCount(QModelIndex()) - 1, 0) : QModelIndex();
     if (ok && dated) {
         const QDateTime review = m_pane->getDateTimeForFilterSegment(m_pane->dateSegmentControl()->selectedSegment());
-        ok = tasks->setData(row.siblingAtColumn(ActionModel::ColReviewDt),
+        ok = tasks->setData(row.siblingAtColumn(KyTaskColumns::ColReviewDt),
                             review.isValid() ? QVariant(review) : QVariant(QMetaType::fromType<QString>()),
                             Qt::EditRole)
-            && tasks->setData(row.siblingAtColumn(ActionModel::ColProjectUid), QString(KyListIds::Inbox),
+            && tasks->setData(row.siblingAtColumn(KyTaskColumns::ColProjectUid), QString(KyListIds::Inbox),
                               Qt::EditRole);
     } else if (ok && TaskListKind::of(list).flagsNewTasks) {
-        ok = tasks->setData(row.siblingAtColumn(ActionModel::ColFlagged), 1, Qt::EditRole);
+        ok = tasks->setData(row.siblingAtColumn(KyTaskColumns::ColFlagged), 1, Qt::EditRole);
     } else if (ok && kind == 1) {
         ok = tasks->addContextToUID(list, uid, QString());
     }
@@ -126,7 +126,7 @@ QModelIndex NuTaskAdder::addSubitem()
                                                                              : QModelIndex();
     // A sub-task belongs to its parent's project.
     const QString project = parent.isValid()
-        ? parent.siblingAtColumn(ActionModel::ColProjectUid).data(Qt::EditRole).toString()
+        ? parent.siblingAtColumn(KyTaskColumns::ColProjectUid).data(Qt::EditRole).toString()
         : projectForList(list, m_pane->currentLoadFlag());
     const int before = tasks->rowCount(parent);
     if (!tasks->appendRowAsChild(1, parent, project) || tasks->rowCount(parent) <= before)

@@ -53,8 +53,8 @@ void NuTaskCommands::toggleCompletedForIndex(const QModelIndex& index)
     if (!tasks || !index.isValid() || index.model() != tasks)
         return;
     const QModelIndex row = index.siblingAtColumn(0);
-    const QString completed = row.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString();
-    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+    const QString completed = row.siblingAtColumn(KyTaskColumns::ColCompletedDt).data(Qt::EditRole).toString();
+    const QString uid = row.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::EditRole).toString();
 
     if (isOpenCompletionText(completed)) {
         if (!tasks->hasOpenSubtasks(uid)) {
@@ -74,7 +74,7 @@ void NuTaskCommands::toggleCompletedForIndex(const QModelIndex& index)
             }
             return;
         }
-    } else if (tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), nullText(), Qt::EditRole)) {
+    } else if (tasks->setData(row.siblingAtColumn(KyTaskColumns::ColCompletedDt), nullText(), Qt::EditRole)) {
         emit m_tree->undoableActionTriggered(
             new UndoRedoObject(KyUndoRecord::completionChanged(uid, completed, QString()), m_tree));
     }
@@ -102,7 +102,7 @@ bool NuTaskCommands::completeItemAtIndex(const QModelIndex& index, bool withSubt
 bool NuTaskCommands::completeWithSubtasks(const QModelIndex& row, QStringList* below)
 {
     ActionModel* tasks = model();
-    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+    const QString uid = row.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::EditRole).toString();
     QList<UndoRedoObject*> records;
     KyWriteBatch batch(tasks->connection());
     bool ok = batch.isOpen() && completeRows(row, true, &records);
@@ -143,13 +143,13 @@ bool NuTaskCommands::completeRows(const QModelIndex& index, bool withSubtasks, Q
     if (!tasks || !index.isValid())
         return false;
     const QModelIndex row = index.siblingAtColumn(0);
-    const QString completed = row.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString();
+    const QString completed = row.siblingAtColumn(KyTaskColumns::ColCompletedDt).data(Qt::EditRole).toString();
     // A row completed earlier keeps its time and gets no record, at every depth; the
     // walk still goes on below it.
     if (isOpenCompletionText(completed)) {
-        const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+        const QString uid = row.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::EditRole).toString();
         const QDateTime now = KyClock::currentDateTime();
-        if (!tasks->setData(row.siblingAtColumn(ActionModel::ColCompletedDt), now, Qt::EditRole))
+        if (!tasks->setData(row.siblingAtColumn(KyTaskColumns::ColCompletedDt), now, Qt::EditRole))
             return false;
         *records << new UndoRedoObject(KyUndoRecord::completionChanged(uid, QString(), now), m_tree);
     }
@@ -166,10 +166,10 @@ bool NuTaskCommands::completeRows(const QModelIndex& index, bool withSubtasks, Q
     pushChildren(row);
     while (!pending.isEmpty()) {
         const QModelIndex next = pending.takeLast();
-        if (isOpenCompletionText(next.siblingAtColumn(ActionModel::ColCompletedDt).data(Qt::EditRole).toString())) {
-            const QString childUid = next.siblingAtColumn(ActionModel::ColUid).data(Qt::EditRole).toString();
+        if (isOpenCompletionText(next.siblingAtColumn(KyTaskColumns::ColCompletedDt).data(Qt::EditRole).toString())) {
+            const QString childUid = next.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::EditRole).toString();
             const QDateTime at = KyClock::currentDateTime();
-            if (!tasks->setData(next.siblingAtColumn(ActionModel::ColCompletedDt), at, Qt::EditRole))
+            if (!tasks->setData(next.siblingAtColumn(KyTaskColumns::ColCompletedDt), at, Qt::EditRole))
                 return false;
             *records << new UndoRedoObject(KyUndoRecord::completionChanged(childUid, QString(), at), m_tree);
         }
@@ -185,7 +185,7 @@ void NuTaskCommands::deleteCurrentItem()
     if (!tasks || !current.isValid())
         return;
     const QModelIndex row = current.siblingAtColumn(0);
-    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+    const QString uid = row.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::DisplayRole).toString();
 
     if (!tasks->hasUndeletedSubtasks(uid)) {
         // Whatever the editor holds for this row is saved before the row goes.
@@ -225,8 +225,8 @@ bool NuTaskCommands::canDeleteCurrentItem() const
     const QModelIndex current = m_tree->currentIndex();
     if (!tasks || !current.isValid() || current.model() != tasks)
         return false;
-    if (current.siblingAtColumn(ActionModel::ColDeletedFlag).data(Qt::EditRole).toString() != QLatin1String("1"))
+    if (current.siblingAtColumn(KyTaskColumns::ColDeletedFlag).data(Qt::EditRole).toString() != QLatin1String("1"))
         return true;
-    const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+    const QString uid = current.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::DisplayRole).toString();
     return tasks->hasUndeletedSubtasks(uid);
 }

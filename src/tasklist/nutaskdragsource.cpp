@@ -52,9 +52,9 @@ bool NuTaskDragSource::mouseMoved(QMouseEvent* event, bool editing)
     if ((position - m_mouseDownPos).manhattanLength() < QApplication::startDragDistance() || !row.isValid())
         return false;
 
-    const QString uid = row.siblingAtColumn(ActionModel::ColUid).data().toString();
-    const QString name = row.siblingAtColumn(ActionModel::ColName).data().toString();
-    const QString projectUID = row.siblingAtColumn(ActionModel::ColProjectUid).data().toString();
+    const QString uid = row.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
+    const QString name = row.siblingAtColumn(KyTaskColumns::ColName).data().toString();
+    const QString projectUID = row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString();
     auto* drag = new QDrag(m_tree);
     drag->setMimeData(KyDragPayload::forTask(uid, projectUID, name));
     drag->setPixmap(composeDragIconForIndex(row, m_tree->width()));
@@ -88,7 +88,7 @@ void NuTaskDragSource::followMove(const QModelIndex& dragged, const QString& pro
     if (TaskListKind::of(list).spansProjects) {
         tasks->reloadProjectNameForIndexFromDatabase(dragged);
     } else if (list == projectUID) {
-        tasks->followTaskMovedAway(dragged.siblingAtColumn(ActionModel::ColUid).data().toString());
+        tasks->followTaskMovedAway(dragged.siblingAtColumn(KyTaskColumns::ColUid).data().toString());
         m_tree->expandParentRows();
     } else {
         tasks->removeRowFromView(dragged.row(), dragged.parent());
@@ -102,7 +102,7 @@ QPixmap NuTaskDragSource::composeDragIconForIndex(const QModelIndex& index, int 
     QPainter painter(&picture);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter.setOpacity(0.5);
-    const bool completed = !index.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty();
+    const bool completed = !index.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty();
     painter.drawPixmap(1, 1, QPixmap(completed ? QStringLiteral(":icons2/ActionCheckboxOn.png")
                                                : QStringLiteral(":icons2/ActionCheckboxOff.png")));
     QFont font(QStringLiteral("Helvetica"), 12);
@@ -110,7 +110,7 @@ QPixmap NuTaskDragSource::composeDragIconForIndex(const QModelIndex& index, int 
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(QRect(QPoint(26, 2), QPoint(picture.width() - 1, 21)), Qt::AlignLeft | Qt::AlignVCenter,
-                     index.siblingAtColumn(ActionModel::ColName).data().toString());
+                     index.siblingAtColumn(KyTaskColumns::ColName).data().toString());
     painter.end();
     return picture;
 }

@@ -143,7 +143,7 @@ void NuTaskDropHandler::dropContext(QDropEvent* event)
         refuse(event);
         return;
     }
-    const QString taskUID = row.siblingAtColumn(ActionModel::ColUid).data().toString();
+    const QString taskUID = row.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
     const QString role = event->modifiers() == Qt::ShiftModifier ? QStringLiteral("R") : QString();
     if (!m_pane->actionModel()->addContextToUID(contextUID, taskUID, role))
         return;
@@ -195,7 +195,7 @@ void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();
     ActionModel* tasks = m_pane->actionModel();
     const QPersistentModelIndex target(row.siblingAtColumn(0));
-    const QString taskUID = row.siblingAtColumn(ActionModel::ColUid).data().toString();
+    const QString taskUID = row.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
     QStringList refused;
     bool attached = false;
     const KyDroppedLinks dropped(event->mimeData());

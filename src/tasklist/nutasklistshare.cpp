@@ -63,9 +63,9 @@ bool NuTaskListShare::sendCurrentItem() const
         return false;
     const QAbstractItemModel* model = current.model();
     KySendMessage message;
-    message.addSubject(model->index(current.row(), ActionModel::ColName, current.parent()).data().toString());
+    message.addSubject(model->index(current.row(), KyTaskColumns::ColName, current.parent()).data().toString());
     message.addTextBody(KyTaskListMailText::composeTaskBody(
-        model->index(current.row(), ActionModel::ColComment, current.parent()).data().toString()));
+        model->index(current.row(), KyTaskColumns::ColComment, current.parent()).data().toString()));
     return message.sendMessage();
 }
 

@@ -72,7 +72,7 @@ void NuTaskTreeInput::mousePress(QMouseEvent* event)
     }
 
     const QModelIndex row = index.sibling(index.row(), 0);
-    const int flagged = row.siblingAtColumn(ActionModel::ColFlagged).data(Qt::DisplayRole).toInt();
+    const int flagged = row.siblingAtColumn(KyTaskColumns::ColFlagged).data(Qt::DisplayRole).toInt();
     const NuTaskRowRegions::Region region =
         NuTaskRowRegions::regionAt(m_tree->visualRect(row), m_mouseDownPos, flagged);
     switch (region) {
@@ -88,10 +88,10 @@ void NuTaskTreeInput::mousePress(QMouseEvent* event)
         if (!index.isValid())
             return;
         const int priority =
-            index.sibling(index.row(), ActionModel::ColPriority).data(Qt::EditRole).toString().toInt();
+            index.sibling(index.row(), KyTaskColumns::ColPriority).data(Qt::EditRole).toString().toInt();
         const int next = event->button() == Qt::LeftButton ? (priority < 3 ? priority + 1 : 0)
                                                            : (priority > 0 ? priority - 1 : 3);
-        writeValue(index, ActionModel::ColPriority, next);
+        writeValue(index, KyTaskColumns::ColPriority, next);
         return;
     }
     case NuTaskRowRegions::TypeAction:
@@ -105,14 +105,14 @@ void NuTaskTreeInput::mousePress(QMouseEvent* event)
         if (region == NuTaskRowRegions::TypeGap)
             m_tree->update(index);
         else
-            writeValue(index, ActionModel::ColTaskType, region == NuTaskRowRegions::TypeAction ? 0
+            writeValue(index, KyTaskColumns::ColTaskType, region == NuTaskRowRegions::TypeAction ? 0
                                                          : region == NuTaskRowRegions::TypeInformation ? 1
                                                                                                         : 2);
         return;
     case NuTaskRowRegions::FlaggedRibbon:
         selectRow(index);
         if (index.isValid())
-            writeValue(index, ActionModel::ColFlagged, 0);
+            writeValue(index, KyTaskColumns::ColFlagged, 0);
         event->ignore();
         return;
     case NuTaskRowRegions::UnflaggedRibbon:
@@ -124,11 +124,11 @@ void NuTaskTreeInput::mousePress(QMouseEvent* event)
         }
         event->ignore();
         if (index.isValid())
-            writeValue(index, ActionModel::ColFlagged, 1);
+            writeValue(index, KyTaskColumns::ColFlagged, 1);
         return;
     case NuTaskRowRegions::ProjectName:
         event->ignore();
-        emit m_tree->goToProjectRequested(row.siblingAtColumn(ActionModel::ColProjectUid).data().toString());
+        emit m_tree->goToProjectRequested(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString());
         return;
     case NuTaskRowRegions::LeftColumn:
         m_tree->prepareModelChange();

@@ -32,11 +32,11 @@ QList<TaskRescheduler::Change> TaskRescheduler::reschedule(const QModelIndexList
     for (const QModelIndex& row : rows) {
         if (!row.isValid() || row.model() != &m_model)
             continue;
-        const QString uid = row.siblingAtColumn(ActionModel::ColUid).data().toString();
+        const QString uid = row.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         if (uid.isEmpty() || seen.contains(uid))
             continue;
         seen.insert(uid);
-        const QVariant before = row.siblingAtColumn(ActionModel::ColReviewDt).data();
+        const QVariant before = row.siblingAtColumn(KyTaskColumns::ColReviewDt).data();
         changes.append({ uid, before.isNull() ? QVariant(QMetaType::fromType<QString>()) : before, after });
     }
     if (changes.isEmpty())

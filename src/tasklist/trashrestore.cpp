@@ -11,7 +11,7 @@ QString TrashRestore::restoreCurrentTask(QAbstractItemView* view, ActionModel* m
     const QModelIndex current = view->currentIndex();
     if (!current.isValid() || current.model() != model)
         return QString();
-    const QString uid = current.siblingAtColumn(ActionModel::ColUid).data(Qt::DisplayRole).toString();
+    const QString uid = current.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::DisplayRole).toString();
     model->restoreFromTrash(uid);
     return uid;
 }

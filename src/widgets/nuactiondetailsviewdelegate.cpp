@@ -181,7 +181,7 @@ QSize NuActionDetailsViewDelegate::sizeHint(const QStyleOptionViewItem& option, 
     }
     double height = 42;
     if (isExpandedRow(index)) {
-        const QString text = column(index, ActionModel::ColComment).toString() + QLatin1String(kLines);
+        const QString text = column(index, KyTaskColumns::ColComment).toString() + QLatin1String(kLines);
         const QFontMetrics metrics(m_commentFont);
         const QRect measured = metrics.boundingRect(QRect(0, 0, int(width - 5 - 180 - 38 - 8), 380),
                                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
@@ -239,10 +239,10 @@ NuActionDetailsViewDelegate::RowFrame NuActionDetailsViewDelegate::rowFrame(cons
     f.TW = f.compact ? f.RR - f.TL - 8 : f.PX - f.TL - 8;
     f.S = f.compact ? f.T + 19 : f.Y0 + 17;
 
-    f.name = column(index, ActionModel::ColName).toString();
-    const QString uid = column(index, ActionModel::ColUid).toString();
-    f.comment = column(index, ActionModel::ColComment).toString();
-    f.completed = !column(index, ActionModel::ColCompletedDt).toString().isEmpty();
+    f.name = column(index, KyTaskColumns::ColName).toString();
+    const QString uid = column(index, KyTaskColumns::ColUid).toString();
+    f.comment = column(index, KyTaskColumns::ColComment).toString();
+    f.completed = !column(index, KyTaskColumns::ColCompletedDt).toString().isEmpty();
 
     // The comment box of an expanded row, capped so the row stays within its maximum height.
     f.commentBox = QRectF(f.TL + 2, f.S + 15, qRound(f.TW), 380);
@@ -341,13 +341,13 @@ void NuActionDetailsViewDelegate::paintMarks(QPainter* painter, const QModelInde
                           : QStringLiteral(":icons2/ActionCheckboxOff.png"));
     static const char* const kDots[] = { ":icons/PriorityDotsLow.png", ":icons/PriorityDotsNormal.png",
                                          ":icons/PriorityDotsMedium.png", ":icons/PriorityDotsHigh.png" };
-    const int priority = column(index, ActionModel::ColPriority).toInt();
+    const int priority = column(index, KyTaskColumns::ColPriority).toInt();
     if (priority >= 0 && priority <= 3)
         drawImage(painter, QRectF(f.X0 + 7, f.S + 4, 16, 16), QLatin1String(kDots[priority]));
     if (f.expanded) {
         static const char* const kTypes[] = { ":icons2/aid-box-action.png", ":icons2/aid-box-information.png",
                                               ":icons2/aid-box-decision.png" };
-        const int type = column(index, ActionModel::ColTaskType).toInt();
+        const int type = column(index, KyTaskColumns::ColTaskType).toInt();
         if (type >= 0 && type <= 2)
             drawImage(painter, QRectF(f.X0 + 3, f.CB - 4, 24, 24), QLatin1String(kTypes[type]));
     }
@@ -422,7 +422,7 @@ void NuActionDetailsViewDelegate::paintProjectColumn(QPainter* painter, const QM
     setAllHints(painter, true);
     painter->setPen(Qt::black);
     painter->setFont(m_projectFont);
-    const QPixmap flag(column(index, ActionModel::ColFlagged).toInt() != 0
+    const QPixmap flag(column(index, KyTaskColumns::ColFlagged).toInt() != 0
                            ? QStringLiteral(":icons2/NuDelegate/PreviewFlagOn22px.png")
                            : QStringLiteral(":icons2/NuDelegate/PreviewFlagOff22px.png"));
     const QImage flagImage = flag.toImage();
@@ -437,13 +437,13 @@ void NuActionDetailsViewDelegate::paintProjectColumn(QPainter* painter, const QM
     if (!f.compact) {
         drawImage(painter, QRectF(PX, f.Y0 + 2, 14, 14),
                   QStringLiteral(":icons2/NuDelegate/PreviewFolderMono14px.png"));
-        const QString project = projectNameForProject(index, column(index, ActionModel::ColProjectUid).toString());
+        const QString project = projectNameForProject(index, column(index, KyTaskColumns::ColProjectUid).toString());
         besideFlag(QRectF(PX + 17, f.Y0 + 3, 128, 14), project, 128);
         if (!f.expanded) {
             drawImage(painter, QRectF(PX - 1, S + 1, 15, 14),
                       QStringLiteral(":icons2/NuDelegate/PreviewClockMono14px.png"));
             besideFlag(QRectF(PX + 17, S + 2, 154, 14),
-                       reviewDateText(column(index, ActionModel::ColReviewDt).toString()), 154);
+                       reviewDateText(column(index, KyTaskColumns::ColReviewDt).toString()), 154);
         } else {
             drawImage(painter, QRectF(PX, S + 1, 14, 14),
                       QStringLiteral(":icons2/NuDelegate/PreviewAttachmentIconMono14px.png"));

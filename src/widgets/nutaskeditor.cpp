@@ -214,7 +214,7 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
                           double maximumRowHeight)
 {
     const double W = rect.width();
-    const QString comment = column(index, ActionModel::ColComment) + QStringLiteral("\nxxx");
+    const QString comment = column(index, KyTaskColumns::ColComment) + QStringLiteral("\nxxx");
     const QRect measured = QFontMetrics(commentFont, editor)
                                .boundingRect(QRect(40, 35, qRound(W - 194), 380),
                                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, comment);
@@ -261,10 +261,10 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
 
 void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetailsViewDelegate* delegate)
 {
-    const QString uid = column(index, ActionModel::ColUid);
+    const QString uid = column(index, KyTaskColumns::ColUid);
     auto* model = qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
     if (auto* title = child<QLineEdit>(editor, "titleLineEdit")) {
-        title->setText(column(index, ActionModel::ColName));
+        title->setText(column(index, KyTaskColumns::ColName));
         // Opened for typing over: the whole title is selected once, when the task first loads.
         if (!editor->property("loaded").toBool())
             title->selectAll();
@@ -276,28 +276,28 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
         contexts->setTokenList(model ? model->getContextRACIUIDListForActionUID(uid) : QList<QStringList>());
     }
     if (auto* comment = child<QTextEdit>(editor, "commentTextEdit"))
-        comment->setPlainText(column(index, ActionModel::ColComment));
+        comment->setPlainText(column(index, KyTaskColumns::ColComment));
     if (auto* review = child<QLineEdit>(editor, "dateLineEdit"))
-        review->setText(dateText(column(index, ActionModel::ColReviewDt)));
+        review->setText(dateText(column(index, KyTaskColumns::ColReviewDt)));
     if (auto* start = child<QLineEdit>(editor, "dateLineEdit2"))
-        start->setText(column(index, ActionModel::ColStartDt));
+        start->setText(column(index, KyTaskColumns::ColStartDt));
     if (auto* due = child<QLineEdit>(editor, "dateLineEdit3"))
-        due->setText(column(index, ActionModel::ColEndDt));
-    delegate->calendarPicker()->setSelectedDates(index, column(index, ActionModel::ColReviewDt),
-                                                 column(index, ActionModel::ColStartDt),
-                                                 column(index, ActionModel::ColEndDt));
+        due->setText(column(index, KyTaskColumns::ColEndDt));
+    delegate->calendarPicker()->setSelectedDates(index, column(index, KyTaskColumns::ColReviewDt),
+                                                 column(index, KyTaskColumns::ColStartDt),
+                                                 column(index, KyTaskColumns::ColEndDt));
     if (auto* duration = child<QLineEdit>(editor, "durationLineEdit"))
-        duration->setText(KyDurations::toReadable(column(index, ActionModel::ColDuration), true));
+        duration->setText(KyDurations::toReadable(column(index, KyTaskColumns::ColDuration), true));
     if (auto* repeat = child<QLineEdit>(editor, "repeatEdit"))
-        repeat->setText(column(index, ActionModel::ColRepeat));
-    delegate->repeatPicker()->setSelectedRepeatString(index, column(index, ActionModel::ColRepeat));
+        repeat->setText(column(index, KyTaskColumns::ColRepeat));
+    delegate->repeatPicker()->setSelectedRepeatString(index, column(index, KyTaskColumns::ColRepeat));
     if (auto* label = child<QLabel>(editor, "repeatHRLabel")) {
-        label->setText(KyRepeatRules::summary(column(index, ActionModel::ColStartDt),
-                                              column(index, ActionModel::ColRepeat),
-                                              column(index, ActionModel::ColEndDt)));
+        label->setText(KyRepeatRules::summary(column(index, KyTaskColumns::ColStartDt),
+                                              column(index, KyTaskColumns::ColRepeat),
+                                              column(index, KyTaskColumns::ColEndDt)));
         KyTextFit::fitLabel(label, label->width());
     }
-    const int level = wholeNumber(column(index, ActionModel::ColProtectionLevel));
+    const int level = wholeNumber(column(index, KyTaskColumns::ColProtectionLevel));
     if (auto* edit = child<QLineEdit>(editor, "protectionLevelEdit"))
         edit->setText(QString::number(level));
     delegate->protectionLevelPicker()->setSelectedProtectionLevel(index, level);
@@ -306,8 +306,8 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
         fitLevelLabel(label);
     }
     if (auto* location = child<QLineEdit>(editor, "locationLineEdit"))
-        location->setText(column(index, ActionModel::ColLocation));
-    const int progress = wholeNumber(column(index, ActionModel::ColProgressPercent));
+        location->setText(column(index, KyTaskColumns::ColLocation));
+    const int progress = wholeNumber(column(index, KyTaskColumns::ColProgressPercent));
     if (auto* edit = child<QLineEdit>(editor, "progressLineEdit"))
         edit->setText(progress > 0 ? QString::number(progress) : QString());
 }
@@ -330,7 +330,7 @@ NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* mode
         || !level || !repeat || !location || !progress)
         return saved;
 
-    const QString uid = column(index, ActionModel::ColUid);
+    const QString uid = column(index, KyTaskColumns::ColUid);
     auto write = [&](int col, const QVariant& value) {
         model->setData(index.sibling(index.row(), col), value, Qt::EditRole);
         ++saved.columnsWritten;
@@ -349,37 +349,37 @@ NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* mode
     QList<QStringList> fieldTokens = contexts->tokenList();
     const bool newContext = contexts->hasNewTokenCreated();
 
-    const QString storedReview = column(index, ActionModel::ColReviewDt);
-    const QString storedDuration = column(index, ActionModel::ColDuration);
-    const QString storedStart = column(index, ActionModel::ColStartDt);
-    const QString storedDue = column(index, ActionModel::ColEndDt);
-    const int storedLevel = wholeNumber(column(index, ActionModel::ColProtectionLevel));
-    const QString storedRepeat = column(index, ActionModel::ColRepeat);
-    const QString storedLocation = column(index, ActionModel::ColLocation);
-    const int storedProgress = wholeNumber(column(index, ActionModel::ColProgressPercent));
-    const QString storedTitle = column(index, ActionModel::ColName);
-    const QString storedComment = column(index, ActionModel::ColComment);
+    const QString storedReview = column(index, KyTaskColumns::ColReviewDt);
+    const QString storedDuration = column(index, KyTaskColumns::ColDuration);
+    const QString storedStart = column(index, KyTaskColumns::ColStartDt);
+    const QString storedDue = column(index, KyTaskColumns::ColEndDt);
+    const int storedLevel = wholeNumber(column(index, KyTaskColumns::ColProtectionLevel));
+    const QString storedRepeat = column(index, KyTaskColumns::ColRepeat);
+    const QString storedLocation = column(index, KyTaskColumns::ColLocation);
+    const int storedProgress = wholeNumber(column(index, KyTaskColumns::ColProgressPercent));
+    const QString storedTitle = column(index, KyTaskColumns::ColName);
+    const QString storedComment = column(index, KyTaskColumns::ColComment);
 
     if (titleText != storedTitle)
-        write(ActionModel::ColName, titleText);
+        write(KyTaskColumns::ColName, titleText);
     if (commentText != storedComment)
-        write(ActionModel::ColComment, commentText);
+        write(KyTaskColumns::ColComment, commentText);
     if (reviewText != dateText(storedReview))
-        write(ActionModel::ColReviewDt, KyStoredDates::fromTyped(reviewText));
+        write(KyTaskColumns::ColReviewDt, KyStoredDates::fromTyped(reviewText));
     if (startText != storedStart)
-        write(ActionModel::ColStartDt, startText);
+        write(KyTaskColumns::ColStartDt, startText);
     if (dueText != storedDue)
-        write(ActionModel::ColEndDt, dueText);
+        write(KyTaskColumns::ColEndDt, dueText);
     if (durationText != KyDurations::toReadable(storedDuration, true))
-        write(ActionModel::ColDuration, KyDurations::fromReadable(durationText));
+        write(KyTaskColumns::ColDuration, KyDurations::fromReadable(durationText));
     if (levelValue != storedLevel)
-        write(ActionModel::ColProtectionLevel, levelValue);
+        write(KyTaskColumns::ColProtectionLevel, levelValue);
     if (repeatText != storedRepeat)
-        write(ActionModel::ColRepeat, repeatText);
+        write(KyTaskColumns::ColRepeat, repeatText);
     if (locationText != storedLocation)
-        write(ActionModel::ColLocation, locationText);
+        write(KyTaskColumns::ColLocation, locationText);
     if (progressValue != storedProgress)
-        write(ActionModel::ColProgressPercent, progressValue);
+        write(KyTaskColumns::ColProgressPercent, progressValue);
 
     auto* tasks = qobject_cast<ActionModel*>(model);
     if (!tasks)

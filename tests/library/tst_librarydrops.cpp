@@ -450,7 +450,7 @@ private slots:
         ActionModel* tasks = library.pane.actionModel();
         QCOMPARE(tasks->rowCount(QModelIndex()), listed + (shown ? 2 : 0));
         if (shown)
-            QCOMPARE(library.pane.actionTreeWidget()->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(),
+            QCOMPARE(library.pane.actionTreeWidget()->currentIndex().siblingAtColumn(KyTaskColumns::ColUid).data().toString(),
                      made.at(1).at(0).toString());
 
         // Without text a link names its task.

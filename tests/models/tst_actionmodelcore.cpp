@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(ActionModel::getFieldNameFromColumn(22), QStringLiteral("super_uid"));
         QVERIFY(ActionModel::getFieldNameFromColumn(25).isEmpty());
         QVERIFY(ActionModel::getFieldNameFromColumn(-1).isEmpty());
-        for (int c = 0; c < ActionModel::TaskColumnCount; ++c)
+        for (int c = 0; c < KyTaskColumns::TaskColumnCount; ++c)
             QCOMPARE(ActionModel::getColumnFromFieldName(ActionModel::getFieldNameFromColumn(c)), c);
         QCOMPARE(ActionModel::escapeString("it's"), QStringLiteral("it''s"));
     }
@@ -133,7 +133,7 @@ private slots:
         ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
                           QString(), QString(), 0, 0);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const QModelIndex name = model.index(0, ActionModel::ColName);
+        const QModelIndex name = model.index(0, KyTaskColumns::ColName);
 
         // no value: refused, nothing written
         QVERIFY(!model.setData(name, QVariant()));
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(changed.count(), 2);
 
         // a null value stores NULL
-        const QModelIndex location = model.index(0, ActionModel::ColLocation);
+        const QModelIndex location = model.index(0, KyTaskColumns::ColLocation);
         QVERIFY(model.setData(location, QStringLiteral("Office")));
         QVERIFY(model.setData(location, QVariant(QMetaType::fromType<QString>())));
         QVERIFY(storedValue(tdb.db(), "location", "t1").isNull());
@@ -157,7 +157,7 @@ private slots:
 
         // a date-time is stored as UTC text, and the row holds that text
         const QDateTime review(QDate(2026, 7, 2), QTime(14, 30));
-        const QModelIndex reviewIndex = model.index(0, ActionModel::ColReviewDt);
+        const QModelIndex reviewIndex = model.index(0, KyTaskColumns::ColReviewDt);
         QVERIFY(model.setData(reviewIndex, review));
         const QString expected = review.toUTC().toString("yyyy-MM-dd HH:mm:ss +0000");
         if (review.offsetFromUtc() == 7200)
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(reviewIndex.data(), QVariant(expected));
 
         // numbers given as text reach integer columns on both drivers
-        const QModelIndex priority = model.index(0, ActionModel::ColPriority);
+        const QModelIndex priority = model.index(0, KyTaskColumns::ColPriority);
         QVERIFY(model.setData(priority, QStringLiteral("3")));
         QCOMPARE(storedValue(tdb.db(), "priority", "t1").toInt(), 3);
         QVERIFY(model.setData(priority, 2));

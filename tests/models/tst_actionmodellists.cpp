@@ -108,7 +108,7 @@ QString treeText(const ActionModel& model, const QModelIndex& parent = QModelInd
 {
     QStringList parts;
     for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex idx = model.index(row, ActionModel::ColUid, parent);
+        const QModelIndex idx = model.index(row, KyTaskColumns::ColUid, parent);
         QString part = idx.data().toString();
         const QModelIndex first = model.index(row, 0, parent);
         if (model.rowCount(first) > 0)
@@ -283,7 +283,7 @@ private slots:
         QAbstractItemModelTester tester(&tile, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(tile.rowCount(), 5);
         for (int row = 0; row < 5; ++row)
-            QCOMPARE(tile.index(row, ActionModel::ColProjectUid).data().toString(), QStringLiteral("P2"));
+            QCOMPARE(tile.index(row, KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("P2"));
         // the count of a tile counts every matching task
         QCOMPARE(tile.getCountForModel(QString(), "P2", 2, 0, QString(), QDateTime(), QDateTime(), 7),
                  11);
@@ -323,10 +323,10 @@ private slots:
                           QString(), QString(), 0, 5);
         const QModelIndex b = model.indexForUID("B");
         QVERIFY(b.isValid());
-        QCOMPARE(model.index(b.row(), ActionModel::ColName).data(), QVariant(QStringLiteral("bravo")));
-        QCOMPARE(model.index(b.row(), ActionModel::ColPriority).data(), QVariant(QStringLiteral("3")));
-        QCOMPARE(model.index(b.row(), ActionModel::ColReviewDt).data().toString(), stored(1, 9));
-        const QVariant comment = model.index(b.row(), ActionModel::ColComment).data();
+        QCOMPARE(model.index(b.row(), KyTaskColumns::ColName).data(), QVariant(QStringLiteral("bravo")));
+        QCOMPARE(model.index(b.row(), KyTaskColumns::ColPriority).data(), QVariant(QStringLiteral("3")));
+        QCOMPARE(model.index(b.row(), KyTaskColumns::ColReviewDt).data().toString(), stored(1, 9));
+        const QVariant comment = model.index(b.row(), KyTaskColumns::ColComment).data();
         QVERIFY(comment.isNull());
         QCOMPARE(comment.metaType(), QMetaType::fromType<QString>());
         // a sub-task two levels down is found below its parent

@@ -86,12 +86,12 @@ private slots:
         QCOMPARE(m->rowCount(), 1);
         const QModelIndex row = m->index(0, 0);
         QCOMPARE(row.data().toString(), name);
-        QCOMPARE(m->index(0, ActionModel::ColUid).data().toString(), uid);
-        QCOMPARE(m->index(0, ActionModel::ColTaskType).data().toString(), QStringLiteral("2"));
-        QCOMPARE(m->index(0, ActionModel::ColPriority).data().toString(), QStringLiteral("3"));
-        QCOMPARE(m->index(0, ActionModel::ColProtectionLevel).data().toString(), QStringLiteral("1"));
-        QCOMPARE(m->index(0, ActionModel::ColProjectUid).data().toString(), QStringLiteral("P"));
-        QVERIFY(!m->index(0, ActionModel::ColProgressPercent).data().isValid());
+        QCOMPARE(m->index(0, KyTaskColumns::ColUid).data().toString(), uid);
+        QCOMPARE(m->index(0, KyTaskColumns::ColTaskType).data().toString(), QStringLiteral("2"));
+        QCOMPARE(m->index(0, KyTaskColumns::ColPriority).data().toString(), QStringLiteral("3"));
+        QCOMPARE(m->index(0, KyTaskColumns::ColProtectionLevel).data().toString(), QStringLiteral("1"));
+        QCOMPARE(m->index(0, KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("P"));
+        QVERIFY(!m->index(0, KyTaskColumns::ColProgressPercent).data().isValid());
 
         const QVariantList q = TestSql::row(db, QStringLiteral("select nuprojects_uid, name, super_uid, task_type, priority, protectionlevel, url, "
                                  "created_dt, review_dt, flagged from nuitems where uid=?"), { uid });
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(TestSql::value(db, QStringLiteral("select link from nuattachments where itemuid=? and att_type='URL'"), { second })
                      .toString(),
                  QStringLiteral("https://example.org/a'b"));
-        QCOMPARE(m->index(1, ActionModel::ColReviewDt).data().toString(), QStringLiteral("2026-03-11 08:00:00 +0000"));
+        QCOMPARE(m->index(1, KyTaskColumns::ColReviewDt).data().toString(), QStringLiteral("2026-03-11 08:00:00 +0000"));
     }
 
     void appendSiblingBesideSubtaskAndOutsideTree_data() { TestDatabase::addDriverColumn(); }
@@ -152,7 +152,7 @@ private slots:
                  QStringLiteral("T"));
         const QModelIndex parent = m->indexForUID(QStringLiteral("T"));
         QCOMPARE(m->rowCount(parent), 2);
-        QCOMPARE(m->index(1, ActionModel::ColUid, parent).data().toString(), uid);
+        QCOMPARE(m->index(1, KyTaskColumns::ColUid, parent).data().toString(), uid);
         // Defaults of a project without any: all "0".
         QCOMPARE(TestSql::value(db, QStringLiteral("select priority from nuitems where uid=?"), { uid }).toInt(), 0);
 
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(m->appendRowAsChild(1, m->indexForUID(QStringLiteral("T"))));
         const QModelIndex parent = m->indexForUID(QStringLiteral("T"));
         QCOMPARE(m->rowCount(parent), 1);
-        const QString child = m->index(0, ActionModel::ColUid, parent).data().toString();
+        const QString child = m->index(0, KyTaskColumns::ColUid, parent).data().toString();
         QCOMPARE(m->index(0, 0, parent).data().toString(), QStringLiteral("untitled"));
         const QVariantList q = TestSql::row(db, QStringLiteral("select super_uid, nuprojects_uid, task_type, priority, protectionlevel, url "
                                  "from nuitems where uid=?"), { child });
@@ -229,7 +229,7 @@ private slots:
 
         QVERIFY(m->appendRowAsChild(1, QModelIndex()));
         QCOMPARE(m->rowCount(), 2);
-        const QString top = m->index(1, ActionModel::ColUid).data().toString();
+        const QString top = m->index(1, KyTaskColumns::ColUid).data().toString();
         QVERIFY(TestSql::value(db, QStringLiteral("select super_uid from nuitems where uid=?"), { top }).isNull());
     }
 
@@ -262,11 +262,11 @@ private slots:
 
         QVERIFY(m->appendRowAsSiblingUsingTemplate(1, QModelIndex(), QStringLiteral("T")));
         QCOMPARE(m->rowCount(), 2);
-        const QString copy = m->index(1, ActionModel::ColUid).data().toString();
+        const QString copy = m->index(1, KyTaskColumns::ColUid).data().toString();
         QVERIFY(!copy.isEmpty());
         QVERIFY(copy != QStringLiteral("T"));
         QCOMPARE(m->index(1, 0).data().toString(), QStringLiteral("Report"));
-        QCOMPARE(m->index(1, ActionModel::ColLocation).data().toString(), QStringLiteral("Desk"));
+        QCOMPARE(m->index(1, KyTaskColumns::ColLocation).data().toString(), QStringLiteral("Desk"));
 
         const QVariantList q = TestSql::row(db, QStringLiteral("select name, comment, progresspercent, priority, flagged, end_dt, created_dt, "
                                  "nuprojects_uid from nuitems where uid=?"), { copy });
@@ -575,8 +575,8 @@ private slots:
         QCOMPARE(m->rowCount(m->indexForUID(QStringLiteral("T1"))), 0);
         QCOMPARE(TestSql::value(db, QStringLiteral("select deleted_flag from nuitems where uid='S'")).toInt(), 1);
 
-        const QString second = m->index(1, ActionModel::ColUid).data().toString();
-        const QString third = m->index(2, ActionModel::ColUid).data().toString();
+        const QString second = m->index(1, KyTaskColumns::ColUid).data().toString();
+        const QString third = m->index(2, KyTaskColumns::ColUid).data().toString();
         QVERIFY(m->removeRows(1, 2, QModelIndex()));
         QCOMPARE(m->rowCount(), 2);
         QCOMPARE(TestSql::value(db, QStringLiteral("select deleted_flag from nuitems where uid=?"), { second }).toInt(), 1);
@@ -588,7 +588,7 @@ private slots:
         QVERIFY(!m->removeRows(-1, 1, QModelIndex()));
 
         // Taken out of the view only.
-        const QString last = m->index(1, ActionModel::ColUid).data().toString();
+        const QString last = m->index(1, KyTaskColumns::ColUid).data().toString();
         QVERIFY(m->removeRowFromView(1, QModelIndex()));
         QCOMPARE(m->rowCount(), 1);
         QVERIFY(TestSql::value(db, QStringLiteral("select deleted_flag from nuitems where uid=?"), { last }).isNull());
@@ -610,7 +610,7 @@ private slots:
         ModelUnderTest m(db, QStringLiteral("P"));
         QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set nuprojects_uid='Q' where uid='T'")));
         m->reloadProjectNameForIndexFromDatabase(m->indexForUID(QStringLiteral("T")));
-        QCOMPARE(m->index(0, ActionModel::ColProjectUid).data().toString(), QStringLiteral("Q"));
+        QCOMPARE(m->index(0, KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("Q"));
         QCOMPARE(TestSql::changeLog(db), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "T") }));
     }
 };

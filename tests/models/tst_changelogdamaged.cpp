@@ -132,9 +132,9 @@ const QList<Operation>& operations()
         { "task: new collection row", [](Models& m) {
               return !m.tasks->appendRowToCollection(kP1, QStringLiteral("Tag"), QString(), QString()).isEmpty(); } },
         { "task: edit name", [](Models& m) {
-              return m.tasks->setData(m.taskCell(kOpen, ActionModel::ColName), QStringLiteral("Renamed"), Qt::EditRole); } },
+              return m.tasks->setData(m.taskCell(kOpen, KyTaskColumns::ColName), QStringLiteral("Renamed"), Qt::EditRole); } },
         { "task: edit comment", [](Models& m) {
-              return m.tasks->setData(m.taskCell(kOpen, ActionModel::ColComment), QStringLiteral("Note"), Qt::EditRole); } },
+              return m.tasks->setData(m.taskCell(kOpen, KyTaskColumns::ColComment), QStringLiteral("Note"), Qt::EditRole); } },
         { "task: complete", [](Models& m) { return m.tasks->checkAndMarkAsCompleted(kOpen); } },
         { "task: uncomplete", [](Models& m) { return m.tasks->uncompleteItem(kDone); } },
         { "task: delete", [](Models& m) { return m.tasks->checkAndMarkAsDeleted(kOpen); } },

@@ -39,7 +39,7 @@ private:
     {
         QStringList list;
         for (int row = 0; row < model.rowCount(); ++row)
-            list << model.index(row, ActionModel::ColUid).data().toString();
+            list << model.index(row, KyTaskColumns::ColUid).data().toString();
         return list.join(QLatin1Char(','));
     }
     struct ListCase
@@ -149,7 +149,7 @@ private slots:
                 if (w.byEditor) {
                     const QModelIndex index = editor->indexForUID(QLatin1String(w.uid));
                     QVERIFY(index.isValid());
-                    QVERIFY(editor->setData(index.siblingAtColumn(ActionModel::ColReviewDt), w.text, Qt::EditRole));
+                    QVERIFY(editor->setData(index.siblingAtColumn(KyTaskColumns::ColReviewDt), w.text, Qt::EditRole));
                 } else {
                     QVERIFY(TestSql::exec(db, QStringLiteral("update nuitems set %1=? where uid=?").arg(QLatin1String(w.column)),
                                           { w.text, QLatin1String(w.uid) }));

@@ -39,7 +39,7 @@ QString uids(const ActionModel& model)
 {
     QStringList list;
     for (int row = 0; row < model.rowCount(); ++row)
-        list << model.index(row, ActionModel::ColUid).data().toString();
+        list << model.index(row, KyTaskColumns::ColUid).data().toString();
     list.sort();
     return list.join(QLatin1Char(','));
 }

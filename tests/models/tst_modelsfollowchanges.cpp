@@ -42,7 +42,7 @@ QStringList shownUids(ActionModel* model)
 {
     QStringList uids;
     for (int row = 0; row < model->rowCount(); ++row)
-        uids << model->index(row, ActionModel::ColUid).data().toString();
+        uids << model->index(row, KyTaskColumns::ColUid).data().toString();
     return uids;
 }
 
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(m->indexForUID(QStringLiteral("K1")).data().toString(), QStringLiteral("Dishes soon"));
 
         // Through the model's own field write, as the in-place editor commits it.
-        const QModelIndex level = m->indexForUID(QStringLiteral("K2")).siblingAtColumn(ActionModel::ColProtectionLevel);
+        const QModelIndex level = m->indexForUID(QStringLiteral("K2")).siblingAtColumn(KyTaskColumns::ColProtectionLevel);
         QVERIFY(m->setData(level, 6));
         QTRY_COMPARE(shownUids(m.model.get()), QStringList({ "K1", "K3" }));
         QVERIFY(writeTask("update nuitems set protectionlevel=? where uid=?", { 7, "K3" }, "K3"));

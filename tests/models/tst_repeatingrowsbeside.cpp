@@ -98,7 +98,7 @@ QStringList streamed(QSqlDatabase db, const TaskListParams& params, QString* fai
     loader.stream(params, [&rows](QList<Taskling*>& batch) {
         for (Taskling* node : std::as_const(batch)) {
             QStringList values;
-            for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+            for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column)
                 values << node->text(column);
             rows << values.join(QLatin1Char('|'));
             delete node;
@@ -124,7 +124,7 @@ int listedRows(QSqlDatabase db, const TaskListParams& params)
 
 QString uidOf(const QString& row)
 {
-    return row.section(QLatin1Char('|'), ActionModel::ColUid, ActionModel::ColUid);
+    return row.section(QLatin1Char('|'), KyTaskColumns::ColUid, KyTaskColumns::ColUid);
 }
 
 constexpr qint64 kNever = std::numeric_limits<qint64>::max();
@@ -201,7 +201,7 @@ private slots:
         QVERIFY2(after.size() - listed > 100, qPrintable(QStringLiteral("%1 %2").arg(after.size()).arg(listed)));
         QSet<QString> listedRepeating;
         for (const QString& row : after.mid(0, listed)) {
-            if (!row.section(QLatin1Char('|'), ActionModel::ColRepeat, ActionModel::ColRepeat).isEmpty())
+            if (!row.section(QLatin1Char('|'), KyTaskColumns::ColRepeat, KyTaskColumns::ColRepeat).isEmpty())
                 listedRepeating.insert(uidOf(row));
         }
         QVERIFY(!listedRepeating.isEmpty());
@@ -250,7 +250,7 @@ private slots:
                                                      sorted.values);
         QStringList merged;
         for (const auto& node : read.rows)
-            merged << node->text(ActionModel::ColUid);
+            merged << node->text(KyTaskColumns::ColUid);
         QCOMPARE(merged.size(), expected.size());
         QCOMPARE(merged, expected);
     }

@@ -78,10 +78,10 @@ private slots:
             ActionModel whole(tdb.db(), params);
             QVERIFY(whole.rowCount() > 10000);
             for (int row : { 0, 10500, 2, 40, 9000, 10000, 9500, 3 })
-                atRow << whole.index(row, ActionModel::ColUid).data().toString();
+                atRow << whole.index(row, KyTaskColumns::ColUid).data().toString();
             for (int row = 9000; row < whole.rowCount() && nested.isEmpty(); ++row) {
                 if (whole.rowCount(whole.index(row, 0)) > 0)
-                    nested = whole.index(0, ActionModel::ColUid, whole.index(row, 0)).data().toString();
+                    nested = whole.index(0, KyTaskColumns::ColUid, whole.index(row, 0)).data().toString();
             }
         }
         QVERIFY(!tree || !nested.isEmpty());
@@ -113,7 +113,7 @@ private slots:
         } else if (change == QLatin1String("first row to another project")) {
             QVERIFY(staged.moveNuItemToNuProject(atRow.at(0), QStringLiteral("LP5")));
         } else if (change == QLatin1String("far row's cell to a new project")) {
-            const QModelIndex cell = staged.indexForUID(atRow.at(6)).siblingAtColumn(ActionModel::ColProjectUid);
+            const QModelIndex cell = staged.indexForUID(atRow.at(6)).siblingAtColumn(KyTaskColumns::ColProjectUid);
             QVERIFY(staged.setData(cell, QStringLiteral("NEWP")));
         } else if (change == QLatin1String("new row of a new project")) {
             QVERIFY(staged.appendRowAsChild(0, QModelIndex(), QStringLiteral("NEWP")));

@@ -170,8 +170,8 @@ private slots:
         // Two tasks not in the Trash, whose links may change.
         QStringList live;
         for (int row = 0; row < staged.rowCount() && live.size() < 2; ++row) {
-            if (staged.index(row, ActionModel::ColDeletedFlag).data().toInt() != 1)
-                live << staged.index(row, ActionModel::ColUid).data().toString();
+            if (staged.index(row, KyTaskColumns::ColDeletedFlag).data().toInt() != 1)
+                live << staged.index(row, KyTaskColumns::ColUid).data().toString();
         }
         QCOMPARE(live.size(), 2);
         const QString task = live.at(0);
@@ -191,7 +191,7 @@ private slots:
 
         QVERIFY(staged.appendRowAsChild(0, QModelIndex(), QStringLiteral("P1")));
         const int added = staged.rowCount() - 1;
-        const QString addedUid = staged.index(added, ActionModel::ColUid).data().toString();
+        const QString addedUid = staged.index(added, KyTaskColumns::ColUid).data().toString();
         QVERIFY(staged.addContextToUID(QStringLiteral("C9"), addedUid, QString()));
         QCOMPARE(offersErrands(), 1);
         QVERIFY(staged.removeRowFromView(added, QModelIndex()));
@@ -214,14 +214,14 @@ private slots:
         QString top, far, farther, last, nested;
         {
             ActionModel whole(tdb.db(), params);
-            const auto uidAt = [&whole](int row) { return whole.index(row, ActionModel::ColUid).data().toString(); };
+            const auto uidAt = [&whole](int row) { return whole.index(row, KyTaskColumns::ColUid).data().toString(); };
             top = uidAt(0);
             far = uidAt(12000);
             farther = uidAt(15000);
             last = uidAt(whole.rowCount() - 1);
             for (int row = 10000; row < whole.rowCount() && nested.isEmpty(); ++row) {
                 if (whole.rowCount(whole.index(row, 0)) > 0)
-                    nested = whole.index(0, ActionModel::ColUid, whole.index(row, 0)).data().toString();
+                    nested = whole.index(0, KyTaskColumns::ColUid, whole.index(row, 0)).data().toString();
             }
         }
         QVERIFY(!nested.isEmpty());
@@ -259,13 +259,13 @@ private slots:
         QVERIFY(offered.indexOf(QStringLiteral("FAR3")) + 1 == offered.indexOf(QStringLiteral("FAR4")));
 
         // The first row of FAR1 goes: its next one, far down, places it.
-        QCOMPARE(staged.index(0, ActionModel::ColUid).data().toString(), top);
+        QCOMPARE(staged.index(0, KyTaskColumns::ColUid).data().toString(), top);
         QVERIFY(staged.removeRowFromView(0, QModelIndex()));
         QVERIFY(offersAsRowsShow());
         QVERIFY(uids(staged.plainContexts()).indexOf(QStringLiteral("FAR1"))
                 > uids(staged.plainContexts()).indexOf(QStringLiteral("FAR4")));
         // A link on a row near the top brings FAR2 up; taken off, it goes back down.
-        const QString near = staged.index(3, ActionModel::ColUid).data().toString();
+        const QString near = staged.index(3, KyTaskColumns::ColUid).data().toString();
         QVERIFY(staged.addContextToUID(QStringLiteral("FAR2"), near, QString()));
         QVERIFY(offersAsRowsShow());
         QVERIFY(uids(staged.plainContexts()).indexOf(QStringLiteral("FAR2"))
@@ -304,7 +304,7 @@ private slots:
         // "Zuhause" comes first among its role now; a project of the first rows is renamed.
         QVERIFY(TestSql::exec(tdb.db(), "update nucontexts set subject=? where uid=?",
                               { QStringLiteral("Aaa Heim"), QStringLiteral("LC4") }));
-        const QString project = staged.index(0, ActionModel::ColProjectUid).data().toString();
+        const QString project = staged.index(0, KyTaskColumns::ColProjectUid).data().toString();
         QVERIFY(TestSql::exec(tdb.db(), "update nuprojects set name=? where uid=?",
                               { QStringLiteral("Umbenannt"), project }));
         QVERIFY(staged.renameInRowDecorations(QStringLiteral("LC4")));
@@ -334,7 +334,7 @@ private slots:
         QVERIFY(writeLongFixture(tdb.db(), 20000));
         const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
         ActionModel whole(tdb.db(), params);
-        const QString lastUid = whole.index(whole.rowCount() - 1, ActionModel::ColUid).data().toString();
+        const QString lastUid = whole.index(whole.rowCount() - 1, KyTaskColumns::ColUid).data().toString();
 
         ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
         QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -343,18 +343,18 @@ private slots:
         QVERIFY(!staged.indexForUID(lastUid).isValid());
 
         // A write through another model of the list, as a command makes it.
-        QVERIFY(whole.setData(whole.indexForUID(lastUid).siblingAtColumn(ActionModel::ColName),
+        QVERIFY(whole.setData(whole.indexForUID(lastUid).siblingAtColumn(KyTaskColumns::ColName),
                               QStringLiteral("renamed while loading")));
         // Of a project whose rows in the batches still to come lie before it.
         QVERIFY(staged.appendRowAsChild(0, QModelIndex(), QStringLiteral("LP2499")));
         const int added = staged.rowCount() - 1;
-        const QString addedUid = staged.index(added, ActionModel::ColUid).data().toString();
+        const QString addedUid = staged.index(added, KyTaskColumns::ColUid).data().toString();
 
         staged.finishLoading();
         QVERIFY(!staged.isLoading());
         QCOMPARE(staged.rowCount(), whole.rowCount() + 1);
-        QCOMPARE(staged.index(staged.rowCount() - 1, ActionModel::ColUid).data().toString(), addedUid);
-        QCOMPARE(staged.indexForUID(lastUid).siblingAtColumn(ActionModel::ColName).data().toString(),
+        QCOMPARE(staged.index(staged.rowCount() - 1, KyTaskColumns::ColUid).data().toString(), addedUid);
+        QCOMPARE(staged.indexForUID(lastUid).siblingAtColumn(KyTaskColumns::ColName).data().toString(),
                  QStringLiteral("renamed while loading"));
         QCOMPARE(staged.indexForUID(lastUid).row(), whole.rowCount() - 1);
         // The scope bar's projects put that project where its first row from the batches is.
@@ -378,8 +378,8 @@ private slots:
         auto openUidAt = [&whole](int from, int step) {
             for (int row = from; row >= 0 && row < whole.rowCount(); row += step) {
                 const QModelIndex index = whole.index(row, 0);
-                if (index.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty())
-                    return index.siblingAtColumn(ActionModel::ColUid).data().toString();
+                if (index.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty())
+                    return index.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
             }
             return QString();
         };
@@ -405,7 +405,7 @@ private slots:
         QVERIFY(changed);
         QVERIFY(!completedText(comingUid).isEmpty());
         staged.finishLoading();
-        QCOMPARE(staged.indexForUID(comingUid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString(),
+        QCOMPARE(staged.indexForUID(comingUid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString(),
                  completedText(comingUid));
     }
 

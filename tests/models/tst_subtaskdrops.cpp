@@ -66,7 +66,7 @@ private slots:
         QVERIFY(writeFixture(db));
         TaskListParams params = listParams(QStringLiteral("P0"));
         params.sortOrder = static_cast<TaskListParams::SortOrder>(sortOrder);
-        const auto uidAt = [](const QModelIndex& row) { return row.siblingAtColumn(ActionModel::ColUid).data().toString(); };
+        const auto uidAt = [](const QModelIndex& row) { return row.siblingAtColumn(KyTaskColumns::ColUid).data().toString(); };
 
         // The project's tasks, all at the top level, nested here: a top row with six
         // sub-tasks, one with a sub-task that has one of its own, one with one.
@@ -195,12 +195,12 @@ private slots:
         QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(waitUntilLoaded(staged));
         QVERIFY(!staged.indexForUID(QStringLiteral("L000100")).isValid());
-        const QString top = staged.index(5, ActionModel::ColUid).data().toString();
+        const QString top = staged.index(5, KyTaskColumns::ColUid).data().toString();
 
         QVERIFY(staged.setSuperUIDForUID(staged.index(5, 0), QStringLiteral("L000100")));
         QVERIFY(staged.isLoading());
         QVERIFY(waitUntilLoaded(staged));
-        QCOMPARE(staged.indexForUID(QStringLiteral("L000100")).parent().siblingAtColumn(ActionModel::ColUid).data().toString(),
+        QCOMPARE(staged.indexForUID(QStringLiteral("L000100")).parent().siblingAtColumn(KyTaskColumns::ColUid).data().toString(),
                  top);
         ActionModel fresh(db, params);
         QCOMPARE(rowsSeen(staged), rowsSeen(fresh));

@@ -180,7 +180,7 @@ private slots:
         ActionModel model(tdb.db(), params);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.loadFailureText(), QString());
-        QCOMPARE(ModelTreeText::print(model, {ActionModel::ColUid}), expected);
+        QCOMPARE(ModelTreeText::print(model, {KyTaskColumns::ColUid}), expected);
         TaskListLoader loader(tdb.db());
         QCOMPARE(loader.count(params), count);
         QCOMPARE(loader.failureText(), QString());
@@ -224,13 +224,13 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         TaskListParams params = listOf(KyListIds::Deleted);
         params.parentUID = QStringLiteral("g");
-        Taskling root(ActionModel::TaskColumnCount);
+        Taskling root(KyTaskColumns::TaskColumnCount);
         TaskListLoader loader(tdb.db());
         loader.load(params, &root, &root);
         QCOMPARE(loader.failureText(), QString());
         QStringList uids;
         for (int row = 0; row < root.childCount(); ++row)
-            uids << root.child(row)->text(ActionModel::ColUid);
+            uids << root.child(row)->text(KyTaskColumns::ColUid);
         QCOMPARE(uids, QStringList({"g1"}));
     }
 };

@@ -42,7 +42,7 @@ private slots:
         ActionModel model(tdb.db(), inbox);
         QStringList shown;
         for (int row = 0; row < model.rowCount(); ++row) {
-            const QModelIndex index = model.index(row, ActionModel::ColUid);
+            const QModelIndex index = model.index(row, KyTaskColumns::ColUid);
             shown << index.data().toString();
             QCOMPARE(index.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Inbox"));
         }

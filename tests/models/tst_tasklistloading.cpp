@@ -32,7 +32,7 @@ TaskListParams projectList(const QString& project, int completedFilter = TaskLis
 
 QString uidTree(const ActionModel& model)
 {
-    return ModelTreeText::print(model, {ActionModel::ColUid});
+    return ModelTreeText::print(model, {KyTaskColumns::ColUid});
 }
 
 // Every row of the model, walked with an explicit stack; the deepest level seen.
@@ -46,7 +46,7 @@ QStringList allUids(const ActionModel& model, int* deepest = nullptr)
         maxDepth = qMax(maxDepth, depth);
         for (int row = model.rowCount(parent) - 1; row >= 0; --row) {
             const QModelIndex child = model.index(row, 0, parent);
-            uids << model.index(row, ActionModel::ColUid, parent).data().toString();
+            uids << model.index(row, KyTaskColumns::ColUid, parent).data().toString();
             stack.append({child, depth + 1});
         }
     }
@@ -327,7 +327,7 @@ private slots:
         int deepest = 0;
         QCOMPARE(allUids(ring, &deepest).size(), depth);
         QCOMPARE(deepest, depth);
-        QCOMPARE(ring.index(0, ActionModel::ColUid).data().toString(), QStringLiteral("c00000"));
+        QCOMPARE(ring.index(0, KyTaskColumns::ColUid).data().toString(), QStringLiteral("c00000"));
         // The walk below a ring member ends, without the member itself.
         QCOMPARE(ring.getSubtasksUIDListForTaskUID("c00010").size(), depth - 1);
     }
@@ -468,35 +468,35 @@ private slots:
         QTest::addColumn<QVariant>("value");
         const QVariant nullText(QMetaType::fromType<QString>());
         const struct { const char* name; int column; QVariant value; } rows[] = {
-            {"date", ActionModel::ColReviewDt, QStringLiteral("2026-03-25 09:00:00 +0000")},
-            {"date, local offset", ActionModel::ColStartDt, QStringLiteral("2011-06-08 14:30:00 +0200")},
-            {"date, negative offset", ActionModel::ColEndDt, QStringLiteral("2011-06-08 14:30:00 -0930")},
-            {"date without offset", ActionModel::ColCompletedDt, QStringLiteral("2011-06-08 14:30:00")},
-            {"date, other form", ActionModel::ColReviewDt, QStringLiteral("2011-6-8 14:30")},
-            {"date, letters", ActionModel::ColReviewDt, QStringLiteral("2011-06-08 14:30:00 +00x0")},
-            {"date, empty", ActionModel::ColCompletedDt, QStringLiteral("")},
-            {"date, null", ActionModel::ColCompletedDt, nullText},
-            {"number", ActionModel::ColPriority, QStringLiteral("3")},
-            {"number, negative", ActionModel::ColCategory, QStringLiteral("-7")},
-            {"number, zero", ActionModel::ColFlagged, QStringLiteral("0")},
-            {"number, leading zero", ActionModel::ColPriority, QStringLiteral("03")},
-            {"number, minus zero", ActionModel::ColPriority, QStringLiteral("-0")},
-            {"number, plus", ActionModel::ColPriority, QStringLiteral("+3")},
-            {"number, too large", ActionModel::ColProgressPercent, QStringLiteral("2147483648")},
-            {"number, largest", ActionModel::ColProgressPercent, QStringLiteral("2147483647")},
-            {"number, small largest", ActionModel::ColCategory, QStringLiteral("32767")},
-            {"number, small smallest", ActionModel::ColCategory, QStringLiteral("-32768")},
-            {"number, beyond small", ActionModel::ColCategory, QStringLiteral("32768")},
-            {"number, fraction", ActionModel::ColProgressPercent, QStringLiteral("2.5")},
-            {"number, empty", ActionModel::ColProtectionLevel, QStringLiteral("")},
-            {"number as int", ActionModel::ColPriority, QVariant(5)},
-            {"text", ActionModel::ColName, QStringLiteral("Müller's list")},
-            {"text, empty", ActionModel::ColComment, QStringLiteral("")},
-            {"text, null", ActionModel::ColComment, nullText},
-            {"rare text", ActionModel::ColLocation, QStringLiteral("Straße")},
-            {"rare text, null", ActionModel::ColRepeat, nullText},
-            {"date-time value", ActionModel::ColReviewDt, QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4)))},
-            {"invalid", ActionModel::ColProgressPercent, QVariant()},
+            {"date", KyTaskColumns::ColReviewDt, QStringLiteral("2026-03-25 09:00:00 +0000")},
+            {"date, local offset", KyTaskColumns::ColStartDt, QStringLiteral("2011-06-08 14:30:00 +0200")},
+            {"date, negative offset", KyTaskColumns::ColEndDt, QStringLiteral("2011-06-08 14:30:00 -0930")},
+            {"date without offset", KyTaskColumns::ColCompletedDt, QStringLiteral("2011-06-08 14:30:00")},
+            {"date, other form", KyTaskColumns::ColReviewDt, QStringLiteral("2011-6-8 14:30")},
+            {"date, letters", KyTaskColumns::ColReviewDt, QStringLiteral("2011-06-08 14:30:00 +00x0")},
+            {"date, empty", KyTaskColumns::ColCompletedDt, QStringLiteral("")},
+            {"date, null", KyTaskColumns::ColCompletedDt, nullText},
+            {"number", KyTaskColumns::ColPriority, QStringLiteral("3")},
+            {"number, negative", KyTaskColumns::ColCategory, QStringLiteral("-7")},
+            {"number, zero", KyTaskColumns::ColFlagged, QStringLiteral("0")},
+            {"number, leading zero", KyTaskColumns::ColPriority, QStringLiteral("03")},
+            {"number, minus zero", KyTaskColumns::ColPriority, QStringLiteral("-0")},
+            {"number, plus", KyTaskColumns::ColPriority, QStringLiteral("+3")},
+            {"number, too large", KyTaskColumns::ColProgressPercent, QStringLiteral("2147483648")},
+            {"number, largest", KyTaskColumns::ColProgressPercent, QStringLiteral("2147483647")},
+            {"number, small largest", KyTaskColumns::ColCategory, QStringLiteral("32767")},
+            {"number, small smallest", KyTaskColumns::ColCategory, QStringLiteral("-32768")},
+            {"number, beyond small", KyTaskColumns::ColCategory, QStringLiteral("32768")},
+            {"number, fraction", KyTaskColumns::ColProgressPercent, QStringLiteral("2.5")},
+            {"number, empty", KyTaskColumns::ColProtectionLevel, QStringLiteral("")},
+            {"number as int", KyTaskColumns::ColPriority, QVariant(5)},
+            {"text", KyTaskColumns::ColName, QStringLiteral("Müller's list")},
+            {"text, empty", KyTaskColumns::ColComment, QStringLiteral("")},
+            {"text, null", KyTaskColumns::ColComment, nullText},
+            {"rare text", KyTaskColumns::ColLocation, QStringLiteral("Straße")},
+            {"rare text, null", KyTaskColumns::ColRepeat, nullText},
+            {"date-time value", KyTaskColumns::ColReviewDt, QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4)))},
+            {"invalid", KyTaskColumns::ColProgressPercent, QVariant()},
         };
         for (const auto& row : rows)
             QTest::newRow(row.name) << row.column << row.value;
@@ -506,7 +506,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(QVariant, value);
         QList<QVariant> values;
-        for (int c = 0; c < ActionModel::TaskColumnCount; ++c)
+        for (int c = 0; c < KyTaskColumns::TaskColumnCount; ++c)
             values << QVariant(QMetaType::fromType<QString>());
         values[column] = value;
         Taskling node(values);
@@ -519,7 +519,7 @@ private slots:
         node.setData(column, value);
         QCOMPARE(node.data(column), value);
         QCOMPARE(node.data(column).isNull(), value.isNull());
-        for (int c = 0; c < ActionModel::TaskColumnCount; ++c) {
+        for (int c = 0; c < KyTaskColumns::TaskColumnCount; ++c) {
             if (c != column)
                 QVERIFY(node.data(c).isNull());
         }
@@ -581,7 +581,7 @@ private slots:
                 QStringList read;
                 KySqlRows rows = runner.select(st.sql, st.values);
                 while (rows.next())
-                    read << rows.text(TaskListComposer::statementPosition(ActionModel::ColUid));
+                    read << rows.text(TaskListComposer::statementPosition(KyTaskColumns::ColUid));
                 return read;
             };
             QStringList expected = uids(TaskListComposer::listStatement(p, false));
@@ -598,7 +598,7 @@ private slots:
             QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
             QStringList shown;
             for (int row = 0; row < model.rowCount(); ++row)
-                shown << model.index(row, ActionModel::ColUid).data().toString();
+                shown << model.index(row, KyTaskColumns::ColUid).data().toString();
             QCOMPARE(shown, expected);
             QVERIFY(model.loadFailureText().isEmpty());
         }
@@ -665,7 +665,7 @@ private slots:
         QVERIFY(model.loadFailureText().isEmpty());
         QStringList uids;
         for (int row = 0; row < model.rowCount(); ++row)
-            uids << model.index(row, ActionModel::ColUid).data().toString();
+            uids << model.index(row, KyTaskColumns::ColUid).data().toString();
         QStringList sortedUids = uids;
         sortedUids.sort();
         QStringList expected = shown;
@@ -688,20 +688,20 @@ private slots:
         ActionModel model(tdb.db(), projectList("P"));
         QCOMPARE(model.rowCount(), 1);
         auto cell = [&](int column) { return model.index(0, column).data(); };
-        QCOMPARE(cell(ActionModel::ColPriority), QVariant(QStringLiteral("3")));
-        QCOMPARE(cell(ActionModel::ColFlagged), QVariant(QStringLiteral("1")));
-        QCOMPARE(cell(ActionModel::ColCategory), QVariant(QStringLiteral("-2")));
-        QCOMPARE(cell(ActionModel::ColReviewDt), QVariant(QStringLiteral("2026-03-25 09:00:00 +0000")));
-        QCOMPARE(cell(ActionModel::ColStartDt), QVariant(QStringLiteral("2026-03-25 09:00")));
-        QCOMPARE(cell(ActionModel::ColRepeat), QVariant(QStringLiteral("d01")));
-        QCOMPARE(cell(ActionModel::ColComment), QVariant(QStringLiteral("")));
-        QVERIFY(!cell(ActionModel::ColComment).isNull());
-        QVERIFY(cell(ActionModel::ColDuration).isNull());
-        QCOMPARE(cell(ActionModel::ColDuration).metaType(), QMetaType::fromType<QString>());
+        QCOMPARE(cell(KyTaskColumns::ColPriority), QVariant(QStringLiteral("3")));
+        QCOMPARE(cell(KyTaskColumns::ColFlagged), QVariant(QStringLiteral("1")));
+        QCOMPARE(cell(KyTaskColumns::ColCategory), QVariant(QStringLiteral("-2")));
+        QCOMPARE(cell(KyTaskColumns::ColReviewDt), QVariant(QStringLiteral("2026-03-25 09:00:00 +0000")));
+        QCOMPARE(cell(KyTaskColumns::ColStartDt), QVariant(QStringLiteral("2026-03-25 09:00")));
+        QCOMPARE(cell(KyTaskColumns::ColRepeat), QVariant(QStringLiteral("d01")));
+        QCOMPARE(cell(KyTaskColumns::ColComment), QVariant(QStringLiteral("")));
+        QVERIFY(!cell(KyTaskColumns::ColComment).isNull());
+        QVERIFY(cell(KyTaskColumns::ColDuration).isNull());
+        QCOMPARE(cell(KyTaskColumns::ColDuration).metaType(), QMetaType::fromType<QString>());
         if (tdb.driver() == QLatin1String("sqlite"))
-            QCOMPARE(cell(ActionModel::ColProgressPercent), QVariant(QStringLiteral("7 %")));
+            QCOMPARE(cell(KyTaskColumns::ColProgressPercent), QVariant(QStringLiteral("7 %")));
         else
-            QVERIFY(cell(ActionModel::ColProgressPercent).isNull());
+            QVERIFY(cell(KyTaskColumns::ColProgressPercent).isNull());
     }
 
     // Rows read into nodes keep every value and their order: texts in any script (a
@@ -737,28 +737,28 @@ private slots:
         const QVariant null(QMetaType::fromType<QString>());
         const auto text = [](const QString& value) { return QVariant(value); };
         const QHash<QString, QList<QPair<int, QVariant>>> expected = {
-            { "u1", { { ActionModel::ColName, text("b plain") }, { ActionModel::ColProjectUid, text(project) },
-                      { ActionModel::ColPriority, text(sqlite ? "high" : "3") }, { ActionModel::ColFlagged, text("0") },
-                      { ActionModel::ColCategory, text("70000") },
-                      { ActionModel::ColReviewDt, text("2026-03-25 09:00:00 +0000") },
-                      { ActionModel::ColStartDt, text(lookalike) }, { ActionModel::ColComment, text("") },
-                      { ActionModel::ColEndDt, null }, { ActionModel::ColLocation, null } } },
-            { "u2", { { ActionModel::ColName, text(wide) }, { ActionModel::ColProjectUid, text(project) },
-                      { ActionModel::ColPriority, text("-32768") }, { ActionModel::ColFlagged, text("1") },
-                      { ActionModel::ColLocation, text(QString::fromUcs4(U"Stra\u00DFe")) },
-                      { ActionModel::ColComment, null }, { ActionModel::ColReviewDt, null } } },
-            { "u3", { { ActionModel::ColName, text("c last") }, { ActionModel::ColComment, text("x") },
-                      { ActionModel::ColStartDt, text("2026-03-26 09:00:00 +0000") },
-                      { ActionModel::ColEndDt, text("2011-06-08 14:30:00 +0000") },
-                      { ActionModel::ColProgressPercent, text(sqlite ? "2.5" : "100") },
-                      { ActionModel::ColCategory, sqlite ? text("9007199254740993") : null } } },
+            { "u1", { { KyTaskColumns::ColName, text("b plain") }, { KyTaskColumns::ColProjectUid, text(project) },
+                      { KyTaskColumns::ColPriority, text(sqlite ? "high" : "3") }, { KyTaskColumns::ColFlagged, text("0") },
+                      { KyTaskColumns::ColCategory, text("70000") },
+                      { KyTaskColumns::ColReviewDt, text("2026-03-25 09:00:00 +0000") },
+                      { KyTaskColumns::ColStartDt, text(lookalike) }, { KyTaskColumns::ColComment, text("") },
+                      { KyTaskColumns::ColEndDt, null }, { KyTaskColumns::ColLocation, null } } },
+            { "u2", { { KyTaskColumns::ColName, text(wide) }, { KyTaskColumns::ColProjectUid, text(project) },
+                      { KyTaskColumns::ColPriority, text("-32768") }, { KyTaskColumns::ColFlagged, text("1") },
+                      { KyTaskColumns::ColLocation, text(QString::fromUcs4(U"Stra\u00DFe")) },
+                      { KyTaskColumns::ColComment, null }, { KyTaskColumns::ColReviewDt, null } } },
+            { "u3", { { KyTaskColumns::ColName, text("c last") }, { KyTaskColumns::ColComment, text("x") },
+                      { KyTaskColumns::ColStartDt, text("2026-03-26 09:00:00 +0000") },
+                      { KyTaskColumns::ColEndDt, text("2011-06-08 14:30:00 +0000") },
+                      { KyTaskColumns::ColProgressPercent, text(sqlite ? "2.5" : "100") },
+                      { KyTaskColumns::ColCategory, sqlite ? text("9007199254740993") : null } } },
         };
         ActionModel model(tdb.db(), projectList(project));
         QAbstractItemModelTester tester(&model);
         QVERIFY2(model.loadFailureText().isEmpty(), qPrintable(model.loadFailureText()));
         QCOMPARE(allUids(model), QStringList({ "u3", "u1", "u2" }));   // by name, walked from the end
         for (int row = 0; row < model.rowCount(); ++row) {
-            const QString uid = model.index(row, ActionModel::ColUid).data().toString();
+            const QString uid = model.index(row, KyTaskColumns::ColUid).data().toString();
             for (const auto& [column, want] : expected.value(uid)) {
                 const QVariant cell = model.index(row, column).data();
                 QVERIFY2(cell == want && cell.isNull() == want.isNull(),
@@ -770,7 +770,7 @@ private slots:
         search.searchText = QString::fromUcs4(U"GR\u00DCSSE").left(3);   // "GRÜ"
         ActionModel found(tdb.db(), search);
         QCOMPARE(allUids(found), QStringList({ "u2" }));
-        QCOMPARE(found.index(0, ActionModel::ColName).data(), QVariant(wide));
+        QCOMPARE(found.index(0, KyTaskColumns::ColName).data(), QVariant(wide));
     }
 
     // Every row of a long list is found by its uid, sub-tasks too, and no other uid
@@ -797,7 +797,7 @@ private slots:
             for (int i = 0; i < tasks; ++i) {
                 const QModelIndex found = model.indexForUID(uidOf(i));
                 QVERIFY2(found.isValid(), qPrintable(uidOf(i) + " " + when));
-                QCOMPARE(model.index(found.row(), ActionModel::ColUid, found.parent()).data().toString(), uidOf(i));
+                QCOMPARE(model.index(found.row(), KyTaskColumns::ColUid, found.parent()).data().toString(), uidOf(i));
                 QCOMPARE(found.parent().isValid(), i % 10 == 9);
             }
             for (const QString& stranger : { uidOf(tasks), uidOf(-1), QStringLiteral("C00001"), QStringLiteral("c0001"),
@@ -839,29 +839,29 @@ private slots:
         const auto cleanup = qScopeGuard([&nodes] { qDeleteAll(nodes); });
         QCOMPARE(nodes.size(), stored.size());
         for (int row = 0; row < nodes.size(); ++row) {
-            const QVariant parent = nodes.at(row)->data(ActionModel::ColSuperUid);
+            const QVariant parent = nodes.at(row)->data(KyTaskColumns::ColSuperUid);
             QVERIFY2(parent == stored.at(row).second && parent.isNull() == stored.at(row).second.isNull(),
                      qPrintable(stored.at(row).first));
         }
-        const auto parentText = [&nodes](int row) { return nodes.at(row)->text(ActionModel::ColSuperUid); };
+        const auto parentText = [&nodes](int row) { return nodes.at(row)->text(KyTaskColumns::ColSuperUid); };
         QVERIFY(parentText(1).isSharedWith(parentText(0)));
         QVERIFY(parentText(3).isSharedWith(parentText(0)));
         QVERIFY(parentText(6).isSharedWith(parentText(5)));
         QVERIFY(parentText(2).isNull());
         QVERIFY(!parentText(4).isNull());
-        const QString project = nodes.at(0)->text(ActionModel::ColProjectUid);
+        const QString project = nodes.at(0)->text(KyTaskColumns::ColProjectUid);
         QCOMPARE(project, QStringLiteral("P"));
         for (Taskling* node : std::as_const(nodes))
-            QVERIFY(node->text(ActionModel::ColProjectUid).isSharedWith(project));
+            QVERIFY(node->text(KyTaskColumns::ColProjectUid).isSharedWith(project));
 
-        nodes.at(1)->setText(ActionModel::ColSuperUid, QStringLiteral("q"));
-        nodes.at(4)->setText(ActionModel::ColProjectUid, QStringLiteral("Q"));
+        nodes.at(1)->setText(KyTaskColumns::ColSuperUid, QStringLiteral("q"));
+        nodes.at(4)->setText(KyTaskColumns::ColProjectUid, QStringLiteral("Q"));
         QCOMPARE(parentText(0), QStringLiteral("p"));
         QCOMPARE(parentText(1), QStringLiteral("q"));
         QCOMPARE(parentText(3), QStringLiteral("p"));
-        QCOMPARE(nodes.at(3)->text(ActionModel::ColProjectUid), QStringLiteral("P"));
-        QCOMPARE(nodes.at(4)->text(ActionModel::ColProjectUid), QStringLiteral("Q"));
-        QCOMPARE(nodes.at(5)->text(ActionModel::ColProjectUid), QStringLiteral("P"));
+        QCOMPARE(nodes.at(3)->text(KyTaskColumns::ColProjectUid), QStringLiteral("P"));
+        QCOMPARE(nodes.at(4)->text(KyTaskColumns::ColProjectUid), QStringLiteral("Q"));
+        QCOMPARE(nodes.at(5)->text(KyTaskColumns::ColProjectUid), QStringLiteral("P"));
     }
 
     // Only fixed clause text is composed: ids, scopes, search texts and window bounds
@@ -900,9 +900,9 @@ private slots:
                 }
             }
         }
-        QCOMPARE(TaskListComposer::rowSelectList().split(", ").size(), int(ActionModel::TaskColumnCount));
+        QCOMPARE(TaskListComposer::rowSelectList().split(", ").size(), int(KyTaskColumns::TaskColumnCount));
         // The one list of task fields: every one a column of the schema's task table.
-        for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+        for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column)
             QVERIFY(KySchema::isColumn("nuitems", ActionModel::getFieldNameFromColumn(column)));
         QVERIFY(TaskListComposer::rowSelectList().startsWith("uid, name, type, nuprojects_uid, priority"));
     }

@@ -16,7 +16,7 @@ QStringList topUids(const ActionModel& model)
 {
     QStringList uids;
     for (int row = 0; row < model.rowCount(); ++row)
-        uids << model.index(row, ActionModel::ColUid).data().toString();
+        uids << model.index(row, KyTaskColumns::ColUid).data().toString();
     return uids;
 }
 

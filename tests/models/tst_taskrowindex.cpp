@@ -14,7 +14,7 @@ namespace {
 class RowsModel : public QAbstractItemModel
 {
 public:
-    RowsModel() : m_root(new Taskling(ActionModel::TaskColumnCount)) {}
+    RowsModel() : m_root(new Taskling(KyTaskColumns::TaskColumnCount)) {}
     ~RowsModel() override { delete m_root; }
 
     Taskling* const* rootSlot() const { return &m_root; }
@@ -38,8 +38,8 @@ public:
         const int at = m_root->childCount();
         beginInsertRows(QModelIndex(), at, at + int(uids.size()) - 1);
         for (const QString& uid : uids) {
-            auto* node = new Taskling(ActionModel::TaskColumnCount);
-            node->setText(ActionModel::ColUid, uid);
+            auto* node = new Taskling(KyTaskColumns::TaskColumnCount);
+            node->setText(KyTaskColumns::ColUid, uid);
             m_root->appendChild(node);
         }
         endInsertRows();
@@ -108,7 +108,7 @@ private slots:
             const QList<Taskling*> rows = index.rowsOf(uidOf(task));
             QCOMPARE(rows.size(), task >= tasks - takenOut ? 1 : 2);
             for (Taskling* row : rows)
-                QVERIFY(row->textEquals(ActionModel::ColUid, uidOf(task)));
+                QVERIFY(row->textEquals(KyTaskColumns::ColUid, uidOf(task)));
         }
         QCOMPARE(index.rowsOf(QStringLiteral("late-2")).size(), 1);
         QVERIFY(index.rowsOf(QStringLiteral("no-such-task")).isEmpty());

@@ -45,8 +45,8 @@ private slots:
 
         QCOMPARE(m->rowCount(), rows);
         QCOMPARE(single.data().toString(), QStringLiteral("Moved away"));
-        QCOMPARE(single.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pW"));
-        QCOMPARE(single.siblingAtColumn(ActionModel::ColPriority).data().toString(), QStringLiteral("3"));
+        QCOMPARE(single.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("pW"));
+        QCOMPARE(single.siblingAtColumn(KyTaskColumns::ColPriority).data().toString(), QStringLiteral("3"));
         QCOMPARE(single.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Work"));
         QVERIFY(!changed.isEmpty());
         for (const QList<QVariant>& args : changed) {
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(m->appendRowAsChild(1, single));
         QCOMPARE(m->rowCount(single), 1);
         const QModelIndex added = m->index(0, 0, single);
-        const QString addedUID = added.siblingAtColumn(ActionModel::ColUid).data().toString();
+        const QString addedUID = added.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         QVERIFY(!addedUID.isEmpty());
         QVERIFY(TestSql::exec(tdb.db(), "update nuitems set name=? where uid=?", { "Found", addedUID }));
         QVERIFY(m->refreshTask(addedUID));

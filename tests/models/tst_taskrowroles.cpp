@@ -158,12 +158,12 @@ private slots:
         // Every column of a row answers, and the roles agree with the model's own per-task reads.
         for (const QString& uid : { "T1", "T2", "T3" }) {
             const QModelIndex row = rowOf(*model, uid);
-            const QModelIndex comment = row.siblingAtColumn(ActionModel::ColComment);
+            const QModelIndex comment = row.siblingAtColumn(KyTaskColumns::ColComment);
             QCOMPARE(comment.data(ActionModel::ContextTokensRole).value<Tokens>(),
                      model->getContextRACIUIDListForActionUID(uid));
             QCOMPARE(comment.data(ActionModel::AttachmentCountRole).toInt(), model->getAttachmentCountForUID(uid));
             QCOMPARE(comment.data(ActionModel::ProjectNameRole).toString(),
-                     model->getProjectNameForProjectUID(row.siblingAtColumn(ActionModel::ColProjectUid).data().toString()));
+                     model->getProjectNameForProjectUID(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString()));
         }
     }
 
@@ -297,7 +297,7 @@ private slots:
         std::unique_ptr<ActionModel> model(openList(db, "P2"));
         const QModelIndex row = rowOf(*model, "T2");
         QCOMPARE(row.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Kitchen"));
-        QVERIFY(model->setData(row.siblingAtColumn(ActionModel::ColProjectUid), QStringLiteral("P3")));
+        QVERIFY(model->setData(row.siblingAtColumn(KyTaskColumns::ColProjectUid), QStringLiteral("P3")));
         QCOMPARE(rowOf(*model, "T2").data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Shed"));
     }
 

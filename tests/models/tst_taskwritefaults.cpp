@@ -96,7 +96,7 @@ private slots:
 
         QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
         QSignalSpy changed(m.model.get(), &QAbstractItemModel::dataChanged);
-        const QModelIndex name = m->index(0, ActionModel::ColName);
+        const QModelIndex name = m->index(0, KyTaskColumns::ColName);
         QVERIFY(!m->setData(name, QStringLiteral("After")));
         QCOMPARE(name.data().toString(), QStringLiteral("Before"));
         QCOMPARE(changed.count(), 0);
@@ -114,7 +114,7 @@ private slots:
         // A task that is there is still edited and logged once.
         QVERIFY(writeTree(db, QStringLiteral("task Other  uid=U project=P\n")));
         m->reloadItems();
-        QVERIFY(m->setData(m->index(m->indexForUID(QStringLiteral("U")).row(), ActionModel::ColName),
+        QVERIFY(m->setData(m->index(m->indexForUID(QStringLiteral("U")).row(), KyTaskColumns::ColName),
                            QStringLiteral("Renamed")));
         QCOMPARE(changeLog(db), QStringList({ logEntry("UPDATE", "nuitems", "U") }));
     }
@@ -310,12 +310,12 @@ private slots:
         const QString ffff = QString(QChar(0xFFFF));
         for (const QString driver : { QStringLiteral("sqlite"), QStringLiteral("postgres") }) {
             const QByteArray d = driver.toLatin1();
-            QTest::newRow(d + " title, lone high surrogate") << driver << int(ActionModel::ColName)
+            QTest::newRow(d + " title, lone high surrogate") << driver << int(KyTaskColumns::ColName)
                                                              << QStringLiteral("a") + high + QStringLiteral("b");
-            QTest::newRow(d + " title, lone low surrogate") << driver << int(ActionModel::ColName) << low;
-            QTest::newRow(d + " comment, U+FFFE") << driver << int(ActionModel::ColComment)
+            QTest::newRow(d + " title, lone low surrogate") << driver << int(KyTaskColumns::ColName) << low;
+            QTest::newRow(d + " comment, U+FFFE") << driver << int(KyTaskColumns::ColComment)
                                                   << QStringLiteral("note ") + fffe;
-            QTest::newRow(d + " comment, U+FFFF") << driver << int(ActionModel::ColComment) << ffff;
+            QTest::newRow(d + " comment, U+FFFF") << driver << int(KyTaskColumns::ColComment) << ffff;
         }
     }
     void unstorableTextIsRefused()

@@ -20,7 +20,7 @@ public:
     }
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
     {
-        if (row != 0 || column < 0 || column >= ActionModel::TaskColumnCount)
+        if (row != 0 || column < 0 || column >= KyTaskColumns::TaskColumnCount)
             return QModelIndex();
         const int level = parent.isValid() ? int(parent.internalId()) + 1 : 0;
         return level < m_depth ? createIndex(row, column, quintptr(level)) : QModelIndex();
@@ -36,10 +36,10 @@ public:
             return m_depth > 0 ? 1 : 0;
         return parent.column() == 0 && int(parent.internalId()) + 1 < m_depth ? 1 : 0;
     }
-    int columnCount(const QModelIndex& = QModelIndex()) const override { return ActionModel::TaskColumnCount; }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return KyTaskColumns::TaskColumnCount; }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
     {
-        if (role != Qt::DisplayRole || index.column() != ActionModel::ColName)
+        if (role != Qt::DisplayRole || index.column() != KyTaskColumns::ColName)
             return QVariant();
         return QStringLiteral("Level %1").arg(index.internalId());
     }

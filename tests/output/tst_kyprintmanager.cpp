@@ -191,7 +191,7 @@ private slots:
             const qreal cx = L + 7 * s;
             const qreal cy = placed.at(i).top + 3 * s;
             const qreal tx = cx + 31 * s;
-            const QString uid = model->data(model->index(rows.at(i).index.row(), ActionModel::ColUid,
+            const QString uid = model->data(model->index(rows.at(i).index.row(), KyTaskColumns::ColUid,
                                                          rows.at(i).index.parent())).toString();
             // The check box: a square with a darker frame than its middle; a
             // completed task's box holds the dark check mark.
@@ -313,7 +313,7 @@ private slots:
             const QImage& page = pages.at(placed.at(i).page);
             // Title in dark ink; the note, in grey, only below the task that has one.
             QVERIFY(darkPixels(page, layout, QRectF(cx + 33 * s, cy + 8 * s, 100 * s, 16 * s), 120) > 30);
-            const bool hasNote = rows.at(i).index.sibling(rows.at(i).index.row(), ActionModel::ColComment)
+            const bool hasNote = rows.at(i).index.sibling(rows.at(i).index.row(), KyTaskColumns::ColComment)
                                      .data().toString().size() > 0;
             // The note box left of the side column; a row without a shown note
             // ends 7s below the note's top.
@@ -354,7 +354,7 @@ private slots:
         std::unique_ptr<ActionModel> shortProject(projectModel(db, QStringLiteral("P2")));
         const auto rowOf = [](ActionModel* model, const QString& uid) {
             for (int row = 0; row < model->rowCount(); ++row)
-                if (model->index(row, ActionModel::ColUid).data().toString() == uid)
+                if (model->index(row, KyTaskColumns::ColUid).data().toString() == uid)
                     return model->index(row, 0);
             return QModelIndex();
         };

@@ -113,7 +113,7 @@ private slots:
         ActionModel inbox(tdb.db(), params);
         QCOMPARE(inbox.rowCount(), 5);
         for (int row = 0; row < 5; ++row)
-            QVERIFY(!inbox.index(row, ActionModel::ColComment).data().toString().isEmpty());
+            QVERIFY(!inbox.index(row, KyTaskColumns::ColComment).data().toString().isEmpty());
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select created_dt from nuitems where uid = 'DEMO011'"))
                      .toString(), QStringLiteral("2011-06-08 06:05:54 +0000"));
         QCOMPARE(TestSql::column(tdb.db(), QStringLiteral("select subject from nucontexts where super_uid = ? "

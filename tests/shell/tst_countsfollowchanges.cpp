@@ -115,7 +115,7 @@ QStringList shownUids(MainWindow& window)
     QStringList uids;
     ActionModel* model = window.actionDock()->actionModel();
     for (int row = 0; model && row < model->rowCount(); ++row)
-        uids << model->index(row, ActionModel::ColUid).data().toString();
+        uids << model->index(row, KyTaskColumns::ColUid).data().toString();
     return uids;
 }
 
@@ -282,16 +282,16 @@ project Chores  uid=pC
         };
         const QList<Step> steps {
             // Starts after today: not due yet.
-            { "R1", ActionModel::ColStartDt, QStringLiteral("2026-12-20 08:00:00 +0000"), "3" },
+            { "R1", KyTaskColumns::ColStartDt, QStringLiteral("2026-12-20 08:00:00 +0000"), "3" },
             // Every other day from the 15th: due today now.
-            { "R3", ActionModel::ColStartDt, QStringLiteral("2026-12-14 07:00:00 +0000"), "4" },
+            { "R3", KyTaskColumns::ColStartDt, QStringLiteral("2026-12-14 07:00:00 +0000"), "4" },
             // Every fifth day from the 14th: not today.
-            { "R2", ActionModel::ColRepeat, QStringLiteral("d05"), "3" },
+            { "R2", KyTaskColumns::ColRepeat, QStringLiteral("d05"), "3" },
             // Completed: no longer open.
-            { "R3", ActionModel::ColCompletedDt, QStringLiteral("2026-12-16 09:00:00 +0000"), "2" },
+            { "R3", KyTaskColumns::ColCompletedDt, QStringLiteral("2026-12-16 09:00:00 +0000"), "2" },
             // Above the unlocked level.
-            { "R2", ActionModel::ColRepeat, QStringLiteral("d01"), "3" },
-            { "R2", ActionModel::ColProtectionLevel, 3, "2" },
+            { "R2", KyTaskColumns::ColRepeat, QStringLiteral("d01"), "3" },
+            { "R2", KyTaskColumns::ColProtectionLevel, 3, "2" },
         };
         for (const Step& step : steps) {
             edit(step.uid, step.column, step.value);
@@ -299,8 +299,8 @@ project Chores  uid=pC
             QCOMPARE(badge(window), afresh());
         }
         // Open, below the level and due today again: counted once more.
-        edit("R3", ActionModel::ColCompletedDt, QVariant(QString()));
-        edit("R2", ActionModel::ColProtectionLevel, 0);
+        edit("R3", KyTaskColumns::ColCompletedDt, QVariant(QString()));
+        edit("R2", KyTaskColumns::ColProtectionLevel, 0);
         QTRY_COMPARE(badge(window), QStringLiteral("4"));
         QCOMPARE(badge(window), afresh());
     }
@@ -330,7 +330,7 @@ project Chores  uid=pC
 
         // As the in-place editor commits a level chosen in its picker.
         ActionModel* model = window.actionDock()->actionModel();
-        QVERIFY(model->setData(model->indexForUID(QStringLiteral("K1")).siblingAtColumn(ActionModel::ColProtectionLevel),
+        QVERIFY(model->setData(model->indexForUID(QStringLiteral("K1")).siblingAtColumn(KyTaskColumns::ColProtectionLevel),
                                3));
         QTRY_VERIFY(!shownUids(window).contains(QStringLiteral("K1")));
         QCOMPARE(shownUids(window).size(), shown - 1);
@@ -341,7 +341,7 @@ project Chores  uid=pC
         QVERIFY(todayBadgeShows(window, 1));
 
         model = window.actionDock()->actionModel();
-        QVERIFY(model->setData(model->indexForUID(QStringLiteral("I1")).siblingAtColumn(ActionModel::ColProtectionLevel),
+        QVERIFY(model->setData(model->indexForUID(QStringLiteral("I1")).siblingAtColumn(KyTaskColumns::ColProtectionLevel),
                                4));
         QTRY_VERIFY(!shownUids(window).contains(QStringLiteral("I1")));
         QCOMPARE(libraryCount(window, "cPhone"), 0);

@@ -22,7 +22,7 @@ QStringList shown(MainWindow& window)
     QStringList names;
     const ActionModel* model = window.actionDock()->actionModel();
     for (int row = 0; row < model->rowCount(QModelIndex()); ++row)
-        names << model->index(row, ActionModel::ColName).data().toString();
+        names << model->index(row, KyTaskColumns::ColName).data().toString();
     return names;
 }
 

@@ -38,7 +38,7 @@ QStringList shownUIDs(MainWindow& window)
     const ActionModel* model = window.actionDock()->actionModel();
     QStringList uids;
     for (int row = 0; row < model->rowCount(); ++row)
-        uids << model->index(row, ActionModel::ColUid).data().toString();
+        uids << model->index(row, KyTaskColumns::ColUid).data().toString();
     uids.sort();
     return uids;
 }

@@ -37,7 +37,7 @@ private slots:
                           QString(), QString(), 0, 5);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 1);
-        const QModelIndex title = model.index(0, ActionModel::ColName);
+        const QModelIndex title = model.index(0, KyTaskColumns::ColName);
         QVERIFY(!model.setData(title, QStringLiteral("Ti") + QChar(0xD800) + QStringLiteral("tle")));
         QCOMPARE(title.data().toString(), QStringLiteral("Title"));
 
@@ -51,8 +51,8 @@ private slots:
 
         // A second refusal while the sheet is open: the same sheet, the new reason.
         QVERIFY(TestSql::exec(db, QStringLiteral("delete from nuitems where uid='T'")));
-        QVERIFY(!model.setData(model.index(0, ActionModel::ColComment), QStringLiteral("New note")));
-        QCOMPARE(model.index(0, ActionModel::ColComment).data().toString(), QStringLiteral("Note"));
+        QVERIFY(!model.setData(model.index(0, KyTaskColumns::ColComment), QStringLiteral("New note")));
+        QCOMPARE(model.index(0, KyTaskColumns::ColComment).data().toString(), QStringLiteral("Note"));
         QCOMPARE(notice->messageBox(), box);
         QVERIFY2(box->informativeText().contains(QStringLiteral("deleted")), qPrintable(box->informativeText()));
         QCOMPARE(window.findChildren<KyMessageBox*>().size(), 1);

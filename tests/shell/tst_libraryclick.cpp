@@ -28,7 +28,7 @@ QStringList shownNames(MainWindow& window)
     const ActionModel* model = window.actionDock()->actionModel();
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row)
-        names << model->index(row, ActionModel::ColName).data().toString();
+        names << model->index(row, KyTaskColumns::ColName).data().toString();
     return names;
 }
 

@@ -61,7 +61,7 @@ QStringList painted(NuActionDockWidget* pane, bool contexts)
     QStringList out;
     const QAbstractItemModel* model = pane->actionTreeWidget()->model();
     for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-        const QModelIndex index = model->index(row, ActionModel::ColName, QModelIndex());
+        const QModelIndex index = model->index(row, KyTaskColumns::ColName, QModelIndex());
         QString shown;
         if (contexts) {
             QStringList names;

@@ -31,7 +31,7 @@ private:
         QStringList uids;
         ActionModel* model = window.actionDock()->actionModel();
         for (int row = 0; row < model->rowCount(QModelIndex()); ++row)
-            uids << model->index(row, ActionModel::ColUid, QModelIndex()).data().toString();
+            uids << model->index(row, KyTaskColumns::ColUid, QModelIndex()).data().toString();
         return uids;
     }
 

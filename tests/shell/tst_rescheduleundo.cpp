@@ -103,7 +103,7 @@ private slots:
         // The list shows what is stored.
         const QModelIndex t3 = pane->actionModel()->indexForUID(QStringLiteral("T3"));
         QVERIFY(t3.isValid());
-        QVERIFY(t3.siblingAtColumn(ActionModel::ColReviewDt).data().isNull());
+        QVERIFY(t3.siblingAtColumn(KyTaskColumns::ColReviewDt).data().isNull());
 
         window.action("redo")->trigger();
         QCOMPARE(review(db, "T1"), tomorrow);

@@ -266,12 +266,12 @@ project Yard  uid=pY
         window.action("undo")->trigger();
         QCOMPARE(column(tdb.db(), "nuprojects_uid", "T1").toString(), QStringLiteral("pH"));
         QCOMPARE(row(window, "T1"), moved);
-        QCOMPARE(moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pH"));
+        QCOMPARE(moved.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("pH"));
         QCOMPARE(libraryCount(window, "pH"), 2);
         QCOMPARE(libraryCount(window, "pW"), 0);
 
         window.action("redo")->trigger();
-        QCOMPARE(moved.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pW"));
+        QCOMPARE(moved.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("pW"));
         QCOMPARE(moved.data(ActionModel::ProjectNameRole).toString(), QStringLiteral("Work"));
         QCOMPARE(libraryCount(window, "pH"), 1);
         QCOMPARE(libraryCount(window, "pW"), 1);

@@ -96,7 +96,7 @@ private slots:
         QTRY_VERIFY(!openTitle(tree));
         QCOMPARE(tree->model()->rowCount(), 2);
         QCOMPARE(tree->model()->index(1, 0).data().toString(), QStringLiteral("Buy milk"));
-        const QString uid = tree->model()->index(1, ActionModel::ColUid).data().toString();
+        const QString uid = tree->model()->index(1, KyTaskColumns::ColUid).data().toString();
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select name from nuitems where uid=?"), { uid }).toString(),
                  QStringLiteral("Buy milk"));
         QTest::qWait(100);

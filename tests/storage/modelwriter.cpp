@@ -91,9 +91,9 @@ public:
             else if (pick < 46 || m_open.isEmpty())
                 newTask();
             else if (pick < 56)
-                editTask(ActionModel::ColName, QStringLiteral("name"));
+                editTask(KyTaskColumns::ColName, QStringLiteral("name"));
             else if (pick < 64)
-                editTask(ActionModel::ColComment, QStringLiteral("comment"));
+                editTask(KyTaskColumns::ColComment, QStringLiteral("comment"));
             else if (pick < 74)
                 review();
             else if (pick < 82)

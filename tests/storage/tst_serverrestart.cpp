@@ -199,7 +199,7 @@ private slots:
         QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
         QVERIFY(!model.checkAndMarkAsCompleted(QStringLiteral("T1")));
         QCOMPARE(failed.count(), 1);
-        QVERIFY(!model.setData(model.index(model.indexForUID(QStringLiteral("T2")).row(), ActionModel::ColName),
+        QVERIFY(!model.setData(model.index(model.indexForUID(QStringLiteral("T2")).row(), KyTaskColumns::ColName),
                                QStringLiteral("Renamed")));
         QCOMPARE(failed.count(), 2);
         // The second attempt tried the server again and names the server's reason: no socket.
@@ -210,7 +210,7 @@ private slots:
 
         QVERIFY2(m_server->start(&error), qPrintable(error));
         QVERIFY(model.checkAndMarkAsCompleted(QStringLiteral("T3")));
-        QVERIFY(model.setData(model.index(model.indexForUID(QStringLiteral("T2")).row(), ActionModel::ColName),
+        QVERIFY(model.setData(model.index(model.indexForUID(QStringLiteral("T2")).row(), KyTaskColumns::ColName),
                               QStringLiteral("Renamed")));
         QCOMPARE(failed.count(), 2);
         QVERIFY(completedOf(db, QStringLiteral("T1")).isNull());

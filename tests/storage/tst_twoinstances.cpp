@@ -471,10 +471,10 @@ void TestTwoInstances::editOfTaskDeletedElsewhereFails()
     bool ok = true;
     switch (Edit(edit)) {
     case Edit::Name:
-        ok = list->setData(row.siblingAtColumn(ActionModel::ColName), QStringLiteral("edited"), Qt::EditRole);
+        ok = list->setData(row.siblingAtColumn(KyTaskColumns::ColName), QStringLiteral("edited"), Qt::EditRole);
         break;
     case Edit::Comment:
-        ok = list->setData(row.siblingAtColumn(ActionModel::ColComment), QStringLiteral("edited"), Qt::EditRole);
+        ok = list->setData(row.siblingAtColumn(KyTaskColumns::ColComment), QStringLiteral("edited"), Qt::EditRole);
         break;
     case Edit::Review:
         ok = list->setReviewDateForUID(QDateTime(QDate(2027, 3, 1), QTime(8, 0), Qt::UTC), uid);
@@ -606,7 +606,7 @@ void TestTwoInstances::staleWriteIsRefused()
     bool ok = true;
     switch (Stale(write)) {
     case Stale::CheckBox:
-        ok = shown->setData(row.siblingAtColumn(ActionModel::ColCompletedDt),
+        ok = shown->setData(row.siblingAtColumn(KyTaskColumns::ColCompletedDt),
                             QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC), Qt::EditRole);
         break;
     case Stale::Complete:
@@ -616,14 +616,14 @@ void TestTwoInstances::staleWriteIsRefused()
         ok = shown->uncompleteItem(task);
         break;
     case Stale::Rename:
-        ok = shown->setData(row.siblingAtColumn(ActionModel::ColName), QStringLiteral("written meanwhile"),
+        ok = shown->setData(row.siblingAtColumn(KyTaskColumns::ColName), QStringLiteral("written meanwhile"),
                             Qt::EditRole);
         break;
     case Stale::Flag:
-        ok = shown->setData(row.siblingAtColumn(ActionModel::ColFlagged), 1, Qt::EditRole);
+        ok = shown->setData(row.siblingAtColumn(KyTaskColumns::ColFlagged), 1, Qt::EditRole);
         break;
     case Stale::Level:
-        ok = shown->setData(row.siblingAtColumn(ActionModel::ColProtectionLevel), 2, Qt::EditRole);
+        ok = shown->setData(row.siblingAtColumn(KyTaskColumns::ColProtectionLevel), 2, Qt::EditRole);
         break;
     case Stale::Reschedule:
         ok = shown->setReviewDateForUID(QDateTime(QDate(2027, 3, 1), QTime(8, 0), Qt::UTC), task);

@@ -166,7 +166,7 @@ QString decorationsSeen(const QModelIndex& index)
 void noteUndecorated(const ActionModel& whole, const QModelIndex& index, QStringList* wrong)
 {
     walkRows(*index.model(), index, [&](const QModelIndex& row, int) {
-        const QString uid = row.siblingAtColumn(ActionModel::ColUid).data().toString();
+        const QString uid = row.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         const QString seen = decorationsSeen(row);
         const QString expected = decorationsSeen(whole.indexForUID(uid));
         if (seen != expected)
@@ -215,7 +215,7 @@ QString rowsSeen(const ActionModel& model)
     QStringList lines;
     walkRows(model, QModelIndex(), [&](const QModelIndex& index, int depth) {
         QStringList fields;
-        for (int column = 0; column < ActionModel::TaskColumnCount; ++column)
+        for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column)
             fields << model.index(index.row(), column, index.parent()).data().toString();
         fields << decorationsSeen(index);
         lines << QString((depth - 1) * 2, QLatin1Char(' ')) + fields.join(QLatin1Char('|'));

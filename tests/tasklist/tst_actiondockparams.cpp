@@ -21,7 +21,7 @@ QStringList names(const ActionModel* model)
 {
     QStringList result;
     for (int row = 0; row < model->rowCount(); ++row)
-        result << model->index(row, ActionModel::ColName).data().toString();
+        result << model->index(row, KyTaskColumns::ColName).data().toString();
     return result;
 }
 } // namespace

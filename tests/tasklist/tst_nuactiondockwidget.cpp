@@ -43,7 +43,7 @@ project Decided  uid=pDecided
 void collect(const QAbstractItemModel* model, const QModelIndex& parent, QStringList* out)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, ActionModel::ColName, parent);
+        const QModelIndex index = model->index(row, KyTaskColumns::ColName, parent);
         *out << index.data().toString();
         collect(model, model->index(row, 0, parent), out);
     }

@@ -41,7 +41,7 @@ QStringList shownNames(NuActionDockWidget& pane)
     QStringList names;
     const QAbstractItemModel* model = pane.actionTreeWidget()->model();
     for (int row = 0; row < model->rowCount(QModelIndex()); ++row)
-        names << model->index(row, ActionModel::ColName).data().toString();
+        names << model->index(row, KyTaskColumns::ColName).data().toString();
     names.sort();
     return names;
 }
@@ -50,7 +50,7 @@ QModelIndex rowNamed(NuActionDockWidget& pane, const QString& name)
 {
     const QAbstractItemModel* model = pane.actionTreeWidget()->model();
     for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
-        if (model->index(row, ActionModel::ColName).data().toString() == name)
+        if (model->index(row, KyTaskColumns::ColName).data().toString() == name)
             return model->index(row, 0);
     }
     return QModelIndex();

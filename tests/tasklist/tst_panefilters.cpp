@@ -41,7 +41,7 @@ project Empty  uid=pEmpty
 void collect(const QAbstractItemModel* model, const QModelIndex& parent, const QString& path, QStringList* out)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, ActionModel::ColName, parent);
+        const QModelIndex index = model->index(row, KyTaskColumns::ColName, parent);
         const QString name = path + index.data().toString();
         *out << name;
         collect(model, model->index(row, 0, parent), name + QLatin1Char('/'), out);

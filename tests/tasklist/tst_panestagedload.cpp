@@ -94,7 +94,7 @@ QStringList uidsOf(const QAbstractItemModel& model)
 {
     QStringList uids;
     for (int row = 0; row < model.rowCount(); ++row)
-        uids << model.index(row, ActionModel::ColUid).data().toString();
+        uids << model.index(row, KyTaskColumns::ColUid).data().toString();
     return uids;
 }
 
@@ -206,13 +206,13 @@ private slots:
         QCOMPARE(tree->currentIndex().row(), 2);
         QTest::keyClick(tree, Qt::Key_Down);
         QCOMPARE(tree->currentIndex().row(), 3);
-        const QString chosen = tree->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString();
+        const QString chosen = tree->currentIndex().siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         QVERIFY(model->isLoading());
 
         QSignalSpy loaded(model, &ActionModel::loaded);
         hold->release();
         QVERIFY(loaded.wait(60000));
-        QCOMPARE(tree->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(), chosen);
+        QCOMPARE(tree->currentIndex().siblingAtColumn(KyTaskColumns::ColUid).data().toString(), chosen);
         const ActionModel whole(tdb.db(), pane.listParams());
         QCOMPARE(uidsOf(*model), uidsOf(whole));
         QCOMPARE(pane.scopeRow()->scopeBar()->filterSegmentTitles(), projectChoices(whole));
@@ -249,7 +249,7 @@ private slots:
                     rowHeight = tree->visualRect(model->index(0, 0)).height();
                     if (model->rowCount() > 3) {
                         tree->setCurrentIndex(model->index(2, 0));
-                        chosen = model->index(2, ActionModel::ColUid).data().toString();
+                        chosen = model->index(2, KyTaskColumns::ColUid).data().toString();
                     }
                 }
                 const QModelIndex lastRow = model->index(last, 0);
@@ -269,7 +269,7 @@ private slots:
 
         QStringList shown;
         for (QModelIndex at = model->index(0, 0); at.isValid();) {
-            shown << at.siblingAtColumn(ActionModel::ColUid).data().toString();
+            shown << at.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
             const QModelIndex below = tree->indexBelow(at);
             at = below != at ? below : QModelIndex();
         }
@@ -277,7 +277,7 @@ private slots:
         const int range = tree->verticalScrollBar()->maximum();
         tree->doItemsLayout();
         QCOMPARE(tree->verticalScrollBar()->maximum(), range);
-        QCOMPARE(tree->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(), chosen);
+        QCOMPARE(tree->currentIndex().siblingAtColumn(KyTaskColumns::ColUid).data().toString(), chosen);
         QCOMPARE(tree->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(tree->selectionModel()->selectedRows().first(), tree->currentIndex().siblingAtColumn(0));
 
@@ -450,8 +450,8 @@ private slots:
         QTRY_VERIFY(shown.isNull());
 
         const QModelIndex row = model->index(1, 0);
-        const QString uid = row.siblingAtColumn(ActionModel::ColUid).data().toString();
-        QVERIFY(row.siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty());
+        const QString uid = row.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
+        QVERIFY(row.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty());
         const QRect rect = tree->visualRect(row);
         QPoint box;
         for (int x = rect.left(); x < rect.left() + 60 && box.isNull(); ++x) {
@@ -461,13 +461,13 @@ private slots:
         QVERIFY(!box.isNull());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
         QVERIFY(model->isLoading());
-        QVERIFY(!model->indexForUID(uid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty());
+        QVERIFY(!model->indexForUID(uid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty());
         QVERIFY(!TestSql::value(tdb.db(), "select completed_dt from nuitems where uid=?", { uid }).isNull());
 
         QSignalSpy loaded(model, &ActionModel::loaded);
         hold.release();
         QVERIFY(loaded.wait(60000));
-        QVERIFY(!model->indexForUID(uid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString().isEmpty());
+        QVERIFY(!model->indexForUID(uid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty());
         // The completed row stays where it was shown; a list read now leaves it out.
         const ActionModel whole(tdb.db(), pane.listParams());
         QStringList expected = uidsOf(whole);

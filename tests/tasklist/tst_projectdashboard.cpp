@@ -71,7 +71,7 @@ QStringList rowUIDs(NuProjectDashboardTile* tile)
     QStringList uids;
     QAbstractItemModel* model = tile->taskTree()->model();
     for (int row = 0; row < model->rowCount(QModelIndex()); ++row)
-        uids << model->index(row, ActionModel::ColUid, QModelIndex()).data().toString();
+        uids << model->index(row, KyTaskColumns::ColUid, QModelIndex()).data().toString();
     return uids;
 }
 
@@ -318,7 +318,7 @@ task Office today  uid=t2  project=pO  priority=0  review=2026-12-16T09:00
         QCOMPARE(tile.height(), 236);
         // Flagged first, then by priority: the sixth open task is left out.
         QCOMPARE(rowUIDs(&tile), QStringList({ "o1", "o2", "o3", "o4", "o5" }));
-        for (int column = 1; column < ActionModel::TaskColumnCount; ++column)
+        for (int column = 1; column < KyTaskColumns::TaskColumnCount; ++column)
             QVERIFY(tile.taskTree()->isColumnHidden(column));
         QVERIFY(!tile.taskTree()->acceptDrops());
         QVERIFY(!tile.taskTree()->dragEnabled());

@@ -57,7 +57,7 @@ void setSetting(const char* key, const QVariant& value)
 void collectNames(const QAbstractItemModel* model, const QModelIndex& parent, QStringList* names)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
-        *names << model->index(row, ActionModel::ColName, parent).data().toString();
+        *names << model->index(row, KyTaskColumns::ColName, parent).data().toString();
         collectNames(model, model->index(row, 0, parent), names);
     }
 }
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(reviewOf(db, "T1a"), QStringLiteral("2026-12-16 09:00:00 +0000"));
         QCOMPARE(reviewOf(db, "T2"), QStringLiteral("2026-12-16 08:00:00 +0000"));
         // The list shows the task with the date it got.
-        const QString shown = rowOf(pane, "T1").siblingAtColumn(ActionModel::ColReviewDt).data().toString();
+        const QString shown = rowOf(pane, "T1").siblingAtColumn(KyTaskColumns::ColReviewDt).data().toString();
         QCOMPARE(shown.isEmpty() ? QStringLiteral("<null>") : shown, stored);
         // The bar is a row of push buttons: nothing stays selected.
         for (int i = 0; i < pane.reviewBars()->rescheduleControl()->count(); ++i)
@@ -375,7 +375,7 @@ private slots:
         QVERIFY(!pane.reviewBars()->rescheduleControl()->isSegmentSelected(0));
         QCOMPARE(TestSql::changeLog(db), QStringList());
         for (const char* uid : { "T1", "T2", "T3" })
-            QCOMPARE(rowOf(pane, uid).siblingAtColumn(ActionModel::ColReviewDt).data().toString(), reviewOf(db, uid));
+            QCOMPARE(rowOf(pane, uid).siblingAtColumn(KyTaskColumns::ColReviewDt).data().toString(), reviewOf(db, uid));
         // Not even reloaded.
         QCOMPARE(pane.actionModel(), shown);
         for (int i = 0; i < pane.reviewBars()->rescheduleControl()->count(); ++i)

@@ -76,7 +76,7 @@ struct Pane
     QString lastUID() const
     {
         const QAbstractItemModel* m = tree->model();
-        return m->index(m->rowCount() - 1, ActionModel::ColUid).data().toString();
+        return m->index(m->rowCount() - 1, KyTaskColumns::ColUid).data().toString();
     }
     NuActionDockWidget pane;
     NuActionTreeWidget* tree = nullptr;
@@ -255,7 +255,7 @@ private slots:
             counts[context.section(QLatin1Char(':'), 0, 0)] += 1;
         QCOMPARE(library.counts(), counts);
         QVERIFY(editorOpen(p.tree));
-        QCOMPARE(p.tree->model()->index(before, ActionModel::ColProjectUid).data().toString(),
+        QCOMPARE(p.tree->model()->index(before, KyTaskColumns::ColProjectUid).data().toString(),
                  QStringLiteral("GLOBAL INBOX"));
     }
 
@@ -339,7 +339,7 @@ private slots:
         p.tree->setCurrentIndex(parent);
         p.pane.addNewSubitem();
         QCOMPARE(tasks->rowCount(parent), 2);
-        const QString child = tasks->index(1, ActionModel::ColUid, parent).data().toString();
+        const QString child = tasks->index(1, KyTaskColumns::ColUid, parent).data().toString();
         QVariantList stored = taskRow(tdb.db(), child);
         QCOMPARE(text(stored.at(0)), QStringLiteral("pH"));
         QCOMPARE(text(stored.at(1)), QStringLiteral("untitled"));
@@ -373,7 +373,7 @@ private slots:
         const QModelIndex parent = tasks->indexForUID("tOld");
         p.tree->setCurrentIndex(parent);
         p.pane.addNewSubitem();
-        const QString child = tasks->index(tasks->rowCount(parent) - 1, ActionModel::ColUid, parent).data().toString();
+        const QString child = tasks->index(tasks->rowCount(parent) - 1, KyTaskColumns::ColUid, parent).data().toString();
         QCOMPARE(text(taskRow(tdb.db(), child).at(0)), QStringLiteral("pH"));
         QCOMPARE(text(taskRow(tdb.db(), child).at(5)), QStringLiteral("tOld"));
         // Counted in its own project and in the contexts it took from it, not in the Inbox.

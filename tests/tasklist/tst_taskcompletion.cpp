@@ -188,13 +188,13 @@ private slots:
         LibraryBeside library(tdb.db());
         const int open = library.count("pH");
         QSignalSpy reloads(p.tree, &NuActionTreeWidget::itemListNeedsReload);
-        QCOMPARE(p.row(uid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), oldValue);
+        QCOMPARE(p.row(uid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString(), oldValue);
 
         p.tree->toggleCompletedForIndex(p.row(uid));
 
         QVERIFY(sheets.titles.isEmpty());
         QCOMPARE(field(tdb.db(), "completed_dt", uid), stored);
-        QCOMPARE(p.row(uid).siblingAtColumn(ActionModel::ColCompletedDt).data().toString(),
+        QCOMPARE(p.row(uid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString(),
                  stored == "<null>" ? QString() : stored);
         QCOMPARE(TestSql::changeLog(tdb.db()), updates({ uid }));
         const QList<Record> made = records(undo);
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(library.count("pH"), counts.value("pH") - 3);
         // The list was read again.
         QVERIFY(p.tree->model() == p.pane.actionModel());
-        QCOMPARE(p.row("tParent").siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), kNowStored);
+        QCOMPARE(p.row("tParent").siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString(), kNowStored);
     }
 
     // An earlier completion keeps its time and gets no record, however deep it lies,
@@ -355,8 +355,8 @@ private slots:
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         QCOMPARE(undo.count(), 0);
         // The rows show what the database holds.
-        QCOMPARE(p.row("tParent").siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), QString());
-        QCOMPARE(p.row("tOpen").siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), QString());
+        QCOMPARE(p.row("tParent").siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString(), QString());
+        QCOMPARE(p.row("tOpen").siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString(), QString());
     }
 
     void aRefusedCompletionLeavesNoRecord_data() { TestDatabase::addDriverColumn(); }
@@ -372,7 +372,7 @@ private slots:
         p.tree->setCurrentIndex(p.row("tSingle"));
         p.tree->delSelectedItem();
         QCOMPARE(undo.count(), 0);
-        QCOMPARE(p.row("tSingle").siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), QString());
+        QCOMPARE(p.row("tSingle").siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString(), QString());
         QVERIFY(p.row("tSingle").isValid());
         QVERIFY(field(tdb.db(), "deleted_flag", "tSingle") != QLatin1String("1"));
     }
@@ -498,7 +498,7 @@ private slots:
         QCOMPARE(refused.count(), 1);
         QVERIFY2(refused.at(0).at(0).toString().contains(QStringLiteral("Trash")),
                  qPrintable(refused.at(0).at(0).toString()));
-        QCOMPARE(p.row(clicked).siblingAtColumn(ActionModel::ColCompletedDt).data().toString(), QString());
+        QCOMPARE(p.row(clicked).siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString(), QString());
     }
 };
 

@@ -110,7 +110,7 @@ struct Pane
         QAbstractItemModel* model = tree()->model();
         for (int row = 0; row < model->rowCount(parent); ++row) {
             const QModelIndex index = model->index(row, 0, parent);
-            *uids << index.siblingAtColumn(ActionModel::ColUid).data().toString();
+            *uids << index.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
             collect(index, uids);
         }
     }
@@ -206,7 +206,7 @@ private slots:
         pane.move(moved);
         QCOMPARE(drags.dragCount(), 1);
         QCOMPARE(drags.data(KyDragPayload::TaskFormat), pressed.toLatin1());
-        QCOMPARE(drags.text(), row.siblingAtColumn(ActionModel::ColName).data().toString());
+        QCOMPARE(drags.text(), row.siblingAtColumn(KyTaskColumns::ColName).data().toString());
     }
 
     void noDragWithoutTheLeftButtonOrARowOrWhileEditing()
@@ -360,7 +360,7 @@ private slots:
             ActionModel fresh(tdb.db(), shown->listParams());
             QStringList loaded;
             for (int row = 0; row < fresh.rowCount(); ++row)
-                loaded << fresh.index(row, ActionModel::ColUid).data().toString();
+                loaded << fresh.index(row, KyTaskColumns::ColUid).data().toString();
             QCOMPARE(left, loaded);
             QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set nuprojects_uid='pH' where uid='tAnna'")));
         }
@@ -375,7 +375,7 @@ private slots:
             QCOMPARE(simulator.result(), Qt::MoveAction);
             const QModelIndex row = pane.pane.actionModel()->indexForUID(QStringLiteral("tAnna"));
             QVERIFY(row.isValid());
-            QCOMPARE(row.siblingAtColumn(ActionModel::ColProjectUid).data().toString(), QStringLiteral("pG"));
+            QCOMPARE(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("pG"));
         }
         // From the task's own project: the list is read again (the drop renamed the task).
         {

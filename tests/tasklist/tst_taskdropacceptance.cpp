@@ -232,13 +232,13 @@ private slots:
         QCOMPARE(enter.isAccepted(), accepted);
         QCOMPARE(enter.dropAction(), action);
         QCOMPARE(tree->isInDragOperation(), inDrag);
-        QCOMPARE(tree->currentDragTarget().siblingAtColumn(ActionModel::ColUid).data().toString(), target);
+        QCOMPARE(tree->currentDragTarget().siblingAtColumn(KyTaskColumns::ColUid).data().toString(), target);
         if (accepted) {
             QDragMoveEvent move(point, offered, mime.get(), Qt::LeftButton, modifiers);
             QApplication::sendEvent(tree->viewport(), &move);
             QVERIFY(move.isAccepted());
             QCOMPARE(move.dropAction(), action);
-            QCOMPARE(tree->currentDragTarget().siblingAtColumn(ActionModel::ColUid).data().toString(), target);
+            QCOMPARE(tree->currentDragTarget().siblingAtColumn(KyTaskColumns::ColUid).data().toString(), target);
         }
 
         // Leaving ends the drag state.

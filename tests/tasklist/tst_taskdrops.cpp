@@ -273,7 +273,7 @@ private slots:
         // Listed at the top level, with no current row.
         ActionModel* model = drops.pane.actionModel();
         QCOMPARE(model->rowCount(QModelIndex()), topLevel + 1);
-        QCOMPARE(model->index(topLevel, ActionModel::ColUid, QModelIndex()).data().toString(), made.first());
+        QCOMPARE(model->index(topLevel, KyTaskColumns::ColUid, QModelIndex()).data().toString(), made.first());
         QVERIFY(!drops.tree()->currentIndex().isValid());
         // The copy counts in its project and in the context it is linked to.
         counts[QStringLiteral("pH")] += 1;
@@ -338,7 +338,7 @@ private slots:
                      QStringLiteral("pH"));
             const QModelIndex shown = drops.row(dragged);
             QVERIFY(shown.isValid());
-            QCOMPARE(shown.parent().siblingAtColumn(ActionModel::ColUid).data().toString(),
+            QCOMPARE(shown.parent().siblingAtColumn(KyTaskColumns::ColUid).data().toString(),
                      parent == QLatin1String("<null>") ? QString() : parent);
             // A top row that takes a sub-task shows it.
             if (parent == QLatin1String("tTop"))
@@ -571,7 +571,7 @@ private slots:
         QCOMPARE(library.counts(), counts);
         QCOMPARE(firstRun.size(), 1);
         // The last new task is the current row.
-        QCOMPARE(drops.tree()->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(), made.last());
+        QCOMPARE(drops.tree()->currentIndex().siblingAtColumn(KyTaskColumns::ColUid).data().toString(), made.last());
     }
 
     void linksOnReviewNextStepsAreDueOnTheSegment_data()
@@ -680,7 +680,7 @@ private slots:
         // The whole text, not split; beside the current row, under its parent.
         QCOMPARE(row, QVariantList({ text, 1, "pH", "tTop" }));
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("INSERT", "nuitems", made.first()) }));
-        QCOMPARE(drops.tree()->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString(),
+        QCOMPARE(drops.tree()->currentIndex().siblingAtColumn(KyTaskColumns::ColUid).data().toString(),
                  QStringLiteral("tMiddle"));
     }
 
@@ -1004,7 +1004,7 @@ private slots:
                               { made.first() }),
                  QVariantList({ name, "https://example.org/x", "pG" }));
         QVERIFY(!selections.isEmpty());
-        QCOMPARE(selections.last().first().toModelIndex().siblingAtColumn(ActionModel::ColUid).data().toString(),
+        QCOMPARE(selections.last().first().toModelIndex().siblingAtColumn(KyTaskColumns::ColUid).data().toString(),
                  made.first());
     }
 };

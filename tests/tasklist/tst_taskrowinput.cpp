@@ -39,7 +39,7 @@ QStringList shownRows(QTreeView* tree)
     for (QModelIndex at = tree->model()->index(0, 0); at.isValid();) {
         const QRect place = tree->visualRect(at);
         rows << QStringLiteral("%1 @%2 height %3")
-                    .arg(at.siblingAtColumn(ActionModel::ColUid).data().toString())
+                    .arg(at.siblingAtColumn(KyTaskColumns::ColUid).data().toString())
                     .arg(place.y())
                     .arg(place.height());
         const QModelIndex below = tree->indexBelow(at);
@@ -88,7 +88,7 @@ struct Pane
     }
     QString currentUID() const
     {
-        return tree->currentIndex().siblingAtColumn(ActionModel::ColUid).data().toString();
+        return tree->currentIndex().siblingAtColumn(KyTaskColumns::ColUid).data().toString();
     }
     NuActionDockWidget pane;
     NuActionTreeWidget* tree = nullptr;
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(field(tdb.db(), "priority", uid), changes ? stored : before);
         QCOMPARE(TestSql::changeLog(tdb.db()),
                  changes ? QStringList { TestSql::logEntry("UPDATE", "nuitems", uid) } : QStringList());
-        QCOMPARE(p.row(uid).siblingAtColumn(ActionModel::ColPriority).data().toString(), changes ? stored : before);
+        QCOMPARE(p.row(uid).siblingAtColumn(KyTaskColumns::ColPriority).data().toString(), changes ? stored : before);
         QCOMPARE(p.currentUID(), changes ? uid : QString());
         // A priority is in no count.
         QCOMPARE(library.counts(), counts);
@@ -468,7 +468,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         Pane p(tdb.db());
         const QModelIndex first = p.tree->model()->index(0, 0);
-        const QString firstUID = first.siblingAtColumn(ActionModel::ColUid).data().toString();
+        const QString firstUID = first.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         p.tree->edit(first);
         QTest::qWait(50);
         auto* title = openTitle(p.tree);
