@@ -234,20 +234,23 @@ TaskListStatement projectList(const TaskListParams& params, bool count)
 
 // ---- how SQLite reads the long lists ----
 
-// The lists whose rows are most of the task table: open or completed tasks of every
-// project, narrowed by nothing an index helps with.
+// The lists whose rows are most of the task table (a search reads every task's texts),
+// as each list's kind says.
 bool readsMostOfTaskTable(const TaskListParams& params)
 {
     if (!params.searchText.isEmpty())
         return true;
     if (params.kind != TaskListParams::ProjectList)
         return false;
-    if (params.listUID == KyListIds::ReviewNextSteps)
+    switch (TaskListKind::of(params.listUID).tableRead) {
+    case TaskListKind::ThroughIndexes:
+        return false;
+    case TaskListKind::WholeTable:
+        return true;
+    case TaskListKind::WholeTableWithoutWindow:
         return !params.windowStart.isValid() && (!params.windowEnd.isValid() || params.hasOpenWindowEnd());
-    // Someday tests the review date of every open task: one that holds no date belongs too.
-    return params.listUID == KyListIds::ReviewEverything || params.listUID == KyListIds::ReviewFlagged
-        || params.listUID == KyListIds::ReviewSomeday || params.listUID == KyListIds::Completed
-        || params.listUID == KyListIds::Deleted;
+    }
+    return false;
 }
 
 // Such a list is best read in the table's own order. With planner statistics SQLite
@@ -437,7 +440,7 @@ TaskListStatement TaskListComposer::firstRowsStatement(const TaskListParams& par
     // A long list in the default order finds its first rows in nuitems_list_order, a
     // few pages, where any other plan reads the whole table.
     const bool inListOrder = readsMostOfTaskTable(params) && params.searchText.isEmpty()
-        && params.sortOrder == TaskListParams::SortFlagged && params.listUID != KyListIds::Completed;
+        && params.sortOrder == TaskListParams::SortFlagged && !TaskListKind::of(params.listUID).keepsOwnOrder;
     TaskListStatement statement = listStatement(params, false, inListOrder ? Database::Any : database);
     if (statement.isEmpty())
         return statement;
