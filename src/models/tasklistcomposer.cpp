@@ -8,6 +8,7 @@
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
 #include "storage/kytaskcolumns.h"
+#include "storage/kytrashrule.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -57,9 +58,8 @@ const QList<int> kSelectedColumns = {
     KyTaskColumns::ColStartDt, KyTaskColumns::ColEndDt, KyTaskColumns::ColRepeat,
 };
 
-// The unary plus keeps the deleted flag's index out of every plan: nearly every task
-// is undeleted, and SQLite, without statistics, would gather them through it.
-const QString kNotDeleted = QStringLiteral(" (+deleted_flag=0 or +deleted_flag is null)");
+// The live tasks, the deleted flag's index kept out of every plan.
+const QString kNotDeleted = QLatin1Char(' ') + KyTrashRule::liveTest(QStringLiteral("deleted_flag"), true);
 // How the lists read from the task table alone name it.
 const QLatin1String kTaskTable("from nuitems");
 
@@ -125,9 +125,12 @@ TaskListStatement TaskListComposer::trashList(const TaskListParams& params, bool
 {
     return fromTaskTable(params, count, [&](TaskListClauses& q) {
         if (params.parentUID.isEmpty())
-            q.add(QStringLiteral(" (super_uid=? or deleted_flag=1)"), {QString(KyListIds::Deleted)});
+            q.add(QStringLiteral(" (super_uid=? or ") + KyTrashRule::trashedTest(QStringLiteral("deleted_flag"))
+                      + QLatin1Char(')'),
+                  {QString(KyListIds::Deleted)});
         else
-            q.add(QStringLiteral(" super_uid=? and deleted_flag=1"), {params.parentUID});
+            q.add(QStringLiteral(" super_uid=? and ") + KyTrashRule::trashedTest(QStringLiteral("deleted_flag")),
+                  {params.parentUID});
     });
 }
 
@@ -275,8 +278,8 @@ TaskListStatement contextList(const TaskListParams& params, bool count)
     const QString p = QStringLiteral("nu.");
     TaskListClauses q(p);
     q.select(count, TaskListComposer::rowSelectList(p))
-        .add(QStringLiteral("from nuitemcontext ac cross join nuitems nu "
-                            "where (nu.deleted_flag=0 or nu.deleted_flag is null)"))
+        .add(QStringLiteral("from nuitemcontext ac cross join nuitems nu where ")
+             + KyTrashRule::liveTest(QStringLiteral("nu.deleted_flag")))
         .completed(params.completedFilter)
         .add(QStringLiteral(" and ac.itemuid=nu.uid and ac.contextuid=?"), {params.listUID})
         .scope(params)
