@@ -50,6 +50,93 @@ void NuTaskTreeInput::writeValue(const QModelIndex& row, int column, int value)
     m_tree->update(row);
 }
 
+// A press on a part of the row that acts at once; false for the free area.
+bool NuTaskTreeInput::pressOnRowPart(NuTaskRowRegions::Region region, const QPersistentModelIndex& index,
+                                     bool wasCurrent, QMouseEvent* event)
+{
+    const QModelIndex row = index.sibling(index.row(), 0);
+    switch (region) {
+    case NuTaskRowRegions::CompletionBox:
+        selectRow(index);
+        event->ignore();
+        if (index.isValid())
+            m_commands->toggleCompletedForIndex(index);
+        return true;
+    case NuTaskRowRegions::PriorityDots: {
+        selectRow(index);
+        event->ignore();
+        if (!index.isValid())
+            return true;
+        const int priority =
+            index.sibling(index.row(), KyTaskColumns::ColPriority).data(Qt::EditRole).toString().toInt();
+        const int next = event->button() == Qt::LeftButton ? (priority < 3 ? priority + 1 : 0)
+                                                           : (priority > 0 ? priority - 1 : 3);
+        writeValue(index, KyTaskColumns::ColPriority, next);
+        return true;
+    }
+    case NuTaskRowRegions::TypeAction:
+    case NuTaskRowRegions::TypeInformation:
+    case NuTaskRowRegions::TypeDecision:
+    case NuTaskRowRegions::TypeGap:
+        selectRow(index);
+        event->ignore();
+        if (!index.isValid())
+            return true;
+        if (region == NuTaskRowRegions::TypeGap)
+            m_tree->update(index);
+        else
+            writeValue(index, KyTaskColumns::ColTaskType, region == NuTaskRowRegions::TypeAction ? 0
+                                                         : region == NuTaskRowRegions::TypeInformation ? 1
+                                                                                                        : 2);
+        return true;
+    case NuTaskRowRegions::FlaggedRibbon:
+        selectRow(index);
+        if (index.isValid())
+            writeValue(index, KyTaskColumns::ColFlagged, 0);
+        event->ignore();
+        return true;
+    case NuTaskRowRegions::UnflaggedRibbon:
+        if (!wasCurrent) {
+            m_tree->prepareModelChange();
+            if (index.isValid())
+                m_tree->setCurrentIndex(index);
+            emit rowChosen(QModelIndex());
+        }
+        event->ignore();
+        if (index.isValid())
+            writeValue(index, KyTaskColumns::ColFlagged, 1);
+        return true;
+    case NuTaskRowRegions::ProjectName:
+        event->ignore();
+        emit projectRequested(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString());
+        return true;
+    case NuTaskRowRegions::LeftColumn:
+        m_tree->prepareModelChange();
+        if (!wasCurrent && index.isValid()) {
+            m_tree->setCurrentIndex(index);
+            emit rowChosen(index);
+        }
+        event->ignore();
+        return true;
+    case NuTaskRowRegions::BorderLeft:
+    case NuTaskRowRegions::BorderRight:
+        m_tree->prepareModelChange();
+        if (m_tree->selectionModel()) {
+            m_tree->selectionModel()->clearSelection();
+            m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+        event->ignore();
+        if (auto* tasks = qobject_cast<ActionModel*>(m_tree->model()))
+            tasks->reload();
+        m_tree->actionDelegate()->setState(0);
+        emit rowChosen(QModelIndex());
+        return true;
+    case NuTaskRowRegions::Free:
+        break;
+    }
+    return false;
+}
+
 NuTaskTreeInput::Outcome NuTaskTreeInput::mousePress(QMouseEvent* event)
 {
     m_mouseDownPos = event->position().toPoint();
@@ -75,85 +162,8 @@ NuTaskTreeInput::Outcome NuTaskTreeInput::mousePress(QMouseEvent* event)
     const int flagged = row.siblingAtColumn(KyTaskColumns::ColFlagged).data(Qt::DisplayRole).toInt();
     const NuTaskRowRegions::Region region =
         NuTaskRowRegions::regionAt(m_tree->visualRect(row), m_mouseDownPos, flagged);
-    switch (region) {
-    case NuTaskRowRegions::CompletionBox:
-        selectRow(index);
-        event->ignore();
-        if (index.isValid())
-            m_commands->toggleCompletedForIndex(index);
+    if (pressOnRowPart(region, index, wasCurrent, event))
         return Done;
-    case NuTaskRowRegions::PriorityDots: {
-        selectRow(index);
-        event->ignore();
-        if (!index.isValid())
-            return Done;
-        const int priority =
-            index.sibling(index.row(), KyTaskColumns::ColPriority).data(Qt::EditRole).toString().toInt();
-        const int next = event->button() == Qt::LeftButton ? (priority < 3 ? priority + 1 : 0)
-                                                           : (priority > 0 ? priority - 1 : 3);
-        writeValue(index, KyTaskColumns::ColPriority, next);
-        return Done;
-    }
-    case NuTaskRowRegions::TypeAction:
-    case NuTaskRowRegions::TypeInformation:
-    case NuTaskRowRegions::TypeDecision:
-    case NuTaskRowRegions::TypeGap:
-        selectRow(index);
-        event->ignore();
-        if (!index.isValid())
-            return Done;
-        if (region == NuTaskRowRegions::TypeGap)
-            m_tree->update(index);
-        else
-            writeValue(index, KyTaskColumns::ColTaskType, region == NuTaskRowRegions::TypeAction ? 0
-                                                         : region == NuTaskRowRegions::TypeInformation ? 1
-                                                                                                        : 2);
-        return Done;
-    case NuTaskRowRegions::FlaggedRibbon:
-        selectRow(index);
-        if (index.isValid())
-            writeValue(index, KyTaskColumns::ColFlagged, 0);
-        event->ignore();
-        return Done;
-    case NuTaskRowRegions::UnflaggedRibbon:
-        if (!wasCurrent) {
-            m_tree->prepareModelChange();
-            if (index.isValid())
-                m_tree->setCurrentIndex(index);
-            emit rowChosen(QModelIndex());
-        }
-        event->ignore();
-        if (index.isValid())
-            writeValue(index, KyTaskColumns::ColFlagged, 1);
-        return Done;
-    case NuTaskRowRegions::ProjectName:
-        event->ignore();
-        emit projectRequested(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString());
-        return Done;
-    case NuTaskRowRegions::LeftColumn:
-        m_tree->prepareModelChange();
-        if (!wasCurrent && index.isValid()) {
-            m_tree->setCurrentIndex(index);
-            emit rowChosen(index);
-        }
-        event->ignore();
-        return Done;
-    case NuTaskRowRegions::BorderLeft:
-    case NuTaskRowRegions::BorderRight:
-        m_tree->prepareModelChange();
-        if (m_tree->selectionModel()) {
-            m_tree->selectionModel()->clearSelection();
-            m_tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        }
-        event->ignore();
-        if (auto* tasks = qobject_cast<ActionModel*>(m_tree->model()))
-            tasks->reload();
-        m_tree->actionDelegate()->setState(0);
-        emit rowChosen(QModelIndex());
-        return Done;
-    case NuTaskRowRegions::Free:
-        break;
-    }
     if (wasCurrent) {
         // A slow click on the current row opens its editor on release.
         m_pressTime.start();

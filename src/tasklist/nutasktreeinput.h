@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPoint>
 
+#include "tasklist/nutaskrowregions.h"
+
 class NuActionTreeWidget;
 class NuTaskCommands;
 class QKeyEvent;
@@ -60,6 +62,8 @@ signals:
 private:
     bool isDashboard() const;
     bool isCurrentRow(const QModelIndex& index) const;
+    bool pressOnRowPart(NuTaskRowRegions::Region region, const QPersistentModelIndex& index, bool wasCurrent,
+                        QMouseEvent* event);
     // Makes a row current, saving an editor open on another row first.
     void selectRow(const QModelIndex& index);
     void writeValue(const QModelIndex& row, int column, int value);
