@@ -37,8 +37,12 @@ public:
 
     // After a statement met a damaged page (errorText carries SQLite's words for
     // it), db takes no further write: each is refused and told, so that nothing
-    // more is written into a malformed file. Nothing happens for other errors.
+    // more is written into a malformed file. Nothing happens for other errors. Met
+    // on a connection beside the model's, the model's connection is held the same.
     static void holdWritesAfter(const QSqlDatabase& db, const QString& errorText);
+    // Before a write on db through KySqlRunner, after the verdict: a hold from a
+    // connection beside db takes effect.
+    static void beforeWrite(const QSqlDatabase& db);
 };
 
 #endif // KYINTEGRITYCHECK_H

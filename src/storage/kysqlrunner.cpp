@@ -7,6 +7,7 @@
 #include "kyintegritycheck.h"
 #include "kyrecordids.h"
 #include "kyschema.h"
+#include "kysideconnection.h"
 #include "kysqlerrors.h"
 #include "kystatementcache.h"
 #include "kytaskcolumns.h"
@@ -234,6 +235,31 @@ void KySqlRunner::fail(const QString& text, bool write)
         KyDBErrorNotifier::instance()->reportReadFailure(text);
 }
 
+bool KySqlRunner::writeAllowed()
+{
+    // A file still under its integrity check takes no write before the verdict.
+    if (KyIntegrityCheck::isPending(m_db)) {
+        const QString damage = KyIntegrityCheck::verdict(m_db);
+        if (!damage.isEmpty()) {
+            fail(damage, true);
+            return false;
+        }
+    }
+    KyIntegrityCheck::beforeWrite(m_db);
+    // A change starts and commits (a statement outside a transaction does both) only
+    // in the file the connection opened while it is still the one at its path: in a
+    // file renamed away, or beside one renamed over it, it would be lost.
+    if (!inTransaction() && !isPostgres()) {
+        const QString moved = KySideConnection::movedText(m_db);
+        if (!moved.isEmpty()) {
+            KySideConnection::emptyLogOfMovedFile(m_db);
+            fail(moved, true);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
                           bool write, bool prepared)
 {
@@ -264,14 +290,8 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
         fail(QObject::tr("The database is not open."), write);
         return false;
     }
-    // A file still under its integrity check takes no write before the verdict.
-    if (write && KyIntegrityCheck::isPending(m_db)) {
-        const QString damage = KyIntegrityCheck::verdict(m_db);
-        if (!damage.isEmpty()) {
-            fail(damage, write);
-            return false;
-        }
-    }
+    if (write && !writeAllowed())
+        return false;
     const bool postgres = isPostgres();
     for (const QVariant& value : values) {
         if (value.typeId() == QMetaType::QString
@@ -700,6 +720,7 @@ bool KySqlRunner::finish(bool commit)
         // Not announced: SQLite may have rolled back already (a full disk), and
         // "no transaction is active" must not hide the commit's own error.
         execute(query, QStringLiteral("rollback"), QVariantList(), false);
+        KySideConnection::emptyLogOfMovedFile(m_db);
         m_lastErrorText = commitError;
         return false;
     }
