@@ -179,16 +179,22 @@ void KyIntegrityCheck::holdWritesAfter(const QSqlDatabase& db, const QString& er
     }
 }
 
-void KyIntegrityCheck::beforeWrite(const QSqlDatabase& db)
+QString KyIntegrityCheck::beforeWrite(const QSqlDatabase& db)
 {
+    if (isPending(db)) {
+        const QString damage = verdict(db);
+        if (!damage.isEmpty())
+            return damage;
+    }
     if (s_held.load() == 0)
-        return;
+        return QString();
     Checks& c = checks();
     {
         QMutexLocker lock(&c.mutex);
         if (!c.held.remove(db.connectionName()))
-            return;
+            return QString();
         --s_held;
     }
     KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
+    return QString();
 }

@@ -237,27 +237,17 @@ void KySqlRunner::fail(const QString& text, bool write)
 
 bool KySqlRunner::writeAllowed()
 {
-    // A file still under its integrity check takes no write before the verdict.
-    if (KyIntegrityCheck::isPending(m_db)) {
-        const QString damage = KyIntegrityCheck::verdict(m_db);
-        if (!damage.isEmpty()) {
-            fail(damage, true);
-            return false;
-        }
-    }
-    KyIntegrityCheck::beforeWrite(m_db);
-    // A change starts and commits (a statement outside a transaction does both) only
-    // in the file the connection opened while it is still the one at its path: in a
-    // file renamed away, or beside one renamed over it, it would be lost.
-    if (!inTransaction() && !isPostgres()) {
-        const QString moved = KySideConnection::movedText(m_db);
-        if (!moved.isEmpty()) {
-            KySideConnection::emptyLogOfMovedFile(m_db);
-            fail(moved, true);
-            return false;
-        }
-    }
-    return true;
+    QString refusal = KyIntegrityCheck::beforeWrite(m_db);
+    // A change starts and commits (a statement outside a transaction does both) only in
+    // the file the connection opened while that is still the one at its path: in a file
+    // renamed away, or beside one renamed over it, it would be lost.
+    if (refusal.isEmpty() && !inTransaction() && !isPostgres())
+        refusal = KySideConnection::movedText(m_db);
+    if (refusal.isEmpty())
+        return true;
+    KySideConnection::emptyLogOfMovedFile(m_db);
+    fail(refusal, true);
+    return false;
 }
 
 bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
