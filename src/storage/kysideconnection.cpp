@@ -1,12 +1,13 @@
 #include "storage/kysideconnection.h"
 
 #include "storage/kydriverhandle.h"
-#include "storage/kysqlrunner.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QThread>
+#include <QVariant>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -46,6 +47,14 @@ bool hasMoved(sqlite3* handle)
 {
     int moved = 0;
     return sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+// A connection's own setting, read or set: not one of the program's statements, which
+// KySqlRunner runs and counts.
+QString settingAnswer(const QSqlDatabase& db, const QString& pragma)
+{
+    QSqlQuery query(db);
+    return query.exec(pragma) && query.next() ? query.value(0).toString() : QString();
 }
 
 } // namespace
@@ -89,8 +98,8 @@ bool KySideConnection::seesSameAs(const QSqlDatabase& db)
     if (!file || !*file || hasMoved(handle))
         return false;
     // In the rollback journal a long read beside would hold up every write meanwhile.
-    return KySqlRunner(db).value(QStringLiteral("pragma journal_mode")).toString().compare(
-               QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    return settingAnswer(db, QStringLiteral("pragma journal_mode")).compare(QLatin1String("wal"), Qt::CaseInsensitive)
+        == 0;
 }
 
 QString KySideConnection::movedText(const QSqlDatabase& db)
@@ -108,7 +117,7 @@ void KySideConnection::emptyLogOfMovedFile(const QSqlDatabase& db)
     sqlite3* handle = db.isOpen() && isSQLite(db.driverName()) ? KyDriverHandle::sqlite(db) : nullptr;
     if (!handle || !hasMoved(handle) || sqlite3_get_autocommit(handle) == 0)
         return;
-    const int waits = KySqlRunner(db).value(QStringLiteral("pragma busy_timeout")).toInt();
+    const int waits = settingAnswer(db, QStringLiteral("pragma busy_timeout")).toInt();
     sqlite3_busy_timeout(handle, 0);
     sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(handle, waits);
@@ -146,9 +155,8 @@ bool KySideConnection::open(const Settings& settings, Pages pages)
     if (!m_db.open())
         return false;
     m_db.driver()->setProperty(kModelProperty, settings.name);
-    const KySqlRunner runner(m_db);
     if (!sqlite)
-        return runner.select(QStringLiteral("set session characteristics as transaction read only")).ok();
+        return QSqlQuery(m_db).exec(QStringLiteral("set session characteristics as transaction read only"));
     // Opened by its path: perhaps another file was renamed over the model's meanwhile.
     quint64 device = 0;
     quint64 inode = 0;
@@ -158,7 +166,7 @@ bool KySideConnection::open(const Settings& settings, Pages pages)
     // A long list's sort goes through temporary files as on any connection: sorted
     // all in memory it takes twice the time.
     if (pages == Pages::Mapped)
-        runner.select(QStringLiteral("pragma mmap_size = %1").arg(kMappedBytes));
+        settingAnswer(m_db, QStringLiteral("pragma mmap_size = %1").arg(kMappedBytes));
     return true;
 }
 
