@@ -1,5 +1,6 @@
 #include "shell/merivonstartup.h"
 
+#include "panels/kywindowowner.h"
 #include "panels/nupanelhost.h"
 #include "shell/kydesktopopener.h"
 #include "shell/kyfirstrunwelcomewindow.h"
@@ -155,6 +156,8 @@ int MerivonStartup::run(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/merivon.png")));
     // Web pages, mails and files the program opens: a desktop that cannot open one is reported.
     KyDesktopOpener::install();
+    // Messages go to the window the user works in; which one that is, is noted from the start.
+    KyWindowOwner::watch();
     setApplicationDirPath(QCoreApplication::applicationDirPath());
     const QString base = QCoreApplication::applicationDirPath();
     QCoreApplication::addLibraryPath(base + QStringLiteral("/../PlugIns"));
