@@ -4,6 +4,7 @@
 #include "panels/nupanelhost.h"
 #include "shell/kydesktopopener.h"
 #include "shell/kyfirstrunwelcomewindow.h"
+#include "shell/kyterminationsignals.h"
 #include "shell/kytransparentsplash.h"
 #include "shell/mainwindow.h"
 #include "storage/dbhandler.h"
@@ -259,6 +260,15 @@ int MerivonStartup::run(int argc, char** argv)
     else if (checkEnded)
         takeVerdict();
 
+    // The desktop's SIGTERM, a terminal's SIGHUP and Ctrl+C end the program as
+    // Quit does, with the open editors saved; the window may have been made anew.
+    KyTerminationSignals termination;
+    QObject::connect(&termination, &KyTerminationSignals::received, &app, [&mainWindow] {
+        if (mainWindow)
+            mainWindow->quit();
+        else
+            QCoreApplication::quit();
+    });
     const int result = app.exec();
     QObject::disconnect(checked);
     // A check still running ends before the connection and the application go.
