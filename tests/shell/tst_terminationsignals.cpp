@@ -8,6 +8,8 @@
 // its controls are is read from the same window made here, from the same
 // settings and data, before the program starts.
 #include "fixturetree.h"
+#include "inspectoron.h"
+#include "programonscreen.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -24,7 +26,6 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
 #include <QPushButton>
@@ -51,17 +52,6 @@ struct Places
     QPoint inspectorButton;
     QPoint inspectorTitle;
 };
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item || item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QStringList xdotool(const QStringList& arguments)
 {
@@ -125,18 +115,10 @@ private:
         const QModelIndex home = window->libraryModel()->indexForUID(QStringLiteral("pH"));
         places->libraryHome = library->viewport()->mapToGlobal(library->visualRect(home).center());
         places->inspectorButton = centreOf(window->statusBarButtons().at(3));
-        library->setCurrentIndex(home);
-        window->listNavigator()->showRow(home);
-        window->windowCommands()->toggleCollectionDetailsEditor();
+        QQuickItem* title = openInspectorOn(window.get(), QStringLiteral("pH"), QStringLiteral("Home"));
+        if (!title)
+            return false;
         NuCollectionDetailsInspector* inspector = window->inspector();
-        if (!QTest::qWaitForWindowExposed(inspector))
-            return false;
-        QQuickItem* title = nullptr;
-        if (!QTest::qWaitFor([&] {
-                title = findItem(inspector->view()->rootObject(), QStringLiteral("titleField"));
-                return title && title->property("text").toString() == QLatin1String("Home");
-            }))
-            return false;
         const QPointF inView = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
         places->inspectorTitle = inspector->view()->mapToGlobal(inView.toPoint());
         // Gone without a close, which would store what this window looked like.
@@ -150,30 +132,6 @@ private:
         return editor == QLatin1String("row editor")
             ? TestSql::value(db, QStringLiteral("select name from nuitems where uid = 'T1'")).toString()
             : TestSql::value(db, QStringLiteral("select name from nuprojects where uid = 'pH'")).toString();
-    }
-
-    static bool startProgram(QProcess& program, QString* why)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("MERIVON_REPORT_FIRST_PAINT"), QStringLiteral("1"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/merivon"), {});
-        QByteArray output;
-        QElapsedTimer timer;
-        timer.start();
-        while (!output.contains("first paint\n") && timer.elapsed() < 60000 && program.state() != QProcess::NotRunning) {
-            program.waitForReadyRead(200);
-            output += program.readAll();
-        }
-        if (!output.contains("first paint\n")) {
-            *why = QStringLiteral("the program did not paint its window: ") + QString::fromLocal8Bit(output);
-            return false;
-        }
-        // The panels are made after the first paint.
-        QTest::qWait(1500);
-        return true;
     }
 
 private slots:
@@ -218,7 +176,7 @@ private slots:
                 program.waitForFinished(10000);
             }
         });
-        QVERIFY2(startProgram(program, &why), qPrintable(why));
+        QVERIFY2(ProgramOnScreen::start(program, QProcessEnvironment(), &why), qPrintable(why));
         const QStringList windows = windowsOf(program.processId());
         QVERIFY2(!windows.isEmpty(), "the program shows no window");
         // The program's window is where the same window came here, so are its controls.

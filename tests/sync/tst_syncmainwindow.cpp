@@ -21,6 +21,19 @@
 #include <QTcpSocket>
 #include <QTest>
 
+namespace {
+// The paired phone asks for the desktop's changes and has them: the next lines are its own.
+bool startExchange(QTcpSocket& socket, quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write("+GET SYNC PHONE\n");
+    QByteArray reply;
+    return QTest::qWaitFor([&] { return (reply += socket.readAll()).endsWith("\n-GET SYNC\n"); }, 10000);
+}
+} // namespace
+
 class TestSyncMainWindow : public QObject
 {
     Q_OBJECT
@@ -63,11 +76,8 @@ private slots:
         QVERIFY2(seen, qPrintable(why));
 
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, window.syncServer()->serverPort());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(startExchange(socket, window.syncServer()->serverPort()));
         QByteArray reply;
-        socket.write("+GET SYNC PHONE\n");
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
         socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuprojects>\n"
                      "   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" deleted_flag=\"0\" category=\"0\" "
                      "runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n");
@@ -97,11 +107,7 @@ private slots:
         QVERIFY(!notice->messageBox());
 
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, window.syncServer()->serverPort());
-        QVERIFY(socket.waitForConnected(5000));
-        QByteArray reply;
-        socket.write("+GET SYNC PHONE\n");
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        QVERIFY(startExchange(socket, window.syncServer()->serverPort()));
         // The document ends before its root element is closed.
         socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuitems>\n"
                      "   <RECORD uid=\"kept\" name=\"half sent\"/>\n  </nuitems>\n <INSERT_UPDATE>\n-PUSH SYNC\n");
@@ -133,11 +139,7 @@ private slots:
         QSignalSpy readsFailed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::readFailed);
 
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, window.syncServer()->serverPort());
-        QVERIFY(socket.waitForConnected(5000));
-        QByteArray reply;
-        socket.write("+GET SYNC PHONE\n");
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        QVERIFY(startExchange(socket, window.syncServer()->serverPort()));
         socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuitems>\n"
                      "   <RECORD uid=\"kept\" name=\"&#xFEFF;Lunch\"/>\n  </nuitems>\n </INSERT_UPDATE>\n</SYNC>\n"
                      "-PUSH SYNC\n");
