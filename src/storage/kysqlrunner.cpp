@@ -1,6 +1,7 @@
 #include "kysqlrunner.h"
 
 #include "dbhandler.h"
+#include "kycallertellsfailures.h"
 #include "kyclock.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
@@ -64,6 +65,7 @@ struct TransactionState
 {
     int depth = 0;
     QString failure; // the first statement error inside it
+    bool failureTold = false; // ... and its caller tells the user
     bool doomed = false; // a joined batch ended without commit
     // What the change feed publishes at commit.
     QList<KyChange> changes;
@@ -222,13 +224,18 @@ void KySqlRunner::fail(const QString& text, bool write)
     m_lastErrorText = text;
     kyDebug() << "KySqlRunner:" << text;
     KyIntegrityCheck::holdWritesAfter(m_db, text);
+    const bool told = KyCallerTellsFailures::isActive(m_db.connectionName());
     auto it = transactions().find(m_db.connectionName());
     if (it != transactions().end() && it->depth > 0) {
         // Reported once, when the transaction rolls back.
-        if (it->failure.isEmpty())
+        if (it->failure.isEmpty()) {
             it->failure = text;
+            it->failureTold = told;
+        }
         return;
     }
+    if (told)
+        return;
     if (write)
         KyDBErrorNotifier::instance()->reportWriteFailure(text);
     else if (KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
@@ -677,6 +684,7 @@ bool KySqlRunner::begin()
         return false;
     state.depth = 1;
     state.failure.clear();
+    state.failureTold = false;
     state.doomed = false;
     state.clearChanges();
     return true;
@@ -693,6 +701,7 @@ bool KySqlRunner::finish(bool commit)
     }
     const QString failure = state.failure;
     const bool failedInside = !failure.isEmpty();
+    const bool told = state.failureTold || KyCallerTellsFailures::isActive(m_db.connectionName());
     const bool doomed = state.doomed;
     state.doomed = false;
     QSqlQuery query(m_db);
@@ -707,8 +716,9 @@ bool KySqlRunner::finish(bool commit)
             return true;
         }
         const QString commitError = m_lastErrorText;
-        // Not announced: SQLite may have rolled back already (a full disk), and
-        // "no transaction is active" must not hide the commit's own error.
+        // The commit's failure is told. SQLite may have rolled back already (a full
+        // disk): "no transaction is active" adds nothing, and is not told.
+        const KyCallerTellsFailures quiet(m_db);
         execute(query, QStringLiteral("rollback"), QVariantList(), false);
         KySideConnection::emptyLogOfMovedFile(m_db);
         m_lastErrorText = commitError;
@@ -717,10 +727,12 @@ bool KySqlRunner::finish(bool commit)
     state.depth = 0;
     state.failure.clear();
     state.clearChanges();
+    const KyCallerTellsFailures quiet(m_db); // the failure is told below, once
     execute(query, QStringLiteral("rollback"), QVariantList(), false);
     if (failedInside) {
         m_lastErrorText = failure;
-        KyDBErrorNotifier::instance()->reportWriteFailure(failure);
+        if (!told)
+            KyDBErrorNotifier::instance()->reportWriteFailure(failure);
     }
     return false;
 }
