@@ -6,6 +6,7 @@
 #include "kydberrornotifier.h"
 #include "kydebug.h"
 #include "kyintegritycheck.h"
+#include "kylostconnections.h"
 #include "kyrecordids.h"
 #include "kyschema.h"
 #include "kysideconnection.h"
@@ -88,29 +89,13 @@ QHash<QString, TransactionState>& transactions()
     return states;
 }
 
-// PostgreSQL connections the server dropped, opened again before their next
-// statement outside a transaction.
-QSet<QString>& lostConnections()
-{
-    thread_local QSet<QString> lost;
-    return lost;
-}
-
-// Why a connection was lost, when one of the feed's own reads found out first.
-QHash<QString, QString>& lostReasons()
-{
-    thread_local QHash<QString, QString> reasons;
-    return reasons;
-}
-
 } // namespace
 
 void KySqlRunner::forgetConnection(const QString& connectionName)
 {
     KyIntegrityCheck::forget(connectionName);
     transactions().remove(connectionName);
-    lostConnections().remove(connectionName);
-    lostReasons().remove(connectionName);
+    KyLostConnections::forget(connectionName);
 }
 
 namespace {
@@ -135,9 +120,7 @@ bool readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         ok = query.exec();
     }
     if (!ok) {
-        // The statement that follows names the loss, not a closed database.
-        if (db.driverName() == QLatin1String("QPSQL") && KySqlErrors::isConnectionLoss(query.lastError()))
-            lostReasons().insert(db.connectionName(), KySqlErrors::userText(query.lastError()));
+        KyLostConnections::noteLossFoundAside(db, query.lastError());
         return false;
     }
     while (query.next())
@@ -257,30 +240,11 @@ bool KySqlRunner::writeAllowed()
     return false;
 }
 
-bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
-                          bool write, bool prepared)
+bool KySqlRunner::readyFor(const QVariantList& values, bool write)
 {
-    m_lastErrorText.clear();
-    m_lastRowsAffected = -1;
-    const QString connection = m_db.connectionName();
-    if (m_db.isValid() && isPostgres() && !inTransaction()
-        && (lostConnections().contains(connection) || (!m_db.isOpen() && KySqlErrors::hasLiveHandle(m_db)))) {
-        // Once per statement; while the server stays away each statement says why.
-        m_db.close();
-        if (!m_db.open()) {
-            lostConnections().insert(connection);
-            fail(QObject::tr("The connection to the database server was lost and could not be "
-                             "opened again: %1").arg(KySqlErrors::userText(m_db.lastError())),
-                 write);
-            return false;
-        }
-        lostConnections().remove(connection);
-        lostReasons().remove(connection);
-        kyDebug() << "KySqlRunner: connection opened again";
-    }
-    if (m_db.isValid() && !m_db.isOpen() && lostReasons().contains(connection)) {
-        lostConnections().insert(connection);
-        fail(KySqlErrors::lostText(lostReasons().take(connection)), write);
+    QString failure;
+    if (!KyLostConnections::reopenIfLost(m_db, inTransaction(), &failure)) {
+        fail(failure, write);
         return false;
     }
     if (!m_db.isValid() || !m_db.isOpen()) {
@@ -300,6 +264,16 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             return false;
         }
     }
+    return true;
+}
+
+bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
+                          bool write, bool prepared)
+{
+    m_lastErrorText.clear();
+    m_lastRowsAffected = -1;
+    if (!readyFor(values, write))
+        return false;
     kyDebug() << "SQL:" << sql;
     // Outside a transaction a write waits out another program's lock for a
     // while; inside one the lock is already ours.
@@ -343,18 +317,14 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             continue;
         }
         if (isPostgres() && KySqlErrors::isConnectionLoss(error)) {
-            lostConnections().insert(connection);
+            KyLostConnections::markLost(m_db);
             if (mayRepeatAfterLoss) {
                 mayRepeatAfterLoss = false;
-                m_db.close();
-                if (!m_db.open()) {
-                    fail(QObject::tr("The connection to the database server was lost and could "
-                                     "not be opened again: %1").arg(KySqlErrors::userText(m_db.lastError())),
-                         write);
+                QString failure;
+                if (!KyLostConnections::reopen(m_db, &failure)) {
+                    fail(failure, write);
                     return false;
                 }
-                lostConnections().remove(connection);
-                kyDebug() << "KySqlRunner: connection opened again";
                 const bool forwardOnly = query.isForwardOnly();
                 query = QSqlQuery(m_db);
                 query.setForwardOnly(forwardOnly);
