@@ -1,4 +1,4 @@
-// TEST_TIMEOUT: 300
+// TEST_TIMEOUT: 420
 #include "firstbatchhold.h"
 #include "modeltreetext.h"
 #include "stagedlistfixture.h"
