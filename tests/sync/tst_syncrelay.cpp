@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +49,11 @@ bool addTask(const QString& uid, const QString& name)
 bool hasTask(const QString& uid)
 {
     return KySqlRunner().exists(QStringLiteral("select 1 from nuitems where uid = ?"), { uid });
+}
+
+QString taskName(const QString& uid)
+{
+    return KySqlRunner().value(QStringLiteral("select name from nuitems where uid = ?"), { uid }).toString();
 }
 
 // The tasks a change document carries, its deletions marked with "-", sorted.
@@ -199,6 +205,95 @@ private slots:
         QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where uid in "
                                                     "('kept', 'doomed', 'phone-1', 'phone-2', 'web-1') order by uid")),
                  QStringList({ "kept", "phone-1", "phone-2", "web-1" }));
+    }
+
+    // Another device's edit that reached the desktop through the cloud is never
+    // uploaded again over that device's newer edit, whatever failed or coincided
+    // in the run that brought it: after one clean run the cloud holds the newer
+    // version, and so does the desktop.
+    void anotherDevicesNewerEditStaysInTheCloud_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("meanwhile");
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const char* meanwhile : { "the upload fails once",
+                                           "a phone exchange applied within the cloud run's selection second" }) {
+                QTest::newRow(qPrintable(driver + QStringLiteral(", ") + QLatin1String(meanwhile)))
+                    << driver << QString::fromLatin1(meanwhile);
+            }
+        }
+    }
+    void anotherDevicesNewerEditStaysInTheCloud()
+    {
+        QFETCH(QString, meanwhile);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(KySyncPartners(db).storePairing(kPhone));
+        SyncServer server;
+        QVERIFY(server.startServer(db));
+        KyCloudSyncController cloud;
+        const QString uploads = QStringLiteral("/cloud/postupdatelist.php");
+
+        // Both partners have synced once.
+        KyClock::setFixedDateTime(kStart.addSecs(-600));
+        QVERIFY(addTask(QStringLiteral("kept"), QStringLiteral("Water the plants")));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        SyncPeerRun first;
+        first.start(server.serverPort(), kPhone, QJsonObject());
+        QVERIFY(first.wait());
+        QCOMPARE(first.result(), QStringLiteral("ok"));
+
+        m_service->storeFromDevice(kEmail, kWebApp, cloudTaskDocument(QStringLiteral("shared"), QStringLiteral("v1")));
+        KyClock::setFixedDateTime(kStart);
+        SyncPeerRun phone;
+        if (meanwhile == QLatin1String("the upload fails once")) {
+            m_service->setMode(FakeCloudService::HttpError);
+            m_service->setFailingPath(uploads);
+            const CloudSyncRun failed = CloudSyncRun::of(cloud);
+            QVERIFY(failed.finished && !failed.completed);
+            m_service->setMode(FakeCloudService::Normal);
+            m_service->setFailingPath(QString());
+        } else {
+            // The phone's changes come in once the cloud's have been selected, in the same second.
+            QObject listening;
+            connect(&cloud, &KyCloudSyncController::cloudSyncStatusUpdate, &listening, [&](int progress) {
+                if (progress == 40 && phone.process.state() == QProcess::NotRunning)
+                    phone.start(server.serverPort(), kPhone,
+                                QJsonObject { { "rows", first.rows() },
+                                              { "afterPull", QJsonObject { { "set", QJsonArray {
+                                                    newTask("phone-1", "Call the dentist") } } } } });
+            });
+            m_service->setDelayMs(300);
+            QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+            QVERIFY(phone.wait());
+            QCOMPARE(phone.result(), QStringLiteral("ok"));
+            m_service->setDelayMs(0);
+        }
+        // What the cloud sent is here, whatever happened to the upload.
+        QCOMPARE(taskName(QStringLiteral("shared")), QStringLiteral("v1"));
+
+        // The other device edits the task again; the desktop's next run is clean.
+        m_service->storeFromDevice(kEmail, kWebApp, cloudTaskDocument(QStringLiteral("shared"), QStringLiteral("v2")));
+        KyClock::setFixedDateTime(kStart.addSecs(60));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QVERIFY(!taskChanges(m_service->requestsTo(uploads).last().fields.value(QStringLiteral("xml")))
+                     .contains(QStringLiteral("shared")));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("shared"), QStringLiteral("name")),
+                 QStringLiteral("v2"));
+        QCOMPARE(taskName(QStringLiteral("shared")), QStringLiteral("v2"));
+        if (!phone.out.isEmpty()) {
+            // The phone's task went up, and its next exchange brings it the newer version, not its own task.
+            QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("phone-1"),
+                                      QStringLiteral("name")),
+                     QStringLiteral("Call the dentist"));
+            SyncPeerRun again;
+            again.start(server.serverPort(), kPhone, QJsonObject { { "rows", phone.rows() } });
+            QVERIFY(again.wait());
+            QCOMPARE(again.result(), QStringLiteral("ok"));
+            QCOMPARE(taskChanges(again.received()), QStringList { QStringLiteral("shared") });
+            QCOMPARE(again.row(QStringLiteral("nuitems"), QStringLiteral("shared")).value(QStringLiteral("name")).toString(),
+                     QStringLiteral("v2"));
+        }
     }
 
 private:
