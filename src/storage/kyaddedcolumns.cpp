@@ -5,6 +5,8 @@
 #include "kyschema.h"
 #include "kysqlrunner.h"
 
+#include <QHash>
+
 namespace {
 
 struct Added
@@ -35,6 +37,13 @@ bool hasColumn(const KySqlRunner& runner, const QString& table, const QString& c
         > 0;
 }
 
+// Connection name -> why a column could not be added when it was opened.
+QHash<QString, QString>& refusals()
+{
+    static QHash<QString, QString> map;
+    return map;
+}
+
 } // namespace
 
 bool KyAddedColumns::isAdded(const QString& table, const QString& column)
@@ -60,42 +69,33 @@ bool KyAddedColumns::present(const QSqlDatabase& db)
 bool KyAddedColumns::ensure(const QSqlDatabase& db, QString* errorText)
 {
     kySetErrorText(errorText, QString());
-    if (present(db))
-        return true;
+    refusals().remove(db.connectionName());
     KySqlRunner runner(db);
     const bool postgres = runner.isPostgres();
-    QString failure;
-    // On SQLite the transaction takes the write lock at once: a second program
-    // opening the file now finds the column added. On PostgreSQL "if not exists"
-    // is decided under the table's lock.
-    const bool ok = runner.transaction([&] {
-        for (const Added& added : kAdded) {
-            const QString table = QLatin1String(added.table);
-            const QString column = QLatin1String(added.column);
-            bool read = false;
-            if (hasColumn(runner, table, column, &read))
-                continue;
-            if (!read || !KySchema::isColumn(table, column)) {
-                failure = runner.lastErrorText();
-                return false;
-            }
-            const QString statement = postgres
-                ? QStringLiteral("alter table %1 add column if not exists %2 text").arg(table, column)
-                : QStringLiteral("alter table %1 add column %2 %3")
-                      .arg(table, column, KySchema::sqliteColumnType(table, column));
-            KySqlRows done = runner.select(statement);
-            if (!done.ok()) {
-                failure = done.errorText();
-                return false;
-            }
-        }
-        return true;
-    });
-    if (!ok) {
-        if (failure.isEmpty())
-            failure = runner.lastErrorText();
-        kyDebug() << "KyAddedColumns::ensure" << failure;
-        kySetErrorText(errorText, failure);
+    for (const Added& added : kAdded) {
+        const QString table = QLatin1String(added.table);
+        const QString column = QLatin1String(added.column);
+        bool ok = false;
+        if (hasColumn(runner, table, column, &ok) || !ok || !KySchema::isColumn(table, column))
+            continue;
+        // One statement, atomic by itself. Read calls: the refusal is kept, not announced.
+        const QString statement = postgres
+            ? QStringLiteral("alter table %1 add column if not exists %2 text").arg(table, column)
+            : QStringLiteral("alter table %1 add column %2 %3")
+                  .arg(table, column, KySchema::sqliteColumnType(table, column));
+        KySqlRows done = runner.select(statement);
+        // Another program may have added it a moment before (SQLite has no "if not exists" here).
+        if (done.ok() || hasColumn(runner, table, column, &ok))
+            continue;
+        kyDebug() << "KyAddedColumns::ensure" << done.errorText();
+        refusals().insert(db.connectionName(), done.errorText().simplified());
+        kySetErrorText(errorText, done.errorText().simplified());
+        return false;
     }
-    return ok;
+    return true;
+}
+
+QString KyAddedColumns::refusal(const QSqlDatabase& db)
+{
+    return refusals().value(db.connectionName());
 }

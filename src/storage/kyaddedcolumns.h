@@ -20,8 +20,12 @@ public:
     static bool present(const QSqlDatabase& db);
     // Adds the missing ones, each once however many programs open the database
     // at the same moment; false with the database's reason when one could not
-    // be added (a PostgreSQL user who does not own the table).
+    // be added (a PostgreSQL user who does not own the table). Called while the
+    // database is opened: a refusal is kept for whoever needs the column, not
+    // announced.
     static bool ensure(const QSqlDatabase& db, QString* errorText = nullptr);
+    // Why the last ensure on this connection could not add a column; empty when it could.
+    static QString refusal(const QSqlDatabase& db);
 };
 
 #endif // KYADDEDCOLUMNS_H

@@ -76,11 +76,11 @@ bool KySyncPartners::storePairing(const QString& partner)
 
 QString KySyncPartners::exchangeRefusal() const
 {
-    QString why;
-    if (KyAddedColumns::ensure(m_db, &why))
+    if (KyAddedColumns::present(m_db))
         return QString();
+    const QString why = KyAddedColumns::refusal(m_db);
     return tr("Nothing was synchronised: this database cannot note which device sent a change, so changes could "
-              "go back over newer ones. The column syncpartner of the table nusynclog is missing and could not be "
-              "added (%1). The database's owner can add it with: alter table nusynclog add column syncpartner text")
-        .arg(why.isEmpty() ? tr("no reason given") : why.simplified());
+              "go back over newer ones. The column syncpartner of the table nusynclog is missing%1. The database's "
+              "owner can add it with: alter table nusynclog add column syncpartner text")
+        .arg(why.isEmpty() ? QString() : tr(" and could not be added (%1)").arg(why));
 }

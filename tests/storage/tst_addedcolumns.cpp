@@ -5,6 +5,7 @@
 #include "storage/dbhandler.h"
 #include "storage/kyaddedcolumns.h"
 #include "storage/kyclock.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/kysqlrunner.h"
 #include "sync/kysyncpartners.h"
 #include "sync/syncserver.h"
@@ -147,6 +148,8 @@ private slots:
                                             .arg(role)));
         QSettings().setValue(QStringLiteral("prefDBLoginUser"), role);
 
+        QSignalSpy announced(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QSignalSpy announcedReads(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::readFailed);
         QString error;
         QVERIFY2(reopenMaster(&error), qPrintable(error));
         QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName());
@@ -177,6 +180,9 @@ private slots:
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().first().toString(), refusal);
         QVERIFY(!KySyncPartners(db).lastSyncWithPartner(QStringLiteral("Anna's Phone")).isValid());
+        // One failure, one message: nothing else was announced.
+        QCOMPARE(announced.size(), 0);
+        QCOMPARE(announcedReads.size(), 0);
     }
 };
 

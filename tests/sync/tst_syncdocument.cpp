@@ -535,6 +535,17 @@ private slots:
                                       QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("shared")));
         QCOMPARE(due(kPartner), QStringList { QStringLiteral("shared") });
         QCOMPARE(due(cloud), QStringList({ "-gone", "shared" }));
+
+        // A partner whose last sync was forgotten gets every row but those it sent last.
+        QCOMPARE(receive(kPartner, update.arg(QStringLiteral("phone only")).replace(QStringLiteral("\"shared\""),
+                                                                                     QStringLiteral("\"mine\""))),
+                 KySyncApplier::Applied);
+        QVERIFY(partners.forgetSyncWithPartner(kPartner));
+        const QStringList everyRow = TestSql::column(db, QStringLiteral("select uid from nuitems"));
+        QCOMPARE(everyRow.size(), 2);
+        QVERIFY(everyRow.contains(QStringLiteral("mine")) && everyRow.contains(QStringLiteral("shared")));
+        QCOMPARE(due(kPartner), QStringList { QStringLiteral("shared") });
+        QCOMPARE(due(QStringLiteral("NEW PHONE")), QStringList({ "-gone", "mine", "shared" }));
     }
 
     // A row an earlier version kept for an exchange under way changes no last
