@@ -130,17 +130,7 @@ private slots:
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("create role %1 login").arg(role)));
         const auto dropRole = qScopeGuard([&] {
             closeMaster();
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("PGROLE"));
-            admin.setHostName(qEnvironmentVariable("PGHOST"));
-            admin.setUserName(qEnvironmentVariable("PGUSER"));
-            admin.setDatabaseName(tdb.postgresDatabaseName());
-            if (admin.open()) {
-                TestSql::exec(admin, QStringLiteral("drop owned by %1").arg(role));
-                TestSql::exec(admin, QStringLiteral("drop role %1").arg(role));
-                admin.close();
-            }
-            admin = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("PGROLE"));
+            tdb.dropRole(role);
         });
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("grant select, insert, update, delete on all tables in schema "
                                                        "public to %1").arg(role)));

@@ -68,6 +68,18 @@ QStringList elementsOf(const KySyncDocumentContent& doc, KySyncDocumentContent::
     return names;
 }
 
+// The task uids a partner's next change document carries, deletions marked with "-", sorted.
+QStringList nextTaskChanges(QSqlDatabase db, const QString& partner)
+{
+    const KySyncDocumentContent doc = KySyncDocumentReader::read(
+        KySyncDocumentWriter(db, KySyncDocument::WifiVersion).getChangesForSyncPartner(partner, false));
+    QStringList uids = recordsOf(doc, KySyncDocumentContent::InsertUpdate, QStringLiteral("nuitems")).keys();
+    for (const QString& uid : recordsOf(doc, KySyncDocumentContent::Delete, QStringLiteral("nuitems")).keys())
+        uids << QLatin1Char('-') + uid;
+    uids.sort();
+    return uids;
+}
+
 KySyncApplier::Outcome applyText(QSqlDatabase db, const QString& text)
 {
     return KySyncApplier(db, kPartner).apply(KySyncDocumentReader::read(text));
@@ -470,18 +482,8 @@ private slots:
         QVERIFY(partners.commitSyncWithPartner(kPartner, selected));
         KyClock::setFixedDateTime(at(12, 5, 0));
 
-        // The task uids a partner's next change document carries, deletions marked with "-".
-        const auto nextChanges = [&db](const QString& partner) {
-            const KySyncDocumentContent doc = KySyncDocumentReader::read(
-                KySyncDocumentWriter(db, KySyncDocument::WifiVersion).getChangesForSyncPartner(partner, false));
-            QStringList uids = recordsOf(doc, KySyncDocumentContent::InsertUpdate, QStringLiteral("nuitems")).keys();
-            for (const QString& uid : recordsOf(doc, KySyncDocumentContent::Delete, QStringLiteral("nuitems")).keys())
-                uids << QLatin1Char('-') + uid;
-            uids.sort();
-            return uids;
-        };
-        QCOMPARE(nextChanges(cloud), QStringList({ "-doomed", "edited", "fresh", "local" }));
-        QCOMPARE(nextChanges(kPartner), QStringList { QStringLiteral("local") });
+        QCOMPARE(nextTaskChanges(db, cloud), QStringList({ "-doomed", "edited", "fresh", "local" }));
+        QCOMPARE(nextTaskChanges(db, kPartner), QStringList { QStringLiteral("local") });
         QVERIFY(!TestSql::value(db, QStringLiteral("select count(*) from nusync where success = 'SYNCING'")).toInt());
     }
 
@@ -497,15 +499,7 @@ private slots:
         QVERIFY(addTask(db, QStringLiteral("gone")));
         QVERIFY(partners.commitSyncWithPartner(kPartner, at(10, 0, 0)));
         QVERIFY(partners.commitSyncWithPartner(cloud, at(10, 0, 0)));
-        const auto due = [&db](const QString& partner) {
-            const KySyncDocumentContent doc = KySyncDocumentReader::read(
-                KySyncDocumentWriter(db, KySyncDocument::WifiVersion).getChangesForSyncPartner(partner, false));
-            QStringList uids = recordsOf(doc, KySyncDocumentContent::InsertUpdate, QStringLiteral("nuitems")).keys();
-            for (const QString& uid : recordsOf(doc, KySyncDocumentContent::Delete, QStringLiteral("nuitems")).keys())
-                uids << QLatin1Char('-') + uid;
-            uids.sort();
-            return uids;
-        };
+        const auto due = [&db](const QString& partner) { return nextTaskChanges(db, partner); };
         const auto receive = [&db](const QString& from, const QString& body) {
             return KySyncApplier(db, from).apply(KySyncDocumentReader::read(syncDoc(body)));
         };
