@@ -353,8 +353,14 @@ bool KyCloudSyncController::applyDownloadedDocuments()
     m_downloadedDocuments.clear();
     if (!ok) {
         m_serverAttachments.clear();
-        fail(LocalFailure, tr("The changes from the cloud could not be stored: %1")
-                               .arg(why.isEmpty() ? runner.lastErrorText() : why));
+        QString reason = why.isEmpty() ? runner.lastErrorText() : why;
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        // The service counts them as delivered: the user must know how to get them back.
+        fail(LocalFailure, tr("The changes from the cloud could not be stored: %1. Nothing of them was kept, and "
+                              "nothing of this device was sent. The cloud counts them as delivered: once this is "
+                              "mended, \"Pull Everything\" on the Cloud Sync page fetches them again.")
+                               .arg(reason));
     }
     return ok;
 }

@@ -88,6 +88,23 @@ QString cloudTaskDocument(const QString& uid, const QString& name)
              KySyncDocument::encodeValue(QStringLiteral("GLOBAL INBOX")));
 }
 
+// Pull Everything as the Cloud Sync page sends it: the service delivers all it holds again.
+bool pullEverything()
+{
+    QString token;
+    if (KyCredentialStore::readSecret(KyCloudService::tokenKey(), &token) != KyCredentialStore::Found)
+        return false;
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reset(KyCloudService::get(&manager, QStringLiteral("/cloud/resetsync.php"),
+                                                             { { QStringLiteral("TOKEN"), token },
+                                                               { QStringLiteral("DEVICE"), kDesktop } },
+                                                             nullptr));
+    if (!reset)
+        return false;
+    QSignalSpy done(reset.get(), &QNetworkReply::finished);
+    return done.wait(5000) && KyCloudService::read(reset.get()).ok();
+}
+
 QJsonObject newTask(const QString& uid, const QString& name)
 {
     return QJsonObject { { "table", "nuitems" },
@@ -189,17 +206,7 @@ private slots:
                  QStringList());
 
         // Pull Everything: the cloud sends all it holds, and the deleted task is not among it.
-        QString token;
-        QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &token), KyCredentialStore::Found);
-        QNetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> reset(KyCloudService::get(&manager, QStringLiteral("/cloud/resetsync.php"),
-                                                                 { { QStringLiteral("TOKEN"), token },
-                                                                   { QStringLiteral("DEVICE"), kDesktop } },
-                                                                 nullptr));
-        QVERIFY(reset);
-        QSignalSpy resetDone(reset.get(), &QNetworkReply::finished);
-        QVERIFY(resetDone.wait(5000));
-        QVERIFY(KyCloudService::read(reset.get()).ok());
+        QVERIFY(pullEverything());
         KyClock::setFixedDateTime(kStart.addSecs(360));
         QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
         QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where uid in "
@@ -294,6 +301,48 @@ private slots:
             QCOMPARE(again.row(QStringLiteral("nuitems"), QStringLiteral("shared")).value(QStringLiteral("name")).toString(),
                      QStringLiteral("v2"));
         }
+    }
+
+    // Changes from the cloud that the database refuses are not lost without a
+    // word: the run says they were not kept and how to fetch them again, and
+    // sends nothing of this device meanwhile; once the database takes them,
+    // Pull Everything brings them, and what was typed here goes up.
+    void refusedChangesFromTheCloudAreToldAndFetchedAgain_data() { TestDatabase::addDriverColumn(); }
+    void refusedChangesFromTheCloudAreToldAndFetchedAgain()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        KyCloudSyncController cloud;
+        KyClock::setFixedDateTime(kStart);
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QVERIFY(addTask(QStringLiteral("typed"), QStringLiteral("Typed here")));
+        m_service->storeFromDevice(kEmail, kWebApp, cloudTaskDocument(QStringLiteral("web-1"), QStringLiteral("From the web")));
+        QVERIFY(TestSql::refuseWrites(db, QStringLiteral("nuitems")));
+        const QString uploads = QStringLiteral("/cloud/postupdatelist.php");
+        const int uploadsBefore = m_service->requestsTo(uploads).size();
+
+        KyClock::setFixedDateTime(kStart.addSecs(60));
+        const CloudSyncRun refused = CloudSyncRun::of(cloud);
+        QCOMPARE(refused.failure, int(KyCloudSyncController::LocalFailure));
+        const QString text = cloud.lastErrorText();
+        QVERIFY2(text.startsWith(QStringLiteral("The changes from the cloud could not be stored: "))
+                     && text.endsWith(QStringLiteral("\"Pull Everything\" on the Cloud Sync page fetches them again.")),
+                 qPrintable(text));
+        QVERIFY(!hasTask(QStringLiteral("web-1")));
+        QCOMPARE(m_service->requestsTo(uploads).size(), uploadsBefore);
+
+        const QStringList triggers = tdb.driver() == QLatin1String("sqlite")
+            ? QStringList { "drop trigger refuse_insert_nuitems", "drop trigger refuse_update_nuitems",
+                            "drop trigger refuse_delete_nuitems" }
+            : QStringList { "drop trigger refuse_nuitems on nuitems" };
+        for (const QString& statement : triggers)
+            QVERIFY(TestSql::exec(db, statement));
+        QVERIFY(pullEverything());
+        KyClock::setFixedDateTime(kStart.addSecs(120));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QCOMPARE(taskName(QStringLiteral("web-1")), QStringLiteral("From the web"));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("typed"), QStringLiteral("name")),
+                 QStringLiteral("Typed here"));
     }
 
 private:
