@@ -174,10 +174,10 @@ bool KySyncConnection::handleGetSync(const QByteArray& line)
         fail(refusal);
         return false;
     }
-    // The exchange goes on: whatever pairing this request answers is used up,
-    // also under a name paired before, so that no later name gets it.
+    // The exchange goes on: the pairing this request answers is used up, also
+    // under a name paired before, so that no later name gets it.
     if (m_pairing)
-        m_pairing->useUp(this, m_peer);
+        m_pairing->useUp(this, m_peer, !known);
     if (!known && !partners.storePairing(name)) {
         fail(QStringLiteral("the pairing could not be stored"));
         return false;

@@ -106,16 +106,15 @@ KySyncPairing::State KySyncPairing::stateFor(QObject* connection, const QHostAdd
     return i < 0 ? NotRequested : m_requests.at(i).state;
 }
 
-void KySyncPairing::useUp(QObject* connection, const QHostAddress& peer)
+void KySyncPairing::useUp(QObject* connection, const QHostAddress& peer, bool newName)
 {
     const int i = findFor(connection, peer);
-    if (i < 0)
+    if (i < 0 || (!newName && m_requests.at(i).connection != connection))
         return;
     // Out of the list first: the box going answers nothing.
     QMessageBox* box = m_requests.takeAt(i).box.data();
     delete box;
 }
-
 
 void KySyncPairing::dropExpired()
 {

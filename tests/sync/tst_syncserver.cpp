@@ -366,6 +366,13 @@ private slots:
         reply.clear();
         QTRY_VERIFY2_WITH_TIMEOUT((reply += second.readAll()).contains("-FIRST SYNC"), reply.constData(), 10000);
         second.disconnectFromHost();
+        // A device paired before syncs from the same address meanwhile: the Allow is not its to use.
+        QTcpSocket paired;
+        QVERIFY(connectRaw(paired, server.serverPort()));
+        paired.write("+GET SYNC WAITER\n");
+        reply.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += paired.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        paired.disconnectFromHost();
         QTcpSocket third;
         QVERIFY(connectRaw(third, server.serverPort()));
         third.write("+GET SYNC COMEBACK\n");
