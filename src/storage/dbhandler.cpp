@@ -6,10 +6,12 @@
 #include "kydatabasefile.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
+#include "kydriverhandle.h"
 #include "kyintegritycheck.h"
 #include "kylistids.h"
 #include "kyschema.h"
 #include "kyschemacheck.h"
+#include "kysideconnection.h"
 #include "kysqlinlist.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
@@ -29,6 +31,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -56,8 +60,15 @@ const FixedProject kFixedProjects[] = {
     { 65534, KyListIds::Completed, "Completed" },
 };
 
+enum class Closing { AsUsual, Refused };
+
 // Closes and forgets a named connection. No handle to it may be alive in the caller.
-void removeConnection(const QString& name)
+// A refused file is left byte for byte as it was: the last connection to an SQLite
+// file to close folds the write-ahead log into it, and the log beside a refused file
+// may not even be its own (the connections beside this one only read, and fold nothing).
+// A log left empty goes as usual. SQLite folds nothing into a file that has moved: the
+// log is emptied into it first.
+void removeConnection(const QString& name, Closing closing = Closing::AsUsual)
 {
     KySqlRunner::forgetConnection(name);
     KyDBErrorNotifier::instance()->setReportsReadsOn(name, false);
@@ -65,6 +76,11 @@ void removeConnection(const QString& name)
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        sqlite3* handle = db.isOpen() ? KyDriverHandle::sqlite(db) : nullptr;
+        if (closing == Closing::AsUsual)
+            KySideConnection::emptyLogOfMovedFile(db);
+        else if (handle && QFileInfo(db.databaseName() + QStringLiteral("-wal")).size() > 0)
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (db.isOpen())
             db.close();
     }
@@ -241,7 +257,7 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
         }
     }
     if (!ok) {
-        removeConnection(connectionName);
+        removeConnection(connectionName, Closing::Refused);
         if (createdHere)
             KyDatabaseFile::removeWithCompanions(path);
         return false;
@@ -322,6 +338,8 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
             return false;
     } else {
         ensureLookupIndexes(db);
+        if (postgres)
+            ensureLongContextNames(runner);
         // A file of an earlier version gets the columns it lacks. Sync says why
         // it cannot run where one could not be added; everything else works.
         KyAddedColumns::ensure(db);
@@ -361,7 +379,7 @@ bool DBHandler::confirmMasterIntegrity()
 void DBHandler::closeMasterDBConnection()
 {
     KyDBErrorNotifier::instance()->setReportsReadsOn(masterConnectionName(), false);
-    removeConnection(masterConnectionName());
+    removeConnection(masterConnectionName(), Closing::Refused);
     m_location.clear();
 }
 
@@ -516,6 +534,15 @@ void DBHandler::createLookupIndexes(const KySqlRunner& runner)
     }
 }
 
+void DBHandler::ensureLongContextNames(const KySqlRunner& runner)
+{
+    // As the lookup indexes: a user who may not change the index keeps a working
+    // database, where a name too long for it is refused in plain words.
+    KySqlRows done = runner.select(KySchema::postgresContextNameIndexStatement());
+    if (!done.ok())
+        kyDebug() << "DBHandler::ensureLongContextNames" << done.errorText();
+}
+
 bool DBHandler::createSchemaAndFixedRows(QSqlDatabase db)
 {
     // All or nothing: a file is either complete or left as it was.
@@ -606,6 +633,11 @@ bool DBHandler::resetAllTables(QSqlDatabase db)
     }
     if (ok)
         ok = preloadTablesOnConnection(db);
+    const QString moved = ok ? KySideConnection::movedText(db) : QString();
+    if (!moved.isEmpty()) {
+        fail(moved);
+        ok = false;
+    }
     if (inTransaction) {
         if (ok && !db.commit()) {
             fail(tr("The reset could not be written: %1.").arg(sqlErrorText(db.lastError())));

@@ -1,5 +1,6 @@
 #include "sync/kycloudsynccontroller.h"
 
+#include "storage/kycallertellsfailures.h"
 #include "storage/kyclock.h"
 #include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
@@ -336,6 +337,8 @@ void KyCloudSyncController::sendUpdatesFromLocalTables()
 bool KyCloudSyncController::applyDownloadedDocuments()
 {
     QSqlDatabase db = masterDatabase();
+    // The run tells its failure itself, once.
+    const KyCallerTellsFailures told(db);
     QString why;
     KySqlRunner runner(db);
     const bool ok = runner.transaction([&] {
@@ -518,6 +521,7 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
 
 void KyCloudSyncController::finishCloudSyncAndCleanUp()
 {
+    const KyCallerTellsFailures told(masterDatabase());
     if (!KySyncPartners(masterDatabase()).commitSyncWithPartner(m_exchangePartner, m_selectedAt)) {
         fail(LocalFailure, tr("The time of this sync could not be recorded; the next sync sends the changes again."));
         return;
