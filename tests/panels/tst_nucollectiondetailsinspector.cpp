@@ -1,4 +1,6 @@
 // TEST_ZONES: UTC Asia/Kolkata
+// TEST_FONTS: second
+// TEST_SCALES: 1.5
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -287,7 +289,10 @@ private slots:
             QTest::keyClick(view, Qt::Key_Tab);
         // The control in the keyboard's hands shows a ring.
         QTRY_VERIFY(picture("category") != kindWithout);
-        XvfbScreen::saveScreenshot(view->grabFramebuffer(), QStringLiteral("inspector-keyboard-on-kind.png"));
+        XvfbScreen::saveScreenshot(view->grabFramebuffer(),
+                                   QStringLiteral("inspector-keyboard-on-kind-%1-%2.png")
+                                       .arg(QString::fromLatin1(qgetenv("MERIVON_TEST_FONTS")))
+                                       .arg(view->devicePixelRatioF()));
         TestSql::clearChangeLog(db);
         QTest::keyClick(view, Qt::Key_Right);
         QCOMPARE(TestSql::value(db, "select category from nuprojects where uid='pG'").toInt(), 1);

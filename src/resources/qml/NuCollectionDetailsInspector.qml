@@ -131,12 +131,22 @@ Item {
                 objectName: choice.field + index
                 readonly property bool on: choice.value === String(index)
                 readonly property bool hasRing: choice.activeFocus && choice.ringed === index
+                z: hasRing ? 1 : 0
                 width: Math.max(choice.minWidth, caption.implicitWidth + 16)
                 height: 24
                 radius: 5
                 color: on ? (choice.colours.length > index ? choice.colours[index] : "#5a91e4") : "#ffffff"
-                border.color: hasRing ? root.focusRing : "#a9b1c2"
-                border.width: hasRing ? 2 : 1
+                border.color: "#a9b1c2"
+                // Around the choice, so that it shows on a taken one's colour too.
+                Rectangle {
+                    visible: parent.hasRing
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: parent.radius + 3
+                    color: "transparent"
+                    border.color: root.focusRing
+                    border.width: 2
+                }
                 Text {
                     id: caption
                     anchors.centerIn: parent
