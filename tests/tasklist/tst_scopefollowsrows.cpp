@@ -6,6 +6,7 @@
 // choice offered shows rows. The list is not read again for it.
 #include "dragsimulator.h"
 #include "fixturetree.h"
+#include "stagedlistfixture.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 
@@ -13,14 +14,17 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
+#include "models/tasklistthreads.h"
 #include "storage/kyclock.h"
 #include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/tasklistscope.h"
 #include "widgets/kyscopebar.h"
 
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 
 namespace {
 
@@ -192,6 +196,7 @@ class TestScopeFollowsRows : public QObject
 
 private slots:
     void init() { TestEnvironment::clearSettings(); }
+    void cleanup() { TaskListThreads::pool()->waitForDone(); }
 
     void choicesFollowTheRows_data()
     {
@@ -282,6 +287,52 @@ private slots:
         w.pane.reloadWithFilterApplied(true);
         if (sorted(shownTasks(w.pane.actionModel())) == rows)
             QCOMPARE(sorted(w.offered()), offered);
+    }
+
+    void aLongListIsNotReadAgain_data() { TestDatabase::addDriverColumn(); }
+
+    // At thousands of rows the choices follow from what the model keeps of its rows: a
+    // task filed under a project the list did not show brings that project into the
+    // choices, in the order a walk over every row finds, and the database is asked nothing
+    // for it.
+    void aLongListIsNotReadAgain()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(StagedListFixture::writeLongFixture(tdb.db(), 12000));
+        MERIVON_FIXTURE(tdb.db(), "project Loft  uid=pLoft");
+        Window w(tdb.db());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
+        w.pane.reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW EVERYTHING"), true, 0, 0, 0);
+        ActionModel* model = w.pane.actionModel();
+        QVERIFY(StagedListFixture::waitUntilLoaded(*model));
+        const auto walked = [model] {
+            QStringList names { QStringLiteral("All*") };
+            for (const auto& project : StagedListFixture::rowsShownProjects(*model))
+                names << project.second;
+            return names;
+        };
+        QTRY_COMPARE(w.offered(), walked());
+        QVERIFY(!w.offered().contains(QStringLiteral("Loft")));
+
+        // A task of a project with an earlier row in the list, filed under Loft by a sync partner.
+        QString moved;
+        QSet<QString> seen;
+        for (int row = 0; row < model->rowCount() && moved.isEmpty(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QString project = index.data(ActionModel::ShownProjectRole).toString();
+            if (seen.contains(project) && model->rowCount(index) == 0)
+                moved = index.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
+            seen.insert(project);
+        }
+        QVERIFY(!moved.isEmpty());
+        QString why;
+        QVERIFY2(changeRows(w, tdb.db(), QStringLiteral("synced %1 pLoft").arg(moved), &why), qPrintable(why));
+        const quint64 before = KySqlRunner::statementCount();
+        TaskListScope::followRows(*w.bar(), *model);
+        QCOMPARE(KySqlRunner::statementCount() - before, quint64(0));
+        QVERIFY(w.offered().contains(QStringLiteral("Loft")));
+        QCOMPARE(w.offered(), walked());
+        QCOMPARE(w.pane.actionModel(), model);
     }
 
     void aChangeThatOffersNothingNewLeavesTheBarAlone_data() { TestDatabase::addDriverColumn(); }
