@@ -250,6 +250,19 @@ private slots:
                                        QStringLiteral("row-editor-typed-title-%1.png").arg(tag));
             QCOMPARE(XvfbScreen::paintedPixels(shownRest, shownRest.rect()), 0);
         }
+        // The contexts field shows the task's context itself, as a pill.
+        QWidget* editor = openEditor(tree);
+        auto* contexts = editor->findChild<QWidget*>(QStringLiteral("contextLineEdit"));
+        QVERIFY(contexts);
+        const QImage screen = XvfbScreen::grabWindow(&window);
+        const qreal ratio = window.devicePixelRatioF();
+        const QRect pills = XvfbScreen::inWindow(contexts, contexts->rect(), &window);
+        const QImage shownPills = screen.copy(QRect(pills.topLeft() * ratio, pills.size() * ratio));
+        XvfbScreen::saveScreenshot(screen.copy(QRect(XvfbScreen::inWindow(editor, editor->rect(), &window).topLeft() * ratio,
+                                                     editor->size() * ratio)),
+                                   QStringLiteral("row-editor-typed-%1.png").arg(tag));
+        QVERIFY2(XvfbScreen::paintedPixels(shownPills, shownPills.rect()) > QFontMetrics(contexts->font()).height(),
+                 "the contexts field shows no pill");
         QVERIFY(WindowManager::pressKey(QStringLiteral("Escape")));
         window.close();
     }
