@@ -187,14 +187,26 @@ void NuProjectDockWidget::addCollectionOrContext()
     selectAndEdit(NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddProjectOrContext));
 }
 
+// These two only add the row; it is brought into view, its parent opened, so that the
+// user sees it was made.
 void NuProjectDockWidget::addNewProject()
 {
-    NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddSibling);
+    reveal(NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddSibling));
 }
 
 void NuProjectDockWidget::addNewSubproject()
 {
-    NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddChild);
+    reveal(NuLibraryInsertion::add(m_model, currentIndex(), NuLibraryInsertion::AddChild));
+}
+
+void NuProjectDockWidget::reveal(const QModelIndex& row)
+{
+    if (!row.isValid())
+        return;
+    const QModelIndex shown = KyTreeExpansion::reachableRow(row);
+    for (QModelIndex parent = shown.parent(); parent.isValid(); parent = parent.parent())
+        m_tree->expand(parent);
+    m_tree->scrollTo(shown);
 }
 
 void NuProjectDockWidget::editCurrentItem()

@@ -62,6 +62,8 @@ signals:
 private:
     // Makes a new row current, shows its list and opens its name for typing.
     void selectAndEdit(const QModelIndex& row);
+    // Opens the parents of a new row and scrolls it into view, leaving the current row.
+    void reveal(const QModelIndex& row);
     // The Trash or Completed list is shown again when it is the current row.
     void refreshIfCurrent(const QString& uid);
 

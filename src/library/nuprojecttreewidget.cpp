@@ -215,6 +215,21 @@ void NuProjectTreeWidget::paintEvent(QPaintEvent* event)
     painter.restore();
 }
 
+// The selection band runs under the row's indentation too: the delegate paints it from the
+// view's left edge, after the view has drawn the row's branch arrow there. The arrow of a
+// selected row is drawn again, on the band, or a row given its first sub-row while selected
+// would show no arrow until another row is.
+void NuProjectTreeWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    if (!selectionModel() || !selectionModel()->isSelected(index) || !model()->hasChildren(index))
+        return;
+    const int left = columnViewportPosition(treePosition());
+    const int cellLeft = visualRect(index).left();
+    if (cellLeft > left)
+        drawBranches(painter, QRect(left, option.rect.top(), cellLeft - left, option.rect.height()), index);
+}
+
 // ---------------------------------------------------------------------------
 // Drag start and drop acceptance (NuLibraryDragSource, NuLibraryDropAcceptance).
 

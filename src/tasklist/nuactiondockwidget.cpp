@@ -12,6 +12,7 @@
 #include "tasklist/reviewsegmentwindows.h"
 #include "tasklist/tasklistrenames.h"
 #include "tasklist/tasklistscope.h"
+#include "tasklist/tasklistscopefollower.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kysearchfield.h"
@@ -60,6 +61,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
 
     // Scope row: the scope bar and the search field side by side.
     m_scopeRow = new NuTaskScopeRow(this);
+    m_scopeFollower = new TaskListScopeFollower(m_scopeRow->scopeBar(), this);
     // Bars, top to bottom after the list.
     createDateFilterBar();
     m_reviewBars = new NuTaskReviewBars(this);
@@ -254,6 +256,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     const auto loading = StagedListLoad::mayHoldLongLists(m_db) ? ActionModel::Loading::InStages
                                                                 : ActionModel::Loading::AtOnce;
     m_model = new ActionModel(m_db, m_params, loading, nullptr);
+    m_scopeFollower->follow(m_model);
     m_tree->setCurrentProjectUID(m_params.listUID, m_params.kind);
     m_tree->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)

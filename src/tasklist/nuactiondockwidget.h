@@ -33,6 +33,7 @@ class QDropEvent;
 class QHBoxLayout;
 class QMenu;
 class QStackedWidget;
+class TaskListScopeFollower;
 class UndoRedoObject;
 
 // The task list pane: the tasks of the selected list, rebuilt as a new task model
@@ -201,6 +202,8 @@ private:
     QPointer<ActionModel> m_offersOnceLoaded;
     std::function<void()> m_offerOnceLoaded;
     NuTaskScopeRow* m_scopeRow = nullptr;
+    // The choices follow the shown list's rows between reloads.
+    TaskListScopeFollower* m_scopeFollower = nullptr;
     NuTaskDateBar* m_dateBar = nullptr;
     NuTaskReviewBars* m_reviewBars = nullptr;
     NuTaskActionBar* m_actionBar = nullptr;

@@ -10,8 +10,6 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskadder.h"
 #include "tasklist/nutaskdropacceptance.h"
-#include "tasklist/nutaskscoperow.h"
-#include "tasklist/tasklistscope.h"
 #include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydragpayload.h"
@@ -51,36 +49,6 @@ void refuse(QDropEvent* event, Qt::DropAction action = Qt::IgnoreAction)
     event->ignore();
 }
 
-// Rows a drop adds to the shown list bring their projects or contexts into the
-// scope bar's choices, which a reload of the list would offer.
-class NewRowsWatch
-{
-public:
-    explicit NewRowsWatch(NuActionDockWidget* pane)
-        : m_pane(pane)
-        , m_model(pane->actionModel())
-    {
-        if (m_model)
-            m_connection = QObject::connect(m_model, &QAbstractItemModel::rowsInserted, m_model,
-                                            [this] { m_added = true; });
-    }
-    ~NewRowsWatch()
-    {
-        QObject::disconnect(m_connection);
-        // A list loaded anew meanwhile has offered its choices already.
-        if (m_added && m_model && m_pane->actionModel() == m_model)
-            TaskListScope::offerChoicesOfNewRows(*m_pane->scopeRow()->scopeBar(), *m_model);
-    }
-    NewRowsWatch(const NewRowsWatch&) = delete;
-    NewRowsWatch& operator=(const NewRowsWatch&) = delete;
-
-private:
-    NuActionDockWidget* m_pane;
-    QPointer<ActionModel> m_model;
-    QMetaObject::Connection m_connection;
-    bool m_added = false;
-};
-
 } // namespace
 
 NuTaskDropHandler::NuTaskDropHandler(NuActionDockWidget* pane)
@@ -116,7 +84,6 @@ void NuTaskDropHandler::dropOnTree(QDropEvent* event)
     const QMimeData* mime = event ? event->mimeData() : nullptr;
     if (!mime || !m_pane->actionModel())
         return;
-    const NewRowsWatch watch(m_pane);
     if (KyDragPayload::hasContext(mime)) {
         dropContext(event);
     } else if (KyDragPayload::hasTask(mime)) {
@@ -333,7 +300,6 @@ void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& pro
         refuse(event, Qt::CopyAction);
         return;
     }
-    const NewRowsWatch watch(m_pane);
     ActionModel* tasks = m_pane->actionModel();
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();
     const bool shownList = projectUID == m_pane->currentListUID();
@@ -363,7 +329,6 @@ void NuTaskDropHandler::addLink(const QUrl& url, const QString& title)
     ActionModel* tasks = m_pane->actionModel();
     if (!tasks)
         return;
-    const NewRowsWatch watch(m_pane);
     const QString link = url.toString();
     const QString uid = addTaskToShownList(m_pane->actionTreeWidget()->currentIndex(), -1,
                                            title.isEmpty() ? link : title, link, NuTaskAdder::reviewDateForList(m_pane));

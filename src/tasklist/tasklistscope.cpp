@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QPair>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -73,45 +74,57 @@ void offer(KyScopeBar& bar, const Choices& choices, int selected)
     bar.update();
 }
 
-QString allTitle()
+// What an unnarrowed list offers: "All", then its projects.
+Choices projectOffer(const ActionModel& model)
 {
-    return QCoreApplication::translate("NuActionDockWidget", "All");
+    return Choices { { QCoreApplication::translate("NuActionDockWidget", "All"), QString(KyListIds::DisplayAll) } }
+        + projectChoices(model);
+}
+
+// "All", "None", then its contexts.
+Choices contextOffer(const ActionModel& model)
+{
+    return Choices { { QCoreApplication::translate("NuActionDockWidget", "All"), QString(KyListIds::DisplayAll) },
+                     { QCoreApplication::translate("NuActionDockWidget", "None"), QString(KyListIds::DisplayNone) } }
+        + contextChoices(model);
 }
 
 } // namespace
 
 void TaskListScope::offerProjects(KyScopeBar& bar, ActionModel& model)
 {
-    offer(bar, Choices { { allTitle(), QString(KyListIds::DisplayAll) } } + projectChoices(model), 0);
+    offer(bar, projectOffer(model), 0);
 }
 
 void TaskListScope::offerContexts(KyScopeBar& bar, ActionModel& model)
 {
-    const Choices fixed { { allTitle(), QString(KyListIds::DisplayAll) },
-                          { QCoreApplication::translate("NuActionDockWidget", "None"), QString(KyListIds::DisplayNone) } };
-    offer(bar, fixed + contextChoices(model), 0);
+    offer(bar, contextOffer(model), 0);
 }
 
-void TaskListScope::offerChoicesOfNewRows(KyScopeBar& bar, ActionModel& model)
+void TaskListScope::followRows(KyScopeBar& bar, ActionModel& model)
 {
+    const QStringList ids = bar.filterSegmentIDs();
+    if (ids.isEmpty())
+        return;
+    const QStringList titles = bar.filterSegmentTitles();
+    Choices shown;
+    for (int i = 0; i < ids.size(); ++i)
+        shown.append({ titles.at(i), ids.at(i) });
+    const bool contexts = bar.selectedSelectionSegment() == Contexts;
     const int chosen = bar.selectedFilterSegment();
+    Choices choices;
     if (chosen <= 0) {
         // Nothing narrows the list: it offers what a reload would.
-        offerChoices(bar, model);
-        return;
+        choices = contexts ? contextOffer(model) : projectOffer(model);
+    } else {
+        // A narrowed list holds only the rows of its choice and those that came or
+        // changed since: their projects or contexts join the choices it had.
+        choices = shown;
+        for (const auto& choice : contexts ? contextChoices(model) : projectChoices(model)) {
+            if (!ids.contains(choice.second))
+                choices.append(choice);
+        }
     }
-    // A narrowed list holds only the rows of its choice and the new ones: the new
-    // rows' projects or contexts join the choices it had, and the choice stays.
-    const QStringList titles = bar.filterSegmentTitles();
-    const QStringList ids = bar.filterSegmentIDs();
-    Choices choices;
-    for (int i = 0; i < ids.size(); ++i)
-        choices.append({ titles.at(i), ids.at(i) });
-    const Choices loaded = bar.selectedSelectionSegment() == Contexts ? contextChoices(model) : projectChoices(model);
-    for (const auto& choice : loaded) {
-        if (!ids.contains(choice.second))
-            choices.append(choice);
-    }
-    if (choices.size() != ids.size())
-        offer(bar, choices, chosen);
+    if (choices != shown)
+        offer(bar, choices, qMax(chosen, 0));
 }

@@ -27,9 +27,12 @@ public:
     // "All", "None", then each context linked in the plain role to a loaded task,
     // by name.
     static void offerContexts(KyScopeBar& bar, ActionModel& model);
-    // Rows were added to the loaded list (a drop): their projects or contexts are
-    // offered too, and the choice made stays.
-    static void offerChoicesOfNewRows(KyScopeBar& bar, ActionModel& model);
+    // The list's rows changed (a drop, a move, a completion, a new task, a change
+    // made elsewhere): an unnarrowed list offers what its rows hold now; a narrowed
+    // one keeps its choices, the chosen one included, and adds those of rows that came.
+    // The bar is laid out anew only when its choices differ. A bar that offered
+    // nothing yet is left alone.
+    static void followRows(KyScopeBar& bar, ActionModel& model);
 };
 
 #endif // TASKLISTSCOPE_H

@@ -5,7 +5,6 @@
 
 #include <QFontMetrics>
 #include <QHelpEvent>
-#include <QImage>
 #include <QToolTip>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -195,27 +194,25 @@ void KyActionBarButton::paintEvent(QPaintEvent* event)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 
     if (m_type == 0 || m_type == 1) {
-        QImage ground(area.size(), QImage::Format_ARGB32_Premultiplied);
-        ground.fill(Qt::transparent);
-        {
-            QPainter groundPainter(&ground);
-            QLinearGradient gradient(area.width() / 2, 0, area.width() / 2, area.height());
-            gradient.setColorAt(0, QColor(109, 119, 132));
-            gradient.setColorAt(1, QColor(49, 54, 58));
-            groundPainter.setPen(Qt::NoPen);
-            groundPainter.setBrush(gradient);
-            groundPainter.drawRect(ground.rect());
-        }
+        // Straight onto the device, in the button's own coordinates: at a fractional scale a
+        // picture of the logical size, stretched, fades at its edges, and the buttons side by
+        // side show seams. Filled past the edges without antialiasing, every device pixel the
+        // button owns is covered whole; the painter clips to them.
         painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setClipRect(area);
-        painter.drawImage(0, 0, ground);
-        painter.restore();
+        const QRect past = rect().adjusted(-1, -1, 1, 1);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, QColor(109, 119, 132));
+        gradient.setColorAt(1, QColor(49, 54, 58));
+        painter.fillRect(past, gradient);
 
-        QLinearGradient shadow(0, area.top(), 0, 8);
+        QLinearGradient shadow(0, 0, 0, 8);
         shadow.setColorAt(0, QColor(0, 0, 0));
         shadow.setColorAt(0.3, QColor(0, 0, 0, 128));
         shadow.setColorAt(1, QColor(0, 0, 0, 0));
-        painter.fillRect(QRect(area.left(), area.top(), area.width(), 8), shadow);
+        painter.fillRect(QRect(past.left(), 0, past.width(), 8), shadow);
+        painter.restore();
     } else if (m_type == 2) {
         painter.fillRect(area, Qt::transparent);
     } else if (m_type == 3) {

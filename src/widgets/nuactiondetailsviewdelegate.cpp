@@ -276,10 +276,14 @@ void NuActionDetailsViewDelegate::paint(QPainter* painter, const QStyleOptionVie
     paintMarks(painter, index, f);
     paintSeparators(painter, f);
     setAllHints(painter, true);
-    paintTitle(painter, f);
-    if (!f.tokens.isEmpty())
-        paintFullContextBar(painter, QRectF(f.TL + 1, f.compact ? f.S + 4 : f.S + 2, f.TW, 13).toRect(), f.tokens,
-                            f.selected);
+    // The edited row's title and contexts are the editor's own fields, which let the card
+    // show through: the stored ones drawn there would show through what is typed over them.
+    if (!f.expanded) {
+        paintTitle(painter, f);
+        if (!f.tokens.isEmpty())
+            paintFullContextBar(painter, QRectF(f.TL + 1, f.compact ? f.S + 4 : f.S + 2, f.TW, 13).toRect(),
+                                f.tokens, f.selected);
+    }
     if (f.expanded)
         paintComment(painter, f);
     paintProjectColumn(painter, index, f);
@@ -378,10 +382,6 @@ void NuActionDetailsViewDelegate::paintTitle(QPainter* painter, const RowFrame& 
     const QFont titleFont = fontForArea(1);
     painter->setFont(titleFont);
     painter->setPen(QColor(0, 18, 44));
-    if (f.expanded) {
-        painter->drawText(QRectF(f.TL + 2, f.Y0 + 2, f.TW, 14), Qt::AlignLeft, f.name);
-        return;
-    }
     const bool hasTokens = !f.tokens.isEmpty();
     const double base = f.compact ? f.T : f.Y0;
     const double titleTop = hasTokens ? base + (f.compact ? 4 : 2) : base + (f.compact ? 13 : 11);

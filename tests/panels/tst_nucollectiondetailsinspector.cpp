@@ -1,14 +1,20 @@
 // TEST_ZONES: UTC Asia/Kolkata
+// TEST_FONTS: second
+// TEST_SCALES: 1.5
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
+#include "xvfbscreen.h"
 
 #include "models/contextmodel.h"
 #include "models/projectmodel.h"
@@ -219,6 +225,100 @@ private slots:
         inspector.ReviewDataChangedForField(QStringLiteral("flagged"), QStringLiteral("0"));
         QCOMPARE(TestSql::value(db, "select flagged from nuprojects where uid='pG'").toInt(), 0);
         QCOMPARE(second.indexForUID("pG").siblingAtColumn(5).data().toString(), QStringLiteral("0"));
+    }
+
+    // Tab walks every control of a project's page in reading order, the left column top to
+    // bottom, then the role boxes and the contexts; Shift+Tab walks back. Each control
+    // then works from the keyboard: the arrow keys move the ring along a row of choices and
+    // Space takes the ringed one, Space chooses a role box and assigns the current context.
+    void theKeyboardReachesEveryControl_data() { TestDatabase::addDriverColumn(); }
+    void theKeyboardReachesEveryControl()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, kFixture);
+        ProjectModel library(db, QString(), QString(), 5);
+        NuCollectionDetailsInspector inspector;
+        inspector.setModel(&library);
+        inspector.loadItemFromIndex(library.indexForUID(QStringLiteral("pG")));
+        inspector.show();
+        inspector.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&inspector));
+        QQuickWidget* view = inspector.view();
+        view->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QMetaObject::invokeMethod(view->rootObject(), "activateFirstInputOnPanel"));
+        // The control holding the keyboard: the item itself, or the list whose row it is.
+        const auto focused = [view] {
+            QQuickItem* item = view->quickWindow()->activeFocusItem();
+            while (item && item->objectName().isEmpty())
+                item = item->parentItem();
+            return item ? item->objectName() : QString();
+        };
+        QTRY_COMPARE(focused(), QStringLiteral("titleField"));
+        // What the panel shows of a control.
+        const auto picture = [view](const char* name) {
+            QQuickItem* item = view->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+            const QImage frame = view->grabFramebuffer();
+            const qreal ratio = frame.devicePixelRatio();
+            const QRectF area = item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+            return frame.copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect());
+        };
+        const QImage kindWithout = picture("category");
+        const QImage roleWithout = picture("role2");
+
+        const QStringList order = { "titleField", "category", "flagged", "status", "runstatus", "startDate",
+                                    "dueDate", "task_priority", "task_type", "protectionlevel", "role0", "role1",
+                                    "role2", "role3", "role4", "contextList" };
+        QStringList walked { focused() };
+        for (int i = 0; i < order.size(); ++i) {
+            QTest::keyClick(view, Qt::Key_Tab);
+            walked << focused();
+        }
+        QCOMPARE(walked, order + QStringList { "titleField" });
+        QStringList back { focused() };
+        for (int i = 0; i < order.size(); ++i) {
+            QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+            back << focused();
+        }
+        QStringList reversed = order;
+        std::reverse(reversed.begin() + 1, reversed.end());
+        QCOMPARE(back, reversed + QStringList { "titleField" });
+
+        // Kind: Folder (1) is taken; the ring starts there, Right moves it to Meeting, Space takes it.
+        while (focused() != QLatin1String("category"))
+            QTest::keyClick(view, Qt::Key_Tab);
+        // The control in the keyboard's hands shows a ring.
+        QTRY_VERIFY(picture("category") != kindWithout);
+        XvfbScreen::saveScreenshot(view->grabFramebuffer(),
+                                   QStringLiteral("inspector-keyboard-on-kind-%1-%2.png")
+                                       .arg(QString::fromLatin1(qgetenv("MERIVON_TEST_FONTS")))
+                                       .arg(view->devicePixelRatioF()));
+        TestSql::clearChangeLog(db);
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(TestSql::value(db, "select category from nuprojects where uid='pG'").toInt(), 1);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(TestSql::value(db, "select category from nuprojects where uid='pG'").toInt(), 2);
+        QCOMPARE(TestSql::changeLog(db), QStringList({ TestSql::logEntry("UPDATE", "nuprojects", "pG") }));
+        // Left past the first choice stays on it.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(view, Qt::Key_Left);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(TestSql::value(db, "select category from nuprojects where uid='pG'").toInt(), 0);
+
+        // The Responsible box chosen by Space; the context list then assigns in that role.
+        while (focused() != QLatin1String("role2"))
+            QTest::keyClick(view, Qt::Key_Tab);
+        QTRY_VERIFY(picture("role2") != roleWithout);
+        QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), QStringLiteral("role1"));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(view->rootObject()->property("role").toString(), QStringLiteral("R"));
+        while (focused() != QLatin1String("contextList"))
+            QTest::keyClick(view, Qt::Key_Tab);
+        const QString linked = "select count(*) from nuprojectcontext where projectuid='pG' and type='R'";
+        const int before = TestSql::value(db, linked).toInt();
+        QTest::keyClick(view, Qt::Key_Space);
+        QTRY_VERIFY(TestSql::value(db, linked).toInt() != before);
     }
 
     void geometryAndMoving()

@@ -17,6 +17,8 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
+#include <QCursor>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMap>
 #include <QScreen>
@@ -196,6 +198,72 @@ private slots:
         QCOMPARE(field->selectedText(), QStringLiteral("Paint the fence"));
         const QMap<QString, QRect> again = editorLayout(tree, openEditor(tree));
         QVERIFY2(again == byReturn, qPrintable(differences(byReturn, again)));
+        window.close();
+    }
+
+    // A title typed over the stored one shows alone: right of the typed text the title
+    // field, through which the card shows, is bare, with the pointer away from it and on it.
+    void theTypedTitleShowsAlone()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), R"(
+            context Outside  uid=cOut
+            project Home  uid=pH
+              task Paint the whole garden fence twice  uid=T1
+                link cOut
+        )");
+        MainWindow window;
+        const QRect room = window.screen()->availableGeometry();
+        window.setGeometry(room.x() + 10, room.y() + 30, qMin(1100, room.width() - 20), qMin(650, room.height() - 60));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(giveFocus(&window, tree));
+        QVERIFY(WindowManager::waitUntilActive(&window));
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        QVERIFY(WindowManager::pressKey(QStringLiteral("Return")));
+        QTRY_VERIFY(openEditor(tree));
+        auto* field = openEditor(tree)->findChild<QLineEdit*>(QStringLiteral("titleLineEdit"));
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(WindowManager::typeText(QStringLiteral("Oil")));
+        QTRY_COMPARE(field->text(), QStringLiteral("Oil"));
+
+        // The field right of the typed text, where the stored title ran on, in the field's font.
+        const QFontMetrics metrics(field->font());
+        const int typedEnd = field->contentsRect().left() + field->textMargins().left()
+            + metrics.horizontalAdvance(field->text()) + 2 * metrics.averageCharWidth();
+        const QRect rest(typedEnd, 1, field->width() - typedEnd - 2, field->height() - 2);
+        QVERIFY2(rest.width() > metrics.horizontalAdvance(QStringLiteral("whole garden")),
+                 "the field is too narrow to show what the stored title left");
+        const QString tag = QString::fromLatin1(qgetenv("MERIVON_TEST_FONTS")) + QLatin1Char('-')
+            + QString::number(window.devicePixelRatioF());
+        for (const QPoint pointer : { window.geometry().bottomRight() + QPoint(40, 40),
+                                      field->mapToGlobal(QPoint(typedEnd + rest.width() / 2, field->height() / 2)) }) {
+            QCursor::setPos(pointer);
+            QTest::qWait(200);
+            const QImage screen = XvfbScreen::grabWindow(&window);
+            const qreal ratio = window.devicePixelRatioF();
+            const QRect area = XvfbScreen::inWindow(field, rest, &window);
+            const QImage shownRest = screen.copy(QRect(area.topLeft() * ratio, area.size() * ratio));
+            XvfbScreen::saveScreenshot(screen.copy(QRect(XvfbScreen::inWindow(field, field->rect(), &window).topLeft() * ratio,
+                                                         field->size() * ratio)),
+                                       QStringLiteral("row-editor-typed-title-%1.png").arg(tag));
+            QCOMPARE(XvfbScreen::paintedPixels(shownRest, shownRest.rect()), 0);
+        }
+        // The contexts field shows the task's context itself, as a pill.
+        QWidget* editor = openEditor(tree);
+        auto* contexts = editor->findChild<QWidget*>(QStringLiteral("contextLineEdit"));
+        QVERIFY(contexts);
+        const QImage screen = XvfbScreen::grabWindow(&window);
+        const qreal ratio = window.devicePixelRatioF();
+        const QRect pills = XvfbScreen::inWindow(contexts, contexts->rect(), &window);
+        const QImage shownPills = screen.copy(QRect(pills.topLeft() * ratio, pills.size() * ratio));
+        XvfbScreen::saveScreenshot(screen.copy(QRect(XvfbScreen::inWindow(editor, editor->rect(), &window).topLeft() * ratio,
+                                                     editor->size() * ratio)),
+                                   QStringLiteral("row-editor-typed-%1.png").arg(tag));
+        QVERIFY2(XvfbScreen::paintedPixels(shownPills, shownPills.rect()) > QFontMetrics(contexts->font()).height(),
+                 "the contexts field shows no pill");
+        QVERIFY(WindowManager::pressKey(QStringLiteral("Escape")));
         window.close();
     }
 };

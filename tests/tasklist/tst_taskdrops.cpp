@@ -848,7 +848,7 @@ private slots:
         made.removeAll(QStringLiteral("tHarvest"));
         QCOMPARE(made.size(), 1);
         QVERIFY(drops.row(made.first()).isValid());
-        QCOMPARE(shown(), offered);
+        QTRY_COMPARE(shown(), offered);
     }
 
     void aTaskDroppedOnADateSegmentIsRescheduled_data()

@@ -648,6 +648,48 @@ private slots:
             QVERIFY(darkPixels(image, QRect(g.TL() + 2, g.S(0) + 16, 100, 14), 200) > 0);
     }
 
+    // The edited row's title and contexts lie under the editor's fields, which let the card
+    // show through: the stored ones are not drawn there, or they would show through what
+    // is typed over them. The same row closed shows both.
+    void underTheEditorsFields_data()
+    {
+        QTest::addColumn<bool>("tokens");
+        QTest::newRow("with contexts") << true;
+        QTest::newRow("without contexts") << false;
+    }
+    void underTheEditorsFields()
+    {
+        QFETCH(bool, tokens);
+        set(0, ColName, QStringLiteral("A stored title written wide across the row"));
+        RowDelegate delegate;
+        if (tokens)
+            delegate.tokens = { { QStringLiteral("c1"), QString(), QStringLiteral("Office") },
+                                { QStringLiteral("c2"), QStringLiteral("R"), QStringLiteral("Anna") } };
+        const Geometry g;
+        const int tw = g.TW(0);
+        // Where the editor's title and contexts fields lie over the card.
+        const QRect titleField(g.TL() + 1, g.Y0(0) + 2, tw, 15);
+        const QRect contextsField(g.TL(), g.S(0) + 2, tw, 13);
+        const auto ink = [](const QImage& image, const QRect& area) {
+            // Anything but the card's light ground: text, pills.
+            return darkPixels(image, area, 215) + colouredPixels(image, area);
+        };
+
+        const QImage closed = paintRow(delegate, top(0), 42);
+        QVERIFY(ink(closed, titleField) > 20);
+        if (tokens)
+            QVERIFY(ink(closed, contextsField) > 20);
+
+        QWidget host;
+        delete delegate.createEditor(&host, QStyleOptionViewItem(), top(0));
+        QVERIFY(delegate.isExpandedRow(top(0)));
+        const QImage edited = paintRow(delegate, top(0), 300);
+        QCOMPARE(ink(edited, titleField), 0);
+        QCOMPARE(ink(edited, contextsField), 0);
+        // The rest of the row is drawn as before: the project column beside them.
+        QVERIFY(darkPixels(edited, QRect(g.PX(), g.Y0(0) + 2, 14, 14)) > 5);
+    }
+
     void contextBar_data()
     {
         QTest::addColumn<QStringList>("names");

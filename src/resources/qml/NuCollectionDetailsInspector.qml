@@ -11,6 +11,8 @@ Item {
     signal contextAssignmentChanged()
 
     property string role: ""
+    // The ring of the control the keyboard is in.
+    readonly property color focusRing: "#2f6fd6"
     readonly property bool isProject: qtItemType === "P"
     readonly property bool isContext: qtItemType === "C"
     readonly property var contexts: (typeof contextModel === "object" && contextModel !== null) ? contextModel : null
@@ -96,6 +98,8 @@ Item {
         text: value.trim() === "" ? "" : value
         onEditingFinished: if (text !== (value.trim() === "" ? "" : value)) root.send(field, text)
     }
+    // Choices side by side, one of them taken. One stop of the Tab chain: the arrow keys
+    // move the keyboard's ring from choice to choice, Space or Return takes the ringed one.
     component ChoiceRow: Row {
         id: choice
         property string field: ""
@@ -103,17 +107,46 @@ Item {
         property var labels: []
         property var colours: []
         property int minWidth: 50
+        property int ringed: 0
         spacing: 3
+        activeFocusOnTab: true
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return;
+            var taken = parseInt(value);
+            ringed = isNaN(taken) || taken < 0 || taken >= labels.length ? 0 : taken;
+        }
+        function take(index) {
+            if (value !== String(index))
+                root.send(field, String(index));
+        }
+        Keys.onLeftPressed: ringed = Math.max(0, ringed - 1)
+        Keys.onRightPressed: ringed = Math.min(labels.length - 1, ringed + 1)
+        Keys.onSpacePressed: take(ringed)
+        Keys.onReturnPressed: take(ringed)
+        Keys.onEnterPressed: take(ringed)
         Repeater {
             model: choice.labels
             Rectangle {
                 objectName: choice.field + index
                 readonly property bool on: choice.value === String(index)
+                readonly property bool hasRing: choice.activeFocus && choice.ringed === index
+                z: hasRing ? 1 : 0
                 width: Math.max(choice.minWidth, caption.implicitWidth + 16)
                 height: 24
                 radius: 5
                 color: on ? (choice.colours.length > index ? choice.colours[index] : "#5a91e4") : "#ffffff"
                 border.color: "#a9b1c2"
+                // Around the choice, so that it shows on a taken one's colour too.
+                Rectangle {
+                    visible: parent.hasRing
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: parent.radius + 3
+                    color: "transparent"
+                    border.color: root.focusRing
+                    border.width: 2
+                }
                 Text {
                     id: caption
                     anchors.centerIn: parent
@@ -123,7 +156,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: if (!parent.on) root.send(choice.field, String(index))
+                    onClicked: choice.take(index)
                 }
             }
         }
@@ -218,7 +251,7 @@ Item {
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Kind") }
-                    ChoiceRow { field: "category"; value: qtInputFolderType; labels: [qsTr("Project"), qsTr("Folder"), qsTr("Meeting")] }
+                    ChoiceRow { objectName: "category"; field: "category"; value: qtInputFolderType; labels: [qsTr("Project"), qsTr("Folder"), qsTr("Meeting")] }
                 }
                 Row {
                     spacing: 6
@@ -233,13 +266,13 @@ Item {
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Status") }
-                    ChoiceRow { field: "status"; value: qtInputTrafficLight; labels: [qsTr("Green"), qsTr("Yellow"), qsTr("Red")]
+                    ChoiceRow { objectName: "status"; field: "status"; value: qtInputTrafficLight; labels: [qsTr("Green"), qsTr("Yellow"), qsTr("Red")]
                              colours: ["#3c9650", "#d2a000", "#c62d37"] }
                 }
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Run Status") }
-                    ChoiceRow { field: "runstatus"; value: qtInputDTSActivity
+                    ChoiceRow { objectName: "runstatus"; field: "runstatus"; value: qtInputDTSActivity
                              labels: [qsTr("Active"), qsTr("On Hold"), qsTr("Cancelled"), qsTr("Done")] }
                 }
                 Row {
@@ -256,19 +289,19 @@ Item {
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Priority") }
-                    ChoiceRow { field: "task_priority"; value: qtInputDefaultItemPriority
+                    ChoiceRow { objectName: "task_priority"; field: "task_priority"; value: qtInputDefaultItemPriority
                              labels: [qsTr("Low"), qsTr("Normal"), qsTr("Medium"), qsTr("High")] }
                 }
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Type") }
-                    ChoiceRow { field: "task_type"; value: qtInputDefaultItemType
+                    ChoiceRow { objectName: "task_type"; field: "task_type"; value: qtInputDefaultItemType
                              labels: [qsTr("Action"), qsTr("Information"), qsTr("Decision")] }
                 }
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Protection") }
-                    ChoiceRow { field: "protectionlevel"; value: String(qtInputDefaultItemSecurity)
+                    ChoiceRow { objectName: "protectionlevel"; field: "protectionlevel"; value: String(qtInputDefaultItemSecurity)
                              labels: ["L0", "L1", "L2", "L3", "L4", "L5"]; minWidth: 32 }
                 }
             }
@@ -285,14 +318,24 @@ Item {
                              { letter: "A", label: qsTr("Accountable") }, { letter: "C", label: qsTr("Consulted") },
                              { letter: "I", label: qsTr("Informed") } ]
                     Rectangle {
+                        id: roleBox
                         objectName: "role" + index
                         readonly property var names: [qtInputDefaultContext, qtInputRACIResponsible, qtInputRACIAccountible,
                                                       qtInputRACIConsulted, qtInputRACIInformed]
+                        function choose() {
+                            root.role = modelData.letter;
+                            QtHandler.setContextModelNeedsRefreshWithType(modelData.letter);
+                        }
                         width: roles.width
                         height: 34
                         radius: 5
                         color: root.role === modelData.letter ? "#dfe6f4" : "#ffffff"
-                        border.color: root.role === modelData.letter ? "#5a91e4" : "#c3c9d6"
+                        border.color: activeFocus ? root.focusRing : (root.role === modelData.letter ? "#5a91e4" : "#c3c9d6")
+                        border.width: activeFocus ? 2 : 1
+                        activeFocusOnTab: true
+                        Keys.onSpacePressed: choose()
+                        Keys.onReturnPressed: choose()
+                        Keys.onEnterPressed: choose()
                         Text {
                             x: 6; y: 3
                             text: modelData.label
@@ -309,10 +352,7 @@ Item {
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: {
-                                root.role = modelData.letter;
-                                QtHandler.setContextModelNeedsRefreshWithType(modelData.letter);
-                            }
+                            onClicked: roleBox.choose()
                         }
                     }
                 }
@@ -321,7 +361,8 @@ Item {
                     height: Math.max(60, root.height - 300)
                     radius: 4
                     color: "white"
-                    border.color: "#c3c9d6"
+                    border.color: contextList.activeFocus ? root.focusRing : "#c3c9d6"
+                    border.width: contextList.activeFocus ? 2 : 1
                     clip: true
                     ListView {
                         id: contextList
@@ -331,11 +372,22 @@ Item {
                         model: root.contexts !== null ? root.contexts : 0
                         boundsBehavior: Flickable.StopAtBounds
                         ScrollBar.vertical: ScrollBar {}
+                        // Up and Down move through the contexts, Space assigns or unassigns one.
+                        activeFocusOnTab: true
+                        function switchContext(row) {
+                            if (row < 0 || row >= count)
+                                return;
+                            root.contexts.switchSelectionOnItem(row);
+                            root.contextAssignmentChanged();
+                        }
+                        Keys.onSpacePressed: switchContext(currentIndex)
                         delegate: Rectangle {
                             readonly property bool checked: isSelected === true || isSelected == 1 || isSelected === "1"
                             width: ListView.view ? ListView.view.width : 0
                             height: 20
                             color: checked ? "#dfe6f4" : "transparent"
+                            border.color: root.focusRing
+                            border.width: ListView.isCurrentItem && ListView.view.activeFocus ? 1 : 0
                             Text {
                                 objectName: "contextName" + index
                                 x: 6 + (level > 0 ? level : 0) * 14
@@ -348,10 +400,7 @@ Item {
                             }
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: {
-                                    root.contexts.switchSelectionOnItem(index);
-                                    root.contextAssignmentChanged();
-                                }
+                                onClicked: contextList.switchContext(index)
                             }
                         }
                     }
