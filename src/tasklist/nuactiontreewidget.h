@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class KyUndoRecord;
 class NuActionDetailsViewDelegate;
 class NuTaskCommands;
 class NuTaskDragSource;
@@ -144,6 +145,8 @@ private slots:
 
 private:
     friend class NuTaskTreeInput;
+    // Hands a change that Undo can take back to the window as the tree's record.
+    void offerUndoStep(const KyUndoRecord& record);
     QWidget* openEditor() const;
     void paintEmptyListNotice(QPainter& painter);
     void composeEmptyListNotice() const;
