@@ -65,7 +65,8 @@ void NuTaskCommands::toggleCompletedForIndex(const QModelIndex& index)
                        tr("Auto-Complete"))) {
         completeItemAtIndex(row, true);
     }
-    if (row.isValid())
+    // Unless the list was read anew meanwhile.
+    if (row.isValid() && row.model() == m_tree->model())
         m_tree->update(row);
 }
 

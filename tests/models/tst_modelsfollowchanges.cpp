@@ -12,6 +12,7 @@
 #include "models/projectmodel.h"
 #include "models/taskcontextlinks.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kyundorecord.h"
 #include "storage/kywritebatch.h"
 
 #include <QSignalSpy>

@@ -85,6 +85,18 @@ class TestTrashCommands : public QObject
 {
     Q_OBJECT
 
+    // The user deletes task tKept of project Home with the Delete key: one undo step.
+    static void deleteKeptWithTheKey(MainWindow& window, QSqlDatabase db)
+    {
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(giveFocus(&window, tree));
+        tree->setCurrentIndex(row(window, "tKept"));
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(column(db, "deleted_flag", "tKept").toInt(), 1);
+        QCOMPARE(undoSteps(window), 1);
+    }
+
 private slots:
     void init()
     {
@@ -142,15 +154,11 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.listNavigator()->goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(giveFocus(&window, tree));
         const int inboxBefore = libraryCount(window, kInbox);
-
-        tree->setCurrentIndex(row(window, "tKept"));
-        QTest::keyClick(tree, Qt::Key_Delete);
-        QCOMPARE(column(tdb.db(), "deleted_flag", "tKept").toInt(), 1);
-        QCOMPARE(undoSteps(window), 1);
+        deleteKeptWithTheKey(window, tdb.db());
+        if (QTest::currentTestFailed())
+            return;
         // The project follows it into the Trash.
         QVERIFY(TestSql::exec(tdb.db(), "update nuprojects set deleted_flag=1 where uid='pH'"));
 
@@ -185,14 +193,11 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.listNavigator()->goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(giveFocus(&window, tree));
-        tree->setCurrentIndex(row(window, "tKept"));
-        QTest::keyClick(tree, Qt::Key_Delete);
-        QCOMPARE(column(tdb.db(), "deleted_flag", "tKept").toInt(), 1);
+        deleteKeptWithTheKey(window, tdb.db());
+        if (QTest::currentTestFailed())
+            return;
         const QVariant deletedAt = column(tdb.db(), "deleted_dt", "tKept");
-        QCOMPARE(undoSteps(window), 1);
 
         window.action("goTrash")->trigger();
         tree->setCurrentIndex(row(window, "tKept"));
