@@ -8,8 +8,10 @@
 #include "models/taskrowmoves.h"
 #include "models/tasktreewalk.h"
 #include "storage/kychangefeed.h"
+#include "storage/kytrashrule.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
+#include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kywritebatch.h"
 
@@ -53,7 +55,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
     // The decorations follow the rows from the first load on.
     m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this, *m_rowIndex);
-    if (loading == Loading::InStages && StagedListLoad::canReadBeside(m_db))
+    if (loading == Loading::InStages && KySideConnection::seesSameAs(m_db))
         startStagedLoad();
     else
         reloadItems();
@@ -656,7 +658,7 @@ KySeenRow::State ActionModel::seenState(const QString& taskUID)
 
 KySeenRow::State ActionModel::seenStateOf(const Taskling* node)
 {
-    return node->data(ColDeletedFlag).toInt() == 1 ? KySeenRow::InTrash : KySeenRow::Live;
+    return KyTrashRule::isTrashed(node->data(ColDeletedFlag)) ? KySeenRow::InTrash : KySeenRow::Live;
 }
 
 // ---- following the change feed, and row decorations ----

@@ -8,6 +8,7 @@
 #include "models/taskwriter.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kytrashrule.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ QVariant nullText()
 
 KySeenRow::State trashState(const QVariant& deletedFlag)
 {
-    return deletedFlag.toInt() == 1 ? KySeenRow::InTrash : KySeenRow::Live;
+    return KyTrashRule::isTrashed(deletedFlag) ? KySeenRow::InTrash : KySeenRow::Live;
 }
 
 // Where a move left a task, as the undo expects to find it.
@@ -278,8 +279,8 @@ KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo,
             const QString sql = QStringLiteral("update nuitems set %1 where uid=?")
                                     .arg(assignments.join(QStringLiteral(", ")));
             bool changed = true;
-            if (untrash ? !runner.writeIfNeeded(sql + QStringLiteral(" and not (deleted_flag is null or "
-                                                                     "deleted_flag = 0)"),
+            if (untrash ? !runner.writeIfNeeded(sql + QStringLiteral(" and ")
+                                                    + KyTrashRule::trashedTest(QStringLiteral("deleted_flag")),
                                                 values, kUpdate, kTasks, task.taskUid, &changed)
                         : !runner.write(sql, values, kUpdate, kTasks, task.taskUid,
                                         KySeenRow(kTasks, task.taskUid, seenAfterMove(task, target))))

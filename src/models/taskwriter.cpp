@@ -9,6 +9,7 @@
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kytaskcolumns.h"
+#include "storage/kytrashrule.h"
 #include "storage/kyutcdates.h"
 
 #include <QHash>
@@ -19,10 +20,10 @@ namespace {
 
 const QString kTable = QStringLiteral("nuitems");
 const QString kUpdate = QStringLiteral("UPDATE");
-// The fixed conditions of the task changes below.
+// The fixed conditions of the task changes below: open, out of the Trash, in it.
 const QString kOpen = QStringLiteral("completed_dt is null");
-const QString kLive = QStringLiteral("(deleted_flag is null or deleted_flag = 0)");
-const QString kInTrash = QStringLiteral("not ") + kLive;
+const QString kLive = KyTrashRule::liveTest(QStringLiteral("deleted_flag"));
+const QString kInTrash = KyTrashRule::trashedTest(QStringLiteral("deleted_flag"));
 const QString kOpenAndLive = kOpen + QStringLiteral(" and ") + kLive;
 
 KySeenRow seenTask(const QString& uid, KySeenRow::State seen)
@@ -301,8 +302,7 @@ TaskWriter::Result TaskWriter::reopen(const Target& task)
 bool TaskWriter::markDeleted(const QString& uid, KySeenRow::State seen, bool* changed)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
-                                                        "and ")
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? and ")
                                              + kLive,
                                          { nowStoredText(), uid }, kUpdate, kTable, uid, changed, seenTask(uid, seen)),
                     runner);
@@ -417,8 +417,7 @@ bool TaskWriter::fileWhereReachable(KySqlRunner& runner, const QString& uid)
     if (parent.isEmpty())
         return true;
     const bool liveParent =
-        runner.exists(QStringLiteral("select uid from nuitems where uid=? and (deleted_flag=0 or deleted_flag is null)"),
-                      { parent });
+        runner.exists(QStringLiteral("select uid from nuitems where uid=? and ") + kLive, { parent });
     if (liveParent)
         return true;
     return runner.write(QStringLiteral("update nuitems set super_uid=null where uid=?"), { uid }, kUpdate, kTable,
@@ -428,16 +427,15 @@ bool TaskWriter::fileWhereReachable(KySqlRunner& runner, const QString& uid)
 bool TaskWriter::hasOpenSubtasks(const QString& uid) const
 {
     return KySqlRunner(m_db).exists(
-        QStringLiteral("select uid from nuitems where completed_dt is null and (deleted_flag=0 or deleted_flag is null) "
-                       "and super_uid=? and uid <> ''"),
+        QStringLiteral("select uid from nuitems where completed_dt is null and ") + kLive
+            + QStringLiteral(" and super_uid=? and uid <> ''"),
         { uid });
 }
 
 bool TaskWriter::hasUndeletedSubtasks(const QString& uid) const
 {
     return KySqlRunner(m_db).exists(
-        QStringLiteral("select uid from nuitems where (deleted_flag=0 or deleted_flag is null) "
-                       "and super_uid=? and uid <> ''"),
+        QStringLiteral("select uid from nuitems where ") + kLive + QStringLiteral(" and super_uid=? and uid <> ''"),
         { uid });
 }
 

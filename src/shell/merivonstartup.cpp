@@ -8,6 +8,7 @@
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "storage/kyglobal.h"
+#include "storage/kysideconnection.h"
 #include "widgets/kymessagebox.h"
 
 #include <QApplication>
@@ -265,5 +266,8 @@ int MerivonStartup::run(int argc, char** argv)
     setFirstRunWelcomeParent(nullptr);
     delete mainWindow;
     delete settings;
+    // SQLite folds nothing into a file that moved while it was open: its log is emptied
+    // into it here, before the connection goes with the program.
+    KySideConnection::emptyLogOfMovedFile(QSqlDatabase::database(DBHandler::masterConnectionName(), false));
     return result;
 }

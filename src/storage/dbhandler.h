@@ -35,6 +35,7 @@ public:
     // false with lastErrorText(); MASTER takes no write, and the caller closes
     // it with closeMasterDBConnection() once nothing uses it any more.
     bool confirmMasterIntegrity();
+    // Closes a refused MASTER, leaving its file and write-ahead log as they are.
     void closeMasterDBConnection();
 
     // Creates the schema on db (SQLite); false when a statement failed.

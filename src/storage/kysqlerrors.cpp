@@ -1,7 +1,6 @@
 #include "kysqlerrors.h"
 
-#include <QSqlDriver>
-#include <QVariant>
+#include "kydriverhandle.h"
 
 QString KySqlErrors::userText(const QSqlError& error)
 {
@@ -30,11 +29,7 @@ bool KySqlErrors::isConnectionLoss(const QSqlError& error)
 
 bool KySqlErrors::hasLiveHandle(const QSqlDatabase& db)
 {
-    if (!db.driver())
-        return false;
-    const QVariant handle = db.driver()->handle();
-    return handle.isValid() && handle.constData()
-        && *static_cast<void* const*>(handle.constData()) != nullptr;
+    return KyDriverHandle::postgres(db.driver()) != nullptr;
 }
 
 QString KySqlErrors::lostText(const QString& reason)

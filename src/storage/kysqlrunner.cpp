@@ -7,6 +7,7 @@
 #include "kyintegritycheck.h"
 #include "kyrecordids.h"
 #include "kyschema.h"
+#include "kysideconnection.h"
 #include "kysqlerrors.h"
 #include "kystatementcache.h"
 #include "kytaskcolumns.h"
@@ -234,6 +235,21 @@ void KySqlRunner::fail(const QString& text, bool write)
         KyDBErrorNotifier::instance()->reportReadFailure(text);
 }
 
+bool KySqlRunner::writeAllowed()
+{
+    QString refusal = KyIntegrityCheck::beforeWrite(m_db);
+    // A change starts and commits (a statement outside a transaction does both) only in
+    // the file the connection opened while that is still the one at its path: in a file
+    // renamed away, or beside one renamed over it, it would be lost.
+    if (refusal.isEmpty() && !inTransaction() && !isPostgres())
+        refusal = KySideConnection::movedText(m_db);
+    if (refusal.isEmpty())
+        return true;
+    KySideConnection::emptyLogOfMovedFile(m_db);
+    fail(refusal, true);
+    return false;
+}
+
 bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
                           bool write, bool prepared)
 {
@@ -264,14 +280,8 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
         fail(QObject::tr("The database is not open."), write);
         return false;
     }
-    // A file still under its integrity check takes no write before the verdict.
-    if (write && KyIntegrityCheck::isPending(m_db)) {
-        const QString damage = KyIntegrityCheck::verdict(m_db);
-        if (!damage.isEmpty()) {
-            fail(damage, write);
-            return false;
-        }
-    }
+    if (write && !writeAllowed())
+        return false;
     const bool postgres = isPostgres();
     for (const QVariant& value : values) {
         if (value.typeId() == QMetaType::QString
@@ -700,6 +710,7 @@ bool KySqlRunner::finish(bool commit)
         // Not announced: SQLite may have rolled back already (a full disk), and
         // "no transaction is active" must not hide the commit's own error.
         execute(query, QStringLiteral("rollback"), QVariantList(), false);
+        KySideConnection::emptyLogOfMovedFile(m_db);
         m_lastErrorText = commitError;
         return false;
     }

@@ -133,6 +133,8 @@ public:
 private:
     friend class KyWriteBatch;
 
+    // Whether a write may go to the database now; otherwise fails, told.
+    bool writeAllowed();
     // prepared: the query was prepared from sql before (a kept statement).
     bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write,
                  bool prepared = false);

@@ -1,6 +1,7 @@
 #include "tasklist/nutaskcommands.h"
 
 #include "models/actionmodel.h"
+#include "storage/kytrashrule.h"
 #include "storage/kyundorecord.h"
 #include "storage/kyutcdates.h"
 #include "storage/kywritebatch.h"
@@ -155,7 +156,7 @@ bool NuTaskCommands::canDeleteCurrentItem() const
     const QModelIndex current = m_tree->currentIndex();
     if (!tasks || !current.isValid() || current.model() != tasks)
         return false;
-    if (current.siblingAtColumn(KyTaskColumns::ColDeletedFlag).data(Qt::EditRole).toString() != QLatin1String("1"))
+    if (!KyTrashRule::isTrashed(current.siblingAtColumn(KyTaskColumns::ColDeletedFlag).data(Qt::EditRole)))
         return true;
     const QString uid = current.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::DisplayRole).toString();
     return tasks->hasUndeletedSubtasks(uid);

@@ -464,6 +464,47 @@ private slots:
         }
     }
 
+    // An intact file beside the write-ahead log of another database (left by some
+    // other tool's crash) reads as damaged and is refused. The file and the log stay
+    // byte for byte as they were: without the stray log the file is whole again.
+    void foreignLogIsLeftAsItWas()
+    {
+        const QString folder = TestEnvironment::instance()->makeFolder(QStringLiteral("foreignlog"));
+        const QString path = folder + QStringLiteral("/f.mvl");
+        const QString log = path + QStringLiteral("-wal");
+        QString error;
+        QVERIFY2(makeMerivonFile(path, 200, &error), qPrintable(error));
+        QCOMPARE(companions(path), QStringList());
+        {
+            // Another database's log: its file written through, then changed in the log alone.
+            const QString other = folder + QStringLiteral("/other.db");
+            RawSQLite raw(other);
+            QVERIFY(raw.isOpen());
+            QCOMPARE(raw.value(QStringLiteral("pragma journal_mode = wal")).toString(), QStringLiteral("wal"));
+            QVERIFY(raw.exec(QStringLiteral("create table other (id integer primary key, body text)")));
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(raw.exec(QStringLiteral("insert into other (body) values ('%1')").arg(QString(300, QLatin1Char('o')))));
+            QVERIFY(raw.exec(QStringLiteral("pragma wal_checkpoint(truncate)")));
+            QVERIFY(raw.exec(QStringLiteral("update other set body = 'changed' where id % 7 = 0")));
+            QVERIFY(QFile::copy(other + QStringLiteral("-wal"), log));
+        }
+        const QByteArray file = fileBytes(path);
+        const QByteArray logBytes = fileBytes(log);
+        QVERIFY(!logBytes.isEmpty());
+
+        writeSQLiteSettings(path);
+        QVERIFY(!openMaster(&error));
+        QVERIFY2(error.contains(QStringLiteral("database disk image is malformed")), qPrintable(error));
+        QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
+        QCOMPARE(fileBytes(path), file);
+        QCOMPARE(fileBytes(log), logBytes);
+
+        QVERIFY(QFile::remove(log));
+        QFile::remove(path + QStringLiteral("-shm"));
+        QVERIFY2(openMaster(&error), qPrintable(error));
+        QCOMPARE(taskCount(QSqlDatabase::database(DBHandler::masterConnectionName()), QStringLiteral("t%")), 200);
+    }
+
     // Start-up checks the pages while the window is made and shown: the file opens
     // and reads, every write waits for the verdict, and damage refuses the write and
     // the file. The end of the check is told without a write asking for it, so the
