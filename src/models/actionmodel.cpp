@@ -25,16 +25,6 @@ QString storedDateText(const QDateTime& dt)
     return TaskListComposer::storedDateText(dt);
 }
 
-// The field a model is writing through setData: setData shows the new value in
-// its row itself, so the change feed's report of that write only has the row's
-// place in the list checked.
-struct OwnFieldWrite
-{
-    const ActionModel* model = nullptr;
-    QString taskUID;
-};
-thread_local OwnFieldWrite s_ownFieldWrite;
-
 TaskListParams paramsOf(QString listUID, int kind, QString searchText, QDateTime windowStart,
                         QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
                         QString projectScope, QString contextScope, int sortOrder,
@@ -142,21 +132,17 @@ Qt::ItemFlags ActionModel::flags(const QModelIndex& index) const
     return m_nestedRows ? flags : flags | Qt::ItemNeverHasChildren;
 }
 
+// The row shows the write once the change feed reports it, as for every other write.
 bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     Q_UNUSED(role);
     kyDebug() << "ActionModel::setData";
     if (!value.isValid() || !index.isValid() || index.model() != this)
         return false;
-    const QString field = getFieldNameFromColumn(index.column());
-    if (field.isEmpty())
+    if (getFieldNameFromColumn(index.column()).isEmpty())
         return false;
     Taskling* node = nodeForIndex(index);
-    const QString uid = node->data(ColUid).toString();
-    if (index.column() == ColUid) {
-        m_rowIndex->forget();
-        m_rowDecorations->recountContexts();
-    }
+    const TaskWriter::Target task { node->data(ColUid).toString(), seenStateOf(node) };
 
     QVariant stored;
     if (value.isNull())
@@ -166,21 +152,27 @@ bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int r
     else
         stored = value.toString();
 
-    // The field name comes from the fixed column list, the values are bound. A task
-    // that is gone meanwhile, or a text that cannot be stored, fails, is announced
-    // and leaves the row as it was.
-    s_ownFieldWrite = { this, uid };
-    const bool written = writer().writeField(uid, seenStateOf(node), field, stored);
-    s_ownFieldWrite = OwnFieldWrite();
-    if (!written)
+    // A write inside a caller's batch is the caller's to record (a new task's first values).
+    const bool ownStep = !KySqlRunner(m_db).inTransaction();
+    // A task that is gone meanwhile, or a text that cannot be stored, fails, is
+    // announced and leaves the row as it was.
+    const TaskWriter::Result written = writer().writeColumn(task, index.column(), stored);
+    if (!written.ok)
         return false;
-    const QString project = node->text(ColProjectUid);
-    node->setData(index.column(), stored);
-    m_rowDecorations->rowProjectChanged(node, project);
-    // One row changed: the views measure and paint that row again. No row moved, so
-    // nothing asks them to lay out the whole list.
-    emit dataChanged(index, index);
-    reloadIndex(index);
+    // Found as wanted already: another program changed the task behind the list.
+    if (written.changed.isEmpty())
+        refreshTask(task.uid);
+    if (index.column() == ColUid && !written.changed.isEmpty()) {
+        // The feed knows the task by the uid it had: the row learns its new one here.
+        node->setFromDatabase(ColUid, stored);
+        m_rowIndex->forget();
+        m_rowDecorations->recountContexts();
+        refreshTask(stored.toString(), { node });
+    }
+    if (ownStep) {
+        for (const KyUndoRecord& record : written.undo)
+            emit undoableChange(record);
+    }
     return true;
 }
 
@@ -408,6 +400,11 @@ TaskContextLinks& ActionModel::contextLinks() { return madeOnce(m_contextLinks, 
 TaskAttachmentStore& ActionModel::attachments() { return madeOnce(m_attachments, m_db); }
 TaskListNames& ActionModel::listNames() { return madeOnce(m_listNames, m_db); }
 TaskWriter& ActionModel::writer() { return madeOnce(m_writer, m_db, contextLinks(), attachments()); }
+
+TaskWriter::Target ActionModel::target(const QString& taskUID)
+{
+    return { taskUID, seenState(taskUID) };
+}
 
 // A new task beside a sub-task goes under the same parent task; otherwise to the top level.
 Taskling* ActionModel::receivingNodeForSibling(const QModelIndex& index) const
@@ -712,9 +709,7 @@ void ActionModel::followTasks(const QStringList& taskUIDs)
         const QList<Taskling*> nodes = m_rowIndex->rowsOf(uid);
         if (nodes.isEmpty())
             continue;
-        if (s_ownFieldWrite.model == this && s_ownFieldWrite.taskUID == uid)
-            toCheck << uid;
-        else if (!refreshTask(uid, nodes) || !isShownAtListLevel(nodes.first()->data(ColProtectionLevel)))
+        if (!refreshTask(uid, nodes) || !isShownAtListLevel(nodes.first()->data(ColProtectionLevel)))
             toCheck << uid;
     }
     if (!toCheck.isEmpty())

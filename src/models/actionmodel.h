@@ -144,23 +144,27 @@ public:
     bool appendRowAsSiblingUsingTemplate(int row, const QModelIndex& index, QString templateUID);
     QString appendRowToCollection(QString collectionUID, QString tag, QString url, QString nextReview);
 
-    // Task changes. The bool results are false only when the database refused the change,
-    // or when the task is no longer as this list shows it (another program deleted,
-    // trashed or restored it meanwhile): each write carries the row's state as shown
-    // (seenState), and a task the list holds no row of need only be there.
+    // Task changes, each decided by the writer's operation (see TaskWriter). The
+    // bool results are false only when the database refused the change, or when
+    // the task is no longer as this list shows it (another program deleted,
+    // trashed or restored it meanwhile): each write carries the row's state as
+    // shown (seenState), and a task the list holds no row of need only be there.
     // changed, when given, tells whether the task's row changed (a completed or
     // deleted task is left as it is).
     bool checkAndMarkAsCompleted(QString uid, bool* changed = nullptr)
     {
-        return writer().complete(uid, seenState(uid), changed);
+        const TaskWriter::Result done = writer().complete(target(uid));
+        if (changed)
+            *changed = !done.changed.isEmpty();
+        return done.ok;
     }
-    bool uncompleteItem(QString uid) { return writer().reopen(uid, seenState(uid)); }
+    bool uncompleteItem(QString uid) { return writer().reopen(target(uid)).ok; }
     bool checkAndMarkAsDeleted(QString uid, bool* changed = nullptr)
     {
         return writer().markDeleted(uid, seenState(uid), changed);
     }
     // A restored task whose project is in the Trash or gone goes to the Inbox.
-    bool undeleteItem(QString uid) { return writer().restore(uid, seenState(uid)); }
+    bool undeleteItem(QString uid) { return writer().restore(target(uid)).ok; }
     bool hasOpenSubtasks(QString uid) { return writer().hasOpenSubtasks(uid); }
     bool hasUndeletedSubtasks(QString uid) { return writer().hasUndeletedSubtasks(uid); }
     QStringList getSubtasksUIDListForTaskUID(QString uid) { return writer().descendants(uid); }
@@ -179,7 +183,7 @@ public:
     }
     bool setReviewDateForUID(QDateTime nextreview, QString uid)
     {
-        return writer().setReviewDate(nextreview, uid, seenState(uid));
+        return writer().reschedule({ target(uid) }, TaskWriter::storedDate(nextreview)).ok;
     }
     bool removeRowFromView(int row, const QModelIndex& parent);
     void reloadProjectNameForIndexFromDatabase(const QModelIndex& index);
@@ -255,12 +259,17 @@ public:
     int getCountForModel(const TaskListParams& params) { return TaskListLoader(m_db).count(params); }
 
     // The trash bar's restore: the deletion mark goes, the deletion time stays.
-    bool restoreFromTrash(QString uid) { return writer().restore(uid, seenState(uid), true); }
+    bool restoreFromTrash(QString uid) { return writer().restore(target(uid), true).ok; }
     // What this list shows of a task: in the Trash or not, from its row; a task
     // the list holds no row of need only be there. A command that groups writes
     // of this model (many completions, a new task and its flag) holds a
     // KyWriteBatch on connection() for them.
     KySeenRow::State seenState(const QString& taskUID);
+    // The task as a write of this list aims at it.
+    TaskWriter::Target target(const QString& taskUID);
+    // The operations that change tasks of this list, made on first use on its
+    // connection; the rows follow what they write through the change feed.
+    TaskWriter& writer();
     // Why the last addAttachmentToUID stored nothing (an unfit link, or the database refused the
     // row), in words for the user; empty after a success.
     QString attachmentErrorText() const { return m_attachments ? m_attachments->errorText() : QString(); }
@@ -293,6 +302,10 @@ public:
 signals:
     // A load in stages has taken in its last row.
     void loaded();
+    // A write through setData that Undo can take back (a completion or a review
+    // date changed), once the write is committed. A write inside a caller's
+    // batch is the caller's to record and is not reported here.
+    void undoableChange(const KyUndoRecord& record);
 
 private:
     // Moves rows whose parent link changed, reaching into the tree and the load.
@@ -319,7 +332,6 @@ private:
                              QString contextScope, int protectionLevel) const;
 
     // The write half's helpers, made on first use on the write connection.
-    TaskWriter& writer();
     TaskContextLinks& contextLinks();
     TaskAttachmentStore& attachments();
     TaskListNames& listNames();

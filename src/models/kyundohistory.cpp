@@ -135,6 +135,14 @@ KyUndoHistory::Step KyUndoHistory::step(bool redo)
             ++result.dropped;
             continue;
         }
+        if (replayed == Replay::AlreadySo) {
+            // Nothing to take back or make again, and so nothing to tell: the
+            // step is dropped, and the one below waits for the next command.
+            from.removeLast();
+            ++result.dropped;
+            result.record = record;
+            return result;
+        }
         result.record = record;
         if (replayed == Replay::Failed) {
             result.outcome = Outcome::Failed;
@@ -171,19 +179,30 @@ KyUndoHistory::Replay KyUndoHistory::replay(KyUndoRecord& record, bool redo, QSt
     TaskContextLinks links(db);
     TaskAttachmentStore attachments(db);
     TaskWriter writer(db, links, attachments);
-    bool ok = false;
+    // The writer's own operations: a task found as the step would leave it (the
+    // user took it out of the Trash, say) is left alone.
+    const TaskWriter::Target task { uid, KySeenRow::Present };
+    TaskWriter::Result done;
     if (record.type() == KyUndoRecord::Type::TaskDeleted) {
-        // The deletion put the task in the Trash; making it again finds it out.
-        ok = redo ? writer.markDeleted(uid, KySeenRow::Live) : writer.restore(uid, KySeenRow::InTrash);
+        if (redo) {
+            bool changed = false;
+            done.ok = writer.markDeleted(uid, KySeenRow::Present, &changed);
+            if (changed)
+                done.changed << uid;
+        } else {
+            done = writer.restore(task);
+        }
     } else {
         // A completion made again gets back the time it had, not the time of the replay.
         const QVariant value = redo ? record.newValue() : record.oldValue();
         const QString completedAt = value.metaType().id() == QMetaType::QDateTime
             ? TaskListComposer::storedDateText(value.toDateTime())
             : value.toString();
-        ok = completedAt.isEmpty() ? writer.reopen(uid, KySeenRow::Present) : writer.completeAt(uid, completedAt, KySeenRow::Present);
+        done = completedAt.isEmpty() ? writer.reopen(task) : writer.completeAt(task, completedAt);
     }
-    return ok ? Replay::Done : failure(writer.lastErrorText());
+    if (!done.ok)
+        return failure(writer.lastErrorText());
+    return done.changed.isEmpty() ? Replay::AlreadySo : Replay::Done;
 }
 
 KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo, QStringList* touched)
@@ -222,6 +241,10 @@ KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo,
             return Replay::Gone;
     }
 
+    // Taking back a drop on the Trash finds a task out of it already when the
+    // user restored it: that task is left alone.
+    const bool untrash = !redo && target == KyListIds::Deleted;
+    bool anyChanged = false;
     const bool ok = runner.transaction([&] {
         if (redo) {
             ProjectWriter writer(runner);
@@ -255,14 +278,21 @@ KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo,
             values << task.taskUid;
             const QString sql = QStringLiteral("update nuitems set %1 where uid=?")
                                     .arg(assignments.join(QStringLiteral(", ")));
-            if (!runner.write(sql, values, kUpdate, kTasks, task.taskUid,
-                              KySeenRow(kTasks, task.taskUid, seenAfterMove(task, target))))
+            bool changed = true;
+            if (untrash ? !runner.writeIfNeeded(sql + QStringLiteral(" and ")
+                                                    + KyTrashRule::trashedTest(QStringLiteral("deleted_flag")),
+                                                values, kUpdate, kTasks, task.taskUid, &changed)
+                        : !runner.write(sql, values, kUpdate, kTasks, task.taskUid,
+                                        KySeenRow(kTasks, task.taskUid, seenAfterMove(task, target))))
                 return false;
+            anyChanged = anyChanged || changed;
         }
         return true;
     });
     if (!ok)
         return failure(runner.lastErrorText());
+    if (untrash && !anyChanged)
+        return Replay::AlreadySo;
 
     record.setMovedTasks(tasks);
     if (touched) {

@@ -23,7 +23,9 @@ public:
     explicit KyUndoHistory(const QString& connectionName = QStringLiteral("MASTER"));
 
     enum class Outcome {
-        Nothing,   // the stack was empty, or held only records whose task is gone
+        Nothing,   // the stack was empty, or held only records whose task is gone, or
+                   // the record's task was found as the step would leave it (the
+                   // record is dropped, nothing is written and nothing is said)
         Replayed,  // the record was taken back or made again and changed stacks
         Failed     // the database refused; the record stays where it was, unless its
                    // task is no longer as the record left it
@@ -58,7 +60,8 @@ public:
 
 private:
     // Stale: refused because another program changed the task meanwhile.
-    enum class Replay { Done, Gone, Failed, Stale };
+    // AlreadySo: the task was found as the step would leave it; nothing written.
+    enum class Replay { Done, Gone, Failed, Stale, AlreadySo };
     static Replay failure(const QString& errorText);
 
     Step step(bool redo);

@@ -10,6 +10,7 @@
 #include "storage/kysqlrunner.h"
 #include "storage/kytaskcolumns.h"
 #include "storage/kytrashrule.h"
+#include "storage/kyutcdates.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,8 +20,11 @@ namespace {
 
 const QString kTable = QStringLiteral("nuitems");
 const QString kUpdate = QStringLiteral("UPDATE");
-// A task out of the Trash.
+// The fixed conditions of the task changes below: open, out of the Trash, in it.
+const QString kOpen = QStringLiteral("completed_dt is null");
 const QString kLive = KyTrashRule::liveTest(QStringLiteral("deleted_flag"));
+const QString kInTrash = KyTrashRule::trashedTest(QStringLiteral("deleted_flag"));
+const QString kOpenAndLive = kOpen + QStringLiteral(" and ") + kLive;
 
 KySeenRow seenTask(const QString& uid, KySeenRow::State seen)
 {
@@ -193,26 +197,106 @@ QString TaskWriter::copy(const QString& templateUID, QVariantList* copiedValues)
     return uid;
 }
 
-bool TaskWriter::complete(const QString& uid, KySeenRow::State seen, bool* changed)
+TaskWriter::Result TaskWriter::remember(Result result, const KySqlRunner& runner)
 {
-    return completeAt(uid, nowStoredText(), seen, changed);
+    remember(result.ok, runner);
+    if (!result.ok) {
+        result.changed.clear();
+        result.undo.clear();
+    }
+    return result;
 }
 
-bool TaskWriter::completeAt(const QString& uid, const QString& completedAt, KySeenRow::State seen, bool* changed)
+QString TaskWriter::storedDate(const QDateTime& when)
 {
-    KySqlRunner runner(m_db);
-    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt=? where uid=? "
-                                                        "and completed_dt is null"),
-                                         { completedAt, uid }, kUpdate, kTable, uid, changed, seenTask(uid, seen)),
-                    runner);
+    return when.isNull() || !when.isValid() ? QString() : storedDateText(when);
 }
 
-bool TaskWriter::reopen(const QString& uid, KySeenRow::State seen)
+bool TaskWriter::completeOne(KySqlRunner& runner, const QString& condition, const Target& task, const QString& at,
+                             const QVariant& recordedAs, Result* result)
+{
+    bool changed = false;
+    // The condition is one of this file's fixed texts.
+    if (!runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt=? where uid=? and ") + condition,
+                              { at, task.uid }, kUpdate, kTable, task.uid, &changed, seenTask(task.uid, task.seen)))
+        return false;
+    if (changed) {
+        result->changed << task.uid;
+        if (recordedAs.isValid())
+            result->undo << KyUndoRecord::completionChanged(task.uid, QString(), recordedAs);
+    }
+    return true;
+}
+
+TaskWriter::Result TaskWriter::complete(const Target& task)
+{
+    // The record holds the moment as the user saw it; the row, the same moment in UTC.
+    const QDateTime now = KyClock::currentDateTime();
+    KySqlRunner runner(m_db);
+    Result result;
+    result.ok = completeOne(runner, kOpen, task, storedDate(now), now, &result);
+    return remember(result, runner);
+}
+
+TaskWriter::Result TaskWriter::completeAt(const Target& task, const QString& completedAt)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt = null where uid=?"), { uid },
-                                         kUpdate, kTable, uid, nullptr, seenTask(uid, seen)),
-                    runner);
+    Result result;
+    result.ok = completeOne(runner, kOpen, task, completedAt, completedAt, &result);
+    return remember(result, runner);
+}
+
+TaskWriter::Result TaskWriter::completeWithSubtasks(const Target& task, const QList<Target>& shownBelow)
+{
+    const QDateTime now = KyClock::currentDateTime();
+    const QString at = storedDate(now);
+    KySqlRunner runner(m_db);
+    Result result;
+    result.ok = runner.transaction([&] {
+        if (!completeOne(runner, kOpen, task, at, now, &result))
+            return false;
+        QSet<QString> done { task.uid };
+        for (const Target& below : shownBelow) {
+            if (below.uid == task.uid || done.contains(below.uid))
+                continue;
+            done.insert(below.uid);
+            if (!completeOne(runner, kOpenAndLive, below, at, now, &result))
+                return false;
+        }
+        // Sub-tasks the user does not see as rows: no record, and no check but that they are there.
+        for (const QString& uid : descendants(task.uid)) {
+            if (!done.contains(uid) && !completeOne(runner, kOpenAndLive, { uid, KySeenRow::Present }, at,
+                                                    QVariant(), &result))
+                return false;
+        }
+        return true;
+    });
+    return remember(result, runner);
+}
+
+TaskWriter::Result TaskWriter::reopen(const Target& task)
+{
+    KySqlRunner runner(m_db);
+    Result result;
+    result.ok = runner.transaction([&] {
+        // Seen first: on PostgreSQL that holds the row until the end, so the time read is the one replaced.
+        if (!runner.requireSeen(seenTask(task.uid, task.seen)))
+            return false;
+        bool read = false;
+        const QVariant before = runner.value(QStringLiteral("select completed_dt from nuitems where uid=?"),
+                                             { task.uid }, &read);
+        bool changed = false;
+        if (!read || !runner.writeIfNeeded(QStringLiteral("update nuitems set completed_dt = null where uid=? "
+                                                          "and completed_dt is not null"),
+                                           { task.uid }, kUpdate, kTable, task.uid, &changed))
+            return false;
+        if (changed) {
+            result.changed << task.uid;
+            result.undo << KyUndoRecord::completionChanged(task.uid, before.toString(), QString());
+        }
+        return true;
+    });
+    return remember(result, runner);
 }
 
 bool TaskWriter::markDeleted(const QString& uid, KySeenRow::State seen, bool* changed)
@@ -224,20 +308,60 @@ bool TaskWriter::markDeleted(const QString& uid, KySeenRow::State seen, bool* ch
                     runner);
 }
 
-bool TaskWriter::restore(const QString& uid, KySeenRow::State seen, bool keepDeletionTime)
+TaskWriter::Result TaskWriter::restore(const Target& task, bool keepDeletionTime)
 {
     KySqlRunner runner(m_db);
-    const QString sql = keepDeletionTime ? QStringLiteral("update nuitems set deleted_flag = 0 where uid=?")
-                                         : QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
-                                                          "where uid=?");
-    return remember(runner.transaction([&] {
-                        bool changed = false;
-                        // A task another program removed fails.
-                        if (!runner.writeIfNeeded(sql, { uid }, kUpdate, kTable, uid, &changed, seenTask(uid, seen)))
-                            return false;
-                        return !changed || fileWhereReachable(runner, uid);
-                    }),
-                    runner);
+    const QString sql = (keepDeletionTime ? QStringLiteral("update nuitems set deleted_flag = 0 where uid=? and ")
+                                          : QStringLiteral("update nuitems set deleted_flag = null, deleted_dt=null "
+                                                           "where uid=? and "))
+        + kInTrash;
+    Result result;
+    result.ok = runner.transaction([&] {
+        bool changed = false;
+        // A task another program removed fails.
+        if (!runner.writeIfNeeded(sql, { task.uid }, kUpdate, kTable, task.uid, &changed,
+                                  seenTask(task.uid, task.seen)))
+            return false;
+        if (changed)
+            result.changed << task.uid;
+        return !changed || fileWhereReachable(runner, task.uid);
+    });
+    return remember(result, runner);
+}
+
+TaskWriter::Result TaskWriter::reschedule(const QList<Target>& tasks, const QString& dateText)
+{
+    // The database keeps an empty date as NULL.
+    const QVariant after = dateText.isEmpty() ? nullText() : QVariant(dateText);
+    KySqlRunner runner(m_db);
+    QList<KyUndoRecord::DateChange> changes;
+    Result result;
+    result.ok = runner.transaction([&] {
+        QSet<QString> done;
+        for (const Target& task : tasks) {
+            if (done.contains(task.uid))
+                continue;
+            done.insert(task.uid);
+            if (!runner.requireSeen(seenTask(task.uid, task.seen)))
+                return false;
+            bool read = false;
+            const QVariant before = runner.value(QStringLiteral("select review_dt from nuitems where uid=?"),
+                                                 { task.uid }, &read);
+            if (!read)
+                return false;
+            if (before.isNull() == after.isNull() && before.toString() == after.toString())
+                continue;
+            if (!runner.write(QStringLiteral("update nuitems set review_dt = ? where uid=?"), { after, task.uid },
+                              kUpdate, kTable, task.uid))
+                return false;
+            changes.append({ task.uid, before.isNull() ? nullText() : QVariant(before.toString()), after });
+            result.changed << task.uid;
+        }
+        return true;
+    });
+    if (result.ok && !changes.isEmpty())
+        result.undo << KyUndoRecord::reviewDatesChanged(changes);
+    return remember(result, runner);
 }
 
 // A project the library shows: a live row of its own, not a fixed list other than
@@ -361,15 +485,6 @@ bool TaskWriter::moveToList(const QString& uid, KySeenRow::State seen, const QSt
     return remember(runner.write(sql, values, kUpdate, kTable, uid, seenTask(uid, seen)), runner);
 }
 
-bool TaskWriter::setReviewDate(const QDateTime& review, const QString& uid, KySeenRow::State seen)
-{
-    const QVariant stored = !review.isNull() && review.isValid() ? QVariant(storedDateText(review)) : nullText();
-    KySqlRunner runner(m_db);
-    return remember(runner.write(QStringLiteral("update nuitems set review_dt = ? where uid=?"), { stored, uid },
-                                 kUpdate, kTable, uid, seenTask(uid, seen)),
-                    runner);
-}
-
 bool TaskWriter::writeField(const QString& uid, KySeenRow::State seen, const QString& field, const QVariant& value)
 {
     if (!KySchema::isColumn(kTable, field))
@@ -378,4 +493,21 @@ bool TaskWriter::writeField(const QString& uid, KySeenRow::State seen, const QSt
     return remember(runner.write(QStringLiteral("update nuitems set %1 = ? where uid = ?").arg(field), { value, uid },
                                  kUpdate, kTable, uid, seenTask(uid, seen)),
                     runner);
+}
+
+TaskWriter::Result TaskWriter::writeColumn(const Target& task, int column, const QVariant& stored)
+{
+    if (column == KyTaskColumns::ColCompletedDt) {
+        // A bare date or less reads as open, as the database stores it.
+        if (stored.toString().length() <= KyUtcDates::OpenCompletionLength)
+            return reopen(task);
+        return completeAt(task, stored.toString());
+    }
+    if (column == KyTaskColumns::ColReviewDt)
+        return reschedule({ task }, stored.toString());
+    Result result;
+    result.ok = writeField(task.uid, task.seen, KyTaskColumns::name(column), stored);
+    if (result.ok)
+        result.changed << task.uid;
+    return result;
 }

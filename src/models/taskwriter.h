@@ -2,6 +2,7 @@
 #define TASKWRITER_H
 
 #include "storage/kyseenrow.h"
+#include "storage/kyundorecord.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -17,10 +18,29 @@ class TaskContextLinks;
 // Writes task rows: new tasks and copies, completion, deletion, restore,
 // moves, review dates and single fields. Every write commits together with
 // its change-log row; a command that writes several rows does so in one
-// transaction. The loaded tree is the model's business, not this class's.
+// transaction. Each operation decides here what it may change and what Undo
+// gets for it, so every command that completes a task or gives it a review
+// date follows the same rule. The loaded tree is the model's business, not
+// this class's: it follows the change feed.
 class TaskWriter
 {
 public:
+    // A task a change is aimed at, with what the user saw of it.
+    struct Target
+    {
+        QString uid;
+        KySeenRow::State seen = KySeenRow::Present;
+    };
+    // What a change did. ok false: refused (announced), nothing changed.
+    // changed: the tasks whose rows it changed. undo: the steps Undo takes
+    // back, in the order made; none for a task found as wanted already.
+    struct Result
+    {
+        bool ok = false;
+        QStringList changed;
+        QList<KyUndoRecord> undo;
+    };
+
     TaskWriter(const QSqlDatabase& db, TaskContextLinks& links, TaskAttachmentStore& attachments);
 
     // A project's default for new tasks (task_priority, task_type or
@@ -52,20 +72,32 @@ public:
     // live, in the Trash, or only that it is there): a task that is no longer
     // so fails, as one that is gone does, and is announced.
     //
-    // Conditional changes: an open task is completed, an undeleted one
-    // deleted; a task already so is left alone and that is no failure.
-    // changed, when given, tells whether the task's row changed.
-    bool complete(const QString& uid, KySeenRow::State seen, bool* changed = nullptr);
-    // Completed at a given time (stored date text): a completion made again keeps its time.
-    bool completeAt(const QString& uid, const QString& completedAt, KySeenRow::State seen, bool* changed = nullptr);
-    bool reopen(const QString& uid, KySeenRow::State seen);
+    // Completing: an open task is completed (now, or at a stored time); a
+    // completed one, also one completed by another program meanwhile, keeps
+    // its time and gets no record. Reopening: a completed task is opened, with
+    // its earlier time in the record; an open one is left alone.
+    Result complete(const Target& task);
+    Result completeAt(const Target& task, const QString& completedAt);
+    Result reopen(const Target& task);
+    // Auto-Complete: the task and every open sub-task below it at any depth,
+    // all or nothing; a sub-task in the Trash is left alone. shownBelow are the
+    // sub-tasks the user sees as rows: checked as seen, and each completed one
+    // gets a record; the others get none.
+    Result completeWithSubtasks(const Target& task, const QList<Target>& shownBelow);
+    // Review dates: every task gets the stored date text (null: none), all or
+    // nothing, as one undo step that holds each date as stored before. A task
+    // whose date is that already is left alone.
+    Result reschedule(const QList<Target>& tasks, const QString& dateText);
+
+    // An undeleted task is deleted (changed, when given, tells whether it was).
     bool markDeleted(const QString& uid, KySeenRow::State seen, bool* changed = nullptr);
-    // A restored task lands where the user can reach it: when its project (or a
-    // project above it) is in the Trash or gone, or its project uid names a list
-    // rather than a project, it is filed in the Inbox as a top-level task; a
-    // parent task that is deleted or gone lets go of it. keepDeletionTime keeps
-    // deleted_dt (the trash bar's Restore Item) instead of clearing it.
-    bool restore(const QString& uid, KySeenRow::State seen, bool keepDeletionTime = false);
+    // A task in the Trash is restored; one out of it is left alone. It lands
+    // where the user can reach it: when its project (or a project above it) is
+    // in the Trash or gone, or its project uid names a list rather than a
+    // project, it is filed in the Inbox as a top-level task; a parent task that
+    // is deleted or gone lets go of it. keepDeletionTime keeps deleted_dt (the
+    // trash bar's Restore Item) instead of clearing it.
+    Result restore(const Target& task, bool keepDeletionTime = false);
 
     bool hasOpenSubtasks(const QString& uid) const;
     bool hasUndeletedSubtasks(const QString& uid) const;
@@ -80,9 +112,13 @@ public:
                    KySeenRow::State seen);
     // "GLOBAL DELETED" and "GLOBAL COMPLETED" are lists, not projects.
     bool moveToList(const QString& uid, KySeenRow::State seen, const QString& listUID);
-    bool setReviewDate(const QDateTime& review, const QString& uid, KySeenRow::State seen);
     // One column of the task, named by the task column list.
     bool writeField(const QString& uid, KySeenRow::State seen, const QString& field, const QVariant& value);
+    // One column of the task by its number (KyTaskColumns), by the rule of the
+    // column: a completion time completes the task (or, a bare date or less,
+    // reopens it) and a review date reschedules it, as the operations above do;
+    // any other column is written as it is.
+    Result writeColumn(const Target& task, int column, const QVariant& stored);
 
     QString lastErrorText() const { return m_lastErrorText; }
 
@@ -90,8 +126,16 @@ public:
     // ok is false when a statement failed.
     static bool isReachableProject(const KySqlRunner& runner, const QString& projectUID, bool* ok);
 
+    // The stored text of a date-time (UTC); null for an invalid one.
+    static QString storedDate(const QDateTime& when);
+
 private:
     bool remember(bool ok, const KySqlRunner& runner);
+    Result remember(Result result, const KySqlRunner& runner);
+    // One task completed at a stored time, if open; recordedAs is the record's
+    // new value, none for an invalid one.
+    bool completeOne(KySqlRunner& runner, const QString& condition, const Target& task, const QString& at,
+                     const QVariant& recordedAs, Result* result);
     bool fileWhereReachable(KySqlRunner& runner, const QString& uid);
     QString insertEnding() const;
 

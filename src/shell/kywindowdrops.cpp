@@ -2,11 +2,13 @@
 
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
+#include "shell/kyeditcommands.h"
 #include "shell/kyfirstrun.h"
 #include "shell/mainwindow.h"
 #include "shell/nudesktopinfoviewer.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "widgets/kydragpayload.h"
 
@@ -46,9 +48,16 @@ void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
         // gets the area's review time. A uid that names no task changes nothing.
         if (today || tomorrow) {
             ActionModel* model = pane->actionModel();
-            moved = model && !taskUID.isEmpty() && model->setReviewDateForUID(reviewTime(), taskUID);
+            const TaskWriter::Result done = model && !taskUID.isEmpty()
+                ? model->writer().reschedule({ model->target(taskUID) }, TaskWriter::storedDate(reviewTime()))
+                : TaskWriter::Result();
+            moved = done.ok;
             if (moved)
                 pane->dayBreakUpdate(true);
+            for (const KyUndoRecord& step : done.undo) {
+                UndoRedoObject record(step);
+                m_window->editCommands()->gotNewUndoObject(&record);
+            }
         } else if (ProjectModel* library = m_window->libraryModel()) {
             ActionModel* model = pane->actionModel();
             const KySeenRow::State seen = model ? model->seenState(taskUID) : KySeenRow::Present;

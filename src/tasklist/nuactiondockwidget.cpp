@@ -35,6 +35,8 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     m_dropHandler = new NuTaskDropHandler(this);
     connect(m_dropHandler, &NuTaskDropHandler::itemSelectionChanged, this, &NuActionDockWidget::itemSelectionChanged);
     connect(m_dropHandler, &NuTaskDropHandler::deactivateFirstRun, this, &NuActionDockWidget::deactivateFirstRun);
+    connect(m_dropHandler, &NuTaskDropHandler::undoableActionTriggered, this,
+            &NuActionDockWidget::undoableActionTriggered);
     connect(m_tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
     {
         QSettings settings;

@@ -114,6 +114,8 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     });
 
     m_commands = new NuTaskCommands(this);
+    connect(m_commands, &NuTaskCommands::undoableChange, this, &NuActionTreeWidget::offerUndoStep);
+    connect(m_commands, &NuTaskCommands::subtasksChanged, this, &NuActionTreeWidget::itemListNeedsReload);
     m_input = new NuTaskTreeInput(this, m_commands);
     // What the pointer and the keys did, announced as the tree's own.
     connect(m_input, &NuTaskTreeInput::rowChosen, this, &NuActionTreeWidget::clicked);
@@ -445,10 +447,19 @@ void NuActionTreeWidget::setModel(QAbstractItemModel* newModel)
         for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
             connect(newModel, signal, this, &NuActionTreeWidget::refreshEmptyListNotice);
         connect(newModel, &QAbstractItemModel::modelReset, this, &NuActionTreeWidget::refreshEmptyListNotice);
-        if (auto* tasks = qobject_cast<ActionModel*>(newModel))
+        if (auto* tasks = qobject_cast<ActionModel*>(newModel)) {
             connect(tasks, &ActionModel::loaded, this, &NuActionTreeWidget::refreshEmptyListNotice);
+            // A date typed in the row editor, say.
+            connect(tasks, &ActionModel::undoableChange, this, &NuActionTreeWidget::offerUndoStep);
+        }
     }
     refreshEmptyListNotice();
+}
+
+void NuActionTreeWidget::offerUndoStep(const KyUndoRecord& record)
+{
+    // The record is the tree's, as for every step it hands out.
+    emit undoableActionTriggered(new UndoRedoObject(record, this));
 }
 
 void NuActionTreeWidget::setCurrentStyle(NuActionTreeStyle style)

@@ -14,6 +14,7 @@
 
 #include "models/tasklistparams.h"
 
+class KyUndoRecord;
 class NuActionDetailsViewDelegate;
 class NuListFailureBar;
 class NuTaskCommands;
@@ -151,6 +152,8 @@ private slots:
     void contextMenuDeleteSelectedItem() { delSelectedItem(); }
 
 private:
+    // Hands a change that Undo can take back to the window as the tree's record.
+    void offerUndoStep(const KyUndoRecord& record);
     void paintEmptyListNotice(QPainter& painter);
     void composeEmptyListNotice() const;
     // Lays out the rows first to last just appended to a flat list; false (nothing

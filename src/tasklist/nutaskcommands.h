@@ -6,15 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "models/taskwriter.h"
+
 class ActionModel;
-class KyWriteBatch;
+class KyUndoRecord;
 class NuActionTreeWidget;
-class UndoRedoObject;
 
 // The task tree's commands that change a task's state: the completion toggle and
 // the deletion of the current task, each with its sub-tasks after a question.
-// Every change goes through the tree's task model; undo records leave through the
-// tree's signals, and only for writes that took effect.
+// Every change is one of the task writer's operations, which decides what it may
+// change and what Undo gets; the rows follow the stored change. What a command
+// did leaves through the signals below, for the tree to announce.
 class NuTaskCommands : public QObject
 {
     Q_OBJECT
@@ -23,8 +25,8 @@ public:
 
     // Completes an open task or clears the completion of a completed one.
     void toggleCompletedForIndex(const QModelIndex& index);
-    // Completes the row, and with withSubtasks its open rows below, depth first.
-    // Answers whether every write took effect.
+    // Completes the row's task, and with withSubtasks every open sub-task below it
+    // (Auto-Complete). Answers whether the change was stored.
     bool completeItemAtIndex(const QModelIndex& index, bool withSubtasks);
     // Deletes the task of the tree's current row (and its sub-tasks after a question).
     void deleteCurrentItem();
@@ -34,13 +36,20 @@ public:
     // The completion text of a task counts as a completion only beyond a bare date.
     static bool isOpenCompletionText(const QString& completed);
 
+signals:
+    // A stored change that Undo can take back.
+    void undoableChange(const KyUndoRecord& record);
+    // Sub-tasks changed beyond the row the command was given: the list is to be read again.
+    void subtasksChanged();
+
 private:
     ActionModel* model() const;
     bool confirm(const QString& title, const QString& text, const QString& confirmCaption);
-    bool completeRows(const QModelIndex& index, bool withSubtasks, QList<UndoRedoObject*>* records);
-    bool completeWithSubtasks(const QModelIndex& row, QStringList* below);
-    bool finishRows(KyWriteBatch& batch, bool ok, QList<UndoRedoObject*>* records);
-    void publish(const QList<UndoRedoObject*>& records);
+    // The tasks of the rows below row, each before its own, as the writer aims at them.
+    QList<TaskWriter::Target> rowsBelow(const QModelIndex& row) const;
+    // Hands out the records of a stored change; a task found as wanted already
+    // (changed by another program meanwhile) is read again into its rows.
+    void finish(const TaskWriter::Result& done, const QString& uid);
 
     NuActionTreeWidget* m_tree;
 };

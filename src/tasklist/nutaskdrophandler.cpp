@@ -6,6 +6,7 @@
 #include "widgets/kyalert.h"
 #include "storage/kyclock.h"
 #include "storage/kywritebatch.h"
+#include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskadder.h"
@@ -279,7 +280,8 @@ void NuTaskDropHandler::dropOnDateSegment(QDropEvent* event, int segment)
     const QDateTime date = m_pane->getDateTimeForFilterSegment(segment);
     tree->deselectCurrentIndex();
     // Only a stored date is reported as a move: the source then lets go of the row.
-    if (!tasks->setReviewDateForUID(date, taskUID)) {
+    const TaskWriter::Result done = tasks->writer().reschedule({ tasks->target(taskUID) }, TaskWriter::storedDate(date));
+    if (!done.ok) {
         event->ignore();
         return;
     }
@@ -288,6 +290,10 @@ void NuTaskDropHandler::dropOnDateSegment(QDropEvent* event, int segment)
         m_pane->composeAndSetLayout(true);
     tree->prepareModelChange();
     m_pane->reloadWithFilterApplied(true);
+    for (const KyUndoRecord& step : done.undo) {
+        UndoRedoObject record(step);
+        emit undoableActionTriggered(&record);
+    }
 }
 
 void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& projectUID, const QString& nextReview,

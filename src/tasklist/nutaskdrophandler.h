@@ -10,6 +10,7 @@
 class NuActionDockWidget;
 class QDropEvent;
 class QUrl;
+class UndoRedoObject;
 
 // Carries out what is dropped on the task pane: a context assigned to the task
 // under the pointer, a task copied or put below another one, links turned into
@@ -35,6 +36,8 @@ public:
 signals:
     void itemSelectionChanged(QModelIndex index);
     void deactivateFirstRun();
+    // A drop changed tasks in a way Undo takes back (a new review date).
+    void undoableActionTriggered(UndoRedoObject* undoObject);
 
 private:
     void dropContext(QDropEvent* event);

@@ -152,13 +152,12 @@ void NuTaskReviewBars::rescheduleChosenTasks(const QDateTime& date)
         return;
     // An editor open on the row writes first; the new date then wins.
     tree->prepareModelChange();
-    const QList<KyUndoRecord::DateChange> changes =
-        TaskRescheduler(*model).reschedule(TaskRescheduler::chosenRows(*tree), date);
+    const TaskWriter::Result done = TaskRescheduler(*model).reschedule(TaskRescheduler::chosenRows(*tree), date);
     if (TaskListKind::of(m_pane->currentListUID()).byReviewDate)
         m_pane->composeAndSetLayout(true);
     m_pane->reloadWithFilterApplied(true);
-    if (!changes.isEmpty()) {
-        UndoRedoObject record(KyUndoRecord::reviewDatesChanged(changes));
+    for (const KyUndoRecord& step : done.undo) {
+        UndoRedoObject record(step);
         emit undoableActionTriggered(&record);
     }
 }

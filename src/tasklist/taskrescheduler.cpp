@@ -1,12 +1,9 @@
 #include "tasklist/taskrescheduler.h"
 
 #include "models/actionmodel.h"
-#include "models/tasklistcomposer.h"
-#include "storage/kywritebatch.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
-#include <QSet>
 
 TaskRescheduler::TaskRescheduler(ActionModel& model)
     : m_model(model)
@@ -23,33 +20,17 @@ QModelIndexList TaskRescheduler::chosenRows(const QAbstractItemView& view)
     return rows;
 }
 
-QList<TaskRescheduler::Change> TaskRescheduler::reschedule(const QModelIndexList& rows, const QDateTime& date)
+TaskWriter::Result TaskRescheduler::reschedule(const QModelIndexList& rows, const QDateTime& date)
 {
-    const QVariant after = date.isValid() ? QVariant(TaskListComposer::storedDateText(date))
-                                          : QVariant(QMetaType::fromType<QString>());
-    QList<Change> changes;
-    QSet<QString> seen;
+    QList<TaskWriter::Target> tasks;
     for (const QModelIndex& row : rows) {
         if (!row.isValid() || row.model() != &m_model)
             continue;
         const QString uid = row.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
-        if (uid.isEmpty() || seen.contains(uid))
-            continue;
-        seen.insert(uid);
-        const QVariant before = row.siblingAtColumn(KyTaskColumns::ColReviewDt).data();
-        changes.append({ uid, before.isNull() ? QVariant(QMetaType::fromType<QString>()) : before, after });
+        if (!uid.isEmpty())
+            tasks << m_model.target(uid);
     }
-    if (changes.isEmpty())
-        return changes;
-
-    KyWriteBatch batch(m_model.connection());
-    if (!batch.isOpen())
+    if (tasks.isEmpty())
         return {};
-    for (const Change& change : std::as_const(changes)) {
-        if (!m_model.setReviewDateForUID(date, change.taskUid))
-            return {};
-    }
-    if (!batch.commit())
-        return {};
-    return changes;
+    return m_model.writer().reschedule(tasks, TaskWriter::storedDate(date));
 }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "storage/kyundorecord.h"
+#include "models/taskwriter.h"
 
 class ActionModel;
 class QAbstractItemView;
@@ -18,9 +18,6 @@ class QAbstractItemView;
 class TaskRescheduler
 {
 public:
-    // One stored change: the review date text before and after (null: no date).
-    using Change = KyUndoRecord::DateChange;
-
     explicit TaskRescheduler(ActionModel& model);
 
     // The rows a command of the view works on: the selected rows, or the
@@ -28,9 +25,9 @@ public:
     static QModelIndexList chosenRows(const QAbstractItemView& view);
 
     // Stores the date (an invalid one removes the review date) for the task of
-    // each row, a task listed twice once. The changes stored, in row order;
-    // empty when the database refused any of them and nothing changed.
-    QList<Change> reschedule(const QModelIndexList& rows, const QDateTime& date);
+    // each row, a task listed twice once, by the writer's operation: its one
+    // undo step holds every date it changed, in row order.
+    TaskWriter::Result reschedule(const QModelIndexList& rows, const QDateTime& date);
 
 private:
     ActionModel& m_model;

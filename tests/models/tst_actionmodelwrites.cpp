@@ -341,21 +341,24 @@ private slots:
         QVERIFY(m->uncompleteItem(QStringLiteral("T")));
         QVERIFY(TestSql::value(db, completed).isNull());
         QCOMPARE(TestSql::changeLog(db).size(), 2);
-        // Reopening an open task still runs and logs.
+        // Reopening an open task is the same rule turned round: nothing to change, nothing logged.
         QVERIFY(m->uncompleteItem(QStringLiteral("T")));
-        QCOMPARE(TestSql::changeLog(db).size(), 3);
+        QCOMPARE(TestSql::changeLog(db).size(), 2);
 
         QVERIFY(m->checkAndMarkAsDeleted(QStringLiteral("T")));
         QCOMPARE(TestSql::value(db, QStringLiteral("select deleted_flag from nuitems where uid='T'")).toInt(), 1);
         QCOMPARE(TestSql::value(db, QStringLiteral("select deleted_dt from nuitems where uid='T'")).toString(),
                  QStringLiteral("2026-03-10 14:31:00 +0000"));
-        QCOMPARE(TestSql::changeLog(db).size(), 4);
+        QCOMPARE(TestSql::changeLog(db).size(), 3);
         QVERIFY(m->checkAndMarkAsDeleted(QStringLiteral("T")));
-        QCOMPARE(TestSql::changeLog(db).size(), 4);
+        QCOMPARE(TestSql::changeLog(db).size(), 3);
         QVERIFY(m->undeleteItem(QStringLiteral("T")));
         QVERIFY(TestSql::value(db, QStringLiteral("select deleted_flag from nuitems where uid='T'")).isNull());
         QVERIFY(TestSql::value(db, QStringLiteral("select deleted_dt from nuitems where uid='T'")).isNull());
-        QCOMPARE(TestSql::changeLog(db).size(), 5);
+        QCOMPARE(TestSql::changeLog(db).size(), 4);
+        // So is restoring a task that is out of the Trash.
+        QVERIFY(m->undeleteItem(QStringLiteral("T")));
+        QCOMPARE(TestSql::changeLog(db).size(), 4);
 
         // A uid of no task (deleted meanwhile) changes no row, leaves no change-log row and
         // fails, so that the user learns the change was not made.
@@ -364,14 +367,14 @@ private slots:
         QVERIFY(!m->undeleteItem(QStringLiteral("nobody")));
         QVERIFY(!m->checkAndMarkAsCompleted(QStringLiteral("nobody")));
         QCOMPARE(failed.count(), 3);
-        QCOMPARE(TestSql::changeLog(db).size(), 5);
+        QCOMPARE(TestSql::changeLog(db).size(), 4);
 
         // A refused statement answers false and logs nothing.
         QVERIFY(TestSql::exec(db, QStringLiteral("drop table nuitems")));
         QVERIFY(!m->checkAndMarkAsCompleted(QStringLiteral("T")));
         QVERIFY(!m->checkAndMarkAsDeleted(QStringLiteral("T")));
         QVERIFY(!m->undeleteItem(QStringLiteral("T")));
-        QCOMPARE(TestSql::changeLog(db).size(), 5);
+        QCOMPARE(TestSql::changeLog(db).size(), 4);
     }
 
     void writeBatches_data() { TestDatabase::addDriverColumn(); }

@@ -321,17 +321,21 @@ private slots:
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
     }
 
-    // Another program trashed or restored the task since the step was made: the
-    // replay is refused with a message and changes nothing, and the step is dropped
-    // (it can never be replayed as made); the step below it stays.
-    void stepOfTaskChangedElsewhereIsRefused_data()
+    // The task changed since the step was made. Found as the step would leave it
+    // (taken out of the Trash before the undo of its deletion, by the user's own
+    // Restore Item say, or completed again before the redo of its completion): nothing
+    // is written and nothing is said, least of all that another program did it.
+    // Changed otherwise by another program: the replay is refused with a message and
+    // changes nothing. Either way the step is dropped (it can never be replayed as
+    // made), and the step below it waits for the next Undo.
+    void stepOfTaskChangedMeanwhile_data()
     {
         QTest::addColumn<QString>("driver");
-        QTest::addColumn<QString>("task");    // fixture attributes of T1 after the change
+        QTest::addColumn<QString>("task");      // fixture attributes of T1 after the change
         QTest::addColumn<KyUndoRecord>("record");
-        QTest::addColumn<bool>("redo");       // the step is undone first, then made again
-        QTest::addColumn<QString>("elsewhere"); // what the other program sets
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("redo");         // the step is undone first, then made again
+        QTest::addColumn<QString>("meanwhile"); // what was set before the step
+        QTest::addColumn<QString>("message");   // empty: nothing is said
         const QString t = QStringLiteral("T1");
         KyUndoRecord::MovedTask outOfTrash;
         outOfTrash.taskUid = t;
@@ -343,60 +347,73 @@ private slots:
             auto row = [&](const char* name) {
                 return &(QTest::addRow("%s %s", name, qPrintable(driver)) << driver);
             };
-            *row("undo a deletion, restored") << QStringLiteral("project=pA deleted") << KyUndoRecord::taskDeleted(t)
-                                              << false << QStringLiteral("deleted_flag=0")
-                                              << QStringLiteral("taken out of the Trash");
+            // Restore Item keeps the deletion time and sets the mark to 0.
+            *row("undo a deletion, restored") << QStringLiteral("project=pA deleted deleted_dt=2026-03-01T08:00")
+                                              << KyUndoRecord::taskDeleted(t) << false
+                                              << QStringLiteral("deleted_flag=0") << QString();
             *row("undo a drop on the trash, restored")
                 << QStringLiteral("project=pA deleted")
                 << KyUndoRecord::fromFields(1, t, QStringLiteral("nuprojects_uid"), QStringLiteral("pA"),
                                             QStringLiteral("GLOBAL DELETED"))
-                << false << QStringLiteral("deleted_flag=0") << QStringLiteral("taken out of the Trash");
+                << false << QStringLiteral("deleted_flag=0") << QString();
+            *row("redo a deletion, trashed") << QStringLiteral("project=pA deleted") << KyUndoRecord::taskDeleted(t)
+                                             << true << QStringLiteral("deleted_flag=1") << QString();
+            *row("redo a completion, completed again")
+                << QStringLiteral("project=pA completed='%1'").arg(kEarlier)
+                << KyUndoRecord::completionChanged(t, QString(), kEarlierMoment.toLocalTime()) << true
+                << QStringLiteral("completed_dt='2026-02-02 08:00:00 +0000'") << QString();
+            *row("undo a completion, reopened")
+                << QStringLiteral("project=pA completed='%1'").arg(kEarlier)
+                << KyUndoRecord::completionChanged(t, QString(), kEarlier) << false
+                << QStringLiteral("completed_dt=null") << QString();
+            *row("undo a reopening, completed again")
+                << QStringLiteral("project=pA") << KyUndoRecord::completionChanged(t, kEarlier, QString()) << false
+                << QStringLiteral("completed_dt='2026-02-02 08:00:00 +0000'") << QString();
             *row("undo a drag out of the trash, trashed")
                 << QStringLiteral("project=pB") << KyUndoRecord::taskMoved(QStringLiteral("pB"), { outOfTrash })
                 << false << QStringLiteral("deleted_flag=1") << QStringLiteral("moved to the Trash");
-            *row("redo a deletion, trashed") << QStringLiteral("project=pA deleted") << KyUndoRecord::taskDeleted(t)
-                                             << true << QStringLiteral("deleted_flag=1")
-                                             << QStringLiteral("moved to the Trash");
         }
     }
-    void stepOfTaskChangedElsewhereIsRefused()
+    void stepOfTaskChangedMeanwhile()
     {
-        QFETCH(QString, driver);
         QFETCH(QString, task);
         QFETCH(KyUndoRecord, record);
         QFETCH(bool, redo);
-        QFETCH(QString, elsewhere);
+        QFETCH(QString, meanwhile);
         QFETCH(QString, message);
-        TestDatabase tdb;
-        QVERIFY2(tdb.open(driver), qPrintable(tdb.errorText()));
+        MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kProjects) + QStringLiteral("task T  uid=T1 ") + task
                                       + QStringLiteral("\ntask Other  uid=T2 project=pA completed"));
         KyUndoHistory history;
-        const KyUndoRecord below = KyUndoRecord::completionChanged(QStringLiteral("T2"), QString(), kEarlier);
-        QVERIFY(history.push(below));
+        QVERIFY(history.push(KyUndoRecord::completionChanged(QStringLiteral("T2"), QString(), kEarlier)));
         QVERIFY(history.push(record));
-        if (redo) {
+        if (redo)
             QCOMPARE(history.undo().outcome, KyUndoHistory::Outcome::Replayed);
-            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set ") + elsewhere
-                                                + QStringLiteral(" where uid='T1'")));
-        } else {
-            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set ") + elsewhere
-                                                + QStringLiteral(" where uid='T1'")));
-        }
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set ") + meanwhile
+                                            + QStringLiteral(" where uid='T1'")));
         const QString before = state(tdb.db(), QStringLiteral("T1"));
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         QSignalSpy refused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
 
         const KyUndoHistory::Step step = redo ? history.redo() : history.undo();
 
-        QCOMPARE(step.outcome, KyUndoHistory::Outcome::Failed);
         QCOMPARE(state(tdb.db(), QStringLiteral("T1")), before);
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
-        QCOMPARE(refused.count(), 1);
-        QVERIFY2(refused.at(0).at(0).toString().contains(message), qPrintable(refused.at(0).at(0).toString()));
+        if (message.isEmpty()) {
+            QCOMPARE(step.outcome, KyUndoHistory::Outcome::Nothing);
+            QCOMPARE(step.dropped, 1);
+            QCOMPARE(refused.count(), 0);
+        } else {
+            QCOMPARE(step.outcome, KyUndoHistory::Outcome::Failed);
+            QCOMPARE(refused.count(), 1);
+            QVERIFY2(refused.at(0).at(0).toString().contains(message), qPrintable(refused.at(0).at(0).toString()));
+        }
         QVERIFY(!history.canRedo());
         QCOMPARE(history.undoStack().size(), 1);
         QCOMPARE(history.undoStack().constFirst().itemUID(), QStringLiteral("T2"));
+        // The next Undo reaches the step below.
+        QCOMPARE(history.undo().outcome, KyUndoHistory::Outcome::Replayed);
+        QCOMPARE(state(tdb.db(), QStringLiteral("T2")), QStringLiteral("pA|-|-|-|-"));
     }
 
     void pushRefusesRecordsWithoutTaskAndClearsRedo()

@@ -12,8 +12,12 @@
 #include "models/projectmodel.h"
 #include "models/taskcontextlinks.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kyundorecord.h"
+#include "storage/kywritebatch.h"
 
 #include <QSignalSpy>
+
+Q_DECLARE_METATYPE(KyUndoRecord)
 
 namespace {
 
@@ -239,6 +243,80 @@ private slots:
         QCOMPARE(shownUids(m.model.get()), QStringList{ "K1" });
         // Rows stay in the database as they were written.
         QCOMPARE(TestSql::value(tdb.db(), "select protectionlevel from nuitems where uid='K2'").toInt(), 6);
+    }
+
+    // The model's own field write shows in its row only as stored: a write that the
+    // caller's batch takes back leaves the row as it was, and a write the batch keeps
+    // shows once it is committed, in every list that holds the task.
+    void ownWritesShowWhenStored_data() { TestDatabase::addDriverColumn(); }
+    void ownWritesShowWhenStored()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        ModelUnderTest m(tdb.db(), QStringLiteral("pK"));
+        ModelUnderTest other(tdb.db(), QStringLiteral("pK"));
+        const QModelIndex name = m->indexForUID(QStringLiteral("K2"));
+        {
+            KyWriteBatch batch(tdb.db());
+            QVERIFY(batch.isOpen());
+            QVERIFY(m->setData(name, QStringLiteral("Oven, taken back")));
+            batch.rollback();
+        }
+        QCOMPARE(name.data().toString(), QStringLiteral("Oven"));
+        QCOMPARE(TestSql::value(tdb.db(), "select name from nuitems where uid='K2'").toString(), QStringLiteral("Oven"));
+
+        QSignalSpy changed(m.model.get(), &QAbstractItemModel::dataChanged);
+        {
+            KyWriteBatch batch(tdb.db());
+            QVERIFY(batch.isOpen());
+            QVERIFY(m->setData(name, QStringLiteral("Oven, kept")));
+            QVERIFY(batch.commit());
+        }
+        QCOMPARE(name.data().toString(), QStringLiteral("Oven, kept"));
+        QCOMPARE(other->indexForUID(QStringLiteral("K2")).data().toString(), QStringLiteral("Oven, kept"));
+        bool announced = false;
+        for (const QList<QVariant>& args : changed) {
+            const QModelIndex first = args.at(0).toModelIndex();
+            const QModelIndex last = args.at(1).toModelIndex();
+            announced = announced || (first.row() == name.row() && first.column() <= 0 && last.column() >= 0);
+        }
+        QVERIFY(announced);
+    }
+
+    // A review date or a completion written through a field is one undo step once it
+    // is stored; inside a caller's batch (a new task's first values) it is the caller's.
+    void fieldWritesOfferTheirUndoStep_data() { TestDatabase::addDriverColumn(); }
+    void fieldWritesOfferTheirUndoStep()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        ModelUnderTest m(tdb.db(), QStringLiteral("pK"));
+        QSignalSpy steps(m.model.get(), &ActionModel::undoableChange);
+        const QModelIndex review = m->indexForUID(QStringLiteral("K3")).siblingAtColumn(KyTaskColumns::ColReviewDt);
+        const QString date = QStringLiteral("2026-12-20 08:00:00 +0000");
+
+        QVERIFY(m->setData(review, date));
+        QCOMPARE(steps.count(), 1);
+        const KyUndoRecord step = steps.at(0).at(0).value<KyUndoRecord>();
+        QCOMPARE(step.type(), KyUndoRecord::Type::ReviewDateChanged);
+        QCOMPARE(step.dateChanges().size(), 1);
+        QCOMPARE(step.dateChanges().at(0).taskUid, QStringLiteral("K3"));
+        QVERIFY(step.dateChanges().at(0).before.isNull());
+        QCOMPARE(step.dateChanges().at(0).after.toString(), date);
+        // The same date again changes nothing, and so is no step.
+        QVERIFY(m->setData(review, date));
+        QCOMPARE(steps.count(), 1);
+
+        const QModelIndex completed = review.siblingAtColumn(KyTaskColumns::ColCompletedDt);
+        {
+            KyWriteBatch batch(tdb.db());
+            QVERIFY(m->setData(review, QVariant(QMetaType::fromType<QString>())));
+            QVERIFY(m->setData(completed, QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC)));
+            QVERIFY(batch.commit());
+        }
+        QCOMPARE(steps.count(), 1);
+        QVERIFY(review.data().isNull());
+        QCOMPARE(completed.data().toString(), QStringLiteral("2026-12-01 09:00:00 +0000"));
     }
 };
 

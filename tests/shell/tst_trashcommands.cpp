@@ -16,6 +16,7 @@
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
 #include "storage/kyclock.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -24,6 +25,7 @@
 #include "windowfocus.h"
 
 #include <QAction>
+#include <QSignalSpy>
 
 namespace {
 const QDateTime kNow(QDate(2026, 12, 16), QTime(10, 0));
@@ -83,6 +85,18 @@ class TestTrashCommands : public QObject
 {
     Q_OBJECT
 
+    // The user deletes task tKept of project Home with the Delete key: one undo step.
+    static void deleteKeptWithTheKey(MainWindow& window, QSqlDatabase db)
+    {
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(giveFocus(&window, tree));
+        tree->setCurrentIndex(row(window, "tKept"));
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(column(db, "deleted_flag", "tKept").toInt(), 1);
+        QCOMPARE(undoSteps(window), 1);
+    }
+
 private slots:
     void init()
     {
@@ -140,15 +154,11 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.listNavigator()->goToProject(QStringLiteral("pH"));
         NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(giveFocus(&window, tree));
         const int inboxBefore = libraryCount(window, kInbox);
-
-        tree->setCurrentIndex(row(window, "tKept"));
-        QTest::keyClick(tree, Qt::Key_Delete);
-        QCOMPARE(column(tdb.db(), "deleted_flag", "tKept").toInt(), 1);
-        QCOMPARE(undoSteps(window), 1);
+        deleteKeptWithTheKey(window, tdb.db());
+        if (QTest::currentTestFailed())
+            return;
         // The project follows it into the Trash.
         QVERIFY(TestSql::exec(tdb.db(), "update nuprojects set deleted_flag=1 where uid='pH'"));
 
@@ -171,6 +181,44 @@ private slots:
         QVERIFY(column(tdb.db(), "deleted_flag", "tKept").isNull());
         QCOMPARE(text(column(tdb.db(), "nuprojects_uid", "tKept")), kInbox);
         QVERIFY(row(window, "tKept").isValid());
+        window.close();
+    }
+
+    // The user deletes a task, takes it out of the Trash with Restore Item, then presses
+    // Undo: the task is where the user put it already, so Undo does nothing visible, says
+    // nothing (least of all that another program restored it) and restores nothing twice.
+    void undoAfterRestoreItemDoesNothing_data() { TestDatabase::addDriverColumn(); }
+    void undoAfterRestoreItemDoesNothing()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        deleteKeptWithTheKey(window, tdb.db());
+        if (QTest::currentTestFailed())
+            return;
+        const QVariant deletedAt = column(tdb.db(), "deleted_dt", "tKept");
+
+        window.action("goTrash")->trigger();
+        tree->setCurrentIndex(row(window, "tKept"));
+        pressRestoreItem(window);
+        QCOMPARE(column(tdb.db(), "deleted_flag", "tKept").toInt(), 0);
+        const int count = libraryCount(window, "pH");
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        QSignalSpy said(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+
+        QVERIFY(giveFocus(&window, tree));
+        window.action("undo")->trigger();
+        QCOMPARE(said.count(), 0);
+        QCOMPARE(column(tdb.db(), "deleted_flag", "tKept").toInt(), 0);
+        QCOMPARE(column(tdb.db(), "deleted_dt", "tKept"), deletedAt);
+        QCOMPARE(text(column(tdb.db(), "nuprojects_uid", "tKept")), QStringLiteral("pH"));
+        QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
+        QCOMPARE(libraryCount(window, "pH"), count);
+        // The step is spent: nothing is left to undo or to make again.
+        QCOMPARE(undoSteps(window), 0);
+        QVERIFY(!window.action("undo")->isEnabled());
+        QVERIFY(!window.action("redo")->isEnabled());
         window.close();
     }
 

@@ -193,7 +193,10 @@ private slots:
         }
 
         QCOMPARE(reviewOf(db, "T1"), stored);
-        QCOMPARE(TestSql::changeLog(db), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "T1") }));
+        // A choice that gives the task the date it has already changes nothing and logs nothing.
+        const bool moved = stored != QLatin1String("2026-12-16 09:00:00 +0000");
+        QCOMPARE(TestSql::changeLog(db),
+                 moved ? QStringList({ TestSql::logEntry("UPDATE", "nuitems", "T1") }) : QStringList());
         // Only the chosen task moves; its sub-task keeps its date.
         QCOMPARE(reviewOf(db, "T1a"), QStringLiteral("2026-12-16 09:00:00 +0000"));
         QCOMPARE(reviewOf(db, "T2"), QStringLiteral("2026-12-16 08:00:00 +0000"));

@@ -7,6 +7,7 @@
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kydatesegmentcontrol.h"
@@ -88,6 +89,7 @@ class TestTaskAdding : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { qRegisterMetaType<UndoRedoObject*>(); }
     void init()
     {
         TestEnvironment::clearSettings();
@@ -194,8 +196,9 @@ private slots:
             QTest::newRow(d + " next steps, tomorrow") << driver << "INTERNAL REVIEW NEXT STEPS" << 0 << 7
                 << "2026-12-17 09:00:00 +0000" << "0" << QStringList() << QStringList({ "UPDATE", "UPDATE" })
                 << "0";
+            // A new task has no review date to clear: only its filing in the Inbox is logged.
             QTest::newRow(d + " next steps, someday") << driver << "INTERNAL REVIEW NEXT STEPS" << 0 << 11 << "<null>"
-                << "0" << QStringList() << QStringList({ "UPDATE", "UPDATE" }) << "0";
+                << "0" << QStringList() << QStringList({ "UPDATE" }) << "0";
             QTest::newRow(d + " next steps, everything is not dated") << driver << "INTERNAL REVIEW NEXT STEPS" << 0
                 << 0 << "<null>" << "0" << QStringList() << QStringList() << "1";
             QTest::newRow(d + " flagged") << driver << "INTERNAL REVIEW FLAGGED" << 0 << -1 << "<null>" << "1"
@@ -233,8 +236,12 @@ private slots:
         LibraryBeside library(tdb.db());
         QMap<QString, int> counts = library.counts();
         const int before = p.tree->model()->rowCount();
+        QSignalSpy undoSteps(p.tree, &NuActionTreeWidget::undoableActionTriggered);
 
         p.pane.addNewItemAsDefault();
+        // Its first values (the segment's date, the Inbox, the flag) are part of adding
+        // it, which Undo does not take back: no step for them.
+        QCOMPARE(undoSteps.count(), 0);
 
         QCOMPARE(p.tree->model()->rowCount(), before + 1);
         const QString uid = p.lastUID();

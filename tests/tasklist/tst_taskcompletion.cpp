@@ -247,14 +247,14 @@ private slots:
         for (const QString& uid : { "tParent", "tOpen", "tGrand" })
             QCOMPARE(field(tdb.db(), "completed_dt", uid), kNowStored);
         QCOMPARE(field(tdb.db(), "completed_dt", "tDoneChild"), QStringLiteral("2026-12-01 08:00:00 +0000"));
-        // The database pass completes every sub-task still without a completion, a deleted one too.
-        QCOMPARE(field(tdb.db(), "completed_dt", "tGone"), kNowStored);
+        // A sub-task in the Trash is left alone: a later restore brings it back open.
+        QCOMPARE(field(tdb.db(), "completed_dt", "tGone"), QStringLiteral("<null>"));
         // Rows with a record each; the database pass finds them done already.
         QStringList recorded;
         for (const Record& r : records(undo))
             recorded << r.uid;
         QCOMPARE(recorded, QStringList({ "tParent", "tOpen", "tGrand" }));
-        QCOMPARE(TestSql::changeLog(tdb.db()), updates({ "tParent", "tOpen", "tGrand", "tGone" }));
+        QCOMPARE(TestSql::changeLog(tdb.db()), updates({ "tParent", "tOpen", "tGrand" }));
         // Three open tasks fewer in the project (the deleted one was in no count).
         QCOMPARE(library.count("pH"), counts.value("pH") - 3);
         // The list was read again.
@@ -330,10 +330,87 @@ private slots:
         QCOMPARE(records(undo).at(0).uid, QStringLiteral("tParent"));
         for (const QString& uid : { "tParent", "tOpen", "tGrand" })
             QCOMPARE(field(tdb.db(), "completed_dt", uid), kNowStored);
+        // The database pass leaves the sub-task in the Trash alone, and logs nothing for it.
+        QCOMPARE(field(tdb.db(), "completed_dt", "tGone"), QStringLiteral("<null>"));
+        QVERIFY(!TestSql::changeLog(tdb.db()).contains(TestSql::logEntry("UPDATE", "nuitems", "tGone")));
         QCOMPARE(reloads.count(), 1);
         // Review Everything shows open tasks: the completed ones are gone after the reload.
         QVERIFY(!p.row("tParent").isValid());
         QVERIFY(!p.row("tOpen").isValid());
+    }
+
+    // Another Merivon completed or reopened a task while this list still shows it as it
+    // was: every way of completing (the check box, Complete, Auto-Complete, a written
+    // row value) follows the one rule. The task keeps what the other program stored,
+    // no change-log row and no undo step is made for it, and its row shows it as stored.
+    void changedMeanwhileKeepsWhatWasStored_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("elsewhere");  // the task the other program changed
+        QTest::addColumn<QString>("stored");     // its completion as stored there
+        QTest::addColumn<QStringList>("recorded");
+        const QString earlier = QStringLiteral("2026-12-10 08:00:00 +0000");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toLatin1();
+            QTest::newRow(d + " check box, completed meanwhile")
+                << driver << "check box" << "tSingle" << "tSingle" << earlier << QStringList();
+            QTest::newRow(d + " complete, completed meanwhile")
+                << driver << "complete" << "tSingle" << "tSingle" << earlier << QStringList();
+            QTest::newRow(d + " row value, completed meanwhile")
+                << driver << "row value" << "tSingle" << "tSingle" << earlier << QStringList();
+            QTest::newRow(d + " auto-complete, a sub-task completed meanwhile")
+                << driver << "check box" << "tParent" << "tGrand" << earlier
+                << QStringList { "tParent", "tOpen" };
+            QTest::newRow(d + " check box, reopened meanwhile")
+                << driver << "check box" << "tFinished" << "tFinished" << "<null>" << QStringList();
+        }
+    }
+    void changedMeanwhileKeepsWhatWasStored()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, clicked);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, recorded);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        Pane p(tdb.db(), "pH", true);
+        QVERIFY(p.row(elsewhere).isValid());
+        {
+            OtherConnection other(tdb, QStringLiteral("elsewhere"));
+            QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+            QVERIFY(TestSql::exec(other.db(), "update nuitems set completed_dt=? where uid=?",
+                                  { stored == "<null>" ? QVariant(QMetaType::fromType<QString>()) : QVariant(stored),
+                                    elsewhere }));
+        }
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        SheetAnswerer sheets;
+        sheets.answer(KyMessageBox::Confirmed);
+        QSignalSpy undo(p.tree, &NuActionTreeWidget::undoableActionTriggered);
+        QSignalSpy refused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+
+        if (way == QLatin1String("check box")) {
+            p.tree->toggleCompletedForIndex(p.row(clicked));
+        } else if (way == QLatin1String("complete")) {
+            p.tree->completeItemAtIndex(p.row(clicked), false);
+        } else {
+            ActionModel* model = p.pane.actionModel();
+            QSignalSpy steps(model, &ActionModel::undoableChange);
+            QVERIFY(model->setData(p.row(clicked).siblingAtColumn(KyTaskColumns::ColCompletedDt), kNow));
+            QCOMPARE(steps.count(), 0);
+        }
+
+        QCOMPARE(field(tdb.db(), "completed_dt", elsewhere), stored);
+        QVERIFY(!TestSql::changeLog(tdb.db()).contains(TestSql::logEntry("UPDATE", "nuitems", elsewhere)));
+        QStringList made;
+        for (const Record& r : records(undo))
+            made << r.uid;
+        QCOMPARE(made, recorded);
+        QCOMPARE(refused.count(), 0);
+        QCOMPARE(p.row(elsewhere).siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString(),
+                 stored == "<null>" ? QString() : stored);
     }
 
     void autoCompleteIsAllOrNothing_data() { TestDatabase::addDriverColumn(); }
