@@ -1,9 +1,10 @@
 #include "tasklist/nutaskdatebar.h"
 
 #include "models/actionmodel.h"
+#include "models/listcountsbeside.h"
 #include "models/tasklistkind.h"
-#include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
+#include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "tasklist/reviewsegmentwindows.h"
@@ -37,6 +38,8 @@ NuTaskDateBar::NuTaskDateBar(QWidget* parent)
     m_row->addWidget(new KyDateSegmentFiller(nullptr), 1);
     m_row->addWidget(m_control, 0);
     m_row->addWidget(new KyDateSegmentFiller(nullptr), 1);
+    m_counts = new ListCountsBeside(this);
+    connect(m_counts, &ListCountsBeside::counted, this, &NuTaskDateBar::showCounts);
 }
 
 void NuTaskDateBar::layoutSegments(int setting)
@@ -48,7 +51,6 @@ void NuTaskDateBar::layoutSegments(int setting)
     const QDate today = KyClock::currentDate();
     const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     for (int index = 0; index < count; ++index) {
-        m_control->setSegmentIcon(index, QIcon());
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
         QString text;
         QString tag;
@@ -70,6 +72,7 @@ void NuTaskDateBar::layoutSegments(int setting)
         m_control->setSegmentTag(index, tag);
     }
     m_control->setTodaySegment(isShort ? 5 : 6);
+    showNumbers();
 }
 
 bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list)
@@ -79,8 +82,6 @@ bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list
     if (count == 0 || !model || isHidden())
         return false;
     const ReviewSegmentWindows::Layout layout = count == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
-    KyTagLabel tagLabel;
-    tagLabel.setLabelStyle(2);
     const QDateTime now = KyClock::currentDateTime();
     TaskListParams counted;
     counted.listUID = QString(KyListIds::ReviewNextSteps);
@@ -89,16 +90,57 @@ bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list
     counted.aidFilter = TaskListParams::AllTypes;
     // What the segment's list would show at the unlocked level.
     counted.protectionLevel = list.protectionLevel;
+    QList<TaskListParams> lists;
+    m_countedSegments.clear();
     for (int index = 0; index < count; ++index) {
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
         const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);
         if (!badge)
             continue;
         ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
-        const int tasks = TaskListLoader(model->connection()).count(counted, &m_series);
-        m_control->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
+        lists << counted;
+        m_countedSegments << segment;
     }
+    m_counts->count(model->connection(), lists);
     return true;
+}
+
+bool NuTaskDateBar::movesCounts(const KyChangeBatch& batch)
+{
+    if (batch.touchesTasks())
+        return true;
+    for (const KyChange& change : batch.changes) {
+        if (change.table == QLatin1String("nuprojects"))
+            return true;
+    }
+    return false;
+}
+
+bool NuTaskDateBar::isCounting() const
+{
+    return m_counts->isCounting();
+}
+
+void NuTaskDateBar::showCounts(const QList<int>& numbers)
+{
+    m_numbers.clear();
+    for (qsizetype i = 0; i < numbers.size() && i < m_countedSegments.size(); ++i)
+        m_numbers.insert(m_countedSegments.at(i), numbers.at(i));
+    showNumbers();
+    emit badgesShown();
+}
+
+void NuTaskDateBar::showNumbers()
+{
+    const int count = m_control->count();
+    const ReviewSegmentWindows::Layout layout = count == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
+    KyTagLabel tagLabel;
+    tagLabel.setLabelStyle(2);
+    for (int index = 0; index < count; ++index) {
+        const auto number = m_numbers.constFind(ReviewSegmentWindows::longIndex(layout, index));
+        m_control->setSegmentIcon(index, number == m_numbers.cend() ? QIcon()
+                                                                  : QIcon(tagLabel.composeNumberTag(*number, 0)));
+    }
 }
 
 void NuTaskDateBar::clearSelection()
