@@ -277,10 +277,10 @@ void noteTimes(Step& step, const StepWatch::Times& t)
 // Review Next Steps as the user meets it with its date bar; beside each step, when the
 // date bar's badges were in after its input.
 struct ReviewSteps {
-    Step firstClick { QStringLiteral("library click to Review Next Steps, first of the session") };
+    Step firstClick { QStringLiteral("first library click to Review Next Steps") };
     Step click { QStringLiteral("library click to Review Next Steps") };
     Step completion { QStringLiteral("completion with the date bar shown") };
-    Step drop { QStringLiteral("drop on tomorrow's date segment") };
+    Step drop { QStringLiteral("drop on a date segment (tomorrow)") };
     QList<qint64> firstCounted, clickCounted, completionCounted, dropCounted;
 };
 

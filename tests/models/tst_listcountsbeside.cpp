@@ -51,6 +51,17 @@ QList<TaskListParams> days(int level)
     return { dayList(kNow.date(), level), dayList(kNow.date().addDays(1), level) };
 }
 
+// Connections a counting opened that are still there.
+QStringList countingConnections()
+{
+    QStringList left;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name.contains(QLatin1String("list-counts")))
+            left << name;
+    }
+    return left;
+}
+
 QList<int> numbersOf(const QSignalSpy& spy, int at)
 {
     return spy.at(at).at(0).value<QList<int>>();
@@ -101,8 +112,7 @@ private slots:
         QCOMPARE(numbersOf(counted, 0), QList<int>({ 2, 2, 3, 2 }));
         QVERIFY(!counts.isCounting());
         TaskListThreads::pool()->waitForDone();
-        for (const QString& name : QSqlDatabase::connectionNames())
-            QVERIFY2(!name.contains(QLatin1String("list-counts")), qPrintable(name));
+        QCOMPARE(countingConnections(), QStringList());
     }
 
     // A counting asked for while another runs replaces it: only the last one asked for is
@@ -147,8 +157,7 @@ private slots:
         held.release();
         TaskListThreads::pool()->waitForDone();
         QCoreApplication::processEvents();
-        for (const QString& name : QSqlDatabase::connectionNames())
-            QVERIFY2(!name.contains(QLatin1String("list-counts")), qPrintable(name));
+        QCOMPARE(countingConnections(), QStringList());
     }
 
     // The repeating series kept between countings are read again for the tasks the program
