@@ -274,31 +274,40 @@ void noteTimes(Step& step, const StepWatch::Times& t)
     step.rows = qMax(step.rows, t.rows);
 }
 
-// Review Next Steps as the user meets it with its date bar; beside each step, when the
-// date bar's badges were in after its input.
+// When the date bar's badges were in after a step's input: today's (counted first) and all.
+struct BadgesIn {
+    QList<qint64> today, all;
+};
+
+// Review Next Steps as the user meets it with its date bar.
 struct ReviewSteps {
     Step firstClick { QStringLiteral("first library click to Review Next Steps") };
     Step click { QStringLiteral("library click to Review Next Steps") };
     Step completion { QStringLiteral("completion with the date bar shown") };
     Step drop { QStringLiteral("drop on a date segment (tomorrow)") };
-    QList<qint64> firstCounted, clickCounted, completionCounted, dropCounted;
+    BadgesIn firstIn, clickIn, completionIn, dropIn;
 };
 
 // One step whose list shows the date bar. Its badges come in after the list: the window is
 // watched on until the counting has ended, and its longest stall meanwhile joins the step's.
 StepWatch::Times untilCounted(StepWatch& watch, NuActionDockWidget& pane, const std::function<void()>& input,
-                              bool showsNewList, int settleMs, QList<qint64>* countedAfter)
+                              bool showsNewList, int settleMs, BadgesIn* in)
 {
     QElapsedTimer clock;
-    qint64 shown = -1;
-    const QMetaObject::Connection counted =
-        QObject::connect(pane.dateBar(), &NuTaskDateBar::badgesShown, [&] { shown = clock.nsecsElapsed(); });
+    qint64 first = -1;
+    qint64 last = -1;
+    const QMetaObject::Connection counted = QObject::connect(pane.dateBar(), &NuTaskDateBar::badgesShown, [&] {
+        last = clock.nsecsElapsed();
+        if (first < 0)
+            first = last;
+    });
     clock.start();
     StepWatch::Times t = watch.run(input, showsNewList, settleMs);
     while (pane.dateBar()->isCounting())
         t.longestStall = qMax(t.longestStall, watch.run([] {}, false, 20).longestStall);
     QObject::disconnect(counted);
-    *countedAfter << shown;
+    in->today << first;
+    in->all << last;
     return t;
 }
 
@@ -319,11 +328,12 @@ bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet
         clickRow(library, inbox);
         watch.run([] {}, false, 200);
         const StepWatch::Times shown =
-            untilCounted(watch, pane, [&] { clickRow(library, nextSteps); }, true, 0, &steps->clickCounted);
+            untilCounted(watch, pane, [&] { clickRow(library, nextSteps); }, true, 0, &steps->clickIn);
         noteTimes(steps->click, shown);
         if (run == 0) {
             noteTimes(steps->firstClick, shown);
-            steps->firstCounted << steps->clickCounted.last();
+            steps->firstIn.today << steps->clickIn.today.last();
+            steps->firstIn.all << steps->clickIn.all.last();
         }
         KyDateSegmentControl* bar = pane.dateSegmentControl();
         if (pane.currentListUID() != KyListIds::ReviewNextSteps || pane.dateBar()->isHidden()
@@ -339,7 +349,7 @@ bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet
         const QString taskUid = task.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         const QPoint box = completionBoxOf(tree, task);
         noteTimes(steps->completion, untilCounted(watch, pane, [&] { click(tree->viewport(), box); }, false, 500,
-                                                  &steps->completionCounted));
+                                                  &steps->completionIn));
         if (pane.actionModel()->indexForUID(taskUid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data()
                 .toString().isEmpty()) {
             out << "the click on the completion box did not complete the task" << Qt::endl;
@@ -355,7 +365,7 @@ bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet
         bool taken = false;
         noteTimes(steps->drop, untilCounted(watch, pane, [&] {
             taken = dropTask(bar, movedUid, movedUid, tomorrow, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
-        }, true, 0, &steps->dropCounted));
+        }, true, 0, &steps->dropIn));
         if (!taken || pane.actionModel()->indexForUID(movedUid).isValid()) {
             out << "the task dropped on tomorrow's segment is still shown for today" << Qt::endl;
             return false;
@@ -375,9 +385,12 @@ void printReviewSteps(const ReviewSteps& steps, qint64 floor, const QString& lab
         *figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step->name, label),
                                double(median(step->stalls)) / floor, stallTarget(taskCount));
     }
-    out << QStringLiteral("date bar's badges in after the input, ms: first click %1, click %2, completion %3, drop %4\n")
-               .arg(ms(median(steps.firstCounted)), 0, 'f', 0).arg(ms(median(steps.clickCounted)), 0, 'f', 0)
-               .arg(ms(median(steps.completionCounted)), 0, 'f', 0).arg(ms(median(steps.dropCounted)), 0, 'f', 0);
+    const auto in = [](const BadgesIn& badges) {
+        return QStringLiteral("%1/%2").arg(ms(median(badges.today)), 0, 'f', 0).arg(ms(median(badges.all)), 0, 'f', 0);
+    };
+    out << QStringLiteral("date bar's badges in after the input (today's/all), ms: first click %1, click %2, "
+                          "completion %3, drop %4\n")
+               .arg(in(steps.firstIn), in(steps.clickIn), in(steps.completionIn), in(steps.dropIn));
 }
 
 } // namespace

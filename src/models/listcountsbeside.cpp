@@ -55,25 +55,26 @@ void takeChanges(Job& job)
     job.changes.clear();
 }
 
-// Counts the job's lists on db, unless it is stopped first.
-void countLists(Job& job, const QSqlDatabase& db)
+// Counts the job's lists on db, unless it is stopped first, handing each number on as it comes.
+void countLists(Job& job, const QSqlDatabase& db, const std::function<void(int list, int number)>& each)
 {
     for (const TaskListParams& list : std::as_const(job.request.lists)) {
         if (job.stopped)
             return;
         job.numbers << job.counter(db, list, job.series.get());
+        each(int(job.numbers.size()) - 1, job.numbers.last());
     }
     job.complete = true;
 }
 
 // The counting on a connection of its own (the only place one is opened for it).
-void countBeside(Job& job)
+void countBeside(Job& job, const std::function<void(int list, int number)>& each)
 {
     takeChanges(job);
     KySideConnection side(job.request.settings, QStringLiteral("list-counts"));
     job.opened = side.isOpen();
     if (job.opened)
-        countLists(job, side.db());
+        countLists(job, side.db(), each);
 }
 
 } // namespace
@@ -142,7 +143,13 @@ void ListCountsBeside::launch()
     job->receiver = this;
     m_running = job;
     TaskListThreads::pool()->start([job] {
-        countBeside(*job);
+        // Told in order: each number, then the end.
+        countBeside(*job, [&job](int list, int number) {
+            QMutexLocker lock(&job->mutex);
+            if (ListCountsBeside* to = job->receiver)
+                QMetaObject::invokeMethod(to, [to, job, list, number] { to->oneCounted(job, list, number); },
+                                          Qt::QueuedConnection);
+        });
         QMutexLocker lock(&job->mutex);
         if (ListCountsBeside* to = job->receiver)
             QMetaObject::invokeMethod(to, [to, job] { to->ended(job); }, Qt::QueuedConnection);
@@ -152,8 +159,16 @@ void ListCountsBeside::launch()
 void ListCountsBeside::countHere(Job& job)
 {
     takeChanges(job);
-    countLists(job, QSqlDatabase::database(job.request.connectionName, false));
+    countLists(job, QSqlDatabase::database(job.request.connectionName, false),
+               [this](int list, int number) { emit listCounted(list, number); });
     emit counted(job.numbers);
+}
+
+void ListCountsBeside::oneCounted(const std::shared_ptr<Job>& job, int list, int number)
+{
+    // Nothing of a counting that another replaces is shown.
+    if (job == m_running && !m_waiting)
+        emit listCounted(list, number);
 }
 
 void ListCountsBeside::ended(const std::shared_ptr<Job>& job)

@@ -15,7 +15,8 @@ class KyChangeBatch;
 class RepeatSeriesWindows;
 
 // Counts the open tasks of several lists (the date bar's segments) on a pool thread and
-// a connection of its own, so that the window goes on however long the counts take.
+// a connection of its own, so that the window goes on however long the counts take; each
+// number is handed on as soon as it is counted.
 // Only the last counting asked for is reported: one asked for while another runs stops
 // that one at its next list and starts once it has stopped, and what a stopped one
 // counted is never reported. The repeating series of the windows are kept between
@@ -46,12 +47,15 @@ public:
     struct Job;
 
 signals:
-    // The numbers of the lists of the last count(), in their order.
+    // One list's number of the last count() (its place among the lists), as soon as it is counted.
+    void listCounted(int list, int number);
+    // The numbers of the lists of the last count(), in their order, once all are counted.
     void counted(const QList<int>& numbers);
 
 private:
     void launch();
     void countHere(Job& job);
+    void oneCounted(const std::shared_ptr<Job>& job, int list, int number);
     void ended(const std::shared_ptr<Job>& job);
     void noteChanges(const KyChangeBatch& batch);
 

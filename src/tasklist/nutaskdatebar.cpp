@@ -15,10 +15,18 @@
 #include <QHBoxLayout>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 int reviewTimeSelection()
 {
     return QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt();
+}
+
+// The layout of a bar of that many segments.
+ReviewSegmentWindows::Layout layoutOf(int segments)
+{
+    return segments == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
 }
 } // namespace
 
@@ -39,7 +47,7 @@ NuTaskDateBar::NuTaskDateBar(QWidget* parent)
     m_row->addWidget(m_control, 0);
     m_row->addWidget(new KyDateSegmentFiller(nullptr), 1);
     m_counts = new ListCountsBeside(this);
-    connect(m_counts, &ListCountsBeside::counted, this, &NuTaskDateBar::showCounts);
+    connect(m_counts, &ListCountsBeside::listCounted, this, &NuTaskDateBar::showCount);
 }
 
 void NuTaskDateBar::layoutSegments(int setting)
@@ -81,7 +89,7 @@ bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list
     // A hidden bar's badges are counted when it is shown again.
     if (count == 0 || !model || isHidden())
         return false;
-    const ReviewSegmentWindows::Layout layout = count == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
+    const ReviewSegmentWindows::Layout layout = layoutOf(count);
     const QDateTime now = KyClock::currentDateTime();
     TaskListParams counted;
     counted.listUID = QString(KyListIds::ReviewNextSteps);
@@ -92,14 +100,26 @@ bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list
     counted.protectionLevel = list.protectionLevel;
     QList<TaskListParams> lists;
     m_countedSegments.clear();
-    for (int index = 0; index < count; ++index) {
+    // Today first, then the other days, then Week and Month: the wide windows take longest.
+    // Segments without a number rank -1.
+    const auto rank = [layout](int index) {
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
-        const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);
-        if (!badge)
-            continue;
+        if (segment == 6)
+            return 0;
+        if (segment >= 5 && segment <= 10)
+            return 1;
+        return segment == 2 ? 2 : segment == 1 ? 3 : -1;
+    };
+    QList<int> indexes;
+    for (int index = 0; index < count; ++index) {
+        if (rank(index) >= 0)
+            indexes << index;
+    }
+    std::stable_sort(indexes.begin(), indexes.end(), [&rank](int a, int b) { return rank(a) < rank(b); });
+    for (int index : std::as_const(indexes)) {
         ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
         lists << counted;
-        m_countedSegments << segment;
+        m_countedSegments << ReviewSegmentWindows::longIndex(layout, index);
     }
     m_counts->count(model->connection(), lists);
     return true;
@@ -121,26 +141,36 @@ bool NuTaskDateBar::isCounting() const
     return m_counts->isCounting();
 }
 
-void NuTaskDateBar::showCounts(const QList<int>& numbers)
+void NuTaskDateBar::showCount(int list, int number)
 {
-    m_numbers.clear();
-    for (qsizetype i = 0; i < numbers.size() && i < m_countedSegments.size(); ++i)
-        m_numbers.insert(m_countedSegments.at(i), numbers.at(i));
-    showNumbers();
+    if (list < 0 || list >= m_countedSegments.size())
+        return;
+    const int segment = m_countedSegments.at(list);
+    m_numbers.insert(segment, number);
+    const int count = m_control->count();
+    for (int index = 0; index < count; ++index) {
+        if (ReviewSegmentWindows::longIndex(layoutOf(count), index) == segment)
+            showNumber(index);
+    }
     emit badgesShown();
 }
 
 void NuTaskDateBar::showNumbers()
 {
-    const int count = m_control->count();
-    const ReviewSegmentWindows::Layout layout = count == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
+    for (int index = 0; index < m_control->count(); ++index)
+        showNumber(index);
+}
+
+void NuTaskDateBar::showNumber(int index)
+{
+    const auto number = m_numbers.constFind(ReviewSegmentWindows::longIndex(layoutOf(m_control->count()), index));
+    if (number == m_numbers.cend()) {
+        m_control->setSegmentIcon(index, QIcon());
+        return;
+    }
     KyTagLabel tagLabel;
     tagLabel.setLabelStyle(2);
-    for (int index = 0; index < count; ++index) {
-        const auto number = m_numbers.constFind(ReviewSegmentWindows::longIndex(layout, index));
-        m_control->setSegmentIcon(index, number == m_numbers.cend() ? QIcon()
-                                                                  : QIcon(tagLabel.composeNumberTag(*number, 0)));
-    }
+    m_control->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(*number, 0)));
 }
 
 void NuTaskDateBar::clearSelection()

@@ -58,9 +58,10 @@ signals:
     void badgesShown();
 
 private:
-    void showCounts(const QList<int>& numbers);
-    // Puts each segment's last number on it.
+    void showCount(int list, int number);
+    // Puts each segment's last number on it (none where it has none).
     void showNumbers();
+    void showNumber(int index);
 
     KyDateSegmentControl* m_control = nullptr;
     QHBoxLayout* m_row = nullptr;

@@ -96,6 +96,7 @@ private slots:
         HeldCounts held;
         counts.setCounter(held.counter());
         QSignalSpy counted(&counts, &ListCountsBeside::counted);
+        QSignalSpy one(&counts, &ListCountsBeside::listCounted);
         counts.count(tdb.db(), days(0) + days(3));
         QVERIFY(counts.isCounting());
         QVERIFY(held.waitHeld());
@@ -110,6 +111,10 @@ private slots:
         held.release();
         QTRY_COMPARE(counted.count(), 1);
         QCOMPARE(numbersOf(counted, 0), QList<int>({ 2, 2, 3, 2 }));
+        // Each number came on its own before, in the lists' order.
+        QCOMPARE(one.count(), 4);
+        for (int list = 0; list < 4; ++list)
+            QCOMPARE(one.at(list), QVariantList({ list, numbersOf(counted, 0).at(list) }));
         QVERIFY(!counts.isCounting());
         TaskListThreads::pool()->waitForDone();
         QCOMPARE(countingConnections(), QStringList());
@@ -126,6 +131,7 @@ private slots:
         HeldCounts held;
         counts.setCounter(held.counter());
         QSignalSpy counted(&counts, &ListCountsBeside::counted);
+        QSignalSpy one(&counts, &ListCountsBeside::listCounted);
         counts.count(tdb.db(), days(3));
         QVERIFY(held.waitHeld());
         counts.count(tdb.db(), days(5));
@@ -139,6 +145,9 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(counted.count(), 1);
         QCOMPARE(numbersOf(counted, 0), QList<int>({ 2, 2 }));
+        QCOMPARE(one.count(), 2);
+        QCOMPARE(one.at(0), QVariantList({ 0, 2 }));
+        QCOMPARE(one.at(1), QVariantList({ 1, 2 }));
     }
 
     // Going while a counting is held leaves no connection and nothing reported to the gone object.
