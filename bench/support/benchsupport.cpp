@@ -7,6 +7,7 @@
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/kytrashrule.h"
 #include "widgets/kydragpayload.h"
 
 #include <QCoreApplication>
@@ -340,8 +341,9 @@ qint64 cListRead(QSqlDatabase db, const TaskListParams& params, int* rows)
 
 qint64 plainLibraryRead(QSqlDatabase db)
 {
-    const QString open = QStringLiteral("(nu.deleted_flag=0 or nu.deleted_flag is null) and nu.completed_dt is null"
-                                        " and (nu.protectionlevel is null or nu.protectionlevel <= 0)");
+    // The tasks' own test of the counts, which takes empty text as live too.
+    const QString open = KyTrashRule::liveTest(QStringLiteral("nu.deleted_flag"))
+        + QStringLiteral(" and nu.completed_dt is null and (nu.protectionlevel is null or nu.protectionlevel <= 0)");
     const QStringList statements {
         QStringLiteral("select * from nuprojects where deleted_flag=0 or deleted_flag is null"),
         QStringLiteral("select * from nucontexts where deleted_flag=0 or deleted_flag is null"),

@@ -11,6 +11,17 @@ QString cell(const QModelIndex& row, int column)
     return row.isValid() ? row.siblingAtColumn(column).data(Qt::DisplayRole).toString() : QString();
 }
 
+// The header row of the uid (PROJECTS, CONTEXTS), among the top-level rows.
+QModelIndex header(const ProjectModel* model, QLatin1String uid)
+{
+    for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, QModelIndex());
+        if (cell(index, ProjectItem::UidColumn) == uid)
+            return index;
+    }
+    return QModelIndex();
+}
+
 } // namespace
 
 bool NuLibraryInsertion::placeFor(ProjectModel* model, const QModelIndex& current, Command command,
@@ -22,10 +33,10 @@ bool NuLibraryInsertion::placeFor(ProjectModel* model, const QModelIndex& curren
     *sibling = false;
     switch (command) {
     case AddProject:
-        *parent = (type == QLatin1String("P") || uid == KyListIds::Projects) ? row : model->index(1, 0, QModelIndex());
+        *parent = (type == QLatin1String("P") || uid == KyListIds::Projects) ? row : header(model, KyListIds::Projects);
         return true;
     case AddContext:
-        *parent = (type == QLatin1String("C") || uid == KyListIds::Contexts) ? row : model->index(2, 0, QModelIndex());
+        *parent = (type == QLatin1String("C") || uid == KyListIds::Contexts) ? row : header(model, KyListIds::Contexts);
         return true;
     case AddProjectOrContext:
         if (uid == KyListIds::Projects || uid == KyListIds::Contexts) {
@@ -40,11 +51,11 @@ bool NuLibraryInsertion::placeFor(ProjectModel* model, const QModelIndex& curren
         return false;
     case AddSibling:
         // Without a current row the model puts the row below PROJECTS.
-        *parent = row.isValid() ? row.parent() : model->index(1, 0, QModelIndex());
+        *parent = row.isValid() ? row.parent() : header(model, KyListIds::Projects);
         *sibling = row.isValid();
         return true;
     case AddChild:
-        *parent = row.isValid() ? row : model->index(1, 0, QModelIndex());
+        *parent = row.isValid() ? row : header(model, KyListIds::Projects);
         return true;
     }
     return false;

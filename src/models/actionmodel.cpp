@@ -8,6 +8,7 @@
 #include "models/taskrowmoves.h"
 #include "models/tasktreewalk.h"
 #include "storage/kychangefeed.h"
+#include "storage/kytrashrule.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
@@ -659,7 +660,7 @@ KySeenRow::State ActionModel::seenState(const QString& taskUID)
 
 KySeenRow::State ActionModel::seenStateOf(const Taskling* node)
 {
-    return node->data(ColDeletedFlag).toInt() == 1 ? KySeenRow::InTrash : KySeenRow::Live;
+    return KyTrashRule::isTrashed(node->data(ColDeletedFlag)) ? KySeenRow::InTrash : KySeenRow::Live;
 }
 
 // ---- following the change feed, and row decorations ----

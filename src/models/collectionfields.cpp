@@ -12,33 +12,24 @@ CollectionFields::CollectionFields(const KySqlRunner& runner)
 {
 }
 
-QVariantList CollectionFields::firstRow(const QString& sql, const QString& uid) const
+QVariantHash CollectionFields::fields(const QString& table, const QString& uid, const QStringList& columns) const
 {
-    KySqlRows rows = m_runner.select(sql, { uid });
-    QVariantList values;
+    if ((table != QLatin1String(kProjects) && table != QLatin1String(kContexts)) || columns.isEmpty())
+        return QVariantHash();
+    // Only the schema's own names reach the statement.
+    for (const QString& column : columns) {
+        if (!KySchema::isColumn(table, column))
+            return QVariantHash();
+    }
+    KySqlRows rows =
+        m_runner.select(QStringLiteral("select %1 from %2 where uid=?").arg(columns.join(QLatin1String(", ")), table),
+                        { uid });
+    QVariantHash values;
     if (!rows.next())
         return values;
-    for (int i = 0; i < rows.columnCount(); ++i)
-        values << rows.value(i);
+    for (int i = 0; i < columns.size(); ++i)
+        values.insert(columns.at(i), rows.value(i));
     return values;
-}
-
-QVariantList CollectionFields::project(const QString& uid) const
-{
-    return firstRow(QStringLiteral("select name, category, flagged, status, runstatus, start_dt, end_dt, task_priority, "
-                                   "task_type, protectionlevel from nuprojects where uid=?"),
-                    uid);
-}
-
-QVariantList CollectionFields::context(const QString& uid, const QStringList& columns) const
-{
-    if (columns.isEmpty())
-        return QVariantList();
-    for (const QString& column : columns) {
-        if (!KySchema::isColumn(QLatin1String(kContexts), column))
-            return QVariantList();
-    }
-    return firstRow(QStringLiteral("select %1 from nucontexts where uid=?").arg(columns.join(QLatin1String(", "))), uid);
 }
 
 bool CollectionFields::writeField(const QString& table, const QString& column, const QString& value,

@@ -8,6 +8,7 @@
 #include "models/taskwriter.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kytrashrule.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ QVariant nullText()
 
 KySeenRow::State trashState(const QVariant& deletedFlag)
 {
-    return deletedFlag.toInt() == 1 ? KySeenRow::InTrash : KySeenRow::Live;
+    return KyTrashRule::isTrashed(deletedFlag) ? KySeenRow::InTrash : KySeenRow::Live;
 }
 
 // Where a move left a task, as the undo expects to find it.

@@ -5,6 +5,7 @@
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
+#include "storage/kytrashrule.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -16,10 +17,10 @@ namespace {
 
 // Open tasks: neither deleted nor completed, at or below the unlocked level.
 // An empty level text (possible in SQLite) counts as unprotected.
-const char* const kOpenTaskClause =
-    "(nu.deleted_flag=0 or nu.deleted_flag is null) and nu.completed_dt is null"
-    " and (nu.protectionlevel is null or nu.protectionlevel <= ?"
-    " or cast(nu.protectionlevel as varchar(20)) = '')";
+const QString kOpenTaskClause = KyTrashRule::liveTest(QStringLiteral("nu.deleted_flag"))
+    + QStringLiteral(" and nu.completed_dt is null"
+                     " and (nu.protectionlevel is null or nu.protectionlevel <= ?"
+                     " or cast(nu.protectionlevel as varchar(20)) = '')");
 
 // Up to this many hidden projects are left out by the statement itself;
 // beyond that the rows come per project and are filtered here.
@@ -75,7 +76,7 @@ QHash<QString, qint64> ProjectCounts::perProject(int level, bool* ok) const
     // instead. A file without the index (a user who may not create one) gets
     // the test moved into the sum, which no index serves better than the table
     // (projects without open tasks come out as 0).
-    const QString filtered = QStringLiteral(" where nu.id is not null and ") + QLatin1String(kOpenTaskClause)
+    const QString filtered = QStringLiteral(" where nu.id is not null and ") + kOpenTaskClause
         + QStringLiteral(" group by nu.nuprojects_uid");
     QString sql;
     if (m_runner.isPostgres())
@@ -84,7 +85,7 @@ QHash<QString, qint64> ProjectCounts::perProject(int level, bool* ok) const
         sql = QStringLiteral("select nu.nuprojects_uid, count(*) from nuitems nu indexed by ")
             + QLatin1String(kProjectCounts) + filtered;
     else
-        sql = QStringLiteral("select nu.nuprojects_uid, sum(case when ") + QLatin1String(kOpenTaskClause)
+        sql = QStringLiteral("select nu.nuprojects_uid, sum(case when ") + kOpenTaskClause
             + QStringLiteral(" then 1 else 0 end) from nuitems nu where nu.id is not null group by nu.nuprojects_uid");
     QHash<QString, qint64> counts;
     KySqlRows rows = m_runner.select(sql, { level });
@@ -137,7 +138,7 @@ QHash<QString, qint64> ProjectCounts::perContext(int level, const QSet<QString>&
     QString sql = QStringLiteral("select ac.contextuid, ")
         + (excludeInStatement ? QStringLiteral("''") : QStringLiteral("nu.nuprojects_uid"))
         + QStringLiteral(", count(*) from ") + tables + QStringLiteral(" where ac.itemuid=nu.uid and ")
-        + QLatin1String(kOpenTaskClause);
+        + kOpenTaskClause;
     QVariantList values { level };
     if (!onlyContext.isNull()) {
         sql += QStringLiteral(" and ac.contextuid=?");
@@ -184,7 +185,7 @@ QHash<QString, qint64> ProjectCounts::perContextByUid(int level, const QSet<QStr
         + QStringLiteral(" cross join nuitems nu indexed by ") + QLatin1String(kOpenTasksByUid)
         + QStringLiteral(" where ac.itemuid=nu.uid and ")
         + KySchema::openByUidCondition(QStringLiteral("nu"))
-        + QStringLiteral(" and ") + QLatin1String(kOpenTaskClause);
+        + QStringLiteral(" and ") + kOpenTaskClause;
     QVariantList values { level };
     if (!onlyContext.isNull()) {
         sql += QStringLiteral(" and ac.contextuid=?");
@@ -310,7 +311,7 @@ QString ProjectCounts::projectCount(const QString& projectUid, int level) const
     }
     values << level;
     const QVariant count = m_runner.value(QStringLiteral("select count(*) from nuitems nu where ") + owner
-                                              + QStringLiteral(" and ") + QLatin1String(kOpenTaskClause),
+                                              + QStringLiteral(" and ") + kOpenTaskClause,
                                           values, &ok);
     if (!ok)
         return QString();

@@ -2,6 +2,7 @@
 
 #include "storage/kydescendantwalk.h"
 #include "storage/kysqlinlist.h"
+#include "storage/kytrashrule.h"
 
 ProjectLookups::ProjectLookups(const KySqlRunner& runner)
     : m_runner(runner)
@@ -66,7 +67,8 @@ bool ProjectLookups::anyLive(const QString& table, const QStringList& uids) cons
 {
     QString sql;
     if (table == QLatin1String("nuitems"))
-        sql = QStringLiteral("select uid from nuitems where (deleted_flag is null or deleted_flag = 0) and uid in (%1)");
+        sql = QStringLiteral("select uid from nuitems where ") + KyTrashRule::liveTest(QStringLiteral("deleted_flag"))
+            + QStringLiteral(" and uid in (%1)");
     else if (table == QLatin1String("nuprojects"))
         sql = QStringLiteral("select uid from nuprojects where (deleted_flag is null or deleted_flag = 0) and uid in (%1)");
     else if (table == QLatin1String("nucontexts"))
@@ -79,6 +81,7 @@ bool ProjectLookups::anyLive(const QString& table, const QStringList& uids) cons
 bool ProjectLookups::contextHasLiveTask(const QString& contextUid) const
 {
     return m_runner.exists(QStringLiteral("select ic.uid from nuitemcontext ic, nuitems i where ic.contextuid = ? "
-                                          "and i.uid = ic.itemuid and (i.deleted_flag is null or i.deleted_flag = 0)"),
+                                          "and i.uid = ic.itemuid and ")
+                               + KyTrashRule::liveTest(QStringLiteral("i.deleted_flag")),
                            { contextUid });
 }

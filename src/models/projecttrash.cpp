@@ -5,14 +5,17 @@
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlinlist.h"
+#include "storage/kytrashrule.h"
 
 #include <QSet>
 
 namespace {
 
 // What the Completed and Trash lists show.
-const char* const kCompletedList = "nu.completed_dt is not null and (nu.deleted_flag=0 or nu.deleted_flag is null)";
-const char* const kTrashList = "nu.super_uid=? or nu.deleted_flag=1";
+const QString kCompletedList =
+    QStringLiteral("nu.completed_dt is not null and ") + KyTrashRule::liveTest(QStringLiteral("nu.deleted_flag"));
+const QString kTrashList =
+    QStringLiteral("nu.super_uid=? or ") + KyTrashRule::trashedTest(QStringLiteral("nu.deleted_flag"));
 
 } // namespace
 
@@ -40,12 +43,12 @@ QStringList ProjectTrash::listed(const QString& where, QVariantList values, bool
 
 QStringList ProjectTrash::completedTasks(bool* ok) const
 {
-    return listed(QLatin1String(kCompletedList), {}, ok);
+    return listed(kCompletedList, {}, ok);
 }
 
 QStringList ProjectTrash::trashedTasks(bool* ok) const
 {
-    return listed(QLatin1String(kTrashList), { QString(KyListIds::Deleted) }, ok);
+    return listed(kTrashList, { QString(KyListIds::Deleted) }, ok);
 }
 
 bool ProjectTrash::moveAllCompletedToTrash()

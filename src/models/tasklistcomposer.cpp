@@ -8,6 +8,7 @@
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
 #include "storage/kytaskcolumns.h"
+#include "storage/kytrashrule.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -57,9 +58,8 @@ const QList<int> kSelectedColumns = {
     KyTaskColumns::ColStartDt, KyTaskColumns::ColEndDt, KyTaskColumns::ColRepeat,
 };
 
-// The unary plus keeps the deleted flag's index out of every plan: nearly every task
-// is undeleted, and SQLite, without statistics, would gather them through it.
-const QString kNotDeleted = QStringLiteral(" (+deleted_flag=0 or +deleted_flag is null)");
+// The live tasks, the deleted flag's index kept out of every plan.
+const QString kNotDeleted = QLatin1Char(' ') + KyTrashRule::liveTest(QStringLiteral("deleted_flag"), true);
 // How the lists read from the task table alone name it.
 const QLatin1String kTaskTable("from nuitems");
 
@@ -125,9 +125,12 @@ TaskListStatement TaskListComposer::trashList(const TaskListParams& params, bool
 {
     return fromTaskTable(params, count, [&](TaskListClauses& q) {
         if (params.parentUID.isEmpty())
-            q.add(QStringLiteral(" (super_uid=? or deleted_flag=1)"), {QString(KyListIds::Deleted)});
+            q.add(QStringLiteral(" (super_uid=? or ") + KyTrashRule::trashedTest(QStringLiteral("deleted_flag"))
+                      + QLatin1Char(')'),
+                  {QString(KyListIds::Deleted)});
         else
-            q.add(QStringLiteral(" super_uid=? and deleted_flag=1"), {params.parentUID});
+            q.add(QStringLiteral(" super_uid=? and ") + KyTrashRule::trashedTest(QStringLiteral("deleted_flag")),
+                  {params.parentUID});
     });
 }
 
@@ -234,20 +237,23 @@ TaskListStatement projectList(const TaskListParams& params, bool count)
 
 // ---- how SQLite reads the long lists ----
 
-// The lists whose rows are most of the task table: open or completed tasks of every
-// project, narrowed by nothing an index helps with.
+// The lists whose rows are most of the task table (a search reads every task's texts),
+// as each list's kind says.
 bool readsMostOfTaskTable(const TaskListParams& params)
 {
     if (!params.searchText.isEmpty())
         return true;
     if (params.kind != TaskListParams::ProjectList)
         return false;
-    if (params.listUID == KyListIds::ReviewNextSteps)
+    switch (TaskListKind::of(params.listUID).tableRead) {
+    case TaskListKind::ThroughIndexes:
+        return false;
+    case TaskListKind::WholeTable:
+        return true;
+    case TaskListKind::WholeTableWithoutWindow:
         return !params.windowStart.isValid() && (!params.windowEnd.isValid() || params.hasOpenWindowEnd());
-    // Someday tests the review date of every open task: one that holds no date belongs too.
-    return params.listUID == KyListIds::ReviewEverything || params.listUID == KyListIds::ReviewFlagged
-        || params.listUID == KyListIds::ReviewSomeday || params.listUID == KyListIds::Completed
-        || params.listUID == KyListIds::Deleted;
+    }
+    return false;
 }
 
 // Such a list is best read in the table's own order. With planner statistics SQLite
@@ -272,8 +278,8 @@ TaskListStatement contextList(const TaskListParams& params, bool count)
     const QString p = QStringLiteral("nu.");
     TaskListClauses q(p);
     q.select(count, TaskListComposer::rowSelectList(p))
-        .add(QStringLiteral("from nuitemcontext ac cross join nuitems nu "
-                            "where (nu.deleted_flag=0 or nu.deleted_flag is null)"))
+        .add(QStringLiteral("from nuitemcontext ac cross join nuitems nu where ")
+             + KyTrashRule::liveTest(QStringLiteral("nu.deleted_flag")))
         .completed(params.completedFilter)
         .add(QStringLiteral(" and ac.itemuid=nu.uid and ac.contextuid=?"), {params.listUID})
         .scope(params)
@@ -437,7 +443,7 @@ TaskListStatement TaskListComposer::firstRowsStatement(const TaskListParams& par
     // A long list in the default order finds its first rows in nuitems_list_order, a
     // few pages, where any other plan reads the whole table.
     const bool inListOrder = readsMostOfTaskTable(params) && params.searchText.isEmpty()
-        && params.sortOrder == TaskListParams::SortFlagged && params.listUID != KyListIds::Completed;
+        && params.sortOrder == TaskListParams::SortFlagged && !TaskListKind::of(params.listUID).keepsOwnOrder;
     TaskListStatement statement = listStatement(params, false, inListOrder ? Database::Any : database);
     if (statement.isEmpty())
         return statement;

@@ -17,6 +17,13 @@ TaskListKind reviewKind(QLatin1String id)
     return kind;
 }
 
+TaskListKind dashboardTile(TaskListKind kind, int code, const char* action)
+{
+    kind.dashboardTile = code;
+    kind.dashboardAction = action;
+    return kind;
+}
+
 TaskListKind libraryRow(TaskListKind kind, QLatin1String header, const char* title, const char* icon,
                         const char* selectedIcon)
 {
@@ -34,6 +41,7 @@ TaskListKind archiveRow(QLatin1String id, const char* title, const char* icon, c
     TaskListKind kind = libraryRow(TaskListKind(id), KyListIds::Archive, title, icon, selectedIcon);
     kind.rowType = "F";
     kind.statement = statement;
+    kind.tableRead = TaskListKind::WholeTable;
     kind.archive = archive;
     kind.nestsDroppedTasks = false;
     return kind;
@@ -65,7 +73,7 @@ QList<TaskListKind> registeredKinds()
     inbox.counted = true;
     inbox.filesTasks = true;
     inbox.mailSubject = QT_TRANSLATE_NOOP("NuTaskListShare", "Your tasks from the Merivon Inbox");
-    kinds << inbox;
+    kinds << dashboardTile(inbox, 0, "dashboardInbox");
 
     TaskListKind dashboard = libraryRow(TaskListKind(KyListIds::ProjectDashboard), KyListIds::Focus,
                                         "Project Dashboard", ":icons2/ListProjectDashboardMono22px.png",
@@ -80,6 +88,8 @@ QList<TaskListKind> registeredKinds()
                                         "Review Next Steps", ":icons2/ListReviewByDateMono22px.png",
                                         ":icons2/ListReviewByDateWhite22px.png");
     nextSteps.statement = &TaskListComposer::nextStepsList;
+    nextSteps.tableRead = TaskListKind::WholeTableWithoutWindow;
+    nextSteps.rereadAfterUndoneMove = true;
     nextSteps.byReviewDate = true;
     nextSteps.shortSegment = 4;
     nextSteps.longSegment = 6;
@@ -91,29 +101,39 @@ QList<TaskListKind> registeredKinds()
                                       ":icons2/ListReviewByFlaggedMono22px.png",
                                       ":icons2/ListReviewByFlaggedWhite22px.png");
     flagged.statement = &TaskListComposer::flaggedList;
+    flagged.tableRead = TaskListKind::WholeTable;
     flagged.rowName = "Flagged";
     flagged.flagsNewTasks = true;
     flagged.mailSubject = QT_TRANSLATE_NOOP("NuTaskListShare", "Your flagged Merivon Tasks");
-    kinds << flagged;
+    kinds << dashboardTile(flagged, 4, "dashboardFlagged");
 
     TaskListKind everything = libraryRow(reviewKind(KyListIds::ReviewEverything), KyListIds::Focus,
                                          "Review Everything", ":icons2/ListReviewEverythingMono22px.png",
                                          ":icons2/ListReviewEverythingWhite22px.png");
     everything.statement = &TaskListComposer::everythingList;
+    everything.tableRead = TaskListKind::WholeTable;
     everything.rowName = "Everything";
     everything.mailSubject = QT_TRANSLATE_NOOP("NuTaskListShare", "All your tasks from Merivon");
-    kinds << everything;
+    kinds << dashboardTile(everything, 6, "dashboardEverything");
 
-    kinds << archiveRow(KyListIds::Completed, "COMPLETED", ":icons/CompletedBoxIcon22.png",
-                        ":icons/CompletedBoxIconWhite22.png", &TaskListComposer::completedList,
-                        TaskListKind::CompletedTasks)
+    TaskListKind completed = archiveRow(KyListIds::Completed, "COMPLETED", ":icons/CompletedBoxIcon22.png",
+                                        ":icons/CompletedBoxIconWhite22.png", &TaskListComposer::completedList,
+                                        TaskListKind::CompletedTasks);
+    completed.keepsOwnOrder = true;
+    kinds << completed
           << archiveRow(KyListIds::Deleted, "TRASH", ":icons/TrashIcon22.png", ":icons/TrashIconWhite22.png",
                         &TaskListComposer::trashList, TaskListKind::TrashedTasks);
 
-    kinds << dateAlias(KyListIds::ReviewOverdue, "Overdue", &TaskListComposer::overdueList, 3, 3)
-          << dateAlias(KyListIds::ReviewToday, "Today", &TaskListComposer::todayList, 5, 6)
-          << dateAlias(KyListIds::ReviewThisWeek, "This Week", &TaskListComposer::thisWeekList, 2, 2)
-          << dateAlias(KyListIds::ReviewSomeday, "Someday", &TaskListComposer::somedayList, 7, 11);
+    // Someday tests the review date of every open task: one that holds no date belongs too.
+    TaskListKind someday = dateAlias(KyListIds::ReviewSomeday, "Someday", &TaskListComposer::somedayList, 7, 11);
+    someday.tableRead = TaskListKind::WholeTable;
+    kinds << dashboardTile(dateAlias(KyListIds::ReviewOverdue, "Overdue", &TaskListComposer::overdueList, 3, 3), 1,
+                           "dashboardOverdue")
+          << dashboardTile(dateAlias(KyListIds::ReviewToday, "Today", &TaskListComposer::todayList, 5, 6), 2,
+                           "dashboardToday")
+          << dashboardTile(dateAlias(KyListIds::ReviewThisWeek, "This Week", &TaskListComposer::thisWeekList, 2, 2),
+                           3, "dashboardThisWeek")
+          << dashboardTile(someday, 5, "dashboardSomeday");
 
     // A target of the drop window only: Review Next Steps without a segment of its own.
     TaskListKind tomorrow(KyListIds::ReviewTomorrow);
@@ -177,4 +197,13 @@ QString TaskListKind::rowListOf(const QString& listId)
 bool TaskListKind::isReservedId(const QString& listId)
 {
     return listId.startsWith(KyListIds::GlobalPrefix) || listId.startsWith(KyListIds::InternalPrefix);
+}
+
+const TaskListKind* TaskListKind::ofDashboardTile(int code)
+{
+    for (const TaskListKind& kind : all()) {
+        if (code >= 0 && kind.dashboardTile == code)
+            return &kind;
+    }
+    return nullptr;
 }

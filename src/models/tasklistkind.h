@@ -47,6 +47,16 @@ public:
     const char* rowName = nullptr;
     // The rows of the list; none: the tasks filed under its id, as a project's.
     Statement statement = nullptr;
+    // How SQLite reads the rows. A list of most of the task table (tasks of every project,
+    // narrowed by nothing an index helps with) is read in the table's own order: a walk
+    // through an index would read a page per row, and with planner statistics SQLite
+    // takes the open tasks for few and walks them so. A review window narrows the rows
+    // through the review date's index.
+    enum TableRead { ThroughIndexes, WholeTable, WholeTableWithoutWindow };
+    TableRead tableRead = ThroughIndexes;
+    // The rows come in an order of their own (the latest completion first) whatever the
+    // chosen sort order: the index kept in the default order cannot give its first rows.
+    bool keepsOwnOrder = false;
 
     Page page = TaskTree;
     Archive archive = NotArchived;
@@ -66,6 +76,14 @@ public:
     // The Share menu's mail subject; none: the list's own name follows a fixed text.
     const char* mailSubject = nullptr;
     bool shareable = true;
+    // Undo and Redo of a task's move read the list again while it is shown, even when
+    // the move touched no project on show: its rows belong to every project, and the
+    // scope bar offers the projects of a fresh read.
+    bool rereadAfterUndoneMove = false;
+    // As a Project Dashboard tile: its code in the View menu's Project Dashboard Defaults
+    // (-1: not offered there) and the name of that menu's action for it.
+    int dashboardTile = -1;
+    const char* dashboardAction = nullptr;
 
     // Every registered list, in the order of registration.
     static const QList<TaskListKind>& all();
@@ -81,6 +99,8 @@ public:
     static QString rowListOf(const QString& listId);
     // Ids of the fixed rows and lists, which name no project.
     static bool isReservedId(const QString& listId);
+    // The list of a Project Dashboard Defaults code, or nullptr.
+    static const TaskListKind* ofDashboardTile(int code);
 };
 
 #endif // TASKLISTKIND_H

@@ -7,6 +7,7 @@
 #include "models/taskrowindex.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kytrashrule.h"
 
 bool TaskRowMoves::setParent(const QString& super_uid, const QString& uid)
 {
@@ -128,7 +129,7 @@ void TaskRowMoves::followMovedAway(const QString& uid)
     const TaskListParams& params = m_model.m_params;
     const bool gone = stored.size() == KyTaskColumns::TaskColumnCount && params.listUID != KyListIds::Inbox
         && (stored.at(KyTaskColumns::ColProjectUid).toString() != params.listUID
-            || stored.at(KyTaskColumns::ColDeletedFlag).toInt() == 1
+            || KyTrashRule::isTrashed(stored.at(KyTaskColumns::ColDeletedFlag))
             || (params.completedFilter == TaskListParams::OpenTasks
                 && !stored.at(KyTaskColumns::ColCompletedDt).toString().isEmpty()));
     // Rows below it hang below a task the list no longer holds, so they leave with it

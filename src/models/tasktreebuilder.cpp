@@ -166,126 +166,166 @@ QSet<QString> TaskTreeBuilder::cycleHeads(const QHash<QString, QString>& links,
     return heads;
 }
 
-QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& parentUids,
-                                  const QString& topParentUID, const LinkLookup& lookup)
+namespace {
+
+// The rows' children, found by their parent's uid: each parent uid is numbered once and
+// its children chained in row order through nextSibling (row + 1, 0 for none): no list
+// per parent, no uid hashed twice. Rows that follow each other share their parent's
+// text, which spares its hash.
+class ChildRows
 {
-    const int count = int(uids.size());
-    QList<int> placement(count, Hidden);
-    // Each parent uid is numbered once and its children chained in row order through
-    // nextSibling (row + 1, 0 for none): no list per parent, no uid hashed twice. Rows
-    // that follow each other share their parent's text, which spares its hash.
-    UidNumbers parents(count / 4 + 1);
-    std::vector<int> parentOf(size_t(count), -1);
-    const QString* previous = nullptr;
-    int previousNumber = -1;
-    for (int row = 0; row < count; ++row) {
-        const QString& parent = parentUids.at(row);
-        if (parent.isEmpty())
-            continue;
-        if (!previous || parent.constData() != previous->constData() || parent.size() != previous->size())
-            previousNumber = parents.add(parent);
-        previous = &parent;
-        parentOf[size_t(row)] = previousNumber;
-    }
-    std::vector<int> firstChild(size_t(parents.size()), 0);
-    std::vector<int> nextSibling(size_t(count), 0);
-    for (int row = count - 1; row >= 0; --row) {
-        const int parent = parentOf[size_t(row)];
-        if (parent < 0)
-            continue;
-        nextSibling[size_t(row)] = firstChild[size_t(parent)];
-        firstChild[size_t(parent)] = row + 1;
+public:
+    explicit ChildRows(const QStringList& parentUids)
+        : m_parents(parentUids.size() / 4 + 1)
+        , m_nextSibling(size_t(parentUids.size()), 0)
+    {
+        const int count = int(parentUids.size());
+        std::vector<int> parentOf(size_t(count), -1);
+        const QString* previous = nullptr;
+        int previousNumber = -1;
+        for (int row = 0; row < count; ++row) {
+            const QString& parent = parentUids.at(row);
+            if (parent.isEmpty())
+                continue;
+            if (!previous || parent.constData() != previous->constData() || parent.size() != previous->size())
+                previousNumber = m_parents.add(parent);
+            previous = &parent;
+            parentOf[size_t(row)] = previousNumber;
+        }
+        m_firstChild.assign(size_t(m_parents.size()), 0);
+        for (int row = count - 1; row >= 0; --row) {
+            const int parent = parentOf[size_t(row)];
+            if (parent < 0)
+                continue;
+            m_nextSibling[size_t(row)] = m_firstChild[size_t(parent)];
+            m_firstChild[size_t(parent)] = row + 1;
+        }
     }
 
-    std::vector<int> queue;
-    queue.reserve(size_t(count));
-    auto placeFrom = [&](const std::vector<int>& tops) {
-        // Breadth first: a row's children are placed in their own order.
-        queue.clear();
-        for (int row : tops) {
-            if (placement.at(row) != Hidden)
-                continue;
-            placement[row] = Top;
-            queue.push_back(row);
+    // The first child row of the uid, -1 for none.
+    int first(const QString& uid) const
+    {
+        const int asParent = m_parents.find(uid);
+        return asParent < 0 ? -1 : m_firstChild[size_t(asParent)] - 1;
+    }
+    // The child row after the given one, -1 for none.
+    int next(int child) const { return m_nextSibling[size_t(child)] - 1; }
+
+private:
+    UidNumbers m_parents;
+    std::vector<int> m_firstChild;
+    std::vector<int> m_nextSibling;
+};
+
+// The placement of one list's rows, built up from its top rows and, in a list without
+// a top parent, from the heads of the cycles among the rows that did not reach them.
+class RowPlacement
+{
+public:
+    RowPlacement(const QStringList& uids, const QStringList& parentUids, const QString& topParentUID)
+        : m_uids(uids)
+        , m_parentUids(parentUids)
+        , m_topParentUID(topParentUID)
+        , m_children(parentUids)
+        , m_placement(uids.size(), TaskTreeBuilder::Hidden)
+    {
+        m_queue.reserve(size_t(uids.size()));
+    }
+
+    QList<int> result() const { return m_placement; }
+
+    std::vector<int> topRows() const
+    {
+        std::vector<int> tops;
+        for (int row = 0; row < int(m_uids.size()); ++row) {
+            const bool top = m_topParentUID.isEmpty() ? m_parentUids.at(row).isEmpty()
+                                                      : m_parentUids.at(row) == m_topParentUID;
+            if (top && m_uids.at(row) != m_topParentUID)
+                tops.push_back(row);
         }
-        for (size_t next = 0; next < queue.size(); ++next) {
-            const int row = queue[next];
-            const QString& uid = uids.at(row);
-            if (uid.isEmpty() || uid == topParentUID)
+        return tops;
+    }
+
+    // Breadth first from the given tops: a row's children are placed in their own order.
+    void placeFrom(const std::vector<int>& tops)
+    {
+        m_queue.clear();
+        for (int row : tops) {
+            if (m_placement.at(row) != TaskTreeBuilder::Hidden)
                 continue;
-            const int asParent = parents.find(uid);
-            if (asParent < 0)
+            m_placement[row] = TaskTreeBuilder::Top;
+            m_queue.push_back(row);
+        }
+        for (size_t next = 0; next < m_queue.size(); ++next) {
+            const int row = m_queue[next];
+            const QString& uid = m_uids.at(row);
+            if (uid.isEmpty() || uid == m_topParentUID)
                 continue;
-            for (int child = firstChild[size_t(asParent)] - 1; child >= 0; child = nextSibling[size_t(child)] - 1) {
-                if (placement.at(child) != Hidden || uids.at(child) == topParentUID)
+            for (int child = m_children.first(uid); child >= 0; child = m_children.next(child)) {
+                if (m_placement.at(child) != TaskTreeBuilder::Hidden || m_uids.at(child) == m_topParentUID)
                     continue;
-                placement[child] = row;
-                queue.push_back(child);
+                m_placement[child] = row;
+                m_queue.push_back(child);
             }
         }
-    };
-
-    std::vector<int> tops;
-    for (int row = 0; row < count; ++row) {
-        const bool top = topParentUID.isEmpty() ? parentUids.at(row).isEmpty()
-                                                : parentUids.at(row) == topParentUID;
-        if (top && uids.at(row) != topParentUID)
-            tops.push_back(row);
     }
-    placeFrom(tops);
-    if (!topParentUID.isEmpty())
-        return placement;
 
     // Rows that did not reach the top: under a row the list does not hold, or in a cycle.
-    // Their uids and the uids up their chains are numbered; up holds each one's parent.
-    UidChains chains(64);
-    const UidNumbers& names = chains.names;
-    std::vector<int>& up = chains.up;
-    const auto number = [&chains](const QString& uid) { return chains.number(uid); };
-    // A chain up from a row that did not reach the top never meets one that did (that
-    // one's children are all placed), so the links of the unplaced rows are enough. Of
-    // two rows with one uid the first one's link counts.
+    // Their uids and the uids up their chains are numbered into chains. A chain up from
+    // a row that did not reach the top never meets one that did (that one's children are
+    // all placed), so the links of the unplaced rows are enough. Of two rows with one uid
+    // the first one's link counts.
     // Only the lowest uid of a ring goes to the top, and a row's parent is in its ring if
     // it has one: a row whose parent's uid is lower stays hidden without a walk up. Uids
     // are made as tasks are, so a hidden row's parent mostly is, and nothing is read.
-    std::vector<int> unplaced;
-    std::vector<int> unplacedRows;
-    for (int row = 0; row < count; ++row) {
-        if (placement.at(row) != Hidden || uids.at(row).isEmpty())
-            continue;
-        const int n = number(uids.at(row));
-        if (up[size_t(n)] == UnknownParent)
-            up[size_t(n)] = parentUids.at(row).isEmpty() ? NoParent : number(parentUids.at(row));
-        const int above = up[size_t(n)];
-        if (above == NoParent || (above >= 0 && names.text(above) < names.text(n)))
-            continue;
-        unplaced.push_back(n);
-        unplacedRows.push_back(row);
+    void collectUnplaced(UidChains& chains, std::vector<int>* numbers, std::vector<int>* rows) const
+    {
+        for (int row = 0; row < int(m_uids.size()); ++row) {
+            if (m_placement.at(row) != TaskTreeBuilder::Hidden || m_uids.at(row).isEmpty())
+                continue;
+            const int n = chains.number(m_uids.at(row));
+            if (chains.up[size_t(n)] == UnknownParent)
+                chains.up[size_t(n)] = m_parentUids.at(row).isEmpty() ? NoParent : chains.number(m_parentUids.at(row));
+            const int above = chains.up[size_t(n)];
+            if (above == NoParent || (above >= 0 && chains.names.text(above) < chains.names.text(n)))
+                continue;
+            numbers->push_back(n);
+            rows->push_back(row);
+        }
     }
-    if (unplaced.empty())
-        return placement;
 
-    // Follow each chain up through rows the list does not hold, asking for their
-    // links a batch at a time; every uid is asked for at most once.
+private:
+    const QStringList& m_uids;
+    const QStringList& m_parentUids;
+    const QString& m_topParentUID;
+    ChildRows m_children;
+    QList<int> m_placement;
+    std::vector<int> m_queue;
+};
+
+// Follows each chain up from the starts through rows the list does not hold, asking for
+// their links a batch at a time; every uid is asked for at most once.
+void completeChains(UidChains& chains, const std::vector<int>& starts, const TaskTreeBuilder::LinkLookup& lookup)
+{
     std::vector<bool> walked;
     std::vector<bool> asked;
-    std::vector<int> pending = unplaced;
+    std::vector<int> pending = starts;
     while (!pending.empty()) {
-        walked.resize(up.size(), false);
-        asked.resize(up.size(), false);
+        walked.resize(chains.up.size(), false);
+        asked.resize(chains.up.size(), false);
         QStringList unknown;
         for (int start : pending) {
             int current = start;
             while (current >= 0 && !walked[size_t(current)]) {
-                if (up[size_t(current)] == UnknownParent) {
+                if (chains.up[size_t(current)] == UnknownParent) {
                     if (!asked[size_t(current)]) {
                         asked[size_t(current)] = true;
-                        unknown << names.text(current);
+                        unknown << chains.names.text(current);
                     }
                     break;
                 }
                 walked[size_t(current)] = true;
-                current = up[size_t(current)];
+                current = chains.up[size_t(current)];
             }
         }
         pending.clear();
@@ -293,18 +333,37 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
             break;
         const QHash<QString, QString> found = lookup(unknown);
         for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
-            const int n = number(it.key());
-            if (up[size_t(n)] != UnknownParent)
+            const int n = chains.number(it.key());
+            if (chains.up[size_t(n)] != UnknownParent)
                 continue;
-            up[size_t(n)] = it.value().isEmpty() ? NoParent : number(it.value());
+            chains.up[size_t(n)] = it.value().isEmpty() ? NoParent : chains.number(it.value());
             pending.push_back(n);
         }
     }
+}
 
-    const std::vector<int> heads = cycleHeadNumbers(names, up, unplaced);
+} // namespace
+
+QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& parentUids,
+                                  const QString& topParentUID, const LinkLookup& lookup)
+{
+    RowPlacement placement(uids, parentUids, topParentUID);
+    placement.placeFrom(placement.topRows());
+    if (!topParentUID.isEmpty())
+        return placement.result();
+
+    UidChains chains(64);
+    std::vector<int> unplaced;
+    std::vector<int> unplacedRows;
+    placement.collectUnplaced(chains, &unplaced, &unplacedRows);
+    if (unplaced.empty())
+        return placement.result();
+    completeChains(chains, unplaced, lookup);
+
+    const std::vector<int> heads = cycleHeadNumbers(chains.names, chains.up, unplaced);
     if (heads.empty())
-        return placement;
-    std::vector<bool> isHead(up.size(), false);
+        return placement.result();
+    std::vector<bool> isHead(chains.up.size(), false);
     for (int head : heads)
         isHead[size_t(head)] = true;
     std::vector<int> cycleTops;
@@ -312,6 +371,6 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
         if (isHead[size_t(unplaced[i])])
             cycleTops.push_back(unplacedRows[i]);
     }
-    placeFrom(cycleTops);
-    return placement;
+    placement.placeFrom(cycleTops);
+    return placement.result();
 }

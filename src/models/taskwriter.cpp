@@ -9,6 +9,7 @@
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kytaskcolumns.h"
+#include "storage/kytrashrule.h"
 
 #include <QHash>
 #include <QSet>
@@ -18,6 +19,8 @@ namespace {
 
 const QString kTable = QStringLiteral("nuitems");
 const QString kUpdate = QStringLiteral("UPDATE");
+// A task out of the Trash.
+const QString kLive = KyTrashRule::liveTest(QStringLiteral("deleted_flag"));
 
 KySeenRow seenTask(const QString& uid, KySeenRow::State seen)
 {
@@ -215,8 +218,8 @@ bool TaskWriter::reopen(const QString& uid, KySeenRow::State seen)
 bool TaskWriter::markDeleted(const QString& uid, KySeenRow::State seen, bool* changed)
 {
     KySqlRunner runner(m_db);
-    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? "
-                                                        "and (deleted_flag is null or deleted_flag = 0)"),
+    return remember(runner.writeIfNeeded(QStringLiteral("update nuitems set deleted_flag=1, deleted_dt=? where uid=? and ")
+                                             + kLive,
                                          { nowStoredText(), uid }, kUpdate, kTable, uid, changed, seenTask(uid, seen)),
                     runner);
 }
@@ -290,8 +293,7 @@ bool TaskWriter::fileWhereReachable(KySqlRunner& runner, const QString& uid)
     if (parent.isEmpty())
         return true;
     const bool liveParent =
-        runner.exists(QStringLiteral("select uid from nuitems where uid=? and (deleted_flag=0 or deleted_flag is null)"),
-                      { parent });
+        runner.exists(QStringLiteral("select uid from nuitems where uid=? and ") + kLive, { parent });
     if (liveParent)
         return true;
     return runner.write(QStringLiteral("update nuitems set super_uid=null where uid=?"), { uid }, kUpdate, kTable,
@@ -301,16 +303,15 @@ bool TaskWriter::fileWhereReachable(KySqlRunner& runner, const QString& uid)
 bool TaskWriter::hasOpenSubtasks(const QString& uid) const
 {
     return KySqlRunner(m_db).exists(
-        QStringLiteral("select uid from nuitems where completed_dt is null and (deleted_flag=0 or deleted_flag is null) "
-                       "and super_uid=? and uid <> ''"),
+        QStringLiteral("select uid from nuitems where completed_dt is null and ") + kLive
+            + QStringLiteral(" and super_uid=? and uid <> ''"),
         { uid });
 }
 
 bool TaskWriter::hasUndeletedSubtasks(const QString& uid) const
 {
     return KySqlRunner(m_db).exists(
-        QStringLiteral("select uid from nuitems where (deleted_flag=0 or deleted_flag is null) "
-                       "and super_uid=? and uid <> ''"),
+        QStringLiteral("select uid from nuitems where ") + kLive + QStringLiteral(" and super_uid=? and uid <> ''"),
         { uid });
 }
 

@@ -89,12 +89,9 @@ QString KyImportManager::storedDate(const QString& written, const QString& what,
     return stored;
 }
 
-bool KyImportManager::processCSVFile(QString path)
+bool KyImportManager::readExportText(const QString& path, QString* text)
 {
-    m_errorText.clear();
-    m_skipped.clear();
     const QString fileName = QFileInfo(path).fileName();
-
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         m_errorText = tr("\"%1\" could not be opened: %2").arg(fileName, file.errorString());
@@ -111,7 +108,7 @@ bool KyImportManager::processCSVFile(QString path)
     // file that does not decode is refused rather than stored with its letters lost.
     QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8),
                            QStringConverter::Flag::Stateless);
-    const QString text = decoder(bytes);
+    *text = decoder(bytes);
     if (decoder.hasError()) {
         m_errorText = tr("\"%1\" is not text in UTF-8, or in the encoding its byte order mark names, so nothing "
                          "was imported. Export the tasks again as UTF-8 (Unicode) and import that file.")
@@ -119,84 +116,78 @@ bool KyImportManager::processCSVFile(QString path)
         tell(tr("This file cannot be imported"), m_errorText);
         return false;
     }
+    return true;
+}
 
-    KyCsvExportReader reader;
-    if (!reader.read(text)) {
-        m_errorText = tr("\"%1\" is not the export Merivon reads. Merivon imports the comma-separated export of "
-                         "OmniFocus: eleven columns whose first line begins with the names Task ID, Type, Task, "
-                         "Project and Context.")
-                          .arg(fileName);
-        tell(tr("This file cannot be imported"), m_errorText);
-        return false;
-    }
-
-    // What goes into the database, prepared before the transaction starts.
-    struct TaskRow
-    {
-        QString start;
-        QString due;
-        QString completed;
-        QString duration;
-    };
-    QList<TaskRow> prepared;
+KyImportManager::StoredValues KyImportManager::storedValues(const KyCsvExportReader::Task& task)
+{
+    StoredValues row;
+    row.start = storedDate(task.start, tr("Start date"), task.name);
+    row.due = storedDate(task.due, tr("Due date"), task.name);
+    row.completed = storedDate(task.completed, tr("Completion date"), task.name);
+    if (task.duration.isEmpty())
+        return row;
+    // The export counts in minutes unless the value names its unit.
     static const QRegularExpression bareMinutes(QStringLiteral("^\\d+$"));
-    for (const KyCsvExportReader::Task& task : reader.tasks()) {
-        TaskRow row;
-        row.start = storedDate(task.start, tr("Start date"), task.name);
-        row.due = storedDate(task.due, tr("Due date"), task.name);
-        row.completed = storedDate(task.completed, tr("Completion date"), task.name);
-        if (!task.duration.isEmpty()) {
-            // The export counts in minutes unless the value names its unit.
-            const QString written = bareMinutes.match(task.duration).hasMatch()
-                                        ? task.duration + QLatin1Char('m')
-                                        : task.duration;
-            QString error;
-            const QString duration = KyDurations::fromReadable(written, &error);
-            const QStringList parts = duration.split(QLatin1Char(':'));
-            if (duration.isEmpty() || parts.size() != 3) {
-                m_skipped << tr("%1 of \"%2\": \"%3\"").arg(tr("Duration"), task.name, task.duration);
-            } else {
-                const qint64 minutes = parts.at(2).toLongLong();
-                row.duration = QStringLiteral("%1:%2:%3")
-                                   .arg(parts.at(0))
-                                   .arg(parts.at(1).toLongLong() + minutes / 60)
-                                   .arg(minutes % 60);
-            }
-        }
-        prepared << row;
+    const QString written = bareMinutes.match(task.duration).hasMatch() ? task.duration + QLatin1Char('m')
+                                                                        : task.duration;
+    QString error;
+    const QString duration = KyDurations::fromReadable(written, &error);
+    const QStringList parts = duration.split(QLatin1Char(':'));
+    if (duration.isEmpty() || parts.size() != 3) {
+        m_skipped << tr("%1 of \"%2\": \"%3\"").arg(tr("Duration"), task.name, task.duration);
+        return row;
     }
+    const qint64 minutes = parts.at(2).toLongLong();
+    row.duration = QStringLiteral("%1:%2:%3")
+                       .arg(parts.at(0))
+                       .arg(parts.at(1).toLongLong() + minutes / 60)
+                       .arg(minutes % 60);
+    return row;
+}
 
-    const QString importName = QStringLiteral("CSV Import - ") + fileName;
+namespace {
+
+// A project or context per name below the root one named after the file; empty when
+// the database refused one.
+template<typename Add>
+bool addNamed(const QStringList& names, const QString& root, QHash<QString, QString>* uids, Add add)
+{
+    for (const QString& name : names) {
+        const QString uid = add(name, root);
+        if (uid.isEmpty())
+            return false;
+        uids->insert(name, uid);
+    }
+    return true;
+}
+
+} // namespace
+
+bool KyImportManager::writeImport(const QString& importName, const KyCsvExportReader& reader,
+                                  const QList<StoredValues>& values, QString* errorText)
+{
     ImportWriter writer{ KySqlRunner() };
     const bool written = writer.transaction([&]() -> bool {
         const QString rootProject = writer.addProject(importName);
-        if (rootProject.isEmpty())
-            return false;
         QHash<QString, QString> projectUIDs;
-        for (const QString& name : reader.projectNames()) {
-            const QString uid = writer.addProject(name, rootProject);
-            if (uid.isEmpty())
-                return false;
-            projectUIDs.insert(name, uid);
-        }
-
-        const QString rootContext = writer.addContext(importName);
-        if (rootContext.isEmpty())
+        if (rootProject.isEmpty()
+            || !addNamed(reader.projectNames(), rootProject, &projectUIDs,
+                         [&](const QString& name, const QString& root) { return writer.addProject(name, root); }))
             return false;
+        const QString rootContext = writer.addContext(importName);
         QHash<QString, QString> contextUIDs;
-        for (const QString& name : reader.contextNames()) {
-            const QString uid = writer.addContext(name, rootContext);
-            if (uid.isEmpty())
-                return false;
-            contextUIDs.insert(name, uid);
-        }
+        if (rootContext.isEmpty()
+            || !addNamed(reader.contextNames(), rootContext, &contextUIDs,
+                         [&](const QString& name, const QString& root) { return writer.addContext(name, root); }))
+            return false;
 
         const QString created = nowStored();
         QStringList taskUIDs;
         const QList<KyCsvExportReader::Task>& tasks = reader.tasks();
         for (int i = 0; i < tasks.size(); ++i) {
             const KyCsvExportReader::Task& task = tasks.at(i);
-            const TaskRow& row = prepared.at(i);
+            const StoredValues& row = values.at(i);
             ImportWriter::Task stored;
             stored.project = task.project.isEmpty() ? rootProject : projectUIDs.value(task.project);
             stored.name = task.name;
@@ -217,10 +208,38 @@ bool KyImportManager::processCSVFile(QString path)
         }
         return true;
     });
+    if (!written)
+        *errorText = writer.lastErrorText();
+    return written;
+}
 
-    if (!written) {
-        m_errorText = tr("The database refused the import, so nothing was imported: %1")
-                          .arg(writer.lastErrorText());
+bool KyImportManager::processCSVFile(QString path)
+{
+    m_errorText.clear();
+    m_skipped.clear();
+    const QString fileName = QFileInfo(path).fileName();
+    QString text;
+    if (!readExportText(path, &text))
+        return false;
+
+    KyCsvExportReader reader;
+    if (!reader.read(text)) {
+        m_errorText = tr("\"%1\" is not the export Merivon reads. Merivon imports the comma-separated export of "
+                         "OmniFocus: eleven columns whose first line begins with the names Task ID, Type, Task, "
+                         "Project and Context.")
+                          .arg(fileName);
+        tell(tr("This file cannot be imported"), m_errorText);
+        return false;
+    }
+
+    // What goes into the database, prepared before the transaction starts.
+    QList<StoredValues> values;
+    for (const KyCsvExportReader::Task& task : reader.tasks())
+        values << storedValues(task);
+
+    QString refusal;
+    if (!writeImport(QStringLiteral("CSV Import - ") + fileName, reader, values, &refusal)) {
+        m_errorText = tr("The database refused the import, so nothing was imported: %1").arg(refusal);
         tell(tr("The import failed"), m_errorText);
         return false;
     }

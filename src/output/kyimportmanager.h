@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include "output/kycsvexportreader.h"
+
 // Brings data of other programs into the database: another task manager's
 // comma-separated export (a root project and context named after the file,
 // a project and a context per distinct name, the tasks nested by their outline
@@ -48,8 +50,25 @@ signals:
     void importCompleted();
 
 private:
+    // A task's dates and duration in their stored forms; a value that does not read is
+    // left empty and noted in m_skipped.
+    struct StoredValues
+    {
+        QString start;
+        QString due;
+        QString completed;
+        QString duration;
+    };
+
     void tell(const QString& title, const QString& text);
     QString storedDate(const QString& written, const QString& what, const QString& task);
+    // The file's text; false, after telling the user why, when it cannot be read.
+    bool readExportText(const QString& path, QString* text);
+    StoredValues storedValues(const KyCsvExportReader::Task& task);
+    // The root project and context named importName, the named ones below them and the
+    // tasks, in one transaction; false with the database's words when it refused a row.
+    static bool writeImport(const QString& importName, const KyCsvExportReader& reader,
+                            const QList<StoredValues>& values, QString* errorText);
 
     QPointer<QWidget> m_dialogParent;
     QString m_errorText;

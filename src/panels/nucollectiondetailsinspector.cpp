@@ -30,16 +30,44 @@ const QSize kPanelSize(560, 435);
 const QString kProjects = QStringLiteral("nuprojects");
 const QString kContexts = QStringLiteral("nucontexts");
 
-const char* const kProjectProperties[] = { "qtInputTitle",           "qtInputFolderType",
-                                           "qtInputFolderFlagged",   "qtInputTrafficLight",
-                                           "qtInputDTSActivity",     "qtInputDTSStart",
-                                           "qtInputDTSStartSQLDate", "qtInputDTSDue",
-                                           "qtInputDTSDueSQLDate",   "qtInputDefaultItemPriority",
-                                           "qtInputDefaultItemType", "qtInputDefaultItemSecurity" };
+const char* const kTitle = "qtInputTitle";
 
-// Context properties and the columns they show.
+// How a project column shows in its property.
+enum class Shown {
+    Title,        // text; the panel's own edits of it are not echoed
+    Text,
+    NumberText,   // text; "0" for NULL
+    Level,        // a number, 0 for NULL; echoed as text
+    LocaleDate,   // the locale's short date of the stored date
+    LocalTime     // local "yyyy-MM-dd HH:mm:ss" of the stored date
+};
+
+struct ProjectProperty
+{
+    const char* property;
+    const char* column;
+    Shown shown;
+};
+
+// Project properties, in the order they are set, and the columns of nuprojects they show.
+const ProjectProperty kProjectProperties[] = {
+    { kTitle, "name", Shown::Title },
+    { "qtInputFolderType", "category", Shown::NumberText },
+    { "qtInputFolderFlagged", "flagged", Shown::Text },
+    { "qtInputTrafficLight", "status", Shown::NumberText },
+    { "qtInputDTSActivity", "runstatus", Shown::Text },
+    { "qtInputDTSStart", "start_dt", Shown::LocaleDate },
+    { "qtInputDTSStartSQLDate", "start_dt", Shown::LocalTime },
+    { "qtInputDTSDue", "end_dt", Shown::LocaleDate },
+    { "qtInputDTSDueSQLDate", "end_dt", Shown::LocalTime },
+    { "qtInputDefaultItemPriority", "task_priority", Shown::NumberText },
+    { "qtInputDefaultItemType", "task_type", Shown::NumberText },
+    { "qtInputDefaultItemSecurity", "protectionlevel", Shown::Level },
+};
+
+// Context properties and the columns of nucontexts they show.
 const char* const kContextProperties[][2] = {
-    { "qtInputTitle", "subject" },           { "qtInputContactName", "adr_acronym" },
+    { kTitle, "subject" },                   { "qtInputContactName", "adr_acronym" },
     { "qtInputContactEmail", "adr_email" },  { "qtInputContactPhone", "adr_phone" },
     { "qtInputContactOrganization", "adr_company" }, { "qtInputContactDivision", "adr_division" },
     { "qtInputLocationName", "location_name" },       { "qtInputLocationStreet", "location_street" },
@@ -47,9 +75,27 @@ const char* const kContextProperties[][2] = {
     { "qtInputLocationCountry", "location_country" }
 };
 
-QString textOrZero(const QVariant& value)
+QVariant shownValue(const ProjectProperty& property, const QVariant& stored)
 {
-    return value.isNull() ? QStringLiteral("0") : value.toString();
+    switch (property.shown) {
+    case Shown::Title:
+    case Shown::Text:
+        return stored.toString();
+    case Shown::NumberText:
+        return stored.isNull() ? QStringLiteral("0") : stored.toString();
+    case Shown::Level:
+        return stored.isNull() ? 0 : stored.toInt();
+    case Shown::LocaleDate:
+        return KyStoredDates::toLocaleText(stored.toString());
+    case Shown::LocalTime:
+        return KyStoredDates::toLocalWallTime(stored.toString());
+    }
+    return QVariant();
+}
+
+bool isTitle(const char* property)
+{
+    return qstrcmp(property, kTitle) == 0;
 }
 } // namespace
 
@@ -70,14 +116,18 @@ NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
     setProperty(QStringLiteral("qtPlatformID"), QStringLiteral("MAC"));
     setProperty(QStringLiteral("qtItemType"), QString());
     setProperty(QStringLiteral("qtItemUID"), QString());
-    for (int i = 1; i < 11; ++i)
-        setProperty(QString::fromLatin1(kProjectProperties[i]), QString());
-    setProperty(QStringLiteral("qtInputDefaultItemSecurity"), 0);
+    for (const ProjectProperty& property : kProjectProperties) {
+        if (!isTitle(property.property))
+            setProperty(QString::fromLatin1(property.property),
+                        property.shown == Shown::Level ? QVariant(0) : QVariant(QString()));
+    }
     for (const char* name : { "qtInputDefaultContext", "qtInputRACIResponsible", "qtInputRACIAccountible",
                               "qtInputRACIConsulted", "qtInputRACIInformed" })
         setProperty(QString::fromLatin1(name), QString());
-    for (int i = 1; i < 11; ++i)
-        setProperty(QString::fromLatin1(kContextProperties[i][0]), QString());
+    for (const auto& pair : kContextProperties) {
+        if (!isTitle(pair[0]))
+            setProperty(QString::fromLatin1(pair[0]), QString());
+    }
     // A window of its own before its view joins it: a view drawn through OpenGL inside
     // a child widget makes the whole main window compose every paint through OpenGL.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -100,11 +150,14 @@ NuCollectionDetailsInspector::~NuCollectionDetailsInspector() = default;
 
 const QStringList& NuCollectionDetailsInspector::editableProjectFields()
 {
-    static const QStringList fields{ QStringLiteral("name"),          QStringLiteral("category"),
-                                     QStringLiteral("flagged"),       QStringLiteral("status"),
-                                     QStringLiteral("runstatus"),     QStringLiteral("start_dt"),
-                                     QStringLiteral("end_dt"),        QStringLiteral("task_priority"),
-                                     QStringLiteral("task_type"),     QStringLiteral("protectionlevel") };
+    static const QStringList fields = [] {
+        QStringList list;
+        for (const ProjectProperty& property : kProjectProperties) {
+            if (!list.contains(QLatin1String(property.column)))
+                list << QString::fromLatin1(property.column);
+        }
+        return list;
+    }();
     return fields;
 }
 
@@ -230,41 +283,27 @@ void NuCollectionDetailsInspector::displayItemFromIndex(QModelIndex index)
 
 bool NuCollectionDetailsInspector::displayProject(const QString& uid)
 {
-    const QVariantList row = CollectionFields(KySqlRunner()).project(uid);
+    const QVariantHash row = CollectionFields(KySqlRunner()).fields(kProjects, uid, editableProjectFields());
     if (row.isEmpty())
         return false;
-    for (const char* name : kProjectProperties)
-        setProperty(QString::fromLatin1(name), QStringLiteral(" "));
-    const QString start = row.value(5).toString();
-    const QString end = row.value(6).toString();
-    setProperty(QStringLiteral("qtInputTitle"), row.value(0).toString());
-    setProperty(QStringLiteral("qtInputFolderType"), textOrZero(row.value(1)));
-    setProperty(QStringLiteral("qtInputFolderFlagged"), row.value(2).toString());
-    setProperty(QStringLiteral("qtInputTrafficLight"), textOrZero(row.value(3)));
-    setProperty(QStringLiteral("qtInputDTSActivity"), row.value(4).toString());
-    setProperty(QStringLiteral("qtInputDTSStart"), KyStoredDates::toLocaleText(start));
-    setProperty(QStringLiteral("qtInputDTSStartSQLDate"), KyStoredDates::toLocalWallTime(start));
-    setProperty(QStringLiteral("qtInputDTSDue"), KyStoredDates::toLocaleText(end));
-    setProperty(QStringLiteral("qtInputDTSDueSQLDate"), KyStoredDates::toLocalWallTime(end));
-    setProperty(QStringLiteral("qtInputDefaultItemPriority"), textOrZero(row.value(7)));
-    setProperty(QStringLiteral("qtInputDefaultItemType"), textOrZero(row.value(8)));
-    setProperty(QStringLiteral("qtInputDefaultItemSecurity"), row.value(9).isNull() ? 0 : row.value(9).toInt());
+    for (const ProjectProperty& property : kProjectProperties)
+        setProperty(QString::fromLatin1(property.property), QStringLiteral(" "));
+    for (const ProjectProperty& property : kProjectProperties)
+        setProperty(QString::fromLatin1(property.property),
+                    shownValue(property, row.value(QLatin1String(property.column))));
     setRoleProperties(uid);
     return true;
 }
 
 bool NuCollectionDetailsInspector::displayContext(const QString& uid)
 {
-    QStringList columns;
-    for (const auto& pair : kContextProperties)
-        columns << QString::fromLatin1(pair[1]);
-    const QVariantList row = CollectionFields(KySqlRunner()).context(uid, columns);
+    const QVariantHash row = CollectionFields(KySqlRunner()).fields(kContexts, uid, editableContextFields());
     if (row.isEmpty())
         return false;
     for (const auto& pair : kContextProperties)
         setProperty(QString::fromLatin1(pair[0]), QStringLiteral(" "));
-    for (int i = 0; i < columns.size(); ++i)
-        setProperty(QString::fromLatin1(kContextProperties[i][0]), row.value(i).toString());
+    for (const auto& pair : kContextProperties)
+        setProperty(QString::fromLatin1(pair[0]), row.value(QLatin1String(pair[1])).toString());
     return true;
 }
 
@@ -318,26 +357,11 @@ void NuCollectionDetailsInspector::ReviewDataChangedForField(QString fieldid, QS
 
 void NuCollectionDetailsInspector::echoProjectField(const QString& fieldid, const QString& value)
 {
-    if (fieldid == QLatin1String("category"))
-        setProperty(QStringLiteral("qtInputFolderType"), value);
-    else if (fieldid == QLatin1String("flagged"))
-        setProperty(QStringLiteral("qtInputFolderFlagged"), value);
-    else if (fieldid == QLatin1String("status"))
-        setProperty(QStringLiteral("qtInputTrafficLight"), value);
-    else if (fieldid == QLatin1String("runstatus"))
-        setProperty(QStringLiteral("qtInputDTSActivity"), value);
-    else if (fieldid == QLatin1String("task_priority"))
-        setProperty(QStringLiteral("qtInputDefaultItemPriority"), value);
-    else if (fieldid == QLatin1String("task_type"))
-        setProperty(QStringLiteral("qtInputDefaultItemType"), value);
-    else if (fieldid == QLatin1String("protectionlevel"))
-        setProperty(QStringLiteral("qtInputDefaultItemSecurity"), value);
-    else if (fieldid == QLatin1String("start_dt")) {
-        setProperty(QStringLiteral("qtInputDTSStart"), KyStoredDates::toLocaleText(value));
-        setProperty(QStringLiteral("qtInputDTSStartSQLDate"), KyStoredDates::toLocalWallTime(value));
-    } else if (fieldid == QLatin1String("end_dt")) {
-        setProperty(QStringLiteral("qtInputDTSDue"), KyStoredDates::toLocaleText(value));
-        setProperty(QStringLiteral("qtInputDTSDueSQLDate"), KyStoredDates::toLocalWallTime(value));
+    for (const ProjectProperty& property : kProjectProperties) {
+        if (fieldid != QLatin1String(property.column) || property.shown == Shown::Title)
+            continue;
+        setProperty(QString::fromLatin1(property.property),
+                    property.shown == Shown::Level ? QVariant(value) : shownValue(property, value));
     }
 }
 

@@ -42,34 +42,62 @@ QComboBox* comboBox(QWidget* parent, const QStringList& entries, const QString& 
 }
 }
 
+namespace {
+
+// A label, right-aligned, and its control beside it in a row of a group's grid.
+void addRow(QWidget* owner, QGridLayout* grid, int row, const QString& label, QWidget* control)
+{
+    auto* text = new QLabel(label, owner);
+    text->setBuddy(control);
+    grid->addWidget(text, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(control, row, 1);
+}
+
+// The box of a stored choice, named after its key.
+QComboBox* namedComboBox(QWidget* parent, const QStringList& entries, const QString& key, int fallback)
+{
+    QComboBox* box = comboBox(parent, entries, key, fallback);
+    box->setObjectName(key);
+    return box;
+}
+
+} // namespace
+
 GenericPage::GenericPage(QWidget* parent)
     : QWidget(parent)
 {
-    QSettings settings;
-    auto addRow = [this](QGridLayout* grid, int row, const QString& label, QWidget* control) {
-        auto* text = new QLabel(label, this);
-        text->setBuddy(control);
-        grid->addWidget(text, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(control, row, 1);
-    };
+    auto* layout = new QVBoxLayout(this);
+    for (QGroupBox* group : { itemListGroup(), reviewGroup(), badgeGroup(), dropFrameGroup(), networkGroup() })
+        layout->addWidget(group);
+    layout->addStretch();
+}
 
-    // Item List. Each combo is set before it is connected, so building the
-    // page writes and emits nothing.
+// Each combo is set before it is connected, so building the page writes and emits nothing.
+QGroupBox* GenericPage::itemListGroup()
+{
     auto* itemList = new QGroupBox(tr("Item List"), this);
     QGridLayout* itemGrid = groupGrid(itemList);
-    QComboBox* sortBox = comboBox(this,
+    QComboBox* sortBox = namedComboBox(this,
         { tr("Flagged"), tr("Prioritized"), tr("Most Recent Entries"), tr("Due Next"), tr("Alphabetically") },
         QStringLiteral("itemSortOrder"), 0);
-    sortBox->setObjectName(QStringLiteral("itemSortOrder"));
     connect(sortBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateItemSortOrderSelection);
-    addRow(itemGrid, 0, tr("Sort Order:"), sortBox);
+    addRow(this, itemGrid, 0, tr("Sort Order:"), sortBox);
 
-    QComboBox* scheduleBox = comboBox(this, { tr("Off"), tr("On (fixed time)"), tr("On (time popup selection)") },
-                                      QStringLiteral("rescheduleReview"), 2);
-    scheduleBox->setObjectName(QStringLiteral("rescheduleReview"));
+    QComboBox* scheduleBox = namedComboBox(this, { tr("Off"), tr("On (fixed time)"), tr("On (time popup selection)") },
+                                           QStringLiteral("rescheduleReview"), 2);
     connect(scheduleBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateRescheduleReview);
-    addRow(itemGrid, 1, tr("Schedule Next Review Bar:"), scheduleBox);
+    addRow(this, itemGrid, 1, tr("Schedule Next Review Bar:"), scheduleBox);
 
+    auto* timeLabel = new QLabel(tr("Next Review at:"), this);
+    QWidget* timeRow = reviewTimeRow(scheduleBox->currentIndex() == 1);
+    timeLabel->setBuddy(m_hourBox);
+    itemGrid->addWidget(timeLabel, 2, 0, Qt::AlignRight | Qt::AlignVCenter);
+    itemGrid->addWidget(timeRow, 2, 1);
+    return itemList;
+}
+
+QWidget* GenericPage::reviewTimeRow(bool fixedTime)
+{
     QStringList hours;
     for (int hour = 0; hour < 24; ++hour) {
         const int shown = hour % 12 == 0 ? 12 : hour % 12;
@@ -85,7 +113,6 @@ GenericPage::GenericPage(QWidget* parent)
     m_minuteBox = new QComboBox(this);
     m_minuteBox->setObjectName(QStringLiteral("rescheduleToMinute"));
     m_minuteBox->addItems(minutes);
-    const bool fixedTime = scheduleBox->currentIndex() == 1;
     m_hourBox->setEnabled(fixedTime);
     m_minuteBox->setEnabled(fixedTime);
     m_hourBox->setCurrentIndex(storedIndex(QStringLiteral("rescheduleToHour"), 10, m_hourBox->count()));
@@ -98,60 +125,59 @@ GenericPage::GenericPage(QWidget* parent)
     timeLayout->addWidget(m_hourBox);
     timeLayout->addWidget(m_minuteBox);
     timeLayout->addStretch();
-    auto* timeLabel = new QLabel(tr("Next Review at:"), this);
-    timeLabel->setBuddy(m_hourBox);
-    itemGrid->addWidget(timeLabel, 2, 0, Qt::AlignRight | Qt::AlignVCenter);
-    itemGrid->addWidget(timeRow, 2, 1);
+    return timeRow;
+}
 
-    // Review Next Steps.
+QGroupBox* GenericPage::reviewGroup()
+{
     auto* review = new QGroupBox(tr("Review Next Steps"), this);
-    QComboBox* dateBarBox = comboBox(this, { tr("Off"), tr("Short (2 days)"), tr("Long (6 days)") },
-                                     QStringLiteral("reviewTimeSelection"), 2);
-    dateBarBox->setObjectName(QStringLiteral("reviewTimeSelection"));
+    QComboBox* dateBarBox = namedComboBox(this, { tr("Off"), tr("Short (2 days)"), tr("Long (6 days)") },
+                                          QStringLiteral("reviewTimeSelection"), 2);
     connect(dateBarBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateReviewTimeSelection);
-    addRow(groupGrid(review), 0, tr("Date Selection Bar:"), dateBarBox);
+    addRow(this, groupGrid(review), 0, tr("Date Selection Bar:"), dateBarBox);
+    return review;
+}
 
-    // Launcher badge.
+QGroupBox* GenericPage::badgeGroup()
+{
     auto* badge = new QGroupBox(tr("Dock Icon"), this);
-    QComboBox* badgeBox = comboBox(this,
+    QComboBox* badgeBox = namedComboBox(this,
         { tr("None"), tr("Next Review Today"), tr("Next Review Overdue"), tr("Items in Inbox") },
         QStringLiteral("appIconBadge"), 1);
-    badgeBox->setObjectName(QStringLiteral("appIconBadge"));
     connect(badgeBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDockIconBadgeSelection);
-    addRow(groupGrid(badge), 0, tr("Dock Icon:"), badgeBox);
+    addRow(this, groupGrid(badge), 0, tr("Dock Icon:"), badgeBox);
+    return badge;
+}
 
-    // Drop frame.
+QGroupBox* GenericPage::dropFrameGroup()
+{
     auto* dropFrame = new QGroupBox(tr("Drop Frame"), this);
     QGridLayout* dropGrid = groupGrid(dropFrame);
-    QComboBox* positionBox = comboBox(this, { tr("Show Left"), tr("Show Right"), tr("Don't show") },
-                                      QStringLiteral("dropFramePosition"), 0);
-    positionBox->setObjectName(QStringLiteral("dropFramePosition"));
+    QComboBox* positionBox = namedComboBox(this, { tr("Show Left"), tr("Show Right"), tr("Don't show") },
+                                           QStringLiteral("dropFramePosition"), 0);
     connect(positionBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDropFramePosition);
-    addRow(dropGrid, 0, tr("Show Drop Frame:"), positionBox);
+    addRow(this, dropGrid, 0, tr("Show Drop Frame:"), positionBox);
     const QStringList laterHours = { tr("+1 hour"), tr("+2 hours"), tr("+3 hours"), tr("+4 hours") };
-    QComboBox* todayBox = comboBox(this, QStringList{ tr("Immediately") } + laterHours,
-                                   QStringLiteral("dropFrameTimeOffsetToday"), 0);
-    todayBox->setObjectName(QStringLiteral("dropFrameTimeOffsetToday"));
+    QComboBox* todayBox = namedComboBox(this, QStringList{ tr("Immediately") } + laterHours,
+                                        QStringLiteral("dropFrameTimeOffsetToday"), 0);
     connect(todayBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDropFrameTimeOffsetToday);
-    addRow(dropGrid, 1, tr("Time for Review Today:"), todayBox);
-    QComboBox* tomorrowBox = comboBox(this, QStringList{ tr("Time of drop") } + laterHours,
-                                      QStringLiteral("dropFrameTimeOffsetTomorrow"), 0);
-    tomorrowBox->setObjectName(QStringLiteral("dropFrameTimeOffsetTomorrow"));
+    addRow(this, dropGrid, 1, tr("Time for Review Today:"), todayBox);
+    QComboBox* tomorrowBox = namedComboBox(this, QStringList{ tr("Time of drop") } + laterHours,
+                                           QStringLiteral("dropFrameTimeOffsetTomorrow"), 0);
     connect(tomorrowBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDropFrameTimeOffsetTomorrow);
-    addRow(dropGrid, 2, tr("Time for Review Tomorrow:"), tomorrowBox);
+    addRow(this, dropGrid, 2, tr("Time for Review Tomorrow:"), tomorrowBox);
+    return dropFrame;
+}
 
-    // Network access.
+QGroupBox* GenericPage::networkGroup()
+{
     auto* network = new QGroupBox(tr("Network Access"), this);
     auto* proxyBox = new QCheckBox(tr("Use system wide Proxy Server"), this);
     proxyBox->setObjectName(QStringLiteral("networkUseSystemProxy"));
-    proxyBox->setChecked(settings.value(QStringLiteral("networkUseSystemProxy"), 0).toInt() != 0);
+    proxyBox->setChecked(QSettings().value(QStringLiteral("networkUseSystemProxy"), 0).toInt() != 0);
     connect(proxyBox, &QCheckBox::stateChanged, this, &GenericPage::updateProxySelection);
-    addRow(groupGrid(network), 0, tr("Proxy Server:"), proxyBox);
-
-    auto* layout = new QVBoxLayout(this);
-    for (QGroupBox* group : { itemList, review, badge, dropFrame, network })
-        layout->addWidget(group);
-    layout->addStretch();
+    addRow(this, groupGrid(network), 0, tr("Proxy Server:"), proxyBox);
+    return network;
 }
 
 void GenericPage::storeIndex(const QString& key, int index)

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QGroupBox;
 
 // The General page of the preferences: task list order, review bars, the
 // launcher badge, the drop frame and the proxy choice. Each control writes its
@@ -33,6 +34,13 @@ private slots:
 
 private:
     static void storeIndex(const QString& key, int index);
+    QGroupBox* itemListGroup();
+    // The hour and minute of the fixed reschedule time, usable only with that choice.
+    QWidget* reviewTimeRow(bool fixedTime);
+    QGroupBox* reviewGroup();
+    QGroupBox* badgeGroup();
+    QGroupBox* dropFrameGroup();
+    QGroupBox* networkGroup();
 
     QComboBox* m_hourBox = nullptr;
     QComboBox* m_minuteBox = nullptr;

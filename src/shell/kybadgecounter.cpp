@@ -35,13 +35,13 @@ void KyBadgeCounter::updateAppBadge()
 void KyBadgeCounter::countBadge()
 {
     KyAppBadge* badge = m_window->appBadge();
-    QSettings settings;
-    const int kind = settings.value(QStringLiteral("appIconBadge"), 1).toInt();
-    if (kind == 0) {
+    const int count = QSettings().value(QStringLiteral("appIconBadge"), int(ReviewToday)).toInt();
+    switch (count) {
+    case NoBadge:
         badge->hideBadge();
         return;
-    }
-    if (kind == 1 || kind == 2) {
+    case ReviewToday:
+    case Overdue: {
         ActionModel* model = m_window->actionDock()->actionModel();
         if (!model)
             return;
@@ -49,18 +49,18 @@ void KyBadgeCounter::countBadge()
         TaskListParams review;
         review.listUID = QString(KyListIds::ReviewNextSteps);
         // Today runs up to tomorrow's 00:00, so its last minute counts; overdue is up to today's 00:00.
-        if (kind == 1)
+        if (count == ReviewToday)
             ReviewSegmentWindows::applyDayWindow(&review, today);
         else
             review.windowEnd = KyDayBounds::start(today);
         badge->setBadgeNumber(TaskListLoader(model->connection()).count(review, &m_series));
         return;
     }
-    if (kind == 3) {
+    case InboxTasks:
         if (ProjectModel* library = m_window->libraryModel()) {
-            const QModelIndex focus = library->index(0, 0, QModelIndex());
-            const QModelIndex inboxCount = library->index(0, ProjectItem::CountColumn, focus);
-            badge->setBadgeNumber(inboxCount.data().toInt());
+            const QModelIndex inbox = library->indexForUID(QString(KyListIds::Inbox));
+            badge->setBadgeNumber(inbox.siblingAtColumn(ProjectItem::CountColumn).data().toInt());
         }
+        return;
     }
 }

@@ -13,6 +13,14 @@ class KyBadgeCounter : public QObject
 {
     Q_OBJECT
 public:
+    // What the "appIconBadge" setting asks the badge to show; any other value leaves it as it is.
+    enum Count {
+        NoBadge = 0,
+        ReviewToday = 1,   // open tasks of Review Next Steps to review today
+        Overdue = 2,       // open tasks of Review Next Steps whose review date has passed
+        InboxTasks = 3     // the library Inbox row's open-task count
+    };
+
     explicit KyBadgeCounter(MainWindow* window);
 
 public slots:

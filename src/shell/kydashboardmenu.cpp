@@ -1,6 +1,7 @@
 #include "shell/kydashboardmenu.h"
 
 #include "library/nuprojectdockwidget.h"
+#include "models/tasklistkind.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
@@ -9,22 +10,15 @@
 
 #include <QAction>
 
-#include <iterator>
-
 namespace {
-// The fixed lists of the menu, by tile code.
-const QLatin1String kDashboardTileLists[] = { KyListIds::Inbox,         KyListIds::ReviewOverdue,
-                                              KyListIds::ReviewToday,   KyListIds::ReviewThisWeek,
-                                              KyListIds::ReviewFlagged, KyListIds::ReviewSomeday,
-                                              KyListIds::ReviewEverything };
-
-// The menu's actions, by tile code.
-QList<QAction*> tileActions(const QHash<QString, QAction*>& actions)
+// The menu's actions with the lists they add or remove, each named by its list.
+QList<QPair<QAction*, const TaskListKind*>> tileActions(const QHash<QString, QAction*>& actions)
 {
-    QList<QAction*> tiles;
-    for (const char* name : { "dashboardInbox", "dashboardOverdue", "dashboardToday", "dashboardThisWeek",
-                              "dashboardFlagged", "dashboardSomeday", "dashboardEverything" })
-        tiles << actions.value(QLatin1String(name));
+    QList<QPair<QAction*, const TaskListKind*>> tiles;
+    for (const TaskListKind& kind : TaskListKind::all()) {
+        if (kind.dashboardAction)
+            tiles << qMakePair(actions.value(QLatin1String(kind.dashboardAction)), &kind);
+    }
     return tiles;
 }
 } // namespace
@@ -37,16 +31,17 @@ KyDashboardMenu::KyDashboardMenu(MainWindow* window)
 
 void KyDashboardMenu::enableFor(const QString& shownListUID)
 {
-    const bool dashboard = shownListUID == KyListIds::ProjectDashboard;
-    for (QAction* action : tileActions(m_actions))
-        action->setEnabled(dashboard);
+    const bool dashboard = TaskListKind::of(shownListUID).page == TaskListKind::Dashboard;
+    for (const auto& tile : tileActions(m_actions))
+        tile.first->setEnabled(dashboard);
 }
 
 void KyDashboardMenu::toggleProjectDashboard(int order)
 {
-    if (order < 0 || order >= int(std::size(kDashboardTileLists)))
+    const TaskListKind* list = TaskListKind::ofDashboardTile(order);
+    if (!list)
         return;
-    KyDashboardTileSettings::toggle(QString(kDashboardTileLists[order]));
+    KyDashboardTileSettings::toggle(QString(list->id));
     // A project dragged from the library onto the dashboard becomes the
     // library's current row while the dashboard stays on screen.
     const QString dashboardUID(KyListIds::ProjectDashboard);
@@ -57,8 +52,7 @@ void KyDashboardMenu::toggleProjectDashboard(int order)
 
 void KyDashboardMenu::loadProjectDashboardMenuFromSettings()
 {
-    const QList<QAction*> actions = tileActions(m_actions);
     const QStringList stored = KyDashboardTileSettings::read();
-    for (int i = 0; i < actions.size(); ++i)
-        actions.at(i)->setChecked(stored.contains(kDashboardTileLists[i], Qt::CaseSensitive));
+    for (const auto& [action, list] : tileActions(m_actions))
+        action->setChecked(stored.contains(QString(list->id), Qt::CaseSensitive));
 }

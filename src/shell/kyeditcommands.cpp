@@ -9,7 +9,6 @@
 #include "shell/kymainwindowactions.h"
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
-#include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -83,7 +82,7 @@ void KyEditCommands::showUndoStep(const KyUndoRecord& record, const QStringList&
         break;
     case KyUndoRecord::Type::TaskMoved:
         if (touchedProjects.contains(m_window->taskTree()->currentProjectUID())
-            || m_window->projectDock()->currentIndexUID() == KyListIds::ReviewNextSteps)
+            || TaskListKind::of(m_window->projectDock()->currentIndexUID()).rereadAfterUndoneMove)
             pane->reloadWithFilterApplied(true);
         break;
     case KyUndoRecord::Type::Other:

@@ -31,6 +31,21 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
     : QDialog(mainWindow)
     , m_mainWindow(mainWindow)
 {
+    buildFrame();
+    buildWelcomePage();
+    buildSetupPage();
+    buildSyncPage();
+    for (QWidget* widget : std::as_const(m_setupPage))
+        widget->hide();
+    for (QWidget* widget : std::as_const(m_syncPage))
+        widget->hide();
+
+    QSettings settings;
+    m_showOnOpen->setChecked(settings.value(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("1")).toInt() == 1);
+}
+
+void KyFirstRunWelcomeWindow::buildFrame()
+{
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setSizeGripEnabled(false);
     setWindowTitle(tr("Welcome"));
@@ -59,8 +74,11 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
 
     connect(m_showOnOpen, &QCheckBox::clicked, this, &KyFirstRunWelcomeWindow::toggleShowOnOpen);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
+}
 
-    // Welcome page.
+// The welcome page's two buttons and the side bar of links shown beside every page.
+void KyFirstRunWelcomeWindow::buildWelcomePage()
+{
     m_nextSetup = createPageButton(QStringLiteral(":/Pictomill Desktop/FirstRunWelcomeButtonNextPage.png"));
     m_nextSetup->setGeometry(20, 350, 220, 90);
     connect(m_nextSetup, &QPushButton::clicked, this, &KyFirstRunWelcomeWindow::welcomePageNextButton1Pressed);
@@ -86,8 +104,10 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
         fitToText(button, icon);
         m_sideBar << button << icon;
     }
+}
 
-    // Setup page.
+void KyFirstRunWelcomeWindow::buildSetupPage()
+{
     QPushButton* setupBack = createPageButton(QStringLiteral(":/Pictomill Desktop/FirstRunWelcomeButtonPrevPage.png"));
     setupBack->setGeometry(150, 20, 220, 90);
     connect(setupBack, &QPushButton::clicked, this, &KyFirstRunWelcomeWindow::setupDemoPageBackButtonPressed);
@@ -104,8 +124,10 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
     connect(import, &QToolButton::clicked, this, &KyFirstRunWelcomeWindow::setupImportButtonPressed);
     evenFonts({ createEntries, startTutorial, import });
     m_setupPage << setupBack << createEntries << startTutorial << startTutorialIcon << import;
+}
 
-    // Sync page.
+void KyFirstRunWelcomeWindow::buildSyncPage()
+{
     QPushButton* syncBack = createPageButton(QStringLiteral(":/Pictomill Desktop/FirstRunWelcomeButtonPrevPage.png"));
     syncBack->setGeometry(150, 20, 220, 90);
     connect(syncBack, &QPushButton::clicked, this, &KyFirstRunWelcomeWindow::setupDemoPageBackButtonPressed);
@@ -124,14 +146,6 @@ KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
     fitToText(wifiManual, wifiManualIcon);
     evenFonts({ cloudManual, cloudSetup, wifiManual });
     m_syncPage << syncBack << cloudManual << cloudManualIcon << cloudSetup << wifiManual << wifiManualIcon;
-
-    for (QWidget* widget : std::as_const(m_setupPage))
-        widget->hide();
-    for (QWidget* widget : std::as_const(m_syncPage))
-        widget->hide();
-
-    QSettings settings;
-    m_showOnOpen->setChecked(settings.value(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("1")).toInt() == 1);
 }
 
 KyFirstRunWelcomeWindow::~KyFirstRunWelcomeWindow()

@@ -61,6 +61,11 @@ public slots:
     void showSideBar();
 
 private:
+    // The picture, the check box and Close below it; then each page's own buttons.
+    void buildFrame();
+    void buildWelcomePage();
+    void buildSetupPage();
+    void buildSyncPage();
     QPushButton* createPageButton(const QString& picture);
     void fitToText(QToolButton* button, QLabel* icon);
     static void evenFonts(const QList<QToolButton*>& buttons);

@@ -138,6 +138,13 @@ void KyMenuState::filterShareRefresh()
     action(m_window, "exportList")->setEnabled(enabled);
 }
 
+void KyMenuState::addMenuRefresh()
+{
+    const bool enabled = m_window->actionDock()->takesNewTasks();
+    for (const char* name : { "addTask", "addAction", "addInformation", "addDecision" })
+        action(m_window, name)->setEnabled(enabled);
+}
+
 void KyMenuState::updateMenuView()
 {
     action(m_window, "showRescheduleBar")->setChecked(m_window->actionDock()->rescheduleDisplayBarType() > 0);

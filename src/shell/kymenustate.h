@@ -38,6 +38,9 @@ public slots:
     void filterCompletedRefresh();
     void filterTaskStructureRefresh();
     void filterShareRefresh();
+    // Add Task, Add Action, Add Information and Add Decision act only where the shown
+    // list takes new tasks.
+    void addMenuRefresh();
     void updateMenuView();
     // The Edit entries act on the focus widget: their state follows it.
     void updateMenuEdit();

@@ -659,6 +659,7 @@ void MainWindow::createUIConnections()
     connect(m_actionDock, &NuActionDockWidget::filterTaskStructureMenuStatusChanged, menus,
             &KyMenuState::filterTaskStructureRefresh);
     connect(m_actionDock, &NuActionDockWidget::filterShareMenuStatusChanged, menus, &KyMenuState::filterShareRefresh);
+    connect(m_actionDock, &NuActionDockWidget::addMenuStatusChanged, menus, &KyMenuState::addMenuRefresh);
     // The library's counts, the badge and the date bar follow every committed
     // change through the change feed.
     connect(m_actionDock, &NuActionDockWidget::undoableActionTriggered, edit, &KyEditCommands::gotNewUndoObject);

@@ -217,109 +217,102 @@ bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const
     return occursWithin(start, end, readRule(repeat), from, till, localInstant, errorText);
 }
 
-bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const Rule& rule, const Instant& from,
-                                 const Instant& till, const LocalInstant& localInstant, QString* errorText)
-{
-    kySetErrorText(errorText, QString());
-    if (!rule.ok) {
-        kySetErrorText(errorText, rule.error);
-        return false;
-    }
-    // Dates are stored with four-digit years; stepping beyond them would
-    // overflow the month and year counts.
-    // As day numbers: the years 1 to 9999 without working out a year per test.
-    static const qint64 firstDay = QDate(1, 1, 1).toJulianDay();
-    static const qint64 lastDay = QDate(9999, 12, 31).toJulianDay();
-    for (const Instant* moment : { &start, &end, &from, &till }) {
-        if (moment->isValid() && (moment->date.toJulianDay() < firstDay || moment->date.toJulianDay() > lastDay)) {
-            kySetErrorText(errorText, tr("The date %1 lies outside the years 1 to 9999.")
-                                    .arg(moment->date.toString(Qt::ISODate)));
-            return false;
-        }
-    }
-    // An unending series always meets an open window.
-    if (!till.isValid() && !end.isValid())
-        return true;
-    if (!start.isValid()) {
-        kySetErrorText(errorText, tr("The repeating task has no start date."));
-        return false;
-    }
-    Instant upper;
-    if (till.isValid() && end.isValid())
-        upper = till.date > end.date ? till : end;
-    else
-        upper = till.isValid() ? till : end;
+namespace {
 
-    const auto inWindow = [&](qint64 candidate) {
+using Instant = KyRepeatRules::Instant;
+
+// The window asked about and the series' own end: an occurrence counts when it lies in
+// the window and not after the later of the two.
+struct Window
+{
+    Instant from;
+    Instant till;
+    Instant upper;
+
+    bool contains(qint64 candidate) const
+    {
         return candidate <= upper.msecs && (!from.isValid() || candidate >= from.msecs)
             && (!till.isValid() || candidate <= till.msecs);
-    };
-    // The start itself is the first occurrence.
-    if (start.msecs > upper.msecs)
-        return false;
-    if (inWindow(start.msecs)) {
-        // Asked for thousands of series per list: the trace is made only when it is on.
-        if (KyDebug::globallyEnabled())
-            kyDebug() << "KyRepeatRules::occursWithin" << "FOUND OCCURANCE!";
-        return true;
     }
-    // Every later occurrence lies after the start: with no lower bound nothing more can match.
-    if (!from.isValid() || (till.isValid() && start.msecs > till.msecs))
-        return false;
+};
 
-    const QDate fromDate = from.date;
-    const QDate startDate = start.date;
-    const QTime startTime = start.time;
-    const int n = rule.interval;
-
-    // Candidates come in time order, so the first one at or after the window start
-    // decides. The stepping begins just before the window, however old the series.
-    if (rule.kind == QLatin1Char('d')) {
-        for (qint64 step = qMax<qint64>(1, startDate.daysTo(fromDate) / n - 1);; ++step) {
-            const Instant candidate = localInstant(startDate.addDays(step * n), startTime);
-            if (candidate.msecs > upper.msecs)
-                return false;
-            if (candidate.msecs >= from.msecs)
-                return inWindow(candidate.msecs);
-        }
-    }
-
-    if (rule.kind == QLatin1Char('w')) {
-        bool anyDay = false;
-        for (bool flagged : rule.weekdays)
-            anyDay = anyDay || flagged;
-        if (!anyDay)
+// Dates are stored with four-digit years; stepping beyond them would overflow the month
+// and year counts. As day numbers: the years 1 to 9999 without working out a year per test.
+bool withinStoredYears(std::initializer_list<const Instant*> moments, QString* errorText)
+{
+    static const qint64 firstDay = QDate(1, 1, 1).toJulianDay();
+    static const qint64 lastDay = QDate(9999, 12, 31).toJulianDay();
+    for (const Instant* moment : moments) {
+        if (moment->isValid() && (moment->date.toJulianDay() < firstDay || moment->date.toJulianDay() > lastDay)) {
+            kySetErrorText(errorText, KyRepeatRules::tr("The date %1 lies outside the years 1 to 9999.")
+                                          .arg(moment->date.toString(Qt::ISODate)));
             return false;
-        // Weeks begin on Sunday; the week n weeks after the start's week is the first scanned.
-        const QDate firstSunday = startDate.addDays(-(startDate.dayOfWeek() % 7));
-        const QDate lastDate = (till.isValid() ? till : upper).date;
-        const qint64 weeks = firstSunday.daysTo(fromDate) / (7 * n);
-        for (qint64 step = qMax<qint64>(1, weeks - 1);; ++step) {
-            const QDate sunday = firstSunday.addDays(step * 7 * n);
-            if (sunday > lastDate)
-                return false;
-            for (int day = 0; day < 7; ++day) {
-                if (!rule.weekdays[day])
-                    continue;
-                const QDate date = sunday.addDays(day);
-                if (date < fromDate)
-                    continue;
-                if (KyDebug::globallyEnabled())
-                    if (KyDebug::globallyEnabled())
-                kyDebug() << "KyRepeatRules::occursWithin" << "REPEATER INCREASED TO: " << step;
-                return date <= lastDate;
-            }
         }
     }
+    return true;
+}
 
-    // Monthly and yearly: one candidate per period, none in a period that lacks the day.
+void traceStep(qint64 step)
+{
+    // Asked for thousands of series per list: the trace is made only when it is on.
+    if (KyDebug::globallyEnabled())
+        kyDebug() << "KyRepeatRules::occursWithin" << "REPEATER INCREASED TO: " << step;
+}
+
+// Candidates come in time order, so the first one at or after the window start decides.
+// The stepping begins just before the window, however old the series.
+bool dailyOccurrence(const Instant& start, const RepeatRule& rule, const Window& window,
+                     const KyRepeatRules::LocalInstant& localInstant)
+{
+    const int n = rule.interval;
+    for (qint64 step = qMax<qint64>(1, start.date.daysTo(window.from.date) / n - 1);; ++step) {
+        const Instant candidate = localInstant(start.date.addDays(step * n), start.time);
+        if (candidate.msecs > window.upper.msecs)
+            return false;
+        if (candidate.msecs >= window.from.msecs)
+            return window.contains(candidate.msecs);
+    }
+}
+
+bool weeklyOccurrence(const Instant& start, const RepeatRule& rule, const Window& window)
+{
+    bool anyDay = false;
+    for (bool flagged : rule.weekdays)
+        anyDay = anyDay || flagged;
+    if (!anyDay)
+        return false;
+    const int n = rule.interval;
+    const QDate fromDate = window.from.date;
+    // Weeks begin on Sunday; the week n weeks after the start's week is the first scanned.
+    const QDate firstSunday = start.date.addDays(-(start.date.dayOfWeek() % 7));
+    const QDate lastDate = (window.till.isValid() ? window.till : window.upper).date;
+    const qint64 weeks = firstSunday.daysTo(fromDate) / (7 * n);
+    for (qint64 step = qMax<qint64>(1, weeks - 1);; ++step) {
+        const QDate sunday = firstSunday.addDays(step * 7 * n);
+        if (sunday > lastDate)
+            return false;
+        for (int day = 0; day < 7; ++day) {
+            if (!rule.weekdays[day])
+                continue;
+            const QDate date = sunday.addDays(day);
+            if (date < fromDate)
+                continue;
+            traceStep(step);
+            return date <= lastDate;
+        }
+    }
+}
+
+// Monthly and yearly: one candidate per period, none in a period that lacks the day.
+bool periodicOccurrence(const Instant& start, const RepeatRule& rule, const Window& window,
+                        const KyRepeatRules::LocalInstant& localInstant)
+{
+    const int n = rule.interval;
+    const QDate startDate = start.date;
     const bool monthly = rule.kind == QLatin1Char('m');
     const QDate firstOfStartMonth(startDate.year(), startDate.month(), 1);
-    qint64 step = 0;
-    if (monthly)
-        step = qMax(0, monthsBetween(firstOfStartMonth, fromDate) / n - 1);
-    else
-        step = qMax(0, (fromDate.year() - startDate.year()) / n - 1);
+    qint64 step = monthly ? qMax(0, monthsBetween(firstOfStartMonth, window.from.date) / n - 1)
+                          : qMax(0, (window.from.date.year() - startDate.year()) / n - 1);
     for (;; ++step) {
         QDate periodStart;
         QDate date;
@@ -334,22 +327,64 @@ bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const
             date = rule.ordinal == 0 ? QDate(year, rule.month + 1, rule.dayOrWeekday + 1)
                                      : nthWeekdayOfMonth(year, rule.month + 1, rule.ordinal, rule.dayOrWeekday);
         }
-        if (!periodStart.isValid() || periodStart > upper.date)
+        if (!periodStart.isValid() || periodStart > window.upper.date)
             return false;
         if (!date.isValid())
             continue;
-        const Instant candidate = localInstant(date, startTime);
+        const Instant candidate = localInstant(date, start.time);
         // A series has no occurrences before its start.
         if (candidate.msecs < start.msecs)
             continue;
-        if (candidate.msecs > upper.msecs)
+        if (candidate.msecs > window.upper.msecs)
             return false;
-        if (candidate.msecs >= from.msecs) {
-            if (KyDebug::globallyEnabled())
-                kyDebug() << "KyRepeatRules::occursWithin" << "REPEATER INCREASED TO: " << step;
-            return inWindow(candidate.msecs);
+        if (candidate.msecs >= window.from.msecs) {
+            traceStep(step);
+            return window.contains(candidate.msecs);
         }
     }
+}
+
+} // namespace
+
+bool KyRepeatRules::occursWithin(const Instant& start, const Instant& end, const Rule& rule, const Instant& from,
+                                 const Instant& till, const LocalInstant& localInstant, QString* errorText)
+{
+    kySetErrorText(errorText, QString());
+    if (!rule.ok) {
+        kySetErrorText(errorText, rule.error);
+        return false;
+    }
+    if (!withinStoredYears({ &start, &end, &from, &till }, errorText))
+        return false;
+    // An unending series always meets an open window.
+    if (!till.isValid() && !end.isValid())
+        return true;
+    if (!start.isValid()) {
+        kySetErrorText(errorText, tr("The repeating task has no start date."));
+        return false;
+    }
+    Window window { from, till, {} };
+    if (till.isValid() && end.isValid())
+        window.upper = till.date > end.date ? till : end;
+    else
+        window.upper = till.isValid() ? till : end;
+
+    // The start itself is the first occurrence.
+    if (start.msecs > window.upper.msecs)
+        return false;
+    if (window.contains(start.msecs)) {
+        if (KyDebug::globallyEnabled())
+            kyDebug() << "KyRepeatRules::occursWithin" << "FOUND OCCURANCE!";
+        return true;
+    }
+    // Every later occurrence lies after the start: with no lower bound nothing more can match.
+    if (!from.isValid() || (till.isValid() && start.msecs > till.msecs))
+        return false;
+    if (rule.kind == QLatin1Char('d'))
+        return dailyOccurrence(start, rule, window, localInstant);
+    if (rule.kind == QLatin1Char('w'))
+        return weeklyOccurrence(start, rule, window);
+    return periodicOccurrence(start, rule, window, localInstant);
 }
 
 QString KyRepeatRules::weekdayName(int weekdayIndex)

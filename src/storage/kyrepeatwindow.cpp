@@ -249,7 +249,9 @@ bool KyRepeatWindow::keptAnswer(QByteArrayView storedStart, QByteArrayView store
         && keyDate(storedDue, &key.due, &key.hasDue);
     if (kept) {
         key.ruleSize = quint8(rule.size());
-        std::memcpy(key.rule, rule.data(), size_t(rule.size()));
+        // An empty rule's data may be null, which memcpy may not be given even for no bytes.
+        if (!rule.isEmpty())
+            std::memcpy(key.rule, rule.data(), size_t(rule.size()));
         QMutexLocker lock(&m_answers->mutex);
         const auto answer = m_answers->answers.constFind(key);
         if (answer != m_answers->answers.constEnd())

@@ -2,6 +2,7 @@
 
 #include "kyschema.h"
 #include "kysqlrunner.h"
+#include "kytrashrule.h"
 
 KySeenRow::KySeenRow(const QString& table, const QString& uid, State state)
     : m_table(table),
@@ -54,7 +55,7 @@ QString KySeenRow::refusal(const KySqlRunner& runner, bool* ok) const
         return goneText();
     if (!hasTrash || m_state == Present)
         return QString();
-    const bool trashed = rows.value(0).toInt() == 1;
+    const bool trashed = KyTrashRule::isTrashed(rows.value(0));
     if (m_state == Live && trashed)
         return trashedText();
     if (m_state == InTrash && !trashed)

@@ -186,11 +186,27 @@ QString NuActionDockWidget::composeHTMLTRBody(QModelIndex index, int depth) cons
     return KyTaskListHtmlWriter(m_model).composeRows(index, depth);
 }
 
+bool NuActionDockWidget::takesNewTasks() const
+{
+    return !m_params.listUID.isEmpty() && TaskListKind::of(m_params.listUID).takesNewTasks;
+}
+
+void NuActionDockWidget::addNewItem(int taskType)
+{
+    const QModelIndex row = m_adder->addItem(taskType);
+    if (!row.isValid())
+        return;
+    emit deactivateFirstRun();
+    // A row made current by the tree is passed on as itemSelectionChanged already.
+    if (m_tree->currentIndex() != row)
+        emit itemSelectionChanged(row);
+}
+
 void NuActionDockWidget::updateActionBarButtons()
 {
     if (!m_actionBar)
         return;
-    const bool list = !m_params.listUID.isEmpty() && TaskListKind::of(m_params.listUID).takesNewTasks;
+    const bool list = takesNewTasks();
     m_actionBar->offerEdits(list, list && m_tree->canDeleteCurrentItem());
     m_reviewBars->followCurrentRow();
 }
@@ -459,6 +475,7 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
     emit filterCompletedMenuStatusChanged();
     emit filterTaskStructureMenuStatusChanged();
     emit filterShareMenuStatusChanged();
+    emit addMenuStatusChanged();
     m_actionBar->offerCommands(m_showCompletedMenuEnabled, m_showTaskStructureMenuEnabled, m_shareMenuEnabled);
     // Other bars, other least width.
     updateGeometry();

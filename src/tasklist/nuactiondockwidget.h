@@ -60,7 +60,7 @@ public:
     // What the shown list is: the parameters its task model was made from.
     const TaskListParams& listParams() const { return m_params; }
     QString currentListUID() const { return m_params.listUID; }
-    int currentLoadFlag() const { return m_params.kind; }
+    TaskListParams::Kind currentListKind() const { return m_params.kind; }
 
     // The bars around the list.
     NuTaskDateBar* dateBar() const { return m_dateBar; }
@@ -73,6 +73,8 @@ public:
     bool showCompletedMenuEnabled() const { return m_showCompletedMenuEnabled; }
     bool showTaskStructureMenuEnabled() const { return m_showTaskStructureMenuEnabled; }
     bool shareMenuEnabled() const { return m_shareMenuEnabled; }
+    // Whether Add Task and its kin can make a task while the shown list is on show.
+    bool takesNewTasks() const;
 
     // Shows the bars the current list needs; the date bar only with filterByDay.
     void composeAndSetLayout(bool filterByDay);
@@ -132,7 +134,7 @@ public slots:
     void addNewItemAsInformation() { addNewItem(1); }
     void addNewItemAsDecision() { addNewItem(2); }
     // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
-    void addNewItem(int taskType = 0) { m_adder->addItem(taskType); }
+    void addNewItem(int taskType = 0);
     void addNewSubitem() { m_adder->addSubitem(); }
     void sendCurrentItemByEmail() { NuTaskListShare(this).sendCurrentItem(); }
     void sendCurrentListByEmail() { NuTaskListShare(this).sendList(); }
@@ -173,6 +175,8 @@ signals:
     void filterCompletedMenuStatusChanged();
     void filterTaskStructureMenuStatusChanged();
     void filterShareMenuStatusChanged();
+    // The shown list changed whether it takes new tasks.
+    void addMenuStatusChanged();
     // A change made here that undo can take back; emitted only for stored changes.
     void undoableActionTriggered(UndoRedoObject* undoObject);
 

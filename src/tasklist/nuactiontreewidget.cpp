@@ -113,6 +113,13 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
 
     m_commands = new NuTaskCommands(this);
     m_input = new NuTaskTreeInput(this, m_commands);
+    // What the pointer and the keys did, announced as the tree's own.
+    connect(m_input, &NuTaskTreeInput::rowChosen, this, &NuActionTreeWidget::clicked);
+    connect(m_input, &NuTaskTreeInput::rowOpened, this, &NuActionTreeWidget::doubleClicked);
+    connect(m_input, &NuTaskTreeInput::rowActivated, this, &NuActionTreeWidget::activated);
+    connect(m_input, &NuTaskTreeInput::projectRequested, this, &NuActionTreeWidget::goToProjectRequested);
+    connect(m_input, &NuTaskTreeInput::previewToggled, this, &NuActionTreeWidget::toggleQuicklook);
+    connect(m_input, &NuTaskTreeInput::escapePressed, this, &NuActionTreeWidget::escapePressed);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& point) { showContextMenu(point, false); });
@@ -338,14 +345,10 @@ void NuActionTreeWidget::completeItemAtIndex(const QModelIndex& index, bool with
     m_commands->completeItemAtIndex(index, withSubtasks);
 }
 
-void NuActionTreeWidget::contextMenuDeleteSelectedItem()
-{
-    delSelectedItem();
-}
-
 void NuActionTreeWidget::mousePressEvent(QMouseEvent* event)
 {
-    m_input->mousePress(event);
+    if (m_input->mousePress(event) == NuTaskTreeInput::ViewHandles)
+        QTreeView::mousePressEvent(event);
 }
 
 void NuActionTreeWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -419,7 +422,7 @@ void NuActionTreeWidget::setCurrentProjectUID(const QString& uid, int loadFlag)
 {
     m_delegate->setState(0);
     m_currentProjectUID = uid;
-    m_currentProjectLoadFlag = loadFlag;
+    m_currentProjectListKind = static_cast<TaskListParams::Kind>(loadFlag);
     refreshEmptyListNotice();
 }
 
@@ -672,16 +675,6 @@ void NuActionTreeWidget::editorUpdateCalculations()
     m_delegate->updateCalculations(openEditor());
 }
 
-void NuActionTreeWidget::setContextModelInvalidated()
-{
-    emit contextModelInvalidated();
-}
-
-void NuActionTreeWidget::scopeBarReloadForContexts()
-{
-    emit scopeBarNeedsReloadForContexts();
-}
-
 void NuActionTreeWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // Pickers of the editor are separate windows; they must not outlive it.
@@ -703,7 +696,13 @@ void NuActionTreeWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::End
 
 void NuActionTreeWidget::keyPressEvent(QKeyEvent* event)
 {
-    m_input->keyPress(event);
+    const NuTaskTreeInput::Outcome outcome = m_input->keyPress(event);
+    if (outcome == NuTaskTreeInput::RevertEditor)
+        closeEditor(openEditor(), QAbstractItemDelegate::RevertModelCache);
+    if (outcome != NuTaskTreeInput::ViewHandles)
+        return;
+    QTreeView::keyPressEvent(event);
+    m_input->viewHandledKey(event);
 }
 
 void NuActionTreeWidget::focusInEvent(QFocusEvent* event)

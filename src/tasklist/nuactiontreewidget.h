@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include "models/tasklistparams.h"
+
 class NuActionDetailsViewDelegate;
 class NuTaskCommands;
 class NuTaskDragSource;
@@ -39,7 +41,7 @@ public:
     NuActionDetailsViewDelegate* actionDelegate() const { return m_delegate; }
 
     QString currentProjectUID() const { return m_currentProjectUID; }
-    int currentProjectLoadFlag() const { return m_currentProjectLoadFlag; }
+    TaskListParams::Kind currentProjectListKind() const { return m_currentProjectListKind; }
     void setCurrentProjectUID(const QString& uid, int loadFlag = 0);
     void setModel(QAbstractItemModel* model) override;
     // The dashboard style shows compact rows without their project, paints no empty-list
@@ -52,6 +54,9 @@ public:
     QString emptyListText() const;
     // Where that notice's plate is painted in the viewport; empty without a notice.
     QRect emptyListNoticeRect() const;
+
+    // The in-place editor open in the view, or nullptr.
+    QWidget* openEditor() const;
 
     void delSelectedItem();
     // Whether Delete would change anything: a current row whose task, or a sub-task
@@ -87,8 +92,8 @@ public slots:
     void completeItemAtIndex(const QModelIndex& index, bool withSubtasks);
     void editorUpdateSaveState();
     void editorUpdateCalculations();
-    void setContextModelInvalidated();
-    void scopeBarReloadForContexts();
+    void setContextModelInvalidated() { emit contextModelInvalidated(); }
+    void scopeBarReloadForContexts() { emit scopeBarNeedsReloadForContexts(); }
     // Decides the empty-list notice again; runs when the list or its rows change,
     // never while painting.
     void refreshEmptyListNotice();
@@ -140,11 +145,9 @@ protected:
 private slots:
     // Open pickers of the row editor would stay behind while the rows move away.
     void scrollBarMoved(int value);
-    void contextMenuDeleteSelectedItem();
+    void contextMenuDeleteSelectedItem() { delSelectedItem(); }
 
 private:
-    friend class NuTaskTreeInput;
-    QWidget* openEditor() const;
     void paintEmptyListNotice(QPainter& painter);
     void composeEmptyListNotice() const;
     // Lays out the rows first to last just appended to a flat list; false (nothing
@@ -160,7 +163,7 @@ private:
     QPair<QModelIndex, QModelIndex> changedRowsOnShow(const QModelIndex& topLeft, const QModelIndex& bottomRight) const;
 
     QString m_currentProjectUID;
-    int m_currentProjectLoadFlag = 0;
+    TaskListParams::Kind m_currentProjectListKind = TaskListParams::ProjectList;
     // Composed when painted or asked for: telling an empty list from a filtered one
     // counts the list's tasks, which is not worth doing for a list about to be filled.
     mutable QString m_noticeTitle;

@@ -14,11 +14,12 @@ NuTaskAdder::NuTaskAdder(NuActionDockWidget* pane)
 {
 }
 
-QString NuTaskAdder::projectForList(const QString& listUID, int listKind)
+QString NuTaskAdder::projectForList(const QString& listUID, TaskListParams::Kind listKind)
 {
     // A review list, the dashboard, Completed, Trash and a context name no project:
     // a task filed under such an id would be lost to every project and the Inbox.
-    const bool project = listKind == 0 && !listUID.isEmpty() && TaskListKind::of(listUID).filesTasks;
+    const bool project =
+        listKind == TaskListParams::ProjectList && !listUID.isEmpty() && TaskListKind::of(listUID).filesTasks;
     return project ? listUID : QString(KyListIds::Inbox);
 }
 
@@ -74,7 +75,7 @@ QModelIndex NuTaskAdder::addItem(int taskType)
     tree->prepareModelChange();
 
     const bool dated = datedSegmentSelected();
-    const int kind = m_pane->currentLoadFlag();
+    const TaskListParams::Kind kind = m_pane->currentListKind();
     // The dated case is filed under the list first and moved to the Inbox by its own
     // update, so the new task takes no project's defaults.
     const QString project = dated ? QString() : projectForList(list, kind);
@@ -96,20 +97,16 @@ QModelIndex NuTaskAdder::addItem(int taskType)
                               Qt::EditRole);
     } else if (ok && TaskListKind::of(list).flagsNewTasks) {
         ok = tasks->setData(row.siblingAtColumn(KyTaskColumns::ColFlagged), 1, Qt::EditRole);
-    } else if (ok && kind == 1) {
+    } else if (ok && kind == TaskListParams::ContextList) {
         ok = tasks->addContextToUID(list, uid, QString());
     }
     if (!finishNewRow(batch, tasks, uid, ok))
         return QModelIndex();
-    if (kind == 1)
+    if (kind == TaskListParams::ContextList)
         tasks->refreshRowDecorations(uid);
 
     tree->scrollTo(row);
     tree->edit(row);
-    emit m_pane->deactivateFirstRun();
-    // The pane passes the new current row on as itemSelectionChanged already.
-    if (tree->currentIndex() != row)
-        emit m_pane->itemSelectionChanged(row);
     return row;
 }
 
@@ -127,7 +124,7 @@ QModelIndex NuTaskAdder::addSubitem()
     // A sub-task belongs to its parent's project.
     const QString project = parent.isValid()
         ? parent.siblingAtColumn(KyTaskColumns::ColProjectUid).data(Qt::EditRole).toString()
-        : projectForList(list, m_pane->currentLoadFlag());
+        : projectForList(list, m_pane->currentListKind());
     const int before = tasks->rowCount(parent);
     if (!tasks->appendRowAsChild(1, parent, project) || tasks->rowCount(parent) <= before)
         return QModelIndex();

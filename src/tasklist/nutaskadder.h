@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "models/tasklistparams.h"
+
 class ActionModel;
 class KyWriteBatch;
 class NuActionDockWidget;
@@ -21,13 +23,13 @@ public:
     explicit NuTaskAdder(NuActionDockWidget* pane);
 
     // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
-    // Answers the new task's row, invalid when nothing was added.
+    // Answers the new task's row, open in the row editor; invalid when nothing was added.
     QModelIndex addItem(int taskType);
     QModelIndex addSubitem();
 
     // The project a task added to the list gets: the list itself for a project and
     // the Inbox, else the Inbox.
-    static QString projectForList(const QString& listUID, int listKind);
+    static QString projectForList(const QString& listUID, TaskListParams::Kind listKind);
     // The review date of a task added to the shown list: the date of the chosen
     // segment of Review Next Steps (stored date text), empty for none.
     static QString reviewDateForList(const NuActionDockWidget* pane);

@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/kytrashrule.h"
 #include "storage/kyutcdates.h"
 #include "storage/kywritebatch.h"
 #include "storage/undoredoobject.h"
@@ -225,7 +226,7 @@ bool NuTaskCommands::canDeleteCurrentItem() const
     const QModelIndex current = m_tree->currentIndex();
     if (!tasks || !current.isValid() || current.model() != tasks)
         return false;
-    if (current.siblingAtColumn(KyTaskColumns::ColDeletedFlag).data(Qt::EditRole).toString() != QLatin1String("1"))
+    if (!KyTrashRule::isTrashed(current.siblingAtColumn(KyTaskColumns::ColDeletedFlag).data(Qt::EditRole)))
         return true;
     const QString uid = current.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::DisplayRole).toString();
     return tasks->hasUndeletedSubtasks(uid);

@@ -39,7 +39,9 @@ NuTaskDropAcceptance::Decision NuTaskDropAcceptance::decide(const Situation& sit
     if (KyDragPayload::hasTask(mime)) {
         if (situation.modifiers == Qt::AltModifier)
             return accept(Qt::CopyAction, NoRow);
-        if (situation.loadFlag != 0 || !TaskListKind::of(situation.listUID).nestsDroppedTasks)
+        const bool nests = situation.listKind == TaskListParams::ProjectList
+            && TaskListKind::of(situation.listUID).nestsDroppedTasks;
+        if (!nests)
             return refuse(true);
         return accept(Qt::MoveAction, SubtaskHitTest);
     }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <Qt>
 
+#include "models/tasklistparams.h"
+
 class QMimeData;
 
 // Whether the task tree takes what is dragged over it, and with which action.
@@ -37,7 +39,7 @@ public:
         const QMimeData* mime = nullptr;
         Qt::KeyboardModifiers modifiers = Qt::NoModifier;
         QString listUID;
-        int loadFlag = 0;
+        TaskListParams::Kind listKind = TaskListParams::ProjectList;
         bool dashboardStyle = false;
     };
 

@@ -171,7 +171,8 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
         return;
     }
     const QString list = m_pane->currentListUID();
-    const bool fileable = m_pane->currentLoadFlag() == 0 && TaskListKind::of(list).nestsDroppedTasks;
+    const bool fileable =
+        m_pane->currentListKind() == TaskListParams::ProjectList && TaskListKind::of(list).nestsDroppedTasks;
     if (event->dropAction() != Qt::MoveAction || !fileable) {
         refuse(event);
         return;
@@ -223,7 +224,7 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
 {
     ActionModel* tasks = m_pane->actionModel();
     const QString list = m_pane->currentListUID();
-    const int kind = m_pane->currentLoadFlag();
+    const TaskListParams::Kind kind = m_pane->currentListKind();
     const QString project = NuTaskAdder::projectForList(list, kind);
     // Beside the current row only within the project it belongs to.
     const QModelIndex besides = project == list ? sibling : QModelIndex();
@@ -233,12 +234,12 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
     const QString uid = ok ? tasks->appendRowAsSibling(1, besides, taskType, name, link, reviewDate, project, shown)
                            : QString();
     ok = ok && !uid.isEmpty();
-    if (ok && kind == 0 && TaskListKind::of(list).flagsNewTasks) {
+    if (ok && kind == TaskListParams::ProjectList && TaskListKind::of(list).flagsNewTasks) {
         const QModelIndex made = tasks->indexForUID(uid);
         ok = made.isValid()
             && tasks->setData(made.siblingAtColumn(ActionModel::getColumnFromFieldName(QStringLiteral("flagged"))), 1,
                               Qt::EditRole);
-    } else if (ok && kind == 1) {
+    } else if (ok && kind == TaskListParams::ContextList) {
         ok = tasks->addContextToUID(list, uid, QString());
     }
     if (ok)
@@ -261,7 +262,7 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();
     const QString list = m_pane->currentListUID();
     QString reviewDate;
-    if (TaskListKind::of(list).byReviewDate && m_pane->currentLoadFlag() == 0) {
+    if (TaskListKind::of(list).byReviewDate && m_pane->currentListKind() == TaskListParams::ProjectList) {
         const int segment = m_pane->dateSegmentControl()->selectedSegment();
         reviewDate = storedDateText(linkReviewDate(reviewTimeSelection(), segment, KyClock::currentDateTime()));
     }

@@ -34,7 +34,7 @@ NuTaskDropAcceptance::Decision NuTaskDropTarget::decide(const QDropEvent* event)
     situation.mime = event->mimeData();
     situation.modifiers = event->modifiers();
     situation.listUID = m_tree->currentProjectUID();
-    situation.loadFlag = m_tree->currentProjectLoadFlag();
+    situation.listKind = m_tree->currentProjectListKind();
     situation.dashboardStyle = !m_tree->acceptDrops();
     return NuTaskDropAcceptance::decide(situation);
 }

@@ -36,7 +36,7 @@ QString NuTaskListShare::listMailSubject() const
     ActionModel* model = m_pane->actionModel();
     if (!model)
         return tr("Your Merivon tasks for ");
-    const QString name = m_pane->currentLoadFlag() == TaskListParams::ContextList
+    const QString name = m_pane->currentListKind() == TaskListParams::ContextList
         ? model->getContextNameForContextUID(list)
         : model->getProjectNameForProjectUID(list);
     return tr("Your Merivon tasks for ") + name;

@@ -40,7 +40,7 @@ void NuTaskTreeInput::selectRow(const QModelIndex& index)
     if (!row.isValid())
         return;
     m_tree->setCurrentIndex(row);
-    emit m_tree->clicked(row);
+    emit rowChosen(row);
 }
 
 void NuTaskTreeInput::writeValue(const QModelIndex& row, int column, int value)
@@ -50,49 +50,29 @@ void NuTaskTreeInput::writeValue(const QModelIndex& row, int column, int value)
     m_tree->update(row);
 }
 
-void NuTaskTreeInput::mousePress(QMouseEvent* event)
+// A press on a part of the row that acts at once; false for the free area.
+bool NuTaskTreeInput::pressOnRowPart(NuTaskRowRegions::Region region, const QPersistentModelIndex& index,
+                                     bool wasCurrent, QMouseEvent* event)
 {
-    m_mouseDownPos = event->position().toPoint();
-    const QPersistentModelIndex index(m_tree->indexAt(m_mouseDownPos));
-    const bool wasCurrent = isCurrentRow(index);
-    m_pressTime.invalidate();
-    m_pressedRow = index;
-    m_pressedRowOrigin = index.isValid() ? m_tree->visualRect(index).topLeft() : QPoint();
-
-    if (!index.isValid()) {
-        m_tree->deselectCurrentIndex();
-        emit m_tree->clicked(QModelIndex());
-        event->accept();
-        return;
-    }
-    if ((event->buttons() & Qt::RightButton) || event->modifiers() == Qt::MetaModifier) {
-        // The context menu follows from its own request.
-        event->ignore();
-        return;
-    }
-
     const QModelIndex row = index.sibling(index.row(), 0);
-    const int flagged = row.siblingAtColumn(KyTaskColumns::ColFlagged).data(Qt::DisplayRole).toInt();
-    const NuTaskRowRegions::Region region =
-        NuTaskRowRegions::regionAt(m_tree->visualRect(row), m_mouseDownPos, flagged);
     switch (region) {
     case NuTaskRowRegions::CompletionBox:
         selectRow(index);
         event->ignore();
         if (index.isValid())
             m_commands->toggleCompletedForIndex(index);
-        return;
+        return true;
     case NuTaskRowRegions::PriorityDots: {
         selectRow(index);
         event->ignore();
         if (!index.isValid())
-            return;
+            return true;
         const int priority =
             index.sibling(index.row(), KyTaskColumns::ColPriority).data(Qt::EditRole).toString().toInt();
         const int next = event->button() == Qt::LeftButton ? (priority < 3 ? priority + 1 : 0)
                                                            : (priority > 0 ? priority - 1 : 3);
         writeValue(index, KyTaskColumns::ColPriority, next);
-        return;
+        return true;
     }
     case NuTaskRowRegions::TypeAction:
     case NuTaskRowRegions::TypeInformation:
@@ -101,43 +81,43 @@ void NuTaskTreeInput::mousePress(QMouseEvent* event)
         selectRow(index);
         event->ignore();
         if (!index.isValid())
-            return;
+            return true;
         if (region == NuTaskRowRegions::TypeGap)
             m_tree->update(index);
         else
             writeValue(index, KyTaskColumns::ColTaskType, region == NuTaskRowRegions::TypeAction ? 0
                                                          : region == NuTaskRowRegions::TypeInformation ? 1
                                                                                                         : 2);
-        return;
+        return true;
     case NuTaskRowRegions::FlaggedRibbon:
         selectRow(index);
         if (index.isValid())
             writeValue(index, KyTaskColumns::ColFlagged, 0);
         event->ignore();
-        return;
+        return true;
     case NuTaskRowRegions::UnflaggedRibbon:
         if (!wasCurrent) {
             m_tree->prepareModelChange();
             if (index.isValid())
                 m_tree->setCurrentIndex(index);
-            emit m_tree->clicked(QModelIndex());
+            emit rowChosen(QModelIndex());
         }
         event->ignore();
         if (index.isValid())
             writeValue(index, KyTaskColumns::ColFlagged, 1);
-        return;
+        return true;
     case NuTaskRowRegions::ProjectName:
         event->ignore();
-        emit m_tree->goToProjectRequested(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString());
-        return;
+        emit projectRequested(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString());
+        return true;
     case NuTaskRowRegions::LeftColumn:
         m_tree->prepareModelChange();
         if (!wasCurrent && index.isValid()) {
             m_tree->setCurrentIndex(index);
-            emit m_tree->clicked(index);
+            emit rowChosen(index);
         }
         event->ignore();
-        return;
+        return true;
     case NuTaskRowRegions::BorderLeft:
     case NuTaskRowRegions::BorderRight:
         m_tree->prepareModelChange();
@@ -149,20 +129,50 @@ void NuTaskTreeInput::mousePress(QMouseEvent* event)
         if (auto* tasks = qobject_cast<ActionModel*>(m_tree->model()))
             tasks->reload();
         m_tree->actionDelegate()->setState(0);
-        emit m_tree->clicked(QModelIndex());
-        return;
+        emit rowChosen(QModelIndex());
+        return true;
     case NuTaskRowRegions::Free:
         break;
     }
+    return false;
+}
+
+NuTaskTreeInput::Outcome NuTaskTreeInput::mousePress(QMouseEvent* event)
+{
+    m_mouseDownPos = event->position().toPoint();
+    const QPersistentModelIndex index(m_tree->indexAt(m_mouseDownPos));
+    const bool wasCurrent = isCurrentRow(index);
+    m_pressTime.invalidate();
+    m_pressedRow = index;
+    m_pressedRowOrigin = index.isValid() ? m_tree->visualRect(index).topLeft() : QPoint();
+
+    if (!index.isValid()) {
+        m_tree->deselectCurrentIndex();
+        emit rowChosen(QModelIndex());
+        event->accept();
+        return Done;
+    }
+    if ((event->buttons() & Qt::RightButton) || event->modifiers() == Qt::MetaModifier) {
+        // The context menu follows from its own request.
+        event->ignore();
+        return Done;
+    }
+
+    const QModelIndex row = index.sibling(index.row(), 0);
+    const int flagged = row.siblingAtColumn(KyTaskColumns::ColFlagged).data(Qt::DisplayRole).toInt();
+    const NuTaskRowRegions::Region region =
+        NuTaskRowRegions::regionAt(m_tree->visualRect(row), m_mouseDownPos, flagged);
+    if (pressOnRowPart(region, index, wasCurrent, event))
+        return Done;
     if (wasCurrent) {
         // A slow click on the current row opens its editor on release.
         m_pressTime.start();
-        m_tree->QTreeView::mousePressEvent(event);
-        return;
+        return ViewHandles;
     }
     m_tree->setCurrentIndex(index);
-    emit m_tree->clicked(index);
+    emit rowChosen(index);
     event->accept();
+    return Done;
 }
 
 void NuTaskTreeInput::mouseRelease(QMouseEvent* event)
@@ -170,7 +180,7 @@ void NuTaskTreeInput::mouseRelease(QMouseEvent* event)
     m_mouseDownPos = event->position().toPoint();
     const QModelIndex index = m_tree->indexAt(m_mouseDownPos);
     if (isDashboard()) {
-        emit m_tree->clicked(index);
+        emit rowChosen(index);
         event->ignore();
         return;
     }
@@ -181,7 +191,7 @@ void NuTaskTreeInput::mouseRelease(QMouseEvent* event)
     if (index.row() != m_tree->currentIndex().row() || !m_pressTime.isValid()
         || m_pressTime.elapsed() <= QApplication::doubleClickInterval())
         return;
-    emit m_tree->doubleClicked(index);
+    emit rowOpened(index);
     edit(index);
     event->accept();
 }
@@ -198,59 +208,64 @@ void NuTaskTreeInput::mouseDoubleClick(QMouseEvent* event)
     m_mouseDownPos = position;
     const QModelIndex index = m_tree->indexAt(m_mouseDownPos);
     if (index.isValid() && NuTaskRowRegions::inCompletionColumn(m_tree->visualRect(index), m_mouseDownPos)) {
-        // The second click on the completion box or the priority dots acts again.
+        // The second click on the completion box or the priority dots acts again (a press
+        // in that column is always handled here, never left to the view).
         QMouseEvent press(event->type(), QPointF(position), event->globalPosition(), event->button(),
                           event->buttons(), event->modifiers(), event->pointingDevice());
         mousePress(&press);
         event->setAccepted(press.isAccepted());
         return;
     }
-    emit m_tree->doubleClicked(index);
+    emit rowOpened(index);
     edit(index);
     event->accept();
 }
 
-void NuTaskTreeInput::keyPress(QKeyEvent* event)
+NuTaskTreeInput::Outcome NuTaskTreeInput::keyPress(QKeyEvent* event)
 {
     const int key = event->key();
+    m_rowBeforeKey = QPersistentModelIndex();
     if (event->text() == QLatin1String(" ")) {
-        emit m_tree->toggleQuicklook();
+        emit previewToggled();
         event->accept();
-        return;
+        return Done;
     }
     if (key == Qt::Key_Escape) {
         QWidget* editor = m_tree->openEditor();
         if (editor && isCurrentRow(m_tree->actionDelegate()->editedRow()))
-            m_tree->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        else
-            emit m_tree->escapePressed();
-        return;
+            return RevertEditor;
+        emit escapePressed();
+        return Done;
     }
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         m_commands->deleteCurrentItem();
         event->accept();
-        return;
+        return Done;
     }
     // F2, the desktop's edit key, opens the same editor as Return.
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) {
         if (isDashboard()) {
             event->ignore();
-            return;
+            return Done;
         }
         edit(m_tree->currentIndex());
         event->accept();
-        return;
+        return Done;
     }
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        const QPersistentModelIndex before(m_tree->currentIndex());
-        m_tree->QTreeView::keyPressEvent(event);
-        const QModelIndex after = m_tree->currentIndex();
-        if (after != before)
-            emit m_tree->clicked(after);
-        event->accept();
+    // The view moves the current row; the row reached is chosen as by a click.
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+        m_rowBeforeKey = m_tree->currentIndex();
+    return ViewHandles;
+}
+
+void NuTaskTreeInput::viewHandledKey(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
         return;
-    }
-    m_tree->QTreeView::keyPressEvent(event);
+    const QModelIndex after = m_tree->currentIndex();
+    if (after != m_rowBeforeKey)
+        emit rowChosen(after);
+    event->accept();
 }
 
 void NuTaskTreeInput::edit(const QModelIndex& index)
@@ -286,7 +301,7 @@ void NuTaskTreeInput::showContextMenu(const QPoint& point, bool actionWheelClick
     const QModelIndex index = m_tree->indexAt(viewportPoint);
     if (!actionWheelClicked && index.isValid() && !isCurrentRow(index)) {
         m_tree->setCurrentIndex(index);
-        emit m_tree->activated(index);
+        emit rowActivated(index);
     }
     const QPoint global = actionWheelClicked ? point : m_tree->viewport()->mapToGlobal(point);
 

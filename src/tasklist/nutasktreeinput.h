@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPoint>
 
+#include "tasklist/nutaskrowregions.h"
+
 class NuActionTreeWidget;
 class NuTaskCommands;
 class QKeyEvent;
@@ -15,17 +17,27 @@ class QMouseEvent;
 // What the task tree does with the mouse, the keys and its context menu: presses
 // on the parts of a row change the task at once (completion, priority, type, flag,
 // project), a slow click or a double click opens the row editor, and the keys
-// delete, edit, preview and move. The tree hands its events here.
+// delete, edit, preview and move. The tree hands its events here, does what the
+// answer leaves to it, and announces what the signals below report.
 class NuTaskTreeInput : public QObject
 {
     Q_OBJECT
 public:
+    // What is left to the tree once an event was handled here.
+    enum Outcome {
+        Done,
+        ViewHandles,    // the view's own handling of the event
+        RevertEditor    // the open editor closes without saving
+    };
+
     NuTaskTreeInput(NuActionTreeWidget* tree, NuTaskCommands* commands);
 
-    void mousePress(QMouseEvent* event);
+    Outcome mousePress(QMouseEvent* event);
     void mouseRelease(QMouseEvent* event);
     void mouseDoubleClick(QMouseEvent* event);
-    void keyPress(QKeyEvent* event);
+    Outcome keyPress(QKeyEvent* event);
+    // After the view handled a key passed on to it.
+    void viewHandledKey(QKeyEvent* event);
     // point is in viewport coordinates, or global ones from the action wheel.
     void showContextMenu(const QPoint& point, bool actionWheelClicked);
     // Makes the row current and opens its editor with the title selected.
@@ -34,9 +46,24 @@ public:
     // Where the last press, release or double click happened (a drag starts from it).
     QPoint mouseDownPos() const { return m_mouseDownPos; }
 
+signals:
+    // A row was chosen by a click or a key (invalid: none).
+    void rowChosen(const QModelIndex& row);
+    // A row was double-clicked, or clicked slowly, to open its editor.
+    void rowOpened(const QModelIndex& row);
+    // The context menu's row became current.
+    void rowActivated(const QModelIndex& row);
+    // A click on a row's project name.
+    void projectRequested(const QString& projectUID);
+    void previewToggled();
+    // Escape with no editor of the current row open.
+    void escapePressed();
+
 private:
     bool isDashboard() const;
     bool isCurrentRow(const QModelIndex& index) const;
+    bool pressOnRowPart(NuTaskRowRegions::Region region, const QPersistentModelIndex& index, bool wasCurrent,
+                        QMouseEvent* event);
     // Makes a row current, saving an editor open on another row first.
     void selectRow(const QModelIndex& index);
     void writeValue(const QModelIndex& row, int column, int value);
@@ -51,6 +78,8 @@ private:
     // where the row was and belongs to it.
     QPersistentModelIndex m_pressedRow;
     QPoint m_pressedRowOrigin;
+    // The current row before an arrow key the view moves it by.
+    QPersistentModelIndex m_rowBeforeKey;
 };
 
 #endif // NUTASKTREEINPUT_H

@@ -124,22 +124,17 @@ QSize KyDateSegmentControl::segmentSizeHint(int index) const
     return size;
 }
 
-void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget)
+namespace {
+
+// The dark gradient, and between segments a divider with a shade at its foot.
+void drawDateSegmentGround(const KySegmentStyleOption* segment, QPainter* painter, const QWidget* widget)
 {
-    if (!option || option->type != SegmentOptionType || !painter || !widget)
-        return;
-    const auto* segment = static_cast<const KySegmentStyleOption*>(option);
     const QRect rect = segment->rect;
     const int left = rect.left();
     const int right = rect.right();
     const int width = rect.width();
     const int height = rect.height();
     const bool selected = segment->state & QStyle::State_Selected;
-    const QPainter::RenderHints allHints = QPainter::SmoothPixmapTransform | QPainter::Antialiasing
-                                           | QPainter::TextAntialiasing;
-
-    painter->save();
-    painter->setRenderHints(allHints);
 
     QPixmap background(widget->size());
     background.fill(Qt::transparent);
@@ -176,9 +171,47 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
         if (segment->position == KySegmentStyleOption::Last)
             painter->fillRect(QRect(right, 0, 1, height), divider);
     }
+}
+
+} // namespace
+
+void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget)
+{
+    if (!option || option->type != SegmentOptionType || !painter || !widget)
+        return;
+    const auto* segment = static_cast<const KySegmentStyleOption*>(option);
+    const QRect rect = segment->rect;
+    const QPainter::RenderHints allHints = QPainter::SmoothPixmapTransform | QPainter::Antialiasing
+                                           | QPainter::TextAntialiasing;
+    painter->save();
+    painter->setRenderHints(allHints);
+    drawDateSegmentGround(segment, painter, widget);
     painter->restore();
     painter->setRenderHints(allHints);
+    drawSegmentNumber(segment, painter);
+    drawSegmentTag(segment, painter);
 
+    if (!segment->icon.isNull()) {
+        // Placed by its size in the widget's own pixels: on a scaled screen the pixmap
+        // holds more device pixels than that.
+        const QPixmap badge = segment->icon.pixmap(QSize(28, 14), QIcon::Normal, QIcon::Off);
+        const QSize size = badgeSize(segment->icon);
+        const int x = rect.right() - size.width() - 3;
+        const int y = rect.top() + 4;
+        painter->drawPixmap(QRect(x, y, size.width(), size.height()), badge);
+    }
+
+    if (segment->state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focusOption;
+        focusOption.QStyleOption::operator=(*segment);
+        focusOption.rect = rect.adjusted(2, 2, -2, -2);
+        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focusOption, painter, widget);
+    }
+}
+
+void KyDateSegmentControl::drawSegmentNumber(const KySegmentStyleOption* segment, QPainter* painter)
+{
+    const QRect rect = segment->rect;
     if (segment->icon.isNull()) {
         painter->setPen(Qt::white);
         // Centred in the room right of the upward tag, so the two never overlap.
@@ -199,6 +232,13 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
         painter->restore();
     }
 
+}
+
+// The tag, written upwards along the segment's left edge.
+void KyDateSegmentControl::drawSegmentTag(const KySegmentStyleOption* segment, QPainter* painter)
+{
+    const int left = segment->rect.left();
+    const int height = segment->rect.height();
     painter->save();
     painter->setPen(Qt::white);
     const bool hasText = !segment->text.isEmpty();
@@ -211,23 +251,6 @@ void KyDateSegmentControl::drawSegmentControlSegment(const QStyleOption* option,
     painter->drawText(QRect(0, 0, height - 2, 20), Qt::AlignHCenter, segment->tag);
     painter->restore();
 
-    if (!segment->icon.isNull()) {
-        // Placed by its size in the widget's own pixels: on a scaled screen the pixmap
-        // holds more device pixels than that.
-        const QPixmap badge = segment->icon.pixmap(QSize(28, 14), QIcon::Normal, QIcon::Off);
-        const QSize size = badgeSize(segment->icon);
-        const int x = right - size.width() - 3;
-        const int y = rect.top() + 4;
-        painter->drawPixmap(QRect(x, y, size.width(), size.height()), badge);
-        painter->drawPixmap(QRect(x, y, 28, 14), badge);
-    }
-
-    if (segment->state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focusOption;
-        focusOption.QStyleOption::operator=(*segment);
-        focusOption.rect = rect.adjusted(2, 2, -2, -2);
-        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focusOption, painter, widget);
-    }
 }
 
 QRect KyDateSegmentControl::numberRoomBesideBadge(const QRect& segment)

@@ -70,6 +70,9 @@ public:
 
     // Draws one segment as described by a KySegmentStyleOption.
     static void drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget);
+    // The figure: centred beside the tag, or between the tag and the badge.
+    static void drawSegmentNumber(const KySegmentStyleOption* segment, QPainter* painter);
+    static void drawSegmentTag(const KySegmentStyleOption* segment, QPainter* painter);
 
 signals:
     void updateSelectedSegment(int selected);

@@ -80,11 +80,11 @@ QColor KySegmentControl::segmentInk(bool enabled)
     return enabled ? KyInk::on(kSegmentShade) : KyInk::greyed(kSegmentShade);
 }
 
-void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget)
+namespace {
+
+// The segment's gradient, clipped to its rounded end where it ends the bar, and its outline.
+void drawSegmentGround(const SegmentStyleOption* segment, QPainter* painter, const QWidget* widget)
 {
-    if (!option || option->type != SegmentOptionType || !painter || !widget)
-        return;
-    const auto* segment = static_cast<const SegmentStyleOption*>(option);
     const QRect rect = segment->rect;
     const int left = rect.left();
     const int right = rect.right() + 1;
@@ -160,9 +160,33 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
         break;
     }
     painter->restore();
+}
+
+} // namespace
+
+void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget)
+{
+    if (!option || option->type != SegmentOptionType || !painter || !widget)
+        return;
+    const auto* segment = static_cast<const SegmentStyleOption*>(option);
+    drawSegmentGround(segment, painter, widget);
     painter->setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing
                             | QPainter::TextAntialiasing);
+    drawSegmentLabel(segment, painter);
+    if (segment->state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focusOption;
+        focusOption.QStyleOption::operator=(*segment);
+        focusOption.rect = segment->rect.adjusted(2, 2, -2, -2);
+        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focusOption, painter, widget);
+    }
+}
 
+void KySegmentControl::drawSegmentLabel(const SegmentStyleOption* segment, QPainter* painter)
+{
+    const QRect rect = segment->rect;
+    const int left = rect.left();
+    const int width = rect.width();
+    const int height = rect.height();
     // A bar squeezed below its size elides the label; the full text is the segment's tool tip.
     // The label is centred in the room left of the menu arrow, so the two never meet.
     const QFont font = segmentFont(!segment->icon.isNull());
@@ -186,12 +210,6 @@ void KySegmentControl::drawSegmentControlSegment(const QStyleOption* option, QPa
     }
     painter->setPen(labelPen);
 
-    if (segment->state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focusOption;
-        focusOption.QStyleOption::operator=(*segment);
-        focusOption.rect = rect.adjusted(2, 2, -2, -2);
-        widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focusOption, painter, widget);
-    }
 }
 
 bool KySegmentControl::isSegmentTextElided(int index) const

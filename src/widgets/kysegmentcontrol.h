@@ -46,6 +46,8 @@ public:
     static QColor segmentInk(bool enabled);
     // Draws one segment as described by a SegmentStyleOption.
     static void drawSegmentControlSegment(const QStyleOption* option, QPainter* painter, const QWidget* widget);
+    // The label (elided to its room, with the icon below it where there is one).
+    static void drawSegmentLabel(const SegmentStyleOption* segment, QPainter* painter);
 
 protected:
     void selectWithNotice(int index, bool selected) override;

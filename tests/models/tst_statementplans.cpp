@@ -5,6 +5,7 @@
 #include "models/actionmodel.h"
 #include "models/projectcounts.h"
 #include "models/tasklistcomposer.h"
+#include "models/tasklistkind.h"
 #include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
@@ -353,6 +354,43 @@ private slots:
             const QRegularExpressionMatch walk = kWalks.match(all);
             QVERIFY2(!walk.hasMatch(),
                      qPrintable(QStringLiteral("%1: \"%2\" in\n%3").arg(label, walk.captured(), all)));
+        }
+    }
+
+    // Every list kind reads as its kind says: a list of most of the task table in the
+    // table's own order, any other through an index; none walks the open tasks through
+    // an index, whatever the statistics. A new list that reads most of the table and
+    // does not say so fails here.
+    void everyListKind_data()
+    {
+        QTest::addColumn<TaskListParams>("params");
+        QTest::addColumn<bool>("wholeTable");
+        for (const TaskListKind& kind : TaskListKind::all()) {
+            const bool whole = kind.tableRead != TaskListKind::ThroughIndexes;
+            QTest::newRow(kind.id.data()) << list(QString(kind.id)) << whole;
+            if (kind.tableRead == TaskListKind::WholeTableWithoutWindow) {
+                TaskListParams windowed = week();
+                windowed.listUID = QString(kind.id);
+                QTest::newRow(QByteArray(kind.id.data()).append(", a week").constData()) << windowed << false;
+            }
+        }
+        QTest::newRow("a project") << list(QStringLiteral("pLong")) << false;
+    }
+    void everyListKind()
+    {
+        QFETCH(TaskListParams, params);
+        QFETCH(bool, wholeTable);
+        QSqlDatabase db = m_database.db();
+        const TaskListStatement statement = TaskListComposer::listStatement(params, false, TaskListComposer::Database::SQLite);
+        QVERIFY(!statement.isEmpty());
+        const QRegularExpression table(line(QStringLiteral("SCAN nuitems")));
+        for (const auto& [label, rows] : statisticsStates()) {
+            QVERIFY2(setStatistics(db, rows), qPrintable(label));
+            const QString plan = planOf(db, statement.sql, statement.values);
+            const QString shown = QStringLiteral("%1:\n%2\n    for: %3").arg(label, plan, statement.sql);
+            QVERIFY2(!plan.startsWith(QLatin1String("(no plan")), qPrintable(shown));
+            QVERIFY2(table.match(plan).hasMatch() == wholeTable, qPrintable(shown));
+            QVERIFY2(!kWalks.match(plan).hasMatch(), qPrintable(shown));
         }
     }
 

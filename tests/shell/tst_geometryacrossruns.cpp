@@ -46,7 +46,7 @@ QStringList xdotool(const QStringList& arguments)
 // then quit as a user quits it. False, with the reason, when it does not go so.
 bool runProgramOnce(const QString& scale, QString* why)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = TestEnvironment::programEnvironment();
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("MERIVON_REPORT_FIRST_PAINT"), QStringLiteral("1"));
@@ -79,6 +79,16 @@ bool runProgramOnce(const QString& scale, QString* why)
         *why = QStringLiteral("Ctrl+Q did not quit the program (windows: %1)").arg(windows.join(QLatin1Char(' ')));
         program.kill();
         program.waitForFinished(5000);
+        return false;
+    }
+    // A crash or a sanitizer's report at the end shows in how it ended.
+    output += program.readAll();
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        *why = QStringLiteral("the program ended with status %1 (%2): %3")
+                   .arg(program.exitCode())
+                   .arg(program.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal exit")
+                                                                     : QStringLiteral("crashed"))
+                   .arg(QString::fromLocal8Bit(output));
         return false;
     }
     return true;

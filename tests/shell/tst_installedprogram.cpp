@@ -28,7 +28,7 @@ struct Run
 Run run(const QString& program, const QStringList& arguments, const QStringList& removed = {},
         const QList<QPair<QString, QString>>& added = {}, int timeoutMs = 120000)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = TestEnvironment::programEnvironment();
     for (const QString& name : removed)
         env.remove(name);
     for (const auto& pair : added)

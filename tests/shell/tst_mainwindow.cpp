@@ -571,6 +571,37 @@ private slots:
         window.close();
     }
 
+    // Add Task and its kin are enabled where the shown list takes new tasks: on the Project
+    // Dashboard they are disabled and add nothing, from the menu or from their keys.
+    void addCommandsFollowTheShownList()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        window.show();
+        const auto taskCount = [&] { return TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems")).toInt(); };
+        const int before = taskCount();
+        const char* const adds[] = { "addTask", "addAction", "addInformation", "addDecision" };
+
+        window.action("goProjectDashboard")->trigger();
+        QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("INTERNAL PROJECT DASHBOARD"));
+        for (const char* name : adds) {
+            QVERIFY2(!window.action(name)->isEnabled(), name);
+            window.action(name)->trigger();
+        }
+        QTest::keySequence(&window, window.action("addTask")->shortcut());
+        QCOMPARE(taskCount(), before);
+
+        for (const char* list : { "goInbox", "goReviewEverything", "goTrash" }) {
+            window.action(list)->trigger();
+            for (const char* name : adds)
+                QVERIFY2(window.action(name)->isEnabled(), qPrintable(QStringLiteral("%1 in %2").arg(name, list)));
+        }
+        window.action("goInbox")->trigger();
+        window.action("addDecision")->trigger();
+        QCOMPARE(taskCount(), before + 1);
+        window.close();
+    }
+
     void badgeFollowsSettingAndDayBreak()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
@@ -622,7 +653,7 @@ private slots:
         window.action("filterActions")->setChecked(true);
         emit tree->clicked(trash);
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL DELETED"));
-        QCOMPARE(window.actionDock()->currentLoadFlag(), 0);
+        QCOMPARE(window.actionDock()->currentListKind(), TaskListParams::ProjectList);
         QVERIFY(!window.action("filterActions")->isChecked());
         QVERIFY(!window.action("dashboardInbox")->isEnabled());
 

@@ -340,7 +340,7 @@ private slots:
         window.listNavigator()->goToProject(uid);
         QCOMPARE(window.projectDock()->currentIndexUID(), libraryRow);
         QCOMPARE(window.actionDock()->currentListUID(), list);
-        QCOMPARE(window.actionDock()->currentLoadFlag(), loadFlag);
+        QCOMPARE(int(window.actionDock()->currentListKind()), loadFlag);
         QCOMPARE(window.actionDock()->dateSegmentControl()->selectedSegment(), segment);
         if (libraryRow != QLatin1String("GLOBAL DELETED")) {
             QVERIFY(!window.action("filterDecisions")->isChecked());

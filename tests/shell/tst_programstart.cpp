@@ -29,6 +29,8 @@ private:
     static bool startAndWait(QProcess& process, int expectedCounter, QString* why)
     {
         process.setProcessChannelMode(QProcess::MergedChannels);
+        if (process.processEnvironment().isEmpty())
+            process.setProcessEnvironment(TestEnvironment::programEnvironment());
         process.start(program(), {});
         if (!process.waitForStarted(20000)) {
             *why = QStringLiteral("the program did not start");
@@ -158,7 +160,7 @@ private slots:
     // discovery library either), and no web engine processes until a help page is opened.
     void startsQuietlyAndWithoutTheWebEngine()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = TestEnvironment::programEnvironment();
         env.remove(QStringLiteral("AVAHI_COMPAT_NOWARN"));
         env.insert(QStringLiteral("MERIVON_REPORT_FIRST_PAINT"), QStringLiteral("1"));
         QProcess process;

@@ -277,6 +277,33 @@ project Yard  uid=pY
         QCOMPARE(libraryCount(window, "pW"), 1);
         window.close();
     }
+
+    // Review Next Steps is read again when a move is taken back or done again, though
+    // neither project is on show.
+    void moveUndoneInReviewNextStepsReadsTheListAgain_data() { TestDatabase::addDriverColumn(); }
+    void moveUndoneInReviewNextStepsReadsTheListAgain()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("%1project Work  uid=pW\n").arg(QLatin1String(kFixture)));
+        MainWindow window;
+        window.action("goReviewNextSteps")->trigger();
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(giveFocus(&window, tree));
+        QVERIFY(window.projectDock()->projectModel()->moveNuItemToNuProject("T1", "pW", true, false));
+        emit tree->undoableActionTriggered(
+            new UndoRedoObject(KyUndoRecord::taskMoved("pW", { { "T1", "pH" } }), tree));
+
+        for (const char* step : { "undo", "redo" }) {
+            ActionModel* shown = window.actionDock()->actionModel();
+            QVERIFY(shown);
+            shown->setProperty("readBefore", true);
+            window.action(step)->trigger();
+            QVERIFY2(window.actionDock()->actionModel(), step);
+            QVERIFY2(!window.actionDock()->actionModel()->property("readBefore").toBool(), step);
+        }
+        QCOMPARE(column(tdb.db(), "nuprojects_uid", "T1").toString(), QStringLiteral("pW"));
+        window.close();
+    }
 };
 
 MERIVON_TEST_MAIN(TestTaskCommandsUndo)

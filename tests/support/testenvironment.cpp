@@ -83,3 +83,14 @@ void TestEnvironment::applyApplicationNames()
     QCoreApplication::setApplicationName(QStringLiteral("Merivon"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
 }
+
+QProcessEnvironment TestEnvironment::programEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QStringList names = env.keys();
+    for (const QString& name : names) {
+        if (name.startsWith(QLatin1String("MERIVON_")))
+            env.remove(name);
+    }
+    return env;
+}

@@ -1,6 +1,7 @@
 #ifndef TESTENVIRONMENT_H
 #define TESTENVIRONMENT_H
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
@@ -26,6 +27,9 @@ public:
     static void clearSettingsPastFirstRun();
     // Organisation and application names the program uses.
     static void applyApplicationNames();
+    // This test's environment for a started program, less the program's own switches
+    // (MERIVON_...): a variable exported by whoever ran the tests changes nothing.
+    static QProcessEnvironment programEnvironment();
 
 private:
     QTemporaryDir m_home;

@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(tree.currentStyle(), NuActionTreeListStyle);
         QCOMPARE(tree.actionDelegate()->delegateViewMode(), 0);
         QVERIFY(tree.currentProjectUID().isEmpty());
-        QCOMPARE(tree.currentProjectLoadFlag(), 0);
+        QCOMPARE(tree.currentProjectListKind(), TaskListParams::ProjectList);
     }
 
     // Rows inserted into a laid-out list: the view shows them exactly as a full layout of

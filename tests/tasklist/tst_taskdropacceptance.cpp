@@ -152,7 +152,7 @@ private slots:
         situation.mime = mime.get();
         situation.modifiers = modifiers;
         situation.listUID = list;
-        situation.loadFlag = loadFlag;
+        situation.listKind = static_cast<TaskListParams::Kind>(loadFlag);
         situation.dashboardStyle = dashboard;
         const NuTaskDropAcceptance::Decision decision = NuTaskDropAcceptance::decide(situation);
         QCOMPARE(decision.outcome, outcome);
