@@ -11,6 +11,7 @@
 #include "storage/kytrashrule.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
+#include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kywritebatch.h"
 
@@ -64,7 +65,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
     // The decorations follow the rows from the first load on.
     m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this, *m_rowIndex);
-    if (loading == Loading::InStages && StagedListLoad::canReadBeside(m_db))
+    if (loading == Loading::InStages && KySideConnection::seesSameAs(m_db))
         startStagedLoad();
     else
         reloadItems();

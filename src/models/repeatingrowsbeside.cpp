@@ -1,7 +1,6 @@
 #include "models/repeatingrowsbeside.h"
 
 #include "models/repeatorderkey.h"
-#include "models/stagedlistload.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistloader.h"
 #include "models/taskling.h"
@@ -189,7 +188,7 @@ bool RepeatingRowsBeside::pays(const QSqlDatabase& db)
 {
     // The highest id, read from the key alone, bounds the number of tasks.
     return KySqlRunner(db).value(QStringLiteral("select max(id) from nuitems")).toLongLong() >= leastTopId()
-        && StagedListLoad::canReadBeside(db);
+        && KySideConnection::seesSameAs(db);
 }
 
 qint64 RepeatingRowsBeside::leastTopId()

@@ -9,7 +9,6 @@
 #include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -260,19 +259,6 @@ StagedListLoad::Batch::~Batch()
     qDeleteAll(rows);
 }
 
-bool StagedListLoad::canReadBeside(const QSqlDatabase& db)
-{
-    if (!db.isOpen() || KySqlRunner(db).inTransaction())
-        return false;
-    if (db.driverName() == QLatin1String("QPSQL"))
-        return true;
-    if (!isSQLite(db) || !QFileInfo(db.databaseName()).isFile())
-        return false;
-    // In the rollback journal a long read would hold up every write meanwhile.
-    return KySqlRunner(db).value(QStringLiteral("pragma journal_mode")).toString().compare(
-               QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-}
-
 bool StagedListLoad::mayHoldLongLists(const QSqlDatabase& db)
 {
     // The highest id, read from the key alone, bounds the number of tasks.
@@ -339,6 +325,8 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
             malloc_trim(0);
         return;
     }
+    if (decorations)
+        decorations->letGoOfConnection();
     std::shared_ptr<TaskRowDecorationTracker> held(std::move(decorations));
     TaskListThreads::pool()->start([rows = std::move(rows), held]() mutable {
         held.reset();

@@ -37,11 +37,6 @@ public:
     // What the reading thread and this object share.
     struct Shared;
 
-    // Whether another connection sees what db sees: a database file in the
-    // write-ahead log (a reader beside the writer holds up neither) or a server,
-    // and no transaction open on db whose changes are not committed yet.
-    static bool canReadBeside(const QSqlDatabase& db);
-
     // Whether any list of db may be long enough to be worth reading in stages: below
     // this many tasks every list is read in a few milliseconds, and at once.
     static constexpr int LongTaskTable = 10000;
@@ -53,7 +48,8 @@ public:
     // Frees a list's rows and decorations, a long list's on a thread of their own (the
     // window need not wait for a list it leaves), then hands the freed pages back to
     // the system: they lie among those of the list read meanwhile, where the allocator
-    // would keep them, and each switch would leave the program larger.
+    // would keep them, and each switch would leave the program larger. The decorations
+    // let go of the list's connection here: nothing holds it once the list is gone.
     static void freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
     // Fixes the allocator's thresholds, once per process, before lists come and go:
     // glibc raises them with each large block freed, and the heap of a thread that read

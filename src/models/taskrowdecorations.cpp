@@ -52,6 +52,12 @@ void TaskRowDecorations::clear()
     m_projectRows.clear();
 }
 
+void TaskRowDecorations::letGoOfConnection()
+{
+    m_db = QSqlDatabase();
+    m_lookups = QSqlDatabase();
+}
+
 void TaskRowDecorations::absorb(TaskRowDecorations&& other)
 {
     if (m_contexts.isEmpty() && m_tokens.isEmpty() && m_entries.isEmpty() && m_fullEntries.isEmpty() && m_projectNames.isEmpty()

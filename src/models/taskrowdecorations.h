@@ -41,6 +41,8 @@ public:
     // Takes over what other holds, beside what is held here; what both hold for a
     // task or project is other's now (read later). The connection stays this one's.
     void absorb(TaskRowDecorations&& other);
+    // Reads nothing more: what is held stays, the connection is let go.
+    void letGoOfConnection();
 
     bool hasProject(const QString& projectUID) const;
     // The project uids given to add (not load) and taken over by absorb, in the order

@@ -472,6 +472,12 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::plainContextsOf(const Q
     return contexts;
 }
 
+void TaskRowDecorationTracker::letGoOfConnection()
+{
+    m_db = QSqlDatabase();
+    m_decorations.letGoOfConnection();
+}
+
 void TaskRowDecorationTracker::loadAll()
 {
     QStringList tasks;

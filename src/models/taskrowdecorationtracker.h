@@ -41,6 +41,9 @@ public:
     QList<QPair<QString, QString>> plainContexts() const;
     // Reads the decorations of every row again.
     void loadAll();
+    // Reads nothing more, for decorations freed after their model: the connection is
+    // let go, on the model's thread, so that nothing holds it once the model is gone.
+    void letGoOfConnection();
     // The decorations of the rows the model inserts next, read already beside them:
     // that insertion reads nothing.
     void adoptForNextRows(TaskRowDecorations&& read);

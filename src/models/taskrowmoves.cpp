@@ -6,6 +6,7 @@
 #include "models/tasklistloader.h"
 #include "models/taskrowindex.h"
 #include "storage/kylistids.h"
+#include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kytrashrule.h"
 
@@ -145,7 +146,7 @@ void TaskRowMoves::followMovedAway(const QString& uid)
 
 void TaskRowMoves::readAgainInStages()
 {
-    if (!StagedListLoad::mayHoldLongLists(m_model.m_db) || !StagedListLoad::canReadBeside(m_model.m_db)) {
+    if (!StagedListLoad::mayHoldLongLists(m_model.m_db) || !KySideConnection::seesSameAs(m_model.m_db)) {
         m_model.reloadItems();
         return;
     }

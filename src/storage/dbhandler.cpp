@@ -5,10 +5,12 @@
 #include "kydatabasefile.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
+#include "kydriverhandle.h"
 #include "kyintegritycheck.h"
 #include "kylistids.h"
 #include "kyschema.h"
 #include "kyschemacheck.h"
+#include "kysideconnection.h"
 #include "kysqlinlist.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
@@ -28,6 +30,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -55,8 +59,15 @@ const FixedProject kFixedProjects[] = {
     { 65534, KyListIds::Completed, "Completed" },
 };
 
+enum class Closing { AsUsual, Refused };
+
 // Closes and forgets a named connection. No handle to it may be alive in the caller.
-void removeConnection(const QString& name)
+// A refused file is left byte for byte as it was: the last connection to an SQLite
+// file to close folds the write-ahead log into it, and the log beside a refused file
+// may not even be its own (the connections beside this one only read, and fold nothing).
+// A log left empty goes as usual. SQLite folds nothing into a file that has moved: the
+// log is emptied into it first.
+void removeConnection(const QString& name, Closing closing = Closing::AsUsual)
 {
     KySqlRunner::forgetConnection(name);
     KyDBErrorNotifier::instance()->setReportsReadsOn(name, false);
@@ -64,6 +75,11 @@ void removeConnection(const QString& name)
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        sqlite3* handle = db.isOpen() ? KyDriverHandle::sqlite(db) : nullptr;
+        if (closing == Closing::AsUsual)
+            KySideConnection::emptyLogOfMovedFile(db);
+        else if (handle && QFileInfo(db.databaseName() + QStringLiteral("-wal")).size() > 0)
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (db.isOpen())
             db.close();
     }
@@ -240,7 +256,7 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
         }
     }
     if (!ok) {
-        removeConnection(connectionName);
+        removeConnection(connectionName, Closing::Refused);
         if (createdHere)
             KyDatabaseFile::removeWithCompanions(path);
         return false;
@@ -321,6 +337,8 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
             return false;
     } else {
         ensureLookupIndexes(db);
+        if (postgres)
+            ensureLongContextNames(runner);
     }
     // Task dates in one offset, so that lists compare instants. A user who may
     // not create it still gets a working database; the reason is traced.
@@ -356,7 +374,7 @@ bool DBHandler::confirmMasterIntegrity()
 void DBHandler::closeMasterDBConnection()
 {
     KyDBErrorNotifier::instance()->setReportsReadsOn(masterConnectionName(), false);
-    removeConnection(masterConnectionName());
+    removeConnection(masterConnectionName(), Closing::Refused);
     m_location.clear();
 }
 
@@ -511,6 +529,15 @@ void DBHandler::createLookupIndexes(const KySqlRunner& runner)
     }
 }
 
+void DBHandler::ensureLongContextNames(const KySqlRunner& runner)
+{
+    // As the lookup indexes: a user who may not change the index keeps a working
+    // database, where a name too long for it is refused in plain words.
+    KySqlRows done = runner.select(KySchema::postgresContextNameIndexStatement());
+    if (!done.ok())
+        kyDebug() << "DBHandler::ensureLongContextNames" << done.errorText();
+}
+
 bool DBHandler::createSchemaAndFixedRows(QSqlDatabase db)
 {
     // All or nothing: a file is either complete or left as it was.
@@ -601,6 +628,11 @@ bool DBHandler::resetAllTables(QSqlDatabase db)
     }
     if (ok)
         ok = preloadTablesOnConnection(db);
+    const QString moved = ok ? KySideConnection::movedText(db) : QString();
+    if (!moved.isEmpty()) {
+        fail(moved);
+        ok = false;
+    }
     if (inTransaction) {
         if (ok && !db.commit()) {
             fail(tr("The reset could not be written: %1.").arg(sqlErrorText(db.lastError())));

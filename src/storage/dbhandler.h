@@ -35,6 +35,7 @@ public:
     // false with lastErrorText(); MASTER takes no write, and the caller closes
     // it with closeMasterDBConnection() once nothing uses it any more.
     bool confirmMasterIntegrity();
+    // Closes a refused MASTER, leaving its file and write-ahead log as they are.
     void closeMasterDBConnection();
 
     // Creates the schema on db (SQLite); false when a statement failed.
@@ -104,6 +105,9 @@ private:
     // Every lookup index there and no retired one left (server only).
     static bool lookupIndexesInPlace(const KySqlRunner& runner);
     static void createLookupIndexes(const KySqlRunner& runner);
+    // An earlier PostgreSQL database's b-tree on the context names becomes the
+    // hash index that takes names of any length (KySchema).
+    static void ensureLongContextNames(const KySqlRunner& runner);
     bool createSchemaAndFixedRows(QSqlDatabase db);
     void fail(const QString& text);
 

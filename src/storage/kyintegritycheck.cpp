@@ -1,12 +1,13 @@
 #include "kyintegritycheck.h"
 
+#include "kysideconnection.h"
 #include "kysqlerrors.h"
-#include "kysqlitetuning.h"
 #include "kysqlrunner.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -29,6 +30,9 @@ struct Checks {
     QMutex mutex;
     QHash<QString, std::shared_future<Outcome>> running;
     QHash<QString, QString> found;
+    // Connections whose file a connection beside them met damaged: their next write
+    // finds them query-only.
+    QSet<QString> held;
 };
 
 Checks& checks()
@@ -37,8 +41,10 @@ Checks& checks()
     return c;
 }
 
-// Read without taking the mutex on every statement: most connections have no check.
+// Read without taking the mutex on every statement: most connections have no check
+// and no hold.
 std::atomic<int> s_running { 0 };
+std::atomic<int> s_held { 0 };
 
 // Plain statements, no KySqlRunner: the check may run in a thread of its own, and
 // the runner's bookkeeping belongs to the thread of the program's connections.
@@ -68,20 +74,14 @@ Outcome check(const QSqlDatabase& db)
     return Outcome { true, QStringLiteral("%1 (%2)").arg(QLatin1String(kMalformed), problems.first().simplified()) };
 }
 
-Outcome checkFile(const QString& path, const QString& connectionName, const std::function<void()>& whenDone)
+Outcome checkFile(const KySideConnection::Settings& settings, const std::function<void()>& whenDone)
 {
     Outcome outcome;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(path);
-        db.setConnectOptions(KySQLiteTuning::connectOptions());
-        if (db.open()) {
-            QSqlQuery(db).exec(QStringLiteral("pragma query_only = 1"));
-            outcome = check(db);
-            db.close();
-        }
+        KySideConnection side(settings, QStringLiteral("integrity-check"));
+        if (side.isOpen())
+            outcome = check(side.db());
     }
-    QSqlDatabase::removeDatabase(connectionName);
     if (whenDone)
         whenDone();
     return outcome;
@@ -98,11 +98,10 @@ void KyIntegrityCheck::begin(const QSqlDatabase& db, std::function<void()> whenD
     const QString name = db.connectionName();
     forget(name);
     KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
-    const QString path = db.databaseName();
-    const QString own = QStringLiteral("%1-integrity-check").arg(name);
+    const KySideConnection::Settings settings = KySideConnection::Settings::of(db);
     Checks& c = checks();
     QMutexLocker lock(&c.mutex);
-    c.running.insert(name, std::async(std::launch::async, checkFile, path, own, std::move(whenDone)).share());
+    c.running.insert(name, std::async(std::launch::async, checkFile, settings, std::move(whenDone)).share());
     ++s_running;
 }
 
@@ -149,6 +148,8 @@ void KyIntegrityCheck::forget(const QString& connectionName)
     {
         QMutexLocker lock(&c.mutex);
         c.found.remove(connectionName);
+        if (c.held.remove(connectionName))
+            --s_held;
         pending = c.running.take(connectionName);
         if (pending.valid())
             --s_running;
@@ -163,5 +164,37 @@ void KyIntegrityCheck::holdWritesAfter(const QSqlDatabase& db, const QString& er
     if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen()
         || !errorText.contains(QLatin1String(kMalformed)))
         return;
+    const QString model = KySideConnection::modelName(db);
+    if (model == db.connectionName()) {
+        KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
+        return;
+    }
+    // Met beside the model's connection, which may belong to another thread: it is held
+    // at its next write, and refuses that one as if it had met the page itself.
+    Checks& c = checks();
+    QMutexLocker lock(&c.mutex);
+    if (!c.held.contains(model)) {
+        c.held.insert(model);
+        ++s_held;
+    }
+}
+
+QString KyIntegrityCheck::beforeWrite(const QSqlDatabase& db)
+{
+    if (isPending(db)) {
+        const QString damage = verdict(db);
+        if (!damage.isEmpty())
+            return damage;
+    }
+    if (s_held.load() == 0)
+        return QString();
+    Checks& c = checks();
+    {
+        QMutexLocker lock(&c.mutex);
+        if (!c.held.remove(db.connectionName()))
+            return QString();
+        --s_held;
+    }
     KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
+    return QString();
 }

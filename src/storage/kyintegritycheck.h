@@ -37,8 +37,14 @@ public:
 
     // After a statement met a damaged page (errorText carries SQLite's words for
     // it), db takes no further write: each is refused and told, so that nothing
-    // more is written into a malformed file. Nothing happens for other errors.
+    // more is written into a malformed file. Nothing happens for other errors. Met
+    // on a connection beside the model's, the model's connection is held the same.
     static void holdWritesAfter(const QSqlDatabase& db, const QString& errorText);
+    // Before a write on db through KySqlRunner: the damage that refuses it, the
+    // verdict of a check still running taken first. A hold from a connection beside
+    // db takes effect here: the write meets a query-only db, as after a damaged page
+    // met on db itself.
+    static QString beforeWrite(const QSqlDatabase& db);
 };
 
 #endif // KYINTEGRITYCHECK_H

@@ -15,8 +15,8 @@ class KyLookupConnection
 {
 public:
     // The connection to make db's look-ups on now: the one beside it where that sees
-    // what db sees (db an open SQLite file in the write-ahead log, used on its own thread,
-    // with no transaction open), db itself otherwise.
+    // what db sees (KySideConnection::seesSameAs) and db is an SQLite file, db itself
+    // otherwise.
     static QSqlDatabase of(const QSqlDatabase& db);
 };
 

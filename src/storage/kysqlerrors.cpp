@@ -1,10 +1,13 @@
 #include "kysqlerrors.h"
 
-#include <QSqlDriver>
-#include <QVariant>
+#include "kydriverhandle.h"
 
 QString KySqlErrors::userText(const QSqlError& error)
 {
+    // PostgreSQL's limits on what an index entry or a row holds speak of its
+    // internals ("index row size 3016 exceeds btree version 4 maximum 2704").
+    if (error.nativeErrorCode() == QLatin1String("54000"))
+        return tr("The text is too long for the database to store.");
     const QString text = error.databaseText().trimmed();
     return text.isEmpty() ? error.driverText().trimmed() : text;
 }
@@ -30,11 +33,7 @@ bool KySqlErrors::isConnectionLoss(const QSqlError& error)
 
 bool KySqlErrors::hasLiveHandle(const QSqlDatabase& db)
 {
-    if (!db.driver())
-        return false;
-    const QVariant handle = db.driver()->handle();
-    return handle.isValid() && handle.constData()
-        && *static_cast<void* const*>(handle.constData()) != nullptr;
+    return KyDriverHandle::postgres(db.driver()) != nullptr;
 }
 
 QString KySqlErrors::lostText(const QString& reason)

@@ -1,6 +1,7 @@
 #include "kysqlrows.h"
 
 #include "kydberrornotifier.h"
+#include "kydriverhandle.h"
 #include "kyintegritycheck.h"
 #include "kysqlerrors.h"
 #include "kystatementcache.h"
@@ -67,13 +68,11 @@ void KySqlRows::release()
 // Only Qt's SQLite driver hands out its statement as a sqlite3_stmt*.
 void KySqlRows::adoptStatement()
 {
-    const QSqlResult* result = m_query ? m_query->result() : nullptr;
-    if (!result || !m_query->isSelect())
+    if (!m_query || !m_query->isSelect())
         return;
-    const QVariant handle = result->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+    m_statement = KyDriverHandle::statement(m_query->result());
+    if (!m_statement)
         return;
-    m_statement = *static_cast<sqlite3_stmt* const*>(handle.constData());
     m_columns = sqlite3_column_count(m_statement);
     m_step = Step::First;
 }

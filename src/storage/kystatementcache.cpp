@@ -1,25 +1,15 @@
 #include "kystatementcache.h"
 
+#include "kydriverhandle.h"
+
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QSqlResult>
 #include <QThread>
 #include <QVariant>
 
 #include <sqlite3.h>
 
 namespace {
-
-sqlite3_stmt* statementOf(const QSqlQuery& query)
-{
-    const QSqlResult* result = query.result();
-    if (!result)
-        return nullptr;
-    const QVariant handle = result->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt* const*>(handle.constData());
-}
 
 // A "*" outside "count(*)", looked for without a copy of the statement's text.
 bool hasOtherStar(const QString& sql)
@@ -43,15 +33,11 @@ KyStatementCache::~KyStatementCache() = default;
 
 KyStatementCache* KyStatementCache::of(const QSqlDatabase& db)
 {
-    QSqlDriver* driver = db.driver();
-    if (!driver || db.driverName() != QLatin1String("QSQLITE") || !db.isOpen()
-        || driver->thread() != QThread::currentThread())
+    QSqlDriver* driver = KyDriverHandle::ownSQLiteDriver(db);
+    if (!driver)
         return nullptr;
-    // Told apart from the driver's other children by its type (it has no meta-object of its own).
-    for (QObject* child : driver->children()) {
-        if (auto* cache = dynamic_cast<KyStatementCache*>(child))
-            return cache;
-    }
+    if (auto* cache = KyDriverHandle::child<KyStatementCache>(driver))
+        return cache;
     return new KyStatementCache(driver);
 }
 
@@ -64,11 +50,9 @@ std::unique_ptr<QSqlQuery> KyStatementCache::take(const QString& sql)
         std::unique_ptr<QSqlQuery> query = std::move(it->query);
         m_entries.erase(it);
         // Closing the connection finalized it; a connection opened again has another handle.
-        sqlite3_stmt* statement = statementOf(*query);
-        auto* driver = static_cast<QSqlDriver*>(parent());
-        const QVariant handle = driver->handle();
-        const bool current = statement && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-            && sqlite3_db_handle(statement) == *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_stmt* statement = KyDriverHandle::statement(query->result());
+        const bool current = statement
+            && sqlite3_db_handle(statement) == KyDriverHandle::sqlite(static_cast<QSqlDriver*>(parent()));
         return current ? std::move(query) : nullptr;
     }
     return nullptr;
@@ -87,7 +71,7 @@ void KyStatementCache::give(const QString& sql, std::unique_ptr<QSqlQuery> query
     // stand for more columns than Qt's result, sized at the first step, holds room for.
     if (hasOtherStar(sql))
         return;
-    sqlite3_stmt* statement = statementOf(*query);
+    sqlite3_stmt* statement = KyDriverHandle::statement(query->result());
     if (!statement)
         return;
     // A statement left unreset would hold its read of the file open.

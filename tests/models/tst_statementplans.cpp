@@ -9,13 +9,13 @@
 #include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
+#include "storage/kydriverhandle.h"
 #include "storage/kylistids.h"
 #include "storage/kylookupconnection.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -102,9 +102,7 @@ class StatementRecorder
 public:
     explicit StatementRecorder(QSqlDatabase db)
     {
-        const QVariant handle = db.driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_connection = *static_cast<sqlite3* const*>(handle.data());
+        m_connection = KyDriverHandle::sqlite(db);
         void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
         if (library) {
             m_trace = reinterpret_cast<Trace>(dlsym(library, "sqlite3_trace_v2"));

@@ -464,6 +464,47 @@ private slots:
         }
     }
 
+    // An intact file beside the write-ahead log of another database (left by some
+    // other tool's crash) reads as damaged and is refused. The file and the log stay
+    // byte for byte as they were: without the stray log the file is whole again.
+    void foreignLogIsLeftAsItWas()
+    {
+        const QString folder = TestEnvironment::instance()->makeFolder(QStringLiteral("foreignlog"));
+        const QString path = folder + QStringLiteral("/f.mvl");
+        const QString log = path + QStringLiteral("-wal");
+        QString error;
+        QVERIFY2(makeMerivonFile(path, 200, &error), qPrintable(error));
+        QCOMPARE(companions(path), QStringList());
+        {
+            // Another database's log: its file written through, then changed in the log alone.
+            const QString other = folder + QStringLiteral("/other.db");
+            RawSQLite raw(other);
+            QVERIFY(raw.isOpen());
+            QCOMPARE(raw.value(QStringLiteral("pragma journal_mode = wal")).toString(), QStringLiteral("wal"));
+            QVERIFY(raw.exec(QStringLiteral("create table other (id integer primary key, body text)")));
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(raw.exec(QStringLiteral("insert into other (body) values ('%1')").arg(QString(300, QLatin1Char('o')))));
+            QVERIFY(raw.exec(QStringLiteral("pragma wal_checkpoint(truncate)")));
+            QVERIFY(raw.exec(QStringLiteral("update other set body = 'changed' where id % 7 = 0")));
+            QVERIFY(QFile::copy(other + QStringLiteral("-wal"), log));
+        }
+        const QByteArray file = fileBytes(path);
+        const QByteArray logBytes = fileBytes(log);
+        QVERIFY(!logBytes.isEmpty());
+
+        writeSQLiteSettings(path);
+        QVERIFY(!openMaster(&error));
+        QVERIFY2(error.contains(QStringLiteral("database disk image is malformed")), qPrintable(error));
+        QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
+        QCOMPARE(fileBytes(path), file);
+        QCOMPARE(fileBytes(log), logBytes);
+
+        QVERIFY(QFile::remove(log));
+        QFile::remove(path + QStringLiteral("-shm"));
+        QVERIFY2(openMaster(&error), qPrintable(error));
+        QCOMPARE(taskCount(QSqlDatabase::database(DBHandler::masterConnectionName()), QStringLiteral("t%")), 200);
+    }
+
     // Start-up checks the pages while the window is made and shown: the file opens
     // and reads, every write waits for the verdict, and damage refuses the write and
     // the file. The end of the check is told without a write asking for it, so the
@@ -674,7 +715,9 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("read-only")) && error.contains(named), qPrintable(error));
     }
 
-    // A write that finds the disk full says so; what was saved before stays.
+    // A write that finds the disk full says so, once and as a write (the rollback
+    // after it, which SQLite may have done itself, adds nothing); what was saved
+    // before stays.
     void fullDiskKeepsEarlierChanges()
     {
         QVERIFY2(TestMounts::available(), qPrintable(TestMounts::unavailableReason()));
@@ -693,6 +736,8 @@ private slots:
         int stored = 0;
         QString failure;
         const QString big(16 * 1024, QLatin1Char('x'));
+        QSignalSpy writesRefused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QSignalSpy readsFailed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::readFailed);
         for (int i = 0; i < 1000 && failure.isEmpty(); ++i) {
             KySqlRunner runner;
             const QString uid = QStringLiteral("big%1").arg(i);
@@ -707,6 +752,8 @@ private slots:
         QVERIFY2(failure.contains(QStringLiteral("database or disk is full")), qPrintable(failure));
         QVERIFY2(KyDBErrorNotifier::instance()->lastMessage().contains(QStringLiteral("database or disk is full")),
                  qPrintable(KyDBErrorNotifier::instance()->lastMessage()));
+        QCOMPARE(writesRefused.count(), 1);
+        QCOMPARE(readsFailed.count(), 0);
 
         // Every earlier change is there, with its change-log row, now and after a reopen.
         const auto check = [&] {

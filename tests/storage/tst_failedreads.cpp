@@ -2,11 +2,13 @@
 #include "testsql.h"
 
 #include "storage/kydberrornotifier.h"
+#include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QThread>
 
 // A read that fails is a failure, told to the window, never a short or empty
 // list: also when the statement starts well and a damaged page is met halfway.
@@ -100,6 +102,55 @@ private slots:
             QVERIFY(!runner.select(QStringLiteral("select body from no_such_table")).ok());
             QCOMPARE(failures.count(), watched ? 2 : 0);
             KyDBErrorNotifier::instance()->setReportsReadsOn(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // A damaged page met beside the model's connection (by a list read in stages on a
+    // thread of its own, or by the look-ups beside a list) holds the model's writes
+    // just as one met on the model's connection does.
+    void damagedPageBesideHoldsTheModelsWrites_data()
+    {
+        QTest::addColumn<bool>("ownThread");
+        QTest::newRow("on the model's thread") << false;
+        QTest::newRow("on a thread of its own") << true;
+    }
+    void damagedPageBesideHoldsTheModelsWrites()
+    {
+        QFETCH(bool, ownThread);
+        QString error;
+        const QString path = damagedFile(&error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const QString name = QStringLiteral("MODEL");
+        const QByteArray before = fileBytes(path);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            const KySideConnection::Settings settings = KySideConnection::Settings::of(db);
+            QString failure;
+            const auto readBeside = [&] {
+                KySideConnection side(settings, QStringLiteral("reads"));
+                KySqlRows rows = KySqlRunner(side.db()).select(QStringLiteral("select id, body from notes order by id"));
+                while (rows.next()) {
+                }
+                failure = rows.errorText();
+            };
+            if (ownThread) {
+                QThread* thread = QThread::create(readBeside);
+                thread->start();
+                QVERIFY(thread->wait(30000));
+                delete thread;
+            } else {
+                readBeside();
+            }
+            QVERIFY2(failure.contains(QStringLiteral("malformed")), qPrintable(failure));
+
+            KySqlRunner runner(db);
+            QVERIFY(!runner.run(QStringLiteral("insert into notes (body) values (?)"), { QStringLiteral("more") }));
+            QVERIFY2(runner.lastErrorText().contains(QStringLiteral("readonly")), qPrintable(runner.lastErrorText()));
+            QCOMPARE(fileBytes(path), before);
             db.close();
         }
         QSqlDatabase::removeDatabase(name);

@@ -221,8 +221,8 @@ bool TestDatabase::openMaster()
 
 void TestDatabase::close()
 {
-    // Lists read on connections of their own end before the database goes.
-    TaskListThreads::pool()->waitForDone();
+    // MASTER goes first, as it goes when the program refuses a file: nothing a list left
+    // to a thread (rows and decorations being freed) may hold it.
     const QString master = DBHandler::masterConnectionName();
     KySqlRunner::forgetConnection(master);
     if (QSqlDatabase::contains(master)) {
@@ -232,6 +232,8 @@ void TestDatabase::close()
         }
         QSqlDatabase::removeDatabase(master);
     }
+    // Lists read on connections of their own end before the database goes.
+    TaskListThreads::pool()->waitForDone();
     if (!m_adminConnection.isEmpty()) {
         {
             QSqlDatabase admin = QSqlDatabase::database(m_adminConnection, false);

@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QPixmap>
-#include <QSqlDriver>
 
 #include <dlfcn.h>
 #include <sqlite3.h>
 
 #include "models/actionmodel.h"
+#include "storage/kydriverhandle.h"
 #include "storage/kysqlrunner.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "testdatabase.h"
@@ -26,10 +26,9 @@ int countStatement(unsigned, void*, void*, void*)
 
 bool traceSQLite(QSqlDatabase db, bool on)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    sqlite3* connection = KyDriverHandle::sqlite(db);
+    if (!connection)
         return false;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
     using TraceFn = int (*)(sqlite3*, unsigned, int (*)(unsigned, void*, void*, void*), void*);
     void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
     if (!library)
