@@ -1,7 +1,6 @@
 #include "models/listcountsbeside.h"
 
 #include "models/repeatserieswindows.h"
-#include "models/stagedlistload.h"
 #include "models/tasklistloader.h"
 #include "models/tasklistthreads.h"
 #include "storage/kychangefeed.h"
@@ -115,7 +114,7 @@ void ListCountsBeside::count(const QSqlDatabase& db, const QList<TaskListParams>
     request->serial = ++m_serial;
     request->connectionName = db.connectionName();
     request->lists = lists;
-    request->beside = StagedListLoad::canReadBeside(db);
+    request->beside = KySideConnection::seesSameAs(db);
     if (request->beside)
         request->settings = KySideConnection::Settings::of(db);
     m_waiting = std::move(request);
