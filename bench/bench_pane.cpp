@@ -10,7 +10,11 @@
 // Then the largest project is shown and one of its top tasks dropped below another
 // top row (the longest stall of that drop, against the same yardstick). A search typed a
 // key each 30 ms is timed from its last key until its list is painted whole, against
-// the same last key typed once the list before it is in.
+// the same last key typed once the list before it is in. Last, Review Next Steps with
+// its date bar: the library click, a completion and a task dropped on tomorrow's
+// segment, each watched until the date bar's badges are counted again too. The stalls'
+// target is 0.1 of the yardstick at 1,000,000 tasks and 0.2 below (where the read takes
+// a fifth of the time, a frame or two reads as 0.1).
 //   bench_pane [task count] [--runs N] [--fixture FILE]
 // With --fixture the fixture is kept in FILE and used again by later runs.
 #include "benchsupport.h"
@@ -20,9 +24,12 @@
 #include "models/tasklistthreads.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
+#include "storage/kyrepeatwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskdatebar.h"
 #include "tasklist/nutaskrowregions.h"
+#include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kysearchfield.h"
 
 #include <QApplication>
@@ -272,6 +279,139 @@ double ms(qint64 ns)
     return ns / 1e6;
 }
 
+// The longest stall a figure allows, against the C read of Review Everything.
+double stallTarget(int taskCount)
+{
+    return taskCount >= 1000000 ? 0.1 : 0.2;
+}
+
+void noteTimes(Step& step, const StepWatch::Times& t)
+{
+    step.firstScreenful << t.firstScreenful;
+    step.whole << t.whole;
+    step.stalls << t.longestStall;
+    step.rows = qMax(step.rows, t.rows);
+}
+
+// When the date bar's badges were in after a step's input: today's (counted first) and all.
+struct BadgesIn {
+    QList<qint64> today, all;
+};
+
+// Review Next Steps as the user meets it with its date bar.
+struct ReviewSteps {
+    Step firstClick { QStringLiteral("first library click to Review Next Steps") };
+    Step click { QStringLiteral("library click to Review Next Steps") };
+    Step completion { QStringLiteral("completion with the date bar shown") };
+    Step drop { QStringLiteral("drop on a date segment (tomorrow)") };
+    BadgesIn firstIn, clickIn, completionIn, dropIn;
+};
+
+// One step whose list shows the date bar. Its badges come in after the list: the window is
+// watched on until the counting has ended, and its longest stall meanwhile joins the step's.
+StepWatch::Times untilCounted(StepWatch& watch, NuActionDockWidget& pane, const std::function<void()>& input,
+                              bool showsNewList, int settleMs, BadgesIn* in)
+{
+    QElapsedTimer clock;
+    qint64 first = -1;
+    qint64 last = -1;
+    const QMetaObject::Connection counted = QObject::connect(pane.dateBar(), &NuTaskDateBar::badgesShown, [&] {
+        last = clock.nsecsElapsed();
+        if (first < 0)
+            first = last;
+    });
+    clock.start();
+    StepWatch::Times t = watch.run(input, showsNewList, settleMs);
+    while (pane.dateBar()->isCounting())
+        t.longestStall = qMax(t.longestStall, watch.run([] {}, false, 20).longestStall);
+    QObject::disconnect(counted);
+    in->today << first;
+    in->all << last;
+    return t;
+}
+
+// A click on Review Next Steps in the library (from the Inbox), which shows its Today
+// segment; a click on the completion box of a shown task with a context; a shown task
+// dropped on tomorrow's segment, which takes it out of the list. Each step until its list
+// is painted and the badges are counted again. False, said on out, where a step did not
+// do what it should.
+bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet<QString>* completed,
+                            ReviewSteps* steps)
+{
+    NuActionDockWidget& pane = *window.actionDock();
+    NuActionTreeWidget* tree = pane.actionTreeWidget();
+    NuProjectTreeWidget* library = window.libraryTree();
+    const QModelIndex inbox = window.libraryModel()->indexForUID(QString(KyListIds::Inbox));
+    const QModelIndex nextSteps = window.libraryModel()->indexForUID(QString(KyListIds::ReviewNextSteps));
+    for (int run = 0; run < runs; ++run) {
+        clickRow(library, inbox);
+        watch.run([] {}, false, 200);
+        const StepWatch::Times shown =
+            untilCounted(watch, pane, [&] { clickRow(library, nextSteps); }, true, 0, &steps->clickIn);
+        noteTimes(steps->click, shown);
+        if (run == 0) {
+            noteTimes(steps->firstClick, shown);
+            steps->firstIn.today << steps->clickIn.today.last();
+            steps->firstIn.all << steps->clickIn.all.last();
+        }
+        KyDateSegmentControl* bar = pane.dateSegmentControl();
+        if (pane.currentListUID() != KyListIds::ReviewNextSteps || pane.dateBar()->isHidden()
+            || bar->selectedSegment() != bar->todaySegment()) {
+            out << "the library click did not show Review Next Steps on today's segment" << Qt::endl;
+            return false;
+        }
+        const QModelIndex task = openTaskWithContext(*pane.actionModel(), completed);
+        if (!task.isValid()) {
+            out << "no open task with a context is shown for today" << Qt::endl;
+            return false;
+        }
+        const QString taskUid = task.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
+        const QPoint box = completionBoxOf(tree, task);
+        noteTimes(steps->completion, untilCounted(watch, pane, [&] { click(tree->viewport(), box); }, false, 500,
+                                                  &steps->completionIn));
+        if (pane.actionModel()->indexForUID(taskUid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data()
+                .toString().isEmpty()) {
+            out << "the click on the completion box did not complete the task" << Qt::endl;
+            return false;
+        }
+        const QModelIndex moved = openTaskWithContext(*pane.actionModel(), completed);
+        if (!moved.isValid()) {
+            out << "no other open task with a context is shown for today" << Qt::endl;
+            return false;
+        }
+        const QString movedUid = moved.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
+        const QPoint tomorrow = bar->segmentRect(bar->todaySegment() + 1).center();
+        bool taken = false;
+        noteTimes(steps->drop, untilCounted(watch, pane, [&] {
+            taken = dropTask(bar, movedUid, movedUid, tomorrow, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+        }, true, 0, &steps->dropIn));
+        if (!taken || pane.actionModel()->indexForUID(movedUid).isValid()) {
+            out << "the task dropped on tomorrow's segment is still shown for today" << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The steps' rows of the table and their figures.
+void printReviewSteps(const ReviewSteps& steps, qint64 floor, const QString& label, int taskCount,
+                      QStringList* figures)
+{
+    for (const Step* step : { &steps.firstClick, &steps.click, &steps.completion, &steps.drop }) {
+        out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step->name, -40).arg(step->rows, 8)
+                   .arg(ms(median(step->firstScreenful)), 10, 'f', 1).arg(ms(median(step->whole)), 10, 'f', 1)
+                   .arg(ms(median(step->stalls)), 10, 'f', 1);
+        *figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step->name, label),
+                               double(median(step->stalls)) / floor, stallTarget(taskCount));
+    }
+    const auto in = [](const BadgesIn& badges) {
+        return QStringLiteral("%1/%2").arg(ms(median(badges.today)), 0, 'f', 0).arg(ms(median(badges.all)), 0, 'f', 0);
+    };
+    out << QStringLiteral("date bar's badges in after the input (today's/all), ms: first click %1, click %2, "
+                          "completion %3, drop %4\n")
+               .arg(in(steps.firstIn), in(steps.clickIn), in(steps.completionIn), in(steps.dropIn));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -321,6 +461,8 @@ int main(int argc, char** argv)
         if (!setPlannerStatistics(db, statistics, out))
             return 1;
         const QString label = plannerStatisticsLabel(statistics);
+        // Each window starts as a new session would: no repeating series tested before.
+        KyRepeatWindow::forgetAnswers();
         MainWindow window;
         window.resize(1280, 800);
         window.show();
@@ -441,6 +583,10 @@ int main(int argc, char** argv)
             }
         }
 
+        ReviewSteps reviewSteps;
+        if (!measureReviewNextSteps(window, watch, runs, &completed, &reviewSteps))
+            return 1;
+
         everythingList.searchText.clear();
         int cRows = 0;
         QList<qint64> cReads;
@@ -467,8 +613,9 @@ int main(int argc, char** argv)
                               double(median(typedStep.whole)) / qMax<qint64>(1, median(aloneStep.whole)), 2);
         for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep }) {
             figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step->name, label),
-                                  double(median(step->stalls)) / floor, 0.1);
+                                  double(median(step->stalls)) / floor, stallTarget(taskCount));
         }
+        printReviewSteps(reviewSteps, floor, label, taskCount, &figures);
         window.close();
     }
     out << "\n";

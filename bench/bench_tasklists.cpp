@@ -19,6 +19,7 @@
 #include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "storage/kylookupconnection.h"
+#include "storage/kyrepeatwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "widgets/kysearchfield.h"
 
@@ -85,24 +86,25 @@ QList<qint64> occurringIDs(QSqlDatabase db, const ActionModel& model, const Task
     return ids;
 }
 
-// The least a review window's rows cost to read through the C library: its statement, the
-// repeating series tested against the window (*series of them), and the occurring tasks by
-// id with the statement the model reads them with.
-qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qint64>& occurring, int* series)
+// The floor of a review window: the rows it shows read through the C library, each value
+// once. Its statement's rows, then the occurring tasks it shows beside them read by id with a
+// plain statement: the series that do not occur are not read, no repeat clause is tested.
+qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qint64>& occurring)
 {
     int rows = 0;
     qint64 ns = cListRead(db, params, &rows);
-    ns += cStatementRead(db,
-                         TaskListComposer::repeatSeriesStatement(params.windowStart, params.windowEnd,
-                                                                 params.protectionLevel, params.completedFilter),
-                         series);
-    if (!occurring.isEmpty())
-        ns += cStatementRead(db,
-                             TaskListComposer::repeatStatement(params.windowStart, params.windowEnd,
-                                                               params.completedFilter, params.protectionLevel, -1,
-                                                               occurring, TaskListComposer::Database::SQLite, true),
-                             &rows);
-    return ns;
+    if (occurring.isEmpty())
+        return ns;
+    QJsonArray ids;
+    for (qint64 id : occurring)
+        ids.append(id);
+    const TaskListStatement byId {
+        QStringLiteral("select ") + TaskListComposer::rowSelectList()
+            + QStringLiteral(" from nuitems where id in (select value from json_each(?))"),
+        { QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)) }
+    };
+    const qint64 occurringNs = cStatementRead(db, byId, &rows);
+    return occurringNs < 0 ? -1 : ns + occurringNs;
 }
 
 struct ListCase {
@@ -253,6 +255,8 @@ struct Timings {
     QList<qint64> model, plain, c, shown;
     int modelRows = 0, plainRows = 0;
     qint64 statements = -1;
+    // A window's first load, with no answers kept from an earlier load (as after a start).
+    qint64 firstModel = 0;
 };
 
 struct Options {
@@ -261,6 +265,28 @@ struct Options {
     QString fixtures;
     bool memoryOnly = false;
 };
+
+// A review window against the rows it shows (its floor), its median load and its first load.
+void printWindowFloor(const QString& label, int taskCount, bool statistics, const Timings& t, qsizetype occurring,
+                      QStringList* figures)
+{
+    const double floor = double(qMax<qint64>(1, median(t.shown)));
+    const double ratio = median(t.model) / floor;
+    const double firstRatio = t.firstModel / floor;
+    out << QStringLiteral("  the rows it shows read through the C library (its statement, the %1 occurring tasks "
+                          "by id): %2 ms; model / that: %3; first load %4 ms, / that: %5\n")
+               .arg(withSeparators(occurring))
+               .arg(floor / 1e6, 0, 'f', 1)
+               .arg(ratio, 0, 'f', 2)
+               .arg(t.firstModel / 1e6, 0, 'f', 1)
+               .arg(firstRatio, 0, 'f', 2);
+    if (taskCount < 100000)
+        return;
+    const QString where = QStringLiteral("%1, %2 tasks, %3, against the rows it shows")
+                              .arg(label, withSeparators(taskCount), plannerStatisticsLabel(statistics));
+    *figures << figureLine(where, ratio, 2.5);
+    *figures << figureLine(where + QStringLiteral(", the first load"), firstRatio, 2.5);
+}
 
 void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool statistics, bool counting,
                   QStringList* figures)
@@ -278,7 +304,8 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
         const bool window = TaskListKind::of(measured.params.listUID).byReviewDate
                             && measured.params.windowStart.isValid();
         QList<qint64> occurring;
-        int series = 0;
+        if (window)
+            KyRepeatWindow::forgetAnswers();
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             resetStatementCount();
@@ -286,6 +313,8 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
             {
                 ActionModel model(db, measured.params);
                 t.model << timer.nsecsElapsed();
+                if (run == 0)
+                    t.firstModel = t.model.first();
                 t.statements = statementCount();
                 t.modelRows = countRows(model);
                 if (window && run == 0)
@@ -295,7 +324,7 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
             int cRows = 0;
             t.c << cListRead(db, measured.params, &cRows);
             if (window)
-                t.shown << cShownRead(db, measured.params, occurring, &series);
+                t.shown << cShownRead(db, measured.params, occurring);
         }
         const double model = median(t.model);
         const double ratio = model / double(qMax<qint64>(1, median(t.plain)));
@@ -310,11 +339,8 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
                    .arg(cRatio, 6, 'f', 2)
                    .arg(counting ? QString::number(t.statements) : QStringLiteral("n/a"), 11);
         if (window) {
-            out << QStringLiteral("  the rows it shows read through the C library (its statement, the %1 repeating "
-                                  "series, the %2 occurring tasks by id): %3 ms; model / that: %4\n")
-                       .arg(withSeparators(series), withSeparators(occurring.size()))
-                       .arg(median(t.shown) / 1e6, 0, 'f', 1)
-                       .arg(model / double(qMax<qint64>(1, median(t.shown))), 0, 'f', 2);
+            printWindowFloor(measured.label, taskCount, statistics, t, occurring.size(), figures);
+            continue;
         }
         if (taskCount >= 100000) {
             const QString where = QStringLiteral("%1, %2 tasks, %3")

@@ -3,7 +3,7 @@
 #include "storage/kytaskcolumns.h"
 #include "models/repeatingrowsbeside.h"
 #include "models/repeatorderkey.h"
-#include "models/repeatseriescache.h"
+#include "models/repeatserieswindows.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistkind.h"
 #include "models/taskling.h"
@@ -561,7 +561,7 @@ TaskListLoader::RowsInOrder TaskListLoader::readRepeatingRowsInOrder(const QSqlD
     return inOrder;
 }
 
-int TaskListLoader::count(const TaskListParams& params, RepeatSeriesCache* series) const
+int TaskListLoader::count(const TaskListParams& params, RepeatSeriesWindows* series) const
 {
     TaskListParams counted = params;
     counted.completedFilter = TaskListParams::OpenTasks;

@@ -20,7 +20,7 @@
 class KyRepeatWindow;
 class KySqlRows;
 class RepeatingRowsBeside;
-class RepeatSeriesCache;
+class RepeatSeriesWindows;
 
 // Reads a task list into Taskling nodes and counts the open tasks of a list. Every
 // statement comes from TaskListComposer and runs through KySqlRunner; a statement
@@ -54,7 +54,7 @@ public:
     // completed filter, structure and scope: the date bar's and the badge's numbers.
     // With series, the repeating tasks that occur in a review window are taken from it,
     // which reads again only the tasks changed since it last answered.
-    int count(const TaskListParams& params, RepeatSeriesCache* series = nullptr) const;
+    int count(const TaskListParams& params, RepeatSeriesWindows* series = nullptr) const;
 
     // Does the list nest sub-tasks under their parents?
     static bool nestsSubtasks(const TaskListParams& params);

@@ -187,6 +187,14 @@ std::shared_ptr<KyRepeatWindow::Answers> answersFor(const QByteArray& window)
 
 } // namespace
 
+void KyRepeatWindow::forgetAnswers()
+{
+    KeptWindows& kept = keptWindows();
+    QMutexLocker lock(&kept.mutex);
+    kept.windows.clear();
+    kept.order.clear();
+}
+
 KyRepeatWindow::KyRepeatWindow(const QDateTime& from, const QDateTime& till)
     : m_from(KyRepeatRules::instantOf(from)),
       m_till(KyRepeatRules::instantOf(till))

@@ -36,6 +36,10 @@ public:
     // in this process: an answer depends on nothing else.
     bool occurs(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule);
 
+    // Lets go of every kept answer, as a new process starts without them (for timing the
+    // first load of a window).
+    static void forgetAnswers();
+
     // Windows whose answers are kept, and the answers kept for all of them at most.
     static constexpr int WindowsKept = 16;
     static constexpr qsizetype AnswersKept = 200000;

@@ -44,10 +44,10 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     }
     connect(m_tree, &NuActionTreeWidget::itemListNeedsReload, this,
             qOverload<>(&NuActionDockWidget::reloadWithFilterApplied));
-    // Counts shown in the date bar follow every committed change of a task,
-    // after the models have followed it.
+    // Counts shown in the date bar follow every committed change of a task or a project
+    // (a project's protection hides its tasks), after the models have followed it.
     connect(KyChangeFeed::instance(), &KyChangeFeed::settled, this, [this](const KyChangeBatch& batch) {
-        if (batch.touchesTasks())
+        if (NuTaskDateBar::movesCounts(batch))
             refreshDateSegmentBadges();
     });
     connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
@@ -109,6 +109,8 @@ QHBoxLayout* NuActionDockWidget::createDateFilterBar()
     connect(control, &KySegmentControlBase::segmentSelected, this, &NuActionDockWidget::updateDateSegment);
     connect(control, &KyDateSegmentControl::updateSelectedSegment, this, &NuActionDockWidget::updateDateSegment);
     connect(control, &KyDateSegmentControl::itemDroppedOnSegment, this, &NuActionDockWidget::moveDropItemToDateSegment);
+    // Badges of other widths, another least width.
+    connect(m_dateBar, &NuTaskDateBar::badgesShown, this, [this] { updateGeometry(); });
     return m_dateBar->segmentRow();
 }
 
@@ -489,6 +491,5 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
 
 void NuActionDockWidget::refreshDateSegmentBadges()
 {
-    if (m_dateBar->refreshBadges(m_model, m_params))
-        updateGeometry();
+    m_dateBar->refreshBadges(m_model, m_params);
 }

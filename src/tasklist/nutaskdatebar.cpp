@@ -1,9 +1,10 @@
 #include "tasklist/nutaskdatebar.h"
 
 #include "models/actionmodel.h"
+#include "models/listcountsbeside.h"
 #include "models/tasklistkind.h"
-#include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
+#include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "tasklist/reviewsegmentwindows.h"
@@ -14,10 +15,18 @@
 #include <QHBoxLayout>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 int reviewTimeSelection()
 {
     return QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt();
+}
+
+// The layout of a bar of that many segments.
+ReviewSegmentWindows::Layout layoutOf(int segments)
+{
+    return segments == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
 }
 } // namespace
 
@@ -37,6 +46,8 @@ NuTaskDateBar::NuTaskDateBar(QWidget* parent)
     m_row->addWidget(new KyDateSegmentFiller(nullptr), 1);
     m_row->addWidget(m_control, 0);
     m_row->addWidget(new KyDateSegmentFiller(nullptr), 1);
+    m_counts = new ListCountsBeside(this);
+    connect(m_counts, &ListCountsBeside::listCounted, this, &NuTaskDateBar::showCount);
 }
 
 void NuTaskDateBar::layoutSegments(int setting)
@@ -48,7 +59,6 @@ void NuTaskDateBar::layoutSegments(int setting)
     const QDate today = KyClock::currentDate();
     const auto twoDigits = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     for (int index = 0; index < count; ++index) {
-        m_control->setSegmentIcon(index, QIcon());
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
         QString text;
         QString tag;
@@ -70,6 +80,7 @@ void NuTaskDateBar::layoutSegments(int setting)
         m_control->setSegmentTag(index, tag);
     }
     m_control->setTodaySegment(isShort ? 5 : 6);
+    showNumbers();
 }
 
 bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list)
@@ -78,9 +89,7 @@ bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list
     // A hidden bar's badges are counted when it is shown again.
     if (count == 0 || !model || isHidden())
         return false;
-    const ReviewSegmentWindows::Layout layout = count == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
-    KyTagLabel tagLabel;
-    tagLabel.setLabelStyle(2);
+    const ReviewSegmentWindows::Layout layout = layoutOf(count);
     const QDateTime now = KyClock::currentDateTime();
     TaskListParams counted;
     counted.listUID = QString(KyListIds::ReviewNextSteps);
@@ -89,16 +98,79 @@ bool NuTaskDateBar::refreshBadges(ActionModel* model, const TaskListParams& list
     counted.aidFilter = TaskListParams::AllTypes;
     // What the segment's list would show at the unlocked level.
     counted.protectionLevel = list.protectionLevel;
-    for (int index = 0; index < count; ++index) {
+    QList<TaskListParams> lists;
+    m_countedSegments.clear();
+    // Today first, then the other days, then Week and Month: the wide windows take longest.
+    // Segments without a number rank -1.
+    const auto rank = [layout](int index) {
         const int segment = ReviewSegmentWindows::longIndex(layout, index);
-        const bool badge = segment == 1 || segment == 2 || (segment >= 5 && segment <= 10);
-        if (!badge)
-            continue;
-        ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
-        const int tasks = TaskListLoader(model->connection()).count(counted, &m_series);
-        m_control->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(tasks, 0)));
+        if (segment == 6)
+            return 0;
+        if (segment >= 5 && segment <= 10)
+            return 1;
+        return segment == 2 ? 2 : segment == 1 ? 3 : -1;
+    };
+    QList<int> indexes;
+    for (int index = 0; index < count; ++index) {
+        if (rank(index) >= 0)
+            indexes << index;
     }
+    std::stable_sort(indexes.begin(), indexes.end(), [&rank](int a, int b) { return rank(a) < rank(b); });
+    for (int index : std::as_const(indexes)) {
+        ReviewSegmentWindows::applyWindow(&counted, layout, index, now);
+        lists << counted;
+        m_countedSegments << ReviewSegmentWindows::longIndex(layout, index);
+    }
+    m_counts->count(model->connection(), lists);
     return true;
+}
+
+bool NuTaskDateBar::movesCounts(const KyChangeBatch& batch)
+{
+    if (batch.touchesTasks())
+        return true;
+    for (const KyChange& change : batch.changes) {
+        if (change.table == QLatin1String("nuprojects"))
+            return true;
+    }
+    return false;
+}
+
+bool NuTaskDateBar::isCounting() const
+{
+    return m_counts->isCounting();
+}
+
+void NuTaskDateBar::showCount(int list, int number)
+{
+    if (list < 0 || list >= m_countedSegments.size())
+        return;
+    const int segment = m_countedSegments.at(list);
+    m_numbers.insert(segment, number);
+    const int count = m_control->count();
+    for (int index = 0; index < count; ++index) {
+        if (ReviewSegmentWindows::longIndex(layoutOf(count), index) == segment)
+            showNumber(index);
+    }
+    emit badgesShown();
+}
+
+void NuTaskDateBar::showNumbers()
+{
+    for (int index = 0; index < m_control->count(); ++index)
+        showNumber(index);
+}
+
+void NuTaskDateBar::showNumber(int index)
+{
+    const auto number = m_numbers.constFind(ReviewSegmentWindows::longIndex(layoutOf(m_control->count()), index));
+    if (number == m_numbers.cend()) {
+        m_control->setSegmentIcon(index, QIcon());
+        return;
+    }
+    KyTagLabel tagLabel;
+    tagLabel.setLabelStyle(2);
+    m_control->setSegmentIcon(index, QIcon(tagLabel.composeNumberTag(*number, 0)));
 }
 
 void NuTaskDateBar::clearSelection()

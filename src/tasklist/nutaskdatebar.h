@@ -1,22 +1,26 @@
 #ifndef NUTASKDATEBAR_H
 #define NUTASKDATEBAR_H
 
-#include "models/repeatseriescache.h"
-
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QWidget>
 
 class ActionModel;
+class KyChangeBatch;
 class KyDateSegmentControl;
+class ListCountsBeside;
 class QHBoxLayout;
 class TaskListParams;
 
 // The date filter bar over the task list of Review Next Steps: a row of date
 // segments between two fillers that carry its ground to the pane's edges. It lays
 // the segments out for the review setting with today's figures and captions, and
-// shows on the segments with a number how many open tasks their window holds.
-// Windows and dates are computed from the setting and the clock at each call.
+// shows on the segments with a number how many open tasks their window holds. The
+// numbers are counted beside the window's thread: a segment shows its last number
+// until the new one is in. Windows and dates are computed from the setting and the
+// clock at each call.
 class NuTaskDateBar : public QWidget
 {
     Q_OBJECT
@@ -28,9 +32,16 @@ public:
 
     // Segments, figures and captions for a "reviewTimeSelection" value other than 0.
     void layoutSegments(int setting);
-    // The number badges, counted with the list's kind, search text and protection level; false when
-    // nothing was counted (no segments, no model, or the bar hidden).
+    // Counts the number badges anew, with the list's kind, search text and protection level
+    // and today's windows; badgesShown() follows once they are in. False when nothing is
+    // counted (no segments, no model, or the bar hidden).
     bool refreshBadges(ActionModel* model, const TaskListParams& list);
+    // Whether a committed change may move the numbers: a task's, or a project's (its
+    // protection level hides or shows its tasks).
+    static bool movesCounts(const KyChangeBatch& batch);
+    // A counting of the badges runs or waits to run.
+    bool isCounting() const;
+    ListCountsBeside* counts() const { return m_counts; }
     void clearSelection();
 
     // The segment a review alias opens Review Next Steps with; -1 for any other list.
@@ -42,11 +53,23 @@ public:
     static QString shortWeekday(QDate date);
     static QString longWeekday(QDate date);
 
+signals:
+    // New numbers are shown: the bar may have another size.
+    void badgesShown();
+
 private:
+    void showCount(int list, int number);
+    // Puts each segment's last number on it (none where it has none).
+    void showNumbers();
+    void showNumber(int index);
+
     KyDateSegmentControl* m_control = nullptr;
     QHBoxLayout* m_row = nullptr;
-    // The segments' repeating tasks, read again after a change only for the tasks it touched.
-    RepeatSeriesCache m_series;
+    ListCountsBeside* m_counts = nullptr;
+    // The segments (by their index in the long layout) the last counting asked for, and the
+    // last number counted for each segment.
+    QList<int> m_countedSegments;
+    QHash<int, int> m_numbers;
 };
 
 #endif // NUTASKDATEBAR_H

@@ -282,13 +282,17 @@ QSize KySegmentControlBase::iconSize() const
     return m_iconSize;
 }
 
+// Both lay the segments out first where they changed (a new badge, say) since the last
+// paint: a point aimed at a segment's place finds that segment.
 QRect KySegmentControlBase::segmentRect(int index) const
 {
+    layoutSegments();
     return validIndex(index) ? m_segments.at(index).rect : QRect();
 }
 
 int KySegmentControlBase::segmentAt(const QPoint& pos) const
 {
+    layoutSegments();
     for (int i = 0; i < m_segments.size(); ++i) {
         if (m_segments.at(i).rect.contains(pos))
             return i;

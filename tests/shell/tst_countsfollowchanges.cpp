@@ -1,6 +1,7 @@
 // Every count the user sees in the main window (the library rows, the launcher
 // badge, the date bar's numbers) and the shown list follow each change made
 // through the program, whichever part made it.
+#include "datebarbadges.h"
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -87,7 +88,9 @@ bool todayBadgeShows(MainWindow& window, int number)
 {
     KyTagLabel label;
     label.setLabelStyle(2);
-    return iconImage(window.actionDock()->dateSegmentControl()->segmentIcon(kTodaySegment))
+    // Counted beside the window: the last number shows until the new one is in.
+    return DateBarBadges::waitForCounts(window.actionDock()->dateBar())
+        && iconImage(window.actionDock()->dateSegmentControl()->segmentIcon(kTodaySegment))
         == label.composeNumberTag(number, 0).toImage();
 }
 

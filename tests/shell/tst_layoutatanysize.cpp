@@ -6,6 +6,7 @@
 // at its first-start size: every bar of the review list reads (figures clear of
 // their badges, tags whole, labels whole or elided with their text as tool tip,
 // nothing on top of anything else), at scale 1 and 1.5 and in a second font family.
+#include "datebarbadges.h"
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -127,6 +128,8 @@ private slots:
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
         pane->reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW NEXT STEPS"), true, 0, 0, 0);
+        // The badges, counted beside the window, are part of the bar's least width.
+        QVERIFY(DateBarBadges::waitForCounts(pane->dateBar()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect available = window.screen()->availableGeometry();

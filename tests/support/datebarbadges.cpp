@@ -1,12 +1,21 @@
 #include "datebarbadges.h"
 
+#include "tasklist/nutaskdatebar.h"
 #include "widgets/kysegmentcontrolbase.h"
 #include "widgets/kytaglabel.h"
 
 #include <QIcon>
 #include <QImage>
+#include <QtTest/QtTest>
 
 int DateBarBadges::number(const KySegmentControlBase* bar, int segment)
+{
+    if (!waitForCounts(bar))
+        return -1;
+    return shownNumber(bar, segment);
+}
+
+int DateBarBadges::shownNumber(const KySegmentControlBase* bar, int segment)
 {
     const QIcon icon = bar->segmentIcon(segment);
     const QList<QSize> sizes = icon.availableSizes();
@@ -20,4 +29,18 @@ int DateBarBadges::number(const KySegmentControlBase* bar, int segment)
             return number;
     }
     return -1;
+}
+
+bool DateBarBadges::waitForCounts(const KySegmentControlBase* bar)
+{
+    for (const QObject* up = bar; up; up = up->parent()) {
+        if (const auto* dateBar = qobject_cast<const NuTaskDateBar*>(up))
+            return waitForCounts(dateBar);
+    }
+    return false;
+}
+
+bool DateBarBadges::waitForCounts(const NuTaskDateBar* bar)
+{
+    return QTest::qWaitFor([bar] { return !bar->isCounting(); }, 20000);
 }

@@ -1,5 +1,6 @@
 // TEST_ZONES: Europe/Berlin
 // TEST_TIMEOUT: 300
+#include "datebarbadges.h"
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -215,6 +216,7 @@ private slots:
         QVERIFY(bar->isSegmentSelected(selected));
         KyTagLabel label;
         label.setLabelStyle(2);
+        QVERIFY(DateBarBadges::waitForCounts(pane.dateBar()));
         for (int i = 0; i < badges.size(); ++i) {
             const QImage shown = iconImage(bar->segmentIcon(i));
             if (badges.at(i) < 0)
@@ -320,7 +322,10 @@ private slots:
         // The date bar's numbers count what the segments' lists show at the same level.
         KyTagLabel label;
         label.setLabelStyle(2);
-        const auto todayBadge = [&pane] { return iconImage(pane.dateSegmentControl()->segmentIcon(6)); };
+        const auto todayBadge = [&pane] {
+            return DateBarBadges::waitForCounts(pane.dateBar()) ? iconImage(pane.dateSegmentControl()->segmentIcon(6))
+                                                                : QImage();
+        };
         QCOMPARE(todayBadge(), label.composeNumberTag(2, 0).toImage());
         pane.setAuthenticationLevel(3, true);
         QCOMPARE(shownNames(pane), QStringList({ "Call Anna", "Late night", "Secret plan" }));
@@ -345,6 +350,7 @@ private slots:
         pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
         KyTagLabel label;
         label.setLabelStyle(2);
+        QVERIFY(DateBarBadges::waitForCounts(pane.dateBar()));
         const qint64 before = KySqlRunner::statementCount();
         pane.grab();
         pane.grab();
@@ -363,6 +369,7 @@ private slots:
         QVERIFY(KySqlRunner().write(QStringLiteral("update nuitems set review_dt=? where uid=?"),
                                     { QStringLiteral("2026-12-16 13:00:00 +0000"), QStringLiteral("Far task") },
                                     QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("Far task")));
+        QVERIFY(DateBarBadges::waitForCounts(pane.dateBar()));
         QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(4, 0).toImage());
     }
 
@@ -521,6 +528,7 @@ project Home  uid=pH
         QVERIFY(pane.actionModel()->listParams().windowEndExclusive);
         KyTagLabel label;
         label.setLabelStyle(2);
+        QVERIFY(DateBarBadges::waitForCounts(pane.dateBar()));
         QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(6)), label.composeNumberTag(2, 0).toImage());
         QCOMPARE(iconImage(pane.dateSegmentControl()->segmentIcon(7)), label.composeNumberTag(1, 0).toImage());
         pane.dateSegmentControl()->setSegmentSelected(7, true, true);

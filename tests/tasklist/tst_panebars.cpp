@@ -1,5 +1,6 @@
 // TEST_ZONES: Europe/Berlin
 // The completed and trash bars under their lists, and the pane's day break.
+#include "datebarbadges.h"
 #include "fixturetree.h"
 #include "librarybeside.h"
 #include "testdatabase.h"
@@ -275,6 +276,7 @@ private slots:
         QCOMPARE(pane.listParams().windowStart, QDateTime(QDate(2026, 12, 17), QTime(0, 0)));
         KyTagLabel label;
         label.setLabelStyle(2);
+        QVERIFY(DateBarBadges::waitForCounts(pane.dateBar()));
         QCOMPARE(iconImage(dates->segmentIcon(5)), label.composeNumberTag(1, 0).toImage());
         QCOMPARE(iconImage(dates->segmentIcon(6)), label.composeNumberTag(1, 0).toImage());
     }

@@ -398,10 +398,10 @@ private slots:
         pane.reloadItemsBySelection("INTERNAL REVIEW TODAY", true, 0, 0, 0);
         QCOMPARE(rowNames(pane.actionModel()), QStringList({ "Call Anna", "Find number", "Water plants" }));
         KyDateSegmentControl* days = pane.dateSegmentControl();
-        const QImage todayBadge = days->segmentIcon(6).pixmap(QSize(30, 10)).toImage();
-        const QImage tomorrowBadge = days->segmentIcon(7).pixmap(QSize(30, 10)).toImage();
         const int today = DateBarBadges::number(days, 6);
         const int tomorrow = DateBarBadges::number(days, 7);
+        const QImage todayBadge = days->segmentIcon(6).pixmap(QSize(30, 10)).toImage();
+        const QImage tomorrowBadge = days->segmentIcon(7).pixmap(QSize(30, 10)).toImage();
 
         pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T2"));
         clickSegment(pane, 1);

@@ -1,0 +1,232 @@
+// TEST_ZONES: Europe/Berlin
+#include "fixturetree.h"
+#include "heldcounts.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "models/listcountsbeside.h"
+#include "models/tasklistloader.h"
+#include "models/tasklistthreads.h"
+#include "storage/kyclock.h"
+#include "storage/kydaybounds.h"
+#include "storage/kylistids.h"
+#include "storage/kysqlrunner.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+// Wednesday 16 December 2026, 10:00 in Berlin.
+const QDateTime kNow(QDate(2026, 12, 16), QTime(10, 0));
+
+// Today: Call Anna, the daily series and, above level 0, Secret plan; tomorrow: the call
+// and the daily series.
+const char* const kFixture = R"(
+project Home  uid=pH
+  task Call Anna  uid=tAnna  review=2026-12-16T09:00
+  task Secret plan  uid=tSecret  review=2026-12-16T10:00  level=3
+  task Tomorrow call  uid=tTomorrow  review=2026-12-17T09:00
+  task Daily  uid=tDaily  start=2026-12-01T08:00  review=2026-12-01T08:00  repeat=d01
+  task Done  uid=tDone  review=2026-12-16T09:00  completed
+)";
+
+TaskListParams dayList(const QDate& day, int level)
+{
+    TaskListParams list;
+    list.listUID = QString(KyListIds::ReviewNextSteps);
+    list.aidFilter = TaskListParams::AllTypes;
+    list.windowStart = KyDayBounds::start(day);
+    list.windowEnd = KyDayBounds::end(day);
+    list.windowEndExclusive = true;
+    list.protectionLevel = level;
+    return list;
+}
+
+// Today and tomorrow at a level.
+QList<TaskListParams> days(int level)
+{
+    return { dayList(kNow.date(), level), dayList(kNow.date().addDays(1), level) };
+}
+
+// Connections a counting opened that are still there.
+QStringList countingConnections()
+{
+    QStringList left;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name.contains(QLatin1String("list-counts")))
+            left << name;
+    }
+    return left;
+}
+
+QList<int> numbersOf(const QSignalSpy& spy, int at)
+{
+    return spy.at(at).at(0).value<QList<int>>();
+}
+
+} // namespace
+
+class TestListCountsBeside : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        KyClock::setFixedDateTime(kNow);
+    }
+    void cleanup()
+    {
+        TaskListThreads::pool()->waitForDone();
+        KyClock::setFixedDateTime(QDateTime());
+    }
+
+    // The lists are counted on the list pool while the window's thread goes on; what is
+    // counted there is what the lists show at their level.
+    void countsOnTheListPoolWhileTheWindowGoesOn_data() { TestDatabase::addDriverColumn(); }
+    void countsOnTheListPoolWhileTheWindowGoesOn()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        ListCountsBeside counts;
+        HeldCounts held;
+        counts.setCounter(held.counter());
+        QSignalSpy counted(&counts, &ListCountsBeside::counted);
+        QSignalSpy one(&counts, &ListCountsBeside::listCounted);
+        counts.count(tdb.db(), days(0) + days(3));
+        QVERIFY(counts.isCounting());
+        QVERIFY(held.waitHeld());
+        QVERIFY(held.thread() != QThread::currentThread());
+        QVERIFY(TaskListThreads::pool()->activeThreadCount() > 0);
+        // The window's event loop runs while the count is held.
+        bool ticked = false;
+        QTimer::singleShot(10, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        QCOMPARE(counted.count(), 0);
+        QVERIFY(counts.isCounting());
+        held.release();
+        QTRY_COMPARE(counted.count(), 1);
+        QCOMPARE(numbersOf(counted, 0), QList<int>({ 2, 2, 3, 2 }));
+        // Each number came on its own before, in the lists' order.
+        QCOMPARE(one.count(), 4);
+        for (int list = 0; list < 4; ++list)
+            QCOMPARE(one.at(list), QVariantList({ list, numbersOf(counted, 0).at(list) }));
+        QVERIFY(!counts.isCounting());
+        TaskListThreads::pool()->waitForDone();
+        QCOMPARE(countingConnections(), QStringList());
+    }
+
+    // A counting asked for while another runs replaces it: only the last one asked for is
+    // reported, whenever the others end.
+    void onlyTheLastCountingIsReported_data() { TestDatabase::addDriverColumn(); }
+    void onlyTheLastCountingIsReported()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        ListCountsBeside counts;
+        HeldCounts held;
+        counts.setCounter(held.counter());
+        QSignalSpy counted(&counts, &ListCountsBeside::counted);
+        QSignalSpy one(&counts, &ListCountsBeside::listCounted);
+        counts.count(tdb.db(), days(3));
+        QVERIFY(held.waitHeld());
+        counts.count(tdb.db(), days(5));
+        counts.count(tdb.db(), days(0));
+        // The first is still held: nothing is reported meanwhile.
+        QTest::qWait(20);
+        QCOMPARE(counted.count(), 0);
+        held.release();
+        QTRY_VERIFY(!counts.isCounting());
+        TaskListThreads::pool()->waitForDone();
+        QTest::qWait(20);
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(numbersOf(counted, 0), QList<int>({ 2, 2 }));
+        QCOMPARE(one.count(), 2);
+        QCOMPARE(one.at(0), QVariantList({ 0, 2 }));
+        QCOMPARE(one.at(1), QVariantList({ 1, 2 }));
+    }
+
+    // Going while a counting is held leaves no connection and nothing reported to the gone object.
+    void goingWhileCountingLeavesNothing_data() { TestDatabase::addDriverColumn(); }
+    void goingWhileCountingLeavesNothing()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        HeldCounts held;
+        {
+            ListCountsBeside counts;
+            counts.setCounter(held.counter());
+            counts.count(tdb.db(), days(0));
+            QVERIFY(held.waitHeld());
+        }
+        held.release();
+        TaskListThreads::pool()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(countingConnections(), QStringList());
+    }
+
+    // The repeating series kept between countings are read again for the tasks the program
+    // changed since: a series that no longer reaches the window leaves its count.
+    void keptSeriesFollowTheChanges_data() { TestDatabase::addDriverColumn(); }
+    void keptSeriesFollowTheChanges()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        ListCountsBeside counts;
+        QSignalSpy counted(&counts, &ListCountsBeside::counted);
+        const auto countDays = [&] {
+            counts.count(tdb.db(), days(0));
+            return QTest::qWaitFor([&] { return !counts.isCounting(); }, 20000) && counted.count() > 0
+                ? numbersOf(counted, int(counted.count()) - 1)
+                : QList<int>();
+        };
+        QCOMPARE(countDays(), QList<int>({ 2, 2 }));
+        const auto setEnd = [&](const QVariant& end) {
+            return KySqlRunner().write(QStringLiteral("update nuitems set end_dt=? where uid=?"),
+                                       { end, QStringLiteral("tDaily") }, QStringLiteral("UPDATE"),
+                                       QStringLiteral("nuitems"), QStringLiteral("tDaily"));
+        };
+        // The series ends before tomorrow.
+        QVERIFY(setEnd(QStringLiteral("2026-12-16 12:00:00 +0000")));
+        QCOMPARE(countDays(), QList<int>({ 2, 1 }));
+        QVERIFY(setEnd(QStringLiteral("2026-11-30 12:00:00 +0000")));
+        QCOMPARE(countDays(), QList<int>({ 1, 1 }));
+        QVERIFY(setEnd(QVariant(QMetaType::fromType<QString>())));
+        QCOMPARE(countDays(), QList<int>({ 2, 2 }));
+        // The same as counted afresh.
+        for (int day = 0; day < 2; ++day)
+            QCOMPARE(TaskListLoader(tdb.db()).count(days(0).at(day)), countDays().at(day));
+    }
+
+    // Inside a transaction of the caller's own another connection would not see its
+    // changes: the lists are counted on its connection, at once.
+    void countsHereWhereNothingBesideSeesIt_data() { TestDatabase::addDriverColumn(); }
+    void countsHereWhereNothingBesideSeesIt()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        ListCountsBeside counts;
+        QSignalSpy counted(&counts, &ListCountsBeside::counted);
+        const bool rolledBack = !KySqlRunner().transaction([&] {
+            if (!KySqlRunner().write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, review_dt) "
+                                                    "values (?, ?, ?, ?)"),
+                                     { QStringLiteral("tNew"), QStringLiteral("New"), QStringLiteral("pH"),
+                                       QStringLiteral("2026-12-16 11:00:00 +0000") },
+                                     QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("tNew")))
+                return true;
+            counts.count(tdb.db(), days(0));
+            return false;
+        });
+        QVERIFY(rolledBack);
+        QCOMPARE(counted.count(), 1);
+        QCOMPARE(numbersOf(counted, 0), QList<int>({ 3, 2 }));
+        QVERIFY(!counts.isCounting());
+    }
+};
+
+MERIVON_TEST_MAIN(TestListCountsBeside)
+#include "tst_listcountsbeside.moc"
