@@ -14,6 +14,7 @@
 #include "tasklist/tasklistscope.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kyscopebar.h"
 #include "widgets/kysearchfield.h"
 #include "widgets/kysegmentcontrol.h"
 
@@ -276,8 +277,10 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
         old->deleteLater();
     // The choices come from the whole list: offered again once it is in.
     if (rebuildDynamicFilter) {
-        TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model);
-        offerChoicesOnceLoaded([this] { TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model); });
+        if (m_scopeRow->scopeBar()->selectedSelectionSegment() == TaskListScope::Contexts)
+            reloadScopeBarForContexts();
+        else
+            reloadScopeBarForProjects();
     }
     if (m_actionBar) {
         m_actionBar->showFilters(m_params);
