@@ -1,5 +1,6 @@
 #include "output/kysendmessage.h"
 
+#include "panels/kywindowowner.h"
 #include "storage/kydebug.h"
 
 #include <QApplication>
@@ -93,5 +94,6 @@ void KySendMessage::reportFailure(const QString& text) const
     box->setObjectName(QStringLiteral("mailNotSentNotice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
+    KyWindowOwner::adopt(box, nullptr);
     box->show();
 }

@@ -1,5 +1,7 @@
 #include "shell/kyattachmentopener.h"
 
+#include "panels/kywindowowner.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -62,12 +64,15 @@ bool KyAttachmentOpener::open(QWidget* parent, const QString& path)
         if (confirmHandler()) {
             confirmed = confirmHandler()(parent, path);
         } else {
-            const auto answer = QMessageBox::warning(
-                parent, QObject::tr("Open Attachment"),
-                QObject::tr("\"%1\" is a kind of file that can run programs on this computer. Open it anyway?")
-                    .arg(QFileInfo(path).fileName()),
-                QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Cancel);
-            confirmed = answer == QMessageBox::Open;
+            QMessageBox box(QMessageBox::Warning, QObject::tr("Open Attachment"),
+                            QObject::tr("\"%1\" is a kind of file that can run programs on this computer. "
+                                        "Open it anyway?")
+                                .arg(QFileInfo(path).fileName()),
+                            QMessageBox::Open | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Cancel);
+            box.setWindowModality(Qt::WindowModal);
+            KyWindowOwner::adopt(&box, parent);
+            confirmed = box.exec() == QMessageBox::Open;
         }
         if (!confirmed)
             return false;

@@ -130,8 +130,7 @@ void KyDatabaseHooks::resetAllTablesRequested()
     DBHandler handler;
     if (!handler.resetAllTables(QSqlDatabase::database(kMaster))) {
         // Nothing was deleted; the user must not believe the data is gone.
-        QWidget* active = QApplication::activeWindow();
-        KyAlert::show(active ? active : m_window, MainWindow::tr("The local data could not be deleted"),
+        KyAlert::show(m_window, MainWindow::tr("The local data could not be deleted"),
                       handler.lastErrorText(), MainWindow::tr("Close"));
         return;
     }

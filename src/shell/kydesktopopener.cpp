@@ -1,6 +1,5 @@
 #include "shell/kydesktopopener.h"
 
-#include "shell/kyfrontwindow.h"
 #include "storage/kydebug.h"
 #include "widgets/kymessagebox.h"
 
@@ -55,7 +54,8 @@ void KyDesktopOpener::install()
 
 void KyDesktopOpener::open(const QUrl& url)
 {
-    // The sheet goes on the window the command came from; it may close meanwhile.
+    // The window the command came from, should no window be active when the
+    // answer comes (it may close meanwhile).
     const QPointer<QWidget> asker = QApplication::activeWindow();
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdgOpen.isEmpty()) {
@@ -140,5 +140,5 @@ void KyDesktopOpener::report(const QUrl& url, QWidget* asker)
     // The sheet would take a name with "<" or "&" in it for markup: the text goes as rich text.
     box->setInformativeText(Qt::convertFromPlainText(failureText(url), Qt::WhiteSpaceNormal));
     box->setConfirmButton(tr("OK"));
-    KyFrontWindow::show(box, asker);
+    box->show();
 }

@@ -1,8 +1,9 @@
 #include "shell/kyfrontwindow.h"
 
+#include "panels/kywindowowner.h"
+
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 // How far a further main window moves from the one it was made from: enough to
@@ -12,16 +13,7 @@ const int kOffset = 32;
 
 void KyFrontWindow::belongTo(QWidget* window, QWidget* asker)
 {
-    if (!window || !asker)
-        return;
-    QWidget* owner = asker->window();
-    if (owner == window)
-        return;
-    owner->winId();
-    window->winId();
-    QWindow* handle = window->windowHandle();
-    if (handle && handle->transientParent() != owner->windowHandle())
-        handle->setTransientParent(owner->windowHandle());
+    KyWindowOwner::belongTo(window, asker);
 }
 
 void KyFrontWindow::show(QWidget* window, QWidget* asker)

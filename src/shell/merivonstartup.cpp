@@ -1,8 +1,10 @@
 #include "shell/merivonstartup.h"
 
+#include "panels/kywindowowner.h"
 #include "panels/nupanelhost.h"
 #include "shell/kydesktopopener.h"
 #include "shell/kyfirstrunwelcomewindow.h"
+#include "shell/kyterminationsignals.h"
 #include "shell/kytransparentsplash.h"
 #include "shell/mainwindow.h"
 #include "storage/dbhandler.h"
@@ -156,6 +158,8 @@ int MerivonStartup::run(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/merivon.png")));
     // Web pages, mails and files the program opens: a desktop that cannot open one is reported.
     KyDesktopOpener::install();
+    // Messages go to the window the user works in; which one that is, is noted from the start.
+    KyWindowOwner::watch();
     setApplicationDirPath(QCoreApplication::applicationDirPath());
     const QString base = QCoreApplication::applicationDirPath();
     QCoreApplication::addLibraryPath(base + QStringLiteral("/../PlugIns"));
@@ -257,6 +261,15 @@ int MerivonStartup::run(int argc, char** argv)
     else if (checkEnded)
         takeVerdict();
 
+    // The desktop's SIGTERM, a terminal's SIGHUP and Ctrl+C end the program as
+    // Quit does, with the open editors saved; the window may have been made anew.
+    KyTerminationSignals termination;
+    QObject::connect(&termination, &KyTerminationSignals::received, &app, [&mainWindow] {
+        if (mainWindow)
+            mainWindow->quit();
+        else
+            QCoreApplication::quit();
+    });
     const int result = app.exec();
     QObject::disconnect(checked);
     // A check still running ends before the connection and the application go.

@@ -337,6 +337,8 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
             return false;
     } else {
         ensureLookupIndexes(db);
+        if (postgres)
+            ensureLongContextNames(runner);
     }
     // Task dates in one offset, so that lists compare instants. A user who may
     // not create it still gets a working database; the reason is traced.
@@ -525,6 +527,15 @@ void DBHandler::createLookupIndexes(const KySqlRunner& runner)
         if (!done.ok())
             kyDebug() << "DBHandler::createLookupIndexes" << done.errorText();
     }
+}
+
+void DBHandler::ensureLongContextNames(const KySqlRunner& runner)
+{
+    // As the lookup indexes: a user who may not change the index keeps a working
+    // database, where a name too long for it is refused in plain words.
+    KySqlRows done = runner.select(KySchema::postgresContextNameIndexStatement());
+    if (!done.ok())
+        kyDebug() << "DBHandler::ensureLongContextNames" << done.errorText();
 }
 
 bool DBHandler::createSchemaAndFixedRows(QSqlDatabase db)

@@ -105,6 +105,9 @@ private:
     // Every lookup index there and no retired one left (server only).
     static bool lookupIndexesInPlace(const KySqlRunner& runner);
     static void createLookupIndexes(const KySqlRunner& runner);
+    // An earlier PostgreSQL database's b-tree on the context names becomes the
+    // hash index that takes names of any length (KySchema).
+    static void ensureLongContextNames(const KySqlRunner& runner);
     bool createSchemaAndFixedRows(QSqlDatabase db);
     void fail(const QString& text);
 

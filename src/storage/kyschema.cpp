@@ -205,6 +205,17 @@ QStringList KySchema::lookupIndexNames()
              QStringLiteral("nuitems_list_order"), QStringLiteral("nuitems_open_by_uid") };
 }
 
+QString KySchema::postgresContextNameIndexStatement()
+{
+    return QStringLiteral(
+        "do $$ begin "
+        "if exists (select 1 from pg_class c join pg_am a on a.oid = c.relam "
+        "where c.oid = to_regclass('nucontexts_subject') and a.amname <> 'hash') then "
+        "drop index nucontexts_subject; "
+        "create index nucontexts_subject on nucontexts using hash (subject); "
+        "end if; end $$");
+}
+
 QStringList KySchema::retiredIndexNames()
 {
     // Without the role: its place is taken by nuitemcontext_itemuid_contextuid_type.

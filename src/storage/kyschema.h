@@ -39,6 +39,12 @@ public:
     // Lookup indexes of earlier versions that one of the above replaces: dropped once the
     // replacement is there.
     static QStringList retiredIndexNames();
+    // On PostgreSQL a b-tree entry holds at most about 2.7 KB, so a b-tree on the
+    // context names would refuse a long name that SQLite stores, as both store
+    // task and project names of any length: there nucontexts_subject is a hash
+    // index. The statement turns an earlier b-tree into one, in one step, and
+    // does nothing where it is one already.
+    static QString postgresContextNameIndexStatement();
     // Whether an SQLite file has all these indexes (a user who may not create indexes
     // has a file without them); false when the question fails.
     static bool hasIndexes(const KySqlRunner& runner, const QStringList& names);

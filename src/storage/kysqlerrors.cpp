@@ -4,6 +4,10 @@
 
 QString KySqlErrors::userText(const QSqlError& error)
 {
+    // PostgreSQL's limits on what an index entry or a row holds speak of its
+    // internals ("index row size 3016 exceeds btree version 4 maximum 2704").
+    if (error.nativeErrorCode() == QLatin1String("54000"))
+        return tr("The text is too long for the database to store.");
     const QString text = error.databaseText().trimmed();
     return text.isEmpty() ? error.driverText().trimmed() : text;
 }

@@ -1,10 +1,12 @@
 #include "kysqlrunner.h"
 
 #include "dbhandler.h"
+#include "kycallertellsfailures.h"
 #include "kyclock.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
 #include "kyintegritycheck.h"
+#include "kylostconnections.h"
 #include "kyrecordids.h"
 #include "kyschema.h"
 #include "kysideconnection.h"
@@ -64,6 +66,7 @@ struct TransactionState
 {
     int depth = 0;
     QString failure; // the first statement error inside it
+    bool failureTold = false; // ... and its caller tells the user
     bool doomed = false; // a joined batch ended without commit
     // What the change feed publishes at commit.
     QList<KyChange> changes;
@@ -86,29 +89,13 @@ QHash<QString, TransactionState>& transactions()
     return states;
 }
 
-// PostgreSQL connections the server dropped, opened again before their next
-// statement outside a transaction.
-QSet<QString>& lostConnections()
-{
-    thread_local QSet<QString> lost;
-    return lost;
-}
-
-// Why a connection was lost, when one of the feed's own reads found out first.
-QHash<QString, QString>& lostReasons()
-{
-    thread_local QHash<QString, QString> reasons;
-    return reasons;
-}
-
 } // namespace
 
 void KySqlRunner::forgetConnection(const QString& connectionName)
 {
     KyIntegrityCheck::forget(connectionName);
     transactions().remove(connectionName);
-    lostConnections().remove(connectionName);
-    lostReasons().remove(connectionName);
+    KyLostConnections::forget(connectionName);
 }
 
 namespace {
@@ -133,9 +120,7 @@ bool readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         ok = query.exec();
     }
     if (!ok) {
-        // The statement that follows names the loss, not a closed database.
-        if (db.driverName() == QLatin1String("QPSQL") && KySqlErrors::isConnectionLoss(query.lastError()))
-            lostReasons().insert(db.connectionName(), KySqlErrors::userText(query.lastError()));
+        KyLostConnections::noteLossFoundAside(db, query.lastError());
         return false;
     }
     while (query.next())
@@ -222,13 +207,18 @@ void KySqlRunner::fail(const QString& text, bool write)
     m_lastErrorText = text;
     kyDebug() << "KySqlRunner:" << text;
     KyIntegrityCheck::holdWritesAfter(m_db, text);
+    const bool told = KyCallerTellsFailures::isActive(m_db.connectionName());
     auto it = transactions().find(m_db.connectionName());
     if (it != transactions().end() && it->depth > 0) {
         // Reported once, when the transaction rolls back.
-        if (it->failure.isEmpty())
+        if (it->failure.isEmpty()) {
             it->failure = text;
+            it->failureTold = told;
+        }
         return;
     }
+    if (told)
+        return;
     if (write)
         KyDBErrorNotifier::instance()->reportWriteFailure(text);
     else if (KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
@@ -250,30 +240,11 @@ bool KySqlRunner::writeAllowed()
     return false;
 }
 
-bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
-                          bool write, bool prepared)
+bool KySqlRunner::readyFor(const QVariantList& values, bool write)
 {
-    m_lastErrorText.clear();
-    m_lastRowsAffected = -1;
-    const QString connection = m_db.connectionName();
-    if (m_db.isValid() && isPostgres() && !inTransaction()
-        && (lostConnections().contains(connection) || (!m_db.isOpen() && KySqlErrors::hasLiveHandle(m_db)))) {
-        // Once per statement; while the server stays away each statement says why.
-        m_db.close();
-        if (!m_db.open()) {
-            lostConnections().insert(connection);
-            fail(QObject::tr("The connection to the database server was lost and could not be "
-                             "opened again: %1").arg(KySqlErrors::userText(m_db.lastError())),
-                 write);
-            return false;
-        }
-        lostConnections().remove(connection);
-        lostReasons().remove(connection);
-        kyDebug() << "KySqlRunner: connection opened again";
-    }
-    if (m_db.isValid() && !m_db.isOpen() && lostReasons().contains(connection)) {
-        lostConnections().insert(connection);
-        fail(KySqlErrors::lostText(lostReasons().take(connection)), write);
+    QString failure;
+    if (!KyLostConnections::reopenIfLost(m_db, inTransaction(), &failure)) {
+        fail(failure, write);
         return false;
     }
     if (!m_db.isValid() || !m_db.isOpen()) {
@@ -293,6 +264,16 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             return false;
         }
     }
+    return true;
+}
+
+bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
+                          bool write, bool prepared)
+{
+    m_lastErrorText.clear();
+    m_lastRowsAffected = -1;
+    if (!readyFor(values, write))
+        return false;
     kyDebug() << "SQL:" << sql;
     // Outside a transaction a write waits out another program's lock for a
     // while; inside one the lock is already ours.
@@ -336,18 +317,14 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             continue;
         }
         if (isPostgres() && KySqlErrors::isConnectionLoss(error)) {
-            lostConnections().insert(connection);
+            KyLostConnections::markLost(m_db);
             if (mayRepeatAfterLoss) {
                 mayRepeatAfterLoss = false;
-                m_db.close();
-                if (!m_db.open()) {
-                    fail(QObject::tr("The connection to the database server was lost and could "
-                                     "not be opened again: %1").arg(KySqlErrors::userText(m_db.lastError())),
-                         write);
+                QString failure;
+                if (!KyLostConnections::reopen(m_db, &failure)) {
+                    fail(failure, write);
                     return false;
                 }
-                lostConnections().remove(connection);
-                kyDebug() << "KySqlRunner: connection opened again";
                 const bool forwardOnly = query.isForwardOnly();
                 query = QSqlQuery(m_db);
                 query.setForwardOnly(forwardOnly);
@@ -677,6 +654,7 @@ bool KySqlRunner::begin()
         return false;
     state.depth = 1;
     state.failure.clear();
+    state.failureTold = false;
     state.doomed = false;
     state.clearChanges();
     return true;
@@ -693,6 +671,7 @@ bool KySqlRunner::finish(bool commit)
     }
     const QString failure = state.failure;
     const bool failedInside = !failure.isEmpty();
+    const bool told = state.failureTold || KyCallerTellsFailures::isActive(m_db.connectionName());
     const bool doomed = state.doomed;
     state.doomed = false;
     QSqlQuery query(m_db);
@@ -707,8 +686,9 @@ bool KySqlRunner::finish(bool commit)
             return true;
         }
         const QString commitError = m_lastErrorText;
-        // Not announced: SQLite may have rolled back already (a full disk), and
-        // "no transaction is active" must not hide the commit's own error.
+        // The commit's failure is told. SQLite may have rolled back already (a full
+        // disk): "no transaction is active" adds nothing, and is not told.
+        const KyCallerTellsFailures quiet(m_db);
         execute(query, QStringLiteral("rollback"), QVariantList(), false);
         KySideConnection::emptyLogOfMovedFile(m_db);
         m_lastErrorText = commitError;
@@ -717,10 +697,12 @@ bool KySqlRunner::finish(bool commit)
     state.depth = 0;
     state.failure.clear();
     state.clearChanges();
+    const KyCallerTellsFailures quiet(m_db); // the failure is told below, once
     execute(query, QStringLiteral("rollback"), QVariantList(), false);
     if (failedInside) {
         m_lastErrorText = failure;
-        KyDBErrorNotifier::instance()->reportWriteFailure(failure);
+        if (!told)
+            KyDBErrorNotifier::instance()->reportWriteFailure(failure);
     }
     return false;
 }

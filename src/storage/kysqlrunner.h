@@ -135,6 +135,10 @@ private:
 
     // Whether a write may go to the database now; otherwise fails, told.
     bool writeAllowed();
+    // Whether a statement with these values may run now: the connection open (a
+    // dropped one opened again), a write allowed, every text storable; otherwise
+    // fails, told.
+    bool readyFor(const QVariantList& values, bool write);
     // prepared: the query was prepared from sql before (a kept statement).
     bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values, bool write,
                  bool prepared = false);

@@ -1,5 +1,6 @@
 #include "sync/kysyncapplier.h"
 
+#include "storage/kycallertellsfailures.h"
 #include "storage/kyclock.h"
 #include "storage/kydebug.h"
 #include "storage/kyschema.h"
@@ -35,6 +36,9 @@ KySyncApplier::Outcome KySyncApplier::apply(const KySyncDocumentContent& documen
     }
     const bool decode = document.version == QLatin1String("1.1");
 
+    // The sync says why a received document could not be stored; the user
+    // changed nothing, so no write of theirs is reported failed.
+    const KyCallerTellsFailures told(m_db);
     KySqlRunner runner(m_db);
     const bool ok = runner.transaction([&] {
         for (const KySyncDocumentContent::TableBlock& block : document.blocks) {

@@ -1,5 +1,6 @@
 #include "sync/kysyncpairing.h"
 
+#include "panels/kywindowowner.h"
 #include "panels/nualertviewer.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ int KySyncPairing::requestPairing(QObject* connection, const QHostAddress& peer)
     connect(box, &QMessageBox::finished, this, [this, box](int result) { decide(box, result == QMessageBox::Yes); });
     request.box = box;
     m_requests.append(request);
+    KyWindowOwner::adopt(box, nullptr);
     box->show();
     return request.code;
 }

@@ -1,5 +1,6 @@
 #include "sync/kyupdatemanager.h"
 
+#include "panels/kywindowowner.h"
 #include "storage/kyclock.h"
 #include "storage/kydebug.h"
 #include "sync/kycloudservice.h"
@@ -82,6 +83,7 @@ void KyUpdateManager::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
 
     QMessageBox box;
     box.setObjectName(QStringLiteral("updateOutcomeBox"));
+    box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(tr("Merivon Update Check"));
     QPushButton* download = nullptr;
     QPushButton* info = nullptr;
@@ -94,6 +96,7 @@ void KyUpdateManager::replyCheckForUpdateRequestFinished(QNetworkReply* pReply)
     } else {
         box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
     }
+    KyWindowOwner::adopt(&box, nullptr);
     box.exec();
     if (download && box.clickedButton() == download)
         KyReleaseCheck::openDownloadPage(false);

@@ -1,5 +1,7 @@
 #include "widgets/kymessagebox.h"
 
+#include "panels/kywindowowner.h"
+
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,17 +13,62 @@ namespace {
 const int kDialogWidth = 456;
 const int kTextMeasureWidth = 330;
 const int kHeightExtra = 100;
+// Characters a word runs on for before it may break anywhere.
+const int kLongRun = 24;
+
+// The text with places where a line may break inside a word that would
+// otherwise stick out of the box: after each "/" or "\\" of a path and every
+// kLongRun characters of a longer run. Tags and entities of rich text stay whole.
+QString breakable(const QString& text)
+{
+    const QChar zeroWidthSpace(0x200B);
+    const bool rich = Qt::mightBeRichText(text);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    bool inTag = false;
+    bool inEntity = false;
+    for (const QChar c : text) {
+        out += c;
+        if (rich && (inTag || c == QLatin1Char('<'))) {
+            inTag = c != QLatin1Char('>');
+            run = 0;
+            continue;
+        }
+        if (rich && (inEntity || c == QLatin1Char('&'))) {
+            inEntity = c != QLatin1Char(';') && !c.isSpace();
+            ++run;
+            continue;
+        }
+        if (c.isSpace() || c == zeroWidthSpace) {
+            run = 0;
+            continue;
+        }
+        if (c.isHighSurrogate())
+            continue; // a pair stays whole
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || ++run >= kLongRun) {
+            out += zeroWidthSpace;
+            run = 0;
+        }
+    }
+    return out;
+}
 }
 
-KyMessageBox::KyMessageBox(QWidget* parent)
-    : QDialog(parent)
+KyMessageBox::KyMessageBox(QWidget* asker)
+    : QDialog(nullptr)
     , m_iconLabel(new QLabel(this))
     , m_titleLabel(new QLabel(QStringLiteral("Title"), this))
     , m_informativeTextLabel(new QLabel(QStringLiteral("Informative Text"), this))
     , m_confirmButton(new QPushButton(QStringLiteral("B1"), this))
     , m_infoButton(new QPushButton(QStringLiteral("B2"), this))
     , m_cancelButton(new QPushButton(QStringLiteral("B3"), this))
+    , m_informativeText(QStringLiteral("Informative Text"))
+    , m_asker(asker)
 {
+    // A box asked for by a window that goes meanwhile goes with it.
+    if (asker)
+        connect(asker, &QObject::destroyed, this, &QWidget::close);
     QFont titleFont(QStringLiteral("Lucida Grande"), 12);
     titleFont.setWeight(QFont::Black);
     QFont textFont(QStringLiteral("Lucida Grande"), 11);
@@ -41,7 +88,9 @@ KyMessageBox::KyMessageBox(QWidget* parent)
     m_titleLabel->setFont(titleFont);
     m_titleLabel->setMargin(0);
     m_titleLabel->setIndent(0);
-    m_titleLabel->setWordWrap(false);
+    // A title longer than the line takes a second one rather than being cut.
+    m_titleLabel->setWordWrap(true);
+    m_titleLineHeight = m_titleLabel->heightForWidth(kTextMeasureWidth);
 
     m_informativeTextLabel->setObjectName(QStringLiteral("informativeTextLabel"));
     m_informativeTextLabel->setFont(textFont);
@@ -102,6 +151,7 @@ KyMessageBox::KyMessageBox(QWidget* parent)
 void KyMessageBox::setText(const QString& text)
 {
     m_titleLabel->setText(text);
+    fitHeight();
 }
 
 QString KyMessageBox::text() const
@@ -111,7 +161,9 @@ QString KyMessageBox::text() const
 
 void KyMessageBox::setInformativeText(const QString& text)
 {
-    m_informativeTextLabel->setText(text);
+    m_informativeText = text;
+    // A long path or address breaks where it must: the box has a fixed width.
+    m_informativeTextLabel->setText(breakable(text));
     m_informativeTextLabel->adjustSize();
     // A fixed-height label only gets its size hint, which guesses a wider line
     // than the dialog has; the height the text needs at the measured width keeps
@@ -122,7 +174,7 @@ void KyMessageBox::setInformativeText(const QString& text)
 
 QString KyMessageBox::informativeText() const
 {
-    return m_informativeTextLabel->text();
+    return m_informativeText;
 }
 
 void KyMessageBox::setConfirmButton(QString caption)
@@ -143,6 +195,28 @@ void KyMessageBox::setCancelButton(QString caption)
     m_cancelButton->show();
 }
 
+void KyMessageBox::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        takeOwner();
+    QDialog::setVisible(visible);
+    if (visible) {
+        raise();
+        activateWindow();
+    }
+}
+
+void KyMessageBox::takeOwner()
+{
+    QWidget* owner = KyWindowOwner::adopt(this, m_asker);
+    if (owner == m_owner)
+        return;
+    disconnect(m_ownerGone);
+    m_owner = owner;
+    if (owner)
+        m_ownerGone = connect(owner, &QObject::destroyed, this, &QWidget::close);
+}
+
 int KyMessageBox::exec()
 {
     m_confirmButton->setFocus(Qt::OtherFocusReason);
@@ -151,7 +225,9 @@ int KyMessageBox::exec()
 
 QSize KyMessageBox::sizeHint() const
 {
-    return QSize(kDialogWidth, m_informativeTextLabel->heightForWidth(kTextMeasureWidth) + kHeightExtra);
+    // The extra room holds a title of one line; a longer one adds its further lines.
+    const int titleLines = qMax(0, m_titleLabel->heightForWidth(kTextMeasureWidth) - m_titleLineHeight);
+    return QSize(kDialogWidth, m_informativeTextLabel->heightForWidth(kTextMeasureWidth) + kHeightExtra + titleLines);
 }
 
 void KyMessageBox::infoButtonClicked()

@@ -141,6 +141,9 @@ private slots:
         const QStringList projectsBefore = deletedRows(tdb.db(), QStringLiteral("nuprojects"));
 
         NuProjectDockWidget dock(tdb.db());
+        // On screen, as in the program: the question belongs to the library's window.
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dock));
         wire(dock);
         makeCurrent(dock, uid);
         const QModelIndex row = dock.projectModel()->indexForUID(uid);
@@ -153,7 +156,7 @@ private slots:
             dock.delSelectedProject();
             QCOMPARE(cancel.titles, QStringList{ QStringLiteral("Delete Project") });
             QCOMPARE(cancel.texts, QStringList{ QLatin1String(kProjectAsks) + question });
-            QCOMPARE(cancel.parents.value(0).data(), &dock);
+            QCOMPARE(cancel.owners.value(0).data(), &dock);
             QCOMPARE(deletedTasks(tdb.db()), trashedBefore);
             QCOMPARE(TestSql::changeLog(tdb.db()), QStringList());
             QCOMPARE(dock.currentIndexUID(), uid);

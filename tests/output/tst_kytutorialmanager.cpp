@@ -53,7 +53,7 @@ private slots:
             ModalAnswerer boxes(KyMessageBox::Confirmed);
             tutorial.createDatabaseEntries(&window, 0);
             QCOMPARE(boxes.titles, QStringList{ QStringLiteral("Tutorial entries created") });
-            QCOMPARE(boxes.parents.first().data(), &window);
+            QCOMPARE(boxes.owners.first().data(), &window);
         }
         QCOMPARE(created.size(), 1);
         QCOMPARE(rowCounts(db), QStringList({ "nuprojects 2", "nucontexts 13", "nuitems 11", "nuitemcontext 8",

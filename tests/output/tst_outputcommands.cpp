@@ -46,7 +46,7 @@ QAction* menuEntry(MainWindow& window, const QStringList& path)
 }
 
 // Answers modal windows while a command runs: message boxes with the given
-// result (their titles and parents kept); file dialogs are noted and cancelled.
+// result (their titles and owners kept); file dialogs are noted and cancelled.
 class ModalAnswerer : public QObject
 {
 public:
@@ -57,7 +57,7 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<KyMessageBox*>(modal)) {
                 titles << box->text();
-                parents << box->parentWidget();
+                owners << box->owner();
                 box->done(boxAnswer);
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 fileDialogs << dialog->windowTitle();
@@ -67,7 +67,7 @@ public:
         m_poll.start();
     }
     QStringList titles;
-    QList<QWidget*> parents;
+    QList<QWidget*> owners;
     QStringList fileDialogs;
 
 private:
@@ -118,13 +118,15 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QAction* create = menuEntry(window, { "&Help", "&Tutorial", "&Create Tutorial Entries" });
         QVERIFY(create);
         {
             ModalAnswerer answers(KyMessageBox::Cancelled);
             create->trigger();
             QCOMPARE(answers.titles, QStringList{ QStringLiteral("Tutorial entries created") });
-            QCOMPARE(answers.parents.first(), &window);
+            QCOMPARE(answers.owners.first(), &window);
         }
         QVERIFY(window.tutorialManager()->checkForTutorialEntries(0));
         // The library was reloaded and shows the tutorial's projects.
@@ -138,7 +140,7 @@ private slots:
             ModalAnswerer answers(KyMessageBox::Confirmed);
             welcome.setupCreateTutorialButtonPressed();
             QCOMPARE(answers.titles, QStringList{ QStringLiteral("Tutorial entries already exist") });
-            QCOMPARE(answers.parents.first(), static_cast<QWidget*>(&welcome));
+            QCOMPARE(answers.owners.first(), static_cast<QWidget*>(&welcome));
         }
         welcome.setupShowTutorialButtonPressed();
         welcome.welcomePageInfoMerivon3Pressed();

@@ -7,6 +7,7 @@
 // main() does; keys go through the X server, the close through openbox, and the
 // logout through an X session manager the program registers with at start.
 #include "fixturetree.h"
+#include "inspectoron.h"
 #include "sessionmanagerprocess.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -49,17 +50,6 @@ QLineEdit* openTitle(NuActionTreeWidget* tree)
     for (QLineEdit* field : tree->viewport()->findChildren<QLineEdit*>(QStringLiteral("titleLineEdit"))) {
         if (field->isVisible())
             return field;
-    }
-    return nullptr;
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item || item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
     }
     return nullptr;
 }
@@ -126,20 +116,10 @@ private:
             *typed = { QStringLiteral("Home"), QStringLiteral("Home today"),
                        QStringLiteral("select name from nuprojects where uid=?"), QStringLiteral("pH") };
         } else {
-            NuProjectTreeWidget* library = window->libraryTree();
-            const QModelIndex row = window->libraryModel()->indexForUID(QStringLiteral("pH"));
-            library->setCurrentIndex(row);
-            window->listNavigator()->showRow(row);
-            window->windowCommands()->toggleCollectionDetailsEditor();
+            QQuickItem* title = openInspectorOn(window, QStringLiteral("pH"), QStringLiteral("Home"));
+            if (!title)
+                return false;
             NuCollectionDetailsInspector* inspector = window->inspector();
-            if (!QTest::qWaitForWindowExposed(inspector))
-                return false;
-            QQuickItem* title = nullptr;
-            if (!QTest::qWaitFor([&] {
-                    title = findItem(inspector->view()->rootObject(), QStringLiteral("titleField"));
-                    return title && title->property("text").toString() == QLatin1String("Home");
-                }))
-                return false;
             // The user clicks into the field: the panel's window gets the keyboard.
             if (!WindowManager::clickItem(inspector->view(), QStringLiteral("titleField"))
                 || !WindowManager::waitUntilActive(inspector) || !QTest::qWaitFor([title] { return title->hasActiveFocus(); }))

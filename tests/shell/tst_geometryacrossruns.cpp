@@ -7,6 +7,7 @@
 // run makes the main window and its panels from what that run left. Nothing comes
 // back as a speck or out of place: a geometry saved at another scale gives way to
 // the first-start geometry, and a panel never shown leaves none behind.
+#include "programonscreen.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "windowmanager.h"
@@ -17,7 +18,6 @@
 #include "panels/nucollectiondetailsinspector.h"
 #include "shell/mainwindow.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -46,29 +46,12 @@ QStringList xdotool(const QStringList& arguments)
 // then quit as a user quits it. False, with the reason, when it does not go so.
 bool runProgramOnce(const QString& scale, QString* why)
 {
-    QProcessEnvironment env = TestEnvironment::programEnvironment();
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("MERIVON_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    QProcessEnvironment scaled;
+    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/merivon"), {});
-    QByteArray output;
-    QElapsedTimer timer;
-    timer.start();
-    while (!output.contains("first paint\n") && timer.elapsed() < 60000 && program.state() != QProcess::NotRunning) {
-        program.waitForReadyRead(200);
-        output += program.readAll();
-    }
-    if (!output.contains("first paint\n")) {
-        *why = QStringLiteral("the program did not paint its window: ") + QString::fromLocal8Bit(output);
-        program.kill();
-        program.waitForFinished(5000);
+    if (!ProgramOnScreen::start(program, scaled, why))
         return false;
-    }
-    // The panels are made after the first paint; the program quits once they are.
-    QTest::qWait(1500);
+    // The program quits once its panels are made.
     const QStringList windows = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                           QString::number(program.processId()), QStringLiteral("--name"),
                                           QStringLiteral("Merivon") });
@@ -82,7 +65,7 @@ bool runProgramOnce(const QString& scale, QString* why)
         return false;
     }
     // A crash or a sanitizer's report at the end shows in how it ended.
-    output += program.readAll();
+    const QByteArray output = program.readAll();
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
         *why = QStringLiteral("the program ended with status %1 (%2): %3")
                    .arg(program.exitCode())

@@ -1,3 +1,4 @@
+#include "messageboxes.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -44,7 +45,7 @@ private slots:
         KyMessageBox* box = notice->messageBox();
         QVERIFY(box);
         QVERIFY(box->isVisible());
-        QCOMPARE(box->parentWidget(), &window);
+        QCOMPARE(box->owner(), &window);
         QCOMPARE(box->windowModality(), Qt::WindowModal);
         QVERIFY2(box->informativeText().contains(QStringLiteral("cannot be stored")),
                  qPrintable(box->informativeText()));
@@ -55,7 +56,7 @@ private slots:
         QCOMPARE(model.index(0, KyTaskColumns::ColComment).data().toString(), QStringLiteral("Note"));
         QCOMPARE(notice->messageBox(), box);
         QVERIFY2(box->informativeText().contains(QStringLiteral("deleted")), qPrintable(box->informativeText()));
-        QCOMPARE(window.findChildren<KyMessageBox*>().size(), 1);
+        QCOMPARE(MessageBoxes::shown(&window).size(), 1);
 
         // Dismissed, the sheet goes; the next refusal opens a new one.
         box->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
@@ -70,11 +71,13 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.findChild<KyWriteFailureNotice*>());
         KyDBErrorNotifier::instance()->reportWriteFailure(QStringLiteral("database is locked"));
         KyMessageBox* box = window.findChild<KyWriteFailureNotice*>()->messageBox();
         QVERIFY(box);
-        QCOMPARE(box->parentWidget(), &window);
+        QCOMPARE(box->owner(), &window);
         QCOMPARE(box->informativeText(), QStringLiteral("database is locked"));
     }
 };

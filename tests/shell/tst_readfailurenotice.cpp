@@ -1,3 +1,4 @@
+#include "messageboxes.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -77,11 +78,11 @@ private slots:
         QTRY_VERIFY(window.readFailureNotice()->messageBox());
         KyMessageBox* box = window.readFailureNotice()->messageBox();
         QVERIFY(box->isVisible());
-        QCOMPARE(box->parentWidget(), static_cast<QWidget*>(&window));
+        QCOMPARE(box->owner(), static_cast<QWidget*>(&window));
         QCOMPARE(box->text(), QStringLiteral("The data could not be read."));
         QVERIFY2(box->informativeText().contains(QStringLiteral("nuitems")), qPrintable(box->informativeText()));
         // One sheet however many reads failed.
-        QCOMPARE(window.findChildren<KyMessageBox*>().size(), 1);
+        QCOMPARE(MessageBoxes::shown(&window).size(), 1);
 
         NuActionTreeWidget* tasks = window.actionDock()->actionTreeWidget();
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));

@@ -1,4 +1,5 @@
 #include "testdatabase.h"
+#include "messageboxes.h"
 #include "testenvironment.h"
 
 #include "platform/kyappbadge.h"
@@ -203,7 +204,7 @@ private slots:
         QWidget window;
         window.show();
         QVERIFY(!MerivonStartup::reopenDatabase(&window));
-        KyMessageBox* box = window.findChild<KyMessageBox*>();
+        KyMessageBox* box = MessageBoxes::shown(&window).value(0);
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QCOMPARE(box->text(), QStringLiteral("The database could not be opened"));

@@ -1,3 +1,4 @@
+#include "messageboxes.h"
 #include "testenvironment.h"
 #include "testmounts.h"
 #include "testsql.h"
@@ -64,7 +65,7 @@ private slots:
         QWidget window;
         window.show();
         QVERIFY(!MerivonStartup::reopenDatabase(&window));
-        KyMessageBox* box = window.findChild<KyMessageBox*>();
+        KyMessageBox* box = MessageBoxes::shown(&window).value(0);
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QCOMPARE(box->windowModality(), Qt::WindowModal);
@@ -118,7 +119,7 @@ private slots:
         }
 
         QVERIFY(!MerivonStartup::reopenDatabase(&window));
-        KyMessageBox* box = window.findChild<KyMessageBox*>();
+        KyMessageBox* box = MessageBoxes::shown(&window).value(0);
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QCOMPARE(box->text(), QStringLiteral("The database could not be opened"));
@@ -148,7 +149,7 @@ private slots:
         QWidget window;
         window.show();
         QVERIFY(MerivonStartup::reopenDatabase(&window));
-        QVERIFY(!window.findChild<KyMessageBox*>());
+        QVERIFY(!MessageBoxes::shown(&window).value(0));
         QSqlDatabase::database(DBHandler::masterConnectionName(), false).close();
 
         QString error;
@@ -158,7 +159,7 @@ private slots:
             TestMounts::unmount(path, &ignored);
         });
         QVERIFY(!MerivonStartup::reopenDatabase(&window));
-        KyMessageBox* box = window.findChild<KyMessageBox*>();
+        KyMessageBox* box = MessageBoxes::shown(&window).value(0);
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QVERIFY2(box->informativeText().contains(QStringLiteral("read-only")), qPrintable(box->informativeText()));

@@ -1,3 +1,4 @@
+#include "messageboxes.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -50,7 +51,7 @@ private slots:
         QVERIFY(notice->messageBox());
         KyMessageBox* box = notice->messageBox();
         QVERIFY(box->isVisible());
-        QCOMPARE(box->parentWidget(), static_cast<QWidget*>(&window));
+        QCOMPARE(box->owner(), static_cast<QWidget*>(&window));
         QCOMPARE(box->windowModality(), Qt::WindowModal);
         QCOMPARE(box->text(), QStringLiteral("The change could not be saved."));
         QVERIFY2(box->informativeText().contains(error), qPrintable(box->informativeText()));
@@ -60,7 +61,7 @@ private slots:
         emit KyDBErrorNotifier::instance()->writeFailed(QStringLiteral("database is locked"));
         QCOMPARE(box->informativeText(), QStringLiteral("database is locked"));
         QApplication::processEvents();
-        QCOMPARE(window.findChildren<KyMessageBox*>().size(), 1);
+        QCOMPARE(MessageBoxes::shown(&window).size(), 1);
         QCOMPARE(notice->messageBox(), box);
 
         // Once dismissed, the next refusal opens a sheet again.
@@ -69,7 +70,7 @@ private slots:
         QVERIFY(refusedInsert(tdb.db(), "second", &error));
         QVERIFY(notice->messageBox());
         QVERIFY(notice->messageBox()->informativeText().contains(error));
-        QCOMPARE(window.findChildren<KyMessageBox*>().size(), 1);
+        QCOMPARE(MessageBoxes::shown(&window).size(), 1);
     }
 };
 

@@ -715,7 +715,9 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("read-only")) && error.contains(named), qPrintable(error));
     }
 
-    // A write that finds the disk full says so; what was saved before stays.
+    // A write that finds the disk full says so, once and as a write (the rollback
+    // after it, which SQLite may have done itself, adds nothing); what was saved
+    // before stays.
     void fullDiskKeepsEarlierChanges()
     {
         QVERIFY2(TestMounts::available(), qPrintable(TestMounts::unavailableReason()));
@@ -734,6 +736,8 @@ private slots:
         int stored = 0;
         QString failure;
         const QString big(16 * 1024, QLatin1Char('x'));
+        QSignalSpy writesRefused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QSignalSpy readsFailed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::readFailed);
         for (int i = 0; i < 1000 && failure.isEmpty(); ++i) {
             KySqlRunner runner;
             const QString uid = QStringLiteral("big%1").arg(i);
@@ -748,6 +752,8 @@ private slots:
         QVERIFY2(failure.contains(QStringLiteral("database or disk is full")), qPrintable(failure));
         QVERIFY2(KyDBErrorNotifier::instance()->lastMessage().contains(QStringLiteral("database or disk is full")),
                  qPrintable(KyDBErrorNotifier::instance()->lastMessage()));
+        QCOMPARE(writesRefused.count(), 1);
+        QCOMPARE(readsFailed.count(), 0);
 
         // Every earlier change is there, with its change-log row, now and after a reopen.
         const auto check = [&] {

@@ -347,7 +347,7 @@ private slots:
                 return;
             shownTitle = box->text();
             shownText = box->informativeText();
-            shownParent = box->parentWidget();
+            shownParent = box->owner();
             box->accept();
         });
         poll.start();

@@ -11,7 +11,7 @@ ModalAnswerer::ModalAnswerer(int answer)
         if (auto* box = qobject_cast<KyMessageBox*>(QApplication::activeModalWidget())) {
             titles << box->text();
             texts << box->informativeText();
-            parents << box->parentWidget();
+            owners << box->owner();
             box->done(answer);
         }
     });

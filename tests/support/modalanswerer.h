@@ -10,7 +10,8 @@
 class QWidget;
 
 // Answers the program's alert sheets (KyMessageBox) while a command runs:
-// each one gets the given result; its title, body and parent are kept.
+// each one gets the given result; its title, body and owner (the window it
+// belongs to) are kept.
 class ModalAnswerer : public QObject
 {
 public:
@@ -18,7 +19,7 @@ public:
 
     QStringList titles;
     QStringList texts;
-    QList<QPointer<QWidget>> parents;
+    QList<QPointer<QWidget>> owners;
 
 private:
     QTimer m_poll;

@@ -6,7 +6,9 @@
 #include "library/nuprojectdockwidget.h"
 #include "models/projectmodel.h"
 #include "shell/kysyncfailurenotice.h"
+#include "shell/kywritefailurenotice.h"
 #include "shell/mainwindow.h"
+#include "storage/kydberrornotifier.h"
 #include "sync/kysyncpartners.h"
 #include "sync/nubonjourbrowser.h"
 #include "sync/nubonjourregistrar.h"
@@ -14,9 +16,23 @@
 #include "widgets/kymessagebox.h"
 
 #include <QHostInfo>
+#include <QSignalSpy>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
+
+namespace {
+// The paired phone asks for the desktop's changes and has them: the next lines are its own.
+bool startExchange(QTcpSocket& socket, quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write("+GET SYNC PHONE\n");
+    QByteArray reply;
+    return QTest::qWaitFor([&] { return (reply += socket.readAll()).endsWith("\n-GET SYNC\n"); }, 10000);
+}
+} // namespace
 
 class TestSyncMainWindow : public QObject
 {
@@ -60,11 +76,8 @@ private slots:
         QVERIFY2(seen, qPrintable(why));
 
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, window.syncServer()->serverPort());
-        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(startExchange(socket, window.syncServer()->serverPort()));
         QByteArray reply;
-        socket.write("+GET SYNC PHONE\n");
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
         socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuprojects>\n"
                      "   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" deleted_flag=\"0\" category=\"0\" "
                      "runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n");
@@ -94,17 +107,54 @@ private slots:
         QVERIFY(!notice->messageBox());
 
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, window.syncServer()->serverPort());
-        QVERIFY(socket.waitForConnected(5000));
-        QByteArray reply;
-        socket.write("+GET SYNC PHONE\n");
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        QVERIFY(startExchange(socket, window.syncServer()->serverPort()));
         // The document ends before its root element is closed.
         socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuitems>\n"
                      "   <RECORD uid=\"kept\" name=\"half sent\"/>\n  </nuitems>\n <INSERT_UPDATE>\n-PUSH SYNC\n");
         QTRY_VERIFY_WITH_TIMEOUT(notice->messageBox() && notice->messageBox()->isVisible(), 10000);
         QVERIFY2(notice->messageBox()->informativeText().contains(QStringLiteral("Not a sync document")),
                  qPrintable(notice->messageBox()->informativeText()));
+        QCOMPARE(TestSql::value(tdb.db(), "select name from nuitems where uid = 'kept'").toString(),
+                 QStringLiteral("stored before"));
+    }
+
+    // A document the database cannot take (a name that starts with U+FEFF, which the
+    // XML carries but no database stores so that it reads back the same) is told once,
+    // as the sync that failed: the user changed nothing, so nothing says a change of
+    // theirs was not saved.
+    void aRefusedDocumentIsOneMessage_data() { TestDatabase::addDriverColumn(); }
+    void aRefusedDocumentIsOneMessage()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(KySyncPartners(tdb.db()).storePairing(QStringLiteral("PHONE")));
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuitems", { { "uid", "kept" }, { "name", "stored before" },
+                                                          { "nuprojects_uid", "GLOBAL INBOX" } }));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* syncNotice = window.findChild<KySyncFailureNotice*>();
+        auto* writeNotice = window.findChild<KyWriteFailureNotice*>();
+        QVERIFY(syncNotice && writeNotice);
+        QSignalSpy writesRefused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QSignalSpy readsFailed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::readFailed);
+
+        QTcpSocket socket;
+        QVERIFY(startExchange(socket, window.syncServer()->serverPort()));
+        socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuitems>\n"
+                     "   <RECORD uid=\"kept\" name=\"&#xFEFF;Lunch\"/>\n  </nuitems>\n </INSERT_UPDATE>\n</SYNC>\n"
+                     "-PUSH SYNC\n");
+        QTRY_VERIFY_WITH_TIMEOUT(syncNotice->messageBox() && syncNotice->messageBox()->isVisible(), 10000);
+        QVERIFY2(syncNotice->messageBox()->informativeText().contains(QStringLiteral("cannot be stored")),
+                 qPrintable(syncNotice->messageBox()->informativeText()));
+        // Time for a second message, should one follow.
+        QTest::qWait(500);
+        QVERIFY(!writeNotice->messageBox());
+        QCOMPARE(writesRefused.count(), 0);
+        QCOMPARE(readsFailed.count(), 0);
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown += qobject_cast<KyMessageBox*>(widget) && widget->isVisible();
+        QCOMPARE(shown, 1);
         QCOMPARE(TestSql::value(tdb.db(), "select name from nuitems where uid = 'kept'").toString(),
                  QStringLiteral("stored before"));
     }

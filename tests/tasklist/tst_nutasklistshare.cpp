@@ -522,6 +522,8 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
         showList(pane, "pLab");
         QTemporaryDir folder;
         // A folder that is gone by the time the file is written.
@@ -530,7 +532,7 @@ private slots:
         ModalAnswerer answerer(KyMessageBox::Confirmed);
         pane.exportCurrentList();
         QCOMPARE(answerer.titles, QStringList({ "The task list was not exported" }));
-        QCOMPARE(answerer.parents.value(0).data(), static_cast<QWidget*>(&pane));
+        QCOMPARE(answerer.owners.value(0).data(), static_cast<QWidget*>(&pane));
         // The path is shown as text in the alert's rich text.
         QVERIFY2(answerer.texts.value(0).contains(QStringLiteral("gone/&lt;list&gt;.html")),
                  qPrintable(answerer.texts.value(0)));

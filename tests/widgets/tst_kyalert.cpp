@@ -37,7 +37,7 @@ private slots:
                 return;
             title = box->text();
             text = box->informativeText();
-            parent = box->parentWidget();
+            parent = box->owner();
             cancelShown = !box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isHidden();
             box->findChild<QPushButton*>(press)->click();
         });

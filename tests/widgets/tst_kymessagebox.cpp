@@ -1,11 +1,19 @@
+// TEST_FONTS: second
+// TEST_SCALES: 1.5
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
+#include <QTextDocument>
+#include <QWindow>
+
+#include <memory>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
 
 #include "widgets/kymessagebox.h"
+#include "messageboxes.h"
 #include "testenvironment.h"
 
 namespace {
@@ -31,12 +39,15 @@ class TestKyMessageBox : public QObject
 {
     Q_OBJECT
 private slots:
-    void buildsWindowModalSheetOverItsParent()
+    void buildsWindowModalSheetOverItsWindow()
     {
         QWidget window;
         window.show();
-        auto* box = new KyMessageBox(&window);
-        QCOMPARE(box->parentWidget(), &window);
+        QApplication::setActiveWindow(&window);
+        const auto owned = std::make_unique<KyMessageBox>(&window);
+        KyMessageBox* box = owned.get();
+        // A window of its own that belongs to the window it was asked from.
+        QVERIFY(!box->parentWidget());
         QVERIFY(box->isWindow());
         QCOMPARE(box->windowModality(), Qt::WindowModal);
         QCOMPARE(box->width(), 456);
@@ -71,7 +82,8 @@ private slots:
         QCOMPARE(title.family(), QStringLiteral("Lucida Grande"));
         QCOMPARE(title.pointSize(), 12);
         QCOMPARE(title.weight(), QFont::Black);
-        QVERIFY(!label(box, "titleLabel")->wordWrap());
+        // A title longer than the line wraps (titlesAreWhole).
+        QVERIFY(label(box, "titleLabel")->wordWrap());
         const QFont text = label(box, "informativeTextLabel")->font();
         QCOMPARE(text.pointSize(), 11);
         QCOMPARE(text.weight(), QFont::Normal);
@@ -94,6 +106,139 @@ private slots:
         QCOMPARE(result, 1);
         QCOMPARE(modal, box);
         QCOMPARE(focus, button(box, "confirmButton"));
+        QCOMPARE(box->owner(), &window);
+        QCOMPARE(box->windowHandle()->transientParent(), window.windowHandle());
+    }
+
+    // A panel's style sheet (the preview's and inspector's transparent background)
+    // stays out of a box asked from it: the box is drawn with the desktop's palette.
+    void askerStyleStaysOut_data()
+    {
+        QTest::addColumn<QString>("styleSheet");
+        QTest::addColumn<bool>("translucent");
+        QTest::newRow("transparent panel") << QStringLiteral("background:transparent;") << true;
+        QTest::newRow("dark panel") << QStringLiteral("background: black; color: black;") << false;
+    }
+    void askerStyleStaysOut()
+    {
+        QFETCH(QString, styleSheet);
+        QFETCH(bool, translucent);
+        QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        panel.setStyleSheet(styleSheet);
+        panel.setAttribute(Qt::WA_TranslucentBackground, translucent);
+        auto* inside = new QWidget(&panel);
+        panel.resize(500, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QApplication::setActiveWindow(&panel);
+        KyMessageBox box(inside);
+        box.setText(QStringLiteral("The file could not be opened"));
+        box.setInformativeText(QStringLiteral("No program could be opened for \"notes.odt\"."));
+        box.setConfirmButton(QStringLiteral("OK"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.owner(), &panel);
+        QVERIFY(!box.testAttribute(Qt::WA_StyleSheet));
+        const QPalette desktop = QApplication::palette();
+        QCOMPARE(box.palette().color(QPalette::Window), desktop.color(QPalette::Window));
+        QCOMPARE(label(&box, "titleLabel")->palette().color(QPalette::WindowText), desktop.color(QPalette::WindowText));
+        // Drawn, the box's ground is the palette's window colour, opaque.
+        const QImage drawn = box.grab().toImage();
+        const QColor ground = drawn.pixelColor(4, drawn.height() - 4);
+        QCOMPARE(ground.alpha(), 255);
+        QCOMPARE(ground.rgb(), desktop.color(QPalette::Window).rgb());
+        box.hide();
+    }
+
+    // The program's longest titles read whole at the box's width, in either font
+    // set and at any scale; one longer than a line takes a second line, and the
+    // box grows by it.
+    void titlesAreWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        for (const char* title : { "The tutorial entries could not be created", "The local data could not be deleted",
+                                   "The WiFi sync with the device failed.", "Move all Completed items to Trash",
+                                   "Re-Sync with Cloud: Replace Local", "The web page could not be opened",
+                                   "The address card was not imported" })
+            QTest::newRow(title) << QString::fromLatin1(title);
+        QTest::newRow("longer than a line") << QStringLiteral("The changes from the cloud could not be stored because "
+                                                              "the disk is full");
+    }
+    void titlesAreWhole()
+    {
+        QFETCH(QString, title);
+        KyMessageBox box;
+        box.setInformativeText(QStringLiteral("Please check the disk."));
+        const int oneLine = box.height();
+        const int oneLineTitle = label(&box, "titleLabel")->heightForWidth(330);
+        box.setText(title);
+        box.setConfirmButton(QStringLiteral("Close"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QString why;
+        QVERIFY2(MessageBoxes::textsWhole(&box, &why), qPrintable(why));
+        QLabel* shown = label(&box, "titleLabel");
+        QCOMPARE(box.height() - oneLine, shown->heightForWidth(330) - oneLineTitle);
+        QVERIFY(label(&box, "informativeTextLabel")->geometry().top() > shown->geometry().bottom());
+        QCOMPARE(box.width(), 456);
+    }
+
+    // A box asked from a window that goes goes with it: no box is left without its window.
+    void goesWithTheWindowItWasAskedFrom()
+    {
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        QPointer<KyMessageBox> box = new KyMessageBox(window.get());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setConfirmButton(QStringLiteral("OK"));
+        box->open();
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->owner(), window.get());
+        window.reset();
+        QTRY_VERIFY(!box);
+    }
+
+    // A path or address longer than a line breaks inside the box instead of
+    // running off its edge; the text given back is the one set.
+    void longWordsBreakInsideTheBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString path = QStringLiteral("/tmp/merivon-test.Ab3dEf/home/.local/share/calverin/Merivon/attachments/"
+                                            "Quarterly report for the garden club, final version.odt");
+        QTest::newRow("plain path") << QStringLiteral("No program could be opened for \"%1\".").arg(path);
+        QTest::newRow("rich path") << Qt::convertFromPlainText(
+            QStringLiteral("No program could be opened for \"%1\". Please check which program your desktop uses.")
+                .arg(path),
+            Qt::WhiteSpaceNormal);
+        QTest::newRow("address") << QStringLiteral("No web browser could be opened for https://calverin.example/"
+                                                   "merivon/manual/chapter-seven/the-library-and-its-collections.");
+        QTest::newRow("one long word") << QString(120, QLatin1Char('x'));
+    }
+    void longWordsBreakInsideTheBox()
+    {
+        QFETCH(QString, text);
+        KyMessageBox box;
+        box.setText(QStringLiteral("The file could not be opened"));
+        box.setInformativeText(text);
+        box.setConfirmButton(QStringLiteral("OK"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.informativeText(), text);
+        QString why;
+        QVERIFY2(MessageBoxes::textsWhole(&box, &why), qPrintable(why));
+        QLabel* body = label(&box, "informativeTextLabel");
+        // What is read is the text set, without the break marks.
+        const auto read = [](const QString& shown) {
+            QTextDocument laid;
+            if (Qt::mightBeRichText(shown))
+                laid.setHtml(shown);
+            else
+                laid.setPlainText(shown);
+            return laid.toPlainText();
+        };
+        QCOMPARE(read(body->text()).remove(QChar(0x200B)), read(text));
     }
 
     void onlyConfirmShowsAndEscapeCancels()
@@ -196,7 +341,7 @@ private slots:
 
         // Title and captions leave the height alone.
         const int before = box.height();
-        box.setText(QStringLiteral("A title that is rather long but never wraps"));
+        box.setText(QStringLiteral("A title of one line"));
         box.setConfirmButton(QStringLiteral("Auto-Complete"));
         QCOMPARE(box.height(), before);
     }
