@@ -8,7 +8,9 @@
 // repaints nor takes input then) is taken. The yardstick is the read of Review
 // Everything's whole list statement through the SQLite C library, in the same run.
 // Then the largest project is shown and one of its top tasks dropped below another
-// top row (the longest stall of that drop, against the same yardstick).
+// top row (the longest stall of that drop, against the same yardstick). A search typed a
+// key each 30 ms is timed from its last key until its list is painted whole, against
+// the same last key typed once the list before it is in.
 //   bench_pane [task count] [--runs N] [--fixture FILE]
 // With --fixture the fixture is kept in FILE and used again by later runs.
 #include "benchsupport.h"
@@ -68,6 +70,23 @@ void typeKey(QWidget* widget, int key, const QString& text)
     QCoreApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(widget, &release);
+}
+
+// A lower-case letter typed.
+void typeLetter(QWidget* widget, QChar letter)
+{
+    typeKey(widget, Qt::Key_A + (letter.unicode() - u'a'), QString(letter));
+}
+
+// Letters typed one each gapMs, the window's event loop running between them.
+void typeLetters(QWidget* widget, const QString& letters, int gapMs)
+{
+    for (const QChar letter : letters) {
+        typeLetter(widget, letter);
+        QEventLoop between;
+        QTimer::singleShot(gapMs, &between, &QEventLoop::quit);
+        between.exec();
+    }
 }
 
 // One step as the window lives it: the input is given inside the event loop, which
@@ -320,6 +339,8 @@ int main(int argc, char** argv)
         Step commandStep { QStringLiteral("completion of a task with a context") };
         Step fillingStep { QStringLiteral("completion while the list fills in") };
         Step dropStep { QStringLiteral("sub-task drop in the largest project") };
+        Step typedStep { QStringLiteral("last of six search keys, 30 ms apart") };
+        Step aloneStep { QStringLiteral("that last search key alone") };
         QSet<QString> completed;
         QSet<QString> dropped;
         // The yardstick's list, as the library click shows it (the runs end on another list).
@@ -355,6 +376,21 @@ int main(int argc, char** argv)
             }
             note(keyStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_B, QStringLiteral("b")); }, true));
             note(clearStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_Backspace, QString()); }, true));
+
+            // A search typed a key each 30 ms: each key's list replaces the one before while
+            // it still comes. Then the same last key typed with the list before it in and
+            // its threads done. No task holds the word: each list is read to its end.
+            const QString typed = QStringLiteral("quartz");
+            typeLetters(pane.searchField(), typed.left(typed.size() - 1), 30);
+            note(typedStep, watch.run([&] { typeLetter(pane.searchField(), typed.back()); }, true));
+            watch.run([&] { typeKey(pane.searchField(), Qt::Key_Backspace, QString()); }, true);
+            TaskListThreads::pool()->waitForDone();
+            note(aloneStep, watch.run([&] { typeLetter(pane.searchField(), typed.back()); }, true));
+            watch.run([&] { pane.searchField()->clear(); }, true);
+            if (!pane.listParams().searchText.isEmpty()) {
+                out << "the typed search was not cleared" << Qt::endl;
+                return 1;
+            }
 
             // Review Everything shown again from the library: the whole list on show is let
             // go while the new one fills in, and meanwhile a shown task is completed. What
@@ -416,7 +452,8 @@ int main(int argc, char** argv)
             << QString::number(ms(floor), 'f', 1) << " ms\n";
         out << QStringLiteral("%1 %2 %3 %4 %5\n").arg("step", -40).arg("rows", 8).arg("first ms", 10)
                    .arg("whole ms", 10).arg("stall ms", 10);
-        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep }) {
+        for (const Step* step :
+             { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep, &typedStep, &aloneStep }) {
             out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step->name, -40).arg(step->rows, 8)
                        .arg(ms(median(step->firstScreenful)), 10, 'f', 1).arg(ms(median(step->whole)), 10, 'f', 1)
                        .arg(ms(median(step->stalls)), 10, 'f', 1);
@@ -425,6 +462,9 @@ int main(int argc, char** argv)
                               double(median(switchStep.firstScreenful)) / floor, 0.2);
         figures << figureLine(QStringLiteral("library click to the whole list painted, %1").arg(label),
                               double(median(switchStep.whole)) / floor, 3);
+        // Against the same key typed alone: the lists the keys before asked for stop at once.
+        figures << figureLine(QStringLiteral("last of six typed search keys against it alone, %1").arg(label),
+                              double(median(typedStep.whole)) / qMax<qint64>(1, median(aloneStep.whole)), 2);
         for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep }) {
             figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step->name, label),
                                   double(median(step->stalls)) / floor, 0.1);

@@ -1,6 +1,7 @@
 #include "actionmodel.h"
 
 #include "models/newtaskvalues.h"
+#include "models/stagedbatchmerge.h"
 #include "models/stagedlistload.h"
 #include "models/tasklistcomposer.h"
 #include "models/taskrowdecorationtracker.h"
@@ -297,10 +298,18 @@ void ActionModel::dropStagedLoad()
     if (!m_staged)
         return;
     disconnect(m_staged, nullptr, this, nullptr); // perhaps inside its own signal
+    // Its threads stop now, not when the object goes in a later pass.
+    m_staged->stop();
     m_staged->deleteLater();
     m_staged = nullptr;
     m_changedWhileLoading.clear();
+    m_addedWhileLoading.clear();
     m_rowsAddedWhileLoading = 0;
+}
+
+void ActionModel::stopLoading()
+{
+    dropStagedLoad();
 }
 
 // One insertion per pass of the event loop (also of batches that waited for a busy window), so
@@ -317,23 +326,7 @@ void ActionModel::takeLoadedRows()
             endStagedLoad();
         return;
     }
-    // Rows read before a change that has reached the rows already shown are read again.
-    const QStringList changed = m_changedWhileLoading.isEmpty()
-        ? QStringList() : TaskTreeWalk::rowUIDsIn(batch->rows, m_changedWhileLoading);
-    m_rowDecorations->adoptForNextRows(std::move(batch->decorations));
-    int at = m_rootItem->childCount() - m_rowsAddedWhileLoading;
-    beginInsertRows(QModelIndex(), at, at + int(batch->rows.size()) - 1);
-    for (Taskling* node : std::as_const(batch->rows)) {
-        m_nestedRows = m_nestedRows || node->childCount() > 0;
-        m_rootItem->insertChild(at++, node);
-    }
-    batch->rows.clear();
-    endInsertRows();
-    if (!changed.isEmpty()) {
-        // Rows of these tasks shown before may have been counted under other links.
-        m_rowDecorations->recountContexts();
-        followTasks(changed);
-    }
+    StagedBatchMerge(*this).insert(*batch);
     if (m_staged)
         m_staged->progressLater();
 }
@@ -430,6 +423,8 @@ void ActionModel::appendNode(Taskling* receiver, const QList<QVariant>& values)
         m_nestedRows = true;
     else if (m_staged)
         ++m_rowsAddedWhileLoading;
+    if (m_staged)
+        m_addedWhileLoading.insert(values.value(ColUid).toString());
     const int position = receiver->childCount();
     beginInsertRows(indexForNode(receiver), position, position);
     receiver->appendChild(new Taskling(values, receiver));

@@ -239,6 +239,9 @@ public:
     // Takes in every row still to come, waiting for them: for a caller that acts on
     // the whole list (mail, export, the scope bar's choices).
     void finishLoading();
+    // The list is no longer shown (another took its place): rows still to come are not
+    // read further, at once, though the model itself may go only later.
+    void stopLoading();
 
     // Why the last load of the list failed (the database's words); empty when it
     // was read. The view says so instead of calling the list empty.
@@ -294,6 +297,8 @@ signals:
 private:
     // Moves rows whose parent link changed, reaching into the tree and the load.
     friend class TaskRowMoves;
+    // Inserts a staged load's batches into the tree.
+    friend class StagedBatchMerge;
 
     QList<QVariant> headerValues() const;
     // Whether any top row has rows below it, as a load tells it.
@@ -357,6 +362,8 @@ private:
     QSet<QString> m_changedWhileLoading;
     // New rows added at the end of the top level meanwhile; loaded rows go before them.
     int m_rowsAddedWhileLoading = 0;
+    // The tasks of rows added meanwhile (at any level): a batch does not bring them again.
+    QSet<QString> m_addedWhileLoading;
 };
 
 #endif // ACTIONMODEL_H

@@ -6,6 +6,7 @@
 #include "models/taskrowdecorationtracker.h"
 #include "models/tasktreewalk.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kyreadinterrupt.h"
 #include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 
@@ -33,6 +34,12 @@ struct StagedListLoad::Shared
     QString failure;
     StagedListLoad* receiver = nullptr;
     std::atomic<bool> dropped { false };
+    // Whether the reading is to stop where it is: the load was dropped, or its rows
+    // could not be decorated. The statements under way look at it as they run.
+    std::atomic<bool> halt { false };
+    // Under mutex: the connections' interrupts while they read, for a stop to end the
+    // statement each runs.
+    QList<KyReadInterrupt*> interrupts;
 
     // What the reading thread hands the decorating threads, under mutex: the rows read
     // and not yet taken, in chunks in the list's order, and how the reading ended.
@@ -63,7 +70,7 @@ struct StagedListLoad::Shared
             qDeleteAll(chunk);
     }
 
-    bool halted() const { return dropped || cannotDecorate; }
+    bool halted() const { return halt; }
 
     // Called with the mutex held, so the receiver cannot go meanwhile. Calls that waited
     // together are all delivered in one pass; each only starts the receiver's timer.
@@ -78,6 +85,29 @@ struct StagedListLoad::Shared
 };
 
 namespace {
+
+// A connection's interrupt, known to the load while the connection reads.
+class HeldInterrupt
+{
+public:
+    HeldInterrupt(StagedListLoad::Shared& shared, const QSqlDatabase& db)
+        : m_shared(shared), m_interrupt(db, shared.halt)
+    {
+        QMutexLocker lock(&m_shared.mutex);
+        m_shared.interrupts.append(&m_interrupt);
+    }
+    ~HeldInterrupt()
+    {
+        QMutexLocker lock(&m_shared.mutex);
+        m_shared.interrupts.removeOne(&m_interrupt);
+    }
+    HeldInterrupt(const HeldInterrupt&) = delete;
+    HeldInterrupt& operator=(const HeldInterrupt&) = delete;
+
+private:
+    StagedListLoad::Shared& m_shared;
+    KyReadInterrupt m_interrupt;
+};
 
 // The batches grow from a screenful up to this many rows: large enough that a long
 // list takes few, small enough that taking one in never holds the window for long.
@@ -97,7 +127,8 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const KySid
 {
     bool opened = false;
     QString failure;
-    {
+    // A load dropped before its turn came opens nothing.
+    if (!shared->halted()) {
         KySideConnection side(settings, QStringLiteral("staged-list"));
         QSqlDatabase& db = side.db();
         opened = db.isOpen();
@@ -107,20 +138,26 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const KySid
             const bool snapshot = db.transaction();
             if (snapshot && !isSQLite(db))
                 KySqlRunner(db).select(QStringLiteral("set transaction isolation level repeatable read"));
-            TaskListLoader loader(db);
-            loader.stream(params, [&shared](QList<Taskling*>& rows) {
-                QList<Taskling*> chunk;
-                chunk.swap(rows);
-                if (shared->halted()) {
-                    qDeleteAll(chunk);
-                    return false;
-                }
-                QMutexLocker lock(&shared->mutex);
-                shared->chunks.push_back(std::move(chunk));
-                shared->chunksWaiting.wakeOne();
-                return true;
-            }, {}, true);
-            failure = loader.failureText();
+            {
+                // A load dropped stops within moments wherever it is, also inside a
+                // statement's sort or in rows a search leaves out.
+                const HeldInterrupt interrupt(*shared, db);
+                TaskListLoader loader(db);
+                loader.stopWhen(&shared->halt);
+                loader.stream(params, [&shared](QList<Taskling*>& rows) {
+                    QList<Taskling*> chunk;
+                    chunk.swap(rows);
+                    if (shared->halted()) {
+                        qDeleteAll(chunk);
+                        return false;
+                    }
+                    QMutexLocker lock(&shared->mutex);
+                    shared->chunks.push_back(std::move(chunk));
+                    shared->chunksWaiting.wakeOne();
+                    return true;
+                }, {}, true);
+                failure = loader.failureText();
+            }
             if (snapshot)
                 db.rollback();
         }
@@ -210,13 +247,16 @@ void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const K
                   int decorator)
 {
     bool opened = false;
-    {
+    if (!shared->dropped) {
         KySideConnection side(settings, QStringLiteral("staged-decorations-%1").arg(decorator),
                               KySideConnection::Pages::Mapped);
         QSqlDatabase& db = side.db();
         opened = db.isOpen();
-        if (!opened)
+        if (!opened) {
             shared->cannotDecorate = true;
+            shared->halt = true;
+        }
+        const HeldInterrupt interrupt(*shared, db);
         Unit unit;
         while (takeUnit(*shared, &unit)) {
             if (opened) {
@@ -290,9 +330,20 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
 
 StagedListLoad::~StagedListLoad()
 {
-    m_shared->dropped = true;
+    stop();
     QMutexLocker lock(&m_shared->mutex);
     m_shared->receiver = nullptr;
+}
+
+void StagedListLoad::stop()
+{
+    if (m_shared->halt.exchange(true) && m_shared->dropped)
+        return;
+    m_shared->dropped = true;
+    QMutexLocker lock(&m_shared->mutex);
+    // A statement under way ends now, on the server too, rather than at its end.
+    for (KyReadInterrupt* interrupt : std::as_const(m_shared->interrupts))
+        interrupt->interruptNow();
     m_shared->chunksWaiting.wakeAll();
 }
 

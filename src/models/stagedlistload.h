@@ -22,7 +22,8 @@ class TaskRowDecorationTracker;
 // of its own, read for the rows read so far while the reading goes on.
 // progressed() tells the object's thread that a batch waits or the reading ended, at most
 // once per pass of its event loop, however many batches waited together.
-// A load that is dropped stops at its next chunk of rows; its threads end by themselves.
+// A load that is stopped or dropped ends within moments wherever its threads are (in a
+// statement, in rows a search leaves out); its threads end by themselves.
 class StagedListLoad : public QObject
 {
     Q_OBJECT
@@ -67,6 +68,9 @@ public:
     static constexpr qsizetype JoinedRows = 16384;
     // Waits until the reading has ended; the batches stay to be taken.
     void waitUntilRead();
+    // The list is no longer wanted: the reading stops where it is, at once, not when
+    // this object goes (a list let go may go only later). Batches still waiting stay.
+    void stop();
     // Why a statement failed (the database's words); empty when none did.
     QString failureText() const;
     // The other connection could not be opened, so nothing was read.

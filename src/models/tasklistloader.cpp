@@ -280,11 +280,16 @@ bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink, bool scr
 bool TaskListLoader::readRows(const TaskListStatement& statement, const QString& searchText, Sink& sink,
                               int passOver) const
 {
+    if (stopped())
+        return false;
     KySqlRows rows = KySqlRunner(m_db).select(statement.sql, statement.values);
     traceFailure(rows);
     const bool search = !searchText.isEmpty();
     Taskling::RowTexts shared;
     while (rows.next()) {
+        // Looked at with every row: a search may leave out thousands before it hands one on.
+        if (stopped())
+            return false;
         if (passOver > 0) {
             --passOver;
             continue;
@@ -295,7 +300,7 @@ bool TaskListLoader::readRows(const TaskListStatement& statement, const QString&
             return false;
     }
     noteFailure(rows);
-    return true;
+    return !stopped();
 }
 
 // One statement reads the whole project; the nesting is made from the parent links.
@@ -314,6 +319,11 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
     QStringList parentUids;
     Taskling::RowTexts shared;
     while (rows.next()) {
+        // A tree hands on nothing before all of it is read.
+        if (stopped()) {
+            qDeleteAll(nodes);
+            return false;
+        }
         Taskling* node = readNode(rows, nullptr, &shared);
         nodes << node;
         uids << node->text(KyTaskColumns::ColUid);
@@ -321,6 +331,10 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
     }
     noteFailure(rows);
     rows = KySqlRows();
+    if (stopped()) {
+        qDeleteAll(nodes);
+        return false;
+    }
 
     const auto lookup = [this, &runner](const QStringList& wanted) {
         // However many rows hang below rows the list leaves out, one statement.
@@ -391,6 +405,8 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
     // A uid of two series (a damaged file) shows once, as its first occurring series.
     QSet<QString> occurring;
     while (found.next()) {
+        if (stopped())
+            return false;
         // Read as stored, without a variant per value: the series are many, the occurring
         // few, so the uid is made only for a series that occurs.
         if (!seriesOccurs(window, found))
@@ -431,11 +447,11 @@ bool TaskListLoader::addSortedRepeatingRows(const TaskListParams& params, const 
     traceFailure(rows);
     Taskling::RowTexts shared;
     while (rows.next()) {
-        if (!sink.add(readNode(rows, nullptr, &shared)))
+        if (stopped() || !sink.add(readNode(rows, nullptr, &shared)))
             return false;
     }
     noteFailure(rows);
-    return true;
+    return !stopped();
 }
 
 bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, RepeatingRowsBeside& beside, Sink& sink) const

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -86,6 +87,9 @@ public:
     // Why a statement of the last load failed (the database's words); empty when
     // every one succeeded. A failed load is not an empty list.
     QString failureText() const { return m_failureText; }
+    // A stream stops reading soon after *stop turns true (the list is no longer wanted),
+    // however few rows it hands on meanwhile, and answers false.
+    void stopWhen(const std::atomic<bool>* stop) { m_stop = stop; }
 
 private:
     class Sink;
@@ -109,8 +113,11 @@ private:
     // among those tasks alone. ok false when the statement failed.
     QSet<QString> occurringSeries(const TaskListParams& counted, const QStringList& onlyTasks, bool* ok) const;
 
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
     QSqlDatabase m_db;
     mutable QString m_failureText;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 #endif // TASKLISTLOADER_H

@@ -273,8 +273,11 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     // Whoever asked for the reload may still hold indexes of the old model.
     if (oldSelection)
         oldSelection->deleteLater();
-    if (old)
+    if (old) {
+        // Its rows still to come are no longer wanted: the reading stops now.
+        old->stopLoading();
         old->deleteLater();
+    }
     // The choices come from the whole list: offered again once it is in.
     if (rebuildDynamicFilter) {
         if (m_scopeRow->scopeBar()->selectedSelectionSegment() == TaskListScope::Contexts)

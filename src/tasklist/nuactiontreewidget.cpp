@@ -4,6 +4,7 @@
 #include "models/projectmodel.h"
 #include "models/tasklistkind.h"
 #include "storage/undoredoobject.h"
+#include "tasklist/nulistfailurebar.h"
 #include "tasklist/nutaskcommands.h"
 #include "tasklist/nutaskdragsource.h"
 #include "tasklist/nutaskdroptarget.h"
@@ -75,6 +76,7 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setItemDelegate(m_delegate);
     m_delegate->setDelegateViewMode(0);
     m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
+    m_failureBar = new NuListFailureBar(this);
 
     connect(m_delegate, &NuActionDetailsViewDelegate::contextModelInvalidated, this,
             &NuActionTreeWidget::setContextModelInvalidated);
@@ -479,6 +481,9 @@ void NuActionTreeWidget::refreshEmptyListNotice()
     } else {
         m_noticeDue = true;
     }
+    // An empty list that failed says so in its notice; one with rows, above them.
+    const bool partly = tasks && !tasks->isLoading() && tasks->rowCount(QModelIndex()) > 0;
+    m_failureBar->showFailure(partly ? tasks->loadFailureText() : QString());
     viewport()->update();
 }
 

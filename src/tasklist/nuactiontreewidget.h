@@ -15,6 +15,7 @@
 #include "models/tasklistparams.h"
 
 class NuActionDetailsViewDelegate;
+class NuListFailureBar;
 class NuTaskCommands;
 class NuTaskDragSource;
 class NuTaskDropTarget;
@@ -54,6 +55,8 @@ public:
     QString emptyListText() const;
     // Where that notice's plate is painted in the viewport; empty without a notice.
     QRect emptyListNoticeRect() const;
+    // The strip above the rows of a list that could be read only in part.
+    const NuListFailureBar* listFailureBar() const { return m_failureBar; }
 
     // The in-place editor open in the view, or nullptr.
     QWidget* openEditor() const;
@@ -94,8 +97,8 @@ public slots:
     void editorUpdateCalculations();
     void setContextModelInvalidated() { emit contextModelInvalidated(); }
     void scopeBarReloadForContexts() { emit scopeBarNeedsReloadForContexts(); }
-    // Decides the empty-list notice again; runs when the list or its rows change,
-    // never while painting.
+    // Decides the empty-list notice again, and the strip over a list read only in part;
+    // runs when the list or its rows change, never while painting.
     void refreshEmptyListNotice();
 
 signals:
@@ -171,6 +174,7 @@ private:
     mutable bool m_noticeDue = false;
     mutable bool m_noticeIsFailure = false;   // the list could not be read
     NuActionDetailsViewDelegate* m_delegate = nullptr;
+    NuListFailureBar* m_failureBar = nullptr;
     NuTaskCommands* m_commands = nullptr;
     NuTaskTreeInput* m_input = nullptr;
     NuTaskDragSource* m_dragSource = nullptr;

@@ -1,4 +1,4 @@
-// TEST_TIMEOUT: 300
+// TEST_TIMEOUT: 420
 #include "firstbatchhold.h"
 #include "modeltreetext.h"
 #include "stagedlistfixture.h"
@@ -59,6 +59,14 @@ QList<KyTreeNode*> countedRows(int length, std::atomic<int>& live)
         rows << node;
     }
     return rows;
+}
+
+QStringList topUids(const ActionModel& model)
+{
+    QStringList uids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        uids << model.index(row, KyTaskColumns::ColUid).data().toString();
+    return uids;
 }
 
 } // namespace
@@ -602,6 +610,37 @@ private slots:
         }
         TaskListThreads::pool()->waitForDone();
         QCOMPARE(live.load(), 0);
+    }
+
+    // A task added the moment a long list starts to come, before any event is handled,
+    // shows once, at the end, whether the reading's snapshot began before or after it was
+    // written (many tries: either may come first); the projects and contexts the scope
+    // bar offers count its row once.
+    void taskAddedAtOnceShowsOnce_data() { TestDatabase::addDriverColumn(); }
+    void taskAddedAtOnceShowsOnce()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongFixture(tdb.db(), StagedListLoad::LongTaskTable + 2000));
+        const TaskListParams params = listParams(QString(KyListIds::ReviewEverything));
+        QStringList expected = topUids(ActionModel(tdb.db(), params));
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            ActionModel staged(tdb.db(), params, ActionModel::Loading::InStages);
+            QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QVERIFY(staged.isLoading());
+            QVERIFY(staged.appendRowAsChild(0, QModelIndex(), QStringLiteral("LP7")));
+            const QString added = staged.index(staged.rowCount() - 1, KyTaskColumns::ColUid).data().toString();
+            QVERIFY(!added.isEmpty());
+            QVERIFY(waitUntilLoaded(staged));
+
+            const QStringList uids = topUids(staged);
+            QCOMPARE(uids.count(added), 1);
+            QCOMPARE(uids.last(), added);
+            expected << added;
+            QCOMPARE(uids.size(), expected.size());
+            QCOMPARE(QSet<QString>(uids.begin(), uids.end()), QSet<QString>(expected.begin(), expected.end()));
+            QCOMPARE(staged.shownProjects(), rowsShownProjects(staged));
+            QCOMPARE(staged.plainContexts(), rowsPlainContexts(staged));
+        }
     }
 
     // A list statement that fails ends the load with the database's reason and no

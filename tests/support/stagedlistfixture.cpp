@@ -149,6 +149,20 @@ bool writeLongFixture(QSqlDatabase db, int tasks)
     return ok && db.commit();
 }
 
+bool writeGeneratedTasks(QSqlDatabase db, int tasks, int first)
+{
+    const QString created = stored(KyClock::currentDateTime());
+    return TestSql::exec(db, "insert into nuprojects (uid, name) values ('G0', 'Generated'), ('GF', 'First')")
+        && TestSql::exec(db,
+                         "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                         "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, deleted_flag, "
+                         "protectionlevel, created_dt) "
+                         "select 'G' || i, 'Generated task ' || i || case when i % 1000 = 0 then ' quartz' else '' end, "
+                         "case when i > ? then 'GF' else 'G0' end, i % 4, case when i > ? then 1 else 0 end, 0, 0, ? "
+                         "from n",
+                         { tasks, tasks - first, tasks - first, created });
+}
+
 // What a row paints beside its stored values.
 QString decorationsSeen(const QModelIndex& index)
 {

@@ -26,6 +26,11 @@ bool writeFixture(QSqlDatabase db);
 // the tasks in every role (some tasks in two), attachments, sub-tasks, completed tasks.
 bool writeLongFixture(QSqlDatabase db, int tasks);
 
+// A task table of open tasks the database writes itself, quick at any size: all in
+// project "G0" but the last `first` ones, which are flagged, in project "GF", and come
+// first in the default order; every thousandth name holds "quartz".
+bool writeGeneratedTasks(QSqlDatabase db, int tasks, int first = 0);
+
 // What a row paints beside its stored values.
 QString decorationsSeen(const QModelIndex& index);
 

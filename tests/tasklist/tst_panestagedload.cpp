@@ -1,21 +1,26 @@
 // TEST_TIMEOUT: 300
 #include "firstbatchhold.h"
+#include "stagedlistfixture.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
 #include "models/stagedlistload.h"
+#include "models/tasklistloader.h"
 #include "models/tasklistthreads.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nulistfailurebar.h"
 #include "tasklist/nutaskrowregions.h"
 #include "tasklist/tasklistscope.h"
 #include "widgets/kyscopebar.h"
 #include "widgets/kysearchfield.h"
 
+#include <QFile>
+#include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -172,6 +177,46 @@ ActionModel* showEverythingUntilFirstBatch(NuActionDockWidget& pane, std::unique
     if (!model->isLoading() || !inserted.wait(60000) || !model->isLoading())
         return nullptr;
     return model;
+}
+
+// Makes the reading of a long list's rest fail after its first screenful, on a file or a
+// server left otherwise sound: a damaged page in the middle of the task table (the first
+// rows in the default order are read through an index from pages at its end), or on
+// PostgreSQL a limit on temporary files that the sort of the rest exceeds, for the
+// connections opened from now on.
+bool breakTheRest(const TestDatabase& tdb, QString* why)
+{
+    QSqlDatabase db = tdb.db();
+    if (tdb.driver() == QLatin1String("postgres")) {
+        const QString name = tdb.postgresDatabaseName();
+        return TestSql::exec(db, QStringLiteral("alter database \"%1\" set work_mem = '64kB'").arg(name))
+            && TestSql::exec(db, QStringLiteral("alter database \"%1\" set temp_file_limit = '64kB'").arg(name));
+    }
+    // Every page in the file itself, none in the write-ahead log.
+    if (!TestSql::exec(db, QStringLiteral("pragma wal_checkpoint(truncate)"))) {
+        *why = QStringLiteral("no checkpoint");
+        return false;
+    }
+    const int pageSize = TestSql::value(db, QStringLiteral("pragma page_size")).toInt();
+    const QStringList leaves = TestSql::column(
+        db, QStringLiteral("select pageno from dbstat where name = 'nuitems' and pagetype = 'leaf' order by path"));
+    QFile file(tdb.sqliteFilePath());
+    if (pageSize <= 0 || leaves.size() < 10 || !file.open(QIODevice::ReadWrite)) {
+        *why = QStringLiteral("the task table's pages are not known (%1)").arg(leaves.size());
+        return false;
+    }
+    const qint64 victim = leaves.at(leaves.size() / 2).toLongLong();
+    return file.seek((victim - 1) * pageSize) && file.write(QByteArray(pageSize, '\x5c')) == pageSize;
+}
+
+// Takes the limit of breakTheRest off again; a damaged file stays damaged.
+bool healTheRest(const TestDatabase& tdb)
+{
+    if (tdb.driver() != QLatin1String("postgres"))
+        return true;
+    const QString name = tdb.postgresDatabaseName();
+    return TestSql::exec(tdb.db(), QStringLiteral("alter database \"%1\" reset temp_file_limit").arg(name))
+        && TestSql::exec(tdb.db(), QStringLiteral("alter database \"%1\" reset work_mem").arg(name));
 }
 
 } // namespace
@@ -475,6 +520,79 @@ private slots:
         expected.insert(1, uid);
         QCOMPARE(uidsOf(*model), expected);
         QCOMPARE(uidsOf(*tree->model()), expected);
+    }
+
+    // A list replaced while it still comes stops reading at once, not when its model goes
+    // in a later pass of the event loop: the model let go reads and takes in nothing more.
+    void replacedListStopsAtOnce_data() { TestDatabase::addDriverColumn(); }
+    void replacedListStopsAtOnce()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeLongTable(tdb.db()));
+        NuActionDockWidget pane(tdb.db());
+        std::unique_ptr<FirstBatchHold> hold;
+        QPointer<ActionModel> older = showEverythingUntilFirstBatch(pane, hold);
+        QVERIFY(older);
+        const int shown = older->rowCount();
+
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        QVERIFY(pane.actionModel() != older);
+        QVERIFY(older);
+        QVERIFY(!older->isLoading());
+        QCOMPARE(older->rowCount(), shown);
+        hold->release();
+        QSignalSpy loaded(pane.actionModel(), &ActionModel::loaded);
+        QVERIFY(loaded.wait(60000));
+        QTRY_VERIFY(older.isNull());
+        const ActionModel whole(tdb.db(), pane.listParams());
+        QCOMPARE(uidsOf(*pane.actionModel()), uidsOf(whole));
+    }
+
+    // A long list whose reading fails after its first screenful keeps the rows read, and
+    // says in the list itself, in a strip above the rows that stays in view, that it is
+    // incomplete and why. A list read whole then shows no strip.
+    void listFailedPartWaySaysSo_data() { TestDatabase::addDriverColumn(); }
+    void listFailedPartWaySaysSo()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(StagedListFixture::writeGeneratedTasks(tdb.db(), StagedListLoad::LongTaskTable * 2, 300));
+        QString why;
+        QVERIFY2(breakTheRest(tdb, &why), qPrintable(why));
+        NuActionDockWidget pane(tdb.db());
+        NuActionTreeWidget* tree = pane.actionTreeWidget();
+        ActionModel* model = showEverything(pane);
+        QVERIFY(model);
+        QVERIFY(model->isLoading());
+        QSignalSpy loaded(model, &ActionModel::loaded);
+        QVERIFY(loaded.wait(60000));
+
+        QCOMPARE(model->rowCount(), TaskListLoader::FirstBatchRows);
+        const QString failure = model->loadFailureText();
+        QVERIFY(!failure.isEmpty());
+        const NuListFailureBar* bar = tree->listFailureBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->failure(), failure);
+        QVERIFY2(bar->text().contains(QStringLiteral("incomplete")), qPrintable(bar->text()));
+        QVERIFY2(bar->text().contains(failure.toHtmlEscaped()), qPrintable(bar->text()));
+        QVERIFY(tree->emptyListTitle().isEmpty());
+        // Above the rows, not over them, and in view wherever the rows are scrolled.
+        const auto barBottom = [&] { return bar->mapTo(tree, QPoint(0, bar->height())).y(); };
+        QVERIFY(barBottom() <= tree->viewport()->mapTo(tree, QPoint(0, 0)).y());
+        QCOMPARE(tree->visualRect(model->index(0, 0)).top(), 0);
+        QVERIFY(bar->height() >= bar->heightForWidth(bar->width()));
+        tree->scrollToBottom();
+        QVERIFY(tree->verticalScrollBar()->value() > 0);
+        QVERIFY(bar->isVisible());
+        QVERIFY(barBottom() <= tree->viewport()->mapTo(tree, QPoint(0, 0)).y());
+
+        QVERIFY(healTheRest(tdb));
+        pane.reloadItemsBySelection(QStringLiteral("GF"), true, 0, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.actionModel()->isLoading(), 60000);
+        QCOMPARE(pane.actionModel()->rowCount(), 300);
+        QVERIFY(pane.actionModel()->loadFailureText().isEmpty());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(tree->header()->isHidden());
+        QCOMPARE(tree->viewport()->mapTo(tree, QPoint(0, 0)).y(), tree->frameWidth());
     }
 
     // A search typed while a long list still comes replaces it: the list shown is

@@ -1,0 +1,35 @@
+#ifndef NULISTFAILUREBAR_H
+#define NULISTFAILUREBAR_H
+
+#include <QLabel>
+#include <QString>
+
+class QTreeView;
+
+// The strip above the rows of a list whose reading failed part way: the rows read
+// before the failure stay on show, and the strip says that they are not the whole list
+// and why. It takes the place of the tree's header, so the rows are laid out below it
+// and it stays in view however far they scroll.
+class NuListFailureBar : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit NuListFailureBar(QTreeView* tree);
+
+    // Shows the strip with the database's words; hides it for an empty text.
+    void showFailure(const QString& failure);
+    // The words shown; empty while the strip is hidden.
+    QString failure() const { return m_failure; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The header as high as the strip's text at its width, the strip over it.
+    void fitToHeader();
+
+    QTreeView* m_tree;
+    QString m_failure;
+};
+
+#endif // NULISTFAILUREBAR_H

@@ -1,0 +1,119 @@
+// TEST_TIMEOUT: 300
+#include "stagedlistfixture.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+
+#include "models/stagedlistload.h"
+#include "models/tasklistcomposer.h"
+#include "models/tasklistparams.h"
+#include "models/tasklistthreads.h"
+#include "storage/kylistids.h"
+#include "storage/kysqlrunner.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <memory>
+
+Q_DECLARE_METATYPE(TaskListParams)
+
+using namespace StagedListFixture;
+
+namespace {
+
+// Nanoseconds to read the statement of a list (of a tree: the one statement it is read
+// by) to its last row, and nothing else.
+qint64 statementRead(QSqlDatabase db, TaskListParams params)
+{
+    params.structure = TaskListParams::Flat;
+    const TaskListStatement st = TaskListComposer::listStatement(params, false, TaskListComposer::databaseOf(db));
+    QElapsedTimer reading;
+    reading.start();
+    KySqlRows rows = KySqlRunner(db).select(st.sql, st.values);
+    while (rows.next()) {
+    }
+    return rows.ok() ? reading.nsecsElapsed() : -1;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+// A staged load let go while it reads: its threads end within moments.
+class TestStagedLoadStops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+    void cleanup() { TaskListThreads::pool()->waitForDone(); }
+
+    // A load dropped while it reads ends within moments wherever it is: in the scan of a
+    // search that keeps few rows, in rows a search reads and the program leaves out, in
+    // the sort of a list's rest, in a tree read whole before any row goes on. The end of
+    // the program waits for the list threads, so it does not wait for such a load either.
+    // Timed against a plain read of the list's statement with a wide margin: a reading
+    // that goes on to its next chunk, or its end, takes most of that read or more.
+    void droppedLoadStopsWithinMoments_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<TaskListParams>("params");
+        QTest::addColumn<bool>("afterFirstBatch");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray d = driver.toUtf8();
+            TaskListParams few = listParams(QString(KyListIds::ReviewEverything));
+            few.searchText = QStringLiteral("quartz");
+            QTest::newRow(d + ": a search keeping few rows") << driver << few << false;
+            TaskListParams none = few;
+            // The database matches every row for it; the program keeps none.
+            none.searchText = QStringLiteral("\u00f4");
+            QTest::newRow(d + ": a search the program decides") << driver << none << false;
+            TaskListParams sorted = listParams(QString(KyListIds::ReviewEverything));
+            sorted.sortOrder = TaskListParams::SortAlphabetically;
+            QTest::newRow(d + ": the sort of the rest") << driver << sorted << true;
+            QTest::newRow(d + ": a tree") << driver << listParams(QStringLiteral("G0")) << false;
+        }
+    }
+    void droppedLoadStopsWithinMoments()
+    {
+        QFETCH(TaskListParams, params);
+        QFETCH(bool, afterFirstBatch);
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(writeGeneratedTasks(tdb.db(), 150000));
+        QList<qint64> reads;
+        QList<qint64> stops;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            reads << statementRead(tdb.db(), params);
+            QVERIFY(reads.last() > 0);
+            TaskListThreads::pool()->waitForDone();
+            auto load = std::make_unique<StagedListLoad>(tdb.db(), params);
+            if (afterFirstBatch) {
+                // The rest is being read (and sorted) by then.
+                QElapsedTimer waiting;
+                waiting.start();
+                while (!load->takeBatch() && waiting.elapsed() < 60000)
+                    QThread::msleep(1);
+            } else {
+                // Its connections open meanwhile, and its statement is under way.
+                QThread::usleep(quint64(reads.last() / 3000));
+            }
+            QElapsedTimer stopping;
+            stopping.start();
+            load.reset();
+            TaskListThreads::pool()->waitForDone();
+            stops << stopping.nsecsElapsed();
+        }
+        QVERIFY2(median(stops) * 4 < median(reads),
+                 qPrintable(QStringLiteral("stopped in %1 ms, the statement is read in %2 ms")
+                                .arg(median(stops) / 1e6).arg(median(reads) / 1e6)));
+    }
+};
+
+MERIVON_TEST_MAIN(TestStagedLoadStops)
+#include "tst_stagedloadstops.moc"
