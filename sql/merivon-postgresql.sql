@@ -281,8 +281,13 @@ create table if not exists nusynclog (
     uid text,
     changetype text,
     tablename text,
-    dts text
+    dts text,
+    syncpartner text
 );
+-- The partner a received change came from (NULL for a change made here). A
+-- database made by an earlier version gets it here, or from Merivon when its
+-- user owns the table.
+alter table nusynclog add column if not exists syncpartner text;
 create index if not exists nusynclog_uid on nusynclog (uid);
 create index if not exists nusynclog_tablename on nusynclog (tablename);
 create index if not exists nusynclog_changetype on nusynclog (changetype);

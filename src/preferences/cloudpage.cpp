@@ -384,7 +384,7 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply* pReply)
     const auto release = qScopeGuard([this] { releaseCloud(); });
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok()) {
-        showStatus(reply.errorText, true);
+        loginFailed(reply.errorText);
         return;
     }
     if (KyCloudService::hasTag(reply.text, QStringLiteral("<token="))) {
@@ -401,10 +401,23 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply* pReply)
         verifySettings();
     } else if (KyCloudService::hasTag(reply.text, QStringLiteral("<error="))) {
         kyDebug() << "Login refused with the code" << KyCloudService::tagValue(reply.text);
-        showStatus(tr("Login failed. Please verify your login credentials."), true);
+        loginFailed(tr("Login failed. Please verify your login credentials."));
     } else {
-        showStatus(tr("The cloud service sent an answer that could not be read."), true);
+        loginFailed(tr("The cloud service sent an answer that could not be read."));
     }
+}
+
+void CloudPage::loginFailed(const QString& why)
+{
+    // The account logged in before stays the one in use: the page shows it, not
+    // the e-mail that was tried.
+    if (m_loggedIn) {
+        const QString email = QSettings().value(KyCloudService::emailKey()).toString();
+        m_email->setText(email);
+        showStatus(why + QLatin1Char(' ') + tr("%1 is still logged in.").arg(email), true);
+        return;
+    }
+    showStatus(why, true);
 }
 
 int CloudPage::ask(const QString& title, const QString& text, const QString& confirm)
@@ -414,18 +427,42 @@ int CloudPage::ask(const QString& title, const QString& text, const QString& con
     box.setInformativeText(text);
     box.setConfirmButton(confirm);
     box.setCancelButton(QStringLiteral("Cancel"));
+    m_boxOpen = true;
     const int result = box.exec();
+    m_boxOpen = false;
     kyDebug() << "DIALOG RETURN VALUE: " << result;
+    showNotices();
     return result;
 }
 
 void CloudPage::inform(const QString& title, const QString& text)
 {
-    KyMessageBox box(this);
-    box.setText(title);
-    box.setInformativeText(text);
-    box.setConfirmButton(QStringLiteral("Close"));
-    box.exec();
+    notify(title, text);
+    showNotices();
+}
+
+void CloudPage::notify(const QString& title, const QString& text)
+{
+    m_notices.append({ title, text });
+}
+
+void CloudPage::showNotices()
+{
+    // One box at a time, in the order things happened: a notice that comes
+    // while a box is open (a push that ends under the box of its wipe) follows
+    // when it closes.
+    if (m_boxOpen)
+        return;
+    while (!m_notices.isEmpty()) {
+        const QPair<QString, QString> notice = m_notices.takeFirst();
+        KyMessageBox box(this);
+        box.setText(notice.first);
+        box.setInformativeText(notice.second);
+        box.setConfirmButton(QStringLiteral("Close"));
+        m_boxOpen = true;
+        box.exec();
+        m_boxOpen = false;
+    }
 }
 
 void CloudPage::logoutPressed()
@@ -702,9 +739,12 @@ void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply*
     m_wipeForgotten = KyCloudSyncController::forgetLastCloudSync(&why);
     if (!m_wipeForgotten)
         kyDebug() << "The cloud's sync time could not be forgotten:" << why;
-    inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPushText));
+    // Other devices see an empty cloud until the push has ended: it starts now,
+    // and the box does not hold it. A failure of the push is told after the box.
+    notify(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPushText));
     releaseCloud();
     startFullPushAfterWipe();
+    showNotices();
 }
 
 void CloudPage::startFullPushAfterWipe()

@@ -1,6 +1,8 @@
 #ifndef CLOUDPAGE_H
 #define CLOUDPAGE_H
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -91,6 +93,11 @@ private:
     void makeRoomForTexts();
     int ask(const QString& title, const QString& text, const QString& confirm);
     void inform(const QString& title, const QString& text);
+    // A notice kept for showNotices, which shows every kept one unless a box is open.
+    void notify(const QString& title, const QString& text);
+    void showNotices();
+    // Tells why a login failed; the account in use, if any, stays shown.
+    void loginFailed(const QString& why);
     void sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*));
     // Reads a reset reply; on failure shows the box and ends the hold itself.
     bool resetSucceeded(QNetworkReply* reply, bool wipe);
@@ -111,6 +118,8 @@ private:
     QPushButton* m_manageAccount;
     QList<QPushButton*> m_resyncButtons;
     QString m_pendingEmail;   // stored once its login has succeeded
+    QList<QPair<QString, QString>> m_notices;   // title and text, waiting for the open box
+    bool m_boxOpen = false;
     bool m_loggedIn = false;
     // The cloud was wiped and its full push has not ended yet.
     bool m_awaitingFullPush = false;

@@ -1,6 +1,7 @@
 #include "dbhandler.h"
 #include "kyquoting.h"
 
+#include "kyaddedcolumns.h"
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
 #include "kydberrornotifier.h"
@@ -339,6 +340,9 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         ensureLookupIndexes(db);
         if (postgres)
             ensureLongContextNames(runner);
+        // A file of an earlier version gets the columns it lacks. Sync says why
+        // it cannot run where one could not be added; everything else works.
+        KyAddedColumns::ensure(db);
     }
     // Task dates in one offset, so that lists compare instants. A user who may
     // not create it still gets a working database; the reason is traced.
@@ -356,7 +360,8 @@ bool DBHandler::opensWithoutWrites(QSqlDatabase db)
     const QString mode = runner.value(QStringLiteral("pragma journal_mode"), {}, &ok).toString();
     if (!ok || mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return false;
-    return KySchema::hasIndexes(runner, KySchema::lookupIndexNames()) && KyUtcDates::isInstalled(db);
+    return KySchema::hasIndexes(runner, KySchema::lookupIndexNames()) && KyUtcDates::isInstalled(db)
+        && KyAddedColumns::present(db);
 }
 
 bool DBHandler::confirmMasterIntegrity()

@@ -101,7 +101,7 @@ const QVector<Table>& tables()
           {} },
         { "nusynclog",
           { { "id", kId }, { "uid", "varchar(200)" }, { "changetype", "varchar(20)" },
-            { "tablename", "varchar(200)" }, { "dts", "datetime" } },
+            { "tablename", "varchar(200)" }, { "dts", "datetime" }, { "syncpartner", "varchar(200)" } },
           { "uid", "tablename", "changetype", "dts" } },
         { "nureminders",
           { { "id", kId }, { "uid", "varchar(200)" }, { "reminder_dt", "datetime default null" },

@@ -1,5 +1,6 @@
 #include "kyschemacheck.h"
 
+#include "kyaddedcolumns.h"
 #include "kyschema.h"
 #include "kysqlrunner.h"
 
@@ -34,7 +35,8 @@ KySchemaCheck::State KySchemaCheck::check(const QSqlDatabase& db)
             continue;
         }
         for (const QString& column : KySchema::columnNames(table)) {
-            if (!hasColumn(table, column))
+            // Added on open: a file of an earlier version is complete without them.
+            if (!hasColumn(table, column) && !KyAddedColumns::isAdded(table, column))
                 m_missing << table + QLatin1Char('.') + column;
         }
     }

@@ -443,10 +443,10 @@ bool KySqlRunner::requireSeen(const KySeenRow& seen)
 
 bool KySqlRunner::applyReceived(const QString& sql, const QVariantList& values,
                                 const QString& changeType, const QString& tableName,
-                                const QString& uid, const QDateTime& loggedAt, bool* changed)
+                                const QString& uid, const QString& sender, bool* changed)
 {
     return runWrite(sql, values, NoChange::Succeeds, changeType, tableName, uid, changed,
-                    KySeenRow(), uid.isEmpty() ? LogRow::Skip : LogRow::Write, loggedAt);
+                    KySeenRow(), uid.isEmpty() ? LogRow::Skip : LogRow::Write, sender);
 }
 
 bool KySqlRunner::writeUnlogged(const QString& sql, const QVariantList& values,
@@ -460,7 +460,7 @@ bool KySqlRunner::writeUnlogged(const QString& sql, const QVariantList& values,
 bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                            const QString& changeType, const QString& tableName,
                            const QString& uid, bool* changed, const KySeenRow& seen,
-                           LogRow logRow, const QDateTime& loggedAt)
+                           LogRow logRow, const QString& sender)
 {
     if (changed)
         *changed = false;
@@ -496,7 +496,7 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
                 noteChanged(changeType, tableName, uid);
             return true;
         }
-        return writeLogRow(changeType, tableName, uid, loggedAt);
+        return writeLogRow(changeType, tableName, uid, sender);
     });
 }
 
@@ -509,21 +509,25 @@ bool KySqlRunner::logChange(const QString& changeType, const QString& tableName,
 }
 
 bool KySqlRunner::writeLogRow(const QString& changeType, const QString& tableName,
-                              const QString& uid, const QDateTime& loggedAt)
+                              const QString& uid, const QString& sender)
 {
     // The sync engines read these names back to address rows: only the schema's own.
     if (uid.isEmpty() || !KySchema::isChangeType(changeType) || !KySchema::isTable(tableName)) {
         fail(QObject::tr("The change could not be recorded for syncing."), true);
         return false;
     }
-    const QString dts = (loggedAt.isValid() ? loggedAt : KyClock::currentDateTimeUtc())
-                            .toUTC()
-                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
+    const QString dts =
+        KyClock::currentDateTimeUtc().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss '+0000'"));
     QSqlQuery query(m_db);
-    if (!execute(query,
-                 QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts) "
-                                "values (?, ?, ?, ?)"),
-                 { changeType, tableName, uid, dts }, true))
+    // A change made here names no sender: it goes to every partner.
+    const bool logged = sender.isEmpty()
+        ? execute(query, QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts) values (?, ?, ?, ?)"),
+                  { changeType, tableName, uid, dts }, true)
+        : execute(query,
+                  QStringLiteral("insert into nusynclog (changetype, tablename, uid, dts, syncpartner) "
+                                 "values (?, ?, ?, ?, ?)"),
+                  { changeType, tableName, uid, dts, sender }, true);
+    if (!logged)
         return false;
     noteChanged(changeType, tableName, uid);
     return true;

@@ -80,11 +80,10 @@ public:
 
     // A data statement received from a sync partner, announced to the views like
     // any other write and logged for the other partners. Its change-log row
-    // carries loggedAt instead of now (the sync engine picks a time the sender
-    // has seen already). Any number of changed rows is fine; a row without a uid
-    // is not logged.
+    // names the sender, so that the change never goes back to it. Any number of
+    // changed rows is fine; a row without a uid is not logged.
     [[nodiscard]] bool applyReceived(const QString& sql, const QVariantList& values, const QString& changeType,
-                                     const QString& tableName, const QString& uid, const QDateTime& loggedAt,
+                                     const QString& tableName, const QString& uid, const QString& sender,
                                      bool* changed = nullptr);
     // A data statement without a change-log row, announced to the views like
     // any other write, for a change that partners learn of otherwise: rows they
@@ -147,9 +146,10 @@ private:
     bool runWrite(const QString& sql, const QVariantList& values, NoChange noChange,
                   const QString& changeType, const QString& tableName, const QString& uid,
                   bool* changed, const KySeenRow& seen, LogRow logRow = LogRow::Write,
-                  const QDateTime& loggedAt = QDateTime());
+                  const QString& sender = QString());
+    // sender: the partner a received change came from; empty for a change made here.
     bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid,
-                     const QDateTime& loggedAt = QDateTime());
+                     const QString& sender = QString());
     // The feed's part: what a task looked like before a row of it changes, the
     // changed row, and at commit the tasks' state after.
     void noteBefore(const QString& tableName, const QString& uid, const QString& changeType);

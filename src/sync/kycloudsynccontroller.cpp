@@ -1,5 +1,6 @@
 #include "sync/kycloudsynccontroller.h"
 
+#include "storage/kycallertellsfailures.h"
 #include "storage/kyclock.h"
 #include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
@@ -154,6 +155,18 @@ void KyCloudSyncController::startSyncWithCloud()
         fail(LocalFailure, refusal);
         return;
     }
+    // The cloud's partner name, under which what it sends is logged: known
+    // before anything is applied.
+    if (QSettings().value(KyCloudService::emailKey()).toString().size() < 6) {
+        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        fail(NotLoggedIn);
+        return;
+    }
+    const QString databaseRefusal = KySyncPartners(masterDatabase()).exchangeRefusal();
+    if (!databaseRefusal.isEmpty()) {
+        fail(LocalFailure, databaseRefusal);
+        return;
+    }
     ++m_run;
     m_progress = 0;
     setInProgress(true);
@@ -166,6 +179,7 @@ void KyCloudSyncController::startSyncWithCloud()
     m_downloadedDocuments.clear();
     m_serverAttachments.clear();
     m_downloadsOut = 0;
+    m_exchangePartner = KyCloudService::partnerName();
     m_phase = ConfirmingToken;
     QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnConfirmTokenFinished);
     sent(manager, KyCloudService::get(manager, QStringLiteral("/cloud/gettokenconfirmation.php"),
@@ -214,8 +228,6 @@ void KyCloudSyncController::fail(int errorCode, const QString& text)
     m_engine.reset();
     m_downloadedDocuments.clear();
     // The cloud's last sync stays as it was.
-    if (!m_exchangePartner.isEmpty())
-        KySyncPartners(masterDatabase()).abandonExchange(m_exchangePartner);
     m_exchangePartner.clear();
     m_errorText = text.isEmpty() ? failureText(errorCode) : text;
     kyDebug() << "CLOUD SYNC FAILED:" << errorCode << m_errorText;
@@ -249,6 +261,7 @@ void KyCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply* pReply)
     }
     setProgress(10);
     if (m_syncMode == 0) {
+        m_phase = ReadyToUpload;
         sendUpdatesFromLocalTables();
         return;
     }
@@ -289,32 +302,27 @@ void KyCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply* pRe
     m_downloadedDocuments << reply.text;
     setProgress(m_progress + 2);
     if (m_downloadedDocuments.size() == m_downloadsOut) {
+        // Applied before the local changes are selected: what the cloud sent is
+        // here first, logged as the cloud's, so that the upload never carries
+        // it, nor an older copy of it, back over what another device wrote.
+        if (!applyDownloadedDocuments())
+            return;
         kyDebug() << "NETWORK REPLY FINISHED. STARTING TRANSMISSION OF LOCAL CHANGES.";
+        m_phase = ReadyToUpload;
         sendUpdatesFromLocalTables();
     }
 }
 
 void KyCloudSyncController::sendUpdatesFromLocalTables()
 {
-    if (!m_inProgress || !m_engine)
+    // Only at its step of a run: never before this run's downloads are applied.
+    if (!m_inProgress || !m_engine || m_phase != ReadyToUpload)
         return;
     if (!readInstallationId())
         return;
-    if (QSettings().value(KyCloudService::emailKey()).toString().size() < 6) {
-        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
-        fail(NotLoggedIn);
-        return;
-    }
-    const QString partner = m_syncMode == 1 ? KyCloudService::partnerName()
-                                            : KySyncDocumentWriter::fullSyncRequestName();
-    // Changes made from here on carry a later time and go with the next run.
+    const QString partner = m_syncMode == 1 ? m_exchangePartner : KySyncDocumentWriter::fullSyncRequestName();
+    // Changes logged from here on carry this time or a later one and go with the next run.
     m_selectedAt = KyClock::currentDateTimeUtc();
-    m_exchangePartner = KyCloudService::partnerName();
-    if (!KySyncPartners(masterDatabase()).beginExchange(m_exchangePartner, m_selectedAt)) {
-        m_exchangePartner.clear();
-        fail(LocalFailure, tr("This sync could not be recorded in the database."));
-        return;
-    }
     const QString document = m_engine->getChangesForSyncPartner(partner, false);
     kyDebug() << "NETWORK POST OF LOCAL CHANGES:" << document.size() << "characters";
     setProgress(40);
@@ -329,12 +337,14 @@ void KyCloudSyncController::sendUpdatesFromLocalTables()
 bool KyCloudSyncController::applyDownloadedDocuments()
 {
     QSqlDatabase db = masterDatabase();
+    // The run tells its failure itself, once.
+    const KyCallerTellsFailures told(db);
     QString why;
     KySqlRunner runner(db);
     const bool ok = runner.transaction([&] {
         for (const QString& text : std::as_const(m_downloadedDocuments)) {
             const KySyncDocumentContent content = KySyncDocumentReader::read(text);
-            KySyncApplier applier(db, m_exchangePartner, m_selectedAt);
+            KySyncApplier applier(db, m_exchangePartner);
             if (applier.apply(content) != KySyncApplier::Applied) {
                 why = applier.errorText();
                 return false;
@@ -346,8 +356,14 @@ bool KyCloudSyncController::applyDownloadedDocuments()
     m_downloadedDocuments.clear();
     if (!ok) {
         m_serverAttachments.clear();
-        fail(LocalFailure, tr("The changes from the cloud could not be stored: %1")
-                               .arg(why.isEmpty() ? runner.lastErrorText() : why));
+        QString reason = why.isEmpty() ? runner.lastErrorText() : why;
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        // The service counts them as delivered: the user must know how to get them back.
+        fail(LocalFailure, tr("The changes from the cloud could not be stored: %1. Nothing of them was kept, and "
+                              "nothing of this device was sent. The cloud counts them as delivered: once this is "
+                              "mended, \"Pull Everything\" on the Cloud Sync page fetches them again.")
+                               .arg(reason));
     }
     return ok;
 }
@@ -358,22 +374,17 @@ void KyCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkRe
         return;
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok()) {
-        // What was downloaded is kept; the local changes go again next time.
-        const int code = reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed;
-        const QString text = tr("The local changes could not be sent. %1").arg(reply.errorText);
-        if (applyDownloadedDocuments())
-            fail(code, text);
+        // What was downloaded is applied already; the local changes go again next time.
+        fail(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed,
+             tr("The local changes could not be sent. %1").arg(reply.errorText));
         return;
     }
     setProgress(50);
     kyDebug() << "NETWORK REPLY ON REMOTE UPDATE REQUEST:" << reply.text.left(200);
-    if (!applyDownloadedDocuments())
-        return;
     setProgress(60);
 
-    const QString partner = KyCloudService::partnerName();
     m_pullList = m_serverAttachments;
-    m_pushList = m_engine->getAttachmentListForSyncPartner(partner);
+    m_pushList = m_engine->getAttachmentListForSyncPartner(m_exchangePartner);
     kyDebug() << "CLOUD _serverSideAttachmentList: " << m_pullList;
     kyDebug() << "LOCAL _clientSideAttachmentList: " << m_pushList;
     setProgress(65);
@@ -494,7 +505,7 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
               << " FOR UID:" << (pReply->manager() ? pReply->manager()->objectName() : QString());
     setProgress(m_progress + m_attachmentStep);
     const KySyncDocumentContent content = KySyncDocumentReader::read(reply.text);
-    KySyncApplier applier(masterDatabase(), m_exchangePartner, m_selectedAt);
+    KySyncApplier applier(masterDatabase(), m_exchangePartner);
     if (applier.apply(content) != KySyncApplier::Applied) {
         fail(content.isSyncDocument() ? LocalFailure : ServiceFailed,
              tr("An attachment from the cloud could not be stored: %1").arg(applier.errorText()));
@@ -510,6 +521,7 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
 
 void KyCloudSyncController::finishCloudSyncAndCleanUp()
 {
+    const KyCallerTellsFailures told(masterDatabase());
     if (!KySyncPartners(masterDatabase()).commitSyncWithPartner(m_exchangePartner, m_selectedAt)) {
         fail(LocalFailure, tr("The time of this sync could not be recorded; the next sync sends the changes again."));
         return;

@@ -13,10 +13,11 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One synchronisation run with the cloud service at a time: confirm the token,
-// download the service's changes table by table, upload the local ones, apply
-// the downloads in one transaction, then move attachment contents one by one.
-// The cloud's sync time is the moment of the selection, recorded only when the
-// whole run succeeded, so nothing changed meanwhile is skipped. A run asked for
+// download the service's changes table by table, apply them in one
+// transaction, then select and upload the local ones (never what the cloud
+// sent), then move attachment contents one by one. The cloud's sync time is the
+// moment of the selection, recorded only when the whole run succeeded, so
+// nothing changed meanwhile is skipped. A run asked for
 // while the cloud is busy (a run, or a re-sync operation of the Cloud page
 // holding it) waits and is carried out whole afterwards.
 class KyCloudSyncController : public QObject
@@ -74,7 +75,7 @@ private slots:
     void replyOnPullAttachmentForUIDFinished(QNetworkReply* pReply);
 
 private:
-    enum Phase { Idle, ConfirmingToken, Downloading, Uploading, Pushing, Pulling };
+    enum Phase { Idle, ConfirmingToken, Downloading, ReadyToUpload, Uploading, Pushing, Pulling };
 
     void requestRun(int mode);
     void startSyncWithCloud();
@@ -114,7 +115,7 @@ private:
     Phase m_phase = Idle;
     quint64 m_run = 0;
     QDateTime m_selectedAt;
-    QString m_exchangePartner;   // set from the selection until the run ends
+    QString m_exchangePartner;   // the cloud's partner name, from the run's start to its end
     std::unique_ptr<KySyncDocumentWriter> m_engine;
     int m_downloadsOut = 0;
     QStringList m_downloadedDocuments;

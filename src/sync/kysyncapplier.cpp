@@ -1,20 +1,16 @@
 #include "sync/kysyncapplier.h"
 
 #include "storage/kycallertellsfailures.h"
-#include "storage/kyclock.h"
 #include "storage/kydebug.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 #include "sync/kysyncdocument.h"
-#include "sync/kysyncpartners.h"
 
 #include <QMetaType>
 
-KySyncApplier::KySyncApplier(const QSqlDatabase& db, const QString& sender, const QDateTime& selectedAt)
+KySyncApplier::KySyncApplier(const QSqlDatabase& db, const QString& sender)
     : m_db(db)
     , m_sender(sender)
-    // Log times count whole seconds, and a partner's selection takes in its own second.
-    , m_loggedAt((selectedAt.isValid() ? selectedAt : KyClock::currentDateTimeUtc()).addSecs(-1))
 {
 }
 
@@ -22,7 +18,6 @@ KySyncApplier::Outcome KySyncApplier::apply(const KySyncDocumentContent& documen
 {
     m_errorText.clear();
     m_skipped = 0;
-    m_logged = false;
     if (!document.wellFormed) {
         m_errorText = QStringLiteral("Not a sync document: %1 (line %2, column %3).")
                           .arg(document.errorText)
@@ -53,9 +48,7 @@ KySyncApplier::Outcome KySyncApplier::apply(const KySyncDocumentContent& documen
             if (!done)
                 return false;
         }
-        // Others are moved back only for what was logged: an exchange that
-        // brought nothing new leaves their next selection as it was.
-        return !m_logged || KySyncPartners(m_db).passOnReceived(m_sender, m_loggedAt);
+        return true;
     });
     if (!ok) {
         if (m_errorText.isEmpty())
@@ -123,7 +116,6 @@ bool KySyncApplier::applyUpdates(const KySyncDocumentContent::TableBlock& block,
         }
 
         bool ok = true;
-        bool changed = false;
         if (found) {
             if (columns.isEmpty())
                 continue;
@@ -133,7 +125,7 @@ bool KySyncApplier::applyUpdates(const KySyncDocumentContent::TableBlock& block,
             values << uid;
             ok = runner.applyReceived(QStringLiteral("update %1 set %2 where uid = ?")
                                           .arg(table, assignments.join(QStringLiteral(", "))),
-                                      values, QStringLiteral("UPDATE"), table, uid, m_loggedAt, &changed);
+                                      values, QStringLiteral("UPDATE"), table, uid, m_sender);
         } else {
             columns.prepend(uidColumn);
             values.prepend(uid);
@@ -143,13 +135,12 @@ bool KySyncApplier::applyUpdates(const KySyncDocumentContent::TableBlock& block,
             ok = runner.applyReceived(QStringLiteral("insert into %1 (%2) values (%3)")
                                           .arg(table, columns.join(QStringLiteral(", ")),
                                                marks.join(QStringLiteral(", "))),
-                                      values, QStringLiteral("INSERT"), table, uid, m_loggedAt, &changed);
+                                      values, QStringLiteral("INSERT"), table, uid, m_sender);
         }
         if (!ok) {
             m_errorText = runner.lastErrorText();
             return false;
         }
-        m_logged = m_logged || (changed && !uid.isEmpty());
     }
     return true;
 }
@@ -162,12 +153,10 @@ bool KySyncApplier::applyDeletes(const KySyncDocumentContent::TableBlock& block,
         if (!record.has(QStringLiteral("uid")))
             continue;
         const QString uid = record.value(QStringLiteral("uid"));
-        bool changed = false;
-        if (!runner.applyReceived(sql, { uid }, QStringLiteral("DELETE"), table, uid, m_loggedAt, &changed)) {
+        if (!runner.applyReceived(sql, { uid }, QStringLiteral("DELETE"), table, uid, m_sender)) {
             m_errorText = runner.lastErrorText();
             return false;
         }
-        m_logged = m_logged || (changed && !uid.isEmpty());
     }
     return true;
 }

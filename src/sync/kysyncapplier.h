@@ -3,7 +3,6 @@
 
 #include "sync/kysyncdocumentcontent.h"
 
-#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -13,18 +12,15 @@
 // schema's own (exact letter case); id and uid are never overwritten; every
 // value is bound.
 //
-// Every received change is logged, so that it goes on to the other partners,
-// but with the second before the sender's exchange selected its changes: the
-// sender's next selection starts at that selection and leaves it out, while the
-// other partners' selections, moved back as far as needed, take it in.
+// Every received change is logged with its sender, so that it goes on to the
+// other partners and never back to the one it came from.
 class KySyncApplier
 {
 public:
     enum Outcome { Applied, NotSyncDocument, Failed };
 
-    // sender: the partner the documents come from; selectedAt: when the
-    // exchange with it selected the changes it was sent.
-    KySyncApplier(const QSqlDatabase& db, const QString& sender, const QDateTime& selectedAt);
+    // sender: the partner the documents come from.
+    KySyncApplier(const QSqlDatabase& db, const QString& sender);
 
     Outcome apply(const KySyncDocumentContent& document);
 
@@ -39,8 +35,6 @@ private:
 
     QSqlDatabase m_db;
     QString m_sender;
-    QDateTime m_loggedAt;
-    bool m_logged = false;
     QString m_errorText;
     int m_skipped = 0;
 };

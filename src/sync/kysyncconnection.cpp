@@ -153,7 +153,8 @@ bool KySyncConnection::handleGetSync(const QByteArray& line)
 {
     const QString name = line.size() > 10 ? QString::fromUtf8(line.mid(10)) : m_partner;
     KySyncPartners partners(m_db);
-    if (!partners.isPaired(name)) {
+    const bool known = partners.isPaired(name);
+    if (!known) {
         const KySyncPairing::State state = m_pairing ? m_pairing->stateFor(this, m_peer) : KySyncPairing::NotRequested;
         if (state == KySyncPairing::AwaitingDecision) {
             // Answer once the user has decided; the peer waits for the document.
@@ -167,21 +168,26 @@ bool KySyncConnection::handleGetSync(const QByteArray& line)
             refuse(QStringLiteral("+GET SYNC"));
             return false;
         }
-        m_pairing->takeAllowance(this, m_peer);
-        if (!partners.storePairing(name)) {
-            fail(QStringLiteral("the pairing could not be stored"));
-            return false;
-        }
+    }
+    const QString refusal = partners.exchangeRefusal();
+    if (!refusal.isEmpty()) {
+        fail(refusal);
+        return false;
+    }
+    // The exchange goes on: the pairing this request answers is used up, also
+    // under a name paired before, so that no later name gets it.
+    if (m_pairing)
+        m_pairing->useUp(this, m_peer, !known);
+    if (!known && !partners.storePairing(name)) {
+        fail(QStringLiteral("the pairing could not be stored"));
+        return false;
     }
     m_partner = name;
     m_paired = true;
     if (m_pairing)
         m_pairing->hideAlert();
+    // Changes logged from here on go with the next exchange.
     m_selectedAt = KyClock::currentDateTimeUtc();
-    if (!KySyncPartners(m_db).beginExchange(m_partner, m_selectedAt)) {
-        fail(QStringLiteral("the exchange could not be recorded"));
-        return false;
-    }
     m_exchangeOpen = true;
     const KySyncDocumentWriter writer(m_db, KySyncDocument::WifiVersion);
     const QString document = writer.getChangesForSyncPartner(m_partner, true);
@@ -215,7 +221,7 @@ bool KySyncConnection::requirePaired(const char* command)
 bool KySyncConnection::applyReceived()
 {
     const KySyncDocumentContent content = KySyncDocumentReader::read(m_receiveBuffer);
-    KySyncApplier applier(m_db, m_partner, m_selectedAt);
+    KySyncApplier applier(m_db, m_partner);
     if (applier.apply(content) != KySyncApplier::Applied) {
         fail(applier.errorText());
         return false;
@@ -264,8 +270,6 @@ void KySyncConnection::close()
 void KySyncConnection::end()
 {
     // An exchange that broke off leaves the partner's last sync as it was.
-    if (m_exchangeOpen && !KySyncPartners(m_db).abandonExchange(m_partner))
-        kyDebug() << "WiFi sync: an exchange that broke off could not be forgotten.";
     m_exchangeOpen = false;
     emit finished();
 }

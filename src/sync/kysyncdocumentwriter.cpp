@@ -11,6 +11,29 @@ namespace {
 
 const char kStoredFormat[] = "yyyy-MM-dd HH:mm:ss '+0000'";
 
+// The change-log rows l that are due to a partner (bound: [the last sync text,]
+// the partner twice): logged since its last sync when it has one, not received
+// from it, and not followed by a change received from it, which it holds
+// already. So a change goes to every partner but the one it came from, whatever
+// the times say.
+QString dueCondition(bool sinceLastSync)
+{
+    return QStringLiteral("%1(l.syncpartner is null or l.syncpartner <> ?) and not exists (select 1 from nusynclog "
+                          "x where x.tablename = l.tablename and x.uid = l.uid and x.id > l.id and x.syncpartner = ?)")
+        .arg(sinceLastSync ? QStringLiteral("l.dts >= ? and ") : QString());
+}
+
+// The rows of table whose last change came from the partner, which holds them
+// as they are (bound: the table name, the partner twice): left out of a first
+// sync's full selection, so that rows just received are not sent back.
+QString notLastChangedBy(const QString& table)
+{
+    return QStringLiteral("not exists (select 1 from nusynclog l where l.tablename = ? and l.uid = %1.uid and "
+                          "l.syncpartner = ? and not exists (select 1 from nusynclog x where x.tablename = l.tablename "
+                          "and x.uid = l.uid and x.id > l.id and (x.syncpartner is null or x.syncpartner <> ?)))")
+        .arg(table);
+}
+
 QString valueText(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QByteArray)
@@ -69,9 +92,13 @@ QDomElement KySyncDocumentWriter::getUpdatesOnTableForSyncPartner(QDomDocument d
     QVariantList values;
     QStringList conditions;
     if (!selectsEverything(partner, lastSync)) {
-        conditions << QStringLiteral("uid in (select uid from nusynclog where tablename = ? and "
-                                     "changetype in ('UPDATE', 'INSERT') and dts >= ?)");
-        values << table << storedText(lastSync);
+        conditions << QStringLiteral("uid in (select l.uid from nusynclog l where l.tablename = ? and "
+                                     "l.changetype in ('UPDATE', 'INSERT') and ")
+                + dueCondition(true) + QLatin1Char(')');
+        values << table << storedText(lastSync) << partner << partner;
+    } else if (!partner.isEmpty() && partner != fullSyncRequestName()) {
+        conditions << notLastChangedBy(table);
+        values << table << partner << partner;
     }
     if (!filter.isEmpty()) {
         conditions << filter;
@@ -116,12 +143,13 @@ QDomElement KySyncDocumentWriter::getDeletesOnTableForSyncPartner(QDomDocument d
     if (element.tagName().isEmpty())
         return element;
     const QDateTime lastSync = lastSyncWithPartner(partner);
-    QString sql = QStringLiteral("select distinct uid from nusynclog where tablename = ? and changetype = 'DELETE'");
+    const QString sql =
+        QStringLiteral("select distinct l.uid from nusynclog l where l.tablename = ? and l.changetype = 'DELETE' and ")
+        + dueCondition(lastSync.isValid());
     QVariantList values { table };
-    if (lastSync.isValid()) {
-        sql += QStringLiteral(" and dts >= ?");
+    if (lastSync.isValid())
         values << storedText(lastSync);
-    }
+    values << partner << partner;
     KySqlRunner runner(m_db);
     KySqlRows rows = runner.select(sql, values);
     while (rows.next()) {

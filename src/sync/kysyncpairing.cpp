@@ -88,7 +88,7 @@ void KySyncPairing::decide(QMessageBox* box, bool allowed)
 
 int KySyncPairing::findFor(QObject* connection, const QHostAddress& peer) const
 {
-    // The connection's own request first, then a decided one of its address.
+    // The connection's own request first, then one allowed for its address.
     for (int i = m_requests.size() - 1; i >= 0; --i) {
         if (m_requests.at(i).connection == connection && connection)
             return i;
@@ -108,11 +108,14 @@ KySyncPairing::State KySyncPairing::stateFor(QObject* connection, const QHostAdd
     return i < 0 ? NotRequested : m_requests.at(i).state;
 }
 
-void KySyncPairing::takeAllowance(QObject* connection, const QHostAddress& peer)
+void KySyncPairing::useUp(QObject* connection, const QHostAddress& peer, bool newName)
 {
     const int i = findFor(connection, peer);
-    if (i >= 0 && m_requests.at(i).state == Allowed)
-        m_requests.removeAt(i);
+    if (i < 0 || (!newName && m_requests.at(i).connection != connection))
+        return;
+    // Out of the list first: the box going answers nothing.
+    QMessageBox* box = m_requests.takeAt(i).box.data();
+    delete box;
 }
 
 void KySyncPairing::dropExpired()

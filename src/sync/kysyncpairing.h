@@ -12,9 +12,10 @@ class NuAlertViewer;
 
 // Pairing of a new WiFi sync partner. The code comes from the system's secure
 // random source and is shown in the alert window; the user then allows or
-// refuses the device. An allowed pairing is used up by the first sync request
-// of the same connection, or of the next connection from the same address
-// within a few minutes.
+// refuses the device. An Allow answers the one request it was shown for: the
+// first sync request of that connection uses it up, whatever name it brings,
+// or else the first new name from the same address within a few minutes (a
+// device that came back on a new connection), once. It is never handed on.
 class KySyncPairing : public QObject
 {
     Q_OBJECT
@@ -27,8 +28,10 @@ public:
     // A new pairing for the connection: returns the code, 0 to 9998.
     int requestPairing(QObject* connection, const QHostAddress& peer);
     State stateFor(QObject* connection, const QHostAddress& peer) const;
-    // Uses up the allowed pairing that stateFor found.
-    void takeAllowance(QObject* connection, const QHostAddress& peer);
+    // A sync request goes on: the request of its own connection is used up,
+    // whatever the name (a question still open for it is withdrawn); a new name
+    // also uses up an Allow given to its address.
+    void useUp(QObject* connection, const QHostAddress& peer, bool newName);
     // A pairing is complete: the code is no longer shown.
     void hideAlert();
 

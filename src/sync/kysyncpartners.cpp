@@ -1,19 +1,10 @@
 #include "sync/kysyncpartners.h"
 
+#include "storage/kyaddedcolumns.h"
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 #include "sync/kysyncdocument.h"
 #include "sync/kysyncdocumentwriter.h"
-
-namespace {
-
-// The row of an exchange under way.
-QString exchangeMark()
-{
-    return QStringLiteral("SYNCING");
-}
-
-} // namespace
 
 KySyncPartners::KySyncPartners(const QSqlDatabase& db)
     : m_db(db)
@@ -30,39 +21,14 @@ QDateTime KySyncPartners::lastSyncWithPartner(const QString& partner) const
     return KySyncDocumentWriter(m_db, KySyncDocument::WifiVersion).lastSyncWithPartner(partner);
 }
 
-bool KySyncPartners::beginExchange(const QString& partner, const QDateTime& selectedAt)
-{
-    KySqlRunner runner(m_db);
-    return runner.transaction([&] {
-        return runner.run(QStringLiteral("delete from nusync where syncpartner = ? and success = ?"),
-                          { partner, exchangeMark() })
-            && runner.run(QStringLiteral("insert into nusync (syncpartner, lastsync, success) values (?, ?, ?)"),
-                          { partner, storedText(selectedAt), exchangeMark() });
-    });
-}
-
-bool KySyncPartners::abandonExchange(const QString& partner)
-{
-    KySqlRunner runner(m_db);
-    return runner.run(QStringLiteral("delete from nusync where syncpartner = ? and success = ?"),
-                      { partner, exchangeMark() });
-}
-
 bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTime& selectedAt)
 {
     KySqlRunner runner(m_db);
-    QString text = storedText(selectedAt);
+    const QString text = storedText(selectedAt);
     return runner.transaction([&] {
-        bool ok = false;
-        const QVariant held = runner.value(QStringLiteral("select lastsync from nusync where syncpartner = ? "
-                                                          "and success = ?"),
-                                           { partner, exchangeMark() }, &ok);
-        if (!ok)
-            return false;
-        // Moved back while the exchange ran: what others sent meanwhile goes next time.
-        if (!held.isNull() && held.toString() < text)
-            text = held.toString();
-        if (!abandonExchange(partner))
+        // Rows an earlier version kept for an exchange under way ("SYNCING") end with it.
+        if (!runner.run(QStringLiteral("delete from nusync where syncpartner = ? and success = 'SYNCING'"),
+                        { partner }))
             return false;
         if (runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = 'YES'"),
                           { partner })) {
@@ -73,16 +39,6 @@ bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTi
         return runner.run(QStringLiteral("insert into nusync (syncpartner, lastsync, success) values (?, ?, 'YES')"),
                           { partner, text });
     });
-}
-
-bool KySyncPartners::passOnReceived(const QString& from, const QDateTime& loggedAt)
-{
-    // Texts of one form: their order is the order of the times.
-    const QString text = storedText(loggedAt);
-    KySqlRunner runner(m_db);
-    return runner.run(QStringLiteral("update nusync set lastsync = ? where syncpartner <> ? "
-                                     "and success in ('YES', ?) and lastsync > ?"),
-                      { text, from, exchangeMark(), text });
 }
 
 bool KySyncPartners::forgetSyncWithPartner(const QString& partner, QString* errorText)
@@ -116,4 +72,15 @@ bool KySyncPartners::storePairing(const QString& partner)
         return runner.run(QStringLiteral("insert into nusync (syncpartner, success) values (?, ?)"),
                           { partner, KySchema::pairedMark() });
     });
+}
+
+QString KySyncPartners::exchangeRefusal() const
+{
+    if (KyAddedColumns::present(m_db))
+        return QString();
+    const QString why = KyAddedColumns::refusal(m_db);
+    return tr("Nothing was synchronised: this database cannot note which device sent a change, so changes could "
+              "go back over newer ones. The column syncpartner of the table nusynclog is missing%1. The database's "
+              "owner can add it with: alter table nusynclog add column syncpartner text")
+        .arg(why.isEmpty() ? QString() : tr(" and could not be added (%1)").arg(why));
 }

@@ -1,44 +1,40 @@
 #ifndef KYSYNCPARTNERS_H
 #define KYSYNCPARTNERS_H
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 
 // What the database keeps about sync partners in nusync: the time of each
-// partner's last completed sync (success "YES"), which WiFi partners have
-// paired (success "PAIRED"), and for an exchange under way the time its
-// changes were selected (success "SYNCING"). Forgetting a partner (the
-// sync-partner reset) deletes all of them, since it deletes every row of that name.
+// partner's last completed sync (success "YES") and which WiFi partners have
+// paired (success "PAIRED"). Forgetting a partner (the sync-partner reset)
+// deletes both, since it deletes every row of that name.
 // No list, count or partner reads these rows as data, so they are written with
 // KySqlRunner::run, without change-log rows and without the change feed.
 class KySyncPartners
 {
+    Q_DECLARE_TR_FUNCTIONS(KySyncPartners)
 public:
     explicit KySyncPartners(const QSqlDatabase& db);
 
     QDateTime lastSyncWithPartner(const QString& partner) const;
 
-    // An exchange with the partner selects its changes at selectedAt. Called
-    // before the selection, so that changes received from others from then on
-    // are known to have missed it.
-    bool beginExchange(const QString& partner, const QDateTime& selectedAt);
-    // The exchange broke off: the partner's last sync stays as it was.
-    bool abandonExchange(const QString& partner);
-    // Records the partner's sync time: selectedAt, or earlier when changes
-    // received from others during the exchange were logged before it. Updates
+    // Records the partner's sync time: selectedAt, the moment its changes were
+    // selected, so that whatever was logged after it goes next time. Updates
     // its row, or adds the first one.
     bool commitSyncWithPartner(const QString& partner, const QDateTime& selectedAt);
-    // Changes received from one partner were logged at loggedAt, a time before
-    // its own exchange began: every other partner whose last sync, or whose
-    // exchange under way, lies after that moves back to it, so that it still
-    // gets them.
-    bool passOnReceived(const QString& from, const QDateTime& loggedAt);
     // Forgets the partner's sync time (not its pairing): its next sync selects every row.
     bool forgetSyncWithPartner(const QString& partner, QString* errorText = nullptr);
 
     bool isPaired(const QString& partner) const;
     bool storePairing(const QString& partner);
+
+    // Why no exchange may start on this database, fit for the user; empty when
+    // one may. Received changes are logged with their sender so that they never
+    // go back to it; a database that cannot note the sender (an earlier version's,
+    // whose user may not add the column) would send them back over newer copies.
+    QString exchangeRefusal() const;
 
     static QString storedText(const QDateTime& time);
 

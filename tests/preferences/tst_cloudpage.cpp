@@ -276,6 +276,53 @@ private slots:
         QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &stored), KyCredentialStore::NotFound);
     }
 
+    // A login with another e-mail that fails leaves the account logged in before
+    // as the one in use, and the page shows that account, not the e-mail tried.
+    void aFailedLoginShowsTheAccountStillInUse_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("unreachable") << "unreachable";
+    }
+    void aFailedLoginShowsTheAccountStillInUse()
+    {
+        QFETCH(QString, how);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        const QString other = QStringLiteral("Other.Person@example.org");
+        m_service->addAccount(kEmail, kPassword);
+        m_service->addAccount(other, QStringLiteral("other password"));
+        CloudPage page;
+        QVERIFY(logInOnPage(&page));
+        const QString token = m_service->tokenFor(kEmail);
+        auto* status = child<QLabel>(&page, "cloudStatus");
+        auto* email = child<QLineEdit>(&page, "cloudEmail");
+
+        email->setText(other);
+        child<QLineEdit>(&page, "cloudPassword")->setText(QStringLiteral("wrong password"));
+        if (how == QLatin1String("unreachable"))
+            m_service->stop();
+        const QString before = status->text();
+        child<QPushButton>(&page, "cloudLogin")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(status->text() != before, 10000);
+        const QString expected = how == QLatin1String("refused")
+            ? QStringLiteral("Login failed. Please verify your login credentials.")
+            : QStringLiteral("The cloud service cannot be reached");
+        QVERIFY2(status->text().startsWith(expected), qPrintable(status->text()));
+        QVERIFY2(status->text().endsWith(kEmail + QStringLiteral(" is still logged in.")), qPrintable(status->text()));
+        QVERIFY(!status->text().contains(other));
+        QCOMPARE(email->text(), kEmail);
+        QCOMPARE(QSettings().value(QStringLiteral("prefCloudEmail")).toString(), kEmail);
+        QString stored;
+        QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &stored), KyCredentialStore::Found);
+        QCOMPARE(stored, token);
+        QVERIFY(child<QPushButton>(&page, "cloudLogout")->isEnabled());
+
+        // Shown again later, the page names the same account.
+        page.verifySettings();
+        QCOMPARE(status->text(), kEmail + QStringLiteral(" logged in."));
+        QCOMPARE(email->text(), kEmail);
+    }
+
     void aFailedRunIsShownWithItsReason()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
@@ -379,19 +426,26 @@ private slots:
             QCOMPARE(taskCount(), 1);
         }
 
-        // Replace Cloud: wipes the cloud, then a full push starts once the box is closed.
+        // Replace Cloud: wipes the cloud, and the full push follows at once: the
+        // box that tells of the wipe does not hold it, so the cloud holds this
+        // device's data while the box is still up.
         {
             BoxAnswerer answers;
-            bool boxClosedFirst = false;
-            QSignalSpy started(window.cloudSyncController(), &KyCloudSyncController::cloudSyncStarted);
+            bool pushedUnderTheBox = false;
+            QSignalSpy pushed(window.cloudSyncController(), &KyCloudSyncController::cloudSyncCompleted);
             answers.onBox = [&](const BoxAnswerer::Seen& seen) {
                 if (seen.title == QLatin1String("Application Sync Reset Completed"))
-                    boxClosedFirst = started.isEmpty();
+                    pushedUnderTheBox = QTest::qWaitFor([&] { return !pushed.isEmpty(); }, 10000)
+                        && m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"),
+                                            QStringLiteral("name")) == QLatin1String("Local");
             };
             m_service->clearRequests();
             child<QPushButton>(page, "cloudReplaceCloud")->click();
-            QVERIFY(done.wait(10000));
-            QVERIFY(boxClosedFirst);
+            QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 15000);
+            QCOMPARE(answers.seen.at(1).title, QStringLiteral("Application Sync Reset Completed"));
+            QVERIFY(pushedUnderTheBox);
+            QCOMPARE(pushed.size(), 1);
+            QCOMPARE(window.cloudSyncController()->syncMode(), 0);
             QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).first().fields.value(QStringLiteral("WIPE")),
                      QStringLiteral("YES"));
             QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/getupdatelist.php")).size(), 0);

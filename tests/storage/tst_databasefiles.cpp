@@ -697,20 +697,8 @@ private slots:
         const bool opened = handler.createAndOpenMasterDBConnection();
         const QString error = handler.lastErrorText();
         closeConnection(DBHandler::masterConnectionName());
-        if (how == QLatin1String("user")) {
-            // The role goes with its grants once the test database is dropped.
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("PGROLE"));
-            admin.setHostName(qEnvironmentVariable("PGHOST"));
-            admin.setUserName(qEnvironmentVariable("PGUSER"));
-            admin.setDatabaseName(database);
-            if (admin.open()) {
-                TestSql::exec(admin, QStringLiteral("drop owned by %1").arg(role));
-                TestSql::exec(admin, QStringLiteral("drop role %1").arg(role));
-                admin.close();
-            }
-            admin = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("PGROLE"));
-        }
+        if (how == QLatin1String("user"))
+            tdb.dropRole(role);
         QVERIFY(!opened);
         QVERIFY2(error.contains(QStringLiteral("read-only")) && error.contains(named), qPrintable(error));
     }

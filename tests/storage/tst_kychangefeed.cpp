@@ -8,8 +8,10 @@
 #include "models/taskcontextlinks.h"
 #include "models/tasklistcomposer.h"
 #include "storage/kychangefeed.h"
+#include "storage/kyclock.h"
 #include "storage/kysqlrunner.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <tuple>
@@ -275,9 +277,9 @@ private slots:
         QCOMPARE(feed.lines(0), QStringList{ "UPDATE nuitems T2 [T2: pH>pH >]" });
     }
 
-    // A change received from a sync partner is logged with the time the sync
-    // engine gives it and reaches the views like any other; a log row written
-    // after the caller's own statement too.
+    // A change received from a sync partner is logged with its sender and
+    // reaches the views like any other; a log row written after the caller's
+    // own statement too.
     void receivedAndSeparatelyLoggedChanges_data() { TestDatabase::addDriverColumn(); }
     void receivedAndSeparatelyLoggedChanges()
     {
@@ -286,17 +288,19 @@ private slots:
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         FeedRecorder feed;
         KySqlRunner runner;
-        const QDateTime loggedAt(QDate(2026, 3, 1), QTime(8, 0, 0), Qt::UTC);
+        KyClock::setFixedDateTime(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0), Qt::UTC));
+        const auto realClock = qScopeGuard([] { KyClock::setFixedDateTime(QDateTime()); });
+        const QString sender = QStringLiteral("Anna's Phone");
         QVERIFY(runner.transaction([&] {
             return runner.applyReceived(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
-                                        { "pW", "T2" }, kUpdate, kTasks, QStringLiteral("T2"), loggedAt)
+                                        { "pW", "T2" }, kUpdate, kTasks, QStringLiteral("T2"), sender)
                 && runner.applyReceived(QStringLiteral("delete from nuitemcontext where itemuid=? and contextuid=?"),
                                         { "T1", "cPhone" }, QStringLiteral("DELETE"),
-                                        QStringLiteral("nuitemcontext"), QStringLiteral("link-1"), loggedAt);
+                                        QStringLiteral("nuitemcontext"), QStringLiteral("link-1"), sender);
         }));
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "UPDATE nuitems T2", "DELETE nuitemcontext link-1" }));
-        QCOMPARE(TestSql::column(tdb.db(), "select distinct dts from nusynclog"),
-                 QStringList { QStringLiteral("2026-03-01 08:00:00 +0000") });
+        QCOMPARE(TestSql::column(tdb.db(), "select distinct dts || ' ' || syncpartner from nusynclog"),
+                 QStringList { QStringLiteral("2026-03-01 08:00:00 +0000 Anna's Phone") });
         QCOMPARE(feed.batches.size(), 1);
         QCOMPARE(feed.lines(0), QStringList({ "UPDATE nuitems T2 [T2: pH>pW >]",
                                               "DELETE nuitemcontext link-1 [T1: pH>pH cDesk,cPhone>cDesk]" }));

@@ -82,6 +82,23 @@ QString TestDatabase::postgresDatabaseName() const
     return m_pgDatabase;
 }
 
+void TestDatabase::dropRole(const QString& role) const
+{
+    const QString name = QStringLiteral("TESTDB_DROPROLE");
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        admin.setHostName(pgHost());
+        admin.setUserName(pgUser());
+        admin.setDatabaseName(m_pgDatabase);
+        if (admin.open()) {
+            QSqlQuery(admin).exec(QStringLiteral("drop owned by %1").arg(role));
+            QSqlQuery(admin).exec(QStringLiteral("drop role %1").arg(role));
+            admin.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 QString TestDatabase::sqliteFilePath() const
 {
     return m_sqlitePath;

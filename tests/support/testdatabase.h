@@ -36,6 +36,9 @@ public:
     QString postgresDatabaseName() const;
     // SQLite only: the database file.
     QString sqliteFilePath() const;
+    // PostgreSQL only: drops what a role made for the test owns in this
+    // database, its grants, and the role itself.
+    void dropRole(const QString& role) const;
 
     // The statements of an SQL script, split on ';' outside quotes and comments.
     static QStringList splitSqlScript(const QString& script);

@@ -68,9 +68,21 @@ QStringList elementsOf(const KySyncDocumentContent& doc, KySyncDocumentContent::
     return names;
 }
 
+// The task uids a partner's next change document carries, deletions marked with "-", sorted.
+QStringList nextTaskChanges(QSqlDatabase db, const QString& partner)
+{
+    const KySyncDocumentContent doc = KySyncDocumentReader::read(
+        KySyncDocumentWriter(db, KySyncDocument::WifiVersion).getChangesForSyncPartner(partner, false));
+    QStringList uids = recordsOf(doc, KySyncDocumentContent::InsertUpdate, QStringLiteral("nuitems")).keys();
+    for (const QString& uid : recordsOf(doc, KySyncDocumentContent::Delete, QStringLiteral("nuitems")).keys())
+        uids << QLatin1Char('-') + uid;
+    uids.sort();
+    return uids;
+}
+
 KySyncApplier::Outcome applyText(QSqlDatabase db, const QString& text)
 {
-    return KySyncApplier(db, kPartner, at(12, 0, 0)).apply(KySyncDocumentReader::read(text));
+    return KySyncApplier(db, kPartner).apply(KySyncDocumentReader::read(text));
 }
 
 QString syncDoc(const QString& body, const QString& version = QStringLiteral("1.0"))
@@ -332,13 +344,13 @@ private slots:
         QCOMPARE(TestSql::value(db, QStringLiteral("select count(*) from nuitems where uid in ('doomed', '')")).toInt(), 0);
         QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitempredecessors order by uid")),
                  QStringList({ "p1", "p2" }));
-        // Every change is logged for the other partners, a second before the sender's
-        // selection; a deletion that found no row is not.
+        // Every change is logged for the other partners, now and under the sender's
+        // name; a deletion that found no row is not.
         QCOMPARE(TestSql::changeLog(db), QStringList({ "UPDATE nuitems old", "INSERT nuitems fresh",
                                                        "INSERT nuitempredecessors p1", "INSERT nuitempredecessors p2",
                                                        "DELETE nuitems doomed" }));
-        QCOMPARE(TestSql::column(db, QStringLiteral("select distinct dts from nusynclog")),
-                 QStringList { stamp(11, 59, 59) });
+        QCOMPARE(TestSql::column(db, QStringLiteral("select distinct dts || ' ' || syncpartner from nusynclog")),
+                 QStringList { stamp(12, 0, 0) + QLatin1Char(' ') + kPartner });
     }
 
     void namesMustBeTheSchemasOwnInExactCase_data() { TestDatabase::addDriverColumn(); }
@@ -359,7 +371,7 @@ private slots:
             "   <RECORD uid=\"ok\" name=\"applied\"/>\n"
             "  </nuitems>\n"
             " </INSERT_UPDATE>");
-        KySyncApplier applier(db, kPartner, at(12, 0, 0));
+        KySyncApplier applier(db, kPartner);
         QCOMPARE(applier.apply(KySyncDocumentReader::read(syncDoc(body))), KySyncApplier::Applied);
         QCOMPARE(applier.skippedRecords(), 4);
         QCOMPARE(TestSql::column(db, QStringLiteral("select name from nuitems where uid in ('keep', 'ok', 'upper-table', 'changed') order by uid")),
@@ -380,7 +392,7 @@ private slots:
             "  <nucontexts><RECORD uid=\"c1\" subject=\"refused\"/></nucontexts>\n"
             " </INSERT_UPDATE>\n"
             " <DELETE><nuitems><RECORD uid=\"t1\"/></nuitems></DELETE>");
-        KySyncApplier applier(db, kPartner, at(12, 0, 0));
+        KySyncApplier applier(db, kPartner);
         QCOMPARE(applier.apply(KySyncDocumentReader::read(syncDoc(body))), KySyncApplier::Failed);
         QVERIFY(!applier.errorText().isEmpty());
         QCOMPARE(TestSql::column(db, QStringLiteral("select name from nuitems where uid like 't%' order by uid")),
@@ -449,53 +461,101 @@ private slots:
         if (other == QLatin1String("synced long before"))
             QVERIFY(partners.commitSyncWithPartner(cloud, at(10, 0, 0)));
 
+        // The sender's exchange selected its changes at 12:00:00.400.
         const QDateTime selected = at(12, 0, 0).addMSecs(400);
-        QVERIFY(partners.beginExchange(kPartner, selected));
         if (other == QLatin1String("synced in the second of the sender's selection"))
             QVERIFY(partners.commitSyncWithPartner(cloud, at(12, 0, 0).addMSecs(700)));
-        if (other == QLatin1String("selected after the sender, done after the changes"))
-            QVERIFY(partners.beginExchange(cloud, at(12, 0, 20)));
 
         KyClock::setFixedDateTime(at(12, 0, 40));
         const QString body = QStringLiteral(
             " <INSERT_UPDATE><nuitems><RECORD uid=\"fresh\" name=\"new\"/><RECORD uid=\"edited\" name=\"changed\"/>"
             "</nuitems></INSERT_UPDATE>\n"
             " <DELETE><nuitems><RECORD uid=\"doomed\"/></nuitems></DELETE>");
-        KySyncApplier applier(db, kPartner, selected);
+        KySyncApplier applier(db, kPartner);
         QCOMPARE(applier.apply(KySyncDocumentReader::read(syncDoc(body))), KySyncApplier::Applied);
         KyClock::setFixedDateTime(at(12, 0, 50));
         QVERIFY(KySqlRunner(db).write(QStringLiteral("update nuitems set name = 'typed' where uid = 'local'"), {},
                                       QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("local")));
+        // An exchange with the cloud that selected at 12:00:20 ends only now.
         if (other == QLatin1String("selected after the sender, done after the changes"))
             QVERIFY(partners.commitSyncWithPartner(cloud, at(12, 0, 20)));
         QVERIFY(partners.commitSyncWithPartner(kPartner, selected));
         KyClock::setFixedDateTime(at(12, 5, 0));
 
-        // The task uids a partner's next change document carries, deletions marked with "-".
-        const auto nextChanges = [&db](const QString& partner) {
-            const KySyncDocumentContent doc = KySyncDocumentReader::read(
-                KySyncDocumentWriter(db, KySyncDocument::WifiVersion).getChangesForSyncPartner(partner, false));
-            QStringList uids = recordsOf(doc, KySyncDocumentContent::InsertUpdate, QStringLiteral("nuitems")).keys();
-            for (const QString& uid : recordsOf(doc, KySyncDocumentContent::Delete, QStringLiteral("nuitems")).keys())
-                uids << QLatin1Char('-') + uid;
-            uids.sort();
-            return uids;
-        };
-        QCOMPARE(nextChanges(cloud), QStringList({ "-doomed", "edited", "fresh", "local" }));
-        QCOMPARE(nextChanges(kPartner), QStringList { QStringLiteral("local") });
+        QCOMPARE(nextTaskChanges(db, cloud), QStringList({ "-doomed", "edited", "fresh", "local" }));
+        QCOMPARE(nextTaskChanges(db, kPartner), QStringList { QStringLiteral("local") });
         QVERIFY(!TestSql::value(db, QStringLiteral("select count(*) from nusync where success = 'SYNCING'")).toInt());
     }
 
-    // An exchange that breaks off leaves the partner's last sync as it was.
-    void anAbandonedExchangeKeepsTheLastSync_data() { TestDatabase::addDriverColumn(); }
-    void anAbandonedExchangeKeepsTheLastSync()
+    // A change goes back to a partner it came from only when someone changed it
+    // since: what counts is who changed the row last, not when.
+    void aChangeGoesBackOnlyOnceSomeoneElseChangedIt_data() { TestDatabase::addDriverColumn(); }
+    void aChangeGoesBackOnlyOnceSomeoneElseChangedIt()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        const QString cloud = QStringLiteral("SYNC.EXAMPLE.ORG:ANNA@EXAMPLE.ORG");
+        KySyncPartners partners(db);
+        QVERIFY(addTask(db, QStringLiteral("gone")));
+        QVERIFY(partners.commitSyncWithPartner(kPartner, at(10, 0, 0)));
+        QVERIFY(partners.commitSyncWithPartner(cloud, at(10, 0, 0)));
+        const auto due = [&db](const QString& partner) { return nextTaskChanges(db, partner); };
+        const auto receive = [&db](const QString& from, const QString& body) {
+            return KySyncApplier(db, from).apply(KySyncDocumentReader::read(syncDoc(body)));
+        };
+        const QString update = QStringLiteral(" <INSERT_UPDATE><nuitems><RECORD uid=\"shared\" name=\"%1\"/>"
+                                              "</nuitems></INSERT_UPDATE>");
+
+        QCOMPARE(receive(kPartner, update.arg(QStringLiteral("from the phone"))), KySyncApplier::Applied);
+        QCOMPARE(due(kPartner), QStringList());
+        QCOMPARE(due(cloud), QStringList { QStringLiteral("shared") });
+
+        KyClock::setFixedDateTime(at(12, 0, 1));
+        QCOMPARE(receive(cloud, update.arg(QStringLiteral("from the cloud"))), KySyncApplier::Applied);
+        QCOMPARE(due(kPartner), QStringList { QStringLiteral("shared") });
+        QCOMPARE(due(cloud), QStringList());
+
+        // The phone edits it again and deletes another task.
+        KyClock::setFixedDateTime(at(12, 0, 2));
+        QCOMPARE(receive(kPartner, update.arg(QStringLiteral("edited on the phone"))), KySyncApplier::Applied);
+        QCOMPARE(receive(kPartner, QStringLiteral(" <DELETE><nuitems><RECORD uid=\"gone\"/></nuitems></DELETE>")),
+                 KySyncApplier::Applied);
+        QCOMPARE(due(kPartner), QStringList());
+        QCOMPARE(due(cloud), QStringList({ "-gone", "shared" }));
+
+        // Typed here: due to both.
+        KyClock::setFixedDateTime(at(12, 0, 3));
+        QVERIFY(KySqlRunner(db).write(QStringLiteral("update nuitems set name = 'typed' where uid = 'shared'"), {},
+                                      QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("shared")));
+        QCOMPARE(due(kPartner), QStringList { QStringLiteral("shared") });
+        QCOMPARE(due(cloud), QStringList({ "-gone", "shared" }));
+
+        // A partner whose last sync was forgotten gets every row but those it sent last.
+        QCOMPARE(receive(kPartner, update.arg(QStringLiteral("phone only")).replace(QStringLiteral("\"shared\""),
+                                                                                     QStringLiteral("\"mine\""))),
+                 KySyncApplier::Applied);
+        QVERIFY(partners.forgetSyncWithPartner(kPartner));
+        const QStringList everyRow = TestSql::column(db, QStringLiteral("select uid from nuitems"));
+        QCOMPARE(everyRow.size(), 2);
+        QVERIFY(everyRow.contains(QStringLiteral("mine")) && everyRow.contains(QStringLiteral("shared")));
+        QCOMPARE(due(kPartner), QStringList { QStringLiteral("shared") });
+        QCOMPARE(due(QStringLiteral("NEW PHONE")), QStringList({ "-gone", "mine", "shared" }));
+    }
+
+    // A row an earlier version kept for an exchange under way changes no last
+    // sync and goes with the partner's next completed one.
+    void anExchangeRowOfAnEarlierVersionEndsWithTheNextSync_data() { TestDatabase::addDriverColumn(); }
+    void anExchangeRowOfAnEarlierVersionEndsWithTheNextSync()
     {
         MERIVON_TEST_DATABASE(tdb);
         KySyncPartners partners(tdb.db());
         QVERIFY(partners.commitSyncWithPartner(kPartner, at(10, 0, 0)));
-        QVERIFY(partners.beginExchange(kPartner, at(11, 0, 0)));
-        QVERIFY(partners.abandonExchange(kPartner));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nusync (syncpartner, lastsync, success) "
+                                                       "values (?, ?, 'SYNCING')"),
+                              { kPartner, stamp(9, 0, 0) }));
         QCOMPARE(partners.lastSyncWithPartner(kPartner), at(10, 0, 0));
+        QVERIFY(partners.commitSyncWithPartner(kPartner, at(11, 0, 0)));
+        QCOMPARE(partners.lastSyncWithPartner(kPartner), at(11, 0, 0));
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nusync")).toInt(), 1);
     }
 

@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +49,11 @@ bool addTask(const QString& uid, const QString& name)
 bool hasTask(const QString& uid)
 {
     return KySqlRunner().exists(QStringLiteral("select 1 from nuitems where uid = ?"), { uid });
+}
+
+QString taskName(const QString& uid)
+{
+    return KySqlRunner().value(QStringLiteral("select name from nuitems where uid = ?"), { uid }).toString();
 }
 
 // The tasks a change document carries, its deletions marked with "-", sorted.
@@ -80,6 +86,23 @@ QString cloudTaskDocument(const QString& uid, const QString& name)
                           "  </nuitems>\n </INSERT_UPDATE>\n <DELETE/>\n</SYNC>\n")
         .arg(KySyncDocument::encodeValue(uid), KySyncDocument::encodeValue(name),
              KySyncDocument::encodeValue(QStringLiteral("GLOBAL INBOX")));
+}
+
+// Pull Everything as the Cloud Sync page sends it: the service delivers all it holds again.
+bool pullEverything()
+{
+    QString token;
+    if (KyCredentialStore::readSecret(KyCloudService::tokenKey(), &token) != KyCredentialStore::Found)
+        return false;
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reset(KyCloudService::get(&manager, QStringLiteral("/cloud/resetsync.php"),
+                                                             { { QStringLiteral("TOKEN"), token },
+                                                               { QStringLiteral("DEVICE"), kDesktop } },
+                                                             nullptr));
+    if (!reset)
+        return false;
+    QSignalSpy done(reset.get(), &QNetworkReply::finished);
+    return done.wait(5000) && KyCloudService::read(reset.get()).ok();
 }
 
 QJsonObject newTask(const QString& uid, const QString& name)
@@ -183,22 +206,143 @@ private slots:
                  QStringList());
 
         // Pull Everything: the cloud sends all it holds, and the deleted task is not among it.
-        QString token;
-        QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &token), KyCredentialStore::Found);
-        QNetworkAccessManager manager;
-        std::unique_ptr<QNetworkReply> reset(KyCloudService::get(&manager, QStringLiteral("/cloud/resetsync.php"),
-                                                                 { { QStringLiteral("TOKEN"), token },
-                                                                   { QStringLiteral("DEVICE"), kDesktop } },
-                                                                 nullptr));
-        QVERIFY(reset);
-        QSignalSpy resetDone(reset.get(), &QNetworkReply::finished);
-        QVERIFY(resetDone.wait(5000));
-        QVERIFY(KyCloudService::read(reset.get()).ok());
+        QVERIFY(pullEverything());
         KyClock::setFixedDateTime(kStart.addSecs(360));
         QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
         QCOMPARE(TestSql::column(db, QStringLiteral("select uid from nuitems where uid in "
                                                     "('kept', 'doomed', 'phone-1', 'phone-2', 'web-1') order by uid")),
                  QStringList({ "kept", "phone-1", "phone-2", "web-1" }));
+    }
+
+    // Another device's edit that reached the desktop through the cloud is never
+    // uploaded again over that device's newer edit, whatever failed or coincided
+    // in the run that brought it: after one clean run the cloud holds the newer
+    // version, and so does the desktop.
+    void anotherDevicesNewerEditStaysInTheCloud_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("meanwhile");
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const char* meanwhile : { "the upload fails once",
+                                           "a phone exchange applied within the cloud run's selection second" }) {
+                QTest::newRow(qPrintable(driver + QStringLiteral(", ") + QLatin1String(meanwhile)))
+                    << driver << QString::fromLatin1(meanwhile);
+            }
+        }
+    }
+    void anotherDevicesNewerEditStaysInTheCloud()
+    {
+        QFETCH(QString, meanwhile);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(KySyncPartners(db).storePairing(kPhone));
+        SyncServer server;
+        QVERIFY(server.startServer(db));
+        KyCloudSyncController cloud;
+        const QString uploads = QStringLiteral("/cloud/postupdatelist.php");
+
+        // Both partners have synced once.
+        KyClock::setFixedDateTime(kStart.addSecs(-600));
+        QVERIFY(addTask(QStringLiteral("kept"), QStringLiteral("Water the plants")));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        SyncPeerRun first;
+        first.start(server.serverPort(), kPhone, QJsonObject());
+        QVERIFY(first.wait());
+        QCOMPARE(first.result(), QStringLiteral("ok"));
+
+        m_service->storeFromDevice(kEmail, kWebApp, cloudTaskDocument(QStringLiteral("shared"), QStringLiteral("v1")));
+        KyClock::setFixedDateTime(kStart);
+        SyncPeerRun phone;
+        if (meanwhile == QLatin1String("the upload fails once")) {
+            m_service->setMode(FakeCloudService::HttpError);
+            m_service->setFailingPath(uploads);
+            const CloudSyncRun failed = CloudSyncRun::of(cloud);
+            QVERIFY(failed.finished && !failed.completed);
+            m_service->setMode(FakeCloudService::Normal);
+            m_service->setFailingPath(QString());
+        } else {
+            // The phone's changes come in once the cloud's have been selected, in the same second.
+            QObject listening;
+            connect(&cloud, &KyCloudSyncController::cloudSyncStatusUpdate, &listening, [&](int progress) {
+                if (progress == 40 && phone.process.state() == QProcess::NotRunning)
+                    phone.start(server.serverPort(), kPhone,
+                                QJsonObject { { "rows", first.rows() },
+                                              { "afterPull", QJsonObject { { "set", QJsonArray {
+                                                    newTask("phone-1", "Call the dentist") } } } } });
+            });
+            m_service->setDelayMs(300);
+            QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+            QVERIFY(phone.wait());
+            QCOMPARE(phone.result(), QStringLiteral("ok"));
+            m_service->setDelayMs(0);
+        }
+        // What the cloud sent is here, whatever happened to the upload.
+        QCOMPARE(taskName(QStringLiteral("shared")), QStringLiteral("v1"));
+
+        // The other device edits the task again; the desktop's next run is clean.
+        m_service->storeFromDevice(kEmail, kWebApp, cloudTaskDocument(QStringLiteral("shared"), QStringLiteral("v2")));
+        KyClock::setFixedDateTime(kStart.addSecs(60));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QVERIFY(!taskChanges(m_service->requestsTo(uploads).last().fields.value(QStringLiteral("xml")))
+                     .contains(QStringLiteral("shared")));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("shared"), QStringLiteral("name")),
+                 QStringLiteral("v2"));
+        QCOMPARE(taskName(QStringLiteral("shared")), QStringLiteral("v2"));
+        if (!phone.out.isEmpty()) {
+            // The phone's task went up, and its next exchange brings it the newer version, not its own task.
+            QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("phone-1"),
+                                      QStringLiteral("name")),
+                     QStringLiteral("Call the dentist"));
+            SyncPeerRun again;
+            again.start(server.serverPort(), kPhone, QJsonObject { { "rows", phone.rows() } });
+            QVERIFY(again.wait());
+            QCOMPARE(again.result(), QStringLiteral("ok"));
+            QCOMPARE(taskChanges(again.received()), QStringList { QStringLiteral("shared") });
+            QCOMPARE(again.row(QStringLiteral("nuitems"), QStringLiteral("shared")).value(QStringLiteral("name")).toString(),
+                     QStringLiteral("v2"));
+        }
+    }
+
+    // Changes from the cloud that the database refuses are not lost without a
+    // word: the run says they were not kept and how to fetch them again, and
+    // sends nothing of this device meanwhile; once the database takes them,
+    // Pull Everything brings them, and what was typed here goes up.
+    void refusedChangesFromTheCloudAreToldAndFetchedAgain_data() { TestDatabase::addDriverColumn(); }
+    void refusedChangesFromTheCloudAreToldAndFetchedAgain()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        KyCloudSyncController cloud;
+        KyClock::setFixedDateTime(kStart);
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QVERIFY(addTask(QStringLiteral("typed"), QStringLiteral("Typed here")));
+        m_service->storeFromDevice(kEmail, kWebApp, cloudTaskDocument(QStringLiteral("web-1"), QStringLiteral("From the web")));
+        QVERIFY(TestSql::refuseWrites(db, QStringLiteral("nuitems")));
+        const QString uploads = QStringLiteral("/cloud/postupdatelist.php");
+        const int uploadsBefore = m_service->requestsTo(uploads).size();
+
+        KyClock::setFixedDateTime(kStart.addSecs(60));
+        const CloudSyncRun refused = CloudSyncRun::of(cloud);
+        QCOMPARE(refused.failure, int(KyCloudSyncController::LocalFailure));
+        const QString text = cloud.lastErrorText();
+        QVERIFY2(text.startsWith(QStringLiteral("The changes from the cloud could not be stored: "))
+                     && text.endsWith(QStringLiteral("\"Pull Everything\" on the Cloud Sync page fetches them again.")),
+                 qPrintable(text));
+        QVERIFY(!hasTask(QStringLiteral("web-1")));
+        QCOMPARE(m_service->requestsTo(uploads).size(), uploadsBefore);
+
+        const QStringList triggers = tdb.driver() == QLatin1String("sqlite")
+            ? QStringList { "drop trigger refuse_insert_nuitems", "drop trigger refuse_update_nuitems",
+                            "drop trigger refuse_delete_nuitems" }
+            : QStringList { "drop trigger refuse_nuitems on nuitems" };
+        for (const QString& statement : triggers)
+            QVERIFY(TestSql::exec(db, statement));
+        QVERIFY(pullEverything());
+        KyClock::setFixedDateTime(kStart.addSecs(120));
+        QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
+        QCOMPARE(taskName(QStringLiteral("web-1")), QStringLiteral("From the web"));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("typed"), QStringLiteral("name")),
+                 QStringLiteral("Typed here"));
     }
 
 private:

@@ -164,10 +164,11 @@ private slots:
             }
         }
         QCOMPARE(peer.row("nuattachments", "d-att").value("attachment").toString(), QStringLiteral("ZGVza3RvcCBmaWxl"));
-        // Received rows are logged for other partners, a second before this phone's
-        // selection, so that its next pull leaves them out.
-        QCOMPARE(TestSql::column(db, "select distinct dts from nusynclog where dts > ?", { KySyncPartners::storedText(kStart) }),
-                 QStringList { KySyncPartners::storedText(kStart.addSecs(4)) });
+        // Received rows are logged for other partners under this phone's name, so
+        // that its next pull leaves them out.
+        QCOMPARE(TestSql::column(db, "select distinct dts || ' ' || syncpartner from nusynclog where dts > ?",
+                                 { KySyncPartners::storedText(kStart) }),
+                 QStringList { KySyncPartners::storedText(kStart.addSecs(5)) + QLatin1Char(' ') + kPhone });
 
         // A second pull returns only what changed since the first one was selected.
         KyClock::setFixedDateTime(kStart.addSecs(600));
@@ -365,6 +366,13 @@ private slots:
         reply.clear();
         QTRY_VERIFY2_WITH_TIMEOUT((reply += second.readAll()).contains("-FIRST SYNC"), reply.constData(), 10000);
         second.disconnectFromHost();
+        // A device paired before syncs from the same address meanwhile: the Allow is not its to use.
+        QTcpSocket paired;
+        QVERIFY(connectRaw(paired, server.serverPort()));
+        paired.write("+GET SYNC WAITER\n");
+        reply.clear();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += paired.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+        paired.disconnectFromHost();
         QTcpSocket third;
         QVERIFY(connectRaw(third, server.serverPort()));
         third.write("+GET SYNC COMEBACK\n");
@@ -379,6 +387,77 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fourth.state(), QAbstractSocket::UnconnectedState, 10000);
         QVERIFY(fourth.readAll().isEmpty());
         QVERIFY(!KySyncPartners(tdb.db()).isPaired(QStringLiteral("ANOTHER")));
+    }
+
+    // An Allow answers the one request it was shown for. A paired phone that asks
+    // to pair again under its own name uses up the Allow with its exchange (or has
+    // its question withdrawn); after a few more exchanges a new name from the same
+    // address within the five minutes is asked about, not paired.
+    void anAllowIsUsedUpByTheRequestItAnswered_data()
+    {
+        QTest::addColumn<QString>("again");
+        QTest::newRow("allowed, then synced under its paired name") << "allowed first";
+        QTest::newRow("the question answered after its exchange went on") << "answered late";
+    }
+    void anAllowIsUsedUpByTheRequestItAnswered()
+    {
+        QFETCH(QString, again);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        SyncServer server;
+        QVERIFY(server.startServer(db));
+
+        // Paired as a user pairs a phone.
+        SyncPeerRun paired;
+        paired.start(server.serverPort(), kPhone, QJsonObject(), { "--pair" });
+        QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 20000);
+        pairingQuestion()->button(QMessageBox::Yes)->click();
+        QVERIFY(paired.wait());
+        QCOMPARE(paired.result(), QStringLiteral("ok"));
+        QVERIFY(KySyncPartners(db).isPaired(kPhone));
+
+        // The phone asks to pair again, under the name it paired with.
+        if (again == QLatin1String("allowed first")) {
+            QTcpSocket socket;
+            QVERIFY(connectRaw(socket, server.serverPort()));
+            socket.write("+FIRST SYNC\n");
+            QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 10000);
+            pairingQuestion()->button(QMessageBox::Yes)->click();
+            socket.write(QStringLiteral("+GET SYNC %1\n").arg(kPhone).toUtf8());
+            QByteArray reply;
+            QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+            socket.disconnectFromHost();
+        } else {
+            SyncPeerRun repaired;
+            repaired.start(server.serverPort(), kPhone, QJsonObject { { "rows", paired.rows() } }, { "--pair" });
+            QVERIFY(repaired.wait());
+            QCOMPARE(repaired.result(), QStringLiteral("ok"));
+            // A question still open is answered now: it was shown, so the user may.
+            if (QMessageBox* late = pairingQuestion())
+                late->button(QMessageBox::Yes)->click();
+        }
+        for (int i = 0; i < 3; ++i) {
+            SyncPeerRun exchange;
+            exchange.start(server.serverPort(), kPhone, QJsonObject { { "rows", paired.rows() } });
+            QVERIFY(exchange.wait());
+            QCOMPARE(exchange.result(), QStringLiteral("ok"));
+        }
+
+        // A new name without asking is refused; one that asks is asked about.
+        SyncPeerRun stranger;
+        stranger.start(server.serverPort(), QStringLiteral("STRANGER"), QJsonObject());
+        QVERIFY(stranger.wait());
+        QCOMPARE(stranger.result(), QStringLiteral("refused at +GET SYNC"));
+        SyncPeerRun asking;
+        asking.start(server.serverPort(), QStringLiteral("NEWCOMER"), QJsonObject(), { "--pair" });
+        QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 20000);
+        QVERIFY(!KySyncPartners(db).isPaired(QStringLiteral("NEWCOMER")));
+        pairingQuestion()->button(QMessageBox::No)->click();
+        QVERIFY(asking.wait());
+        QCOMPARE(asking.result(), QStringLiteral("refused at +GET SYNC"));
+        QVERIFY(!asking.out.contains("received"));
+        QVERIFY(!KySyncPartners(db).isPaired(QStringLiteral("STRANGER")));
+        QVERIFY(!KySyncPartners(db).isPaired(QStringLiteral("NEWCOMER")));
     }
 
     void editsMadeDuringAnExchangeGoOutNextTime()
