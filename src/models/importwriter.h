@@ -7,9 +7,9 @@
 
 #include <functional>
 
-// The rows an import adds: projects, contexts (also from address cards), tasks and
-// their context links, each with its change-log row. Run them inside transaction()
-// so that an import is stored whole or not at all.
+// The rows an import adds on the MASTER connection: projects, contexts (also from
+// address cards), tasks and their context links, each with its change-log row. Run
+// them inside transaction() so that an import is stored whole or not at all.
 class ImportWriter
 {
 public:
@@ -38,10 +38,10 @@ public:
         QString country;
     };
 
-    explicit ImportWriter(const KySqlRunner& runner);
+    ImportWriter() = default;
 
     bool transaction(const std::function<bool()>& work) { return m_runner.transaction(work); }
-    QString lastErrorText() const { return m_runner.lastErrorText(); }
+    QString lastErrorText() const { return m_errorText.isEmpty() ? m_runner.lastErrorText() : m_errorText; }
 
     // Each adds one row and answers its new uid, or an empty text when the database refused it.
     QString addProject(const QString& name, const QString& parentUid = QString());
@@ -51,7 +51,11 @@ public:
     bool linkContext(const QString& taskUid, const QString& contextUid);
 
 private:
+    // The statement and its change-log row; the new uid, or empty when refused.
+    QString insert(const QString& sql, QVariantList values, const QString& tableName);
+
     KySqlRunner m_runner;
+    QString m_errorText;
 };
 
 #endif // IMPORTWRITER_H

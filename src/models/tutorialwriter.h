@@ -8,9 +8,9 @@
 
 #include <functional>
 
-// The rows of the tutorial: fixed uids, written once per database and without
-// change-log rows (sync partners make their own), announced to the views like
-// any other write.
+// The rows of the tutorial on the MASTER connection: fixed uids, written once per
+// database and without change-log rows (sync partners make their own), announced
+// to the views like any other write.
 class TutorialWriter
 {
 public:
@@ -29,10 +29,10 @@ public:
         QVariant parent;
     };
 
-    explicit TutorialWriter(const KySqlRunner& runner);
+    TutorialWriter() = default;
 
     bool transaction(const std::function<bool()>& work) { return m_runner.transaction(work); }
-    QString lastErrorText() const { return m_runner.lastErrorText(); }
+    QString lastErrorText() const { return m_errorText.isEmpty() ? m_runner.lastErrorText() : m_errorText; }
 
     // Whether the tutorial's projects are in the database (false also when the read failed).
     bool hasEntries() const;
@@ -43,7 +43,10 @@ public:
     bool addAttachment(const QString& uid, const QString& taskUid, const QString& link, const QString& type);
 
 private:
+    bool insert(const QString& sql, const QVariantList& values, const QString& tableName, const QString& uid);
+
     KySqlRunner m_runner;
+    QString m_errorText;
 };
 
 #endif // TUTORIALWRITER_H

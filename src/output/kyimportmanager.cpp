@@ -19,7 +19,6 @@
 #include "widgets/kyalert.h"
 #include "storage/kyclock.h"
 #include "storage/kydurations.h"
-#include "storage/kysqlrunner.h"
 #include "storage/kystoreddates.h"
 
 namespace {
@@ -167,7 +166,7 @@ bool addNamed(const QStringList& names, const QString& root, QHash<QString, QStr
 bool KyImportManager::writeImport(const QString& importName, const KyCsvExportReader& reader,
                                   const QList<StoredValues>& values, QString* errorText)
 {
-    ImportWriter writer{ KySqlRunner() };
+    ImportWriter writer;
     const bool written = writer.transaction([&]() -> bool {
         const QString rootProject = writer.addProject(importName);
         QHash<QString, QString> projectUIDs;
@@ -265,7 +264,7 @@ bool KyImportManager::addVCFDropAtContextUID(QString vcard, QString parentContex
                          "organisation or address.");
         return false;
     }
-    ImportWriter writer{ KySqlRunner() };
+    ImportWriter writer;
     const bool written = writer.transaction([&]() -> bool {
         for (const KyVCardReader::Card& raw : cards) {
             const KyVCardReader::Card card = raw.trimmed();

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include "models/tutorialwriter.h"
-#include "storage/kysqlrunner.h"
 #include "widgets/kyalert.h"
 
 namespace {
@@ -133,14 +132,14 @@ QString KyTutorialManager::supportPageAddress()
 bool KyTutorialManager::checkForTutorialEntries(int unused)
 {
     Q_UNUSED(unused)
-    return TutorialWriter(KySqlRunner()).hasEntries();
+    return TutorialWriter().hasEntries();
 }
 
 bool KyTutorialManager::createTutorial(int unused)
 {
     Q_UNUSED(unused)
     m_errorText.clear();
-    TutorialWriter writer{ KySqlRunner() };
+    TutorialWriter writer;
     bool alreadyThere = false;
     const bool written = writer.transaction([&]() -> bool {
         // Checked again inside the transaction: another window may have just made it.

@@ -27,6 +27,8 @@ public slots:
     void protectionLevelSelected(int level);
 
 signals:
+    // After every pick, also one the panel reports while it is preset. The editor's
+    // label follows the field; counts follow the level once the editor stores it.
     void protectionLevelChanged();
 
 private:

@@ -92,6 +92,47 @@ MainWindow::MainWindow(QWidget* parent)
     m_menuBar->setNativeMenuBar(false);
     setMenuBar(m_menuBar);
 
+    createPanes();
+
+    createMenuActions();
+    createMenus();
+    createMenuConnections();
+    // The inspector is a window of its own beside this one: Quit reaches the program
+    // from it too, as it does from the window it belongs to.
+    m_inspector->addAction(action(QStringLiteral("quit")));
+    createToolBars();
+    createStatusBar();
+    createUIConnections();
+    readSettings();
+
+    // Writes the database refused are shown, not only logged.
+    m_writeFailureNotice = new KyWriteFailureNotice(this);
+
+    showFirstList();
+    const bool newCloudController = createServices();
+
+    installEventFilter(this);
+    // Logging out of the desktop asks the program to save, then ends it, and a quit
+    // from outside ends it without closing the windows first: what the editors hold
+    // is saved either way.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitOpenEditors);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::commitOpenEditors);
+
+    {
+        QSettings settings;
+        if (newCloudController && settings.value(QStringLiteral("cloudAutoSyncType"), 0).toInt() == 1)
+            m_cloudSyncController->requestSyncWithCloud();
+    }
+
+    if (m_firstRun->overlayActive()) {
+        if (QScreen* holder = screen())
+            setGeometry(KyWindowPlacement::fitted(holder->geometry().adjusted(120, 100, -120, -100),
+                                                  minimumSizeHint(), holder->availableGeometry()));
+    }
+}
+
+void MainWindow::createPanes()
+{
     m_attachmentsPreview = new NuAttachmentsPreview(this);
     m_attachmentsPreview->setMasterWidget(this);
     m_inspector = new NuCollectionDetailsInspector(this);
@@ -113,21 +154,10 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(m_actionDock);
 
     m_firstRun->setOverlay(new KyClickHereOverlay(centralWidget()));
+}
 
-    createMenuActions();
-    createMenus();
-    createMenuConnections();
-    // The inspector is a window of its own beside this one: Quit reaches the program
-    // from it too, as it does from the window it belongs to.
-    m_inspector->addAction(action(QStringLiteral("quit")));
-    createToolBars();
-    createStatusBar();
-    createUIConnections();
-    readSettings();
-
-    // Writes the database refused are shown, not only logged.
-    m_writeFailureNotice = new KyWriteFailureNotice(this);
-
+void MainWindow::showFirstList()
+{
     {
         QSettings settings;
         if (settings.value(QStringLiteral("networkUseSystemProxy"), 0).toInt() > 0)
@@ -150,7 +180,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     m_listNavigator->goToInbox();
     m_badgeCounter->updateAppBadge();
+}
 
+bool MainWindow::createServices()
+{
     // The release check and cloud sync serve the whole process: the first window
     // makes them, further windows share them.
     if (!s_updateManager) {
@@ -175,25 +208,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_cloudSyncController = s_cloudSyncController;
     connect(m_cloudSyncController, &KyCloudSyncController::cloudSyncCompleted, m_databaseHooks.get(),
             &KyDatabaseHooks::reloadAfterSync);
-
-    installEventFilter(this);
-    // Logging out of the desktop asks the program to save, then ends it, and a quit
-    // from outside ends it without closing the windows first: what the editors hold
-    // is saved either way.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitOpenEditors);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::commitOpenEditors);
-
-    {
-        QSettings settings;
-        if (newCloudController && settings.value(QStringLiteral("cloudAutoSyncType"), 0).toInt() == 1)
-            m_cloudSyncController->requestSyncWithCloud();
-    }
-
-    if (m_firstRun->overlayActive()) {
-        if (QScreen* holder = screen())
-            setGeometry(KyWindowPlacement::fitted(holder->geometry().adjusted(120, 100, -120, -100),
-                                                  minimumSizeHint(), holder->availableGeometry()));
-    }
+    return newCloudController;
 }
 
 MainWindow::~MainWindow()

@@ -152,6 +152,14 @@ private:
     // painted with the list it opened, all of it when the list comes in stages.
     void reportFirstPaint();
     void createControllers();
+    // The library, the task pane, the inspector and the preview, laid out.
+    void createPanes();
+    // The drop frame, the network, the day break and the dashboard menu; then the
+    // Inbox is shown with the badge's count.
+    void showFirstList();
+    // Printing, help, import, the tutorial, the release check and cloud sync;
+    // answers whether this window made the process's cloud sync.
+    bool createServices();
     void createDockWindows();
     void createStatusBar();
     void readSettings();

@@ -23,7 +23,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
 KyFirstRunWelcomeWindow* firstRunWelcomeWindow = nullptr;
 
@@ -144,15 +143,21 @@ bool MerivonStartup::reopenDatabase(QWidget* parent)
     return false;
 }
 
-int MerivonStartup::run(int argc, char** argv)
+namespace {
+
+// Before the application object: what the process's threads and contexts read.
+void prepareProcess()
 {
     // Avahi's compatibility library warns on the terminal at the first service call
     // unless told not to; set before any thread exists that might read the environment.
     if (!qEnvironmentVariableIsSet("AVAHI_COMPAT_NOWARN"))
         qputenv("AVAHI_COMPAT_NOWARN", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    setApplicationIdentity();
+}
+
+void setUpApplication()
+{
+    MerivonStartup::setApplicationIdentity();
     // The desktop entry names the program to launchers and the badge.
     QGuiApplication::setDesktopFileName(QStringLiteral("merivon"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/merivon.png")));
@@ -168,6 +173,119 @@ int MerivonStartup::run(int argc, char** argv)
     kyDebug() << "Running app from: " << base;
     kyDebug() << "Using default Font: " << QApplication::font().toString();
     kyDebug() << "Using libraries at: " << QCoreApplication::libraryPaths();
+}
+
+// The main window of this start and the database it shows. A large file's pages are
+// checked beside the first reads; a file the check finds damaged is refused as at
+// open, and the window is made again without it.
+class StartedWindow
+{
+public:
+    explicit StartedWindow(DBHandler* handler)
+        : m_handler(handler)
+    {
+    }
+
+    void openDatabase()
+    {
+        // Connected before the check begins: the splash handles events while it runs.
+        m_checked = QObject::connect(m_handler, &DBHandler::masterIntegrityChecked, qApp, [this] {
+            m_checkEnded = true;
+            if (m_window && m_window->isVisible())
+                takeVerdict();
+        });
+        // The window shows what it read meanwhile, and writes wait for the verdict.
+        m_handler->setIntegrityCheckInBackground(true);
+        m_opened = MerivonStartup::openDatabaseAtStart();
+        m_handler->setIntegrityCheckInBackground(false);
+        m_openError = m_opened ? QString() : m_handler->lastErrorText();
+        m_openLocation = m_handler->masterLocationText();
+        kyDebug() << (m_opened ? "DB connection created." : "DB connection failed.");
+    }
+
+    void makeWindow() { m_window = new MainWindow(nullptr); }
+
+    void show(bool withWelcome)
+    {
+        m_window->show();
+        setFirstRunWelcomeParent(m_window);
+        if (withWelcome)
+            showFirstRunWelcomeDialog();
+    }
+
+    // A database that failed to open is shown, not only logged; the window stays
+    // usable so that another database can be chosen.
+    void reportOpen()
+    {
+        if (!m_opened)
+            MerivonStartup::showDatabaseError(m_window, m_openError, m_openLocation);
+        else if (m_checkEnded)
+            takeVerdict();
+    }
+
+    // The window may have been made anew since the start.
+    void quit()
+    {
+        if (m_window)
+            m_window->quit();
+        else
+            QCoreApplication::quit();
+    }
+
+    void close()
+    {
+        QObject::disconnect(m_checked);
+        // A check still running ends before the connection and the application go.
+        if (m_opened)
+            m_handler->confirmMasterIntegrity();
+        firstRunWelcomeWindow = nullptr;
+        setFirstRunWelcomeParent(nullptr);
+        delete m_window;
+        m_window = nullptr;
+    }
+
+private:
+    void takeVerdict()
+    {
+        if (!m_opened || m_handler->confirmMasterIntegrity())
+            return;
+        // Inside a dialog's own event loop the window cannot go yet; its writes are
+        // refused meanwhile.
+        if (QThread::currentThread()->loopLevel() > 1) {
+            QTimer::singleShot(200, qApp, [this] { takeVerdict(); });
+            return;
+        }
+        m_opened = false;
+        m_openError = m_handler->lastErrorText();
+        MerivonStartup::printRefusal(m_openError);
+        const bool welcomeShown = firstRunWelcomeWindow && firstRunWelcomeWindow->isVisible();
+        firstRunWelcomeWindow = nullptr;
+        delete m_window;
+        // Models the window replaced wait for the event loop to be deleted; they
+        // hold the connection, which can only go after them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_handler->closeMasterDBConnection();
+        makeWindow();
+        show(welcomeShown);
+        MerivonStartup::showDatabaseError(m_window, m_openError, m_openLocation);
+    }
+
+    DBHandler* m_handler;
+    MainWindow* m_window = nullptr;
+    QMetaObject::Connection m_checked;
+    bool m_opened = false;
+    bool m_checkEnded = false;
+    QString m_openError;
+    QString m_openLocation;
+};
+
+} // namespace
+
+int MerivonStartup::run(int argc, char** argv)
+{
+    prepareProcess();
+    QApplication app(argc, argv);
+    setUpApplication();
 
     auto* splash = new KyTransparentSplash(nullptr);
     splash->setPixmap(QPixmap(QStringLiteral(":/Pictomill Desktop/build/KyMerivonStartup2.png")));
@@ -175,55 +293,8 @@ int MerivonStartup::run(int argc, char** argv)
 
     splash->showMessage(QCoreApplication::translate("main", "Establishing Database Connections..."),
                         kSplashAlignment, Qt::white);
-    DBHandler* handler = dbHandler();
-    bool opened = false;
-    QString openError;
-    QString openLocation;
-    MainWindow* mainWindow = nullptr;
-    bool checkEnded = false;
-    std::function<void()> takeVerdict = [&] {
-        if (!opened || handler->confirmMasterIntegrity())
-            return;
-        // Inside a dialog's own event loop the window cannot go yet; its writes are
-        // refused meanwhile.
-        if (QThread::currentThread()->loopLevel() > 1) {
-            QTimer::singleShot(200, &app, takeVerdict);
-            return;
-        }
-        // Damage found: the file is refused as at open, and the window made again
-        // without it.
-        opened = false;
-        openError = handler->lastErrorText();
-        printRefusal(openError);
-        const bool welcomeShown = firstRunWelcomeWindow && firstRunWelcomeWindow->isVisible();
-        firstRunWelcomeWindow = nullptr;
-        delete mainWindow;
-        // Models the window replaced wait for the event loop to be deleted; they
-        // hold the connection, which can only go after them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        handler->closeMasterDBConnection();
-        mainWindow = new MainWindow(nullptr);
-        mainWindow->show();
-        setFirstRunWelcomeParent(mainWindow);
-        if (welcomeShown)
-            showFirstRunWelcomeDialog();
-        showDatabaseError(mainWindow, openError, openLocation);
-    };
-    // Connected before the check begins: the splash handles events while it runs.
-    const QMetaObject::Connection checked =
-        QObject::connect(handler, &DBHandler::masterIntegrityChecked, &app, [&] {
-            checkEnded = true;
-            if (mainWindow && mainWindow->isVisible())
-                takeVerdict();
-        });
-    // A large file's pages are checked beside the first reads; the window shows
-    // what it read meanwhile, and writes wait for the verdict.
-    handler->setIntegrityCheckInBackground(true);
-    opened = openDatabaseAtStart();
-    handler->setIntegrityCheckInBackground(false);
-    openError = opened ? QString() : handler->lastErrorText();
-    openLocation = handler->masterLocationText();
-    kyDebug() << (opened ? "DB connection created." : "DB connection failed.");
+    StartedWindow started(dbHandler());
+    started.openDatabase();
 
     splash->showMessage(QCoreApplication::translate("main", "Loading Ressources..."), kSplashAlignment, Qt::white);
     // The image resources are linked in and registered by the static initialisers.
@@ -240,44 +311,22 @@ int MerivonStartup::run(int argc, char** argv)
     // The QML panels of the windows made now (inspector, preview, pickers, alert) are
     // built once the main window has been painted, or when one is wanted before then.
     NuPanelHost::setDeferring(true);
-    mainWindow = new MainWindow(nullptr);
+    started.makeWindow();
 
     splash->showMessage(QCoreApplication::translate("main", "Loading Modules..."), kSplashAlignment, Qt::white);
     const int counter = incrementOpenCounter(*settings);
     kyDebug() << "appOpenCounter: " << counter;
 
-    mainWindow->show();
-
-    setFirstRunWelcomeParent(mainWindow);
-    if (welcomeWindowDue(*settings))
-        showFirstRunWelcomeDialog();
-
+    started.show(welcomeWindowDue(*settings));
     delete splash;
-
-    // A database that failed to open is shown, not only logged; the window stays
-    // usable so that another database can be chosen.
-    if (!opened)
-        showDatabaseError(mainWindow, openError, openLocation);
-    else if (checkEnded)
-        takeVerdict();
+    started.reportOpen();
 
     // The desktop's SIGTERM, a terminal's SIGHUP and Ctrl+C end the program as
-    // Quit does, with the open editors saved; the window may have been made anew.
+    // Quit does, with the open editors saved.
     KyTerminationSignals termination;
-    QObject::connect(&termination, &KyTerminationSignals::received, &app, [&mainWindow] {
-        if (mainWindow)
-            mainWindow->quit();
-        else
-            QCoreApplication::quit();
-    });
+    QObject::connect(&termination, &KyTerminationSignals::received, &app, [&started] { started.quit(); });
     const int result = app.exec();
-    QObject::disconnect(checked);
-    // A check still running ends before the connection and the application go.
-    if (opened)
-        handler->confirmMasterIntegrity();
-    firstRunWelcomeWindow = nullptr;
-    setFirstRunWelcomeParent(nullptr);
-    delete mainWindow;
+    started.close();
     delete settings;
     // SQLite folds nothing into a file that moved while it was open: its log is emptied
     // into it here, before the connection goes with the program.

@@ -22,20 +22,11 @@ QString KyDBHelper::lastErrorText()
     return s_lastErrorText;
 }
 
-bool KyDBHelper::runSQLNoLog(const QString& sql)
-{
-    return runSQLNoLog(sql, QVariantList());
-}
-
-bool KyDBHelper::runSQLNoLog(const QString& sql, const QVariantList& values)
+bool KyDBHelper::runSQLNoLog(const QString& sql, const QVariantList& values, const QString& changeType,
+                             const QString& tableName, const QString& uid)
 {
     KySqlRunner runner;
-    return remember(runner, runner.run(sql, values));
-}
-
-QVariant KyDBHelper::getValueFromSQL(const QString& sql)
-{
-    return getValueFromSQL(sql, QVariantList());
+    return remember(runner, runner.writeUnlogged(sql, values, changeType, tableName, uid));
 }
 
 QVariant KyDBHelper::getValueFromSQL(const QString& sql, const QVariantList& values)
@@ -47,26 +38,11 @@ QVariant KyDBHelper::getValueFromSQL(const QString& sql, const QVariantList& val
     return value;
 }
 
-bool KyDBHelper::runSQLWithLog(const QString& sql, const QString& changeType,
+bool KyDBHelper::runSQLWithLog(const QString& sql, const QVariantList& values, const QString& changeType,
                                const QString& tableName, const QString& uid)
 {
-    return runSQLWithLog(sql, QVariantList(), changeType, tableName, uid);
-}
-
-bool KyDBHelper::runSQLWithLog(const QString& sql, const QVariantList& values,
-                               const QString& changeType, const QString& tableName,
-                               const QString& uid)
-{
-    KySqlRunner runner;
-    // Nothing to log was asked for: the statement alone.
     if (changeType.isEmpty() || tableName.isEmpty() || uid.isEmpty())
-        return remember(runner, runner.run(sql, values));
+        return runSQLNoLog(sql, values, changeType, tableName, uid);
+    KySqlRunner runner;
     return remember(runner, runner.writeIfAny(sql, values, changeType, tableName, uid));
-}
-
-bool KyDBHelper::writeChangeLog(QSqlDatabase db, const QString& changeType,
-                                const QString& tableName, const QString& uid)
-{
-    KySqlRunner runner(db);
-    return remember(runner, runner.logChange(changeType, tableName, uid));
 }

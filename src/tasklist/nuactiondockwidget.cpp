@@ -15,6 +15,7 @@
 #include "tasklist/tasklistscopefollower.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kyscopebar.h"
 #include "widgets/kysearchfield.h"
 #include "widgets/kysegmentcontrol.h"
 
@@ -286,8 +287,10 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     }
     // The choices come from the whole list: offered again once it is in.
     if (rebuildDynamicFilter) {
-        TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model);
-        offerChoicesOnceLoaded([this] { TaskListScope::offerChoices(*m_scopeRow->scopeBar(), *m_model); });
+        if (m_scopeRow->scopeBar()->selectedSelectionSegment() == TaskListScope::Contexts)
+            reloadScopeBarForContexts();
+        else
+            reloadScopeBarForProjects();
     }
     if (m_actionBar) {
         m_actionBar->showFilters(m_params);

@@ -103,7 +103,31 @@ QString NuTaskEditor::levelText(int level)
     return QStringLiteral("L%1: %2").arg(level).arg(KyProtectionLevels::name(level));
 }
 
-QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delegate)
+namespace {
+
+// The fields the delegate and its pickers work with.
+struct EditorFields
+{
+    QLineEdit* title = nullptr;
+    KyTokenizedLineEdit* contexts = nullptr;
+    QTextEdit* comment = nullptr;
+    QLineEdit* review = nullptr;
+    QLineEdit* start = nullptr;
+    QLineEdit* due = nullptr;
+    QLineEdit* duration = nullptr;
+    QLineEdit* repeat = nullptr;
+    QLineEdit* level = nullptr;
+    QLineEdit* location = nullptr;
+    QLineEdit* progress = nullptr;
+    KyActionBarButton* calendar = nullptr;
+    KyActionBarButton* clearDate = nullptr;
+    KyActionBarButton* clearDuration = nullptr;
+    KyActionBarButton* repeatButton = nullptr;
+    KyActionBarButton* levelButton = nullptr;
+};
+
+// The frame lets the row's card show through; its text roles read on the card.
+QFrame* cardFrame(QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("editorframe"));
@@ -116,7 +140,88 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     }
     KyInk::setTextRoles(&palette, kCardGround);
     frame->setPalette(palette);
+    return frame;
+}
 
+KyTokenizedLineEdit* contextsField(QFrame* frame, const QString& sheet)
+{
+    auto* contexts = new KyTokenizedLineEdit(frame);
+    contexts->setObjectName(QStringLiteral("contextLineEdit"));
+    contexts->setFont(NuActionDetailsViewDelegate::fontForArea(3));
+    contexts->setPlaceholderText(QObject::tr("Contexts"));
+    contexts->setFrame(false);
+    contexts->setTextMargins(0, 0, 0, 0);
+    contexts->setContentsMargins(1, 0, 0, 0);
+    contexts->setStyleSheet(sheet);
+    contexts->setAttribute(Qt::WA_MacShowFocusRect, false);
+    return contexts;
+}
+
+QTextEdit* commentField(QFrame* frame)
+{
+    auto* comment = new QTextEdit(frame);
+    comment->setObjectName(QStringLiteral("commentTextEdit"));
+    comment->setFont(NuActionDetailsViewDelegate::fontForArea(4));
+    comment->setFrameStyle(QFrame::NoFrame | QFrame::Plain);
+    comment->setTabChangesFocus(true);
+    comment->setAcceptRichText(false);
+    comment->setStyleSheet(QStringLiteral(
+        "QTextEdit {margin: 0px; border-width: 0px; padding-top: -5px; padding-left: -3px; background: "
+        "%1; color: %2; border-right: 2px solid rgb(255,255,204); border-top: 1px solid rgb(255,255,204); } "
+        "QTextEdit:hover, QTextEdit:focus {background: rgb(255,255,204);}")
+                               .arg(kNoteGround.name(), KyInk::on(kNoteGround).name()));
+    return comment;
+}
+
+// The readable form of a hidden field (the repeat rule, the protection level).
+QLabel* summaryLabel(QFrame* frame, const char* name, const QString& ink)
+{
+    auto* label = new QLabel(frame);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(NuActionDetailsViewDelegate::fontForArea(5));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
+    return label;
+}
+
+// The pickers fill the hidden fields; every change of one has the delegate read
+// the summaries again, and the buttons close the pickers another one left open.
+void connectToDelegate(const EditorFields& f, QFrame* frame, NuActionDetailsViewDelegate* delegate)
+{
+    QObject::connect(f.contexts, &KyTokenizedLineEdit::closeAllPickers, delegate,
+                     &NuActionDetailsViewDelegate::closeAllPickers);
+    QObject::connect(f.contexts, &KyTokenizedLineEdit::pickerTriggered, delegate,
+                     &NuActionDetailsViewDelegate::contextPickerTriggered);
+    QObject::connect(delegate, &NuActionDetailsViewDelegate::closeContextPickers, f.contexts,
+                     &KyTokenizedLineEdit::closePicker);
+    for (QLineEdit* hidden : { f.start, f.due, f.repeat, f.level })
+        QObject::connect(hidden, &QLineEdit::textChanged, delegate, &NuActionDetailsViewDelegate::updateRepeatString);
+    for (KyActionBarButton* b : { f.calendar, f.clearDate, f.clearDuration, f.repeatButton, f.levelButton })
+        QObject::connect(b, &KyActionBarButton::closeAllPickers, delegate, &NuActionDetailsViewDelegate::closeAllPickers);
+
+    delegate->calendarPicker()->setAssociatedLineEdit(f.review, f.start, f.due);
+    delegate->repeatPicker()->setAssociatedLineEdit(f.repeat);
+    delegate->protectionLevelPicker()->setAssociatedLineEdit(f.level);
+    f.calendar->setPickerWidget(delegate->calendarPicker());
+    f.repeatButton->setPickerWidget(delegate->repeatPicker());
+    f.levelButton->setPickerWidget(delegate->protectionLevelPicker());
+    for (NuPickerPopOver* picker : { static_cast<NuPickerPopOver*>(delegate->calendarPicker()),
+                                     static_cast<NuPickerPopOver*>(delegate->repeatPicker()),
+                                     static_cast<NuPickerPopOver*>(delegate->protectionLevelPicker()) })
+        picker->setMasterWidget(frame->window());
+    f.clearDate->setAssociatedLineEdit(f.review);
+    f.clearDuration->setAssociatedLineEdit(f.duration);
+    QObject::connect(f.duration, &QLineEdit::textChanged, frame, [frame] { fitDurationHint(frame); });
+
+    for (QWidget* field : std::initializer_list<QWidget*>{ f.title, f.contexts, f.review, f.duration, f.location,
+                                                          f.progress, f.comment->viewport() })
+        field->installEventFilter(delegate);
+}
+
+} // namespace
+
+QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delegate)
+{
+    QFrame* frame = cardFrame(parent);
     // The fields are drawn on the card by their style sheets: a frameless field with a style
     // sheet fills itself with the application's base colour, whatever its own palette says.
     const QString ink = KyInk::on(kCardGround).name();
@@ -130,83 +235,29 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     const QString sheetL = QStringLiteral("QLineEdit {margin: -1px; ") + onCard + QStringLiteral("} QLineEdit:hover {background:")
         + kHover + QStringLiteral("; }");
 
-    auto* title = lineEdit(frame, "titleLineEdit", NuActionDetailsViewDelegate::fontForArea(1), QObject::tr("Title"), sheetA);
-    auto* contexts = new KyTokenizedLineEdit(frame);
-    contexts->setObjectName(QStringLiteral("contextLineEdit"));
-    contexts->setFont(NuActionDetailsViewDelegate::fontForArea(3));
-    contexts->setPlaceholderText(QObject::tr("Contexts"));
-    contexts->setFrame(false);
-    contexts->setTextMargins(0, 0, 0, 0);
-    contexts->setContentsMargins(1, 0, 0, 0);
-    contexts->setStyleSheet(sheetA);
-    contexts->setAttribute(Qt::WA_MacShowFocusRect, false);
-
-    auto* comment = new QTextEdit(frame);
-    comment->setObjectName(QStringLiteral("commentTextEdit"));
-    comment->setFont(NuActionDetailsViewDelegate::fontForArea(4));
-    comment->setFrameStyle(QFrame::NoFrame | QFrame::Plain);
-    comment->setTabChangesFocus(true);
-    comment->setAcceptRichText(false);
-    comment->setStyleSheet(QStringLiteral(
-        "QTextEdit {margin: 0px; border-width: 0px; padding-top: -5px; padding-left: -3px; background: "
-        "%1; color: %2; border-right: 2px solid rgb(255,255,204); border-top: 1px solid rgb(255,255,204); } "
-        "QTextEdit:hover, QTextEdit:focus {background: rgb(255,255,204);}")
-                               .arg(kNoteGround.name(), KyInk::on(kNoteGround).name()));
-
+    EditorFields f;
+    f.title = lineEdit(frame, "titleLineEdit", NuActionDetailsViewDelegate::fontForArea(1), QObject::tr("Title"), sheetA);
+    f.contexts = contextsField(frame, sheetA);
+    f.comment = commentField(frame);
     const QFont project = NuActionDetailsViewDelegate::fontForArea(2);
-    auto* review = lineEdit(frame, "dateLineEdit", project, QObject::tr("Next Review Date"), sheetD);
-    auto* start = lineEdit(frame, "dateLineEdit2", project, QString(), QString(), false);
-    auto* due = lineEdit(frame, "dateLineEdit3", project, QString(), QString(), false);
-    auto* calendar = button(frame, "dateLineCalendarButton", 2, ":icons2/NuDelegate/PreviewIconCalendarButton12px.png");
-    auto* clearDate = button(frame, "dateLineClearButton", 2, ":icons2/NuDelegate/PreviewIconCloseButton12px.png");
-    auto* duration = lineEdit(frame, "durationLineEdit", project, QObject::tr("Duration (h)"), sheetD);
-    auto* clearDuration = button(frame, "durationLineClearButton", 2, ":icons2/NuDelegate/PreviewIconCloseButton12px.png");
-    auto* repeat = lineEdit(frame, "repeatEdit", project, QString(), QString(), false);
-    auto* repeatButton = button(frame, "repeatPopUpButton", 3, ":icons2/NuDelegate/PreviewRepeatButton16px.png");
-    auto* repeatLabel = new QLabel(frame);
-    repeatLabel->setObjectName(QStringLiteral("repeatHRLabel"));
-    repeatLabel->setFont(NuActionDetailsViewDelegate::fontForArea(5));
-    repeatLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
-    auto* level = lineEdit(frame, "protectionLevelEdit", project, QString(), QString(), false);
-    auto* levelButton = button(frame, "protectionLevelPopUpButton", 3, ":icons2/NuDelegate/PreviewLockButton16px.png");
-    auto* levelLabel = new QLabel(frame);
-    levelLabel->setObjectName(QStringLiteral("protectionLevelHRLabel"));
-    levelLabel->setFont(NuActionDetailsViewDelegate::fontForArea(5));
-    levelLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
-    auto* location = lineEdit(frame, "locationLineEdit", NuActionDetailsViewDelegate::fontForArea(2),
-                              QObject::tr("Location"), sheetL);
-    auto* progress = lineEdit(frame, "progressLineEdit", NuActionDetailsViewDelegate::fontForArea(2),
-                              QObject::tr("% Completed"), sheetL);
+    f.review = lineEdit(frame, "dateLineEdit", project, QObject::tr("Next Review Date"), sheetD);
+    f.start = lineEdit(frame, "dateLineEdit2", project, QString(), QString(), false);
+    f.due = lineEdit(frame, "dateLineEdit3", project, QString(), QString(), false);
+    f.calendar = button(frame, "dateLineCalendarButton", 2, ":icons2/NuDelegate/PreviewIconCalendarButton12px.png");
+    f.clearDate = button(frame, "dateLineClearButton", 2, ":icons2/NuDelegate/PreviewIconCloseButton12px.png");
+    f.duration = lineEdit(frame, "durationLineEdit", project, QObject::tr("Duration (h)"), sheetD);
+    f.clearDuration = button(frame, "durationLineClearButton", 2, ":icons2/NuDelegate/PreviewIconCloseButton12px.png");
+    f.repeat = lineEdit(frame, "repeatEdit", project, QString(), QString(), false);
+    f.repeatButton = button(frame, "repeatPopUpButton", 3, ":icons2/NuDelegate/PreviewRepeatButton16px.png");
+    summaryLabel(frame, "repeatHRLabel", ink);
+    f.level = lineEdit(frame, "protectionLevelEdit", project, QString(), QString(), false);
+    f.levelButton = button(frame, "protectionLevelPopUpButton", 3, ":icons2/NuDelegate/PreviewLockButton16px.png");
+    summaryLabel(frame, "protectionLevelHRLabel", ink);
+    f.location = lineEdit(frame, "locationLineEdit", project, QObject::tr("Location"), sheetL);
+    f.progress = lineEdit(frame, "progressLineEdit", project, QObject::tr("% Completed"), sheetL);
 
-    QObject::connect(contexts, &KyTokenizedLineEdit::closeAllPickers, delegate,
-                     &NuActionDetailsViewDelegate::closeAllPickers);
-    QObject::connect(contexts, &KyTokenizedLineEdit::pickerTriggered, delegate,
-                     &NuActionDetailsViewDelegate::contextPickerTriggered);
-    QObject::connect(delegate, &NuActionDetailsViewDelegate::closeContextPickers, contexts,
-                     &KyTokenizedLineEdit::closePicker);
-    for (QLineEdit* hidden : { start, due, repeat, level })
-        QObject::connect(hidden, &QLineEdit::textChanged, delegate, &NuActionDetailsViewDelegate::updateRepeatString);
-    for (KyActionBarButton* b : { calendar, clearDate, clearDuration, repeatButton, levelButton })
-        QObject::connect(b, &KyActionBarButton::closeAllPickers, delegate, &NuActionDetailsViewDelegate::closeAllPickers);
-
-    delegate->calendarPicker()->setAssociatedLineEdit(review, start, due);
-    delegate->repeatPicker()->setAssociatedLineEdit(repeat);
-    delegate->protectionLevelPicker()->setAssociatedLineEdit(level);
-    calendar->setPickerWidget(delegate->calendarPicker());
-    repeatButton->setPickerWidget(delegate->repeatPicker());
-    levelButton->setPickerWidget(delegate->protectionLevelPicker());
-    for (NuPickerPopOver* picker : { static_cast<NuPickerPopOver*>(delegate->calendarPicker()),
-                                     static_cast<NuPickerPopOver*>(delegate->repeatPicker()),
-                                     static_cast<NuPickerPopOver*>(delegate->protectionLevelPicker()) })
-        picker->setMasterWidget(frame->window());
-    clearDate->setAssociatedLineEdit(review);
-    clearDuration->setAssociatedLineEdit(duration);
-    QObject::connect(duration, &QLineEdit::textChanged, frame, [frame] { fitDurationHint(frame); });
-
-    for (QWidget* field : std::initializer_list<QWidget*>{ title, contexts, review, duration, location, progress,
-                                                          comment->viewport() })
-        field->installEventFilter(delegate);
-    title->setFocus(Qt::OtherFocusReason);
+    connectToDelegate(f, frame, delegate);
+    f.title->setFocus(Qt::OtherFocusReason);
     return frame;
 }
 

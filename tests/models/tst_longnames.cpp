@@ -75,7 +75,7 @@ private slots:
         QVERIFY(projects.renameContext(other, renamed));
         const QString project = projects.insertRow(QStringLiteral("P"), name, QString());
         QVERIFY2(!project.isEmpty(), qPrintable(projects.lastErrorText()));
-        ImportWriter tasks(runner);
+        ImportWriter tasks;
         ImportWriter::Task task;
         task.name = name;
         const QString taskUid = tasks.addTask(task);

@@ -69,6 +69,20 @@ QStringList topUids(const ActionModel& model)
     return uids;
 }
 
+// The open tasks among a list's top-level rows: what its count counts. A flat list shows
+// sub-tasks beside their parents; the count leaves them out, as for the list's tree.
+int countedRows(const ActionModel& model, bool flat)
+{
+    int rows = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex at = model.index(row, 0);
+        const bool open = at.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty();
+        const bool subTask = flat && !at.siblingAtColumn(KyTaskColumns::ColSuperUid).data().toString().isEmpty();
+        rows += open && !subTask ? 1 : 0;
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestStagedListLoad : public QObject
@@ -150,8 +164,8 @@ private slots:
             QCOMPARE(batches.first(), TaskListLoader::FirstBatchRows);
         else
             QVERIFY(batches.first() <= TaskListLoader::FirstBatchRows);
-        // The counts read for the list are the same whichever way it was read.
-        QCOMPARE(staged.getCountForModel(params), whole.getCountForModel(params));
+        // The list's count is the open tasks the load brought in at the top level.
+        QCOMPARE(staged.getCountForModel(params), countedRows(staged, params.structure == TaskListParams::Flat));
         // The scope bar's projects, taken from the batches, are those a walk over the rows finds.
         QCOMPARE(staged.shownProjects(), whole.shownProjects());
         // So are its contexts, and those of the list read at once.

@@ -2,7 +2,6 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWidget>
-#include <QSignalSpy>
 #include <QStandardItemModel>
 
 #include "panels/nuprotectionlevelinspector.h"
@@ -52,21 +51,20 @@ private slots:
         QCOMPARE(picker.view()->rootObject()->property("level").toInt(), 3);
 
         QLineEdit edit;
-        QSignalSpy changed(&picker, &NuProtectionLevelInspector::protectionLevelChanged);
-        picker.protectionLevelSelected(4); // no line edit yet: only the signal
-        QCOMPARE(changed.count(), 1);
+        edit.setText(QStringLiteral("1"));
+        picker.protectionLevelSelected(4); // no line edit yet: no field changes
+        QCOMPARE(edit.text(), QStringLiteral("1"));
         picker.setAssociatedLineEdit(&edit);
         picker.protectionLevelSelected(4);
         QCOMPARE(edit.text(), QStringLiteral("4"));
-        QCOMPARE(changed.count(), 2);
 
-        // A click on the panel's L2 picks level 2 and hides the picker.
+        // A click on the panel's L2 picks level 2 and hides the picker. What the editor
+        // shows of it and when it counts: tst_taskrowinput.
         picker.show();
         QCOMPARE(panelProperty(picker, "qtPickerDirection").toInt(), 2);
         QVERIFY(QMetaObject::invokeMethod(picker.view()->rootObject(), "choose", Q_ARG(QVariant, 2)));
         QCOMPARE(edit.text(), QStringLiteral("2"));
         QVERIFY(!picker.isVisible());
-        QCOMPARE(changed.count(), 3);
     }
 
     void levelReportedWhileLoadingIsDropped()
@@ -81,12 +79,15 @@ private slots:
             }
         } picker;
         QLineEdit edit;
-        edit.setText(QStringLiteral("1"));
+        edit.setText(QStringLiteral("3"));
         picker.setAssociatedLineEdit(&edit);
-        QSignalSpy changed(&picker, &NuProtectionLevelInspector::protectionLevelChanged);
         picker.setSelectedProtectionLevel(QModelIndex(), 1);
-        QCOMPARE(edit.text(), QStringLiteral("1"));
-        QCOMPARE(changed.count(), 2); // still emitted while loading
+        // The panel's answers to the preset (5, twice) never reach the editor's field.
+        QCOMPARE(edit.text(), QStringLiteral("3"));
+        QCOMPARE(picker.level(), 1);
+        // Once the preset is done, a pick does.
+        picker.protectionLevelSelected(5);
+        QCOMPARE(edit.text(), QStringLiteral("5"));
     }
 
     void repeatPicker()

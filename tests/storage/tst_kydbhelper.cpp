@@ -4,8 +4,11 @@
 
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
+#include "storage/kychangefeed.h"
 #include "storage/kydbhelper.h"
+#include "storage/kysqlrunner.h"
 
+#include <QSignalSpy>
 #include <QSqlError>
 
 namespace {
@@ -49,14 +52,42 @@ private slots:
     void runnersWorkOnMaster()
     {
         MERIVON_TEST_DATABASE(tdb);
-        QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nuitems (uid, name) values ('t1', 'one')")));
+        QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nuitems (uid, name) values ('t1', 'one')"), {},
+                                        QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("t1")));
         QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select name from nuitems where uid = 't1'")).toString(),
                  QStringLiteral("one"));
         QVERIFY(!KyDBHelper::getValueFromSQL(QStringLiteral("select name from nuitems where uid = 'none'")).isValid());
         QVERIFY(!KyDBHelper::getValueFromSQL(QStringLiteral("select nothing from nowhere")).isValid());
         QVERIFY(!KyDBHelper::lastErrorText().isEmpty());
-        QVERIFY(!KyDBHelper::runSQLNoLog(QStringLiteral("insert into nowhere values (1)")));
+        QVERIFY(!KyDBHelper::runSQLNoLog(QStringLiteral("insert into nowhere values (1)"), {}, QStringLiteral("INSERT"),
+                                         QStringLiteral("nuitems"), QStringLiteral("t2")));
         QVERIFY(logRows(tdb.db()).isEmpty());
+    }
+
+    // Both runners' writes reach the lists and counts through the change feed, with the
+    // log row or without; a refused statement announces nothing.
+    void writesAreAnnounced_data() { TestDatabase::addDriverColumn(); }
+    void writesAreAnnounced()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QSignalSpy changed(KyChangeFeed::instance(), &KyChangeFeed::changed);
+        const QString insert = QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) values (?, ?, ?)");
+        QVERIFY(KyDBHelper::runSQLNoLog(insert, { QStringLiteral("t1"), QStringLiteral("one"), QStringLiteral("GLOBAL INBOX") },
+                                        QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("t1")));
+        QVERIFY(KyDBHelper::runSQLWithLog(insert, { QStringLiteral("t2"), QStringLiteral("two"), QStringLiteral("GLOBAL INBOX") },
+                                          QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("t2")));
+        QVERIFY(!KyDBHelper::runSQLNoLog(QStringLiteral("update nowhere set x = ?"), { 1 }, QStringLiteral("UPDATE"),
+                                         QStringLiteral("nuitems"), QStringLiteral("t1")));
+        QCOMPARE(changed.count(), 2);
+        QStringList tasks;
+        for (const QList<QVariant>& signal : changed) {
+            const KyChangeBatch batch = signal.first().value<KyChangeBatch>();
+            QVERIFY(batch.touchesTasks());
+            QCOMPARE(batch.projects(), QSet<QString>({ QStringLiteral("GLOBAL INBOX") }));
+            tasks << batch.tasks();
+        }
+        QCOMPARE(tasks, QStringList({ QStringLiteral("t1"), QStringLiteral("t2") }));
+        QCOMPARE(logRows(tdb.db()).size(), 1);
     }
 
     void changeLogFollowsOnlyRealChanges_data() { TestDatabase::addDriverColumn(); }
@@ -79,7 +110,7 @@ private slots:
         QVERIFY(KyDBHelper::runSQLWithLog(update, { QStringLiteral("d"), QStringLiteral("missing") },
                                           QStringLiteral("UPDATE"), QStringLiteral("nuitems"),
                                           QStringLiteral("missing")));
-        QVERIFY(!KyDBHelper::runSQLWithLog(QStringLiteral("update nowhere set x = 1"), QStringLiteral("UPDATE"),
+        QVERIFY(!KyDBHelper::runSQLWithLog(QStringLiteral("update nowhere set x = 1"), {}, QStringLiteral("UPDATE"),
                                            QStringLiteral("nuitems"), uid));
         QVERIFY(KyDBHelper::runSQLWithLog(update, { QStringLiteral("e"), uid }, QStringLiteral("UPDATE"),
                                           QString(), uid));
@@ -88,7 +119,8 @@ private slots:
         // A table name the log cannot record: the change is undone.
         QVERIFY(!KyDBHelper::runSQLWithLog(update, { QStringLiteral("g"), uid }, QStringLiteral("UPDATE"),
                                            QStringLiteral("nuitems; drop table nuitems"), uid));
-        QVERIFY(!KyDBHelper::writeChangeLog(tdb.db(), QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QString()));
+        // The models' own log writer refuses an empty uid as well.
+        QVERIFY(!KySqlRunner(tdb.db()).logChange(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QString()));
 
         const QList<LogRow> rows = logRows(tdb.db());
         QCOMPARE(rows.size(), 3);
@@ -110,7 +142,8 @@ private slots:
     void deleteIsLoggedOnlyWhenARowWent()
     {
         MERIVON_TEST_DATABASE(tdb);
-        QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nuitemcontext (uid) values (?)"), { QStringLiteral("l1") }));
+        QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nuitemcontext (uid) values (?)"), { QStringLiteral("l1") },
+                                        QStringLiteral("INSERT"), QStringLiteral("nuitemcontext"), QStringLiteral("l1")));
         const QString del = QStringLiteral("delete from nuitemcontext where uid = ?");
         QVERIFY(KyDBHelper::runSQLWithLog(del, { QStringLiteral("l1") }, QStringLiteral("DELETE"),
                                           QStringLiteral("nuitemcontext"), QStringLiteral("l1")));
@@ -127,13 +160,12 @@ private slots:
     void failedLogInsertUndoesTheChange()
     {
         MERIVON_TEST_DATABASE(tdb);
-        QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("drop table nusynclog")));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("drop table nusynclog")));
         QVERIFY(!KyDBHelper::runSQLWithLog(QStringLiteral("insert into nuitems (uid) values (?)"), { QStringLiteral("k") },
                                            QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("k")));
         QVERIFY(!KyDBHelper::lastErrorText().isEmpty());
         QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select count(*) from nuitems")).toInt(), 0);
-        QVERIFY(!KyDBHelper::writeChangeLog(tdb.db(), QStringLiteral("INSERT"), QStringLiteral("nuitems"),
-                                            QStringLiteral("k")));
+        QVERIFY(!KySqlRunner(tdb.db()).logChange(QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("k")));
     }
 
     void awkwardTextRoundTrips_data() { TestDatabase::addDriverColumn(); }
@@ -142,10 +174,10 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         const QString text = nastyText();
         QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nuitems (uid, name, comment) values (?, ?, ?)"),
-                                        { text, text, text }));
+                                        { text, text, text }, QStringLiteral("INSERT"), QStringLiteral("nuitems"), text));
         QVERIFY(KyDBHelper::runSQLWithLog(QStringLiteral("update nuitems set task = ? where uid = ?"), { text, text },
                                           QStringLiteral("UPDATE"), QStringLiteral("nuitems"), text));
-        QVERIFY(KyDBHelper::writeChangeLog(tdb.db(), QStringLiteral("DELETE"), QStringLiteral("nuprojects"), text));
+        QVERIFY(KySqlRunner(tdb.db()).logChange(QStringLiteral("DELETE"), QStringLiteral("nuprojects"), text));
         QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select count(*) from nuitems where name = ?"), { text }).toInt(), 1);
 
         const QList<QVariantList> stored = TestSql::rows(tdb.db(), QStringLiteral("select uid, name, comment, task from nuitems"));
@@ -160,8 +192,8 @@ private slots:
         QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select count(*) from nuprojects")).toInt(), 3);
 
         // The sync-partner reset takes the same text as a plain value.
-        QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nusync (syncpartner) values (?)"), { text }));
-        QVERIFY(KyDBHelper::runSQLNoLog(QStringLiteral("insert into nusync (syncpartner) values ('other')")));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nusync (syncpartner) values (?)"), { text }));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("insert into nusync (syncpartner) values ('other')")));
         DBHandler handler;
         QVERIFY(handler.resetSyncWithPartner(tdb.db(), text, nullptr));
         QCOMPARE(KyDBHelper::getValueFromSQL(QStringLiteral("select syncpartner from nusync")).toString(),

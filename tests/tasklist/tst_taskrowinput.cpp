@@ -11,10 +11,16 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "panels/nucontextinspector.h"
+#include "panels/nuprotectionlevelinspector.h"
+#include "widgets/kyactionbarbutton.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
+#include "widgets/nutaskeditor.h"
 
 #include <QAbstractItemModelTester>
+#include <QLabel>
 #include <QLineEdit>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QMenu>
 #include <QTimer>
 
@@ -421,6 +427,66 @@ private slots:
         QCOMPARE(shown.size(), 2);
         p.pane.reloadWithFilterApplied();
         QCOMPARE(shownRows(p.tree), shown);
+    }
+
+    // A level picked in the row editor shows in the editor at once and is stored when the
+    // editor closes; the library then leaves a task above the unlocked level out of its
+    // project's count, and counts it again once its level is taken back.
+    void aPickedProtectionLevelCountsOnceTheEditorCloses_data() { TestDatabase::addDriverColumn(); }
+    void aPickedProtectionLevelCountsOnceTheEditorCloses()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        Pane p(tdb.db());
+        LibraryBeside library(tdb.db());
+        QCOMPARE(library.count("pH"), 3);
+        NuProtectionLevelInspector* picker = p.tree->actionDelegate()->protectionLevelPicker();
+
+        const auto pickLevel = [&](int level) {
+            p.tree->edit(p.row("tPlain"));
+            QLineEdit* title = openTitle(p.tree);
+            QVERIFY(title);
+            QWidget* editor = title->parentWidget();
+            QTest::mouseClick(editor->findChild<KyActionBarButton*>(QStringLiteral("protectionLevelPopUpButton")),
+                              Qt::LeftButton);
+            QVERIFY(picker->isVisible());
+            // The panel's level button, as the user clicks it.
+            QVERIFY(QMetaObject::invokeMethod(picker->view()->rootObject(), "choose", Q_ARG(QVariant, level)));
+            QVERIFY(!picker->isVisible());
+            QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("protectionLevelEdit"))->text(),
+                     QString::number(level));
+            QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("protectionLevelHRLabel"))->text(),
+                     NuTaskEditor::levelText(level));
+            QTest::keyClick(title, Qt::Key_Return);
+            QTRY_VERIFY(!editorOpen(p.tree));
+            // The closed editor goes as the event loop turns, before the user's next click.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        // Picked but not stored while the editor is open, nor when Escape leaves it.
+        const QString stored = field(tdb.db(), "protectionlevel", "tPlain");
+        p.tree->edit(p.row("tPlain"));
+        QLineEdit* title = openTitle(p.tree);
+        QVERIFY(title);
+        QVERIFY(QMetaObject::invokeMethod(picker->view()->rootObject(), "choose", Q_ARG(QVariant, 2)));
+        QCOMPARE(field(tdb.db(), "protectionlevel", "tPlain"), stored);
+        QCOMPARE(library.count("pH"), 3);
+        QTest::keyClick(title, Qt::Key_Escape);
+        QTRY_VERIFY(!editorOpen(p.tree));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(field(tdb.db(), "protectionlevel", "tPlain"), stored);
+        QCOMPARE(library.count("pH"), 3);
+
+        pickLevel(2);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(field(tdb.db(), "protectionlevel", "tPlain"), QStringLiteral("2"));
+        QCOMPARE(library.count("pH"), 2);
+        pickLevel(0);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(field(tdb.db(), "protectionlevel", "tPlain"), QStringLiteral("0"));
+        QCOMPARE(library.count("pH"), 3);
     }
 
     void renameInPlace_data() { TestDatabase::addDriverColumn(); }
