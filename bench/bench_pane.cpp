@@ -237,15 +237,16 @@ QModelIndex topLeaf(ActionModel& model, QSet<QString>* taken)
 }
 
 // A shown open task with a context and no open sub-task (its completion would ask
-// first), other than the ones taken before.
-QModelIndex openTaskWithContext(ActionModel& model, QSet<QString>* taken)
+// first), other than the ones taken before; with repeatingToo false, not a repeating one.
+QModelIndex openTaskWithContext(ActionModel& model, QSet<QString>* taken, bool repeatingToo = true)
 {
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row, 0);
         const QString uid = index.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         if (taken->contains(uid) || !index.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty()
             || index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>().isEmpty()
-            || model.hasOpenSubtasks(uid))
+            || model.hasOpenSubtasks(uid)
+            || (!repeatingToo && !index.siblingAtColumn(KyTaskColumns::ColRepeat).data().toString().isEmpty()))
             continue;
         taken->insert(uid);
         return index;
@@ -374,7 +375,8 @@ bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet
             out << "the click on the completion box did not complete the task" << Qt::endl;
             return false;
         }
-        const QModelIndex moved = openTaskWithContext(*pane.actionModel(), completed);
+        // A repeating task can occur today whatever its review date: it would stay shown.
+        const QModelIndex moved = openTaskWithContext(*pane.actionModel(), completed, false);
         if (!moved.isValid()) {
             out << "no other open task with a context is shown for today" << Qt::endl;
             return false;
