@@ -225,11 +225,6 @@ void ContextModel::setNeedsRefresh()
         emit dataChanged(index(0, 0), index(rows - 1, 0));
 }
 
-void ContextModel::switchSelectionOnIndex(QModelIndex index)
-{
-    Q_UNUSED(index);
-}
-
 // Assigns the clicked context to the selected task or project in the model's
 // role, or removes that assignment again.
 void ContextModel::switchSelectionOnItem(int row)
@@ -277,8 +272,7 @@ QString ContextModel::insertContext(ContextItem* receiver, const QString& parent
     KySqlRunner runner(database);
     QString uid;
     const bool ok = runner.transaction([&] {
-        uid = runner.newUniqueUidWithoutMilliseconds(kContexts);
-        kyDebug() << "createNewUID:" << uid;
+        uid = createNewUID();
         return !uid.isEmpty()
             && runner.write(QStringLiteral("insert into nucontexts (uid, subject, super_uid) values (?, ?, ?)"),
                             { uid, name,

@@ -58,9 +58,6 @@ public:
 
 public slots:
     void switchSelectionOnItem(int row);
-    // Offered to the panels beside the row form; a context is picked by its row
-    // of the flat list, so an index picks nothing.
-    void switchSelectionOnIndex(QModelIndex index);
     void setNeedsRefresh();
 
 private:

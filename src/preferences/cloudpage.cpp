@@ -51,67 +51,83 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent, int 
     return b;
 }
 
+// A group box whose contents are laid out in a grid.
+QGridLayout* boxGrid(QGroupBox* box)
+{
+    auto* grid = new QGridLayout;
+    (new QVBoxLayout(box))->addLayout(grid);
+    return grid;
+}
+
 } // namespace
 
 CloudPage::CloudPage(QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildAccountSetup());
+    layout->addWidget(buildSynchronize());
+    layout->addWidget(buildManageAccess());
+    layout->addWidget(buildResync());
+    layout->addStretch(1);
+    connectControls();
+    verifyLastSyncLabel();
+    verifySettings();
+}
 
-    // Account set-up.
+QGroupBox* CloudPage::buildAccountSetup()
+{
     auto* setup = new QGroupBox(tr("Cloud Sync Account Setup"), this);
-    auto* setupGrid = new QGridLayout;
-    setupGrid->setColumnMinimumWidth(0, 100);
-    setupGrid->setColumnStretch(1, 100);
-    setupGrid->setColumnMinimumWidth(2, 22);
+    QGridLayout* grid = boxGrid(setup);
+    grid->setColumnMinimumWidth(0, 100);
+    grid->setColumnStretch(1, 100);
+    grid->setColumnMinimumWidth(2, 22);
     m_email = new QLineEdit(QSettings().value(KyCloudService::emailKey()).toString(), setup);
     m_email->setObjectName(QStringLiteral("cloudEmail"));
     m_password = new QLineEdit(setup);
     m_password->setObjectName(QStringLiteral("cloudPassword"));
     m_password->setEchoMode(QLineEdit::Password);
-    auto* wheel = new QPushButton(setup);
-    wheel->setFlat(true);
-    wheel->setFixedSize(22, 22);
-    wheel->setIcon(QIcon(QStringLiteral(":/Pictomill Desktop/build/StatusbarButtonWheel.png")));
-    wheel->setObjectName(QStringLiteral("cloudAdvancedSettings"));
+    m_wheel = button(QString(), "cloudAdvancedSettings", setup);
+    m_wheel->setFlat(true);
+    m_wheel->setFixedSize(22, 22);
+    m_wheel->setIcon(QIcon(QStringLiteral(":/Pictomill Desktop/build/StatusbarButtonWheel.png")));
     // There are no advanced settings to show yet: a button that answers nothing stays greyed.
-    wheel->setEnabled(false);
+    m_wheel->setEnabled(false);
     m_status = smallLabel(QString(), setup);
     m_status->setObjectName(QStringLiteral("cloudStatus"));
-    setupGrid->addWidget(new QLabel(tr("Email:"), setup), 0, 0, Qt::AlignRight);
-    setupGrid->addWidget(m_email, 0, 1);
-    setupGrid->addWidget(wheel, 0, 2, Qt::AlignRight);
-    setupGrid->addWidget(new QLabel(tr("Password:"), setup), 1, 0, Qt::AlignRight);
-    setupGrid->addWidget(m_password, 1, 1);
-    setupGrid->addWidget(m_status, 2, 1);
+    grid->addWidget(new QLabel(tr("Email:"), setup), 0, 0, Qt::AlignRight);
+    grid->addWidget(m_email, 0, 1);
+    grid->addWidget(m_wheel, 0, 2, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Password:"), setup), 1, 0, Qt::AlignRight);
+    grid->addWidget(m_password, 1, 1);
+    grid->addWidget(m_status, 2, 1);
     auto* accountRow = new QHBoxLayout;
     m_info = button(tr("Info..."), "cloudInfo", setup);
     m_signUp = button(tr("Instant Sign Up"), "cloudSignUp", setup);
     m_login = button(tr("Login"), "cloudLogin", setup);
     m_forgot = button(tr("Forgot..."), "cloudForgot", setup);
     accountRow->addStretch(1);
-    accountRow->addWidget(m_info);
-    accountRow->addSpacing(12);
-    accountRow->addWidget(m_signUp);
-    accountRow->addSpacing(12);
-    accountRow->addWidget(m_login);
-    accountRow->addSpacing(12);
-    accountRow->addWidget(m_forgot);
+    for (QPushButton* b : { m_info, m_signUp, m_login, m_forgot }) {
+        if (b != m_info)
+            accountRow->addSpacing(12);
+        accountRow->addWidget(b);
+    }
     accountRow->addStretch(1);
-    setupGrid->addLayout(accountRow, 3, 1);
-    auto* setupLayout = new QVBoxLayout(setup);
-    setupLayout->addLayout(setupGrid);
-    layout->addWidget(setup);
+    grid->addLayout(accountRow, 3, 1);
+    return setup;
+}
 
-    // Synchronize.
+QGroupBox* CloudPage::buildSynchronize()
+{
     auto* sync = new QGroupBox(tr("Synchronize"), this);
-    auto* syncGrid = new QGridLayout;
-    syncGrid->setColumnMinimumWidth(0, 100);
-    syncGrid->setColumnStretch(1, 100);
+    QGridLayout* grid = boxGrid(sync);
+    grid->setColumnMinimumWidth(0, 100);
+    grid->setColumnStretch(1, 100);
     m_autoSync = new QComboBox(sync);
     m_autoSync->setObjectName(QStringLiteral("cloudAutoSync"));
     m_autoSync->addItem(tr("Manually"));
     m_autoSync->addItem(tr("Auto-Sync on Startup"));
+    // Set before its change is connected, so that building the page writes nothing.
     m_autoSync->setCurrentIndex(QSettings().value(QStringLiteral("cloudAutoSyncType"), 0).toInt());
     auto* autoRow = new QHBoxLayout;
     autoRow->addWidget(m_autoSync);
@@ -129,44 +145,46 @@ CloudPage::CloudPage(QWidget* parent)
     runRow->addSpacing(21);
     runRow->addWidget(m_progress);
     runRow->addStretch(1);
-    syncGrid->addWidget(new QLabel(tr("Sync with Cloud:"), sync), 0, 0, Qt::AlignRight);
-    syncGrid->addLayout(autoRow, 0, 1);
-    syncGrid->addWidget(m_lastSync, 1, 1);
-    syncGrid->addLayout(runRow, 2, 1);
-    auto* syncLayout = new QVBoxLayout(sync);
-    syncLayout->addLayout(syncGrid);
-    layout->addWidget(sync);
+    grid->addWidget(new QLabel(tr("Sync with Cloud:"), sync), 0, 0, Qt::AlignRight);
+    grid->addLayout(autoRow, 0, 1);
+    grid->addWidget(m_lastSync, 1, 1);
+    grid->addLayout(runRow, 2, 1);
+    return sync;
+}
 
-    // Manage cloud access.
+QGroupBox* CloudPage::buildManageAccess()
+{
     auto* manage = new QGroupBox(tr("Manage Cloud Access"), this);
-    auto* manageGrid = new QGridLayout;
-    manageGrid->setColumnMinimumWidth(0, 185);
-    manageGrid->setColumnStretch(1, 100);
+    QGridLayout* grid = boxGrid(manage);
+    grid->setColumnMinimumWidth(0, 185);
+    grid->setColumnStretch(1, 100);
     m_logout = button(tr("Logout from Cloud"), "cloudLogout", manage, 175);
     m_manageAccount = button(tr("Manage Cloud Account"), "cloudManageAccount", manage, 175);
-    manageGrid->addWidget(m_logout, 0, 0, Qt::AlignRight);
-    manageGrid->addWidget(new QLabel(tr("This will stop background cloud sync and manual\ncloud sync until you login again."), manage), 0, 1);
-    manageGrid->addWidget(m_manageAccount, 1, 0, Qt::AlignRight);
-    manageGrid->addWidget(new QLabel(tr("Change your password, delete data stored in the Cloud\nor close your account (Opens Web Page)"), manage), 1, 1);
-    auto* manageLayout = new QVBoxLayout(manage);
-    manageLayout->addLayout(manageGrid);
-    layout->addWidget(manage);
+    grid->addWidget(m_logout, 0, 0, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("This will stop background cloud sync and manual\ncloud sync until you login again."), manage), 0, 1);
+    grid->addWidget(m_manageAccount, 1, 0, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Change your password, delete data stored in the Cloud\nor close your account (Opens Web Page)"), manage), 1, 1);
+    return manage;
+}
 
-    // Re-sync.
+QGroupBox* CloudPage::buildResync()
+{
     auto* resync = new QGroupBox(tr("Re-Sync with Cloud"), this);
-    auto* resyncRow = new QHBoxLayout(resync);
-    resyncRow->addStretch(10);
+    auto* row = new QHBoxLayout(resync);
+    row->addStretch(10);
     m_resyncButtons << button(tr("Pull Everything"), "cloudPullEverything", resync, 130)
                     << button(tr("Replace Local"), "cloudReplaceLocal", resync, 130)
                     << button(tr("Push Modified"), "cloudPushModified", resync, 130)
                     << button(tr("Replace Cloud"), "cloudReplaceCloud", resync, 130);
     for (QPushButton* b : std::as_const(m_resyncButtons))
-        resyncRow->addWidget(b);
-    resyncRow->addStretch(10);
-    layout->addWidget(resync);
-    layout->addStretch(1);
+        row->addWidget(b);
+    row->addStretch(10);
+    return resync;
+}
 
-    connect(wheel, &QPushButton::clicked, this, &CloudPage::advancedSettingsPressed);
+void CloudPage::connectControls()
+{
+    connect(m_wheel, &QPushButton::clicked, this, &CloudPage::advancedSettingsPressed);
     connect(m_info, &QPushButton::clicked, this, &CloudPage::infoPressed);
     connect(m_signUp, &QPushButton::clicked, this, &CloudPage::signUpPressed);
     connect(m_login, &QPushButton::clicked, this, &CloudPage::logInPressed);
@@ -179,29 +197,11 @@ CloudPage::CloudPage(QWidget* parent)
     connect(m_resyncButtons.at(1), &QPushButton::clicked, this, &CloudPage::cloudReplaceEverythingOnLocalDevicePressed);
     connect(m_resyncButtons.at(2), &QPushButton::clicked, this, &CloudPage::cloudPushModifiedPressed);
     connect(m_resyncButtons.at(3), &QPushButton::clicked, this, &CloudPage::cloudReplaceEverythingInCloudPressed);
-
-    verifyLastSyncLabel();
-    verifySettings();
 }
 
 CloudPage::~CloudPage()
 {
     releaseCloud();
-}
-
-QUrl CloudPage::supportPage()
-{
-    return KyCloudService::webPage(QStringLiteral("/support"));
-}
-
-QUrl CloudPage::passwordResetPage()
-{
-    return KyCloudService::webPage(QStringLiteral("/cloud/reset"));
-}
-
-QUrl CloudPage::accountPage()
-{
-    return KyCloudService::webPage(QStringLiteral("/cloud/account/"));
 }
 
 void CloudPage::showEvent(QShowEvent* event)
@@ -323,12 +323,16 @@ bool CloudPage::credentialsValid()
     return false;
 }
 
-QNetworkAccessManager* CloudPage::newManager(void (CloudPage::*slot)(QNetworkReply*))
+bool CloudPage::sendRequest(const QString& path, const QList<QPair<QString, QString>>& query,
+                            void (CloudPage::*slot)(QNetworkReply*), QString* refusal)
 {
     auto* manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, this, slot);
     connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
-    return manager;
+    if (KyCloudService::get(manager, path, query, refusal))
+        return true;
+    delete manager;
+    return false;
 }
 
 bool CloudPage::sendAccountRequest(const QString& path, void (CloudPage::*slot)(QNetworkReply*))
@@ -336,13 +340,10 @@ bool CloudPage::sendAccountRequest(const QString& path, void (CloudPage::*slot)(
     // Held until the answer is in: a run asked for meanwhile waits for the new token.
     if (!credentialsValid() || !holdCloud())
         return false;
-    QNetworkAccessManager* manager = newManager(slot);
     QString refusal;
-    if (!KyCloudService::get(manager, path,
-                             { { QStringLiteral("EMAIL"), m_email->text() },
-                               { QStringLiteral("PASSWORD"), m_password->text() } },
-                             &refusal)) {
-        delete manager;
+    if (!sendRequest(path,
+                     { { QStringLiteral("EMAIL"), m_email->text() }, { QStringLiteral("PASSWORD"), m_password->text() } },
+                     slot, &refusal)) {
         releaseCloud();
         showStatus(refusal, true);
         return false;
@@ -490,28 +491,28 @@ void CloudPage::logoutPressed()
 
 void CloudPage::infoPressed()
 {
-    if (!supportPage().isEmpty())
-        QDesktopServices::openUrl(supportPage());
+    const QUrl page = KyCloudService::webPage(QStringLiteral("/support"));
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(page);
 }
 
 void CloudPage::forgotPressed()
 {
-    QUrl url = passwordResetPage();
-    if (url.isEmpty())
-        return;
-    if (m_email->text().size() >= 6)
-        url.setQuery(QUrlQuery({ { QStringLiteral("EMAIL"), m_email->text() } }));
-    QDesktopServices::openUrl(url);
+    openWithEmail(KyCloudService::webPage(QStringLiteral("/cloud/reset")));
 }
 
 void CloudPage::manageAccountPressed()
 {
-    QUrl url = accountPage();
-    if (url.isEmpty())
+    openWithEmail(KyCloudService::webPage(QStringLiteral("/cloud/account/")));
+}
+
+void CloudPage::openWithEmail(QUrl page)
+{
+    if (page.isEmpty())
         return;
     if (m_email->text().size() >= 6)
-        url.setQuery(QUrlQuery({ { QStringLiteral("EMAIL"), m_email->text() } }));
-    QDesktopServices::openUrl(url);
+        page.setQuery(QUrlQuery({ { QStringLiteral("EMAIL"), m_email->text() } }));
+    QDesktopServices::openUrl(page);
 }
 
 void CloudPage::advancedSettingsPressed()
@@ -611,10 +612,8 @@ void CloudPage::sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*))
     KyCloudService::Pairs query { { QStringLiteral("TOKEN"), token }, { QStringLiteral("DEVICE"), device } };
     if (wipe)
         query << qMakePair(QStringLiteral("WIPE"), QStringLiteral("YES"));
-    QNetworkAccessManager* manager = newManager(slot);
     QString refusal;
-    if (!KyCloudService::get(manager, QStringLiteral("/cloud/resetsync.php"), query, &refusal)) {
-        delete manager;
+    if (!sendRequest(QStringLiteral("/cloud/resetsync.php"), query, slot, &refusal)) {
         releaseCloud();
         inform(QStringLiteral("Application Sync Reset Failed"), refusal);
     }
@@ -766,14 +765,12 @@ void CloudPage::deleteAccountPressed()
         kyDebug() << "SYNC ERROR: NOT LOGGED IN";
         return;
     }
-    QNetworkAccessManager* manager = newManager(&CloudPage::deleteAccountDeviceRequestFinished);
     QString refusal;
-    if (!KyCloudService::get(manager, QStringLiteral("/cloud/deleteuserconfirm.php"),
-                             { { QStringLiteral("TOKEN"), token } }, &refusal)) {
-        delete manager;
+    if (!sendRequest(QStringLiteral("/cloud/deleteuserconfirm.php"), { { QStringLiteral("TOKEN"), token } },
+                     &CloudPage::deleteAccountDeviceRequestFinished, &refusal))
         inform(QStringLiteral("Account deletion Failed"), refusal);
-    }
 }
+
 void CloudPage::deleteAccountDeviceRequestFinished(QNetworkReply* pReply)
 {
     pReply->deleteLater();

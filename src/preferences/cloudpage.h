@@ -9,6 +9,7 @@
 
 class KyCloudSyncController;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
@@ -33,12 +34,6 @@ public:
 
     void verifySettings();
     void verifyLastSyncLabel();
-
-    // Pages of the cloud service's web site (the e-mail may be appended);
-    // empty while no service is set up.
-    static QUrl supportPage();
-    static QUrl passwordResetPage();
-    static QUrl accountPage();
 
 public slots:
     void updateCloudAutoSync(int index);
@@ -78,6 +73,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Each builds one group of the page; connectControls wires them in the order they are shown.
+    QGroupBox* buildAccountSetup();
+    QGroupBox* buildSynchronize();
+    QGroupBox* buildManageAccess();
+    QGroupBox* buildResync();
+    void connectControls();
     // Which controls can act now: the account state, the service address and
     // whether the cloud is busy.
     void updateControls();
@@ -101,8 +102,14 @@ private:
     void sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*));
     // Reads a reset reply; on failure shows the box and ends the hold itself.
     bool resetSucceeded(QNetworkReply* reply, bool wipe);
-    QNetworkAccessManager* newManager(void (CloudPage::*slot)(QNetworkReply*));
+    // Sends a request whose reply goes to slot; false with the refusal when nothing went out.
+    bool sendRequest(const QString& path, const QList<QPair<QString, QString>>& query,
+                     void (CloudPage::*slot)(QNetworkReply*), QString* refusal);
+    // Opens a page of the service's site (none while no service is set up) with
+    // the e-mail typed in, if any.
+    void openWithEmail(QUrl page);
 
+    QPushButton* m_wheel;   // advanced settings
     QPushButton* m_info;
     QPushButton* m_signUp;
     QPushButton* m_login;

@@ -120,6 +120,7 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     // What the pointer and the keys did, announced as the tree's own.
     connect(m_input, &NuTaskTreeInput::rowChosen, this, &NuActionTreeWidget::clicked);
     connect(m_input, &NuTaskTreeInput::rowOpened, this, &NuActionTreeWidget::doubleClicked);
+    connect(m_input, &NuTaskTreeInput::deleteChosen, this, &NuActionTreeWidget::contextMenuDeleteSelectedItem);
     connect(m_input, &NuTaskTreeInput::rowActivated, this, &NuActionTreeWidget::activated);
     connect(m_input, &NuTaskTreeInput::projectRequested, this, &NuActionTreeWidget::goToProjectRequested);
     connect(m_input, &NuTaskTreeInput::previewToggled, this, &NuActionTreeWidget::toggleQuicklook);

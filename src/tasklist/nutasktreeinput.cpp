@@ -319,7 +319,7 @@ void NuTaskTreeInput::showContextMenu(const QPoint& point, bool actionWheelClick
     connect(menu.addAction(tr("Add Decision")), &QAction::triggered, m_tree, &NuActionTreeWidget::newItemAsDecision);
     if (index.isValid()) {
         menu.addSeparator();
-        connect(menu.addAction(tr("Delete")), &QAction::triggered, this, [this] { m_commands->deleteCurrentItem(); });
+        connect(menu.addAction(tr("Delete")), &QAction::triggered, this, &NuTaskTreeInput::deleteChosen);
     }
     menu.exec(global);
 }

@@ -58,6 +58,8 @@ signals:
     void previewToggled();
     // Escape with no editor of the current row open.
     void escapePressed();
+    // The context menu's Delete entry was chosen.
+    void deleteChosen();
 
 private:
     bool isDashboard() const;

@@ -75,10 +75,46 @@ private:
         return names;
     }
 
-    static void stop(QProcess& process)
+    static QByteArray allOutput(QProcess& process)
     {
-        process.kill();
-        process.waitForFinished(10000);
+        if (process.processChannelMode() == QProcess::MergedChannels)
+            return process.readAll();
+        return process.readAllStandardOutput() + process.readAllStandardError();
+    }
+
+    // Ends the program as the desktop does at a session's end and tells how it
+    // ended: a crash or a sanitizer's report at exit is a failure, and so is
+    // anything it writes on its way out beside the offscreen platform's notes
+    // and the lines of the windows that keep their geometry.
+    static bool stop(QProcess& process, QString* why)
+    {
+        allOutput(process);
+        process.terminate();
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(10000);
+            *why = QStringLiteral("the program did not end on SIGTERM");
+            return false;
+        }
+        const QByteArray output = allOutput(process);
+        if (process.exitStatus() != QProcess::NormalExit) {
+            *why = QStringLiteral("the program crashed on its way out: ") + QString::fromLocal8Bit(output);
+            return false;
+        }
+        if (process.exitCode() != 0) {
+            *why = QStringLiteral("the program ended with exit code %1: %2")
+                       .arg(process.exitCode())
+                       .arg(QString::fromLocal8Bit(output));
+            return false;
+        }
+        QByteArrayList unexpected = userLines(output);
+        unexpected.removeAll("Settings saved.");
+        unexpected.removeAll("NuAttachmentsPreview::closeEvent(QCloseEvent *event)Settings saved.");
+        if (!unexpected.isEmpty()) {
+            *why = QStringLiteral("the program wrote on its way out: ") + QString::fromLocal8Bit(output);
+            return false;
+        }
+        return true;
     }
 
     // A Merivon database made by the program's own handler on a connection of
@@ -147,13 +183,13 @@ private slots:
         const QString uuid = settings.value(QStringLiteral("UUID")).toString();
         QCOMPARE(uuid.size(), 38);
         QCOMPARE(settings.value(QStringLiteral("showFirstRunWelcomeDialog")).toString(), QStringLiteral("1"));
-        stop(first);
+        QVERIFY2(stop(first, &why), qPrintable(why));
 
         QProcess second;
         QVERIFY2(startAndWait(second, 2, &why), qPrintable(why));
         settings.sync();
         QCOMPARE(settings.value(QStringLiteral("UUID")).toString(), uuid);
-        stop(second);
+        QVERIFY2(stop(second, &why), qPrintable(why));
     }
 
     // What a new user sees: nothing on the terminal (no warning from the service
@@ -173,7 +209,7 @@ private slots:
         QTest::qWait(3000);
         output += process.readAll();
         const QStringList children = childrenOf(process.processId());
-        stop(process);
+        QVERIFY2(stop(process, &why), qPrintable(why));
         // Avahi's compatibility library says "*** WARNING *** ... compatibility layer of Avahi".
         const QString text = QString::fromUtf8(output);
         QVERIFY2(!text.contains(QLatin1String("WARNING")) && !text.contains(QLatin1String("Avahi")), qPrintable(text));
@@ -197,7 +233,7 @@ private slots:
         QProcess process;
         QVERIFY2(startAndWait(process, 1, &why), qPrintable(why));
         QVERIFY(!process.waitForFinished(1500));
-        stop(process);
+        QVERIFY2(stop(process, &why), qPrintable(why));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("not a database"));
@@ -217,7 +253,7 @@ private slots:
         QVERIFY2(startAndWait(process, 1, &why), qPrintable(why));
         QVERIFY2(!process.waitForFinished(5000), qPrintable(QString::fromUtf8(process.readAll())));
         QCOMPARE(process.state(), QProcess::Running);
-        stop(process);
+        QVERIFY2(stop(process, &why), qPrintable(why));
     }
 
     // A file damaged beyond its first page is refused with SQLite's words, also
@@ -271,7 +307,7 @@ private slots:
         // The window stays up to say so and to let another database be chosen.
         QVERIFY(!process.waitForFinished(1500));
         errors += process.readAllStandardError();
-        stop(process);
+        QVERIFY2(stop(process, &why), qPrintable(why));
         const QList<QByteArray> lines = errors.split('\n');
         QByteArray refusal;
         for (const QByteArray& line : lines) {
@@ -297,7 +333,7 @@ private slots:
         // Time for what the window reads after it shows.
         QTest::qWait(2000);
         const QByteArray output = process.readAll();
-        stop(process);
+        QVERIFY2(stop(process, &why), qPrintable(why));
         QVERIFY2(userLines(output).isEmpty(), output.constData());
     }
 };

@@ -537,36 +537,39 @@ private slots:
         QSignalSpy ended(&handler, &DBHandler::masterIntegrityChecked);
         handler.setIntegrityCheckInBackground(true);
         QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
-        KySqlRunner runner;
-        if (told) {
-            bool read = false;
-            runner.value(QStringLiteral("select count(*) from nucontexts"), {}, &read);
-            QVERIFY2(read, qPrintable(runner.lastErrorText()));
-            QVERIFY(ended.wait(20000));
-            QCOMPARE(ended.count(), 1);
-            QCOMPARE(handler.confirmMasterIntegrity(), damagedTable.isEmpty());
+        // The runner holds the connection: it goes before the refused file is closed.
+        {
+            KySqlRunner runner;
+            if (told) {
+                bool read = false;
+                runner.value(QStringLiteral("select count(*) from nucontexts"), {}, &read);
+                QVERIFY2(read, qPrintable(runner.lastErrorText()));
+                QVERIFY(ended.wait(20000));
+                QCOMPARE(ended.count(), 1);
+                QCOMPARE(handler.confirmMasterIntegrity(), damagedTable.isEmpty());
+            }
+            const bool written = runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
+                                            { QStringLiteral("c-new"), QStringLiteral("Written") });
+            if (damagedTable.isEmpty()) {
+                QVERIFY2(written, qPrintable(runner.lastErrorText()));
+                QVERIFY(handler.confirmMasterIntegrity());
+                QCOMPARE(runner.value(QStringLiteral("select subject from nucontexts where uid = ?"), { QStringLiteral("c-new") })
+                             .toString(),
+                         QStringLiteral("Written"));
+                return;
+            }
+            QVERIFY(!written);
+            if (!told) {
+                QVERIFY2(runner.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
+                         qPrintable(runner.lastErrorText()));
+            }
+            QVERIFY(!handler.confirmMasterIntegrity());
+            QVERIFY2(handler.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
+                     qPrintable(handler.lastErrorText()));
+            QVERIFY2(handler.lastErrorText().contains(path), qPrintable(handler.lastErrorText()));
+            // A later write is refused too, without waiting for anything.
+            QVERIFY(!runner.run(QStringLiteral("delete from nucontexts")));
         }
-        const bool written = runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
-                                        { QStringLiteral("c-new"), QStringLiteral("Written") });
-        if (damagedTable.isEmpty()) {
-            QVERIFY2(written, qPrintable(runner.lastErrorText()));
-            QVERIFY(handler.confirmMasterIntegrity());
-            QCOMPARE(runner.value(QStringLiteral("select subject from nucontexts where uid = ?"), { QStringLiteral("c-new") })
-                         .toString(),
-                     QStringLiteral("Written"));
-            return;
-        }
-        QVERIFY(!written);
-        if (!told) {
-            QVERIFY2(runner.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
-                     qPrintable(runner.lastErrorText()));
-        }
-        QVERIFY(!handler.confirmMasterIntegrity());
-        QVERIFY2(handler.lastErrorText().contains(QStringLiteral("database disk image is malformed")),
-                 qPrintable(handler.lastErrorText()));
-        QVERIFY2(handler.lastErrorText().contains(path), qPrintable(handler.lastErrorText()));
-        // A later write is refused too, without waiting for anything.
-        QVERIFY(!runner.run(QStringLiteral("delete from nucontexts")));
         handler.closeMasterDBConnection();
         QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
         QCOMPARE(fileBytes(path), before);
