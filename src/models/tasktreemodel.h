@@ -74,7 +74,9 @@ public:
     QSqlDatabase connection() const { return m_db; }
 
     // What this list shows of a task: in the Trash or not, from its row; a task
-    // the list holds no row of need only be there.
+    // the list holds no row of need only be there. A command that groups writes
+    // of this model (many completions, a new task and its flag) holds a
+    // KyWriteBatch on connection() for them.
     KySeenRow::State seenState(const QString& taskUID);
 
     // Reads the decorations of one task of the list again (its links or attachments changed).
