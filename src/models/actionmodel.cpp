@@ -1,7 +1,6 @@
 #include "actionmodel.h"
 
 #include "models/newtaskvalues.h"
-#include "models/stagedbatchmerge.h"
 #include "models/stagedlistload.h"
 #include "models/tasklistcomposer.h"
 #include "models/taskrowdecorationtracker.h"
@@ -46,16 +45,8 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, Loading loading,
                          QObject* parent)
-    : KyTreeModel(parent), m_db(connection), m_params(params)
+    : TaskTreeModel(connection, params, parent), m_insertionListUID(m_params.listUID)
 {
-    m_params.parentUID.clear();
-    StagedListLoad::fixHeapThresholds();
-    m_rootItem = new Taskling(headerValues(), nullptr);
-    setRootNode(m_rootItem);
-    // Before the decorations, which find a long list's rows through it.
-    m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
-    // The decorations follow the rows from the first load on.
-    m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this, *m_rowIndex);
     if (loading == Loading::InStages && KySideConnection::seesSameAs(m_db))
         startStagedLoad();
     else
@@ -75,62 +66,13 @@ ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QSt
 {
 }
 
-ActionModel::~ActionModel()
-{
-    StagedListLoad::freeRows(m_rootItem->takeChildren(), std::move(m_rowDecorations));
-}
+ActionModel::~ActionModel() = default;
 
-QList<QVariant> ActionModel::headerValues() const
-{
-    QList<QVariant> values;
-    // The columns' labels are their field names, offered for translation, but for these.
-    for (int column = 0; column < TaskColumnCount; ++column)
-        values << tr(KyTaskColumns::name(column).toLatin1().constData());
-    values[ColName] = tr("Task");
-    values[ColType] = tr("Type");
-    values[ColUid] = tr("UID");
-    values[ColProjectUid] = QStringLiteral("nuprojects_uid");
-    return values;
-}
 
-Taskling* ActionModel::nodeForIndex(const QModelIndex& index) const
-{
-    return static_cast<Taskling*>(KyTreeModel::nodeForIndex(index));
-}
 
-QModelIndex ActionModel::indexForNode(Taskling* node) const
-{
-    if (!node || !node->parent())
-        return QModelIndex();
-    return KyTreeModel::indexForNode(node);
-}
 
-QVariant ActionModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    if (role >= ContextTokensRole && role <= ShownProjectRole)
-        return m_rowDecorations->data(nodeForIndex(index), role);
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return QVariant();
-    return nodeForIndex(index)->data(index.column());
-}
 
-QVariant ActionModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return m_rootItem->data(section);
-    return QVariant();
-}
 
-Qt::ItemFlags ActionModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
-    // A list without sub-task rows says so, and views need not ask every row for children.
-    return m_nestedRows ? flags : flags | Qt::ItemNeverHasChildren;
-}
 
 // The row shows the write once the change feed reports it, as for every other write.
 bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -239,12 +181,15 @@ TaskListParams ActionModel::paramsFor(QString parentUID, QString listUID, int ki
                                       QString searchText, QDateTime windowStart,
                                       QDateTime windowEnd, int aidFilter, int completedFilter,
                                       int structure, QString projectScope, QString contextScope,
-                                      int protectionLevel) const
+                                      int protectionLevel, bool ownEndForm) const
 {
     TaskListParams p = m_params;
     p.parentUID = parentUID;
     p.setFilter(listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
                 structure, projectScope, contextScope, protectionLevel);
+    // The model's own window keeps the form of its end (a day's list ends before midnight).
+    if (ownEndForm && windowEnd == m_params.windowEnd)
+        p.windowEndExclusive = m_params.windowEndExclusive;
     return p;
 }
 
@@ -256,8 +201,8 @@ ActionModel::TaskListStatement ActionModel::composeModelSQL(
     Q_UNUSED(loadMode);
     return TaskListComposer::listStatement(
         paramsFor(parentUID, listUID, kind, searchText, windowStart, windowEnd, aidFilter,
-                  completedFilter, structure, projectScope, contextScope, protectionLevel),
-        count);
+                  completedFilter, structure, projectScope, contextScope, protectionLevel, true),
+        count, TaskListComposer::databaseOf(m_db));
 }
 
 void ActionModel::reloadItems()
@@ -266,85 +211,21 @@ void ActionModel::reloadItems()
     dropStagedLoad();
     beginResetModel();
     m_rootItem->clearChildren();
-    // The model's own parameters as given, the form of its window's end included.
-    m_insertionListUID = m_params.listUID;
-    TaskListLoader loader(m_db);
-    loader.load(m_params, m_rootItem, m_rootItem);
-    m_loadFailure = loader.failureText();
+    const TaskListParams& p = m_params;
+    setupModelDataFromDatabase(m_db, m_rootItem, p.parentUID, p.listUID, p.kind, 0, p.searchText,
+                               p.windowStart, p.windowEnd, p.aidFilter, p.completedFilter,
+                               p.structure, p.projectScope, p.contextScope, p.protectionLevel);
     noteNestedRows();
     endResetModel();
 }
 
-void ActionModel::startStagedLoad()
-{
-    // The row index takes each batch in as it comes, not the whole list at the first command.
-    m_rowIndex->make();
-    m_insertionListUID = m_params.listUID;
-    m_loadFailure.clear();
-    m_staged = new StagedListLoad(m_db, m_params, this);
-    connect(m_staged, &StagedListLoad::progressed, this, &ActionModel::takeLoadedRows);
-}
 
-void ActionModel::dropStagedLoad()
-{
-    if (!m_staged)
-        return;
-    disconnect(m_staged, nullptr, this, nullptr); // perhaps inside its own signal
-    // Its threads stop now, not when the object goes in a later pass.
-    m_staged->stop();
-    m_staged->deleteLater();
-    m_staged = nullptr;
-    m_changedWhileLoading.clear();
-    m_addedWhileLoading.clear();
-    m_rowsAddedWhileLoading = 0;
-}
 
-void ActionModel::stopLoading()
-{
-    dropStagedLoad();
-}
 
-// One insertion per pass of the event loop (also of batches that waited for a busy window), so
-// the window repaints and takes input between them; the next batch or the end comes in a later pass.
-void ActionModel::takeLoadedRows()
-{
-    // After the first screenful, waiting batches come in together: the view lays out all rows per insertion.
-    const bool shown = m_rootItem->childCount() > m_rowsAddedWhileLoading;
-    bool ended = false;
-    const std::unique_ptr<StagedListLoad::Batch> batch =
-        m_staged ? m_staged->takeBatch(shown ? StagedListLoad::JoinedRows : 0, &ended) : nullptr;
-    if (!batch) {
-        if (ended)
-            endStagedLoad();
-        return;
-    }
-    StagedBatchMerge(*this).insert(*batch);
-    if (m_staged)
-        m_staged->progressLater();
-}
 
-void ActionModel::endStagedLoad()
-{
-    const bool read = !m_staged->couldNotOpen();
-    m_loadFailure = m_staged->failureText();
-    dropStagedLoad();
-    // Without another connection the list is read here after all.
-    if (!read)
-        reloadItems();
-    else if (!m_loadFailure.isEmpty() && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
-        KyDBErrorNotifier::instance()->reportReadFailure(m_loadFailure);
-    emit loaded();
-}
 
-void ActionModel::finishLoading()
-{
-    if (!m_staged)
-        return;
-    m_staged->waitUntilRead();
-    while (m_staged)
-        takeLoadedRows();
-}
 
+// The tree's rows below parentNode; the statements come from composeModelSQL.
 void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* parentNode,
                                              QString parentUID, QString listUID, int kind,
                                              int loadMode, QString searchText,
@@ -353,14 +234,19 @@ void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* 
                                              QString projectScope, QString contextScope,
                                              int protectionLevel)
 {
-    Q_UNUSED(loadMode);
     kyDebug() << "ActionModel::setupModelDataFromDatabase.";
     if (!parentNode)
         parentNode = m_rootItem;
     m_insertionListUID = listUID;
     TaskListLoader loader(connection);
+    loader.composeWith([this, loadMode](const TaskListParams& p, bool count) {
+        return composeModelSQL(count, p.parentUID, p.listUID, p.kind, loadMode, p.searchText,
+                               p.windowStart, p.windowEnd, p.aidFilter, p.completedFilter,
+                               p.structure, p.projectScope, p.contextScope, p.protectionLevel);
+    });
     loader.load(paramsFor(parentUID, listUID, kind, searchText, windowStart, windowEnd, aidFilter,
-                          completedFilter, structure, projectScope, contextScope, protectionLevel),
+                          completedFilter, structure, projectScope, contextScope, protectionLevel,
+                          true),
                 parentNode, m_rootItem);
     if (parentNode == m_rootItem)
         m_loadFailure = loader.failureText();
@@ -378,7 +264,7 @@ int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, 
     Q_UNUSED(contextScope);
     return TaskListLoader(m_db).count(paramsFor(parentUID, listUID, kind, searchText,
                                                      windowStart, windowEnd, aidFilter, 1, 0,
-                                                     QString(), QString(), 0));
+                                                     QString(), QString(), 0, false));
 }
 
 // ---- creation, changes, contexts and attachments ----
@@ -414,35 +300,7 @@ Taskling* ActionModel::receivingNodeForSibling(const QModelIndex& index) const
     return m_rootItem;
 }
 
-void ActionModel::appendNode(Taskling* receiver, const QList<QVariant>& values)
-{
-    if (receiver != m_rootItem)
-        m_nestedRows = true;
-    else if (m_staged)
-        ++m_rowsAddedWhileLoading;
-    if (m_staged)
-        m_addedWhileLoading.insert(values.value(ColUid).toString());
-    const int position = receiver->childCount();
-    beginInsertRows(indexForNode(receiver), position, position);
-    receiver->appendChild(new Taskling(values, receiver));
-    endInsertRows();
-}
 
-void ActionModel::takeRows(int row, int count, const QModelIndex& parent)
-{
-    Taskling* parentNode = nodeForIndex(parent);
-    if (m_staged && parentNode == m_rootItem) {
-        const int added = m_rootItem->childCount() - m_rowsAddedWhileLoading;
-        m_rowsAddedWhileLoading -= qMax(0, row + count - qMax(row, added));
-    }
-    beginRemoveRows(parent, row, row + count - 1);
-    for (int i = 0; i < count; ++i) {
-        Taskling* child = parentNode->child(row);
-        parentNode->removeChild(child);
-        delete child;
-    }
-    endRemoveRows();
-}
 
 QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int taskType, QString name,
                                         QString link, QString reviewDate, QString projectUID, bool addToTree)
@@ -504,7 +362,13 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int row, const QModelIndex& in
 
 bool ActionModel::setSuperUIDForUID(QString super_uid, QString uid)
 {
-    return TaskRowMoves(*this).setParent(super_uid, uid);
+    TaskRowMoves moves(*this);
+    // Told before the write: the change feed reads the task's row again as it is written.
+    const bool throughCycle = moves.placedThroughCycle(uid);
+    if (!writer().setParent(super_uid, seenState(super_uid), uid, seenState(uid)))
+        return false;
+    moves.followNewParent(super_uid, uid, throughCycle);
+    return true;
 }
 
 void ActionModel::followTaskMovedAway(const QString& uid)
@@ -645,42 +509,11 @@ bool ActionModel::removeAttachment(QString attachmentUID)
     return ok;
 }
 
-KySeenRow::State ActionModel::seenState(const QString& taskUID)
-{
-    const QList<Taskling*> nodes = m_rowIndex->rowsOf(taskUID);
-    return nodes.isEmpty() ? KySeenRow::Present : seenStateOf(nodes.first());
-}
 
-KySeenRow::State ActionModel::seenStateOf(const Taskling* node)
-{
-    return KyTrashRule::isTrashed(node->data(ColDeletedFlag)) ? KySeenRow::InTrash : KySeenRow::Live;
-}
 
 // ---- following the change feed, and row decorations ----
 
-bool ActionModel::refreshTask(const QString& taskUID)
-{
-    return refreshTask(taskUID, m_rowIndex->rowsOf(taskUID));
-}
 
-bool ActionModel::refreshTask(const QString& taskUID, const QList<Taskling*>& nodes)
-{
-    if (nodes.isEmpty())
-        return false;
-    const QList<QVariant> stored = TaskListLoader(m_db).readTask(taskUID);
-    if (stored.size() != TaskColumnCount)
-        return false;
-    for (Taskling* node : nodes) {
-        const QString project = node->text(ColProjectUid);
-        for (int column = 0; column < TaskColumnCount; ++column)
-            node->setFromDatabase(column, stored.at(column));
-        m_rowDecorations->rowProjectChanged(node, project);
-        const QModelIndex first = indexForNode(node);
-        emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1));
-    }
-    refreshRowDecorations(taskUID, nodes);
-    return true;
-}
 
 // The rows' index finds a task without a walk over the list; a task with several
 // rows gives the first in the list's order.
@@ -692,95 +525,10 @@ QModelIndex ActionModel::indexForUID(QString uid) const
     return rows.isEmpty() ? QModelIndex() : indexForNode(rows.first());
 }
 
-void ActionModel::followChanges(const KyChangeBatch& batch)
-{
-    const QStringList tasks = batch.tasks();
-    if (m_staged) {
-        for (const QString& uid : tasks)
-            m_changedWhileLoading.insert(uid);
-    }
-    followTasks(tasks);
-}
 
-void ActionModel::followTasks(const QStringList& taskUIDs)
-{
-    QStringList toCheck;
-    for (const QString& uid : taskUIDs) {
-        const QList<Taskling*> nodes = m_rowIndex->rowsOf(uid);
-        if (nodes.isEmpty())
-            continue;
-        if (!refreshTask(uid, nodes) || !isShownAtListLevel(nodes.first()->data(ColProtectionLevel)))
-            toCheck << uid;
-    }
-    if (!toCheck.isEmpty())
-        QMetaObject::invokeMethod(this, [this, toCheck] { takeRowsOfHiddenTasks(toCheck); }, Qt::QueuedConnection);
-}
 
-// The list statements' rule: no level, or an empty one, is 0; text that is no
-// number is above every level.
-bool ActionModel::isShownAtListLevel(const QVariant& storedLevel) const
-{
-    const QString text = storedLevel.isNull() ? QString() : storedLevel.toString().trimmed();
-    if (text.isEmpty())
-        return true;
-    bool ok = false;
-    const int level = text.toInt(&ok);
-    return ok && level <= m_params.protectionLevel;
-}
 
-void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
-{
-    for (const QString& uid : taskUIDs) {
-        // Looked at again: the task may have come back, or its rows gone, meanwhile.
-        QList<Taskling*> nodes = m_rowIndex->rowsOf(uid);
-        if (nodes.isEmpty())
-            continue;
-        const QList<QVariant> stored = TaskListLoader(m_db).readTask(uid);
-        if (stored.size() == TaskColumnCount && isShownAtListLevel(stored.at(ColProtectionLevel)))
-            continue;
-        while (!nodes.isEmpty()) {
-            const QModelIndex row = indexForNode(nodes.first());
-            if (row.isValid())
-                takeRows(row.row(), 1, row.parent());
-            // A row taken may have taken others of the task below it.
-            nodes = m_rowIndex->rowsOf(uid);
-        }
-    }
-}
 
-void ActionModel::refreshRowDecorations(const QString& taskUID)
-{
-    refreshRowDecorations(taskUID, m_rowIndex->rowsOf(taskUID));
-}
 
-void ActionModel::refreshRowDecorations(const QString& taskUID, const QList<Taskling*>& nodes)
-{
-    if (!m_rowDecorations->reread(taskUID, nodes))
-        return;
-    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
-    for (Taskling* node : nodes) {
-        const QModelIndex first = indexForNode(node);
-        emit dataChanged(first, first.siblingAtColumn(TaskColumnCount - 1), roles);
-    }
-}
 
-bool ActionModel::rereadRowDecorations(const QString& taskUID)
-{
-    return m_rowDecorations->reread(taskUID, m_rowIndex->rowsOf(taskUID));
-}
 
-void ActionModel::announceRowDecorations(const QModelIndex& parent)
-{
-    const QList<int> roles { ContextTokensRole, AttachmentCountRole, ProjectNameRole, ShownProjectRole };
-    QList<QModelIndex> parents { parent };
-    while (!parents.isEmpty()) {
-        const QModelIndex current = parents.takeLast();
-        const int rows = rowCount(current);
-        if (rows == 0)
-            continue;
-        emit dataChanged(index(0, 0, current), index(rows - 1, TaskColumnCount - 1, current), roles);
-        // Only rows with rows below them: a long list's rows mostly have none.
-        for (Taskling* below : TaskTreeWalk::childrenWithRowsBelow(nodeForIndex(current)))
-            parents << indexForNode(below);
-    }
-}

@@ -1,7 +1,7 @@
 #ifndef ACTIONMODEL_H
 #define ACTIONMODEL_H
 
-#include "models/kytreemodel.h"
+#include "models/tasktreemodel.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -16,8 +16,8 @@
 #include "models/taskcontextlinks.h"
 #include "models/tasklistloader.h"
 #include "models/tasklistnames.h"
+#include "models/taskrowreader.h"
 #include "models/tasklistparams.h"
-#include "models/taskrowdecorationtracker.h"
 #include "models/taskliststatement.h"
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
@@ -26,31 +26,20 @@
 #include "storage/kyseenrow.h"
 #include "storage/kytaskcolumns.h"
 
-class KyChangeBatch;
 class KySqlRows;
-class StagedListLoad;
-class TaskRowIndex;
 
 // The tree model of one task list.
 //
 // The tree lives here; the work behind it is done by TaskListLoader (reading and
 // counting), TaskWriter (task rows), TaskContextLinks (context links),
 // TaskAttachmentStore (attachments), TaskListNames (names), NewTaskValues (new
-// rows) and TaskRowDecorationTracker (what a row paints beside its columns).
+// rows); the rows and how they follow the database are TaskTreeModel's.
 //
 // Its columns (ColName, ColUid, ...) are the task table's, KyTaskColumns.
-class ActionModel : public KyTreeModel, public KyTaskColumns
+class ActionModel : public TaskTreeModel
 {
     Q_OBJECT
 public:
-    // What a row paints beside its columns; every column of the row answers them.
-    enum RowRole {
-        ContextTokensRole = Qt::UserRole + 1, // QList<QStringList>: context uid, role letter, name
-        AttachmentCountRole,                  // int
-        ProjectNameRole,                      // QString: the name of the task's project or list
-        ShownProjectRole                      // QString: the project uid the row is listed under
-                                              // (the Inbox for a uid that names no project)
-    };
     static constexpr TaskListParams::Kind DashboardTileKind = TaskListParams::DashboardTile;
     using TaskListStatement = ::TaskListStatement;
 
@@ -71,22 +60,13 @@ public:
     ~ActionModel() override;
 
     // ---- the item model ----
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Takes out only the rows whose task the call deleted; false when none was.
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
-    // The node of a valid index, the root for an invalid one.
-    Taskling* nodeForIndex(const QModelIndex& index) const;
-    // The column-0 index of a node; invalid for the root and for null.
-    QModelIndex indexForNode(Taskling* node) const;
-
     // ---- operations by their design names ----
     // Loading, lookups and the statement path.
-    void reloadItems();
+    void reloadItems() override;
     void reload();
     void reloadIndex(const QModelIndex& index);
     QModelIndex indexForUID(QString uid) const;
@@ -115,7 +95,7 @@ public:
     // The 25 column values of the row the rows stand on.
     QList<QVariant> buildQListFromDBRecord(const KySqlRows& row) const
     {
-        return TaskListLoader::valuesFromRow(row);
+        return TaskRowReader::valuesFromRow(row);
     }
     int getCountForModel(QString parentUID, QString listUID, int kind, int loadMode,
                          QString searchText, QDateTime windowStart, QDateTime windowEnd,
@@ -228,43 +208,8 @@ public:
     bool removeAttachment(QString attachmentUID);
     // ---- end of the operations by their design names ----
 
-    // The projects the rows are shown under (ShownProjectRole), each once in the order of
-    // its first row, with its name (ProjectNameRole): the scope bar's choices, found
-    // without asking each row through the item model.
-    QList<QPair<QString, QString>> shownProjects() const { return m_rowDecorations->shownProjects(); }
-    // The contexts linked in the plain role to the rows' tasks (ContextTokensRole with no
-    // role letter), each once in the order of its first row, as uid and name: the scope
-    // bar's choices, found without asking each row through the item model.
-    QList<QPair<QString, QString>> plainContexts() const { return m_rowDecorations->plainContexts(); }
-
-    // Rows of a load in stages are still to come. Rows added meanwhile (a new
-    // task) stay after the loaded ones.
-    bool isLoading() const { return m_staged != nullptr; }
-    // Takes in every row still to come, waiting for them: for a caller that acts on
-    // the whole list (mail, export, the scope bar's choices).
-    void finishLoading();
-    // The list is no longer shown (another took its place): rows still to come are not
-    // read further, at once, though the model itself may go only later.
-    void stopLoading();
-
-    // Why the last load of the list failed (the database's words); empty when it
-    // was read. The view says so instead of calling the list empty.
-    QString loadFailureText() const { return m_loadFailure; }
-    // The parameters the model was made with.
-    const TaskListParams& listParams() const { return m_params; }
-    // The connection the model reads and writes.
-    QSqlDatabase connection() const { return m_db; }
-    // The open tasks of a list given as parameters, at its protection level; its window
-    // may end just before its end.
-    int getCountForModel(const TaskListParams& params) { return TaskListLoader(m_db).count(params); }
-
     // The trash bar's restore: the deletion mark goes, the deletion time stays.
     bool restoreFromTrash(QString uid) { return writer().restore(target(uid), true).ok; }
-    // What this list shows of a task: in the Trash or not, from its row; a task
-    // the list holds no row of need only be there. A command that groups writes
-    // of this model (many completions, a new task and its flag) holds a
-    // KyWriteBatch on connection() for them.
-    KySeenRow::State seenState(const QString& taskUID);
     // The task as a write of this list aims at it.
     TaskWriter::Target target(const QString& taskUID);
     // The operations that change tasks of this list, made on first use on its
@@ -274,108 +219,31 @@ public:
     // row), in words for the user; empty after a success.
     QString attachmentErrorText() const { return m_attachments ? m_attachments->errorText() : QString(); }
 
-    // Reads the decorations of one task of the list again (its links or attachments changed).
-    void refreshRowDecorations(const QString& taskUID);
-    // The same reading without announcing it, for a caller that reports the rows changed
-    // itself. Answers whether the task has rows here.
-    bool rereadRowDecorations(const QString& taskUID);
-    // Reads the decorations of the whole list again.
-    void reloadRowDecorations()
-    {
-        m_rowDecorations->loadAll();
-        announceRowDecorations(QModelIndex());
-    }
-    // A project or context was renamed: the rows show the name stored now, rows of a load
-    // still to come as well; nothing else is read again. False when uid names neither.
-    bool renameInRowDecorations(const QString& uid)
-    {
-        const bool named = m_rowDecorations->rename(uid);
-        if (named)
-            announceRowDecorations(QModelIndex());
-        return named;
-    }
-    // Reads one task again into its rows after it changed behind the model (moved to
-    // another project, a change taken back); the rows stay where they are, each announced
-    // as changed. Answers whether the task has rows here and was read.
-    bool refreshTask(const QString& taskUID);
-
 signals:
-    // A load in stages has taken in its last row.
-    void loaded();
     // A write through setData that Undo can take back (a completion or a review
     // date changed), once the write is committed. A write inside a caller's
     // batch is the caller's to record and is not reported here.
     void undoableChange(const KyUndoRecord& record);
 
 private:
-    // Moves rows whose parent link changed, reaching into the tree and the load.
-    friend class TaskRowMoves;
-    // Inserts a staged load's batches into the tree.
-    friend class StagedBatchMerge;
-
-    QList<QVariant> headerValues() const;
-    // Whether any top row has rows below it, as a load tells it.
-    void noteNestedRows()
-    {
-        m_nestedRows = false;
-        for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
-            m_nestedRows = m_rootItem->child(row)->childCount() > 0;
-    }
-    void startStagedLoad();
-    void dropStagedLoad();
-    void takeLoadedRows();
-    void endStagedLoad();
     // The model's parameters with the ones a caller passes one by one.
     TaskListParams paramsFor(QString parentUID, QString listUID, int kind, QString searchText,
                              QDateTime windowStart, QDateTime windowEnd, int aidFilter,
                              int completedFilter, int structure, QString projectScope,
-                             QString contextScope, int protectionLevel) const;
+                             QString contextScope, int protectionLevel, bool ownEndForm) const;
 
     // The write half's helpers, made on first use on the write connection.
     TaskContextLinks& contextLinks();
     TaskAttachmentStore& attachments();
     TaskListNames& listNames();
     Taskling* receivingNodeForSibling(const QModelIndex& index) const;
-    void appendNode(Taskling* receiver, const QList<QVariant>& values);
-    void takeRows(int row, int count, const QModelIndex& parent);
 
-    // Follows the change feed: the rows of every changed task are read again,
-    // and a task that is gone or now above the list's protection level leaves
-    // the list (on the next turn of the event loop, so that a command still
-    // holding one of its rows is done with it first).
-    void followChanges(const KyChangeBatch& batch);
-    void followTasks(const QStringList& taskUIDs);
-    bool refreshTask(const QString& taskUID, const QList<Taskling*>& nodes);
-    void refreshRowDecorations(const QString& taskUID, const QList<Taskling*>& nodes);
-    bool isShownAtListLevel(const QVariant& storedLevel) const;
-    static KySeenRow::State seenStateOf(const Taskling* node);
-    void takeRowsOfHiddenTasks(const QStringList& taskUIDs);
-    void announceRowDecorations(const QModelIndex& parent);
-
-    // The one connection the list is read from and written to.
-    QSqlDatabase m_db;
-    TaskListParams m_params;
-    Taskling* m_rootItem = nullptr;
     QString m_insertionListUID;
-    // Whether any row has sub-task rows below it.
-    bool m_nestedRows = false;
-    QString m_loadFailure;
 
     std::unique_ptr<TaskContextLinks> m_contextLinks;
     std::unique_ptr<TaskAttachmentStore> m_attachments;
     std::unique_ptr<TaskWriter> m_writer;
     std::unique_ptr<TaskListNames> m_listNames;
-    std::unique_ptr<TaskRowDecorationTracker> m_rowDecorations;
-    TaskRowIndex* m_rowIndex = nullptr;
-
-    // The load in stages under way, null once every row is in.
-    StagedListLoad* m_staged = nullptr;
-    // Tasks changed since it began: their rows may have been read before the change.
-    QSet<QString> m_changedWhileLoading;
-    // New rows added at the end of the top level meanwhile; loaded rows go before them.
-    int m_rowsAddedWhileLoading = 0;
-    // The tasks of rows added meanwhile (at any level): a batch does not bring them again.
-    QSet<QString> m_addedWhileLoading;
 };
 
 #endif // ACTIONMODEL_H

@@ -2,7 +2,7 @@
 
 #include "models/repeatorderkey.h"
 #include "models/tasklistcomposer.h"
-#include "models/tasklistloader.h"
+#include "models/repeatingrowsinorder.h"
 #include "models/taskling.h"
 #include "models/tasklistthreads.h"
 #include "storage/kyrepeatwindow.h"
@@ -49,7 +49,7 @@ struct RepeatingRowsBeside::Shared
     QWaitCondition changed;
     // Under mutex: the chunks not yet taken, those read, and how the reading went.
     std::deque<Chunk> waiting;
-    std::vector<TaskListLoader::RowsInOrder> read;
+    std::vector<RepeatingRowsInOrder> read;
     int running = 0;
     bool seriesDone = false;
     bool seriesFailed = false;
@@ -94,7 +94,7 @@ void readChunks(Shared& shared, const QSqlDatabase& db, bool here)
             chunk = std::move(shared.waiting.front());
             shared.waiting.pop_front();
         }
-        TaskListLoader::RowsInOrder inOrder = TaskListLoader::readRepeatingRowsInOrder(db, params, chunk.ids);
+        RepeatingRowsInOrder inOrder = RepeatingRowsInOrder::read(db, params, chunk.ids);
         QMutexLocker lock(&shared.mutex);
         if (!inOrder.plain) {
             shared.unordered = true;
@@ -144,7 +144,7 @@ void testSeries(const std::shared_ptr<Shared>& shared)
         QSet<QString> occurring;
         QList<qint64> chunk;
         while (!shared->stopped && found.next()) {
-            if (!TaskListLoader::seriesOccurs(window, found))
+            if (!RepeatingRowsInOrder::seriesOccurs(window, found))
                 continue;
             const QString uid = found.text(0);
             if (occurring.contains(uid))

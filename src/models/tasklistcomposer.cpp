@@ -421,6 +421,22 @@ TaskListComposer::Database TaskListComposer::databaseOf(const QSqlDatabase& db)
     return db.driverName() == QLatin1String("QSQLITE") ? Database::SQLite : Database::Any;
 }
 
+TaskListStatement TaskListComposer::fixedListStatement(int rows, const TaskListParams& params, bool count)
+{
+    switch (rows) {
+    case TaskListKind::NextStepsRows: return nextStepsList(params, count);
+    case TaskListKind::FlaggedRows: return flaggedList(params, count);
+    case TaskListKind::EverythingRows: return everythingList(params, count);
+    case TaskListKind::CompletedRows: return completedList(params, count);
+    case TaskListKind::TrashRows: return trashList(params, count);
+    case TaskListKind::OverdueRows: return overdueList(params, count);
+    case TaskListKind::TodayRows: return todayList(params, count);
+    case TaskListKind::ThisWeekRows: return thisWeekList(params, count);
+    case TaskListKind::SomedayRows: return somedayList(params, count);
+    default: return projectList(params, count);
+    }
+}
+
 TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, bool count, Database database)
 {
     TaskListStatement statement;
@@ -429,8 +445,7 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     } else if (params.kind == TaskListParams::ContextList) {
         statement = contextList(params, count);
     } else if (params.kind == TaskListParams::ProjectList || params.kind == TaskListParams::DashboardTile) {
-        const TaskListKind::Statement own = TaskListKind::of(params.listUID).statement;
-        statement = own ? own(params, count) : projectList(params, count);
+        statement = fixedListStatement(TaskListKind::of(params.listUID).rows, params, count);
     }
     // (An unknown kind loads nothing.)
     if (database == Database::SQLite && readsMostOfTaskTable(params))

@@ -68,6 +68,9 @@ public:
     // The positions of the searched columns in a search statement.
     static const QList<int>& searchPositions();
 
+    // The statement of the rows a fixed list selects (TaskListKind::Rows); a project's
+    // for FiledRows.
+    static TaskListStatement fixedListStatement(int rows, const TaskListParams& params, bool count);
     // The statements of the fixed lists, each named by its registration in TaskListKind.
     static TaskListStatement trashList(const TaskListParams& params, bool count);
     static TaskListStatement completedList(const TaskListParams& params, bool count);

@@ -1,6 +1,5 @@
 #include "models/tasklistkind.h"
 
-#include "models/tasklistcomposer.h"
 #include "storage/kylistids.h"
 
 #include <QCoreApplication>
@@ -36,11 +35,11 @@ TaskListKind libraryRow(TaskListKind kind, QLatin1String header, const char* tit
 
 // Completed and the Trash, under the ARCHIVE header.
 TaskListKind archiveRow(QLatin1String id, const char* title, const char* icon, const char* selectedIcon,
-                        TaskListKind::Statement statement, TaskListKind::Archive archive)
+                        TaskListKind::Rows rows, TaskListKind::Archive archive)
 {
     TaskListKind kind = libraryRow(TaskListKind(id), KyListIds::Archive, title, icon, selectedIcon);
     kind.rowType = "F";
-    kind.statement = statement;
+    kind.rows = rows;
     kind.tableRead = TaskListKind::WholeTable;
     kind.archive = archive;
     kind.nestsDroppedTasks = false;
@@ -50,13 +49,13 @@ TaskListKind archiveRow(QLatin1String id, const char* title, const char* icon, c
 // A date alias opens Review Next Steps at one of its date segments; the pane lays
 // itself out for the alias before it takes on Review Next Steps, so it keeps the
 // rules of a plain list.
-TaskListKind dateAlias(QLatin1String id, const char* rowName, TaskListKind::Statement statement, int shortSegment,
+TaskListKind dateAlias(QLatin1String id, const char* rowName, TaskListKind::Rows rows, int shortSegment,
                        int longSegment)
 {
     TaskListKind kind(id);
     kind.shownIn = KyListIds::ReviewNextSteps;
     kind.rowName = rowName;
-    kind.statement = statement;
+    kind.rows = rows;
     kind.shortSegment = shortSegment;
     kind.longSegment = longSegment;
     return kind;
@@ -87,7 +86,7 @@ QList<TaskListKind> registeredKinds()
     TaskListKind nextSteps = libraryRow(reviewKind(KyListIds::ReviewNextSteps), KyListIds::Focus,
                                         "Review Next Steps", ":icons2/ListReviewByDateMono22px.png",
                                         ":icons2/ListReviewByDateWhite22px.png");
-    nextSteps.statement = &TaskListComposer::nextStepsList;
+    nextSteps.rows = TaskListKind::NextStepsRows;
     nextSteps.tableRead = TaskListKind::WholeTableWithoutWindow;
     nextSteps.rereadAfterUndoneMove = true;
     nextSteps.byReviewDate = true;
@@ -100,7 +99,7 @@ QList<TaskListKind> registeredKinds()
     TaskListKind flagged = libraryRow(reviewKind(KyListIds::ReviewFlagged), KyListIds::Focus, "Review Flagged",
                                       ":icons2/ListReviewByFlaggedMono22px.png",
                                       ":icons2/ListReviewByFlaggedWhite22px.png");
-    flagged.statement = &TaskListComposer::flaggedList;
+    flagged.rows = TaskListKind::FlaggedRows;
     flagged.tableRead = TaskListKind::WholeTable;
     flagged.rowName = "Flagged";
     flagged.flagsNewTasks = true;
@@ -110,28 +109,28 @@ QList<TaskListKind> registeredKinds()
     TaskListKind everything = libraryRow(reviewKind(KyListIds::ReviewEverything), KyListIds::Focus,
                                          "Review Everything", ":icons2/ListReviewEverythingMono22px.png",
                                          ":icons2/ListReviewEverythingWhite22px.png");
-    everything.statement = &TaskListComposer::everythingList;
+    everything.rows = TaskListKind::EverythingRows;
     everything.tableRead = TaskListKind::WholeTable;
     everything.rowName = "Everything";
     everything.mailSubject = QT_TRANSLATE_NOOP("NuTaskListShare", "All your tasks from Merivon");
     kinds << dashboardTile(everything, 6, "dashboardEverything");
 
     TaskListKind completed = archiveRow(KyListIds::Completed, "COMPLETED", ":icons/CompletedBoxIcon22.png",
-                                        ":icons/CompletedBoxIconWhite22.png", &TaskListComposer::completedList,
+                                        ":icons/CompletedBoxIconWhite22.png", TaskListKind::CompletedRows,
                                         TaskListKind::CompletedTasks);
     completed.keepsOwnOrder = true;
     kinds << completed
           << archiveRow(KyListIds::Deleted, "TRASH", ":icons/TrashIcon22.png", ":icons/TrashIconWhite22.png",
-                        &TaskListComposer::trashList, TaskListKind::TrashedTasks);
+                        TaskListKind::TrashRows, TaskListKind::TrashedTasks);
 
     // Someday tests the review date of every open task: one that holds no date belongs too.
-    TaskListKind someday = dateAlias(KyListIds::ReviewSomeday, "Someday", &TaskListComposer::somedayList, 7, 11);
+    TaskListKind someday = dateAlias(KyListIds::ReviewSomeday, "Someday", TaskListKind::SomedayRows, 7, 11);
     someday.tableRead = TaskListKind::WholeTable;
-    kinds << dashboardTile(dateAlias(KyListIds::ReviewOverdue, "Overdue", &TaskListComposer::overdueList, 3, 3), 1,
+    kinds << dashboardTile(dateAlias(KyListIds::ReviewOverdue, "Overdue", TaskListKind::OverdueRows, 3, 3), 1,
                            "dashboardOverdue")
-          << dashboardTile(dateAlias(KyListIds::ReviewToday, "Today", &TaskListComposer::todayList, 5, 6), 2,
+          << dashboardTile(dateAlias(KyListIds::ReviewToday, "Today", TaskListKind::TodayRows, 5, 6), 2,
                            "dashboardToday")
-          << dashboardTile(dateAlias(KyListIds::ReviewThisWeek, "This Week", &TaskListComposer::thisWeekList, 2, 2),
+          << dashboardTile(dateAlias(KyListIds::ReviewThisWeek, "This Week", TaskListKind::ThisWeekRows, 2, 2),
                            3, "dashboardThisWeek")
           << dashboardTile(someday, 5, "dashboardSomeday");
 

@@ -16,7 +16,9 @@
 class TaskListKind
 {
 public:
-    using Statement = TaskListStatement (*)(const TaskListParams& params, bool count);
+    // Which rows the list selects; the composer holds the statement of each.
+    enum Rows { FiledRows, NextStepsRows, FlaggedRows, EverythingRows, CompletedRows, TrashRows,
+                OverdueRows, TodayRows, ThisWeekRows, SomedayRows };
 
     enum Page { TaskTree, Dashboard };
     // Completed and the Trash show their own bar instead of the reschedule bar, and a task
@@ -45,8 +47,8 @@ public:
 
     // The name a task row shows for a project uid that is this list's id.
     const char* rowName = nullptr;
-    // The rows of the list; none: the tasks filed under its id, as a project's.
-    Statement statement = nullptr;
+    // The rows of the list; FiledRows: the tasks filed under its id, as a project's.
+    Rows rows = FiledRows;
     // How SQLite reads the rows. A list of most of the task table (tasks of every project,
     // narrowed by nothing an index helps with) is read in the table's own order: a walk
     // through an index would read a page per row, and with planner statistics SQLite

@@ -2,11 +2,13 @@
 
 #include "storage/kytaskcolumns.h"
 #include "models/repeatingrowsbeside.h"
+#include "models/repeatingrowsinorder.h"
 #include "models/repeatorderkey.h"
 #include "models/repeatserieswindows.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistkind.h"
 #include "models/taskling.h"
+#include "models/taskrowreader.h"
 #include "models/tasktreebuilder.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
@@ -24,25 +26,6 @@
 #include <vector>
 
 namespace {
-
-// Where each column of a node stands in the list statement's row.
-const std::array<int, KyTaskColumns::TaskColumnCount>& statementPositions()
-{
-    static const auto positions = [] {
-        std::array<int, KyTaskColumns::TaskColumnCount> byColumn {};
-        for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column)
-            byColumn[size_t(column)] = TaskListComposer::statementPosition(column);
-        return byColumn;
-    }();
-    return positions;
-}
-
-Taskling* readNode(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* shared)
-{
-    auto* node = new Taskling(KyTaskColumns::TaskColumnCount, parent);
-    node->fillFromRow(rows, statementPositions().data(), shared);
-    return node;
-}
 
 // The uids of a list's rows, each hashed as its row is read (its text is at hand then)
 // and looked up by hash after the list is read: a hash table of them would reach each
@@ -90,6 +73,13 @@ TaskListLoader::TaskListLoader(const QSqlDatabase& db)
 {
 }
 
+TaskListStatement TaskListLoader::listStatement(const TaskListParams& params, bool count) const
+{
+    if (m_compose)
+        return m_compose(params, count);
+    return TaskListComposer::listStatement(params, count, TaskListComposer::databaseOf(m_db));
+}
+
 void TaskListLoader::noteFailure(const KySqlRows& rows) const
 {
     if (!rows.ok() && m_failureText.isEmpty())
@@ -101,39 +91,6 @@ bool TaskListLoader::nestsSubtasks(const TaskListParams& params)
     // Only a list that files tasks under its id holds the whole of their trees.
     return params.searchText.isEmpty() && params.kind == TaskListParams::ProjectList
         && TaskListKind::of(params.listUID).filesTasks && params.structure == TaskListParams::Tree;
-}
-
-QList<QVariant> TaskListLoader::valuesFromRow(const KySqlRows& rows)
-{
-    QList<QVariant> values;
-    values.reserve(KyTaskColumns::TaskColumnCount);
-    for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column) {
-        const int position = statementPositions()[size_t(column)];
-        if (rows.isNull(position))
-            values << QVariant(QMetaType::fromType<QString>());
-        else
-            values << rows.text(position);
-    }
-    return values;
-}
-
-Taskling* TaskListLoader::nodeFromRow(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* shared)
-{
-    return readNode(rows, parent, shared);
-}
-
-// The texts are tested as stored, without a string made of each.
-bool TaskListLoader::seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows)
-{
-    const KySqlRows::Stored start = rows.stored(1);
-    const KySqlRows::Stored due = rows.stored(2);
-    const KySqlRows::Stored rule = rows.stored(3);
-    const auto plain = [](const KySqlRows::Stored& value) {
-        return value.kind == KySqlRows::Stored::Text || value.kind == KySqlRows::Stored::Null;
-    };
-    if (plain(start) && plain(due) && plain(rule))
-        return window.occurs(start.utf8, due.utf8, rule.utf8);
-    return window.occurs(rows.text(1), rows.text(2), rows.text(3));
 }
 
 QList<QVariant> TaskListLoader::readTask(const QString& uid) const
@@ -262,7 +219,7 @@ bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver
 
 bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink, bool screenfulApart) const
 {
-    const TaskListStatement st = TaskListComposer::listStatement(params, false, TaskListComposer::databaseOf(m_db));
+    const TaskListStatement st = listStatement(params, false);
     if (st.isEmpty())
         return true;
     // Only an order that leaves no two rows equal splits the list exactly; a list that
@@ -296,7 +253,7 @@ bool TaskListLoader::readRows(const TaskListStatement& statement, const QString&
         }
         if (search && !searchMatchesRow(rows, searchText))
             continue;
-        if (!sink.add(readNode(rows, nullptr, &shared)))
+        if (!sink.add(TaskRowReader::nodeFromRow(rows, nullptr, &shared)))
             return false;
     }
     noteFailure(rows);
@@ -310,7 +267,7 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
     TaskListParams flat = params;
     flat.structure = TaskListParams::Flat;
     flat.parentUID.clear();
-    const TaskListStatement st = TaskListComposer::listStatement(flat, false, TaskListComposer::databaseOf(m_db));
+    const TaskListStatement st = listStatement(flat, false);
     KySqlRows rows = runner.select(st.sql, st.values);
     traceFailure(rows);
 
@@ -324,7 +281,7 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
             qDeleteAll(nodes);
             return false;
         }
-        Taskling* node = readNode(rows, nullptr, &shared);
+        Taskling* node = TaskRowReader::nodeFromRow(rows, nullptr, &shared);
         nodes << node;
         uids << node->text(KyTaskColumns::ColUid);
         parentUids << node->text(KyTaskColumns::ColSuperUid);
@@ -409,7 +366,7 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
             return false;
         // Read as stored, without a variant per value: the series are many, the occurring
         // few, so the uid is made only for a series that occurs.
-        if (!seriesOccurs(window, found))
+        if (!RepeatingRowsInOrder::seriesOccurs(window, found))
             continue;
         const QString uid = found.text(0);
         if (sink.isListed(uid) || occurring.contains(uid))
@@ -447,7 +404,7 @@ bool TaskListLoader::addSortedRepeatingRows(const TaskListParams& params, const 
     traceFailure(rows);
     Taskling::RowTexts shared;
     while (rows.next()) {
-        if (stopped() || !sink.add(readNode(rows, nullptr, &shared)))
+        if (stopped() || !sink.add(TaskRowReader::nodeFromRow(rows, nullptr, &shared)))
             return false;
     }
     noteFailure(rows);
@@ -505,7 +462,7 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, RepeatingRo
 bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
                                              bool* ordered) const
 {
-    RowsInOrder read = readRepeatingRowsInOrder(m_db, params, ids);
+    RepeatingRowsInOrder read = RepeatingRowsInOrder::read(m_db, params, ids);
     *ordered = read.plain;
     if (!read.plain)
         return true; // read again, sorted by SQLite
@@ -516,49 +473,6 @@ bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const
             return false;
     }
     return true;
-}
-
-TaskListLoader::RowsInOrder TaskListLoader::readRepeatingRowsInOrder(const QSqlDatabase& db,
-                                                                     const TaskListParams& params,
-                                                                     const QList<qint64>& ids)
-{
-    const TaskListStatement st = TaskListComposer::repeatStatement(
-        params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, -1, ids,
-        TaskListComposer::Database::SQLite, true);
-    kyDebug() << QVariant(st.sql);
-    KySqlRows rows = KySqlRunner(db).select(st.sql, st.values);
-    traceFailure(rows);
-    std::vector<RepeatOrderKey> keys;
-    std::vector<std::unique_ptr<Taskling>> nodes;
-    keys.reserve(size_t(ids.size()));
-    nodes.reserve(size_t(ids.size()));
-    Taskling::RowTexts shared;
-    RowsInOrder inOrder;
-    while (inOrder.plain && rows.next()) {
-        RepeatOrderKey key;
-        inOrder.plain = key.take(rows);
-        if (inOrder.plain) {
-            keys.push_back(key);
-            nodes.emplace_back(nodeFromRow(rows, nullptr, &shared));
-        }
-    }
-    if (!inOrder.plain)
-        return inOrder;
-    if (!rows.ok())
-        inOrder.failure = rows.errorText();
-    // The row numbers are sorted, not the keys and nodes themselves.
-    std::vector<int> order(keys.size());
-    for (size_t row = 0; row < order.size(); ++row)
-        order[row] = int(row);
-    std::sort(order.begin(), order.end(),
-              [&keys](int a, int b) { return RepeatOrderKey::precedes(keys[size_t(a)], keys[size_t(b)]); });
-    inOrder.keys.reserve(order.size());
-    inOrder.nodes.reserve(order.size());
-    for (int row : order) {
-        inOrder.keys.push_back(keys[size_t(row)]);
-        inOrder.nodes.push_back(std::move(nodes[size_t(row)]));
-    }
-    return inOrder;
 }
 
 int TaskListLoader::count(const TaskListParams& params, RepeatSeriesWindows* series) const
@@ -585,8 +499,7 @@ int TaskListLoader::count(const TaskListParams& params, RepeatSeriesWindows* ser
             }
         }
     } else if (counted.searchText.isEmpty()) {
-        const TaskListStatement st =
-                TaskListComposer::listStatement(counted, true, TaskListComposer::databaseOf(m_db));
+        const TaskListStatement st = listStatement(counted, true);
         if (!st.isEmpty()) {
             KySqlRows rows = runner.select(st.sql, st.values);
             traceFailure(rows);
@@ -595,8 +508,7 @@ int TaskListLoader::count(const TaskListParams& params, RepeatSeriesWindows* ser
         }
     } else {
         // The search decides case-insensitively in the program, so count the matching rows.
-        const TaskListStatement st =
-            TaskListComposer::listStatement(counted, false, TaskListComposer::databaseOf(m_db));
+        const TaskListStatement st = listStatement(counted, false);
         KySqlRows rows = runner.select(st.sql, st.values);
         traceFailure(rows);
         while (rows.next()) {
@@ -641,7 +553,7 @@ QSet<QString> TaskListLoader::occurringSeries(const TaskListParams& counted, con
             if (seen.contains(uid))
                 continue;
             seen.insert(uid);
-            if (seriesOccurs(window, rows))
+            if (RepeatingRowsInOrder::seriesOccurs(window, rows))
                 occurring.insert(uid);
         }
         return rows.ok();

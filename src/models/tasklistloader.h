@@ -31,6 +31,11 @@ class TaskListLoader
 public:
     explicit TaskListLoader(const QSqlDatabase& db);
 
+    // The statement of a list's rows, or with count of their number.
+    using Compose = std::function<TaskListStatement(const TaskListParams& params, bool count)>;
+    // Loads compose their list statements with compose instead of TaskListComposer's.
+    void composeWith(Compose compose) { m_compose = std::move(compose); }
+
     // Receives rows in the list's order: top-level nodes, each with its sub-task nodes
     // below it, not yet linked to a parent; ownership passes. Answers false to stop.
     using Batches = std::function<bool(QList<Taskling*>& rows)>;
@@ -60,26 +65,6 @@ public:
     static bool nestsSubtasks(const TaskListParams& params);
     // Does the list end with the repeating tasks that occur in its window?
     static bool addsRepeatingTasks(const TaskListParams& params);
-    // The 25 column values of the row the rows stand on: texts, null for NULL.
-    static QList<QVariant> valuesFromRow(const KySqlRows& rows);
-    // A new node (not yet appended) with the values of that row.
-    // With shared, equal project and parent uids of the rows read one after another share a text.
-    static Taskling* nodeFromRow(const KySqlRows& rows, Taskling* parent, Taskling::RowTexts* shared = nullptr);
-    // Repeating tasks read by id (sorted ids: in the table's order) and put in the default
-    // order here: the occurring rows are few and wide, and SQLite need not sort whole rows.
-    // On SQLite only; plain is false where a row's key is of a kind only SQLite orders.
-    struct RowsInOrder
-    {
-        std::vector<RepeatOrderKey> keys;
-        std::vector<std::unique_ptr<Taskling>> nodes;
-        bool plain = true;
-        QString failure; // the database's words where the statement failed
-    };
-    static RowsInOrder readRepeatingRowsInOrder(const QSqlDatabase& db, const TaskListParams& params,
-                                                const QList<qint64>& ids);
-    // Does the series on the rows (uid, start, due, rule and id in columns 0 to 4, as the
-    // composer's series statement reads them) occur in the window?
-    static bool seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows);
     // One task's stored columns, in the model's column order, as the list load reads
     // them into a node; empty when the task is not there or the read failed.
     QList<QVariant> readTask(const QString& uid) const;
@@ -93,6 +78,7 @@ public:
 
 private:
     class Sink;
+    TaskListStatement listStatement(const TaskListParams& params, bool count) const;
     void noteFailure(const KySqlRows& rows) const;
     bool loadTree(const TaskListParams& params, Sink& sink) const;
     bool loadRows(const TaskListParams& params, Sink& sink, bool screenfulApart) const;
@@ -118,6 +104,7 @@ private:
     QSqlDatabase m_db;
     mutable QString m_failureText;
     const std::atomic<bool>* m_stop = nullptr;
+    Compose m_compose;
 };
 
 #endif // TASKLISTLOADER_H

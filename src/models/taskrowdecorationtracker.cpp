@@ -1,10 +1,12 @@
 #include "models/taskrowdecorationtracker.h"
 
-#include "models/actionmodel.h"
+#include "models/kytreemodel.h"
 #include "models/taskling.h"
 #include "models/taskrowindex.h"
+#include "models/taskrowroles.h"
 #include "models/tasktreewalk.h"
 #include "storage/kylistids.h"
+#include "storage/kytaskcolumns.h"
 #include "storage/kysqlrunner.h"
 
 #include <algorithm>
@@ -12,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowIndex& rows)
+TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, KyTreeModel& model, TaskRowIndex& rows)
     : m_db(db), m_model(model), m_decorations(db), m_rows(rows)
 {
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { loadAll(); });
@@ -26,7 +28,7 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                          }
                          m_projectsAsBatched = false;
                          m_rowsBesideBatches = true;
-                         Taskling* parentNode = m_model.nodeForIndex(parent);
+                         Taskling* parentNode = nodeAt(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
                              if (Taskling* node = parentNode->child(row))
@@ -38,7 +40,7 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                      });
     QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, &model,
                      [this](const QModelIndex& parent, int first, int last) {
-                         Taskling* parentNode = m_model.nodeForIndex(parent);
+                         Taskling* parentNode = nodeAt(parent);
                          QList<Taskling*> nodes;
                          for (int row = first; row <= last; ++row) {
                              if (Taskling* node = parentNode->child(row))
@@ -60,7 +62,7 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                          // Where the rows stand now: Qt counts a later place among the rows before the move.
                          const int count = last - first + 1;
                          const int at = source == destination && row > last ? row - count : row;
-                         Taskling* parentNode = m_model.nodeForIndex(destination);
+                         Taskling* parentNode = nodeAt(destination);
                          QList<Taskling*> nodes;
                          for (int moved = at; moved < at + count; ++moved) {
                              if (Taskling* node = parentNode->child(moved))
@@ -83,21 +85,26 @@ TaskRowDecorationTracker::TaskRowDecorationTracker(const QSqlDatabase& db, Actio
                      });
 }
 
+Taskling* TaskRowDecorationTracker::nodeAt(const QModelIndex& index) const
+{
+    return static_cast<Taskling*>(m_model.nodeForIndex(index));
+}
+
 Taskling* TaskRowDecorationTracker::root() const
 {
-    return m_model.nodeForIndex(QModelIndex());
+    return nodeAt(QModelIndex());
 }
 
 QVariant TaskRowDecorationTracker::data(const Taskling* node, int role) const
 {
     switch (role) {
-    case ActionModel::ContextTokensRole:
+    case TaskRowRoles::ContextTokensRole:
         return QVariant::fromValue(m_decorations.contextTokens(node->text(KyTaskColumns::ColUid)));
-    case ActionModel::AttachmentCountRole:
+    case TaskRowRoles::AttachmentCountRole:
         return m_decorations.attachmentCount(node->text(KyTaskColumns::ColUid));
-    case ActionModel::ProjectNameRole:
+    case TaskRowRoles::ProjectNameRole:
         return m_decorations.projectName(node->text(KyTaskColumns::ColProjectUid));
-    case ActionModel::ShownProjectRole:
+    case TaskRowRoles::ShownProjectRole:
         return m_decorations.shownProjectUID(node->text(KyTaskColumns::ColProjectUid));
     default:
         return QVariant();

@@ -4,6 +4,7 @@
 #include "models/taskrowdecorations.h"
 
 #include <QHash>
+#include <QModelIndex>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -11,7 +12,7 @@
 
 #include <optional>
 
-class ActionModel;
+class KyTreeModel;
 class Taskling;
 class TaskRowIndex;
 
@@ -23,7 +24,7 @@ class TaskRowDecorationTracker
 public:
     // Follows the model's resets, insertions and changes from now on; rows finds the
     // rows of a task.
-    TaskRowDecorationTracker(const QSqlDatabase& db, ActionModel& model, TaskRowIndex& rows);
+    TaskRowDecorationTracker(const QSqlDatabase& db, KyTreeModel& model, TaskRowIndex& rows);
 
     // The value of one of the model's decoration roles for a row.
     QVariant data(const Taskling* node, int role) const;
@@ -58,6 +59,8 @@ public:
     bool rename(const QString& uid);
 
 private:
+    // The model's node of an index (the root for an invalid one): its nodes are Tasklings.
+    Taskling* nodeAt(const QModelIndex& index) const;
     Taskling* root() const;
     void addNodes(const QList<Taskling*>& nodes);
     void addMissingProjects(const QModelIndex& topLeft, const QModelIndex& bottomRight);
@@ -78,7 +81,7 @@ private:
     void readAgain(const QStringList& tasks);
 
     QSqlDatabase m_db;
-    ActionModel& m_model;
+    KyTreeModel& m_model;
     TaskRowDecorations m_decorations;
     bool m_nextRowsRead = false;
     // Whether the rows are those of a staged load as its batches brought them, none

@@ -1,32 +1,33 @@
 #include "taskrowmoves.h"
 
-#include "models/actionmodel.h"
+#include "models/tasktreemodel.h"
 #include "models/stagedlistload.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistloader.h"
+#include "models/taskrowdecorationtracker.h"
 #include "models/taskrowindex.h"
 #include "storage/kylistids.h"
 #include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kytrashrule.h"
 
-bool TaskRowMoves::setParent(const QString& super_uid, const QString& uid)
+bool TaskRowMoves::placedThroughCycle(const QString& uid) const
 {
-    // Told before the write: the change feed reads the task's row again as it is written.
     const QList<Taskling*> rows = m_model.m_rowIndex->rowsOf(uid);
-    const bool placedThroughCycle = rows.size() == 1 && inCycleTree(rows.first());
-    if (!m_model.writer().setParent(super_uid, m_model.seenState(super_uid), uid, m_model.seenState(uid)))
-        return false;
+    return rows.size() == 1 && inCycleTree(rows.first());
+}
+
+void TaskRowMoves::followNewParent(const QString& super_uid, const QString& uid, bool throughCycle)
+{
     if (!TaskListLoader::nestsSubtasks(m_model.m_params)) {
         // A flat list whose statement does not select by the parent link keeps its rows
         // where they are; the change feed has read the task's row again.
         if (TaskListComposer::selectsByParentLink(m_model.m_params))
             readAgainInStages();
-        return true;
+        return;
     }
-    if (placedThroughCycle || !moveBelowNewParent(uid, super_uid))
+    if (throughCycle || !moveBelowNewParent(uid, super_uid))
         readAgainInStages();
-    return true;
 }
 
 bool TaskRowMoves::inCycleTree(const Taskling* node)

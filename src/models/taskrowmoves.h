@@ -3,7 +3,7 @@
 
 #include <QString>
 
-class ActionModel;
+class TaskTreeModel;
 class Taskling;
 
 // Follows a task's new parent link in the model's tree without reading the list again:
@@ -12,10 +12,13 @@ class Taskling;
 class TaskRowMoves
 {
 public:
-    explicit TaskRowMoves(ActionModel& model) : m_model(model) {}
+    explicit TaskRowMoves(TaskTreeModel& model) : m_model(model) {}
 
-    // Writes the task's parent link (empty: top level) and moves its row.
-    bool setParent(const QString& parentUID, const QString& uid);
+    // Whether the task's row was placed by a cycle of parent links: asked before its
+    // link is written, as the change feed reads the row again as it is written.
+    bool placedThroughCycle(const QString& uid) const;
+    // The task's parent link was written (empty parent: top level): its row moves.
+    void followNewParent(const QString& parentUID, const QString& uid, bool throughCycle);
     // The task was moved to another list behind the model: its row leaves, with the rows
     // below it, when the task is no longer in this project's list.
     void followMovedAway(const QString& uid);
@@ -34,7 +37,7 @@ private:
     // read beside the model's, or the task table is short).
     void readAgainInStages();
 
-    ActionModel& m_model;
+    TaskTreeModel& m_model;
 };
 
 #endif // TASKROWMOVES_H

@@ -7,6 +7,7 @@
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistloader.h"
 #include "models/projectmodel.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
@@ -61,7 +62,7 @@ private:
             const QString shown = rows.join(QLatin1Char(','));
             QVERIFY2(shown == c.expected, qPrintable(QLatin1String(c.name) + QLatin1String(": ") + shown));
             if (c.count >= 0)
-                QVERIFY2(model.getCountForModel(c.params) == c.count, c.name);
+                QVERIFY2(TaskListLoader(model.connection()).count(c.params) == c.count, c.name);
         }
     }
     static TaskListParams review(const QString& list)
@@ -180,7 +181,7 @@ private slots:
         TaskListParams badgeDay = day(today);
         badgeDay.protectionLevel = 0;
         ActionModel badge(db, day(today));
-        QCOMPARE(badge.getCountForModel(badgeDay), 6 + 1);
+        QCOMPARE(TaskListLoader(badge.connection()).count(badgeDay), 6 + 1);
     }
 
     void textsThatAreNoDate_data() { TestDatabase::addDriverColumn(); }
@@ -312,7 +313,7 @@ void TestListDates::repeatingTasksInADay()
     TaskListParams badgeDay = day(today);
     badgeDay.protectionLevel = 0;
     ActionModel badge(db, badgeDay);
-    QCOMPARE(badge.getCountForModel(badgeDay), 6);
+    QCOMPARE(TaskListLoader(badge.connection()).count(badgeDay), 6);
 }
 
 MERIVON_TEST_MAIN(TestListDates)

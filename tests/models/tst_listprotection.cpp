@@ -4,6 +4,7 @@
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistloader.h"
 #include "models/projectmodel.h"
 #include "models/projecttrash.h"
 #include "models/tasklistparams.h"
@@ -143,9 +144,9 @@ private slots:
         // The numbers say what the lists show. A list's own count (the date bar's numbers)
         // is taken at the level its list shows; the launcher badge asks for level 0.
         ActionModel everythingModel(db, list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), level));
-        QCOMPARE(everythingModel.getCountForModel(list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), level)),
+        QCOMPARE(TaskListLoader(everythingModel.connection()).count(list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), level)),
                  int(everything.split(QLatin1Char(',')).size()));
-        QCOMPARE(everythingModel.getCountForModel(list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), 0)), 2);
+        QCOMPARE(TaskListLoader(everythingModel.connection()).count(list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), 0)), 2);
         QCOMPARE(ProjectModel::countItemsForContext(QStringLiteral("c"), level),
                  QString::number(context.split(QLatin1Char(',')).size()));
         ProjectModel library(db, QString(), QString(), level);

@@ -165,7 +165,7 @@ private slots:
         else
             QVERIFY(batches.first() <= TaskListLoader::FirstBatchRows);
         // The list's count is the open tasks the load brought in at the top level.
-        QCOMPARE(staged.getCountForModel(params), countedRows(staged, params.structure == TaskListParams::Flat));
+        QCOMPARE(TaskListLoader(staged.connection()).count(params), countedRows(staged, params.structure == TaskListParams::Flat));
         // The scope bar's projects, taken from the batches, are those a walk over the rows finds.
         QCOMPARE(staged.shownProjects(), whole.shownProjects());
         // So are its contexts, and those of the list read at once.

@@ -4,6 +4,7 @@
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/tasklistloader.h"
 #include "models/tasklistparams.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(p.windowLastInstant(), QDateTime(day, QTime(23, 59, 59, 999)));
         ActionModel dayList(tdb.db(), p);
         QCOMPARE(sorted(topUids(dayList)), QStringList({"first", "last"}));
-        QCOMPARE(dayList.getCountForModel(p), 2);
+        QCOMPARE(TaskListLoader(dayList.connection()).count(p), 2);
         dayList.reloadItems();
         QCOMPARE(sorted(topUids(dayList)), QStringList({"first", "last"}));
 
@@ -148,7 +149,7 @@ private slots:
         QVERIFY(included != p);
         ActionModel withEnd(tdb.db(), included);
         QCOMPARE(sorted(topUids(withEnd)), QStringList({"every2", "first", "last", "next"}));
-        QCOMPARE(withEnd.getCountForModel(included), 4);
+        QCOMPARE(TaskListLoader(withEnd.connection()).count(included), 4);
         // Two date-times handed to the count include their end, whatever the model's own window.
         QCOMPARE(dayList.getCountForModel(QString(), p.listUID, 0, 0, QString(), p.windowStart, p.windowEnd, 7), 4);
         // Only an end: up to it.

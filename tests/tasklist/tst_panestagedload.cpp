@@ -372,7 +372,7 @@ private slots:
         ActionModel whole(tdb.db(), pane.listParams());
         QCOMPARE(uidsOf(*model), uidsOf(whole));
         QCOMPARE(uidsOf(*tree->model()), uidsOf(whole));
-        QCOMPARE(model->getCountForModel(pane.listParams()), whole.getCountForModel(pane.listParams()));
+        QCOMPARE(TaskListLoader(model->connection()).count(pane.listParams()), TaskListLoader(whole.connection()).count(pane.listParams()));
     }
 
     // With the contexts scope chosen, a long list loaded in stages offers, once it is
