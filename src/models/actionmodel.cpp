@@ -327,14 +327,19 @@ void ActionModel::endStagedLoad()
 {
     const bool read = !m_staged->couldNotOpen();
     m_loadFailure = m_staged->failureText();
+    const QString decorationFailure = m_staged->decorationFailureText();
     dropStagedLoad();
     // Without another connection the list is read here after all.
     if (!read)
         reloadItems();
-    else if (!m_loadFailure.isEmpty() && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
+    else if (!m_loadFailure.isEmpty() && m_rowDecorations->failureText().isEmpty()
+             && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
         KyDBErrorNotifier::instance()->reportReadFailure(m_loadFailure);
+    if (read)
+        m_rowDecorations->noteFailure(decorationFailure);
     emit loaded();
 }
+
 
 void ActionModel::finishLoading()
 {

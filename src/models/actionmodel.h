@@ -250,6 +250,9 @@ public:
     // Why the last load of the list failed (the database's words); empty when it
     // was read. The view says so instead of calling the list empty.
     QString loadFailureText() const { return m_loadFailure; }
+    // Why the rows' contexts, attachments or project names could not all be read since
+    // the last load; empty when they were.
+    QString decorationFailureText() const { return m_rowDecorations->failureText(); }
     // The parameters the model was made with.
     const TaskListParams& listParams() const { return m_params; }
     // The connection the model reads and writes.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class ActionModel;
@@ -41,6 +42,10 @@ public:
     QList<QPair<QString, QString>> plainContexts() const;
     // Reads the decorations of every row again.
     void loadAll();
+    // Why decorations could not all be read since the last load; empty when they were.
+    const QString& failureText() const { return m_failure; }
+    // The first failure since the load is told once, unless the list's own was told.
+    void noteFailure(const QString& failure);
     // Reads nothing more, for decorations freed after their model: the connection is
     // let go, on the model's thread, so that nothing holds it once the model is gone.
     void letGoOfConnection();
@@ -76,6 +81,13 @@ private:
     QList<QPair<QString, QString>> plainContextsOf(const QString& taskUID) const;
     QStringList applyRenames(TaskRowDecorations& read) const;
     void readAgain(const QStringList& tasks);
+    // Reads through m_decorations with a failure told once, by the model for its list,
+    // not by each of the statements that failed with it.
+    bool told(const std::function<bool()>& read);
+    bool add(const QStringList& tasks, const QStringList& projects)
+    {
+        return told([&] { return m_decorations.add(tasks, projects); });
+    }
 
     QSqlDatabase m_db;
     ActionModel& m_model;
@@ -102,6 +114,7 @@ private:
     QHash<QString, QString> m_renamedContexts;
     QHash<QString, QString> m_renamedProjects;
     TaskRowIndex& m_rows;
+    QString m_failure;
 };
 
 #endif // TASKROWDECORATIONTRACKER_H

@@ -289,6 +289,62 @@ private slots:
             QCOMPARE(sorted(w.offered()), offered);
     }
 
+    // A list narrowed to a project or context whose rows all leave it does not stay on that
+    // choice showing nothing: the whole list shows, "All" chosen, with the choices its rows hold.
+    void anEmptiedChoiceShowsTheWholeList_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("narrowTo");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("rows");
+        const QString everything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
+        const QString trash = QStringLiteral("GLOBAL DELETED");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(driver + QLatin1String(": ") + QLatin1String(name))) << driver;
+            };
+            row("the chosen project's last task deleted")
+                << everything << "Projects" << "Home" << "delete tMilk" << QStringList({ "All*", "Work" })
+                << QStringList({ "tBoss", "tMemo" });
+            row("the chosen project's last task dropped on another")
+                << everything << "Projects" << "Home" << "library tMilk pG"
+                << QStringList({ "All*", "Garden", "Work" }) << QStringList({ "tBoss", "tMemo", "tMilk" });
+            row("the chosen project's last task in the Trash restored elsewhere")
+                << trash << "Projects" << "Shed" << "library tRake pG" << QStringList({ "All*", "Attic" })
+                << QStringList({ "tBox", "tLamp" });
+            row("the chosen context's last link taken away by a sync partner")
+                << everything << "Contexts" << "Phone" << "unlinked lBossPhone tBoss cPhone"
+                << QStringList({ "All*", "None", "Desk" }) << QStringList({ "tBoss", "tMemo", "tMilk" });
+        }
+    }
+    void anEmptiedChoiceShowsTheWholeList()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, selection);
+        QFETCH(QString, narrowTo);
+        QFETCH(QString, change);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, rows);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        Window w(tdb.db());
+        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
+        if (selection != QLatin1String("Projects"))
+            QVERIFY(w.click(selection, true));
+        w.pane.reloadItemsBySelection(list, true, 0, 0, 0);
+        QVERIFY(w.click(narrowTo));
+        QVERIFY(w.offered().contains(narrowTo + QLatin1Char('*')));
+        QVERIFY(!shownTasks(w.pane.actionModel()).isEmpty());
+
+        QString why;
+        QVERIFY2(changeRows(w, tdb.db(), change, &why), qPrintable(why));
+        QTRY_COMPARE(w.offered(), after);
+        QTRY_COMPARE(sorted(shownTasks(w.pane.actionModel())), rows);
+    }
+
     void aLongListIsNotReadAgain_data() { TestDatabase::addDriverColumn(); }
 
     // At thousands of rows the choices follow from what the model keeps of its rows: a
