@@ -4,6 +4,7 @@
 #include "models/stagedbatchmerge.h"
 #include "models/stagedlistload.h"
 #include "models/tasklistcomposer.h"
+#include "models/tasklistkind.h"
 #include "models/taskrowdecorationtracker.h"
 #include "models/taskrowindex.h"
 #include "models/taskrowmoves.h"
@@ -714,7 +715,8 @@ void ActionModel::followTasks(const QStringList& taskUIDs)
         const QList<Taskling*> nodes = m_rowIndex->rowsOf(uid);
         if (nodes.isEmpty())
             continue;
-        if (!refreshTask(uid, nodes) || !isShownAtListLevel(nodes.first()->data(ColProtectionLevel)))
+        if (!refreshTask(uid, nodes) || !keepsRowOf(nodes.first()->data(ColProtectionLevel),
+                                                    nodes.first()->data(ColDeletedFlag)))
             toCheck << uid;
     }
     if (!toCheck.isEmpty())
@@ -733,6 +735,13 @@ bool ActionModel::isShownAtListLevel(const QVariant& storedLevel) const
     return ok && level <= m_params.protectionLevel;
 }
 
+// A changed task keeps its rows, but the Trash shows only what is in it: a restored row leaves.
+bool ActionModel::keepsRowOf(const QVariant& storedLevel, const QVariant& deletedFlag) const
+{
+    const bool trash = TaskListKind::of(m_params.listUID).archive == TaskListKind::TrashedTasks;
+    return isShownAtListLevel(storedLevel) && (!trash || KyTrashRule::isTrashed(deletedFlag));
+}
+
 void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
 {
     for (const QString& uid : taskUIDs) {
@@ -741,7 +750,7 @@ void ActionModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
         if (nodes.isEmpty())
             continue;
         const QList<QVariant> stored = TaskListLoader(m_db).readTask(uid);
-        if (stored.size() == TaskColumnCount && isShownAtListLevel(stored.at(ColProtectionLevel)))
+        if (stored.size() == TaskColumnCount && keepsRowOf(stored.at(ColProtectionLevel), stored.at(ColDeletedFlag)))
             continue;
         while (!nodes.isEmpty()) {
             const QModelIndex row = indexForNode(nodes.first());

@@ -351,6 +351,8 @@ private:
     bool refreshTask(const QString& taskUID, const QList<Taskling*>& nodes);
     void refreshRowDecorations(const QString& taskUID, const QList<Taskling*>& nodes);
     bool isShownAtListLevel(const QVariant& storedLevel) const;
+    // Whether a row whose task changed stays in this list.
+    bool keepsRowOf(const QVariant& storedLevel, const QVariant& deletedFlag) const;
     static KySeenRow::State seenStateOf(const Taskling* node);
     void takeRowsOfHiddenTasks(const QStringList& taskUIDs);
     void announceRowDecorations(const QModelIndex& parent);

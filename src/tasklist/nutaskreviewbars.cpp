@@ -125,9 +125,8 @@ void NuTaskReviewBars::trashSegmentClicked(int segment)
     if (!m_trashControl->isSegmentSelected(segment))
         return;
     if (segment == 0) {
-        const QString restored = TrashRestore::restoreCurrentTask(m_pane->actionTreeWidget(), m_pane->actionModel());
-        if (!restored.isEmpty())
-            m_pane->reloadWithFilterApplied(true);
+        // The restored row leaves the list as the change comes back: nothing is read again.
+        TrashRestore::restoreCurrentTask(m_pane->actionTreeWidget(), m_pane->actionModel());
     } else if (segment == 1) {
         emit emptyTrash();
     }
