@@ -6,6 +6,7 @@
 #include "models/actionmodel.h"
 #include "models/tasklistthreads.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kylistids.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

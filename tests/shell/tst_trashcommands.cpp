@@ -295,14 +295,14 @@ private slots:
         KySqlRunner runner(tdb.db());
         QVERIFY(runner.applyReceived(QStringLiteral("update nuitems set deleted_flag=0 where uid=?"), { "tLone" },
                                      QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("tLone"),
-                                     KyClock::currentDateTime()));
+                                     QStringLiteral("PHONE")));
         QTRY_VERIFY(!row(window, "tLone").isValid());
         QCOMPARE(window.actionDock()->actionModel(), trash.data());
         QVERIFY(row(window, "tTrashed").isValid());
         // A change that leaves a task in the Trash keeps its row.
         QVERIFY(runner.applyReceived(QStringLiteral("update nuitems set name=? where uid=?"), { "Thrown", "tTrashed" },
                                      QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("tTrashed"),
-                                     KyClock::currentDateTime()));
+                                     QStringLiteral("PHONE")));
         QTRY_COMPARE(row(window, "tTrashed").siblingAtColumn(KyTaskColumns::ColName).data().toString(),
                      QStringLiteral("Thrown"));
         QTest::qWait(100);

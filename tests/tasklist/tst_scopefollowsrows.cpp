@@ -172,21 +172,21 @@ class TestScopeFollowsRows : public QObject
             KySqlRunner runner(db);
             if (!runner.applyReceived(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
                                       { words.at(2), words.at(1) }, QStringLiteral("UPDATE"),
-                                      QStringLiteral("nuitems"), words.at(1), KyClock::currentDateTime()))
+                                      QStringLiteral("nuitems"), words.at(1), QStringLiteral("PHONE")))
                 *why = QStringLiteral("the received change was refused");
         } else if (verb == QLatin1String("renamed")) {
             // A sync partner gives the task another title.
             KySqlRunner runner(db);
             if (!runner.applyReceived(QStringLiteral("update nuitems set name=? where uid=?"),
                                       { words.at(2), words.at(1) }, QStringLiteral("UPDATE"),
-                                      QStringLiteral("nuitems"), words.at(1), KyClock::currentDateTime()))
+                                      QStringLiteral("nuitems"), words.at(1), QStringLiteral("PHONE")))
                 *why = QStringLiteral("the received change was refused");
         } else if (verb == QLatin1String("unlinked")) {
             // A sync partner takes a task's context away (words: the link, its task, its context).
             KySqlRunner runner(db);
             if (!runner.applyReceived(QStringLiteral("delete from nuitemcontext where itemuid=? and contextuid=?"),
                                       { words.at(2), words.at(3) }, QStringLiteral("DELETE"),
-                                      QStringLiteral("nuitemcontext"), words.at(1), KyClock::currentDateTime()))
+                                      QStringLiteral("nuitemcontext"), words.at(1), QStringLiteral("PHONE")))
                 *why = QStringLiteral("the received change was refused");
         } else {
             *why = QStringLiteral("unknown change '%1'").arg(what);
