@@ -35,6 +35,27 @@ bool startExchange(QTcpSocket& socket, quint16 port)
     return QTest::qWaitFor([&] { return (reply += socket.readAll()).endsWith("\n-GET SYNC\n"); }, 10000);
 }
 
+// The phone pushes project "From the phone" (uid phone-project), takes no attachment and
+// ends the exchange; false when the desktop did not answer each step or kept the connection.
+bool pushProjectToTheEnd(QTcpSocket& socket)
+{
+    QByteArray reply;
+    const auto answered = [&](const char* end) {
+        reply.clear();
+        return QTest::qWaitFor([&] { return (reply += socket.readAll()).endsWith(end); }, 10000);
+    };
+    socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuprojects>\n"
+                 "   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" deleted_flag=\"0\" category=\"0\" "
+                 "runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n");
+    if (!answered("-REQUEST ATTACHMENTS\n"))
+        return false;
+    socket.write("+GET ATTACHMENTS\n");
+    if (!answered("+PUSH ATTACHMENTS\n"))
+        return false;
+    socket.write("-PUSH ATTACHMENTS\n");
+    return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+}
+
 // The question that asks the user whether a new device may pair.
 QMessageBox* pairingQuestion()
 {
@@ -89,17 +110,7 @@ private slots:
 
         QTcpSocket socket;
         QVERIFY(startExchange(socket, window.syncServer()->serverPort()));
-        QByteArray reply;
-        socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuprojects>\n"
-                     "   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" deleted_flag=\"0\" category=\"0\" "
-                     "runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n");
-        reply.clear();
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("-REQUEST ATTACHMENTS\n"), 10000);
-        socket.write("+GET ATTACHMENTS\n");
-        reply.clear();
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("+PUSH ATTACHMENTS\n"), 10000);
-        socket.write("-PUSH ATTACHMENTS\n");
-        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY(pushProjectToTheEnd(socket));
 
         // The library is built anew from the database, with the received project in it.
         QTRY_VERIFY(!dock->projectModel()->match(dock->projectModel()->index(0, 0), Qt::DisplayRole,
@@ -217,17 +228,7 @@ private slots:
         } else {
             socket.write("+GET SYNC PHONE\n");
             QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
-            socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n"
-                         "  <nuprojects>\n   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" "
-                         "deleted_flag=\"0\" category=\"0\" runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n"
-                         "  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n");
-            reply.clear();
-            QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("-REQUEST ATTACHMENTS\n"), 10000);
-            socket.write("+GET ATTACHMENTS\n");
-            reply.clear();
-            QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("+PUSH ATTACHMENTS\n"), 10000);
-            socket.write("-PUSH ATTACHMENTS\n");
-            QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+            QVERIFY(pushProjectToTheEnd(socket));
             // What the phone sent is kept; its next exchange gets the same changes again.
             QCOMPARE(TestSql::value(tdb.db(), "select name from nuprojects where uid = 'phone-project'").toString(),
                      QStringLiteral("From the phone"));

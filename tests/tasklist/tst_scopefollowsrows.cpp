@@ -194,17 +194,35 @@ class TestScopeFollowsRows : public QObject
         return why->isEmpty();
     }
 
+    // The columns of a change to a shown list: the driver, the list, the bar's selection,
+    // the choice made before the change (or none) and the change.
+    static void addChangeColumns()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("narrowTo");
+        QTest::addColumn<QString>("change");
+    }
+
+    // Shows the list with the bar's selection, narrowed to a choice unless it is empty.
+    static void showList(Window& w, const QString& list, const QString& selection, const QString& narrowTo)
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
+        if (selection != QLatin1String("Projects"))
+            QVERIFY(w.click(selection, true));
+        w.pane.reloadItemsBySelection(list, true, 0, 0, 0);
+        if (!narrowTo.isEmpty())
+            QVERIFY(w.click(narrowTo));
+    }
+
 private slots:
     void init() { TestEnvironment::clearSettings(); }
     void cleanup() { TaskListThreads::pool()->waitForDone(); }
 
     void choicesFollowTheRows_data()
     {
-        QTest::addColumn<QString>("driver");
-        QTest::addColumn<QString>("list");
-        QTest::addColumn<QString>("selection");
-        QTest::addColumn<QString>("narrowTo"); // the choice made before the change, or none
-        QTest::addColumn<QString>("change");
+        addChangeColumns();
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("after");
         const QString everything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
@@ -257,12 +275,9 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         Window w(tdb.db());
-        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
-        if (selection != QLatin1String("Projects"))
-            QVERIFY(w.click(selection, true));
-        w.pane.reloadItemsBySelection(list, true, 0, 0, 0);
-        if (!narrowTo.isEmpty())
-            QVERIFY(w.click(narrowTo));
+        showList(w, list, selection, narrowTo);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w.offered(), before);
 
         // The rows change; the list is not loaded again.
@@ -293,11 +308,7 @@ private slots:
     // choice showing nothing: the whole list shows, "All" chosen, with the choices its rows hold.
     void anEmptiedChoiceShowsTheWholeList_data()
     {
-        QTest::addColumn<QString>("driver");
-        QTest::addColumn<QString>("list");
-        QTest::addColumn<QString>("selection");
-        QTest::addColumn<QString>("narrowTo");
-        QTest::addColumn<QString>("change");
+        addChangeColumns();
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QStringList>("rows");
         const QString everything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
@@ -331,11 +342,9 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         Window w(tdb.db());
-        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
-        if (selection != QLatin1String("Projects"))
-            QVERIFY(w.click(selection, true));
-        w.pane.reloadItemsBySelection(list, true, 0, 0, 0);
-        QVERIFY(w.click(narrowTo));
+        showList(w, list, selection, narrowTo);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(w.offered().contains(narrowTo + QLatin1Char('*')));
         QVERIFY(!shownTasks(w.pane.actionModel()).isEmpty());
 
