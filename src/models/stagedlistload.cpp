@@ -49,6 +49,8 @@ struct StagedListLoad::Shared
     bool rowsRead = false;
     bool readerOpened = false;
     QString readFailure;
+    // The first failure of a decorating connection's reads: its rows come without marks.
+    QString decorationFailure;
     // Each project's name is read with the first rows that show it.
     QSet<QString> projectsClaimed;
     int decoratorsRunning = 0;
@@ -262,7 +264,11 @@ void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const K
             if (opened) {
                 auto rows = std::make_unique<StagedListLoad::Batch>();
                 TaskRowDecorations decorations(db);
-                decorations.add(unit.tasks, unit.projects);
+                if (!decorations.add(unit.tasks, unit.projects)) {
+                    QMutexLocker lock(&shared->mutex);
+                    if (shared->decorationFailure.isEmpty())
+                        shared->decorationFailure = decorations.failureText();
+                }
                 decorations.countPlainContexts(unit.tasks);
                 decorations.countProjectRows(unit.rows);
                 rows->decorations.absorb(std::move(decorations));
@@ -440,6 +446,12 @@ QString StagedListLoad::failureText() const
 {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->failure;
+}
+
+QString StagedListLoad::decorationFailureText() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->read ? m_shared->decorationFailure : QString();
 }
 
 bool StagedListLoad::couldNotOpen() const

@@ -73,6 +73,8 @@ public:
     void stop();
     // Why a statement failed (the database's words); empty when none did.
     QString failureText() const;
+    // Why the decorations of rows read could not all be read; the rows are all there.
+    QString decorationFailureText() const;
     // The other connection could not be opened, so nothing was read.
     bool couldNotOpen() const;
 

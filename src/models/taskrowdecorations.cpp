@@ -132,6 +132,7 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
 bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& projectUIDs, ListedTasks* listed)
 {
     clear();
+    m_failure.clear();
     bool ok = true;
     qint64 links = 0;
     if (listed && readsWholeTables(taskUIDs.size(), &links)) {
@@ -167,6 +168,7 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
                 full.remove(uid);
         }
     }
+    m_failure.clear();
     const QStringList tasks = TaskUidOrder::sorted(taskUIDs);
     const QList<TaskListStatement> reads = statementsFor(m_lookups, tasks, projectUIDs);
     bool ok = readTokens(reads.at(0), tasks);
@@ -253,7 +255,7 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
     }
     if (here)
         orderTokens(chained);
-    bool ok = rows.ok();
+    bool ok = noteRead(rows);
     KySqlRows attachments =
         runner.select(QStringLiteral("select itemuid, count(*) from nuattachments group by itemuid"));
     while (attachments.next()) {
@@ -262,7 +264,14 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
         if (!task.isNull())
             m_entries[task].attachments = attachments.value(1).toInt();
     }
-    return attachments.ok() && ok;
+    return noteRead(attachments) && ok;
+}
+
+bool TaskRowDecorations::noteRead(const KySqlRows& rows)
+{
+    if (!rows.ok() && m_failure.isEmpty())
+        m_failure = rows.errorText();
+    return rows.ok();
 }
 
 TaskRowDecorations::Token TaskRowDecorations::tokenOf(const QString& contextUID, const QString& type,
@@ -497,7 +506,7 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
     }
     if (ordersTokensHere())
         orderTokens(chained);
-    return rows.ok();
+    return noteRead(rows);
 }
 
 bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement, const QStringList& tasks)
@@ -510,7 +519,7 @@ bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement
         if (placeOf(rows, &place) && place >= 0 && place < tasks.size())
             m_entries[tasks.at(qsizetype(place))].attachments = rows.value(1).toInt();
     }
-    return rows.ok();
+    return noteRead(rows);
 }
 
 bool TaskRowDecorations::readsAllProjects(const QSqlDatabase& db, const QStringList& projectUIDs)
@@ -584,7 +593,7 @@ bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const 
         if (m_projectNames.value(uid).isEmpty())
             m_strayContexts.insert(uid);
     }
-    return rows.ok();
+    return noteRead(rows);
 }
 
 bool TaskRowDecorations::isStrayProject(const QString& projectUID) const

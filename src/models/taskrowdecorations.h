@@ -38,6 +38,9 @@ public:
     // (rows added to a list, one task whose links or attachments changed).
     bool add(const QStringList& taskUIDs, const QStringList& projectUIDs);
     void clear();
+    // Why the last load or add read less than it was asked for (the database's words
+    // for the first statement that failed); empty when everything was read.
+    const QString& failureText() const { return m_failure; }
     // Takes over what other holds, beside what is held here; what both hold for a
     // task or project is other's now (read later). The connection stays this one's.
     void absorb(TaskRowDecorations&& other);
@@ -155,6 +158,8 @@ private:
     bool readAttachmentCounts(const TaskListStatement& statement, const QStringList& tasks);
     bool readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement);
     qint32 contextIndex(const QString& uid, const QString& name);
+    // Whether rows were read to their end; keeps the first failure's words.
+    bool noteRead(const KySqlRows& rows);
 
     QSqlDatabase m_db;
     // Where the statements of the rows' decorations run: m_db, or beside it during a load.
@@ -175,6 +180,7 @@ private:
     QStringList m_projectsAsGiven;
     QHash<QString, qint64> m_plainContextRows;
     ProjectRowCounts m_projectRows;
+    QString m_failure;
 };
 
 #endif // TASKROWDECORATIONS_H

@@ -5,6 +5,8 @@
 #include "models/taskrowindex.h"
 #include "models/taskrowroles.h"
 #include "models/tasktreewalk.h"
+#include "storage/kycallertellsfailures.h"
+#include "storage/kydberrornotifier.h"
 #include "storage/kylistids.h"
 #include "storage/kytaskcolumns.h"
 #include "storage/kysqlrunner.h"
@@ -490,7 +492,8 @@ void TaskRowDecorationTracker::loadAll()
     QStringList tasks;
     QStringList projects;
     TaskTreeWalk::collectRowUIDs(TaskTreeWalk::childrenOf(root()), &tasks, &projects);
-    m_decorations.load(tasks, projects, &m_rows);
+    m_failure.clear();
+    told([&] { return m_decorations.load(tasks, projects, &m_rows); });
     // Counted at the first offer, as the contexts: a list read at once would pay for the
     // counts in its load (about 1% of it) whether the bar is asked or not.
     recountProjects();
@@ -538,7 +541,7 @@ void TaskRowDecorationTracker::addNodes(const QList<Taskling*>& nodes)
             projects << project;
     }
     if (!tasks.isEmpty() || !projects.isEmpty())
-        m_decorations.add(tasks, projects);
+        add(tasks, projects);
 }
 
 // A row whose project changed may name a project whose name is not held yet.
@@ -554,7 +557,7 @@ void TaskRowDecorationTracker::addMissingProjects(const QModelIndex& topLeft, co
             missing << project;
     }
     if (!missing.isEmpty())
-        m_decorations.add(QStringList(), missing);
+        add(QStringList(), missing);
 }
 
 bool TaskRowDecorationTracker::reread(const QString& taskUID, const QList<Taskling*>& nodes)
@@ -573,7 +576,7 @@ bool TaskRowDecorationTracker::reread(const QString& taskUID, const QList<Taskli
     const auto contextsBefore = plainContextsOf(taskUID);
     if (m_contextRowsKnown)
         countTask(taskUID, -qint64(nodes.size()));
-    m_decorations.add(QStringList(taskUID), projects);
+    add(QStringList(taskUID), projects);
     if (m_contextRowsKnown)
         countTask(taskUID, qint64(nodes.size()));
     if (plainContextsOf(taskUID) != contextsBefore)
@@ -620,5 +623,29 @@ QStringList TaskRowDecorationTracker::applyRenames(TaskRowDecorations& read) con
 void TaskRowDecorationTracker::readAgain(const QStringList& tasks)
 {
     if (!tasks.isEmpty())
-        m_decorations.add(tasks, QStringList());
+        add(tasks, QStringList());
+}
+
+bool TaskRowDecorationTracker::told(const std::function<bool()>& read)
+{
+    // Inside a transaction a failed read fails the transaction, which tells it once.
+    const bool inTransaction = KySqlRunner(m_db).inTransaction();
+    std::optional<KyCallerTellsFailures> quiet;
+    if (!inTransaction)
+        quiet.emplace(m_db);
+    const bool ok = read();
+    quiet.reset();
+    if (!ok && !inTransaction)
+        noteFailure(m_decorations.failureText());
+    return ok;
+}
+
+void TaskRowDecorationTracker::noteFailure(const QString& failure)
+{
+    if (failure.isEmpty() || !m_failure.isEmpty())
+        return;
+    m_failure = failure;
+    KyDBErrorNotifier* notifier = KyDBErrorNotifier::instance();
+    if (!(m_listFailed && m_listFailed()) && notifier->reportsReadsOn(m_db.connectionName()))
+        notifier->reportReadFailure(failure);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class KyTreeModel;
@@ -25,6 +26,9 @@ public:
     // Follows the model's resets, insertions and changes from now on; rows finds the
     // rows of a task.
     TaskRowDecorationTracker(const QSqlDatabase& db, KyTreeModel& model, TaskRowIndex& rows);
+    // Whether the list's own load failed and said so: a failed decoration read is not
+    // told on top of it.
+    void setListFailed(std::function<bool()> listFailed) { m_listFailed = std::move(listFailed); }
 
     // The value of one of the model's decoration roles for a row.
     QVariant data(const Taskling* node, int role) const;
@@ -42,6 +46,10 @@ public:
     QList<QPair<QString, QString>> plainContexts() const;
     // Reads the decorations of every row again.
     void loadAll();
+    // Why decorations could not all be read since the last load; empty when they were.
+    const QString& failureText() const { return m_failure; }
+    // The first failure since the load is told once, unless the list's own was told.
+    void noteFailure(const QString& failure);
     // Reads nothing more, for decorations freed after their model: the connection is
     // let go, on the model's thread, so that nothing holds it once the model is gone.
     void letGoOfConnection();
@@ -79,9 +87,17 @@ private:
     QList<QPair<QString, QString>> plainContextsOf(const QString& taskUID) const;
     QStringList applyRenames(TaskRowDecorations& read) const;
     void readAgain(const QStringList& tasks);
+    // Reads through m_decorations with a failure told once, by the model for its list,
+    // not by each of the statements that failed with it.
+    bool told(const std::function<bool()>& read);
+    bool add(const QStringList& tasks, const QStringList& projects)
+    {
+        return told([&] { return m_decorations.add(tasks, projects); });
+    }
 
     QSqlDatabase m_db;
     KyTreeModel& m_model;
+    std::function<bool()> m_listFailed;
     TaskRowDecorations m_decorations;
     bool m_nextRowsRead = false;
     // Whether the rows are those of a staged load as its batches brought them, none
@@ -105,6 +121,7 @@ private:
     QHash<QString, QString> m_renamedContexts;
     QHash<QString, QString> m_renamedProjects;
     TaskRowIndex& m_rows;
+    QString m_failure;
 };
 
 #endif // TASKROWDECORATIONTRACKER_H

@@ -1,6 +1,7 @@
 #include "models/tasktreemodel.h"
 
 #include "models/stagedlistload.h"
+#include "models/tasklistkind.h"
 #include "models/tasklistloader.h"
 #include "models/taskrowdecorationtracker.h"
 #include "models/taskrowindex.h"
@@ -20,11 +21,17 @@ TaskTreeModel::TaskTreeModel(QSqlDatabase connection, const TaskListParams& para
     m_rowIndex = new TaskRowIndex(this, &m_rootItem, [this](const QModelIndex& index) { return nodeForIndex(index); });
     // The decorations follow the rows from the first load on.
     m_rowDecorations = std::make_unique<TaskRowDecorationTracker>(m_db, *this, *m_rowIndex);
+    m_rowDecorations->setListFailed([this] { return !m_loadFailure.isEmpty(); });
 }
 
 TaskTreeModel::~TaskTreeModel()
 {
     StagedListLoad::freeRows(m_rootItem->takeChildren(), std::move(m_rowDecorations));
+}
+
+QString TaskTreeModel::decorationFailureText() const
+{
+    return m_rowDecorations->failureText();
 }
 
 QList<QPair<QString, QString>> TaskTreeModel::shownProjects() const
@@ -220,12 +227,16 @@ void TaskTreeModel::endStagedLoad()
 {
     const bool read = !m_staged->couldNotOpen();
     m_loadFailure = m_staged->failureText();
+    const QString decorationFailure = m_staged->decorationFailureText();
     dropStagedLoad();
     // Without another connection the list is read here after all.
     if (!read)
         reloadItems();
-    else if (!m_loadFailure.isEmpty() && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
+    else if (!m_loadFailure.isEmpty() && m_rowDecorations->failureText().isEmpty()
+             && KyDBErrorNotifier::instance()->reportsReadsOn(m_db.connectionName()))
         KyDBErrorNotifier::instance()->reportReadFailure(m_loadFailure);
+    if (read)
+        m_rowDecorations->noteFailure(decorationFailure);
     emit loaded();
 }
 
@@ -320,7 +331,8 @@ void TaskTreeModel::followTasks(const QStringList& taskUIDs)
         const QList<Taskling*> nodes = m_rowIndex->rowsOf(uid);
         if (nodes.isEmpty())
             continue;
-        if (!refreshTask(uid, nodes) || !isShownAtListLevel(nodes.first()->data(ColProtectionLevel)))
+        if (!refreshTask(uid, nodes) || !keepsRowOf(nodes.first()->data(ColProtectionLevel),
+                                                    nodes.first()->data(ColDeletedFlag)))
             toCheck << uid;
     }
     if (!toCheck.isEmpty())
@@ -339,6 +351,13 @@ bool TaskTreeModel::isShownAtListLevel(const QVariant& storedLevel) const
     return ok && level <= m_params.protectionLevel;
 }
 
+// A changed task keeps its rows, but the Trash shows only what is in it: a restored row leaves.
+bool TaskTreeModel::keepsRowOf(const QVariant& storedLevel, const QVariant& deletedFlag) const
+{
+    const bool trash = TaskListKind::of(m_params.listUID).archive == TaskListKind::TrashedTasks;
+    return isShownAtListLevel(storedLevel) && (!trash || KyTrashRule::isTrashed(deletedFlag));
+}
+
 void TaskTreeModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
 {
     for (const QString& uid : taskUIDs) {
@@ -347,7 +366,7 @@ void TaskTreeModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
         if (nodes.isEmpty())
             continue;
         const QList<QVariant> stored = TaskListLoader(m_db).readTask(uid);
-        if (stored.size() == TaskColumnCount && isShownAtListLevel(stored.at(ColProtectionLevel)))
+        if (stored.size() == TaskColumnCount && keepsRowOf(stored.at(ColProtectionLevel), stored.at(ColDeletedFlag)))
             continue;
         while (!nodes.isEmpty()) {
             const QModelIndex row = indexForNode(nodes.first());

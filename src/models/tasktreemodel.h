@@ -68,6 +68,9 @@ public:
     // Why the last load of the list failed (the database's words); empty when it
     // was read. The view says so instead of calling the list empty.
     QString loadFailureText() const { return m_loadFailure; }
+    // Why the rows' contexts, attachments or project names could not all be read since
+    // the last load; empty when they were.
+    QString decorationFailureText() const;
     // The parameters the model was made with.
     const TaskListParams& listParams() const { return m_params; }
     // The connection the model reads and writes.
@@ -142,6 +145,8 @@ private:
     void endStagedLoad();
     void refreshRowDecorations(const QString& taskUID, const QList<Taskling*>& nodes);
     bool isShownAtListLevel(const QVariant& storedLevel) const;
+    // Whether a row whose task changed stays in this list.
+    bool keepsRowOf(const QVariant& storedLevel, const QVariant& deletedFlag) const;
     void takeRowsOfHiddenTasks(const QStringList& taskUIDs);
     void announceRowDecorations(const QModelIndex& parent);
 

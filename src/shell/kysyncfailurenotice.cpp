@@ -5,8 +5,12 @@ KySyncFailureNotice::KySyncFailureNotice(QWidget* window)
 {
 }
 
-void KySyncFailureNotice::showFailure(const QString& why)
+void KySyncFailureNotice::showFailure(const QString& why, bool sentStored)
 {
+    if (sentStored) {
+        showSheet(why);
+        return;
+    }
     showSheet(tr("%1\nNothing of what the device sent in that step was stored; "
                  "sync again from the device.").arg(why));
 }

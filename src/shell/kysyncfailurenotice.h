@@ -11,7 +11,8 @@ public:
     explicit KySyncFailureNotice(QWidget* window);
 
 public slots:
-    void showFailure(const QString& why);
+    // sentStored: what the device sent was stored; only the exchange's end was not.
+    void showFailure(const QString& why, bool sentStored);
 };
 
 #endif // KYSYNCFAILURENOTICE_H

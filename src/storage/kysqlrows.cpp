@@ -1,5 +1,6 @@
 #include "kysqlrows.h"
 
+#include "kycallertellsfailures.h"
 #include "kydberrornotifier.h"
 #include "kydriverhandle.h"
 #include "kyintegritycheck.h"
@@ -121,7 +122,8 @@ void KySqlRows::failRead(const QSqlError& error)
     m_ok = false;
     m_errorText = KySqlErrors::userText(error);
     KyIntegrityCheck::holdWritesAfter(QSqlDatabase::database(m_connectionName, false), m_errorText);
-    if (KyDBErrorNotifier::instance()->reportsReadsOn(m_connectionName))
+    if (!KyCallerTellsFailures::isActive(m_connectionName)
+        && KyDBErrorNotifier::instance()->reportsReadsOn(m_connectionName))
         KyDBErrorNotifier::instance()->reportReadFailure(m_errorText);
 }
 

@@ -1,5 +1,6 @@
 #include "sync/kysyncconnection.h"
 
+#include "storage/kycallertellsfailures.h"
 #include "storage/kyclock.h"
 #include "storage/kydebug.h"
 #include "sync/kysyncapplier.h"
@@ -135,11 +136,13 @@ void KySyncConnection::handleLine(const QByteArray& line)
             return;
         m_receiving = false;
         // Only now is the exchange complete: changes made since the selection go next time.
-        if (m_exchangeOpen && !KySyncPartners(m_db).commitSyncWithPartner(m_partner, m_selectedAt))
-            qWarning("WiFi sync: the sync time of a partner could not be recorded.");
+        const bool recorded = !m_exchangeOpen || recordSyncTime();
         m_exchangeOpen = false;
         close();
+        // What the device sent is stored either way: the window shows it.
         emit exchangeCompleted();
+        if (!recorded)
+            emit failed(m_recordFailure, true);
     } else if (m_receiving) {
         m_receiveBuffer.append(line).append('\n');
         if (m_receiveBuffer.size() > maxDocumentSize)
@@ -178,8 +181,9 @@ bool KySyncConnection::handleGetSync(const QByteArray& line)
     // under a name paired before, so that no later name gets it.
     if (m_pairing)
         m_pairing->useUp(this, m_peer, !known);
-    if (!known && !partners.storePairing(name)) {
-        fail(QStringLiteral("the pairing could not be stored"));
+    QString notStored;
+    if (!known && !storePairing(partners, name, &notStored)) {
+        fail(tr("The device could not be paired: %1").arg(notStored));
         return false;
     }
     m_partner = name;
@@ -231,6 +235,24 @@ bool KySyncConnection::applyReceived()
     return true;
 }
 
+// The failure is the exchange's, told once by it, not as a change of the user's.
+bool KySyncConnection::storePairing(KySyncPartners& partners, const QString& name, QString* errorText)
+{
+    const KyCallerTellsFailures told(m_db);
+    return partners.storePairing(name, errorText);
+}
+
+bool KySyncConnection::recordSyncTime()
+{
+    const KyCallerTellsFailures told(m_db);
+    QString why;
+    if (KySyncPartners(m_db).commitSyncWithPartner(m_partner, m_selectedAt, &why))
+        return true;
+    m_recordFailure = tr("The time of this sync could not be recorded (%1); the next sync sends the same changes "
+                         "again.").arg(why);
+    return false;
+}
+
 void KySyncConnection::send(const QByteArray& data)
 {
     if (!m_closing)
@@ -251,7 +273,7 @@ void KySyncConnection::fail(const QString& why)
     qWarning("WiFi sync with %s failed: %s", qPrintable(m_peer.toString()), qPrintable(reason));
     send(QStringLiteral("-SYNC ERROR %1\n").arg(reason).toUtf8());
     close();
-    emit failed(reason);
+    emit failed(reason, false);
 }
 
 void KySyncConnection::close()

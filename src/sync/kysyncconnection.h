@@ -14,6 +14,7 @@
 #include <QTimer>
 
 class KySyncPairing;
+class KySyncPartners;
 class QTcpSocket;
 
 // One WiFi sync exchange on one connection: reads the peer's lines as they
@@ -37,8 +38,9 @@ public:
 signals:
     // The peer ended its exchange with "-PUSH ATTACHMENTS".
     void exchangeCompleted();
-    // The exchange broke off; why, in words fit for the user.
-    void failed(const QString& why);
+    // The exchange broke off, or its end could not be recorded; why, in words fit for the
+    // user. sentStored: what the device sent was stored all the same.
+    void failed(const QString& why, bool sentStored);
     void finished();
 
 public slots:
@@ -52,6 +54,8 @@ private:
     bool handleGetSync(const QByteArray& line);
     bool requirePaired(const char* command);
     bool applyReceived();
+    bool recordSyncTime();
+    bool storePairing(KySyncPartners& partners, const QString& name, QString* errorText);
     void send(const QByteArray& data);
     void refuse(const QString& why);
     void fail(const QString& why);
@@ -73,6 +77,8 @@ private:
     bool m_paired = false;
     QStringList m_attachments;
     QDateTime m_selectedAt;
+    // Why the end of the exchange could not be recorded.
+    QString m_recordFailure;
     bool m_exchangeOpen = false;   // changes selected, the partner's sync not yet recorded
 };
 

@@ -21,11 +21,11 @@ QDateTime KySyncPartners::lastSyncWithPartner(const QString& partner) const
     return KySyncDocumentWriter(m_db, KySyncDocument::WifiVersion).lastSyncWithPartner(partner);
 }
 
-bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTime& selectedAt)
+bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTime& selectedAt, QString* errorText)
 {
     KySqlRunner runner(m_db);
     const QString text = storedText(selectedAt);
-    return runner.transaction([&] {
+    const bool ok = runner.transaction([&] {
         // Rows an earlier version kept for an exchange under way ("SYNCING") end with it.
         if (!runner.run(QStringLiteral("delete from nusync where syncpartner = ? and success = 'SYNCING'"),
                         { partner }))
@@ -39,6 +39,9 @@ bool KySyncPartners::commitSyncWithPartner(const QString& partner, const QDateTi
         return runner.run(QStringLiteral("insert into nusync (syncpartner, lastsync, success) values (?, ?, 'YES')"),
                           { partner, text });
     });
+    if (!ok && errorText)
+        *errorText = runner.lastErrorText();
+    return ok;
 }
 
 bool KySyncPartners::forgetSyncWithPartner(const QString& partner, QString* errorText)
@@ -60,18 +63,21 @@ bool KySyncPartners::isPaired(const QString& partner) const
                          { partner, KySchema::pairedMark() });
 }
 
-bool KySyncPartners::storePairing(const QString& partner)
+bool KySyncPartners::storePairing(const QString& partner, QString* errorText)
 {
     if (partner.isEmpty())
         return false;
     KySqlRunner runner(m_db);
-    return runner.transaction([&] {
+    const bool ok = runner.transaction([&] {
         if (runner.exists(QStringLiteral("select 1 from nusync where syncpartner = ? and success = ?"),
                           { partner, KySchema::pairedMark() }))
             return true;
         return runner.run(QStringLiteral("insert into nusync (syncpartner, success) values (?, ?)"),
                           { partner, KySchema::pairedMark() });
     });
+    if (!ok && errorText)
+        *errorText = runner.lastErrorText();
+    return ok;
 }
 
 QString KySyncPartners::exchangeRefusal() const

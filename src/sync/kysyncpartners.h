@@ -23,12 +23,12 @@ public:
     // Records the partner's sync time: selectedAt, the moment its changes were
     // selected, so that whatever was logged after it goes next time. Updates
     // its row, or adds the first one.
-    bool commitSyncWithPartner(const QString& partner, const QDateTime& selectedAt);
+    bool commitSyncWithPartner(const QString& partner, const QDateTime& selectedAt, QString* errorText = nullptr);
     // Forgets the partner's sync time (not its pairing): its next sync selects every row.
     bool forgetSyncWithPartner(const QString& partner, QString* errorText = nullptr);
 
     bool isPaired(const QString& partner) const;
-    bool storePairing(const QString& partner);
+    bool storePairing(const QString& partner, QString* errorText = nullptr);
 
     // Why no exchange may start on this database, fit for the user; empty when
     // one may. Received changes are logged with their sender so that they never

@@ -37,8 +37,9 @@ public:
 
 signals:
     void closeConnection();
-    // An exchange failed; nothing of the document that broke it was stored.
-    void exchangeFailed(const QString& why);
+    // An exchange failed: nothing of the document that broke it was stored, or (sentStored)
+    // all the device sent was stored and only the exchange's end could not be recorded.
+    void exchangeFailed(const QString& why, bool sentStored);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;

@@ -65,6 +65,11 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     // Scope row: the scope bar and the search field side by side.
     m_scopeRow = new NuTaskScopeRow(this);
     m_scopeFollower = new TaskListScopeFollower(m_scopeRow->scopeBar(), this);
+    // A choice whose rows all left would show an empty list: the whole list shows instead.
+    connect(m_scopeFollower, &TaskListScopeFollower::choiceEmptied, this, [this] {
+        m_scopeRow->scopeBar()->setSelectedFilterSegment(0);
+        reloadWithFilterApplied(true);
+    });
     // Bars, top to bottom after the list.
     createDateFilterBar();
     m_reviewBars = new NuTaskReviewBars(this);

@@ -495,7 +495,7 @@ void NuActionTreeWidget::refreshEmptyListNotice()
     }
     // An empty list that failed says so in its notice; one with rows, above them.
     const bool partly = tasks && !tasks->isLoading() && tasks->rowCount(QModelIndex()) > 0;
-    m_failureBar->showFailure(partly ? tasks->loadFailureText() : QString());
+    m_failureBar->showFailureOf(partly ? tasks : nullptr);
     viewport()->update();
 }
 

@@ -1,5 +1,7 @@
 #include "tasklist/nulistfailurebar.h"
 
+#include "models/actionmodel.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QTreeView>
@@ -24,22 +26,33 @@ NuListFailureBar::NuListFailureBar(QTreeView* tree)
     tree->header()->installEventFilter(this);
 }
 
-void NuListFailureBar::showFailure(const QString& failure)
+void NuListFailureBar::showFailureOf(const ActionModel* list)
 {
-    if (failure == m_failure)
+    const QString rows = list ? list->loadFailureText() : QString();
+    if (!rows.isEmpty() || !list)
+        showFailure(rows);
+    else
+        showFailure(list->decorationFailureText(), true);
+}
+
+void NuListFailureBar::showFailure(const QString& failure, bool marksOnly)
+{
+    if (failure == m_failure && marksOnly == m_marksOnly)
         return;
     m_failure = failure;
+    m_marksOnly = marksOnly;
     if (failure.isEmpty()) {
         hide();
         m_tree->setHeaderHidden(true);
         emit m_tree->header()->geometriesChanged();
         return;
     }
+    const QString why = marksOnly
+        ? tr("Every task is shown, but not all of their contexts, attachments and project names could be "
+             "read: %1")
+        : tr("Only the tasks read before a failure are shown. The rest could not be read: %1");
     setText(QStringLiteral("<b>%1</b> %2")
-                .arg(tr("This list is incomplete.").toHtmlEscaped(),
-                     tr("Only the tasks read before a failure are shown. The rest could not be read: %1")
-                         .arg(failure)
-                         .toHtmlEscaped()));
+                .arg(tr("This list is incomplete.").toHtmlEscaped(), why.arg(failure).toHtmlEscaped()));
     setToolTip(failure);
     m_tree->setHeaderHidden(false);
     fitToHeader();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QString>
 
+class ActionModel;
 class QTreeView;
 
 // The strip above the rows of a list whose reading failed part way: the rows read
@@ -16,8 +17,11 @@ class NuListFailureBar : public QLabel
 public:
     explicit NuListFailureBar(QTreeView* tree);
 
-    // Shows the strip with the database's words; hides it for an empty text.
-    void showFailure(const QString& failure);
+    // Shows the strip with the database's words; hides it for an empty text. With
+    // marksOnly, every row was read and only what rows show beside their fields was not.
+    void showFailure(const QString& failure, bool marksOnly = false);
+    // The strip for a list's failure, the rows' own before their marks'; hidden for none.
+    void showFailureOf(const ActionModel* list);
     // The words shown; empty while the strip is hidden.
     QString failure() const { return m_failure; }
 
@@ -30,6 +34,7 @@ private:
 
     QTreeView* m_tree;
     QString m_failure;
+    bool m_marksOnly = false;
 };
 
 #endif // NULISTFAILUREBAR_H

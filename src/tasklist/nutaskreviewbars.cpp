@@ -13,6 +13,7 @@
 #include "tasklist/trashrestore.h"
 #include "widgets/kysegmentcontrol.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -125,9 +126,13 @@ void NuTaskReviewBars::trashSegmentClicked(int segment)
     if (!m_trashControl->isSegmentSelected(segment))
         return;
     if (segment == 0) {
-        const QString restored = TrashRestore::restoreCurrentTask(m_pane->actionTreeWidget(), m_pane->actionModel());
-        if (!restored.isEmpty())
-            m_pane->reloadWithFilterApplied(true);
+        // The restored row leaves the list as its change comes back (nothing is read again),
+        // and the current task with it: no other row becomes the one to restore next.
+        if (!TrashRestore::restoreCurrentTask(m_pane->actionTreeWidget(), m_pane->actionModel()).isEmpty()) {
+            QCoreApplication::sendPostedEvents(m_pane->actionModel(), QEvent::MetaCall);
+            m_pane->actionTreeWidget()->selectionModel()->clear();
+            followCurrentRow();
+        }
     } else if (segment == 1) {
         emit emptyTrash();
     }

@@ -101,11 +101,11 @@ void TaskListScope::offerContexts(KyScopeBar& bar, ActionModel& model)
     offer(bar, contextOffer(model), 0);
 }
 
-void TaskListScope::followRows(KyScopeBar& bar, ActionModel& model)
+bool TaskListScope::followRows(KyScopeBar& bar, ActionModel& model)
 {
     const QStringList ids = bar.filterSegmentIDs();
     if (ids.isEmpty())
-        return;
+        return true;
     const QStringList titles = bar.filterSegmentTitles();
     Choices shown;
     for (int i = 0; i < ids.size(); ++i)
@@ -120,11 +120,20 @@ void TaskListScope::followRows(KyScopeBar& bar, ActionModel& model)
         // A narrowed list holds only the rows of its choice and those that came or
         // changed since: their projects or contexts join the choices it had.
         choices = shown;
-        for (const auto& choice : contexts ? contextChoices(model) : projectChoices(model)) {
+        const Choices held = contexts ? contextChoices(model) : projectChoices(model);
+        const QString chosenID = ids.value(chosen);
+        // "None" holds the rows without a context; any other choice, the rows that show it.
+        const bool chosenHeld = chosenID == QLatin1String(KyListIds::DisplayNone)
+            ? model.rowCount() > 0
+            : std::any_of(held.cbegin(), held.cend(), [&](const auto& choice) { return choice.second == chosenID; });
+        if (!chosenHeld)
+            return false;
+        for (const auto& choice : held) {
             if (!ids.contains(choice.second))
                 choices.append(choice);
         }
     }
     if (choices != shown)
         offer(bar, choices, qMax(chosen, 0));
+    return true;
 }

@@ -31,8 +31,9 @@ public:
     // made elsewhere): an unnarrowed list offers what its rows hold now; a narrowed
     // one keeps its choices, the chosen one included, and adds those of rows that came.
     // The bar is laid out anew only when its choices differ. A bar that offered
-    // nothing yet is left alone.
-    static void followRows(KyScopeBar& bar, ActionModel& model);
+    // nothing yet is left alone. False when the choice made holds no row any more: the
+    // bar is left as it was, for the caller to show the whole list.
+    static bool followRows(KyScopeBar& bar, ActionModel& model);
 };
 
 #endif // TASKLISTSCOPE_H

@@ -49,6 +49,6 @@ void TaskListScopeFollower::changed()
 void TaskListScopeFollower::takeChanges()
 {
     // A list still coming offers its choices once it is in (its loaded() comes here too).
-    if (m_model && !m_model->isLoading())
-        TaskListScope::followRows(*m_bar, *m_model);
+    if (m_model && !m_model->isLoading() && !TaskListScope::followRows(*m_bar, *m_model))
+        emit choiceEmptied();
 }

@@ -21,6 +21,10 @@ public:
     // The model whose rows the choices follow from now on; the one before is let go.
     void follow(ActionModel* model);
 
+signals:
+    // Every row of the choice the list is narrowed to left it: the whole list is due.
+    void choiceEmptied();
+
 private:
     void changed();
     void takeChanges();

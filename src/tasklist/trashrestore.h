@@ -15,7 +15,7 @@ class TrashRestore
 public:
     // The uid of the task restored, or an empty text when the view has no current task.
     // A write the database refuses is announced by the statement path; the uid is still
-    // returned, so that the caller recounts and reloads as after a success.
+    // returned. The row leaves the list through the change the write announces.
     static QString restoreCurrentTask(QAbstractItemView* view, ActionModel* model);
 };
 

@@ -197,6 +197,7 @@ private slots:
         QTest::addColumn<QString>("origin");
         QTest::addColumn<QString>("title");
         QTest::newRow("main window") << "main window" << "The change could not be saved.";
+        QTest::newRow("main window, a list's marks") << "main window, a list's marks" << "The data could not be read.";
         QTest::newRow("preview") << "preview" << "The file could not be opened";
         QTest::newRow("inspector") << "inspector" << "The change could not be saved.";
         QTest::newRow("print window") << "print window" << "The PDF could not be written";
@@ -228,6 +229,12 @@ private slots:
                 ActionModel* model = window.actionDock()->actionModel();
                 QVERIFY(!model->setData(task.siblingAtColumn(KyTaskColumns::ColName),
                                         QStringLiteral("Dig") + QChar(0xD800)));
+            };
+        } else if (origin == QLatin1String("main window, a list's marks")) {
+            failure = [&] {
+                // The list's rows are read; what they show beside their fields is not.
+                QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("alter table nuattachments rename to gone")));
+                window.actionDock()->reloadWithFilterApplied(true);
             };
         } else if (origin == QLatin1String("preview")) {
             window.listNavigator()->showTask(task);

@@ -18,6 +18,7 @@
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kylistids.h"
+#include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kyactionbarbutton.h"
@@ -25,6 +26,7 @@
 #include "windowfocus.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QSignalSpy>
 
 namespace {
@@ -254,8 +256,14 @@ private slots:
         const int before = libraryCount(window, project);
         tree->setCurrentIndex(row(window, uid));
         QVERIFY(row(window, uid).isValid());
+        const QPointer<ActionModel> trash = window.actionDock()->actionModel();
+        const int rows = trash->rowCount();
 
         pressRestoreItem(window);
+        // The row leaves the Trash as the change comes back; the list is not read again.
+        QTRY_VERIFY(!row(window, uid).isValid());
+        QCOMPARE(window.actionDock()->actionModel(), trash.data());
+        QVERIFY(trash->rowCount() < rows);
 
         QCOMPARE(column(tdb.db(), "deleted_flag", uid).toInt(), 0);
         QCOMPARE(column(tdb.db(), "deleted_dt", uid), deletedAt);
@@ -269,6 +277,36 @@ private slots:
         const QModelIndex shown = row(window, uid);
         QVERIFY(shown.isValid());
         QCOMPARE(shown.parent().isValid(), parent != QLatin1String("<null>"));
+        window.close();
+    }
+
+    // A task a sync partner takes out of the Trash leaves the Trash list shown, at once;
+    // the other rows stay and the list is not read again.
+    void aTaskRestoredElsewhereLeavesTheTrash_data() { TestDatabase::addDriverColumn(); }
+    void aTaskRestoredElsewhereLeavesTheTrash()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.action("goTrash")->trigger();
+        const QPointer<ActionModel> trash = window.actionDock()->actionModel();
+        QVERIFY(row(window, "tLone").isValid() && row(window, "tTrashed").isValid());
+
+        KySqlRunner runner(tdb.db());
+        QVERIFY(runner.applyReceived(QStringLiteral("update nuitems set deleted_flag=0 where uid=?"), { "tLone" },
+                                     QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("tLone"),
+                                     QStringLiteral("PHONE")));
+        QTRY_VERIFY(!row(window, "tLone").isValid());
+        QCOMPARE(window.actionDock()->actionModel(), trash.data());
+        QVERIFY(row(window, "tTrashed").isValid());
+        // A change that leaves a task in the Trash keeps its row.
+        QVERIFY(runner.applyReceived(QStringLiteral("update nuitems set name=? where uid=?"), { "Thrown", "tTrashed" },
+                                     QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("tTrashed"),
+                                     QStringLiteral("PHONE")));
+        QTRY_COMPARE(row(window, "tTrashed").siblingAtColumn(KyTaskColumns::ColName).data().toString(),
+                     QStringLiteral("Thrown"));
+        QTest::qWait(100);
+        QVERIFY(row(window, "tTrashed").isValid());
         window.close();
     }
 };

@@ -16,6 +16,8 @@
 #include "widgets/kymessagebox.h"
 
 #include <QHostInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QProcess>
 #include <QTcpSocket>
@@ -31,6 +33,37 @@ bool startExchange(QTcpSocket& socket, quint16 port)
     socket.write("+GET SYNC PHONE\n");
     QByteArray reply;
     return QTest::qWaitFor([&] { return (reply += socket.readAll()).endsWith("\n-GET SYNC\n"); }, 10000);
+}
+
+// The phone pushes project "From the phone" (uid phone-project), takes no attachment and
+// ends the exchange; false when the desktop did not answer each step or kept the connection.
+bool pushProjectToTheEnd(QTcpSocket& socket)
+{
+    QByteArray reply;
+    const auto answered = [&](const char* end) {
+        reply.clear();
+        return QTest::qWaitFor([&] { return (reply += socket.readAll()).endsWith(end); }, 10000);
+    };
+    socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuprojects>\n"
+                 "   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" deleted_flag=\"0\" category=\"0\" "
+                 "runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n");
+    if (!answered("-REQUEST ATTACHMENTS\n"))
+        return false;
+    socket.write("+GET ATTACHMENTS\n");
+    if (!answered("+PUSH ATTACHMENTS\n"))
+        return false;
+    socket.write("-PUSH ATTACHMENTS\n");
+    return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+}
+
+// The question that asks the user whether a new device may pair.
+QMessageBox* pairingQuestion()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("syncPairingQuestion") && widget->isVisible())
+            return qobject_cast<QMessageBox*>(widget);
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -77,17 +110,7 @@ private slots:
 
         QTcpSocket socket;
         QVERIFY(startExchange(socket, window.syncServer()->serverPort()));
-        QByteArray reply;
-        socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuprojects>\n"
-                     "   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" deleted_flag=\"0\" category=\"0\" "
-                     "runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n");
-        reply.clear();
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("-REQUEST ATTACHMENTS\n"), 10000);
-        socket.write("+GET ATTACHMENTS\n");
-        reply.clear();
-        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("+PUSH ATTACHMENTS\n"), 10000);
-        socket.write("-PUSH ATTACHMENTS\n");
-        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY(pushProjectToTheEnd(socket));
 
         // The library is built anew from the database, with the received project in it.
         QTRY_VERIFY(!dock->projectModel()->match(dock->projectModel()->index(0, 0), Qt::DisplayRole,
@@ -157,6 +180,73 @@ private slots:
         QCOMPARE(shown, 1);
         QCOMPARE(TestSql::value(tdb.db(), "select name from nuitems where uid = 'kept'").toString(),
                  QStringLiteral("stored before"));
+    }
+
+    // The database refuses what the sync keeps about the device (its pairing, the time of
+    // an exchange): that is one message, the sync's, in words that say what was kept. It is
+    // not told as a change of the user's that was not saved, nor only in the log.
+    void aPartnerRecordRefusedIsOneMessage_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("pairing");
+        QTest::addColumn<QString>("said");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s, sync time", qPrintable(driver))
+                << driver << false << QStringLiteral("The time of this sync could not be recorded");
+            QTest::addRow("%s, pairing", qPrintable(driver))
+                << driver << true << QStringLiteral("The device could not be paired");
+        }
+    }
+    void aPartnerRecordRefusedIsOneMessage()
+    {
+        QFETCH(bool, pairing);
+        QFETCH(QString, said);
+        MERIVON_TEST_DATABASE(tdb);
+        if (!pairing)
+            QVERIFY(KySyncPartners(tdb.db()).storePairing(QStringLiteral("PHONE")));
+        QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nusync")));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* syncNotice = window.findChild<KySyncFailureNotice*>();
+        QVERIFY(syncNotice);
+        QSignalSpy writesRefused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        QSignalSpy readsFailed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::readFailed);
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, window.syncServer()->serverPort());
+        QVERIFY(socket.waitForConnected(5000));
+        QByteArray reply;
+        if (pairing) {
+            socket.write("+FIRST SYNC\n+GET SYNC PHONE\n");
+            QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 10000);
+            pairingQuestion()->button(QMessageBox::Yes)->click();
+            QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
+            reply = socket.readAll();
+            QVERIFY2(reply.contains("-SYNC ERROR") && !reply.contains("<SYNC"), reply.constData());
+            QVERIFY(!KySyncPartners(tdb.db()).isPaired(QStringLiteral("PHONE")));
+        } else {
+            socket.write("+GET SYNC PHONE\n");
+            QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).endsWith("\n-GET SYNC\n"), 10000);
+            QVERIFY(pushProjectToTheEnd(socket));
+            // What the phone sent is kept; its next exchange gets the same changes again.
+            QCOMPARE(TestSql::value(tdb.db(), "select name from nuprojects where uid = 'phone-project'").toString(),
+                     QStringLiteral("From the phone"));
+            QVERIFY(!KySyncPartners(tdb.db()).lastSyncWithPartner(QStringLiteral("PHONE")).isValid());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(syncNotice->messageBox() && syncNotice->messageBox()->isVisible(), 10000);
+        const QString text = syncNotice->messageBox()->informativeText();
+        QVERIFY2(text.contains(said) && text.contains(QStringLiteral("refused")), qPrintable(text));
+        // What the device sent is said to be stored only where it was.
+        QCOMPARE(text.contains(QStringLiteral("Nothing of what the device sent")), pairing);
+        // Time for a second message, should one follow.
+        QTest::qWait(500);
+        QCOMPARE(writesRefused.count(), 0);
+        QCOMPARE(readsFailed.count(), 0);
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown += qobject_cast<KyMessageBox*>(widget) && widget->isVisible();
+        QCOMPARE(shown, 1);
     }
 };
 

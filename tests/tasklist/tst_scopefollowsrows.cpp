@@ -15,6 +15,7 @@
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
 #include "models/tasklistthreads.h"
+#include "storage/kyclock.h"
 #include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -171,26 +172,48 @@ class TestScopeFollowsRows : public QObject
             KySqlRunner runner(db);
             if (!runner.applyReceived(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
                                       { words.at(2), words.at(1) }, QStringLiteral("UPDATE"),
-                                      QStringLiteral("nuitems"), words.at(1), QStringLiteral("a phone")))
+                                      QStringLiteral("nuitems"), words.at(1), QStringLiteral("PHONE")))
                 *why = QStringLiteral("the received change was refused");
         } else if (verb == QLatin1String("renamed")) {
             // A sync partner gives the task another title.
             KySqlRunner runner(db);
             if (!runner.applyReceived(QStringLiteral("update nuitems set name=? where uid=?"),
                                       { words.at(2), words.at(1) }, QStringLiteral("UPDATE"),
-                                      QStringLiteral("nuitems"), words.at(1), QStringLiteral("a phone")))
+                                      QStringLiteral("nuitems"), words.at(1), QStringLiteral("PHONE")))
                 *why = QStringLiteral("the received change was refused");
         } else if (verb == QLatin1String("unlinked")) {
             // A sync partner takes a task's context away (words: the link, its task, its context).
             KySqlRunner runner(db);
             if (!runner.applyReceived(QStringLiteral("delete from nuitemcontext where itemuid=? and contextuid=?"),
                                       { words.at(2), words.at(3) }, QStringLiteral("DELETE"),
-                                      QStringLiteral("nuitemcontext"), words.at(1), QStringLiteral("a phone")))
+                                      QStringLiteral("nuitemcontext"), words.at(1), QStringLiteral("PHONE")))
                 *why = QStringLiteral("the received change was refused");
         } else {
             *why = QStringLiteral("unknown change '%1'").arg(what);
         }
         return why->isEmpty();
+    }
+
+    // The columns of a change to a shown list: the driver, the list, the bar's selection,
+    // the choice made before the change (or none) and the change.
+    static void addChangeColumns()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("narrowTo");
+        QTest::addColumn<QString>("change");
+    }
+
+    // Shows the list with the bar's selection, narrowed to a choice unless it is empty.
+    static void showList(Window& w, const QString& list, const QString& selection, const QString& narrowTo)
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
+        if (selection != QLatin1String("Projects"))
+            QVERIFY(w.click(selection, true));
+        w.pane.reloadItemsBySelection(list, true, 0, 0, 0);
+        if (!narrowTo.isEmpty())
+            QVERIFY(w.click(narrowTo));
     }
 
 private slots:
@@ -199,11 +222,7 @@ private slots:
 
     void choicesFollowTheRows_data()
     {
-        QTest::addColumn<QString>("driver");
-        QTest::addColumn<QString>("list");
-        QTest::addColumn<QString>("selection");
-        QTest::addColumn<QString>("narrowTo"); // the choice made before the change, or none
-        QTest::addColumn<QString>("change");
+        addChangeColumns();
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("after");
         const QString everything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
@@ -256,12 +275,9 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         Window w(tdb.db());
-        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
-        if (selection != QLatin1String("Projects"))
-            QVERIFY(w.click(selection, true));
-        w.pane.reloadItemsBySelection(list, true, 0, 0, 0);
-        if (!narrowTo.isEmpty())
-            QVERIFY(w.click(narrowTo));
+        showList(w, list, selection, narrowTo);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w.offered(), before);
 
         // The rows change; the list is not loaded again.
@@ -286,6 +302,56 @@ private slots:
         w.pane.reloadWithFilterApplied(true);
         if (sorted(shownTasks(w.pane.actionModel())) == rows)
             QCOMPARE(sorted(w.offered()), offered);
+    }
+
+    // A list narrowed to a project or context whose rows all leave it does not stay on that
+    // choice showing nothing: the whole list shows, "All" chosen, with the choices its rows hold.
+    void anEmptiedChoiceShowsTheWholeList_data()
+    {
+        addChangeColumns();
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("rows");
+        const QString everything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
+        const QString trash = QStringLiteral("GLOBAL DELETED");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(driver + QLatin1String(": ") + QLatin1String(name))) << driver;
+            };
+            row("the chosen project's last task deleted")
+                << everything << "Projects" << "Home" << "delete tMilk" << QStringList({ "All*", "Work" })
+                << QStringList({ "tBoss", "tMemo" });
+            row("the chosen project's last task dropped on another")
+                << everything << "Projects" << "Home" << "library tMilk pG"
+                << QStringList({ "All*", "Garden", "Work" }) << QStringList({ "tBoss", "tMemo", "tMilk" });
+            row("the chosen project's last task in the Trash restored elsewhere")
+                << trash << "Projects" << "Shed" << "library tRake pG" << QStringList({ "All*", "Attic" })
+                << QStringList({ "tBox", "tLamp" });
+            row("the chosen context's last link taken away by a sync partner")
+                << everything << "Contexts" << "Phone" << "unlinked lBossPhone tBoss cPhone"
+                << QStringList({ "All*", "None", "Desk" }) << QStringList({ "tBoss", "tMemo", "tMilk" });
+        }
+    }
+    void anEmptiedChoiceShowsTheWholeList()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, selection);
+        QFETCH(QString, narrowTo);
+        QFETCH(QString, change);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, rows);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        Window w(tdb.db());
+        showList(w, list, selection, narrowTo);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(w.offered().contains(narrowTo + QLatin1Char('*')));
+        QVERIFY(!shownTasks(w.pane.actionModel()).isEmpty());
+
+        QString why;
+        QVERIFY2(changeRows(w, tdb.db(), change, &why), qPrintable(why));
+        QTRY_COMPARE(w.offered(), after);
+        QTRY_COMPARE(sorted(shownTasks(w.pane.actionModel())), rows);
     }
 
     void aLongListIsNotReadAgain_data() { TestDatabase::addDriverColumn(); }
