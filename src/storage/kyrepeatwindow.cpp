@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ctime>
 
 namespace {
@@ -35,6 +36,30 @@ KyRepeatRules::Instant utcInstant(const QDate& date, const QTime& time)
         }
     }
     return KyRepeatRules::instantOf(QDateTime(date, time, Qt::UTC));
+}
+
+// The moment of a local wall time from the C library's tables, where the zone keeps one
+// offset from a day before it to a day after it: there the wall time occurs exactly once
+// (no offset differs by more than a day), as Qt makes it too. Invalid elsewhere (a change
+// of offset near it, a gap or a doubled hour, a year beyond the plain ones): Qt decides.
+KyRepeatRules::Instant plainLocalInstant(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid() || date.year() < 1971 || date.year() > 2037)
+        return KyRepeatRules::Instant();
+    const int msecsOfDay = time.msecsSinceStartOfDay();
+    const qint64 wall = (date.toJulianDay() - kEpochDay) * 86400 + msecsOfDay / 1000;
+    tm wallTime = {};
+    const auto offsetAt = [&wallTime](qint64 seconds) {
+        const time_t at = time_t(seconds);
+        return localtime_r(&at, &wallTime) ? std::optional<qint64>(wallTime.tm_gmtoff) : std::nullopt;
+    };
+    const std::optional<qint64> offset = offsetAt(wall);
+    if (!offset)
+        return KyRepeatRules::Instant();
+    const qint64 seconds = wall - *offset;
+    if (offsetAt(seconds) != offset || offsetAt(seconds - 86400) != offset || offsetAt(seconds + 86400) != offset)
+        return KyRepeatRules::Instant();
+    return { seconds * 1000 + msecsOfDay % 1000, date, time };
 }
 
 // The moment of a stored date text; invalid for empty text or one that does not read.
@@ -310,7 +335,12 @@ KyRepeatRules::Instant KyRepeatWindow::localInstant(const QDate& date, const QTi
     constexpr qint64 perDay = 86400001;
     const qint64 key = date.toJulianDay() * perDay + (time.isValid() ? time.msecsSinceStartOfDay() + 1 : 0);
     auto found = m_local.constFind(key);
-    if (found == m_local.constEnd())
-        found = m_local.insert(key, KyRepeatRules::instantOf(KyStoredDates::localDateTime(date, time)));
+    if (found == m_local.constEnd()) {
+        // Qt reads the zone again for every conversion; a window's candidates need hundreds.
+        KyRepeatRules::Instant instant = plainLocalInstant(date, time);
+        if (!instant.isValid())
+            instant = KyRepeatRules::instantOf(KyStoredDates::localDateTime(date, time));
+        found = m_local.insert(key, instant);
+    }
     return *found;
 }
