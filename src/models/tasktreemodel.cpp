@@ -26,6 +26,8 @@ TaskTreeModel::TaskTreeModel(QSqlDatabase connection, const TaskListParams& para
 
 TaskTreeModel::~TaskTreeModel()
 {
+    // The decorations may outlive the model on a pool thread.
+    m_rowDecorations->setListFailed({});
     StagedListLoad::freeRows(m_rootItem->takeChildren(), std::move(m_rowDecorations));
 }
 

@@ -106,9 +106,14 @@ private slots:
             QElapsedTimer stopping;
             stopping.start();
             load.reset();
-            TaskListThreads::pool()->waitForDone();
+            QVERIFY(TaskListThreads::pool()->waitForDone(int(qMax<qint64>(60000, 4 * reads.last() / 1000000))));
             stops << stopping.nsecsElapsed();
         }
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizers slow the program's side many times over and not the server's: the
+        // run checks the threads and the interrupted statements, not their times.
+        return;
+#endif
         QVERIFY2(median(stops) * 4 < median(reads),
                  qPrintable(QStringLiteral("stopped in %1 ms, the statement is read in %2 ms")
                                 .arg(median(stops) / 1e6).arg(median(reads) / 1e6)));
