@@ -120,17 +120,14 @@ QHBoxLayout* NuActionDockWidget::createDateFilterBar()
     return m_dateBar->segmentRow();
 }
 
-// The reschedule bar with its menus, its segments wired to the clickedReviewSegment slots.
+// The reschedule bar with its menus, its segments wired to the clickedReviewSegment slots
+// (the menus reach their slots from the pane's builders).
 QWidget* NuActionDockWidget::createReviewBar()
 {
     RescheduleBar* bar = m_reviewBars->rescheduleBar();
     m_reviewBars->renewReschedule(m_rescheduleBarType);
     connect(bar->segmentControl(), &KySegmentControlBase::segmentSelected, this,
             &NuActionDockWidget::clickedReviewSegment);
-    connect(bar, &RescheduleBar::hourMenuTriggered, this,
-            &NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu);
-    connect(bar, &RescheduleBar::dateMenuTriggered, this,
-            &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
     return bar;
 }
 
