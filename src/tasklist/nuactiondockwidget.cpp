@@ -415,8 +415,7 @@ void NuActionDockWidget::dayBreakUpdate(bool reload)
     // they were chosen with until they are chosen again.
     const int selected = m_dateBar->control()->selectedSegment();
     if (reload && selected > 4) {
-        ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
-                                          KyClock::currentDateTime());
+        applySegmentWindow(selected);
         reloadWithFilterApplied(true);
     }
 }
@@ -443,10 +442,16 @@ void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
 void NuActionDockWidget::updateDateSegment(int segment)
 {
     Q_UNUSED(segment);
-    const int selected = m_dateBar->control()->selectedSegment();
-    ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
-                                      KyClock::currentDateTime());
+    applySegmentWindow(m_dateBar->control()->selectedSegment());
     reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::applySegmentWindow(int segment)
+{
+    m_params.windowStart = startDTSForSegment(segment);
+    m_params.windowEnd = endDTSForSegment(segment);
+    m_params.windowEndExclusive =
+        ReviewSegmentWindows::windowEndExclusive(ReviewSegmentWindows::currentLayout(), segment);
 }
 
 void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
