@@ -462,7 +462,7 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         m_dateBar->hide();
     } else {
         m_dateBar->setVisible(filterByDay);
-        m_dateBar->layoutSegments(setting);
+        m_dateBar->layoutSegments(setting, [this](QDate day) { return getWeekdayAsShortString(day); });
         refreshDateSegmentBadges();
     }
 
