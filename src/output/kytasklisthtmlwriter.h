@@ -5,6 +5,8 @@
 #include <QModelIndex>
 #include <QString>
 
+#include <functional>
+
 class QAbstractItemModel;
 
 // The shown task list as an HTML table, one row per task (sub-tasks right after
@@ -19,10 +21,13 @@ public:
 
     // The rows of the task at `index` and of its sub-tasks; the depth changes nothing.
     QString composeRows(const QModelIndex& index, int depth) const;
-    // The table: the header row, then every top-level task with its sub-tasks.
-    QString composeTable() const;
+    // The rows of one top-level task at a depth, with its sub-tasks.
+    using TaskRows = std::function<QString(const QModelIndex& index, int depth)>;
+    // The table: the header row, then every top-level task with its sub-tasks
+    // (taskRows of each, composeRows when none is given).
+    QString composeTable(const TaskRows& taskRows = {}) const;
     // The whole document, `title` as its title.
-    QString composeDocument(const QString& title) const;
+    QString composeDocument(const QString& title, const TaskRows& taskRows = {}) const;
 
     // Writes `text` as UTF-8 to `path`, replacing the file only once every byte is
     // written; on failure the old file stays and *errorText says why.

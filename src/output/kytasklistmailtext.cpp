@@ -28,12 +28,14 @@ QString KyTaskListMailText::composeOutline(const QAbstractItemModel* model, cons
     return text;
 }
 
-QString KyTaskListMailText::composeListBody(const QAbstractItemModel* model)
+QString KyTaskListMailText::composeListBody(const QAbstractItemModel* model, const TaskText& taskText)
 {
     QString body;
     if (model) {
-        for (int row = 0; row < model->rowCount(QModelIndex()); ++row)
-            body += composeOutline(model, model->index(row, 0, QModelIndex()), 0);
+        for (int row = 0; row < model->rowCount(QModelIndex()); ++row) {
+            const QModelIndex task = model->index(row, 0, QModelIndex());
+            body += taskText ? taskText(task, 0) : composeOutline(model, task, 0);
+        }
     }
     return body + listFooter();
 }

@@ -120,17 +120,14 @@ QHBoxLayout* NuActionDockWidget::createDateFilterBar()
     return m_dateBar->segmentRow();
 }
 
-// The reschedule bar with its menus, its segments wired to the clickedReviewSegment slots.
+// The reschedule bar with its menus, its segments wired to the clickedReviewSegment slots
+// (the menus reach their slots from the pane's builders).
 QWidget* NuActionDockWidget::createReviewBar()
 {
     RescheduleBar* bar = m_reviewBars->rescheduleBar();
     m_reviewBars->renewReschedule(m_rescheduleBarType);
     connect(bar->segmentControl(), &KySegmentControlBase::segmentSelected, this,
             &NuActionDockWidget::clickedReviewSegment);
-    connect(bar, &RescheduleBar::hourMenuTriggered, this,
-            &NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu);
-    connect(bar, &RescheduleBar::dateMenuTriggered, this,
-            &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
     return bar;
 }
 
@@ -418,8 +415,7 @@ void NuActionDockWidget::dayBreakUpdate(bool reload)
     // they were chosen with until they are chosen again.
     const int selected = m_dateBar->control()->selectedSegment();
     if (reload && selected > 4) {
-        ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
-                                          KyClock::currentDateTime());
+        applySegmentWindow(selected);
         reloadWithFilterApplied(true);
     }
 }
@@ -446,10 +442,16 @@ void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
 void NuActionDockWidget::updateDateSegment(int segment)
 {
     Q_UNUSED(segment);
-    const int selected = m_dateBar->control()->selectedSegment();
-    ReviewSegmentWindows::applyWindow(&m_params, ReviewSegmentWindows::currentLayout(), selected,
-                                      KyClock::currentDateTime());
+    applySegmentWindow(m_dateBar->control()->selectedSegment());
     reloadWithFilterApplied(true);
+}
+
+void NuActionDockWidget::applySegmentWindow(int segment)
+{
+    m_params.windowStart = startDTSForSegment(segment);
+    m_params.windowEnd = endDTSForSegment(segment);
+    m_params.windowEndExclusive =
+        ReviewSegmentWindows::windowEndExclusive(ReviewSegmentWindows::currentLayout(), segment);
 }
 
 void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
@@ -460,7 +462,7 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         m_dateBar->hide();
     } else {
         m_dateBar->setVisible(filterByDay);
-        m_dateBar->layoutSegments(setting);
+        m_dateBar->layoutSegments(setting, [this](QDate day) { return getWeekdayAsShortString(day); });
         refreshDateSegmentBadges();
     }
 

@@ -189,6 +189,8 @@ private:
     QWidget* createReviewCompletedBar();
     QHBoxLayout* createActionBar();
     void refreshDateSegmentBadges();
+    // The list's review window: that of a date segment, counted from now.
+    void applySegmentWindow(int segment);
     void offerChoicesOnceLoaded(std::function<void()> offer);
 
     QSqlDatabase m_db;

@@ -50,7 +50,7 @@ NuTaskDateBar::NuTaskDateBar(QWidget* parent)
     connect(m_counts, &ListCountsBeside::listCounted, this, &NuTaskDateBar::showCount);
 }
 
-void NuTaskDateBar::layoutSegments(int setting)
+void NuTaskDateBar::layoutSegments(int setting, const std::function<QString(QDate)>& dayCaption)
 {
     const ReviewSegmentWindows::Layout layout = ReviewSegmentWindows::layoutForSetting(setting);
     const bool isShort = layout == ReviewSegmentWindows::Short;
@@ -73,7 +73,7 @@ void NuTaskDateBar::layoutSegments(int setting)
         default: {
             const QDate day = today.addDays(ReviewSegmentWindows::dayOffset(segment));
             text = twoDigits(day.day());
-            tag = shortWeekday(day);
+            tag = dayCaption(day);
         }
         }
         m_control->setSegmentText(index, text);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class ActionModel;
 class KyChangeBatch;
 class KyDateSegmentControl;
@@ -30,8 +32,9 @@ public:
     KyDateSegmentControl* control() const { return m_control; }
     QHBoxLayout* segmentRow() const { return m_row; }
 
-    // Segments, figures and captions for a "reviewTimeSelection" value other than 0.
-    void layoutSegments(int setting);
+    // Segments, figures and captions for a "reviewTimeSelection" value other than 0;
+    // a day segment's caption is dayCaption of its date.
+    void layoutSegments(int setting, const std::function<QString(QDate)>& dayCaption);
     // Counts the number badges anew, with the list's kind, search text and protection level
     // and today's windows; badgesShown() follows once they are in. False when nothing is
     // counted (no segments, no model, or the bar hidden).

@@ -51,7 +51,10 @@ bool NuTaskListShare::sendList() const
         model->finishLoading();
     KySendMessage message;
     message.addSubject(listMailSubject());
-    message.addTextBody(KyTaskListMailText::composeListBody(m_pane->actionModel()));
+    const NuActionDockWidget* pane = m_pane;
+    message.addTextBody(KyTaskListMailText::composeListBody(pane->actionModel(), [pane](const QModelIndex& task, int depth) {
+        return pane->composeMailBody(task, depth);
+    }));
     // A list too long for one mail link is reported by the message, not cut.
     return message.sendMessage();
 }
@@ -86,9 +89,13 @@ bool NuTaskListShare::exportList() const
         return false;
     if (ActionModel* model = m_pane->actionModel())
         model->finishLoading();
-    const KyTaskListHtmlWriter writer(m_pane->actionModel());
+    const NuActionDockWidget* pane = m_pane;
+    const QString document = KyTaskListHtmlWriter(pane->actionModel())
+                                 .composeDocument(listMailSubject(), [pane](const QModelIndex& task, int depth) {
+                                     return pane->composeHTMLTRBody(task, depth);
+                                 });
     QString reason;
-    if (!KyTaskListHtmlWriter::writeFile(path, writer.composeDocument(listMailSubject()), &reason)) {
+    if (!KyTaskListHtmlWriter::writeFile(path, document, &reason)) {
         reportExportFailure(path, reason);
         return false;
     }

@@ -6,7 +6,7 @@
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
-#include "tasklist/nutaskdatebar.h"
+#include "tasklist/rescheduledates.h"
 #include "tasklist/reschedulebar.h"
 #include "tasklist/reschedulemenus.h"
 #include "tasklist/taskrescheduler.h"
@@ -24,6 +24,7 @@ NuTaskReviewBars::NuTaskReviewBars(NuActionDockWidget* pane)
 {
     m_reschedule = new RescheduleBar(pane);
     connect(m_reschedule, &RescheduleBar::rescheduleRequested, this, &NuTaskReviewBars::rescheduleChosenTasks);
+    m_reschedule->setSegmentDates([pane](int segment) { return pane->reviewDTSForSegment(segment); });
     m_trashBar = makeTwoSegmentBar(&m_trashControl, tr("Restore Item"), tr("Empty Trash"));
     m_completedBar = makeTwoSegmentBar(&m_completedControl, tr("Archive completed"), tr("Trash all completed items"));
     // Archiving has no work of its own: offered, it would do nothing.
@@ -67,9 +68,21 @@ void NuTaskReviewBars::showBars(bool reschedule, bool trash, bool completed)
 void NuTaskReviewBars::renewReschedule(int barType)
 {
     const QDate today = KyClock::currentDate();
-    m_reschedule->setWeekdayTexts(NuTaskDateBar::longWeekday(today.addDays(2)),
-                                  NuTaskDateBar::longWeekday(today.addDays(3)));
-    m_reschedule->renewMenus(barType == 2, KyClock::currentDateTime());
+    m_reschedule->setWeekdayTexts(m_pane->getWeekdayAsString(today.addDays(2)),
+                                  m_pane->getWeekdayAsString(today.addDays(3)));
+    // The pane's menu builders: their choices reach the pane's slots.
+    m_reschedule->renewMenus(barType == 2, [this](int segment) {
+        switch (segment) {
+        case RescheduleDates::ByDays:
+            return m_pane->createDaysMenuForSegment(segment);
+        case RescheduleDates::ByWeeks:
+            return m_pane->createWeeksMenuForSegment(segment);
+        case RescheduleDates::ByMonths:
+            return m_pane->createMonthsMenuForSegment(segment);
+        default:
+            return m_pane->createHoursMenuForSegment(segment);
+        }
+    });
 }
 
 QMenu* NuTaskReviewBars::hoursMenu(int segment)

@@ -2,7 +2,6 @@
 
 #include "storage/kyclock.h"
 #include "tasklist/rescheduledates.h"
-#include "tasklist/reschedulemenus.h"
 #include "widgets/kysegmentcontrol.h"
 
 #include <QAction>
@@ -50,31 +49,21 @@ void RescheduleBar::setWeekdayTexts(const QString& inTwoDays, const QString& inT
     m_control->setSegmentText(RescheduleDates::InThreeDays, inThreeDays);
 }
 
-void RescheduleBar::renewMenus(bool hourMenus, const QDateTime& now)
+void RescheduleBar::renewMenus(bool hourMenus, const std::function<QMenu*(int segment)>& menuFor)
 {
-    for (int segment = RescheduleDates::Today; segment <= RescheduleDates::InThreeDays; ++segment) {
-        QMenu* menu = nullptr;
-        if (hourMenus) {
-            menu = RescheduleMenus::hoursMenu(segment);
-            connect(menu, &QMenu::triggered, this, &RescheduleBar::hourMenuTriggered);
-        }
-        // The control deletes the menu it replaces.
-        m_control->setSegmentMenu(segment, menu);
-    }
-    QMenu* const dateMenus[] = { RescheduleMenus::daysMenu(now), RescheduleMenus::weeksMenu(now),
-                                 RescheduleMenus::monthsMenu(now) };
-    for (int i = 0; i < 3; ++i) {
-        connect(dateMenus[i], &QMenu::triggered, this, &RescheduleBar::dateMenuTriggered);
-        m_control->setSegmentMenu(RescheduleDates::ByDays + i, dateMenus[i]);
-    }
+    // The control deletes the menu it replaces.
+    for (int segment = RescheduleDates::Today; segment <= RescheduleDates::InThreeDays; ++segment)
+        m_control->setSegmentMenu(segment, hourMenus ? menuFor(segment) : nullptr);
+    for (int segment = RescheduleDates::ByDays; segment <= RescheduleDates::ByMonths; ++segment)
+        m_control->setSegmentMenu(segment, menuFor(segment));
 }
 
 void RescheduleBar::segmentClicked(int segment)
 {
     // The control reports the deselection below as well.
-    if (!m_control->isSegmentSelected(segment))
+    if (!m_control->isSegmentSelected(segment) || !m_dateFor)
         return;
-    const QDateTime date = RescheduleDates::forSegment(segment, KyClock::currentDateTime());
+    const QDateTime date = m_dateFor(segment);
     emit rescheduleRequested(RescheduleDates::withTimeOfDaySetting(date));
     m_control->setSegmentSelected(segment, false);
 }
@@ -83,10 +72,9 @@ void RescheduleBar::hourChosen(QAction* action)
 {
     int segment = -1;
     int hour = -1;
-    if (!action || !RescheduleDates::readHourChoice(action->data().toString(), &segment, &hour))
+    if (!action || !m_dateFor || !RescheduleDates::readHourChoice(action->data().toString(), &segment, &hour))
         return;
-    emit rescheduleRequested(
-        RescheduleDates::atHour(RescheduleDates::forSegment(segment, KyClock::currentDateTime()), hour));
+    emit rescheduleRequested(RescheduleDates::atHour(m_dateFor(segment), hour));
     m_control->setSegmentSelected(segment, false);
 }
 

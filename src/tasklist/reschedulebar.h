@@ -4,9 +4,12 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <functional>
+
 class KySegmentControl;
 class QAction;
 class QLabel;
+class QMenu;
 
 // The "Schedule Next Review" bar under the task list: a row of push segments
 // (Today, Tomorrow, the two weekdays after, By Days, By Weeks, By Months,
@@ -26,9 +29,13 @@ public:
     QLabel* caption() const { return m_caption; }
 
     void setWeekdayTexts(const QString& inTwoDays, const QString& inThreeDays);
-    // New menus counted from now: hour menus on the first four segments only
-    // with hourMenus (the others lose theirs), days, weeks and months always.
-    void renewMenus(bool hourMenus, const QDateTime& now);
+    // New menus from menuFor(segment): hour menus on the first four segments only
+    // with hourMenus (the others lose theirs), days, weeks and months always. The
+    // maker wires each menu's choices to whoever acts on them.
+    void renewMenus(bool hourMenus, const std::function<QMenu*(int segment)>& menuFor);
+    // The review date a segment gives (invalid: no review date); without it
+    // segments and hour entries request nothing.
+    void setSegmentDates(std::function<QDateTime(int segment)> dateFor) { m_dateFor = std::move(dateFor); }
 
     // A segment was selected: its date at the fixed time of day when the
     // settings ask for one; then the segment is let go. A deselection does nothing.
@@ -39,14 +46,13 @@ public:
     void dateChosen(QAction* action);
 
 signals:
-    void hourMenuTriggered(QAction* action);
-    void dateMenuTriggered(QAction* action);
     // The date the chosen tasks are to be reviewed at; invalid: no review date.
     void rescheduleRequested(const QDateTime& date);
 
 private:
     KySegmentControl* m_control = nullptr;
     QLabel* m_caption = nullptr;
+    std::function<QDateTime(int segment)> m_dateFor;
 };
 
 #endif // RESCHEDULEBAR_H

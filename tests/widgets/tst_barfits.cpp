@@ -11,6 +11,7 @@
 #include "widgets/kytaglabel.h"
 
 #include <QHelpEvent>
+#include <QMenu>
 #include <QToolTip>
 #include <QtTest/QtTest>
 
@@ -232,7 +233,8 @@ private slots:
         QFETCH(bool, hourMenus);
         RescheduleBar bar;
         bar.setWeekdayTexts(QStringLiteral("Wednesday"), QStringLiteral("Thursday"));
-        bar.renewMenus(hourMenus, QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+        // A segment with a menu draws its arrow; what the menu offers does not matter here.
+        bar.renewMenus(hourMenus, [](int) { return new QMenu; });
         KySegmentControl* control = bar.segmentControl();
         // The bar is given its width as the task pane gives it, and shown: its layout
         // then hands the control what it has, as in the window.
