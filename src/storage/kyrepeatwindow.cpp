@@ -272,25 +272,29 @@ bool KyRepeatWindow::keptAnswer(QByteArrayView storedStart, QByteArrayView store
     SeriesKey key;
     const bool kept = rule.size() <= qsizetype(sizeof(key.rule)) && keyDate(storedStart, &key.start, &key.hasStart)
         && keyDate(storedDue, &key.due, &key.hasDue);
-    if (kept) {
-        key.ruleSize = quint8(rule.size());
-        // An empty rule's data may be null, which memcpy may not be given even for no bytes.
-        if (!rule.isEmpty())
-            std::memcpy(key.rule, rule.data(), size_t(rule.size()));
+    if (!kept)
+        return answerFor(rule, read(storedStart), read(storedDue));
+    key.ruleSize = quint8(rule.size());
+    // An empty rule's data may be null, which memcpy may not be given even for no bytes.
+    if (!rule.isEmpty())
+        std::memcpy(key.rule, rule.data(), size_t(rule.size()));
+    {
         QMutexLocker lock(&m_answers->mutex);
         const auto answer = m_answers->answers.constFind(key);
         if (answer != m_answers->answers.constEnd())
             return *answer;
     }
-    const bool answer = answerFor(storedStart, storedDue, rule);
-    if (kept) {
-        QMutexLocker lock(&m_answers->mutex);
-        m_answers->answers.insert(key, answer);
-    }
+    // The dates were read as seconds for the key already: their moments are found by them.
+    const KyRepeatRules::Instant start = key.hasStart ? readUtcSeconds(key.start) : KyRepeatRules::Instant();
+    const KyRepeatRules::Instant due = key.hasDue ? readUtcSeconds(key.due) : KyRepeatRules::Instant();
+    const bool answer = answerFor(rule, start, due);
+    QMutexLocker lock(&m_answers->mutex);
+    m_answers->answers.insert(key, answer);
     return answer;
 }
 
-bool KyRepeatWindow::answerFor(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule)
+bool KyRepeatWindow::answerFor(QByteArrayView rule, const KyRepeatRules::Instant& start,
+                               const KyRepeatRules::Instant& due)
 {
     // Looked up without a copy of the bytes; a rule is kept once, whatever its text.
     const QByteArray key = QByteArray::fromRawData(rule.data(), rule.size());
@@ -303,7 +307,22 @@ bool KyRepeatWindow::answerFor(QByteArrayView storedStart, QByteArrayView stored
     }
     if (!found->ok)
         return false;
-    return KyRepeatRules::occursWithin(read(storedStart), read(storedDue), *found, m_from, m_till, m_localInstant);
+    return KyRepeatRules::occursWithin(start, due, *found, m_from, m_till, m_localInstant);
+}
+
+KyRepeatRules::Instant KyRepeatWindow::readUtcSeconds(qint64 seconds)
+{
+    auto found = m_readSeconds.constFind(seconds);
+    if (found == m_readSeconds.constEnd()) {
+        // Whole days before 1970 count down: the day is the floor of the quotient.
+        qint64 days = seconds / 86400;
+        if (seconds % 86400 < 0)
+            --days;
+        const qint64 ofDay = seconds - days * 86400;
+        found = m_readSeconds.insert(seconds, utcInstant(QDate::fromJulianDay(kEpochDay + days),
+                                                          QTime::fromMSecsSinceStartOfDay(int(ofDay * 1000))));
+    }
+    return *found;
 }
 
 KyRepeatRules::Instant KyRepeatWindow::read(QByteArrayView stored)

@@ -48,7 +48,9 @@ public:
 
 private:
     bool keptAnswer(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule);
-    bool answerFor(QByteArrayView storedStart, QByteArrayView storedDue, QByteArrayView rule);
+    bool answerFor(QByteArrayView rule, const KyRepeatRules::Instant& start, const KyRepeatRules::Instant& due);
+    // The moment of UTC seconds read from the database's own date form.
+    KyRepeatRules::Instant readUtcSeconds(qint64 seconds);
     KyRepeatRules::Instant read(const QString& stored);
     KyRepeatRules::Instant read(QByteArrayView stored);
     KyRepeatRules::Instant localInstant(const QDate& date, const QTime& time);
@@ -62,6 +64,7 @@ private:
     QHash<QString, KyRepeatRules::Rule> m_rules;
     // The same by stored bytes.
     QHash<QByteArray, KyRepeatRules::Instant> m_readBytes;
+    QHash<qint64, KyRepeatRules::Instant> m_readSeconds;
     QHash<QByteArray, KyRepeatRules::Rule> m_rulesBytes;
     KyRepeatRules::LocalInstant m_localInstant;
     std::shared_ptr<Answers> m_answers;
