@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <memory>
+
 namespace {
 
 const char* const kFixture = R"(
@@ -140,80 +142,122 @@ QStringList shownTasks(const QAbstractItemModel* model, const QModelIndex& paren
     return uids;
 }
 
+// Applies a change as if received from the sync partner PHONE; sets the reason when refused.
+void receive(QSqlDatabase db, const QString& sql, const QVariantList& values, const QString& operation,
+             const QString& table, const QString& uid, QString* why)
+{
+    KySqlRunner runner(db);
+    if (!runner.applyReceived(sql, values, operation, table, uid, QStringLiteral("PHONE")))
+        *why = QStringLiteral("the received change was refused");
+}
+
+// Carries out one change of the list's rows; false with the reason when it could not.
+bool changeRows(Window& w, QSqlDatabase db, const QString& what, QString* why)
+{
+    const QStringList words = what.split(QLatin1Char(' '));
+    const QString verb = words.at(0);
+    if (verb == QLatin1String("library")) {
+        if (!w.dragToLibrary(words.at(1), words.at(2)))
+            *why = QStringLiteral("the library refused the drop");
+    } else if (verb == QLatin1String("complete") || verb == QLatin1String("delete")) {
+        const QModelIndex row = w.pane.actionModel()->indexForUID(words.at(1));
+        if (!row.isValid())
+            *why = QStringLiteral("no row of %1").arg(words.at(1));
+        else if (verb == QLatin1String("complete"))
+            w.pane.actionTreeWidget()->toggleCompletedForIndex(row);
+        else {
+            w.pane.actionTreeWidget()->setCurrentIndex(row);
+            w.pane.delSelectedItem();
+        }
+    } else if (verb == QLatin1String("add")) {
+        w.pane.addNewItemAsAction();
+        w.pane.actionTreeWidget()->prepareModelChange();
+    } else if (verb == QLatin1String("synced")) {
+        // A sync partner files the task under another project.
+        receive(db, QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"), { words.at(2), words.at(1) },
+                QStringLiteral("UPDATE"), QStringLiteral("nuitems"), words.at(1), why);
+    } else if (verb == QLatin1String("renamed")) {
+        // A sync partner gives the task another title.
+        receive(db, QStringLiteral("update nuitems set name=? where uid=?"), { words.at(2), words.at(1) },
+                QStringLiteral("UPDATE"), QStringLiteral("nuitems"), words.at(1), why);
+    } else if (verb == QLatin1String("unlinked")) {
+        // A sync partner takes a task's context away (words: the link, its task, its context).
+        receive(db, QStringLiteral("delete from nuitemcontext where itemuid=? and contextuid=?"),
+                { words.at(2), words.at(3) }, QStringLiteral("DELETE"), QStringLiteral("nuitemcontext"), words.at(1),
+                why);
+    } else {
+        *why = QStringLiteral("unknown change '%1'").arg(what);
+    }
+    return why->isEmpty();
+}
+
+// Shows the list with the bar's selection, narrowed to a choice unless it is empty.
+[[nodiscard]] bool showList(Window& w, const QString& list, const QString& selection = QStringLiteral("Projects"),
+                            const QString& narrowTo = QString())
+{
+    if (!QTest::qWaitForWindowExposed(&w.pane))
+        return false;
+    if (selection != QLatin1String("Projects") && !w.click(selection, true))
+        return false;
+    w.pane.reloadItemsBySelection(list, true, 0, 0, 0);
+    return narrowTo.isEmpty() || w.click(narrowTo);
+}
+
+QString everything() { return QStringLiteral("INTERNAL REVIEW EVERYTHING"); }
+QString trash() { return QStringLiteral("GLOBAL DELETED"); }
+
+// A string column of the current data row.
+QString fetched(const char* column) { return *static_cast<QString*>(QTest::qData(column, QMetaType::QString)); }
+
+// One row of a change table: the fixture on the row's driver, a window showing the row's
+// list, and the row's change, carried out on request.
+class ChangeCase
+{
+public:
+    // False with the reason when the database, the fixture or the list could not be had.
+    bool open()
+    {
+        if (!tdb.open(TestDatabase::currentDriver()))
+            why = tdb.errorText();
+        else if (FixtureTree::write(tdb.db(), kFixture, &why)) {
+            window = std::make_unique<Window>(tdb.db());
+            if (!showList(*window, fetched("list"), fetched("selection"), narrowTo))
+                why = QStringLiteral("the list could not be shown");
+        }
+        return why.isEmpty() && window;
+    }
+
+    bool applyChange() { return changeRows(*window, tdb.db(), fetched("change"), &why); }
+
+    TestDatabase tdb;
+    std::unique_ptr<Window> window;
+    const QString narrowTo = fetched("narrowTo");
+    QString why;
+};
+
 } // namespace
 
 class TestScopeFollowsRows : public QObject
 {
     Q_OBJECT
 
-    // Carries out one change of the list's rows; false with the reason when it could not.
-    bool changeRows(Window& w, QSqlDatabase db, const QString& what, QString* why)
-    {
-        const QStringList words = what.split(QLatin1Char(' '));
-        const QString verb = words.at(0);
-        if (verb == QLatin1String("library")) {
-            if (!w.dragToLibrary(words.at(1), words.at(2)))
-                *why = QStringLiteral("the library refused the drop");
-        } else if (verb == QLatin1String("complete") || verb == QLatin1String("delete")) {
-            const QModelIndex row = w.pane.actionModel()->indexForUID(words.at(1));
-            if (!row.isValid())
-                *why = QStringLiteral("no row of %1").arg(words.at(1));
-            else if (verb == QLatin1String("complete"))
-                w.pane.actionTreeWidget()->toggleCompletedForIndex(row);
-            else {
-                w.pane.actionTreeWidget()->setCurrentIndex(row);
-                w.pane.delSelectedItem();
-            }
-        } else if (verb == QLatin1String("add")) {
-            w.pane.addNewItemAsAction();
-            w.pane.actionTreeWidget()->prepareModelChange();
-        } else if (verb == QLatin1String("synced")) {
-            // A sync partner files the task under another project.
-            KySqlRunner runner(db);
-            if (!runner.applyReceived(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"),
-                                      { words.at(2), words.at(1) }, QStringLiteral("UPDATE"),
-                                      QStringLiteral("nuitems"), words.at(1), QStringLiteral("PHONE")))
-                *why = QStringLiteral("the received change was refused");
-        } else if (verb == QLatin1String("renamed")) {
-            // A sync partner gives the task another title.
-            KySqlRunner runner(db);
-            if (!runner.applyReceived(QStringLiteral("update nuitems set name=? where uid=?"),
-                                      { words.at(2), words.at(1) }, QStringLiteral("UPDATE"),
-                                      QStringLiteral("nuitems"), words.at(1), QStringLiteral("PHONE")))
-                *why = QStringLiteral("the received change was refused");
-        } else if (verb == QLatin1String("unlinked")) {
-            // A sync partner takes a task's context away (words: the link, its task, its context).
-            KySqlRunner runner(db);
-            if (!runner.applyReceived(QStringLiteral("delete from nuitemcontext where itemuid=? and contextuid=?"),
-                                      { words.at(2), words.at(3) }, QStringLiteral("DELETE"),
-                                      QStringLiteral("nuitemcontext"), words.at(1), QStringLiteral("PHONE")))
-                *why = QStringLiteral("the received change was refused");
-        } else {
-            *why = QStringLiteral("unknown change '%1'").arg(what);
-        }
-        return why->isEmpty();
-    }
-
     // The columns of a change to a shown list: the driver, the list, the bar's selection,
-    // the choice made before the change (or none) and the change.
-    static void addChangeColumns()
+    // the choice made before the change (or none), the change and two lists it expects.
+    static void addChangeColumns(const char* expected, const char* alsoExpected)
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("selection");
         QTest::addColumn<QString>("narrowTo");
         QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>(expected);
+        QTest::addColumn<QStringList>(alsoExpected);
     }
 
-    // Shows the list with the bar's selection, narrowed to a choice unless it is empty.
-    static void showList(Window& w, const QString& list, const QString& selection, const QString& narrowTo)
+    // A row of a change table on one driver.
+    static QTestData& changeRow(const QString& driver, const char* name)
     {
-        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
-        if (selection != QLatin1String("Projects"))
-            QVERIFY(w.click(selection, true));
-        w.pane.reloadItemsBySelection(list, true, 0, 0, 0);
-        if (!narrowTo.isEmpty())
-            QVERIFY(w.click(narrowTo));
+        return QTest::newRow(qPrintable(driver + QLatin1String(": ") + QLatin1String(name))) << driver;
     }
 
 private slots:
@@ -222,68 +266,53 @@ private slots:
 
     void choicesFollowTheRows_data()
     {
-        addChangeColumns();
-        QTest::addColumn<QStringList>("before");
-        QTest::addColumn<QStringList>("after");
-        const QString everything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
-        const QString trash = QStringLiteral("GLOBAL DELETED");
+        addChangeColumns("before", "after");
         for (const QString& driver : TestDatabase::drivers()) {
-            const auto row = [&](const char* name) -> QTestData& {
-                return QTest::newRow(qPrintable(driver + QLatin1String(": ") + QLatin1String(name))) << driver;
-            };
-            row("a task dropped on a library project")
-                << everything << "Projects" << "" << "library tBoss pG" << QStringList({ "All*", "Home", "Work" })
+            changeRow(driver, "a task dropped on a library project")
+                << everything() << "Projects" << "" << "library tBoss pG" << QStringList({ "All*", "Home", "Work" })
                 << QStringList({ "All*", "Home", "Garden", "Work" });
-            row("the last task of its project dropped on another")
-                << everything << "Projects" << "" << "library tMilk pG" << QStringList({ "All*", "Home", "Work" })
+            changeRow(driver, "the last task of its project dropped on another")
+                << everything() << "Projects" << "" << "library tMilk pG" << QStringList({ "All*", "Home", "Work" })
                 << QStringList({ "All*", "Garden", "Work" });
-            row("a task taken out of the Trash into a project")
-                << trash << "Projects" << "" << "library tRake pG" << QStringList({ "All*", "Attic", "Shed" })
+            changeRow(driver, "a task taken out of the Trash into a project")
+                << trash() << "Projects" << "" << "library tRake pG" << QStringList({ "All*", "Attic", "Shed" })
                 << QStringList({ "All*", "Attic" });
-            row("a task taken out of the Trash, its project keeping others")
-                << trash << "Projects" << "" << "library tBox pG" << QStringList({ "All*", "Attic", "Shed" })
+            changeRow(driver, "a task taken out of the Trash, its project keeping others")
+                << trash() << "Projects" << "" << "library tBox pG" << QStringList({ "All*", "Attic", "Shed" })
                 << QStringList({ "All*", "Attic", "Shed" });
-            row("a deletion takes the last row of a project")
-                << everything << "Projects" << "" << "delete tMilk" << QStringList({ "All*", "Home", "Work" })
+            changeRow(driver, "a deletion takes the last row of a project")
+                << everything() << "Projects" << "" << "delete tMilk" << QStringList({ "All*", "Home", "Work" })
                 << QStringList({ "All*", "Work" });
-            row("a new task in the Inbox")
-                << everything << "Projects" << "" << "add" << QStringList({ "All*", "Home", "Work" })
+            changeRow(driver, "a new task in the Inbox")
+                << everything() << "Projects" << "" << "add" << QStringList({ "All*", "Home", "Work" })
                 << QStringList({ "All*", "Home", "Work", "Inbox" });
-            row("a change from a sync partner")
-                << everything << "Projects" << "" << "synced tMilk pG" << QStringList({ "All*", "Home", "Work" })
+            changeRow(driver, "a change from a sync partner")
+                << everything() << "Projects" << "" << "synced tMilk pG" << QStringList({ "All*", "Home", "Work" })
                 << QStringList({ "All*", "Garden", "Work" });
-            row("a context taken away by a sync partner")
-                << everything << "Contexts" << "" << "unlinked lBossPhone tBoss cPhone"
+            changeRow(driver, "a context taken away by a sync partner")
+                << everything() << "Contexts" << "" << "unlinked lBossPhone tBoss cPhone"
                 << QStringList({ "All*", "None", "Desk", "Phone" }) << QStringList({ "All*", "None", "Desk" });
-            row("a narrowed list keeps its choices and adds the new")
-                << everything << "Projects" << "Work" << "library tBoss pG" << QStringList({ "All", "Home", "Work*" })
+            changeRow(driver, "a narrowed list keeps its choices and adds the new")
+                << everything() << "Projects" << "Work" << "library tBoss pG" << QStringList({ "All", "Home", "Work*" })
                 << QStringList({ "All", "Home", "Work*", "Garden" });
-            row("a narrowed list loses none of its choices")
-                << everything << "Projects" << "Work" << "delete tMemo" << QStringList({ "All", "Home", "Work*" })
+            changeRow(driver, "a narrowed list loses none of its choices")
+                << everything() << "Projects" << "Work" << "delete tMemo" << QStringList({ "All", "Home", "Work*" })
                 << QStringList({ "All", "Home", "Work*" });
         }
     }
 
     void choicesFollowTheRows()
     {
-        QFETCH(QString, list);
-        QFETCH(QString, selection);
-        QFETCH(QString, narrowTo);
-        QFETCH(QString, change);
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
-        MERIVON_TEST_DATABASE(tdb);
-        MERIVON_FIXTURE(tdb.db(), kFixture);
-        Window w(tdb.db());
-        showList(w, list, selection, narrowTo);
-        if (QTest::currentTestFailed())
-            return;
+        ChangeCase c;
+        QVERIFY2(c.open(), qPrintable(c.why));
+        Window& w = *c.window;
         QCOMPARE(w.offered(), before);
 
         // The rows change; the list is not loaded again.
         const QPointer<ActionModel> shown = w.pane.actionModel();
-        QString why;
-        QVERIFY2(changeRows(w, tdb.db(), change, &why), qPrintable(why));
+        QVERIFY2(c.applyChange(), qPrintable(c.why));
         QTRY_COMPARE(w.offered(), after);
         QCOMPARE(w.pane.actionModel(), shown.data());
 
@@ -293,7 +322,7 @@ private slots:
             QVERIFY2(w.click(title), qPrintable(title));
             QVERIFY2(!shownTasks(w.pane.actionModel()).isEmpty() || title == QLatin1String("None"), qPrintable(title));
         }
-        if (!narrowTo.isEmpty())
+        if (!c.narrowTo.isEmpty())
             return;
         // A reload that brings the same rows offers the same choices.
         QVERIFY(w.click(QStringLiteral("All")));
@@ -308,48 +337,33 @@ private slots:
     // choice showing nothing: the whole list shows, "All" chosen, with the choices its rows hold.
     void anEmptiedChoiceShowsTheWholeList_data()
     {
-        addChangeColumns();
-        QTest::addColumn<QStringList>("after");
-        QTest::addColumn<QStringList>("rows");
-        const QString everything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
-        const QString trash = QStringLiteral("GLOBAL DELETED");
+        addChangeColumns("after", "rows");
         for (const QString& driver : TestDatabase::drivers()) {
-            const auto row = [&](const char* name) -> QTestData& {
-                return QTest::newRow(qPrintable(driver + QLatin1String(": ") + QLatin1String(name))) << driver;
-            };
-            row("the chosen project's last task deleted")
-                << everything << "Projects" << "Home" << "delete tMilk" << QStringList({ "All*", "Work" })
+            changeRow(driver, "the chosen project's last task deleted")
+                << everything() << "Projects" << "Home" << "delete tMilk" << QStringList({ "All*", "Work" })
                 << QStringList({ "tBoss", "tMemo" });
-            row("the chosen project's last task dropped on another")
-                << everything << "Projects" << "Home" << "library tMilk pG"
+            changeRow(driver, "the chosen project's last task dropped on another")
+                << everything() << "Projects" << "Home" << "library tMilk pG"
                 << QStringList({ "All*", "Garden", "Work" }) << QStringList({ "tBoss", "tMemo", "tMilk" });
-            row("the chosen project's last task in the Trash restored elsewhere")
-                << trash << "Projects" << "Shed" << "library tRake pG" << QStringList({ "All*", "Attic" })
+            changeRow(driver, "the chosen project's last task in the Trash restored elsewhere")
+                << trash() << "Projects" << "Shed" << "library tRake pG" << QStringList({ "All*", "Attic" })
                 << QStringList({ "tBox", "tLamp" });
-            row("the chosen context's last link taken away by a sync partner")
-                << everything << "Contexts" << "Phone" << "unlinked lBossPhone tBoss cPhone"
+            changeRow(driver, "the chosen context's last link taken away by a sync partner")
+                << everything() << "Contexts" << "Phone" << "unlinked lBossPhone tBoss cPhone"
                 << QStringList({ "All*", "None", "Desk" }) << QStringList({ "tBoss", "tMemo", "tMilk" });
         }
     }
     void anEmptiedChoiceShowsTheWholeList()
     {
-        QFETCH(QString, list);
-        QFETCH(QString, selection);
-        QFETCH(QString, narrowTo);
-        QFETCH(QString, change);
         QFETCH(QStringList, after);
         QFETCH(QStringList, rows);
-        MERIVON_TEST_DATABASE(tdb);
-        MERIVON_FIXTURE(tdb.db(), kFixture);
-        Window w(tdb.db());
-        showList(w, list, selection, narrowTo);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(w.offered().contains(narrowTo + QLatin1Char('*')));
+        ChangeCase c;
+        QVERIFY2(c.open(), qPrintable(c.why));
+        Window& w = *c.window;
+        QVERIFY(w.offered().contains(c.narrowTo + QLatin1Char('*')));
         QVERIFY(!shownTasks(w.pane.actionModel()).isEmpty());
 
-        QString why;
-        QVERIFY2(changeRows(w, tdb.db(), change, &why), qPrintable(why));
+        QVERIFY2(c.applyChange(), qPrintable(c.why));
         QTRY_COMPARE(w.offered(), after);
         QTRY_COMPARE(sorted(shownTasks(w.pane.actionModel())), rows);
     }
@@ -366,8 +380,7 @@ private slots:
         QVERIFY(StagedListFixture::writeLongFixture(tdb.db(), 12000));
         MERIVON_FIXTURE(tdb.db(), "project Loft  uid=pLoft");
         Window w(tdb.db());
-        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
-        w.pane.reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW EVERYTHING"), true, 0, 0, 0);
+        QVERIFY(showList(w, everything()));
         ActionModel* model = w.pane.actionModel();
         QVERIFY(StagedListFixture::waitUntilLoaded(*model));
         const auto walked = [model] {
@@ -409,8 +422,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         Window w(tdb.db());
-        QVERIFY(QTest::qWaitForWindowExposed(&w.pane));
-        w.pane.reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW EVERYTHING"), true, 0, 0, 0);
+        QVERIFY(showList(w, everything()));
         QCOMPARE(w.offered(), QStringList({ "All*", "Home", "Work" }));
         const QRect workRect = w.bar()->filterSegmentRect(2);
         QString why;
