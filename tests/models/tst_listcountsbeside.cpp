@@ -67,6 +67,18 @@ QList<int> numbersOf(const QSignalSpy& spy, int at)
     return spy.at(at).at(0).value<QList<int>>();
 }
 
+// A counter beside the window with its reports recorded; hold() lets `held` hold its first counting.
+class Counting
+{
+public:
+    void hold() { counts.setCounter(held.counter()); }
+
+    HeldCounts held;
+    ListCountsBeside counts;
+    QSignalSpy counted { &counts, &ListCountsBeside::counted };
+    QSignalSpy one { &counts, &ListCountsBeside::listCounted };
+};
+
 } // namespace
 
 class TestListCountsBeside : public QObject
@@ -92,30 +104,27 @@ private slots:
     {
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
-        ListCountsBeside counts;
-        HeldCounts held;
-        counts.setCounter(held.counter());
-        QSignalSpy counted(&counts, &ListCountsBeside::counted);
-        QSignalSpy one(&counts, &ListCountsBeside::listCounted);
-        counts.count(tdb.db(), days(0) + days(3));
-        QVERIFY(counts.isCounting());
-        QVERIFY(held.waitHeld());
-        QVERIFY(held.thread() != QThread::currentThread());
+        Counting c;
+        c.hold();
+        c.counts.count(tdb.db(), days(0) + days(3));
+        QVERIFY(c.counts.isCounting());
+        QVERIFY(c.held.waitHeld());
+        QVERIFY(c.held.thread() != QThread::currentThread());
         QVERIFY(TaskListThreads::pool()->activeThreadCount() > 0);
         // The window's event loop runs while the count is held.
         bool ticked = false;
         QTimer::singleShot(10, [&ticked] { ticked = true; });
         QTRY_VERIFY(ticked);
-        QCOMPARE(counted.count(), 0);
-        QVERIFY(counts.isCounting());
-        held.release();
-        QTRY_COMPARE(counted.count(), 1);
-        QCOMPARE(numbersOf(counted, 0), QList<int>({ 2, 2, 3, 2 }));
+        QCOMPARE(c.counted.count(), 0);
+        QVERIFY(c.counts.isCounting());
+        c.held.release();
+        QTRY_COMPARE(c.counted.count(), 1);
+        QCOMPARE(numbersOf(c.counted, 0), QList<int>({ 2, 2, 3, 2 }));
         // Each number came on its own before, in the lists' order.
-        QCOMPARE(one.count(), 4);
+        QCOMPARE(c.one.count(), 4);
         for (int list = 0; list < 4; ++list)
-            QCOMPARE(one.at(list), QVariantList({ list, numbersOf(counted, 0).at(list) }));
-        QVERIFY(!counts.isCounting());
+            QCOMPARE(c.one.at(list), QVariantList({ list, numbersOf(c.counted, 0).at(list) }));
+        QVERIFY(!c.counts.isCounting());
         TaskListThreads::pool()->waitForDone();
         QCOMPARE(countingConnections(), QStringList());
     }
@@ -127,27 +136,24 @@ private slots:
     {
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
-        ListCountsBeside counts;
-        HeldCounts held;
-        counts.setCounter(held.counter());
-        QSignalSpy counted(&counts, &ListCountsBeside::counted);
-        QSignalSpy one(&counts, &ListCountsBeside::listCounted);
-        counts.count(tdb.db(), days(3));
-        QVERIFY(held.waitHeld());
-        counts.count(tdb.db(), days(5));
-        counts.count(tdb.db(), days(0));
+        Counting c;
+        c.hold();
+        c.counts.count(tdb.db(), days(3));
+        QVERIFY(c.held.waitHeld());
+        c.counts.count(tdb.db(), days(5));
+        c.counts.count(tdb.db(), days(0));
         // The first is still held: nothing is reported meanwhile.
         QTest::qWait(20);
-        QCOMPARE(counted.count(), 0);
-        held.release();
-        QTRY_VERIFY(!counts.isCounting());
+        QCOMPARE(c.counted.count(), 0);
+        c.held.release();
+        QTRY_VERIFY(!c.counts.isCounting());
         TaskListThreads::pool()->waitForDone();
         QTest::qWait(20);
-        QCOMPARE(counted.count(), 1);
-        QCOMPARE(numbersOf(counted, 0), QList<int>({ 2, 2 }));
-        QCOMPARE(one.count(), 2);
-        QCOMPARE(one.at(0), QVariantList({ 0, 2 }));
-        QCOMPARE(one.at(1), QVariantList({ 1, 2 }));
+        QCOMPARE(c.counted.count(), 1);
+        QCOMPARE(numbersOf(c.counted, 0), QList<int>({ 2, 2 }));
+        QCOMPARE(c.one.count(), 2);
+        QCOMPARE(c.one.at(0), QVariantList({ 0, 2 }));
+        QCOMPARE(c.one.at(1), QVariantList({ 1, 2 }));
     }
 
     // Going while a counting is held leaves no connection and nothing reported to the gone object.
@@ -176,12 +182,11 @@ private slots:
     {
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
-        ListCountsBeside counts;
-        QSignalSpy counted(&counts, &ListCountsBeside::counted);
+        Counting c;
         const auto countDays = [&] {
-            counts.count(tdb.db(), days(0));
-            return QTest::qWaitFor([&] { return !counts.isCounting(); }, 20000) && counted.count() > 0
-                ? numbersOf(counted, int(counted.count()) - 1)
+            c.counts.count(tdb.db(), days(0));
+            return QTest::qWaitFor([&] { return !c.counts.isCounting(); }, 20000) && c.counted.count() > 0
+                ? numbersOf(c.counted, int(c.counted.count()) - 1)
                 : QList<int>();
         };
         QCOMPARE(countDays(), QList<int>({ 2, 2 }));
@@ -209,8 +214,7 @@ private slots:
     {
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
-        ListCountsBeside counts;
-        QSignalSpy counted(&counts, &ListCountsBeside::counted);
+        Counting c;
         const bool rolledBack = !KySqlRunner().transaction([&] {
             if (!KySqlRunner().write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, review_dt) "
                                                     "values (?, ?, ?, ?)"),
@@ -218,13 +222,13 @@ private slots:
                                        QStringLiteral("2026-12-16 11:00:00 +0000") },
                                      QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("tNew")))
                 return true;
-            counts.count(tdb.db(), days(0));
+            c.counts.count(tdb.db(), days(0));
             return false;
         });
         QVERIFY(rolledBack);
-        QCOMPARE(counted.count(), 1);
-        QCOMPARE(numbersOf(counted, 0), QList<int>({ 3, 2 }));
-        QVERIFY(!counts.isCounting());
+        QCOMPARE(c.counted.count(), 1);
+        QCOMPARE(numbersOf(c.counted, 0), QList<int>({ 3, 2 }));
+        QVERIFY(!c.counts.isCounting());
     }
 };
 
