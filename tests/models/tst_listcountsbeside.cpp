@@ -1,4 +1,5 @@
 // TEST_ZONES: Europe/Berlin
+#include "fixedclock.h"
 #include "fixturetree.h"
 #include "heldcounts.h"
 #include "testdatabase.h"
@@ -86,16 +87,8 @@ class TestListCountsBeside : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        TestEnvironment::clearSettings();
-        KyClock::setFixedDateTime(kNow);
-    }
-    void cleanup()
-    {
-        TaskListThreads::pool()->waitForDone();
-        KyClock::setFixedDateTime(QDateTime());
-    }
+    void init() { FixedClock::start(kNow); }
+    void cleanup() { FixedClock::stop(); }
 
     // The lists are counted on the list pool while the window's thread goes on; what is
     // counted there is what the lists show at their level.

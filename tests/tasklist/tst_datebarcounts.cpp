@@ -1,6 +1,7 @@
 // TEST_ZONES: Europe/Berlin
 // TEST_TIMEOUT: 300
 #include "datebarbadges.h"
+#include "fixedclock.h"
 #include "fixturetree.h"
 #include "heldcounts.h"
 #include "testdatabase.h"
@@ -116,16 +117,8 @@ class TestDateBarCounts : public QObject
     }
 
 private slots:
-    void init()
-    {
-        TestEnvironment::clearSettings();
-        KyClock::setFixedDateTime(kNow);
-    }
-    void cleanup()
-    {
-        TaskListThreads::pool()->waitForDone();
-        KyClock::setFixedDateTime(QDateTime());
-    }
+    void init() { FixedClock::start(kNow); }
+    void cleanup() { FixedClock::stop(); }
 
     // Right after a change each badge shows what its segment's list shows.
     void badgesRightAfterAChange_data()
