@@ -74,6 +74,19 @@ QString tasks(const QString& prefix, int count)
         text += QStringLiteral("  task %1 %2  uid=%1%2\n").arg(prefix).arg(i, 2, 10, QLatin1Char('0'));
     return text;
 }
+
+// Lays the window out in the screen's room, shows Home's tasks and gives their list the
+// focus of the active window; nullptr when it did not get it.
+NuActionTreeWidget* showHomeFocused(MainWindow& window)
+{
+    const QRect room = window.screen()->availableGeometry();
+    window.setGeometry(room.x() + 10, room.y() + 30, qMin(1100, room.width() - 20), qMin(650, room.height() - 60));
+    window.listNavigator()->goToProject(QStringLiteral("pH"));
+    NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+    if (!giveFocus(&window, tree) || !WindowManager::waitUntilActive(&window))
+        return nullptr;
+    return tree;
+}
 } // namespace
 
 class TestRowEditingScreen : public QObject
@@ -160,12 +173,8 @@ private slots:
               task Water the plants  uid=T2
         )");
         MainWindow window;
-        const QRect room = window.screen()->availableGeometry();
-        window.setGeometry(room.x() + 10, room.y() + 30, qMin(1100, room.width() - 20), qMin(650, room.height() - 60));
-        window.listNavigator()->goToProject(QStringLiteral("pH"));
-        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(giveFocus(&window, tree));
-        QVERIFY(WindowManager::waitUntilActive(&window));
+        NuActionTreeWidget* tree = showHomeFocused(window);
+        QVERIFY(tree);
         const QModelIndex task = tree->model()->index(0, 0);
         const QRect row = tree->visualRect(task);
         const QPoint onTitle(row.left() + row.width() / 3, row.top() + 8);
@@ -213,12 +222,8 @@ private slots:
                 link cOut
         )");
         MainWindow window;
-        const QRect room = window.screen()->availableGeometry();
-        window.setGeometry(room.x() + 10, room.y() + 30, qMin(1100, room.width() - 20), qMin(650, room.height() - 60));
-        window.listNavigator()->goToProject(QStringLiteral("pH"));
-        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
-        QVERIFY(giveFocus(&window, tree));
-        QVERIFY(WindowManager::waitUntilActive(&window));
+        NuActionTreeWidget* tree = showHomeFocused(window);
+        QVERIFY(tree);
         tree->setCurrentIndex(tree->model()->index(0, 0));
         QVERIFY(WindowManager::pressKey(QStringLiteral("Return")));
         QTRY_VERIFY(openEditor(tree));
