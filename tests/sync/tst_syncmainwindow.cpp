@@ -65,6 +65,15 @@ QMessageBox* pairingQuestion()
     }
     return nullptr;
 }
+// Message boxes on screen, whichever window owns them.
+int shownMessageBoxes()
+{
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        shown += qobject_cast<KyMessageBox*>(widget) && widget->isVisible();
+    return shown;
+}
+
 } // namespace
 
 class TestSyncMainWindow : public QObject
@@ -174,10 +183,7 @@ private slots:
         QVERIFY(!writeNotice->messageBox());
         QCOMPARE(writesRefused.count(), 0);
         QCOMPARE(readsFailed.count(), 0);
-        int shown = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            shown += qobject_cast<KyMessageBox*>(widget) && widget->isVisible();
-        QCOMPARE(shown, 1);
+        QCOMPARE(shownMessageBoxes(), 1);
         QCOMPARE(TestSql::value(tdb.db(), "select name from nuitems where uid = 'kept'").toString(),
                  QStringLiteral("stored before"));
     }
@@ -243,10 +249,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(writesRefused.count(), 0);
         QCOMPARE(readsFailed.count(), 0);
-        int shown = 0;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            shown += qobject_cast<KyMessageBox*>(widget) && widget->isVisible();
-        QCOMPARE(shown, 1);
+        QCOMPARE(shownMessageBoxes(), 1);
     }
 };
 
