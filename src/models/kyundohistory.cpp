@@ -183,15 +183,15 @@ KyUndoHistory::Replay KyUndoHistory::replay(KyUndoRecord& record, bool redo, QSt
     // user took it out of the Trash, say) is left alone.
     const TaskWriter::Target task { uid, KySeenRow::Present };
     TaskWriter::Result done;
+    if (record.type() == KyUndoRecord::Type::TaskDeleted && m_deletionStep) {
+        QString errorText;
+        done = m_deletionStep(uid, redo, &errorText);
+        if (!done.ok)
+            return failure(errorText);
+        return done.changed.isEmpty() ? Replay::AlreadySo : Replay::Done;
+    }
     if (record.type() == KyUndoRecord::Type::TaskDeleted) {
-        if (redo) {
-            bool changed = false;
-            done.ok = writer.markDeleted(uid, KySeenRow::Present, &changed);
-            if (changed)
-                done.changed << uid;
-        } else {
-            done = writer.restore(task);
-        }
+        done = writeDeletionStep(writer, task, redo);
     } else {
         // A completion made again gets back the time it had, not the time of the replay.
         const QVariant value = redo ? record.newValue() : record.oldValue();
@@ -334,6 +334,18 @@ KyUndoHistory::Replay KyUndoHistory::replayReviewDates(KyUndoRecord& record, boo
         return failure(runner.lastErrorText());
     record.setDateChanges(changes);
     return Replay::Done;
+}
+
+TaskWriter::Result KyUndoHistory::writeDeletionStep(TaskWriter& writer, const TaskWriter::Target& task, bool redo)
+{
+    if (!redo)
+        return writer.restore(task);
+    TaskWriter::Result done;
+    bool changed = false;
+    done.ok = writer.markDeleted(task.uid, task.seen, &changed);
+    if (changed)
+        done.changed << task.uid;
+    return done;
 }
 
 KyUndoHistory::Replay KyUndoHistory::failure(const QString& errorText)

@@ -1,12 +1,15 @@
 #ifndef KYUNDOHISTORY_H
 #define KYUNDOHISTORY_H
 
+#include "models/taskwriter.h"
 #include "storage/kyundorecord.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The undo and redo stacks of task changes, and their replay on the database.
 // Every replayed change goes through the statement path with its change-log
@@ -44,6 +47,15 @@ public:
     // Records undone before can no longer be made again.
     bool push(const KyUndoRecord& record);
 
+    // Who writes a deletion taken back or made again: the window's task pane, so
+    // that the list it shows follows; the history's own writer when none is set.
+    // errorText receives why a refused step was refused.
+    using DeletionStep = std::function<TaskWriter::Result(const QString& uid, bool redo, QString* errorText)>;
+    void setDeletionStep(DeletionStep step) { m_deletionStep = std::move(step); }
+    // The write of such a step: the task restored (undo), or deleted again
+    // (redo); a task already so is left alone and reported unchanged.
+    static TaskWriter::Result writeDeletionStep(TaskWriter& writer, const TaskWriter::Target& task, bool redo);
+
     bool canUndo() const { return !m_undo.isEmpty(); }
     bool canRedo() const { return !m_redo.isEmpty(); }
     Step undo();
@@ -71,6 +83,7 @@ private:
     QSqlDatabase database() const;
 
     QString m_connectionName;
+    DeletionStep m_deletionStep;
     QList<KyUndoRecord> m_undo;
     QList<KyUndoRecord> m_redo;
 };

@@ -36,6 +36,14 @@ KyEditCommands::KyEditCommands(MainWindow* window)
     , m_undoHistory(std::make_unique<KyUndoHistory>(QStringLiteral("MASTER")))
 {
     m_actions = KyMainWindowActions::create(this, this);
+    // A deletion is taken back or made again by the task pane, which shows it.
+    m_undoHistory->setDeletionStep([this](const QString& uid, bool redo, QString* errorText) {
+        NuActionDockWidget* pane = m_window->actionDock();
+        const TaskWriter::Result done = redo ? pane->deleteItemWithUID(uid) : pane->undoDeleteItemWithUID(uid);
+        if (!done.ok && pane->actionModel())
+            *errorText = pane->actionModel()->writer().lastErrorText();
+        return done;
+    });
 }
 
 KyEditCommands::~KyEditCommands() = default;

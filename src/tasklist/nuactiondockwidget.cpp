@@ -1,6 +1,7 @@
 #include "tasklist/nuactiondockwidget.h"
 
 #include "models/actionmodel.h"
+#include "models/kyundohistory.h"
 #include "models/stagedlistload.h"
 #include "models/tasklistkind.h"
 #include "output/kytasklisthtmlwriter.h"
@@ -420,23 +421,15 @@ void NuActionDockWidget::dayBreakUpdate(bool reload)
     }
 }
 
-void NuActionDockWidget::deleteItemWithUID(QString uid)
+TaskWriter::Result NuActionDockWidget::deletionStep(const QString& uid, bool redo)
 {
+    if (!m_model)
+        return {};
+    const TaskWriter::Result done = KyUndoHistory::writeDeletionStep(m_model->writer(), m_model->target(uid), redo);
     // Only the task's own project list shows the change at once; every list's counts follow.
-    if (m_model) {
-        m_model->checkAndMarkAsDeleted(uid);
-        if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
-            reloadWithFilterApplied(true);
-    }
-}
-
-void NuActionDockWidget::undoDeleteItemWithUID(QString uid)
-{
-    if (m_model) {
-        m_model->undeleteItem(uid);
-        if (m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
-            reloadWithFilterApplied(true);
-    }
+    if (!done.changed.isEmpty() && m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
+        reloadWithFilterApplied(true);
+    return done;
 }
 
 void NuActionDockWidget::updateDateSegment(int segment)

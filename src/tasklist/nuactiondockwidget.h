@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "models/tasklistparams.h"
+#include "models/taskwriter.h"
 #include "storage/kyclock.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskactionbar.h"
@@ -117,8 +118,11 @@ public slots:
     void updateDateSegment(int segment);
     void resetSearch(bool reload = true);
     void startSearch();
-    void deleteItemWithUID(QString uid);
-    void undoDeleteItemWithUID(QString uid);
+    // Redo and Undo of a deletion (Edit menu, a task tree focused): the task is
+    // deleted again or restored, and its own project list, when shown, is read
+    // again; every list's counts follow the change feed.
+    TaskWriter::Result deleteItemWithUID(QString uid) { return deletionStep(uid, true); }
+    TaskWriter::Result undoDeleteItemWithUID(QString uid) { return deletionStep(uid, false); }
     // A project or context got a new name in the library.
     void libraryItemRenamed(const QString& uid, const QString& name);
     void reloadScopeBarForProjects(bool preserveSelection = true);
@@ -191,6 +195,7 @@ private:
     void refreshDateSegmentBadges();
     // The list's review window: that of a date segment, counted from now.
     void applySegmentWindow(int segment);
+    TaskWriter::Result deletionStep(const QString& uid, bool redo);
     void offerChoicesOnceLoaded(std::function<void()> offer);
 
     QSqlDatabase m_db;
