@@ -103,19 +103,6 @@ public:
                          QString contextScope = QString());
 
     // New tasks. The uid results are empty when the database refused the task.
-    // Project defaults for new tasks: a single digit as text, "0" otherwise.
-    QString defaultTaskPriorityForProjectUID(QString projectUID)
-    {
-        return writer().projectDefault(QStringLiteral("task_priority"), projectUID);
-    }
-    QString defaultTaskTypeForProjectUID(QString projectUID)
-    {
-        return writer().projectDefault(QStringLiteral("task_type"), projectUID);
-    }
-    QString defaultTaskSecurityLevelForProjectUID(QString projectUID)
-    {
-        return writer().projectDefault(QStringLiteral("protectionlevel"), projectUID);
-    }
     QString appendRowAsSibling(int row, const QModelIndex& index, int taskType, QString name,
                                QString link, QString reviewDate, QString projectUID, bool addToTree);
     bool appendRowAsChild(int row, const QModelIndex& index) { return appendRowAsChild(row, index, QString()); }

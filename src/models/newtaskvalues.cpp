@@ -7,9 +7,9 @@ TaskWriter::NewTask NewTaskValues::inProject(const TaskWriter& writer, const QSt
 {
     TaskWriter::NewTask task;
     task.projectUID = projectUID;
-    task.type = type.isNull() ? writer.projectDefault(QStringLiteral("task_type"), projectUID) : type;
-    task.priority = writer.projectDefault(QStringLiteral("task_priority"), projectUID);
-    task.level = writer.projectDefault(QStringLiteral("protectionlevel"), projectUID);
+    task.type = type.isNull() ? writer.defaultTaskTypeForProjectUID(projectUID) : type;
+    task.priority = writer.defaultTaskPriorityForProjectUID(projectUID);
+    task.level = writer.defaultTaskSecurityLevelForProjectUID(projectUID);
     return task;
 }
 

@@ -43,9 +43,19 @@ public:
 
     TaskWriter(const QSqlDatabase& db, TaskContextLinks& links, TaskAttachmentStore& attachments);
 
-    // A project's default for new tasks (task_priority, task_type or
-    // protectionlevel): a single digit as text, "0" otherwise.
-    QString projectDefault(const QString& column, const QString& projectUID) const;
+    // A project's defaults for new tasks: a single digit as text, "0" otherwise.
+    QString defaultTaskPriorityForProjectUID(const QString& projectUID) const
+    {
+        return projectDefault(QStringLiteral("task_priority"), projectUID);
+    }
+    QString defaultTaskTypeForProjectUID(const QString& projectUID) const
+    {
+        return projectDefault(QStringLiteral("task_type"), projectUID);
+    }
+    QString defaultTaskSecurityLevelForProjectUID(const QString& projectUID) const
+    {
+        return projectDefault(QStringLiteral("protectionlevel"), projectUID);
+    }
 
     struct NewTask
     {
@@ -132,6 +142,8 @@ public:
 private:
     bool remember(bool ok, const KySqlRunner& runner);
     Result remember(Result result, const KySqlRunner& runner);
+    // task_priority, task_type or protectionlevel of a project.
+    QString projectDefault(const QString& column, const QString& projectUID) const;
     // One task completed at a stored time, if open; recordedAs is the record's
     // new value, none for an invalid one.
     bool completeOne(KySqlRunner& runner, const QString& condition, const Target& task, const QString& at,

@@ -61,12 +61,12 @@ private slots:
                                    { { "uid", "P" }, { "name", "P" }, { "task_priority", stored },
                                      { "task_type", stored }, { "protectionlevel", stored } }));
         ModelUnderTest m(db, QStringLiteral("P"));
-        QCOMPARE(m->defaultTaskPriorityForProjectUID(QStringLiteral("P")), expected);
-        QCOMPARE(m->defaultTaskTypeForProjectUID(QStringLiteral("P")), expected);
-        QCOMPARE(m->defaultTaskSecurityLevelForProjectUID(QStringLiteral("P")), expected);
+        QCOMPARE(m->writer().defaultTaskPriorityForProjectUID(QStringLiteral("P")), expected);
+        QCOMPARE(m->writer().defaultTaskTypeForProjectUID(QStringLiteral("P")), expected);
+        QCOMPARE(m->writer().defaultTaskSecurityLevelForProjectUID(QStringLiteral("P")), expected);
         // A list that is no project, and a project uid holding a quote, give "0".
-        QCOMPARE(m->defaultTaskPriorityForProjectUID(QStringLiteral("INTERNAL REVIEW NEXT STEPS")), QStringLiteral("0"));
-        QCOMPARE(m->defaultTaskTypeForProjectUID(QStringLiteral("P' or '1'='1")), QStringLiteral("0"));
+        QCOMPARE(m->writer().defaultTaskPriorityForProjectUID(QStringLiteral("INTERNAL REVIEW NEXT STEPS")), QStringLiteral("0"));
+        QCOMPARE(m->writer().defaultTaskTypeForProjectUID(QStringLiteral("P' or '1'='1")), QStringLiteral("0"));
     }
 
     void appendSiblingStoresRowDefaultsAndContexts_data() { TestDatabase::addDriverColumn(); }
