@@ -2,6 +2,7 @@
 
 #include "panels/kywindowowner.h"
 #include "panels/nupanelhost.h"
+#include "platform/kygraphicsdrivers.h"
 #include "shell/kydesktopopener.h"
 #include "shell/kyfirstrunwelcomewindow.h"
 #include "shell/kyterminationsignals.h"
@@ -286,6 +287,10 @@ int MerivonStartup::run(int argc, char** argv)
     prepareProcess();
     QApplication app(argc, argv);
     setUpApplication();
+#ifdef __SANITIZE_ADDRESS__
+    // The leak check at exit comes after the display, and Mesa's driver with it, is gone.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &KyGraphicsDrivers::keepLoaded);
+#endif
 
     auto* splash = new KyTransparentSplash(nullptr);
     splash->setPixmap(QPixmap(QStringLiteral(":/Pictomill Desktop/build/KyMerivonStartup2.png")));

@@ -1,15 +1,13 @@
 #include "xvfbscreen.h"
 
+#include "platform/kygraphicsdrivers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
-
-#include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 
 bool XvfbScreen::useTestDisplay()
 {
@@ -87,12 +85,5 @@ QString XvfbScreen::saveScreenshot(const QImage& image, const QString& name)
 
 void XvfbScreen::keepGraphicsDriversLoaded()
 {
-    // Mesa's drivers live in a "dri" folder (swrast_dri.so and its kin).
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
+    KyGraphicsDrivers::keepLoaded();
 }

@@ -36,11 +36,7 @@ public:
     // an empty string when it could not be written.
     static QString saveScreenshot(const QImage& image, const QString& name);
 
-    // Keeps the GL drivers loaded so far in memory until the process ends.
-    // Mesa unloads its driver when the application closes the display, before
-    // the leak check runs at exit: the blocks the driver keeps for the life of
-    // the process then look leaked, with stacks in a module that no longer
-    // exists, which no suppression can name. Kept loaded, they stay reachable.
+    // What was drawn with GL stays nameable by the leak check (KyGraphicsDrivers).
     static void keepGraphicsDriversLoaded();
 };
 
