@@ -136,8 +136,11 @@ void NuProjectDockWidget::dbConnectionDidChange()
     // the main window hands the new model to the inspector before they go.
     if (oldSelection)
         oldSelection->deleteLater();
-    if (old)
+    if (old) {
+        // Goes with the dock at the latest, should no later pass of the event loop come.
+        old->setParent(this);
         old->deleteLater();
+    }
     projectListDidReload();
 }
 

@@ -286,6 +286,8 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     if (old) {
         // Its rows still to come are no longer wanted: the reading stops now.
         old->stopLoading();
+        // Goes with the pane at the latest, should no later pass of the event loop come.
+        old->setParent(this);
         old->deleteLater();
     }
     // The choices come from the whole list: offered again once it is in.

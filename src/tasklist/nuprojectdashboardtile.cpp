@@ -161,7 +161,9 @@ void NuProjectDashboardTile::toggleButtonClicked()
     ActionModel* old = m_model;
     m_model = makeModel(showCompleted ? 2 : 1);
     showModel(m_model);
-    // The click that asked for the switch may still hold indexes of the old list.
+    // The click that asked for the switch may still hold indexes of the old list;
+    // it goes with the tile at the latest.
+    old->setParent(this);
     old->deleteLater();
 }
 

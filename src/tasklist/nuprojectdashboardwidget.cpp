@@ -90,8 +90,11 @@ void NuProjectDashboardWidget::composeLayout()
 
     // A tile's own close button may be what asked for this rebuild: the old
     // tiles go only once that signal has been delivered.
-    if (QWidget* old = m_scrollArea->takeWidget())
+    if (QWidget* old = m_scrollArea->takeWidget()) {
+        old->hide();
+        old->setParent(this); // goes with the dashboard at the latest
         old->deleteLater();
+    }
     m_contentWidget = content;
     m_scrollArea->setWidget(m_contentWidget);
     m_scrollArea->update();
