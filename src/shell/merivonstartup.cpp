@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 KyFirstRunWelcomeWindow* firstRunWelcomeWindow = nullptr;
 
@@ -287,6 +288,18 @@ int MerivonStartup::run(int argc, char** argv)
     prepareProcess();
     QApplication app(argc, argv);
     setUpApplication();
+    // The desktop's SIGTERM, a terminal's SIGHUP and Ctrl+C end the program as
+    // Quit does, with the open editors saved. Caught from the start: one that comes
+    // while the window is still being made ends the program once it is made,
+    // instead of killing it half-way.
+    KyTerminationSignals termination;
+    bool endAsked = false;
+    std::function<void()> end;
+    QObject::connect(&termination, &KyTerminationSignals::received, &app, [&endAsked, &end] {
+        endAsked = true;
+        if (end)
+            end();
+    });
 #ifdef __SANITIZE_ADDRESS__
     // The leak check at exit comes after the display, and Mesa's driver with it, is gone.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &KyGraphicsDrivers::keepLoaded);
@@ -326,11 +339,8 @@ int MerivonStartup::run(int argc, char** argv)
     delete splash;
     started.reportOpen();
 
-    // The desktop's SIGTERM, a terminal's SIGHUP and Ctrl+C end the program as
-    // Quit does, with the open editors saved.
-    KyTerminationSignals termination;
-    QObject::connect(&termination, &KyTerminationSignals::received, &app, [&started] { started.quit(); });
-    const int result = app.exec();
+    end = [&started] { started.quit(); };
+    const int result = endAsked ? 0 : app.exec();
     started.close();
     delete settings;
     // SQLite folds nothing into a file that moved while it was open: its log is emptied
