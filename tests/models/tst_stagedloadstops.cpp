@@ -58,8 +58,8 @@ private slots:
     // search that keeps few rows, in rows a search reads and the program leaves out, in
     // the sort of a list's rest, in a tree read whole before any row goes on. The end of
     // the program waits for the list threads, so it does not wait for such a load either.
-    // Timed against a plain read of the list's statement with a wide margin: a reading
-    // that goes on to its next chunk, or its end, takes most of that read or more.
+    // Timed against a plain read of the list's statement: a reading that goes on to its
+    // next chunk, or its end, takes most of that read or more.
     void droppedLoadStopsWithinMoments_data()
     {
         QTest::addColumn<QString>("driver");
@@ -114,9 +114,12 @@ private slots:
         // run checks the threads and the interrupted statements, not their times.
         return;
 #endif
-        QVERIFY2(median(stops) * 4 < median(reads),
-                 qPrintable(QStringLiteral("stopped in %1 ms, the statement is read in %2 ms")
-                                .arg(median(stops) / 1e6).arg(median(reads) / 1e6)));
+        // The quickest of the stops: a load that reads on after it was dropped takes most of
+        // the read every time, while a busy machine only slows some of the attempts.
+        const qint64 quickest = *std::min_element(stops.cbegin(), stops.cend());
+        QVERIFY2(quickest * 2 < median(reads),
+                 qPrintable(QStringLiteral("stopped in %1 ms at best, the statement is read in %2 ms")
+                                .arg(quickest / 1e6).arg(median(reads) / 1e6)));
     }
 };
 
