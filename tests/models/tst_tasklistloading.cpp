@@ -691,8 +691,10 @@ private slots:
         QTest::addColumn<int>("series");
         for (const QString& driver : TestDatabase::drivers()) {
             for (int series : { 20, 300 }) {
-                QTest::addRow("%s: %d series beside", qPrintable(driver), series) << driver << false << series;
-                QTest::addRow("%s: %d series in a transaction", qPrintable(driver), series) << driver << true << series;
+                for (bool inTransaction : { false, true })
+                    QTest::addRow("%s: %d series %s", qPrintable(driver), series,
+                                  inTransaction ? "in a transaction" : "beside")
+                        << driver << inTransaction << series;
             }
         }
     }
