@@ -82,7 +82,6 @@ using Shared = RepeatingRowsBeside::Shared;
 // table's order and sorted by its rows' keys.
 void readChunks(Shared& shared, const QSqlDatabase& db, bool here)
 {
-    const TaskListParams& params = shared.params;
     for (;;) {
         Chunk chunk;
         {
@@ -94,7 +93,7 @@ void readChunks(Shared& shared, const QSqlDatabase& db, bool here)
             chunk = std::move(shared.waiting.front());
             shared.waiting.pop_front();
         }
-        RepeatingRowsInOrder inOrder = RepeatingRowsInOrder::read(db, params, chunk.ids);
+        RepeatingRowsInOrder inOrder = RepeatingRowsInOrder::read(db, chunk.ids);
         QMutexLocker lock(&shared.mutex);
         if (!inOrder.plain) {
             shared.unordered = true;

@@ -9,12 +9,9 @@
 
 #include <algorithm>
 
-RepeatingRowsInOrder RepeatingRowsInOrder::read(const QSqlDatabase& db, const TaskListParams& params,
-                                                const QList<qint64>& ids)
+RepeatingRowsInOrder RepeatingRowsInOrder::read(const QSqlDatabase& db, const QList<qint64>& ids)
 {
-    const TaskListStatement st = TaskListComposer::repeatStatement(
-        params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, -1, ids,
-        TaskListComposer::Database::SQLite, true);
+    const TaskListStatement st = TaskListComposer::byIdStatement(ids, -1, TaskListComposer::Database::SQLite, true);
     kyDebug() << QVariant(st.sql);
     KySqlRows rows = KySqlRunner(db).select(st.sql, st.values);
     if (!rows.ok())

@@ -3,7 +3,6 @@
 
 #include "models/repeatorderkey.h"
 #include "models/taskling.h"
-#include "models/tasklistparams.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -26,8 +25,7 @@ public:
     bool plain = true;
     QString failure; // the database's words where the statement failed
 
-    static RepeatingRowsInOrder read(const QSqlDatabase& db, const TaskListParams& params,
-                                     const QList<qint64>& ids);
+    static RepeatingRowsInOrder read(const QSqlDatabase& db, const QList<qint64>& ids);
     // Does the series on the rows (uid, start, due, rule and id in columns 0 to 4, as the
     // composer's series statement reads them) occur in the window?
     static bool seriesOccurs(KyRepeatWindow& window, const KySqlRows& rows);

@@ -506,41 +506,32 @@ TaskListClauses repeatClauses(const QString& selectList, const QDateTime& window
 
 } // namespace
 
-TaskListStatement TaskListComposer::repeatStatement(const QDateTime& windowStart,
-                                                    const QDateTime& windowEnd, int completedFilter,
-                                                    int protectionLevel, int sortOrder, const QList<qint64>& ids,
-                                                    Database database, bool withId)
+TaskListStatement TaskListComposer::byIdStatement(const QList<qint64>& ids, int sortOrder, Database database,
+                                                  bool withId)
 {
-    TaskListClauses q = repeatClauses(withId ? rowSelectList() + QStringLiteral(", id ") : rowSelectList(), windowStart,
-                                      windowEnd, completedFilter, protectionLevel);
-    if (!ids.isEmpty()) {
-        // The ids travel as one bound JSON array, however many there are; each number is
-        // written in place, without a string of its own.
-        QString array;
-        array.reserve(ids.size() * 8 + 2);
-        array += QLatin1Char('[');
-        char digits[24];
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (i > 0)
-                array += QLatin1Char(',');
-            const auto written = std::to_chars(digits, digits + sizeof(digits), ids.at(i));
-            array += QLatin1String(digits, qsizetype(written.ptr - digits));
-        }
-        array += QLatin1Char(']');
-        q.add(database == Database::SQLite
-                  ? QStringLiteral(" and id in (select value from json_each(?))")
-                  : QStringLiteral(" and id in (select cast(value as integer) from json_array_elements_text(cast(? as json)))"),
-              { array });
+    // The ids travel as one bound JSON array, however many there are; each number is
+    // written in place, without a string of its own.
+    QString array;
+    array.reserve(ids.size() * 8 + 2);
+    array += QLatin1Char('[');
+    char digits[24];
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            array += QLatin1Char(',');
+        const auto written = std::to_chars(digits, digits + sizeof(digits), ids.at(i));
+        array += QLatin1String(digits, qsizetype(written.ptr - digits));
     }
-    // Unordered they are read through the repeat index (the count reads them so).
+    array += QLatin1Char(']');
+    TaskListClauses q;
+    q.select(false, withId ? rowSelectList() + QStringLiteral(", id ") : rowSelectList())
+        .add(database == Database::SQLite
+                 ? QStringLiteral("from nuitems where id in (select value from json_each(?))")
+                 : QStringLiteral("from nuitems where id in (select cast(value as integer) from "
+                                  "json_array_elements_text(cast(? as json)))"),
+             { array });
     if (sortOrder >= TaskListParams::SortFlagged && sortOrder <= TaskListParams::SortAlphabetically)
         q.sortedBy(sortOrder);
-    TaskListStatement statement = q.statement();
-    // The named rows are found by their ids: SQLite would otherwise walk the index of every
-    // open series again and test each against the list.
-    if (!ids.isEmpty() && database == Database::SQLite)
-        readInTableOrder(&statement);
-    return statement;
+    return q.statement();
 }
 
 TaskListStatement TaskListComposer::repeatSeriesStatement(const QDateTime& windowStart,

@@ -32,15 +32,15 @@ public:
     // where an index holds its order.
     static TaskListStatement firstRowsStatement(const TaskListParams& params, int rows,
                                                 Database database = Database::Any);
-    // Repeating tasks that may occur in the window. A sort order (0 to 4) orders them
-    // as the list; any other value leaves them in the database's order. Given ids, only
-    // the tasks with those ids among them. withId: the task's id follows the row's columns.
-    static TaskListStatement repeatStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
-                                             int completedFilter, int protectionLevel,
-                                             int sortOrder = -1, const QList<qint64>& ids = {},
-                                             Database database = Database::Any, bool withId = false);
-    // The same tasks as (uid, start_dt, end_dt, repeat, id), unordered and read from
-    // their own index: what tells whether each occurs. A count asks for the open ones.
+    // The rows of the tasks with these ids, with no other test: the occurring repeating
+    // tasks of a window, which its series statement chose already. A sort order (0 to 4)
+    // orders them as the list; any other value leaves them in the database's order.
+    // withId: the task's id follows the row's columns.
+    static TaskListStatement byIdStatement(const QList<qint64>& ids, int sortOrder = -1,
+                                           Database database = Database::Any, bool withId = false);
+    // The repeating tasks that may occur in the window as (uid, start_dt, end_dt, repeat,
+    // id), unordered and read from their own index: what tells whether each occurs. A
+    // count asks for the open ones.
     static TaskListStatement repeatSeriesStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
                                                    int protectionLevel,
                                                    int completedFilter = TaskListParams::OpenTasks);

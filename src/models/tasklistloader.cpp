@@ -12,6 +12,7 @@
 #include "models/tasktreebuilder.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kydebug.h"
+#include "storage/kylookupconnection.h"
 #include "storage/kyrepeatwindow.h"
 #include "storage/kysqlinlist.h"
 #include "storage/kysqljsonlist.h"
@@ -387,7 +388,7 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
     if (TaskListComposer::databaseOf(m_db) == TaskListComposer::Database::SQLite
         && params.sortOrder == TaskListParams::SortFlagged) {
         bool ordered = false;
-        const bool going = addRepeatingRowsInOrder(params, ids, sink, &ordered);
+        const bool going = addRepeatingRowsInOrder(ids, sink, &ordered);
         if (ordered || !going)
             return going;
     }
@@ -396,9 +397,7 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, Sink& sink)
 
 bool TaskListLoader::addSortedRepeatingRows(const TaskListParams& params, const QList<qint64>& ids, Sink& sink) const
 {
-    const TaskListStatement st = TaskListComposer::repeatStatement(
-        params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel, params.sortOrder, ids,
-        TaskListComposer::databaseOf(m_db));
+    const TaskListStatement st = TaskListComposer::byIdStatement(ids, params.sortOrder, TaskListComposer::databaseOf(m_db));
     kyDebug() << QVariant(st.sql);
     KySqlRows rows = KySqlRunner(m_db).select(st.sql, st.values);
     traceFailure(rows);
@@ -459,10 +458,15 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, RepeatingRo
     return addSortedRepeatingRows(params, ids, sink);
 }
 
-bool TaskListLoader::addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
-                                             bool* ordered) const
+bool TaskListLoader::addRepeatingRowsInOrder(const QList<qint64>& ids, Sink& sink, bool* ordered) const
 {
-    RepeatingRowsInOrder read = RepeatingRowsInOrder::read(m_db, params, ids);
+    // Beside the list's connection, as its decorations: the occurring tasks lie all over the
+    // table, and there their pages are mapped rather than read into the list's small cache.
+    const QSqlDatabase lookups = KyLookupConnection::of(m_db);
+    RepeatingRowsInOrder read = RepeatingRowsInOrder::read(lookups, ids);
+    // Read again here, so that a failure is told as the list's own connection's.
+    if (read.plain && !read.failure.isEmpty() && lookups.connectionName() != m_db.connectionName())
+        read = RepeatingRowsInOrder::read(m_db, ids);
     *ordered = read.plain;
     if (!read.plain)
         return true; // read again, sorted by SQLite

@@ -88,12 +88,12 @@ private:
     bool addRepeatingTasks(const TaskListParams& params, Sink& sink) const;
     // The same from the rows read beside the list's own.
     bool addRepeatingTasks(const TaskListParams& params, RepeatingRowsBeside& beside, Sink& sink) const;
-    // The occurring tasks of ids (sorted) in the list's order, sorted by the database.
+    // The occurring tasks of ids (sorted) in the list's order, sorted by the database. The
+    // series statement tested them: they are read by id alone.
     bool addSortedRepeatingRows(const TaskListParams& params, const QList<qint64>& ids, Sink& sink) const;
     // The occurring tasks of ids in the default order, sorted here; ordered false where a
     // row's sort values are of a kind only SQLite orders (nothing is handed on then).
-    bool addRepeatingRowsInOrder(const TaskListParams& params, const QList<qint64>& ids, Sink& sink,
-                                 bool* ordered) const;
+    bool addRepeatingRowsInOrder(const QList<qint64>& ids, Sink& sink, bool* ordered) const;
     static bool searchMatchesRow(const KySqlRows& rows, const QString& searchText);
     // The open repeating tasks that occur in the counted list's window; with onlyTasks,
     // among those tasks alone. ok false when the statement failed.

@@ -205,8 +205,8 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
     // On SQLite the links are joined to their contexts here, from the context table read
     // first: SQLite looked each link's context up in that table's index, about half of
     // the read. As SQL joins them, while every context's uid is text or NULL.
-    ContextRows contexts;
-    const bool joinsHere = here && readContextRows(&contexts);
+    ContextLinkJoin contexts(contextIndexOf());
+    const bool joinsHere = here && contexts.read(m_db);
     KySqlRows rows = runner.select(
         joinsHere ? QStringLiteral("select ic.itemuid, ic.contextuid, ic.type from nuitemcontext ic not indexed where ")
                 + tokenRoleTest()
@@ -221,16 +221,8 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
     KyRowTextView uid;
     while (rows.next()) {
         const std::vector<qint32>* joined = nullptr;
-        if (joinsHere) {
-            // A context uid that is not text (NULL, a blob) equals none.
-            const KySqlRows::Stored context = rows.stored(1);
-            const auto found = context.kind == KySqlRows::Stored::Text
-                ? contexts.constFind(QByteArray::fromRawData(context.utf8.data(), context.utf8.size()))
-                : contexts.constEnd();
-            if (found == contexts.constEnd())
-                continue;
-            joined = &found.value();
-        }
+        if (joinsHere && !(joined = contexts.joined(rows, 1)))
+            continue;
         uid.read(rows, 0);
         const Token read = joinsHere ? roleOf(rows, 2) : tokenOf(rows, &met);
         const QString task = listed.listedUID(uid.view());
@@ -313,19 +305,9 @@ TaskRowDecorations::Token TaskRowDecorations::tokenOf(const KySqlRows& rows, Con
     return token;
 }
 
-bool TaskRowDecorations::readContextRows(ContextRows* into)
+ContextLinkJoin::IndexOf TaskRowDecorations::contextIndexOf()
 {
-    // Equal uids in the order of their rows, as the join finds them through the uid's index.
-    KySqlRows rows = KySqlRunner(m_db).select(QStringLiteral("select uid, subject from nucontexts order by rowid"));
-    while (rows.next()) {
-        const KySqlRows::Stored uid = rows.stored(0);
-        if (uid.kind == KySqlRows::Stored::Null)
-            continue;
-        if (uid.kind != KySqlRows::Stored::Text)
-            return false;
-        (*into)[uid.utf8.toByteArray()].push_back(contextIndex(rows.text(0), rows.text(1)));
-    }
-    return rows.ok();
+    return [this](const QString& uid, const QString& name) { return contextIndex(uid, name); };
 }
 
 TaskRowDecorations::Token TaskRowDecorations::roleOf(const KySqlRows& rows, int column)
@@ -416,6 +398,15 @@ QString TaskRowDecorations::tokenRoleTest()
                           "or ic.type = 'C' or ic.type = 'I')");
 }
 
+QString TaskRowDecorations::linksWithContextsSql()
+{
+    // The contexts come first, each marked by the place -1: a compound's parts are read in turn.
+    return QStringLiteral("select -1, uid, null, subject from (select uid, subject from nucontexts order by rowid "
+                          "limit ?) union all select j.key, ic.contextuid, ic.type, null from json_each(?) j "
+                          "cross join nuitemcontext ic where ic.itemuid = j.value and ")
+        + tokenRoleTest();
+}
+
 QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& db, const QStringList& tasks,
                                                            const QStringList& projectUIDs)
 {
@@ -479,20 +470,41 @@ bool TaskRowDecorations::readTokens(const TaskListStatement& statement, const QS
     std::vector<std::pair<qint32, qint32>> read(size_t(tasks.size()), { -1, -1 });   // first, last
     QList<QString> chained;
     ContextsMet met;
-    KySqlRows rows = KySqlRunner(m_lookups).select(statement.sql, statement.values);
+    // A long list reads the context table before its links and joins them here: SQLite
+    // looked each link's context up in that table's index. Where the table is as long as the
+    // list, or holds a uid SQL compares otherwise, SQL joins them (no link was read yet).
+    bool joinsHere = tasks.size() >= JoinsContextsHere && ordersTokensHere();
+    ContextLinkJoin contexts(contextIndexOf());
+    qint64 contextRows = 0;
+    KySqlRows rows = KySqlRunner(m_lookups).select(
+        joinsHere ? linksWithContextsSql() : statement.sql,
+        joinsHere ? QVariantList { qint64(tasks.size()), statement.values.first() } : statement.values);
     while (rows.next()) {
         qint64 place = -1;
-        if (!placeOf(rows, &place) || place < 0 || place >= tasks.size())
+        if (!placeOf(rows, &place) || place >= tasks.size())
             continue;
-        const qint32 token = appendToken(tokenOf(rows, &met));
-        auto& chain = read[size_t(place)];
-        if (chain.second < 0) {
-            chain.first = token;
-        } else {
-            m_tokens[chain.second].next = token;
-            chained << tasks.at(qsizetype(place));
+        if (place < 0) {
+            if (joinsHere && (++contextRows >= tasks.size() || !contexts.take(rows, 1, 3))) {
+                joinsHere = false;
+                rows = KySqlRunner(m_lookups).select(statement.sql, statement.values);
+            }
+            continue;
         }
-        chain.second = token;
+        const std::vector<qint32>* joined = joinsHere ? contexts.joined(rows, 1) : nullptr;
+        if (joinsHere && !joined)
+            continue;
+        const Token token = joinsHere ? roleOf(rows, 2) : tokenOf(rows, &met);
+        auto& chain = read[size_t(place)];
+        for (size_t i = 0; i < (joined ? joined->size() : 1); ++i) {
+            const qint32 at = appendToken(joined ? Token { joined->at(i), -1, token.role, token.rank } : token);
+            if (chain.second < 0) {
+                chain.first = at;
+            } else {
+                m_tokens[chain.second].next = at;
+                chained << tasks.at(qsizetype(place));
+            }
+            chain.second = at;
+        }
     }
     // Room for every entry at once: growing the table would hash each uid held again.
     qsizetype withTokens = 0;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "models/contextlinkjoin.h"
 #include "models/listedtasks.h"
 #include "models/projectrowcounter.h"
 #include "models/taskliststatement.h"
@@ -144,10 +145,13 @@ private:
     // context met before, read as stored, without a text made of them.
     Token tokenOf(const KySqlRows& rows, ContextsMet* met);
     qint32 appendToken(const Token& token);
-    // The context table's rows by their uids' stored bytes (each uid's rows in their
-    // order); false where a uid is stored as neither text nor NULL.
-    using ContextRows = QHash<QByteArray, std::vector<qint32>>;
-    bool readContextRows(ContextRows* into);
+    // How a ContextLinkJoin holds the contexts it reads: in m_contexts.
+    ContextLinkJoin::IndexOf contextIndexOf();
+    // On SQLite, the context table's first rows (at most the bound number), then the bound
+    // list's context links with their roles, not joined to them.
+    static QString linksWithContextsSql();
+    // Tasks from which a list's links are joined to the context table here.
+    static constexpr int JoinsContextsHere = 256;
     // The role letter of the row's column, for a token whose context is still to come.
     static Token roleOf(const KySqlRows& rows, int column);
     bool ordersTokensHere() const;

@@ -243,9 +243,8 @@ private slots:
         for (const auto& [id, uid] : std::as_const(read.series))
             ids << id;
         std::sort(ids.begin(), ids.end());
-        const TaskListStatement sorted = TaskListComposer::repeatStatement(
-            params.windowStart, params.windowEnd, params.completedFilter, params.protectionLevel,
-            TaskListParams::SortFlagged, ids, TaskListComposer::Database::SQLite);
+        const TaskListStatement sorted =
+            TaskListComposer::byIdStatement(ids, TaskListParams::SortFlagged, TaskListComposer::Database::SQLite);
         const QStringList expected = TestSql::column(db, QStringLiteral("select uid from (%1)").arg(sorted.sql),
                                                      sorted.values);
         QStringList merged;

@@ -188,8 +188,7 @@ private slots:
         const QDateTime weekStart(QDate(2026, 3, 23), QTime(0, 0));
         const QDateTime weekEnd(QDate(2026, 3, 30), QTime(0, 0));
         for (int completed : { 0, 1, 2 })
-            named |= conditionColumns(TaskListComposer::repeatStatement(weekStart, weekEnd, completed, 0, 0).sql);
-        named |= conditionColumns(TaskListComposer::repeatSeriesStatement(weekStart, weekEnd, 0).sql);
+            named |= conditionColumns(TaskListComposer::repeatSeriesStatement(weekStart, weekEnd, 0, completed).sql);
         // The extraction sees what it should: a condition, not the select list or the order.
         TaskListParams byPriority;
         byPriority.listUID = KyListIds::ReviewEverything;

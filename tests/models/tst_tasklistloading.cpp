@@ -586,8 +586,14 @@ private slots:
             };
             QStringList expected = uids(TaskListComposer::listStatement(p, false));
             const int listed = int(expected.size());
-            for (const QString& uid : uids(TaskListComposer::repeatStatement(
-                     p.windowStart, p.windowEnd, p.completedFilter, p.protectionLevel, p.sortOrder))) {
+            // Every series occurs: their tasks, as the database sorts them.
+            QList<qint64> series;
+            const TaskListStatement candidates = TaskListComposer::repeatSeriesStatement(
+                p.windowStart, p.windowEnd, p.protectionLevel, p.completedFilter);
+            KySqlRows found = runner.select(candidates.sql, candidates.values);
+            while (found.next())
+                series << found.value(4).toLongLong();
+            for (const QString& uid : uids(TaskListComposer::byIdStatement(series, p.sortOrder, TaskListComposer::databaseOf(tdb.db())))) {
                 if (!expected.contains(uid))
                     expected << uid;
             }
@@ -671,6 +677,106 @@ private slots:
         QStringList expected = shown;
         expected.sort();
         QCOMPARE(sortedUids, expected);
+    }
+
+    // The repeating tasks a window shows beside its own rows are read by their ids alone:
+    // exactly those that occur, open, live and outside a hidden project, in the list's order,
+    // with their contexts and their projects' names; the look-ups beside the list's
+    // connection or on it (in a transaction), a list short enough to join its links to
+    // their contexts in SQL and one long enough to join them in the program.
+    void occurringTasksReadById_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<int>("series");
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (int series : { 20, 300 }) {
+                for (bool inTransaction : { false, true })
+                    QTest::addRow("%s: %d series %s", qPrintable(driver), series,
+                                  inTransaction ? "in a transaction" : "beside")
+                        << driver << inTransaction << series;
+            }
+        }
+    }
+    void occurringTasksReadById()
+    {
+        QFETCH(bool, inTransaction);
+        QFETCH(int, series);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(db.transaction());
+        QVERIFY(TestSql::exec(db, "insert into nuprojects (uid, name, protectionlevel) values "
+                                  "('P', 'Plain', 0), ('Q', 'Quiet', 0), ('H', 'Hidden', 5)"));
+        QVERIFY(TestSql::exec(db, "insert into nucontexts (uid, subject) values ('C1', 'Alpha'), ('C2', 'Beta')"));
+        const auto task = [&db](const QString& uid, const QString& project, const QVariant& review, int priority,
+                                int flagged, const QString& rest = QString()) {
+            return TestSql::exec(db,
+                                 "insert into nuitems (uid, name, nuprojects_uid, review_dt, priority, flagged, "
+                                 "start_dt, repeat) values (?, ?, ?, ?, ?, ?, '2020-01-01 08:00:00 +0000', 'd01')",
+                                 { uid, uid, project, review, priority, flagged })
+                && (rest.isEmpty() || TestSql::exec(db, "update nuitems set " + rest + " where uid=?", { uid }));
+        };
+        // Daily series begun long ago, each occurring; in the list's order by flag and
+        // priority descending, then as made.
+        struct Shown { int flagged; int priority; int made; QString uid; };
+        std::vector<Shown> shown;
+        for (int i = 0; i < series; ++i) {
+            const QString uid = QStringLiteral("s%1").arg(i, 3, 10, QLatin1Char('0'));
+            QVERIFY(task(uid, i % 2 ? "Q" : "P", TestSql::nullText(), i % 4, (i / 4) % 2));
+            shown.push_back({ (i / 4) % 2, i % 4, i, uid });
+            if (i % 3 == 0)
+                QVERIFY(TestSql::exec(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, 'C2', 'R')",
+                                      { "lr" + uid, uid }));
+            if (i % 3 != 2)
+                QVERIFY(TestSql::exec(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, 'C1', '')",
+                                      { "lp" + uid, uid }));
+        }
+        // Series the window does not show.
+        QVERIFY(task("x-hidden", "H", TestSql::nullText(), 3, 1));
+        QVERIFY(task("x-done", "P", TestSql::nullText(), 3, 1, "completed_dt='2026-03-01 10:00:00 +0000'"));
+        QVERIFY(task("x-deleted", "P", TestSql::nullText(), 3, 1, "deleted_flag=1"));
+        QVERIFY(task("x-ended", "P", TestSql::nullText(), 3, 1, "end_dt='2021-01-01 08:00:00 +0000'"));
+        QVERIFY(task("x-norule", "P", TestSql::nullText(), 3, 1, "repeat=''"));
+        // A row of the list's own, repeating as well: shown once, first.
+        QVERIFY(task("l-own", "P", QStringLiteral("2026-03-12 09:00:00 +0000"), 0, 0));
+        QVERIFY(db.commit());
+        std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+            return a.flagged != b.flagged ? a.flagged > b.flagged : a.priority > b.priority;
+        });
+        QStringList expected { "l-own" };
+        for (const Shown& row : shown)
+            expected << row.uid;
+
+        TaskListParams p;
+        p.listUID = QString(KyListIds::ReviewNextSteps);
+        p.windowStart = QDateTime(QDate(2026, 3, 10), QTime(0, 0));
+        p.windowEnd = QDateTime(QDate(2026, 3, 17), QTime(0, 0));
+        p.windowEndExclusive = true;
+        if (inTransaction)
+            QVERIFY(db.transaction());
+        auto rollback = qScopeGuard([&] {
+            if (inTransaction)
+                db.rollback();
+        });
+        ActionModel model(db, p);
+        QVERIFY(model.loadFailureText().isEmpty());
+        QVERIFY(model.decorationFailureText().isEmpty());
+        QStringList uids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            uids << model.index(row, KyTaskColumns::ColUid).data().toString();
+        QCOMPARE(uids, expected);
+        for (int row = 1; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            const int made = uids.at(row).mid(1).toInt();
+            QCOMPARE(index.data(ActionModel::ProjectNameRole).toString(), made % 2 ? QString("Quiet") : QString("Plain"));
+            QList<QStringList> tokens;
+            if (made % 3 == 0)
+                tokens << QStringList { "C2", "R", "Beta" };
+            if (made % 3 != 2)
+                tokens << QStringList { "C1", QString(), "Alpha" };
+            QCOMPARE(index.data(ActionModel::ContextTokensRole).value<QList<QStringList>>(), tokens);
+            QCOMPARE(model.index(row, KyTaskColumns::ColRepeat).data().toString(), QStringLiteral("d01"));
+        }
     }
 
     // Loaded values are the database's texts, also where a text column holds an

@@ -384,6 +384,53 @@ private slots:
             QVERIFY(TestSql::exec(db, "rollback"));
     }
 
+    // A list long enough to join its links to the context table in the program decorates its
+    // rows exactly as SQL's join does for a short one: every role, two contexts of one uid, a
+    // link to no context; and (joined by SQL then) a context table as long as the list, or
+    // one holding a uid that is no text.
+    void longListsJoinContextsAsSqlDoes_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("contexts");
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const char* contexts : { "few", "as many as the list's tasks", "a uid that is no text" }) {
+                if (driver != QLatin1String("sqlite") && QByteArray(contexts) == "a uid that is no text")
+                    continue;
+                QTest::addRow("%s: %s", qPrintable(driver), contexts) << driver << QString::fromLatin1(contexts);
+            }
+        }
+    }
+    void longListsJoinContextsAsSqlDoes()
+    {
+        QFETCH(QString, contexts);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVERIFY(buildFixture(db));
+        QVERIFY(addContext(db, "C2", "Bank"));
+        QVERIFY(link(db, "L8", "T3", "C9", ""));
+        QVERIFY(link(db, "L9", "T2", "C3", "I"));
+        QStringList longList { "T1", "T2", "T3" };
+        while (longList.size() < 300)
+            longList << QStringLiteral("absent-%1").arg(longList.size());
+        if (contexts == QLatin1String("as many as the list's tasks")) {
+            QVERIFY(db.transaction());
+            for (int i = 0; i < longList.size(); ++i)
+                QVERIFY(addContext(db, QStringLiteral("more-%1").arg(i), QStringLiteral("More %1").arg(i)));
+            QVERIFY(db.commit());
+        } else if (contexts == QLatin1String("a uid that is no text")) {
+            QVERIFY(TestSql::exec(db, "insert into nucontexts (uid, subject) values (cast('C4' as blob), 'Blob')"));
+        }
+        TaskRowDecorations shortRead(db);
+        QVERIFY(shortRead.load({ "T1", "T2", "T3" }, { "P1", "P2" }));
+        TaskRowDecorations longRead(db);
+        QVERIFY(longRead.load(longList, { "P1", "P2" }));
+        QVERIFY(longRead.failureText().isEmpty());
+        QCOMPARE(shortRead.contextTokens("T1").size(), 5);
+        for (const QString& uid : { "T1", "T2", "T3" })
+            QCOMPARE(longRead.contextTokens(uid), shortRead.contextTokens(uid));
+        QCOMPARE(longRead.contextTokens("T2"), Tokens({ { "C3", "I", "Car" } }));
+    }
+
     // A list long enough to be read from whole tables decorates its rows exactly as a short one.
     void longAndShortListsReadTheSame_data() { TestDatabase::addDriverColumn(); }
     void longAndShortListsReadTheSame()
