@@ -37,6 +37,24 @@ qint64 statementRead(QSqlDatabase db, TaskListParams params)
     return rows.ok() ? reading.nsecsElapsed() : -1;
 }
 
+// On PostgreSQL, waits until another connection of this database has run a statement for
+// a few milliseconds: the load's own, under way on the server. Opening a connection there cannot be cut short, and
+// on a busy machine it can take longer than the statement itself.
+bool statementUnderWay(QSqlDatabase db)
+{
+    QElapsedTimer waiting;
+    waiting.start();
+    while (waiting.elapsed() < 60000) {
+        const QVariant running = KySqlRunner(db).value(QStringLiteral(
+            "select count(*) from pg_stat_activity where state = 'active' and pid <> pg_backend_pid() "
+            "and datname = current_database() and clock_timestamp() - query_start > interval '5 milliseconds'"));
+        if (running.toInt() > 0)
+            return true;
+        QThread::usleep(200);
+    }
+    return false;
+}
+
 qint64 median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
@@ -99,9 +117,11 @@ private slots:
                 waiting.start();
                 while (!load->takeBatch() && waiting.elapsed() < 60000)
                     QThread::msleep(1);
-            } else {
+            } else if (TaskListComposer::databaseOf(tdb.db()) == TaskListComposer::Database::SQLite) {
                 // Its connections open meanwhile, and its statement is under way.
                 QThread::usleep(quint64(reads.last() / 3000));
+            } else {
+                QVERIFY(statementUnderWay(tdb.db()));
             }
             QElapsedTimer stopping;
             stopping.start();
@@ -117,7 +137,13 @@ private slots:
         // The quickest of the stops: a load that reads on after it was dropped takes most of
         // the read every time, while a busy machine only slows some of the attempts.
         const qint64 quickest = *std::min_element(stops.cbegin(), stops.cend());
-        QVERIFY2(quickest * 2 < median(reads),
+        // On PostgreSQL the load is dropped once its statement is under way, so one that reads
+        // on takes nearly all of the read; the cancel request goes through the server's own
+        // processes, which a busy machine slows.
+        const double bound = afterFirstBatch || TaskListComposer::databaseOf(tdb.db()) == TaskListComposer::Database::SQLite
+            ? 0.5
+            : 0.75;
+        QVERIFY2(double(quickest) < bound * double(median(reads)),
                  qPrintable(QStringLiteral("stopped in %1 ms at best, the statement is read in %2 ms")
                                 .arg(quickest / 1e6).arg(median(reads) / 1e6)));
     }
