@@ -11,6 +11,7 @@
 #include "storage/kysqlrunner.h"
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QThread>
 #include <QThreadPool>
 
@@ -38,8 +39,8 @@ qint64 statementRead(QSqlDatabase db, TaskListParams params)
 }
 
 // On PostgreSQL, waits until another connection of this database has run a statement for
-// a few milliseconds: the load's own, under way on the server. Opening a connection there cannot be cut short, and
-// on a busy machine it can take longer than the statement itself.
+// a few milliseconds: the load's own, under way on the server. Opening a connection there
+// cannot be cut short, and on a busy machine it can take longer than the statement itself.
 bool statementUnderWay(QSqlDatabase db)
 {
     QElapsedTimer waiting;
@@ -54,6 +55,50 @@ bool statementUnderWay(QSqlDatabase db)
     }
     return false;
 }
+
+// On PostgreSQL, keeps every other connection from reading the tasks while it lives: a
+// load's statement then waits on the server until it is cancelled, however busy the
+// machine, and one that is not cancelled waits until the lock goes.
+class HeldTasks
+{
+public:
+    explicit HeldTasks(QSqlDatabase db) : m_db(std::move(db))
+    {
+        m_held = m_db.transaction() && QSqlQuery(QStringLiteral("lock table nuitems in access exclusive mode"), m_db).isActive();
+    }
+    ~HeldTasks() { m_db.rollback(); }
+    HeldTasks(const HeldTasks&) = delete;
+    HeldTasks& operator=(const HeldTasks&) = delete;
+
+    bool held() const { return m_held; }
+
+    // True once another connection of this database waits for the tasks.
+    bool waitedFor() const
+    {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (waiting.elapsed() < 60000) {
+            if (waiters() > 0)
+                return true;
+            QThread::msleep(1);
+        }
+        return false;
+    }
+
+    int waiters() const
+    {
+        // The activity a transaction sees is kept from its first look, unless cleared.
+        KySqlRunner(m_db).value(QStringLiteral("select pg_stat_clear_snapshot()"));
+        return KySqlRunner(m_db)
+            .value(QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and "
+                                  "wait_event_type = 'Lock' and datname = current_database()"))
+            .toInt();
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_held = false;
+};
 
 qint64 median(QList<qint64> values)
 {
@@ -77,33 +122,54 @@ private slots:
     // the sort of a list's rest, in a tree read whole before any row goes on. The end of
     // the program waits for the list threads, so it does not wait for such a load either.
     // Timed against a plain read of the list's statement: a reading that goes on to its
-    // next chunk, or its end, takes most of that read or more.
+    // next chunk, or its end, takes most of that read or more. On PostgreSQL, a statement
+    // dropped while the server runs it is held there by a lock instead, and must end while
+    // the lock holds: a cancel request's way through the server's processes has no bound
+    // on a busy machine.
     void droppedLoadStopsWithinMoments_data()
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<TaskListParams>("params");
         QTest::addColumn<bool>("afterFirstBatch");
+        // The stop falls while the server runs the statement, before any row comes.
+        QTest::addColumn<bool>("inServer");
         for (const QString& driver : TestDatabase::drivers()) {
             const QByteArray d = driver.toUtf8();
             TaskListParams few = listParams(QString(KyListIds::ReviewEverything));
             few.searchText = QStringLiteral("quartz");
-            QTest::newRow(d + ": a search keeping few rows") << driver << few << false;
+            QTest::newRow(d + ": a search keeping few rows") << driver << few << false << true;
             TaskListParams none = few;
             // The database matches every row for it; the program keeps none.
             none.searchText = QStringLiteral("\u00f4");
-            QTest::newRow(d + ": a search the program decides") << driver << none << false;
+            QTest::newRow(d + ": a search the program decides") << driver << none << false << false;
             TaskListParams sorted = listParams(QString(KyListIds::ReviewEverything));
             sorted.sortOrder = TaskListParams::SortAlphabetically;
-            QTest::newRow(d + ": the sort of the rest") << driver << sorted << true;
-            QTest::newRow(d + ": a tree") << driver << listParams(QStringLiteral("G0")) << false;
+            QTest::newRow(d + ": the sort of the rest") << driver << sorted << true << false;
+            QTest::newRow(d + ": a tree") << driver << listParams(QStringLiteral("G0")) << false << true;
         }
     }
     void droppedLoadStopsWithinMoments()
     {
         QFETCH(TaskListParams, params);
         QFETCH(bool, afterFirstBatch);
+        QFETCH(bool, inServer);
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY(writeGeneratedTasks(tdb.db(), 150000));
+        const bool sqlite = TaskListComposer::databaseOf(tdb.db()) == TaskListComposer::Database::SQLite;
+        if (!sqlite && inServer) {
+            // The statement is dropped while the server runs it: it waits there for the
+            // tasks, and must end while they are still held.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                HeldTasks held(tdb.db());
+                QVERIFY(held.held());
+                auto load = std::make_unique<StagedListLoad>(tdb.db(), params);
+                QVERIFY(held.waitedFor());
+                load.reset();
+                QVERIFY2(TaskListThreads::pool()->waitForDone(20000), "the dropped load read on");
+                QCOMPARE(held.waiters(), 0);
+            }
+            return;
+        }
         QList<qint64> reads;
         QList<qint64> stops;
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -117,7 +183,7 @@ private slots:
                 waiting.start();
                 while (!load->takeBatch() && waiting.elapsed() < 60000)
                     QThread::msleep(1);
-            } else if (TaskListComposer::databaseOf(tdb.db()) == TaskListComposer::Database::SQLite) {
+            } else if (sqlite) {
                 // Its connections open meanwhile, and its statement is under way.
                 QThread::usleep(quint64(reads.last() / 3000));
             } else {
@@ -140,9 +206,7 @@ private slots:
         // On PostgreSQL the load is dropped once its statement is under way, so one that reads
         // on takes nearly all of the read; the cancel request goes through the server's own
         // processes, which a busy machine slows.
-        const double bound = afterFirstBatch || TaskListComposer::databaseOf(tdb.db()) == TaskListComposer::Database::SQLite
-            ? 0.5
-            : 0.75;
+        const double bound = afterFirstBatch || sqlite ? 0.5 : 0.75;
         QVERIFY2(double(quickest) < bound * double(median(reads)),
                  qPrintable(QStringLiteral("stopped in %1 ms at best, the statement is read in %2 ms")
                                 .arg(quickest / 1e6).arg(median(reads) / 1e6)));
