@@ -354,8 +354,22 @@ void StagedListLoad::stop()
 }
 
 namespace {
-// Free heap, in bytes, that a list that goes leaves with the allocator in any case.
-constexpr size_t kKeptFreeAtLeast = 1024 * 1024;
+// Free heap, in bytes, that lists that go leave with the allocator in any case: about what
+// a short list takes, which the next list reads into again. Pages handed back come in
+// again a fault each, and on a virtual machine a fault of a fresh page can cost more than
+// the reading of the row that lies in it.
+constexpr size_t kKeptFreeAtLeast = 16 * 1024 * 1024;
+// The free heap right after the last hand-back. Free space whose pages went back stays
+// counted as free, so only what lies free beyond this was let go since.
+std::atomic<size_t> freeAfterHandBack { 0 };
+std::atomic<int> heapsTrimmed { 0 };
+
+void handBackFreePages()
+{
+    malloc_trim(0);
+    freeAfterHandBack = mallinfo2().fordblks;
+    ++heapsTrimmed;
+}
 } // namespace
 
 void StagedListLoad::fixHeapThresholds()
@@ -376,10 +390,12 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
     if (rows.size() < LongTaskTable) {
         decorations.reset();
         qDeleteAll(rows);
-        // A short list keeps what is free up to a twentieth of what is in use.
+        // Short lists keep what they let go since the last hand-back up to
+        // kKeptFreeAtLeast, or a twentieth of what is in use.
         const struct mallinfo2 heap = mallinfo2();
-        if (heap.fordblks > std::max(kKeptFreeAtLeast, heap.uordblks / 20))
-            malloc_trim(0);
+        const size_t since = heap.fordblks > freeAfterHandBack ? heap.fordblks - freeAfterHandBack : 0;
+        if (since > std::max(kKeptFreeAtLeast, heap.uordblks / 20))
+            handBackFreePages();
         return;
     }
     if (decorations)
@@ -390,18 +406,8 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
         qDeleteAll(rows);
         // The array of rows too: freed after the trim, it would stay until the next one.
         rows = QList<KyTreeNode*>();
-        trimHeaps();
+        handBackFreePages();
     });
-}
-
-namespace {
-std::atomic<int> heapsTrimmed { 0 };
-} // namespace
-
-void StagedListLoad::trimHeaps()
-{
-    malloc_trim(0);
-    ++heapsTrimmed;
 }
 
 int StagedListLoad::heapTrims()

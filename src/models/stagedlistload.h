@@ -57,7 +57,7 @@ public:
     // or freed a list gives back only what lies free beyond them (malloc_trim leaves a
     // thread's top alone), so each switch would leave the program larger.
     static void fixHeapThresholds();
-    // Heap trims run so far in this process.
+    // Hand-backs of the heaps' free pages to the system so far in this process.
     static int heapTrims();
 
     // The next batch in the list's order, the ones waiting behind it joined to it up to
@@ -90,8 +90,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    static void trimHeaps();
-
     std::shared_ptr<Shared> m_shared;
     QBasicTimer m_later;
 };

@@ -570,6 +570,31 @@ private slots:
         QCOMPARE(StagedListLoad::heapTrims() > before, trimmed);
     }
 
+    // Short lists that go leave their pages with the allocator, which the next list reads
+    // into: pages handed back would come in again, a fault each, on every list switch. Also
+    // after a long list went and its pages were handed back (they stay counted as free).
+    void shortListsAfterALongOneKeepTheirPages()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(writeLongFixture(tdb.db(), StagedListLoad::LongTaskTable + 5000));
+        {
+            ActionModel whole(tdb.db(), listParams(QString(KyListIds::ReviewEverything)));
+            QVERIFY(whole.rowCount() >= StagedListLoad::LongTaskTable);
+        }
+        TaskListThreads::pool()->waitForDone();
+        TaskListParams search = listParams(QString(KyListIds::ReviewEverything));
+        search.searchText = QStringLiteral("\u65e5");
+        const int before = StagedListLoad::heapTrims();
+        for (int load = 0; load < 4; ++load) {
+            {
+                ActionModel model(tdb.db(), search);
+                QVERIFY(model.rowCount() > 4000 && model.rowCount() < StagedListLoad::LongTaskTable);
+            }
+            TaskListThreads::pool()->waitForDone();
+        }
+        QCOMPARE(StagedListLoad::heapTrims(), before);
+    }
+
     // A list reads, decorates and is freed on threads of its own: Qt hands parts of a large
     // fill to its global pool while the window paints and waits for them, so a list's
     // work there would hold the repaint.
