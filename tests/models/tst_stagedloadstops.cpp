@@ -64,7 +64,8 @@ class HeldTasks
 public:
     explicit HeldTasks(QSqlDatabase db) : m_db(std::move(db))
     {
-        m_held = m_db.transaction() && QSqlQuery(QStringLiteral("lock table nuitems in access exclusive mode"), m_db).isActive();
+        m_held = m_db.transaction()
+                 && QSqlQuery(QStringLiteral("lock table nuitems in access exclusive mode"), m_db).isActive();
     }
     ~HeldTasks() { m_db.rollback(); }
     HeldTasks(const HeldTasks&) = delete;
