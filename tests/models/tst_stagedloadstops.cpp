@@ -38,22 +38,37 @@ qint64 statementRead(QSqlDatabase db, TaskListParams params)
     return rows.ok() ? reading.nsecsElapsed() : -1;
 }
 
+// On PostgreSQL, the other connections of this database whose activity passes the test.
+int activeElsewhere(QSqlDatabase db, const QString& test)
+{
+    // The activity a transaction sees is kept from its first look, unless cleared.
+    KySqlRunner(db).value(QStringLiteral("select pg_stat_clear_snapshot()"));
+    return KySqlRunner(db)
+        .value(QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and "
+                              "pid <> pg_backend_pid() and datname = current_database() and ")
+               + test)
+        .toInt();
+}
+
+// Waits up to a minute until another connection's activity passes the test.
+bool untilActiveElsewhere(QSqlDatabase db, const QString& test)
+{
+    QElapsedTimer waiting;
+    waiting.start();
+    while (waiting.elapsed() < 60000) {
+        if (activeElsewhere(db, test) > 0)
+            return true;
+        QThread::usleep(200);
+    }
+    return false;
+}
+
 // On PostgreSQL, waits until another connection of this database has run a statement for
 // a few milliseconds: the load's own, under way on the server. Opening a connection there
 // cannot be cut short, and on a busy machine it can take longer than the statement itself.
 bool statementUnderWay(QSqlDatabase db)
 {
-    QElapsedTimer waiting;
-    waiting.start();
-    while (waiting.elapsed() < 60000) {
-        const QVariant running = KySqlRunner(db).value(QStringLiteral(
-            "select count(*) from pg_stat_activity where state = 'active' and pid <> pg_backend_pid() "
-            "and datname = current_database() and clock_timestamp() - query_start > interval '5 milliseconds'"));
-        if (running.toInt() > 0)
-            return true;
-        QThread::usleep(200);
-    }
-    return false;
+    return untilActiveElsewhere(db, QStringLiteral("clock_timestamp() - query_start > interval '5 milliseconds'"));
 }
 
 // On PostgreSQL, keeps every other connection from reading the tasks while it lives: a
@@ -72,31 +87,13 @@ public:
     HeldTasks& operator=(const HeldTasks&) = delete;
 
     bool held() const { return m_held; }
-
     // True once another connection of this database waits for the tasks.
-    bool waitedFor() const
-    {
-        QElapsedTimer waiting;
-        waiting.start();
-        while (waiting.elapsed() < 60000) {
-            if (waiters() > 0)
-                return true;
-            QThread::msleep(1);
-        }
-        return false;
-    }
-
-    int waiters() const
-    {
-        // The activity a transaction sees is kept from its first look, unless cleared.
-        KySqlRunner(m_db).value(QStringLiteral("select pg_stat_clear_snapshot()"));
-        return KySqlRunner(m_db)
-            .value(QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and "
-                                  "wait_event_type = 'Lock' and datname = current_database()"))
-            .toInt();
-    }
+    bool waitedFor() const { return untilActiveElsewhere(m_db, waitingForLock()); }
+    int waiters() const { return activeElsewhere(m_db, waitingForLock()); }
 
 private:
+    static QString waitingForLock() { return QStringLiteral("wait_event_type = 'Lock'"); }
+
     QSqlDatabase m_db;
     bool m_held = false;
 };
