@@ -10,10 +10,12 @@
 #include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWaitCondition>
 
@@ -311,6 +313,82 @@ bool StagedListLoad::mayHoldLongLists(const QSqlDatabase& db)
     return KySqlRunner(db).value(QStringLiteral("select max(id) from nuitems")).toLongLong() >= LongTaskTable;
 }
 
+namespace {
+// Free heap, in bytes, that lists that go leave with the allocator in any case: about what
+// a short list takes, which the next list reads into again. Pages handed back come in
+// again a fault each, and on a virtual machine a fault of a fresh page can cost more than
+// the reading of the row that lies in it.
+constexpr size_t kKeptFreeAtLeast = 16 * 1024 * 1024;
+// The free heap right after the last hand-back. Free space whose pages went back stays
+// counted as free, so only what lies free beyond this was let go since.
+std::atomic<size_t> freeAfterHandBack { 0 };
+std::atomic<int> heapsTrimmed { 0 };
+
+void handBackFreePages()
+{
+    malloc_trim(0);
+    freeAfterHandBack = mallinfo2().fordblks;
+    ++heapsTrimmed;
+}
+
+// The pages a long list let go are kept for the list read next, which grows into them:
+// its rows on the reading threads, its arrays on the window's thread, where pages handed
+// back would come in again a fault each and hold the window. They go back once a long
+// list has been read since, or kKeepFreedForMs after, as soon as no list is being read.
+constexpr int kKeepFreedForMs = 10000;
+QMutex keptMutex;
+int loadsUnderWay = 0;
+bool handBackDue = false;
+bool keptLongEnough = false;
+int keptGeneration = 0;
+
+// With keptMutex held.
+void handBackIfDue()
+{
+    if (!handBackDue || !keptLongEnough || loadsUnderWay > 0)
+        return;
+    handBackDue = false;
+    TaskListThreads::pool()->start([] { handBackFreePages(); });
+}
+
+void keepFreedPages()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        handBackFreePages();
+        return;
+    }
+    QMutexLocker lock(&keptMutex);
+    handBackDue = true;
+    keptLongEnough = false;
+    const int generation = ++keptGeneration;
+    // The timer belongs to the application's thread; the rows were freed on another.
+    QMetaObject::invokeMethod(app, [app, generation] {
+        QTimer::singleShot(kKeepFreedForMs, app, [generation] {
+            QMutexLocker lock(&keptMutex);
+            if (generation != keptGeneration)
+                return;
+            keptLongEnough = true;
+            handBackIfDue();
+        });
+    }, Qt::QueuedConnection);
+}
+
+void loadBegins()
+{
+    QMutexLocker lock(&keptMutex);
+    ++loadsUnderWay;
+}
+
+void loadEnds(bool longList)
+{
+    QMutexLocker lock(&keptMutex);
+    --loadsUnderWay;
+    keptLongEnough = keptLongEnough || longList;
+    handBackIfDue();
+}
+} // namespace
+
 StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& params, QObject* parent)
     : QObject(parent),
       m_shared(std::make_shared<Shared>())
@@ -318,6 +396,7 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
     // Made here, on the thread its signals belong to, before the reading may report to it.
     KyDBErrorNotifier::instance();
     m_shared->receiver = this;
+    loadBegins();
     const KySideConnection::Settings settings = KySideConnection::Settings::of(db);
     m_shared->decoratorsRunning = kDecorators;
     std::shared_ptr<Shared> shared = m_shared;
@@ -343,6 +422,10 @@ StagedListLoad::~StagedListLoad()
 
 void StagedListLoad::stop()
 {
+    if (m_underWay) {
+        m_underWay = false;
+        loadEnds(m_rowsTaken >= LongTaskTable);
+    }
     if (m_shared->halt.exchange(true) && m_shared->dropped)
         return;
     m_shared->dropped = true;
@@ -353,24 +436,6 @@ void StagedListLoad::stop()
     m_shared->chunksWaiting.wakeAll();
 }
 
-namespace {
-// Free heap, in bytes, that lists that go leave with the allocator in any case: about what
-// a short list takes, which the next list reads into again. Pages handed back come in
-// again a fault each, and on a virtual machine a fault of a fresh page can cost more than
-// the reading of the row that lies in it.
-constexpr size_t kKeptFreeAtLeast = 16 * 1024 * 1024;
-// The free heap right after the last hand-back. Free space whose pages went back stays
-// counted as free, so only what lies free beyond this was let go since.
-std::atomic<size_t> freeAfterHandBack { 0 };
-std::atomic<int> heapsTrimmed { 0 };
-
-void handBackFreePages()
-{
-    malloc_trim(0);
-    freeAfterHandBack = mallinfo2().fordblks;
-    ++heapsTrimmed;
-}
-} // namespace
 
 void StagedListLoad::fixHeapThresholds()
 {
@@ -406,7 +471,7 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
         qDeleteAll(rows);
         // The array of rows too: freed after the trim, it would stay until the next one.
         rows = QList<KyTreeNode*>();
-        handBackFreePages();
+        keepFreedPages();
     });
 }
 
@@ -438,6 +503,7 @@ std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch(qsizetype joinU
         taken[i]->rows.clear();
         batch->decorations.absorb(std::move(taken[i]->decorations));
     }
+    m_rowsTaken += batch->rows.size();
     return batch;
 }
 

@@ -47,10 +47,11 @@ public:
     ~StagedListLoad() override;
 
     // Frees a list's rows and decorations, a long list's on a thread of their own (the
-    // window need not wait for a list it leaves), then hands the freed pages back to
-    // the system: they lie among those of the list read meanwhile, where the allocator
-    // would keep them, and each switch would leave the program larger. The decorations
-    // let go of the list's connection here: nothing holds it once the list is gone.
+    // window need not wait for a list it leaves). A long list's freed pages go back to
+    // the system once the next long list is read, or a few seconds later when none is:
+    // they lie among those of the lists read meanwhile, where the allocator would keep
+    // them, and each switch would leave the program larger. The decorations let go of
+    // the list's connection here: nothing holds it once the list is gone.
     static void freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
     // Fixes the allocator's thresholds, once per process, before lists come and go:
     // glibc raises them with each large block freed, and the heap of a thread that read
@@ -92,6 +93,10 @@ protected:
 private:
     std::shared_ptr<Shared> m_shared;
     QBasicTimer m_later;
+    // Top-level rows handed out so far: whether the list read was a long one.
+    qsizetype m_rowsTaken = 0;
+    // Until stopped: the pages lists let go wait for this one.
+    bool m_underWay = true;
 };
 
 #endif // STAGEDLISTLOAD_H

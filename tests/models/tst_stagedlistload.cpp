@@ -540,34 +540,61 @@ private slots:
         }
     }
 
-    // A long list that goes hands the heaps' free pages back (the rows are freed on a
-    // thread of its own); its load does not, as a hand-back holds the heaps the window
-    // allocates from. A short list leaves them to the allocator.
+    // A long list that goes keeps its freed pages for the list read next, which grows into
+    // them, and hands them back once a long list has been read since, or some seconds later
+    // when none is (a short list read meanwhile does not count); no load hands them back
+    // while it runs, as a hand-back holds the heaps the window allocates from. A short
+    // list leaves them to the allocator.
     void listGoingGivesFreedMemoryBack_data()
     {
         QTest::addColumn<int>("tasks");
+        QTest::addColumn<QString>("next");
         QTest::addColumn<bool>("trimmed");
-        QTest::newRow("long list") << StagedListLoad::LongTaskTable + 2000 << true;
-        QTest::newRow("short list") << 300 << false;
+        const int longList = StagedListLoad::LongTaskTable + 2000;
+        QTest::newRow("long list, a long one read next") << longList << QStringLiteral("long") << true;
+        QTest::newRow("long list, a short one read next") << longList << QStringLiteral("short") << true;
+        QTest::newRow("long list, none read next") << longList << QString() << true;
+        QTest::newRow("short list") << 300 << QString() << false;
     }
     void listGoingGivesFreedMemoryBack()
     {
         QFETCH(int, tasks);
+        QFETCH(QString, next);
         QFETCH(bool, trimmed);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         QVERIFY(writeLongFixture(tdb.db(), tasks));
-        TaskListThreads::pool()->waitForDone();
-        const int before = StagedListLoad::heapTrims();
         auto* staged = new ActionModel(tdb.db(), listParams(QString(KyListIds::ReviewEverything)),
                                        ActionModel::Loading::InStages);
         QVERIFY(staged->isLoading());
         QVERIFY(waitUntilLoaded(*staged));
         QCOMPARE(staged->rowCount(), tasks);
+        // Pages an earlier list let go went back as this one was read.
+        TaskListThreads::pool()->waitForDone();
+        const int before = StagedListLoad::heapTrims();
+
+        const TaskListParams nextList = listParams(next == QLatin1String("short") ? QStringLiteral("LP7")
+                                                                                  : QString(KyListIds::ReviewEverything));
+        std::unique_ptr<ActionModel> following;
+        if (!next.isEmpty())
+            following = std::make_unique<ActionModel>(tdb.db(), nextList, ActionModel::Loading::InStages);
+        delete staged;
+        // The rows are freed; their pages wait for the list read next.
         TaskListThreads::pool()->waitForDone();
         QCOMPARE(StagedListLoad::heapTrims(), before);
-        delete staged;
-        TaskListThreads::pool()->waitForDone();
-        QCOMPARE(StagedListLoad::heapTrims() > before, trimmed);
+        if (following) {
+            QVERIFY(following->isLoading());
+            QVERIFY(waitUntilLoaded(*following));
+            QCOMPARE(following->rowCount() >= StagedListLoad::LongTaskTable, next == QLatin1String("long"));
+            TaskListThreads::pool()->waitForDone();
+            QCOMPARE(StagedListLoad::heapTrims() > before, next == QLatin1String("long"));
+        }
+        if (!trimmed) {
+            QTest::qWait(200);
+            TaskListThreads::pool()->waitForDone();
+            QCOMPARE(StagedListLoad::heapTrims(), before);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(StagedListLoad::heapTrims() > before, 20000);
     }
 
     // Short lists that go leave their pages with the allocator, which the next list reads
