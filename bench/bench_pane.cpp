@@ -16,7 +16,7 @@
 // target is 0.1 of the yardstick at 1,000,000 tasks and 0.2 below (where the read takes
 // a fifth of the time, a frame or two reads as 0.1).
 //   bench_pane [task count] [--runs N] [--fixture FILE]
-// With --fixture the fixture is kept in FILE and used again by later runs.
+// With --fixture the fixture is made in FILE once; each run works on a copy of it.
 #include "benchsupport.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
@@ -444,16 +444,10 @@ int main(int argc, char** argv)
             taskCount = arg.toInt();
     }
     QTemporaryDir dir;
-    if (fixture.isEmpty())
-        fixture = dir.filePath(QStringLiteral("bench.sqlite"));
-    const bool kept = QFile::exists(fixture);
-    QSqlDatabase db = openFixtureDatabase(fixture, out);
+    // The steps complete and move tasks: a kept fixture is copied, never used itself.
+    QSqlDatabase db = openFixtureCopy(fixture, dir.filePath(QStringLiteral("bench.sqlite")), taskCount, out);
     if (!db.isValid())
         return 1;
-    if (!kept && !insertUserFixture(db, taskCount, out)) {
-        out << "fixture failed: " << db.lastError().text() << Qt::endl;
-        return 1;
-    }
     out << "Main window on " << taskCount << " tasks, median of " << runs
         << " runs: each step timed in the window's event loop until its first screenful and its whole list "
            "are painted, with the longest time the event loop was held meanwhile.\n";

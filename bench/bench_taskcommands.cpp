@@ -281,26 +281,9 @@ int main(int argc, char** argv)
     const QString kept = fixtures.isEmpty() ? QString()
                                             : QDir(fixtures).filePath(QStringLiteral("commands-%1.mvl").arg(taskCount));
     // The commands change the file: a kept fixture is copied, never used itself.
-    if (!kept.isEmpty() && QFile::exists(kept) && !QFile::copy(kept, path)) {
-        out << "could not copy " << kept << Qt::endl;
-        return 1;
-    }
-    const bool made = QFile::exists(path);
-    QSqlDatabase db = openFixtureDatabase(path, out);
+    QSqlDatabase db = openFixtureCopy(kept, path, taskCount, out);
     if (!db.isValid())
         return 1;
-    if (!made) {
-        if (!insertUserFixture(db, taskCount, out)) {
-            out << "fixture failed: " << db.lastError().text() << Qt::endl;
-            return 1;
-        }
-        // The file is in WAL mode: a copy of it whole, journal included.
-        QSqlQuery keep(db);
-        keep.prepare(QStringLiteral("vacuum into ?"));
-        keep.addBindValue(kept);
-        if (!kept.isEmpty() && !keep.exec())
-            out << "could not keep the fixture in " << kept << ": " << keep.lastError().text() << Qt::endl;
-    }
     out << "One-task commands on " << taskCount << " tasks with Review Everything shown, each the first after a "
            "fresh load of the list, until the row, the library counts and the badge are right and the list is "
            "painted (median of " << runs << " runs), against the list's own statement read forward only (median "

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -107,6 +108,30 @@ void closeFixtureDatabase(QSqlDatabase& db)
 {
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("MASTER"));
+}
+
+QSqlDatabase openFixtureCopy(const QString& kept, const QString& path, int taskCount, QTextStream& out)
+{
+    if (!kept.isEmpty() && QFile::exists(kept) && !QFile::copy(kept, path)) {
+        out << "could not copy " << kept << Qt::endl;
+        return QSqlDatabase();
+    }
+    const bool made = QFile::exists(path);
+    QSqlDatabase db = openFixtureDatabase(path, out);
+    if (!db.isValid() || made)
+        return db;
+    if (!insertUserFixture(db, taskCount, out)) {
+        out << "fixture failed: " << db.lastError().text() << Qt::endl;
+        closeFixtureDatabase(db);
+        return QSqlDatabase();
+    }
+    // The file is in WAL mode: a copy of it whole, journal included.
+    QSqlQuery keep(db);
+    keep.prepare(QStringLiteral("vacuum into ?"));
+    keep.addBindValue(kept);
+    if (!kept.isEmpty() && !keep.exec())
+        out << "could not keep the fixture in " << kept << ": " << keep.lastError().text() << Qt::endl;
+    return db;
 }
 
 QString stored(const QDateTime& dt)

@@ -53,6 +53,12 @@ bool insertContexts(QSqlDatabase db, int count);
 bool insertUserFixture(QSqlDatabase db, int taskCount, QTextStream& out);
 constexpr int FixtureContexts = 50;
 
+// Opens, at path, a user-like fixture of taskCount tasks that the benchmark may change:
+// a copy of the one kept at kept, which is made there once (no copy is kept when kept
+// is empty). A kept fixture is never changed itself, so each run starts from the same
+// tasks. Failures are said on out; the connection is then invalid.
+QSqlDatabase openFixtureCopy(const QString& kept, const QString& path, int taskCount, QTextStream& out);
+
 // Every figure runs on the fixture without planner statistics (a file as the program
 // makes it) and with them (after "analyze", as any SQLite tool or "pragma optimize"
 // may leave a user's file). Gives db statistics or takes them away; the connection's
