@@ -115,7 +115,7 @@ private:
 
 // The batches grow from a screenful up to this many rows: large enough that a long
 // list takes few, small enough that taking one in never holds the window for long.
-constexpr qsizetype kBatchRowsAtMost = 65536;
+constexpr qsizetype kBatchRowsAtMost = 8192;
 // Threads that read the decorations of the rows read, beside the one reading them.
 constexpr int kDecorators = 2;
 
@@ -374,6 +374,22 @@ void keepFreedPages()
     }, Qt::QueuedConnection);
 }
 
+// Short lists keep what they let go since the last hand-back up to kKeptFreeAtLeast, or
+// a twentieth of what is in use; pages a long list let go that wait for the next list are
+// not theirs to hand back.
+void handBackIfMuchLetGo()
+{
+    {
+        QMutexLocker lock(&keptMutex);
+        if (handBackDue)
+            return;
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    const size_t since = heap.fordblks > freeAfterHandBack ? heap.fordblks - freeAfterHandBack : 0;
+    if (since > std::max(kKeptFreeAtLeast, heap.uordblks / 20))
+        handBackFreePages();
+}
+
 void loadBegins()
 {
     QMutexLocker lock(&keptMutex);
@@ -455,12 +471,9 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
     if (rows.size() < LongTaskTable) {
         decorations.reset();
         qDeleteAll(rows);
-        // Short lists keep what they let go since the last hand-back up to
-        // kKeptFreeAtLeast, or a twentieth of what is in use.
-        const struct mallinfo2 heap = mallinfo2();
-        const size_t since = heap.fordblks > freeAfterHandBack ? heap.fordblks - freeAfterHandBack : 0;
-        if (since > std::max(kKeptFreeAtLeast, heap.uordblks / 20))
-            handBackFreePages();
+        // Counting the free space walks every heap, and a hand-back too: not on the
+        // window's thread.
+        TaskListThreads::pool()->start([] { handBackIfMuchLetGo(); });
         return;
     }
     if (decorations)

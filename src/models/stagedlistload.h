@@ -66,7 +66,7 @@ public:
     // reading had ended by then, so that no batch can come after: asked apart, the last
     // batch could arrive in between and be left behind.
     std::unique_ptr<Batch> takeBatch(qsizetype joinUpTo = 0, bool* ended = nullptr);
-    static constexpr qsizetype JoinedRows = 16384;
+    static constexpr qsizetype JoinedRows = 8192;
     // Waits until the reading has ended; the batches stay to be taken.
     void waitUntilRead();
     // The list is no longer wanted: the reading stops where it is, at once, not when

@@ -609,6 +609,11 @@ private slots:
             QVERIFY(whole.rowCount() >= StagedListLoad::LongTaskTable);
         }
         TaskListThreads::pool()->waitForDone();
+        // Read again, the long list hands back the pages the first let go, and stays.
+        ActionModel again(tdb.db(), listParams(QString(KyListIds::ReviewEverything)), ActionModel::Loading::InStages);
+        QVERIFY(waitUntilLoaded(again));
+        QVERIFY(again.rowCount() >= StagedListLoad::LongTaskTable);
+        TaskListThreads::pool()->waitForDone();
         TaskListParams search = listParams(QString(KyListIds::ReviewEverything));
         search.searchText = QStringLiteral("\u65e5");
         const int before = StagedListLoad::heapTrims();
@@ -619,6 +624,21 @@ private slots:
             }
             TaskListThreads::pool()->waitForDone();
         }
+        QCOMPARE(StagedListLoad::heapTrims(), before);
+    }
+
+    // A short list let go while the pages a long one let go wait for the next list leaves
+    // them waiting, however many they are.
+    void shortListLeavesWaitingPagesAlone()
+    {
+        TaskListThreads::pool()->waitForDone();
+        std::atomic<int> live { 0 };
+        StagedListLoad::freeRows(countedRows(8192 * 40, live), nullptr);
+        TaskListThreads::pool()->waitForDone();
+        const int before = StagedListLoad::heapTrims();
+        StagedListLoad::freeRows(countedRows(100, live), nullptr);
+        TaskListThreads::pool()->waitForDone();
+        QCOMPARE(live.load(), 0);
         QCOMPARE(StagedListLoad::heapTrims(), before);
     }
 
