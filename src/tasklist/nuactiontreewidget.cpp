@@ -191,9 +191,12 @@ void NuActionTreeWidget::rowsInserted(const QModelIndex& parent, int start, int 
         QTreeView::rowsInserted(parent, start, end);
         return;
     }
-    // What the full layout ends with: the scroll range of the longer list, and a repaint.
+    // What the full layout ends with: the scroll range of the longer list, and a repaint
+    // where the new rows show. Rows that come in below those on show change only the
+    // scroll bar; a long list comes in many such batches.
     updateGeometries();
-    viewport()->update();
+    if (visualRect(model()->index(start, 0, parent)).top() < viewport()->height())
+        viewport()->update();
     QAbstractItemView::rowsInserted(parent, start, end);
 }
 
@@ -482,6 +485,7 @@ void NuActionTreeWidget::scrollBarMoved(int value)
 
 void NuActionTreeWidget::refreshEmptyListNotice()
 {
+    const bool wasDue = m_noticeDue;
     m_noticeTitle.clear();
     m_noticeText.clear();
     m_noticeDue = false;
@@ -496,7 +500,10 @@ void NuActionTreeWidget::refreshEmptyListNotice()
     // An empty list that failed says so in its notice; one with rows, above them.
     const bool partly = tasks && !tasks->isLoading() && tasks->rowCount(QModelIndex()) > 0;
     m_failureBar->showFailureOf(partly ? tasks : nullptr);
-    viewport()->update();
+    // The notice is painted into the empty list; rows that come and go in a list that
+    // has rows before and after repaint what they change themselves.
+    if (wasDue || m_noticeDue)
+        viewport()->update();
 }
 
 QString NuActionTreeWidget::emptyListTitle() const

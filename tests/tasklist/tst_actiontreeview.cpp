@@ -33,6 +33,23 @@ project Home  uid=pH
 )";
 
 // Rows that have no sub-rows say they never have any, as a flat task list does.
+// Counts the events of one type a watched object gets.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int* count) : m_type(type), m_count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
+
 class LeafRowsModel : public QStandardItemModel
 {
 public:
@@ -217,6 +234,44 @@ private slots:
         const QRect lastPlace = tree.visualRect(last);
         QVERIFY(tree.viewport()->rect().contains(lastPlace));
         QCOMPARE(tree.indexAt(lastPlace.center()), last);
+    }
+
+    // Rows appended where they show are painted at once; rows appended below those on show
+    // change only the scroll bar, and the list is not painted again for them (a long list
+    // comes in many such batches).
+    void appendedRowsPaintedWhereTheyShow_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("into the room below a short list") << 5 << true;
+        QTest::newRow("into an empty list") << 0 << true;
+        QTest::newRow("below the rows on show") << 100 << false;
+    }
+    void appendedRowsPaintedWhereTheyShow()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, painted);
+        LeafRowsModel model;
+        fillRows(model, before, -1);
+        NuActionTreeWidget tree;
+        tree.setModel(&model);
+        tree.resize(500, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QCoreApplication::processEvents();
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, &paints);
+        tree.viewport()->installEventFilter(&counter);
+        model.invisibleRootItem()->insertRows(model.rowCount(), namedRows(QStringLiteral("new"), 10));
+        QCoreApplication::processEvents();
+        QCOMPARE(paints > 0, painted);
+        // The scroll range follows the longer list either way, as a full layout sets it.
+        const int range = tree.verticalScrollBar()->maximum();
+        tree.doItemsLayout();
+        QCOMPARE(range, tree.verticalScrollBar()->maximum());
+        tree.scrollToBottom();
+        const QModelIndex last = model.index(model.rowCount() - 1, 0);
+        QCOMPARE(tree.indexAt(tree.visualRect(last).center()), last);
     }
 
     // Rows taken out of a laid-out list: the view shows the rest exactly as a full layout
