@@ -351,13 +351,16 @@ private slots:
         QCOMPARE(model->rowCount(), 0);
 
         // What the window's thread does from now on, in order: I an insertion, P a repaint
-        // of the list, E the event posted at an insertion.
+        // of the list, E the event posted at an insertion. Rows that come in below those on
+        // show need no repaint of their own: a repaint the list waits for (as after a move
+        // of the pointer) is asked for at each insertion.
         PassLog log(tree->viewport());
-        connect(model, &QAbstractItemModel::rowsInserted, &log, [&log](const QModelIndex& parent) {
+        connect(model, &QAbstractItemModel::rowsInserted, &log, [&log, tree](const QModelIndex& parent) {
             if (parent.isValid())
                 return;
             log.seen += QLatin1Char('I');
             QCoreApplication::postEvent(&log, new QEvent(QEvent::User));
+            tree->viewport()->update();
         });
         QSignalSpy loaded(model, &ActionModel::loaded);
         QVERIFY(loaded.wait(60000));
