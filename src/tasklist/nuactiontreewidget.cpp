@@ -4,6 +4,7 @@
 #include "models/projectmodel.h"
 #include "models/tasklistkind.h"
 #include "storage/undoredoobject.h"
+#include "tasklist/nuemptylistplate.h"
 #include "tasklist/nulistfailurebar.h"
 #include "tasklist/nutaskcommands.h"
 #include "tasklist/nutaskdragsource.h"
@@ -564,72 +565,15 @@ void NuActionTreeWidget::paintEvent(QPaintEvent* event)
         NuTaskDropHighlight::paint(&painter, this, currentDragTarget());
 }
 
-namespace {
-
-QFont noticeTextFont()
-{
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPixelSize(14);
-    font.setWeight(QFont::Light);
-    return font;
-}
-
-} // namespace
-
 QRect NuActionTreeWidget::emptyListNoticeRect() const
 {
     composeEmptyListNotice();
-    if (m_noticeTitle.isEmpty())
-        return QRect();
-    // The plate grows with its text, so that no line is cut off.
-    const int needed = QFontMetrics(noticeTextFont()).boundingRect(QRect(0, 0, 380 - 100, 10000), Qt::TextWordWrap,
-                                                                   m_noticeText).height();
-    const QSize panel(380, qMax(180, 66 + needed + 20));
-    const int w = viewport()->width();
-    const int h = viewport()->height();
-    const int x = (w - 1) / 2 - panel.width() / 2;
-    const int y = qMax(10, ((h - 1) / 2 - h / 6) - panel.height() / 2);
-    return QRect(QPoint(x, y), panel);
+    return m_noticeTitle.isEmpty() ? QRect() : NuEmptyListPlate::placeIn(viewport()->size(), m_noticeText);
 }
 
 void NuActionTreeWidget::paintEmptyListNotice(QPainter& painter)
 {
-    painter.save();
-    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
-    QFont titleFont(QStringLiteral("Helvetica"));
-    titleFont.setPixelSize(18);
-    titleFont.setWeight(QFont::Normal);
-    const QFont textFont = noticeTextFont();
-    const QRect plate = emptyListNoticeRect();
-    const int tw = 380 - 100;
-    const int th = plate.height() - 66 - 10;
-    const qreal x = plate.x();
-    const qreal y = plate.y();
-    // The panel: a dark rounded plate with a disc that holds a check mark, or an
-    // exclamation mark when the list could not be read.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(40, 44, 52, 200));
-    painter.drawRoundedRect(QRectF(plate), 12, 12);
-    painter.setBrush(QColor(255, 255, 255, 60));
-    painter.drawEllipse(QRectF(x + 15, y + 30, 50, 50));
-    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (m_noticeIsFailure) {
-        painter.drawLine(QPointF(x + 40, y + 42), QPointF(x + 40, y + 61));
-        painter.drawPoint(QPointF(x + 40, y + 69));
-    } else {
-        painter.drawPolyline(QPolygonF({ QPointF(x + 27, y + 56), QPointF(x + 37, y + 66), QPointF(x + 54, y + 44) }));
-    }
-    painter.setFont(titleFont);
-    painter.setPen(Qt::black);
-    painter.drawText(QPointF(int(x + 80), int(y + 46)), m_noticeTitle);
-    painter.setPen(Qt::white);
-    painter.drawText(QPointF(int(x + 80), int(y + 45)), m_noticeTitle);
-    painter.setFont(textFont);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(int(x + 80), int(y + 66), tw, th), Qt::TextWordWrap | Qt::AlignLeft, m_noticeText);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(int(x + 80), int(y + 65), tw, th), Qt::TextWordWrap | Qt::AlignLeft, m_noticeText);
-    painter.restore();
+    NuEmptyListPlate::paint(painter, emptyListNoticeRect(), m_noticeTitle, m_noticeText, m_noticeIsFailure);
 }
 
 QWidget* NuActionTreeWidget::openEditor() const

@@ -1,0 +1,22 @@
+#ifndef NUEMPTYLISTPLATE_H
+#define NUEMPTYLISTPLATE_H
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+
+// The plate painted over an empty list: a dark rounded plate with a disc that holds a check
+// mark, or an exclamation mark when the list could not be read, beside a title and a text.
+class NuEmptyListPlate
+{
+public:
+    // Where the plate lies in a viewport of the given size: it grows with its text, so that
+    // no line is cut off.
+    static QRect placeIn(const QSize& viewport, const QString& text);
+    static void paint(QPainter& painter, const QRect& plate, const QString& title, const QString& text,
+                      bool failure);
+};
+
+#endif // NUEMPTYLISTPLATE_H
