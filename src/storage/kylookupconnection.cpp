@@ -21,7 +21,7 @@ public:
           m_handle(handle),
           m_path(db.databaseName()),
           m_side(std::make_unique<KySideConnection>(KySideConnection::Settings::of(db), QStringLiteral("lookups"),
-                                                    KySideConnection::Pages::Mapped))
+                                                    KySideConnection::Pages::Read))
     {
         // The driver may go inside Qt's removal of its own connection, which holds the
         // list of connections: this one's name is let go later, outside it.

@@ -4,13 +4,15 @@
 #include <QSqlDatabase>
 
 // A second connection to the SQLite file of a given connection, for the look-ups that go
-// with a list's rows (their links, attachments and projects' names). Made on the list's
-// own connection, those look-ups and the list's rows together touch more pages than its
-// cache holds (2 MB), so that each load reads them again through system calls; beside it,
-// with the file's pages mapped into memory, the look-ups read no page through a system
-// call and leave the list's pages in its cache. Opened at its first use and kept with the
-// given connection (a child of its driver, on its thread); a connection opened anew under
-// the same driver gets a new one.
+// with a list's rows (their links, attachments and projects' names, a review window's
+// occurring tasks). Made on the list's own connection, those look-ups and the list's rows
+// together touch more pages than its cache holds (2 MB), so that each load reads them
+// again through system calls; beside it, in a cache of their own, they leave the list's
+// pages in its cache. Its pages are read into that cache, not mapped: SQLite lets go of a
+// connection's whole map whenever another connection has committed, and each page is then
+// mapped in again, a fault each, on the first read after every change. Opened at its first
+// use and kept with the given connection (a child of its driver, on its thread); a
+// connection opened anew under the same driver gets a new one.
 class KyLookupConnection
 {
 public:
