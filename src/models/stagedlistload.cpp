@@ -432,8 +432,13 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
 StagedListLoad::~StagedListLoad()
 {
     stop();
-    QMutexLocker lock(&m_shared->mutex);
-    m_shared->receiver = nullptr;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->receiver = nullptr;
+    }
+    // The rows read and not taken go with the shared state, many for a list dropped while
+    // it came: let go on a list thread, not the window's.
+    TaskListThreads::pool()->start([shared = std::move(m_shared)]() mutable { shared.reset(); });
 }
 
 void StagedListLoad::stop()
@@ -499,7 +504,9 @@ std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch(qsizetype joinU
     {
         QMutexLocker lock(&m_shared->mutex);
         qsizetype rows = 0;
-        while (!m_shared->batches.empty() && (taken.empty() || rows < joinUpTo)) {
+        // Joined up to joinUpTo rows, never beyond: an insertion's time grows with its rows.
+        while (!m_shared->batches.empty()
+               && (taken.empty() || rows + m_shared->batches.front()->rows.size() <= joinUpTo)) {
             rows += m_shared->batches.front()->rows.size();
             taken.push_back(std::move(m_shared->batches.front()));
             m_shared->batches.pop_front();

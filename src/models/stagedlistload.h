@@ -62,7 +62,7 @@ public:
     static int heapTrims();
 
     // The next batch in the list's order, the ones waiting behind it joined to it up to
-    // about joinUpTo rows; null when none waits. With null, *ended tells whether the
+    // joinUpTo rows in all; null when none waits. With null, *ended tells whether the
     // reading had ended by then, so that no batch can come after: asked apart, the last
     // batch could arrive in between and be left behind.
     std::unique_ptr<Batch> takeBatch(qsizetype joinUpTo = 0, bool* ended = nullptr);

@@ -267,10 +267,11 @@ private slots:
     // the rows above it put it, and once the whole list is in the view shows the model's
     // rows in their order, laid out as a full layout lays them out, the chosen row still
     // chosen, and scrolled to its end it shows the last row.
-    // The window joins the batches that wait up to JoinedRows rows, and the reading's own
-    // batches grow to a few times that: a list of five times JoinedRows comes in at least
-    // three insertions after its first screenful, however fast the threads and however
-    // late the window. Every insertion is watched from the first one on.
+    // The window joins the batches that wait up to JoinedRows rows in all, and the
+    // reading's own batches grow to as many: a list of five times JoinedRows comes in at
+    // least three insertions after its first screenful, however fast the threads and
+    // however late the window, and no insertion holds more. Every insertion is watched from
+    // the first one on.
     void viewFollowsTheBatches_data() { TestDatabase::addDriverColumn(); }
     void viewFollowsTheBatches()
     {
@@ -284,11 +285,13 @@ private slots:
         QCOMPARE(model->rowCount(), 0);
 
         int insertions = 0;
+        int largest = 0;
         int rowHeight = 0;
         QString chosen;
         QStringList misplaced;
         const QMetaObject::Connection following = connect(
-            model, &QAbstractItemModel::rowsInserted, tree, [&](const QModelIndex&, int, int last) {
+            model, &QAbstractItemModel::rowsInserted, tree, [&](const QModelIndex&, int first, int last) {
+                largest = qMax(largest, last - first + 1);
                 if (++insertions == 1) {
                     // The first screenful: a row is chosen, and the rows below it come.
                     rowHeight = tree->visualRect(model->index(0, 0)).height();
@@ -310,6 +313,8 @@ private slots:
         QVERIFY(!chosen.isEmpty());
         const int batches = insertions - 1;
         QVERIFY2(batches > 2, qPrintable(QString::number(batches)));
+        // No insertion holds the window for more rows than that.
+        QVERIFY2(largest <= StagedListLoad::JoinedRows, qPrintable(QString::number(largest)));
         QCOMPARE(misplaced, QStringList());
 
         QStringList shown;
@@ -355,9 +360,12 @@ private slots:
         // show need no repaint of their own: a repaint the list waits for (as after a move
         // of the pointer) is asked for at each insertion.
         PassLog log(tree->viewport());
-        connect(model, &QAbstractItemModel::rowsInserted, &log, [&log, tree](const QModelIndex& parent) {
+        int largest = 0;
+        connect(model, &QAbstractItemModel::rowsInserted, &log,
+                [&log, &largest, tree](const QModelIndex& parent, int first, int last) {
             if (parent.isValid())
                 return;
+            largest = qMax(largest, last - first + 1);
             log.seen += QLatin1Char('I');
             QCoreApplication::postEvent(&log, new QEvent(QEvent::User));
             tree->viewport()->update();
@@ -371,6 +379,8 @@ private slots:
         for (qsizetype between = 1; between + 1 < passes.size(); ++between)
             QVERIFY2(passes.at(between).contains(QLatin1Char('E')) && passes.at(between).contains(QLatin1Char('P')),
                      qPrintable(log.seen));
+        // Batches that waited join up to JoinedRows rows in all, never beyond.
+        QVERIFY2(largest <= StagedListLoad::JoinedRows, qPrintable(QString::number(largest)));
 
         ActionModel whole(tdb.db(), pane.listParams());
         QCOMPARE(uidsOf(*model), uidsOf(whole));
