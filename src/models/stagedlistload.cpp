@@ -457,7 +457,6 @@ void StagedListLoad::stop()
     m_shared->chunksWaiting.wakeAll();
 }
 
-
 void StagedListLoad::fixHeapThresholds()
 {
 #ifdef __GLIBC__

@@ -2,6 +2,7 @@
 // pickers, rows measured again at a new width, and the drop highlight's place.
 #include "fixturetree.h"
 #include "librarybeside.h"
+#include "paintcounter.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -33,23 +34,6 @@ project Home  uid=pH
 )";
 
 // Rows that have no sub-rows say they never have any, as a flat task list does.
-// Counts the events of one type a watched object gets.
-class EventCounter : public QObject
-{
-public:
-    EventCounter(QEvent::Type type, int* count) : m_type(type), m_count(count) {}
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == m_type)
-            ++*m_count;
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    int* m_count;
-};
-
 class LeafRowsModel : public QStandardItemModel
 {
 public:
@@ -259,12 +243,11 @@ private slots:
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         QCoreApplication::processEvents();
-        int paints = 0;
-        EventCounter counter(QEvent::Paint, &paints);
-        tree.viewport()->installEventFilter(&counter);
+        PaintCounter paints;
+        tree.viewport()->installEventFilter(&paints);
         model.invisibleRootItem()->insertRows(model.rowCount(), namedRows(QStringLiteral("new"), 10));
         QCoreApplication::processEvents();
-        QCOMPARE(paints > 0, painted);
+        QCOMPARE(paints.count > 0, painted);
         // The scroll range follows the longer list either way, as a full layout sets it.
         const int range = tree.verticalScrollBar()->maximum();
         tree.doItemsLayout();

@@ -6,6 +6,7 @@
 // choice offered shows rows. The list is not read again for it.
 #include "dragsimulator.h"
 #include "fixturetree.h"
+#include "paintcounter.h"
 #include "stagedlistfixture.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -109,19 +110,6 @@ public:
     DragSimulator drags;
     NuProjectDockWidget dock;
     NuActionDockWidget pane;
-};
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
 };
 
 QStringList sorted(QStringList list)

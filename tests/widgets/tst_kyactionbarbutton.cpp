@@ -1,3 +1,4 @@
+#include "paintcounter.h"
 #include "testenvironment.h"
 
 #include "panels/nupickerpopover.h"
@@ -28,19 +29,6 @@ void sendLeave(QWidget* widget)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(widget, &leave);
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 } // namespace
 
