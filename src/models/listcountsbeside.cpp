@@ -192,6 +192,12 @@ void ListCountsBeside::ended(const std::shared_ptr<Job>& job)
         emit counted(job->numbers);
 }
 
+void ListCountsBeside::readSeriesAgain()
+{
+    m_changes.clear();
+    m_readSeriesWhole = true;
+}
+
 void ListCountsBeside::noteChanges(const KyChangeBatch& batch)
 {
     if (m_readSeriesWhole)

@@ -40,6 +40,8 @@ public:
     void count(const QSqlDatabase& db, const QList<TaskListParams>& lists);
     // A counting runs, or waits for the one it replaces to stop.
     bool isCounting() const { return m_running || m_waiting; }
+    // The next counting reads every repeating series again (a new day, another choice of list).
+    void readSeriesAgain();
     // How one list is counted; TaskListLoader::count unless set (a test holds a counting with it).
     void setCounter(Counter counter);
 

@@ -1,9 +1,9 @@
 #include "shell/kybadgecounter.h"
 
 #include "models/actionmodel.h"
+#include "models/listcountsbeside.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
-#include "models/tasklistloader.h"
 #include "models/tasklistcomposer.h"
 #include "platform/kyappbadge.h"
 #include "shell/mainwindow.h"
@@ -17,8 +17,10 @@
 #include <QSettings>
 
 KyBadgeCounter::KyBadgeCounter(MainWindow* window)
-    : m_window(window)
+    : m_window(window),
+      m_counts(new ListCountsBeside(this))
 {
+    connect(m_counts, &ListCountsBeside::counted, this, &KyBadgeCounter::showCounted);
     // After the models have followed a change, so the Inbox row's count is fresh.
     connect(KyChangeFeed::instance(), &KyChangeFeed::settled, this, [this](const KyChangeBatch& batch) {
         if (batch.touchesCounts(&TaskListComposer::selectsBy))
@@ -26,16 +28,31 @@ KyBadgeCounter::KyBadgeCounter(MainWindow* window)
     });
 }
 
+KyBadgeCounter::~KyBadgeCounter() = default;
+
+bool KyBadgeCounter::isCounting() const
+{
+    return m_counts->isCounting();
+}
+
 void KyBadgeCounter::updateAppBadge()
 {
-    m_series.clear();
+    m_counts->readSeriesAgain();
     countBadge();
+}
+
+void KyBadgeCounter::showCounted(const QList<int>& numbers)
+{
+    if (m_showsCount && !numbers.isEmpty())
+        m_window->appBadge()->setBadgeNumber(numbers.first());
+    m_showsCount = false;
 }
 
 void KyBadgeCounter::countBadge()
 {
     KyAppBadge* badge = m_window->appBadge();
     const int count = QSettings().value(QStringLiteral("appIconBadge"), int(ReviewToday)).toInt();
+    m_showsCount = false;
     switch (count) {
     case NoBadge:
         badge->hideBadge();
@@ -53,7 +70,8 @@ void KyBadgeCounter::countBadge()
             ReviewSegmentWindows::applyDayWindow(&review, today);
         else
             review.windowEnd = KyDayBounds::start(today);
-        badge->setBadgeNumber(TaskListLoader(model->connection()).count(review, &m_series));
+        m_showsCount = true;
+        m_counts->count(model->connection(), { review });
         return;
     }
     case InboxTasks:

@@ -1,14 +1,16 @@
 #ifndef KYBADGECOUNTER_H
 #define KYBADGECOUNTER_H
 
-#include "models/repeatseriescache.h"
-
+#include <QList>
 #include <QObject>
 
+class ListCountsBeside;
 class MainWindow;
 
 // Puts on the dock badge the count the "appIconBadge" setting chooses: tasks to
 // review today, overdue tasks or the Inbox's open tasks; 0 hides the badge.
+// The review counts are taken beside the window, so a command's click does not wait
+// for them; the badge shows the last number until the new one is in.
 class KyBadgeCounter : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ public:
     };
 
     explicit KyBadgeCounter(MainWindow* window);
+    ~KyBadgeCounter() override;
+
+    // A review count runs or waits beside the window.
+    bool isCounting() const;
 
 public slots:
     // Counts afresh, reading every repeating task again.
@@ -29,10 +35,15 @@ public slots:
 
 private:
     void countBadge();
+    void showCounted(const QList<int>& numbers);
 
     MainWindow* m_window;
-    // Follows the change feed, so a recount after a command reads only its tasks' series.
-    RepeatSeriesCache m_series;
+    // Keeps the repeating series between counts and follows the change feed, so a
+    // recount after a command reads only its tasks' series.
+    ListCountsBeside* m_counts;
+    // Whether the badge still waits for the review count asked for last; a count that
+    // ends after the setting has turned to another choice is not shown.
+    bool m_showsCount = false;
 };
 
 #endif // KYBADGECOUNTER_H

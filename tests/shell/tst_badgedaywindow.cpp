@@ -2,6 +2,7 @@
 // The launcher badge's day: open tasks due for review today up to the next day's 00:00,
 // so the day's last minute counts; overdue ones up to and including today's 00:00. On
 // the days whose midnight the clocks skip or pass twice, 00:00 is the day's first instant.
+#include "appbadgelabel.h"
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -71,8 +72,8 @@ private slots:
         QSettings().setValue(QStringLiteral("appIconBadge"), setting);
         MainWindow window;
         window.badgeCounter()->updateAppBadge();
+        QCOMPARE(AppBadgeLabel::counted(window), label);
         QVERIFY(window.appBadge()->isBadgeVisible());
-        QCOMPARE(window.appBadge()->badgeLabel(), label);
     }
 };
 

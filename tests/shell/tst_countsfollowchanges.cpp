@@ -1,6 +1,7 @@
 // Every count the user sees in the main window (the library rows, the launcher
 // badge, the date bar's numbers) and the shown list follow each change made
 // through the program, whichever part made it.
+#include "appbadgelabel.h"
 #include "datebarbadges.h"
 #include "fixturetree.h"
 #include "testdatabase.h"
@@ -17,6 +18,7 @@
 #include "platform/kyappbadge.h"
 #include "shell/mainwindow.h"
 #include "storage/kyclock.h"
+#include "storage/kysqlrunner.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -74,7 +76,7 @@ int storedOpenTasks(QSqlDatabase db, const QString& column, const QString& uid)
 
 QString badge(MainWindow& window)
 {
-    return window.appBadge()->badgeLabel();
+    return AppBadgeLabel::counted(window);
 }
 
 QImage iconImage(const QIcon& icon)
@@ -270,8 +272,10 @@ project Chores  uid=pC
         // Dishes, Call back and the two series due today.
         QCOMPARE(badge(window), QStringLiteral("4"));
 
-        ActionModel* model = window.actionDock()->actionModel();
         const auto edit = [&](const char* uid, int column, const QVariant& value) {
+            // The list may be reading again after the last change.
+            ActionModel* model = window.actionDock()->actionModel();
+            QTRY_VERIFY(!model->isLoading());
             const QModelIndex row = model->indexForUID(QString::fromLatin1(uid));
             QVERIFY2(row.isValid(), uid);
             QVERIFY(model->setData(row.siblingAtColumn(column), value));
@@ -303,7 +307,10 @@ project Chores  uid=pC
         }
         // Open, below the level and due today again: counted once more.
         edit("R3", KyTaskColumns::ColCompletedDt, QVariant(QString()));
-        edit("R2", KyTaskColumns::ColProtectionLevel, 0);
+        // Above the level, the task has left the list: it is unlocked as another window would.
+        QVERIFY(KySqlRunner().write(QStringLiteral("update nuitems set protectionlevel=0 where uid=?"),
+                                    { QStringLiteral("R2") }, QStringLiteral("UPDATE"), QStringLiteral("nuitems"),
+                                    QStringLiteral("R2")));
         QTRY_COMPARE(badge(window), QStringLiteral("4"));
         QCOMPARE(badge(window), afresh());
     }

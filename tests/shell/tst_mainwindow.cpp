@@ -1,4 +1,5 @@
 // TEST_TIMEOUT: 300
+#include "appbadgelabel.h"
 #include "fixturetree.h"
 #include "librarybeside.h"
 #include "testdatabase.h"
@@ -623,10 +624,14 @@ private slots:
         QSettings settings;
         settings.setValue(QStringLiteral("appIconBadge"), 1);
         window.badgeCounter()->updateAppBadge();
-        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("1"));
+        QCOMPARE(AppBadgeLabel::counted(window), QStringLiteral("1"));
+        // The Inbox's count chosen while a review count runs: the count that ends later is not shown.
+        window.badgeCounter()->updateAppBadge();
         settings.setValue(QStringLiteral("appIconBadge"), 3);
         window.action("goInbox")->trigger();
         window.badgeCounter()->updateAppBadge();
+        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("2"));
+        QVERIFY(AppBadgeLabel::waitForCount(window));
         QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("2"));
         settings.setValue(QStringLiteral("appIconBadge"), 0);
         window.badgeCounter()->updateAppBadge();
@@ -639,7 +644,7 @@ private slots:
         window.dayBreak()->dayBreakUpdate();
         QVERIFY(window.dayBreak()->timer() != first);
         QVERIFY(window.dayBreak()->timer()->isActive());
-        QCOMPARE(window.appBadge()->badgeLabel(), QStringLiteral("0"));
+        QCOMPARE(AppBadgeLabel::counted(window), QStringLiteral("0"));
         KyClock::setFixedDateTime(QDateTime());
     }
 
