@@ -464,7 +464,11 @@ void StagedListLoad::fixHeapThresholds()
         // Free space at a heap's top beyond 1 MB goes back as it is freed; blocks up to
         // 32 MB (the most the raised threshold reaches) still come from the heaps, so a
         // list's large arrays are not mapped and faulted in afresh on every load.
-        return mallopt(M_TRIM_THRESHOLD, 1024 * 1024) == 1 && mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
+        // No fast bins: a list's rows freed on a list thread left tens of thousands of
+        // small blocks there, and the next large block freed joined them under its
+        // heap's lock.
+        return mallopt(M_TRIM_THRESHOLD, 1024 * 1024) == 1 && mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1
+            && mallopt(M_MXFAST, 0) == 1;
     }();
     Q_UNUSED(fixed);
 #endif

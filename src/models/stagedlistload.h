@@ -56,7 +56,10 @@ public:
     // Fixes the allocator's thresholds, once per process, before lists come and go:
     // glibc raises them with each large block freed, and the heap of a thread that read
     // or freed a list gives back only what lies free beyond them (malloc_trim leaves a
-    // thread's top alone), so each switch would leave the program larger.
+    // thread's top alone), so each switch would leave the program larger. Small blocks
+    // are joined to their free neighbours as they are freed: kept apart, the first large
+    // block freed after a list's rows joins them all at once, holding its heap for tens
+    // of milliseconds while the window's thread waits to free a text from it.
     static void fixHeapThresholds();
     // Hand-backs of the heaps' free pages to the system so far in this process.
     static int heapTrims();
