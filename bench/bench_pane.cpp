@@ -489,7 +489,15 @@ int main(int argc, char** argv)
             step.stalls << t.longestStall;
             step.rows = qMax(step.rows, t.rows);
         };
+        // The yardstick is read between the runs as well as after them: a virtual machine's speed
+        // can change by half from one run to the next, and the floor is to meet it as the steps did.
+        int cRows = 0;
+        QList<qint64> cReads;
         for (int run = 0; run < runs; ++run) {
+            if (run > 0) {
+                TaskListThreads::pool()->waitForDone();
+                cReads << cListRead(db, everythingList, &cRows);
+            }
             clickRow(library, inbox);
             watch.run([] {}, false, 200);
             note(switchStep, watch.run([&] { clickRow(library, everything); }, true));
@@ -584,8 +592,6 @@ int main(int argc, char** argv)
             return 1;
 
         everythingList.searchText.clear();
-        int cRows = 0;
-        QList<qint64> cReads;
         for (int run = 0; run < runs; ++run)
             cReads << cListRead(db, everythingList, &cRows);
         const qint64 floor = qMax<qint64>(1, median(cReads));
