@@ -1,4 +1,5 @@
 // A click on a library row loads its list once, in the stored sort order.
+#include "appbadgelabel.h"
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -73,6 +74,8 @@ private slots:
         window.resize(1200, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The badge's first count runs beside the window: its statements are not the clicks'.
+        QVERIFY(AppBadgeLabel::waitForCount(window));
 
         // With the order Flagged stored, a click loads the list once.
         // (The second round: whatever a first visit reads once is behind it.)
