@@ -1,6 +1,7 @@
 // Times one-task commands in the main window with Review Everything shown, each the
-// first command after a fresh load of the list, from the command until the row, the
-// library's counts and the dock badge are right and the list is painted again,
+// first command after a fresh load of the list, from the command until the row and the
+// library's counts are right and the list is painted again (the dock badge is counted
+// beside the window, and the window does not wait for it),
 // against the list's own statement read forward only (and through the SQLite C
 // library) in the same run; on the fixture without planner statistics and with them.
 //   bench_taskcommands [task count] [--runs N] [--fixtures DIR]
@@ -285,8 +286,8 @@ int main(int argc, char** argv)
     if (!db.isValid())
         return 1;
     out << "One-task commands on " << taskCount << " tasks with Review Everything shown, each the first after a "
-           "fresh load of the list, until the row, the library counts and the badge are right and the list is "
-           "painted (median of " << runs << " runs), against the list's own statement read forward only (median "
+           "fresh load of the list, until the row and the library counts are right and the list is painted "
+           "(median of " << runs << " runs), against the list's own statement read forward only (median "
            "of 5).\n";
 
     MainWindow window;
