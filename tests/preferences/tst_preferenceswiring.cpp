@@ -1,3 +1,4 @@
+#include "appbadgelabel.h"
 #include "dialogdriver.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -53,7 +54,9 @@ private slots:
         QCOMPARE(dialog->cloudPage()->cloudSyncController(), window.cloudSyncController());
         QVERIFY(window.cloudSyncController());
 
-        // The badge follows its choice before the page's handler returns.
+        // The badge follows its choice before the page's handler returns (its first count,
+        // of the tasks to review today, comes from beside the window).
+        QVERIFY(AppBadgeLabel::waitForCount(window));
         QVERIFY(window.appBadge()->isBadgeVisible());
         choose(dialog, "appIconBadge", QStringLiteral("None"));
         QVERIFY(!window.appBadge()->isBadgeVisible());
