@@ -14,9 +14,9 @@
 class KyChangeBatch;
 class RepeatSeriesWindows;
 
-// Counts the open tasks of several lists (the date bar's segments) on a pool thread and
-// a connection of its own, so that the window goes on however long the counts take; each
-// number is handed on as soon as it is counted.
+// Counts the open tasks of some lists (the date bar's segments, the dock badge's list) on
+// a pool thread and a connection of its own, so that the window goes on however long the
+// counts take; each number is handed on as soon as it is counted.
 // Only the last counting asked for is reported: one asked for while another runs stops
 // that one at its next list and starts once it has stopped, and what a stopped one
 // counted is never reported. The repeating series of the windows are kept between

@@ -28,8 +28,6 @@ KyBadgeCounter::KyBadgeCounter(MainWindow* window)
     });
 }
 
-KyBadgeCounter::~KyBadgeCounter() = default;
-
 bool KyBadgeCounter::isCounting() const
 {
     return m_counts->isCounting();

@@ -24,7 +24,6 @@ public:
     };
 
     explicit KyBadgeCounter(MainWindow* window);
-    ~KyBadgeCounter() override;
 
     // A review count runs or waits beside the window.
     bool isCounting() const;
