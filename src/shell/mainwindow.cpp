@@ -441,7 +441,13 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
 void MainWindow::windowPainted()
 {
     reportFirstPaint();
-    NuPanelHost::loadDeferredPanels();
+    NuPanelHost::loadDeferredPanels([] {
+        // Whoever waits for the whole start (the tests that start the program) reads this line.
+        if (qEnvironmentVariableIsSet("MERIVON_REPORT_FIRST_PAINT")) {
+            std::fputs("panels made\n", stdout);
+            std::fflush(stdout);
+        }
+    });
     if (KyInstallCheck::requested())
         KyInstallCheck::start(this);
 }

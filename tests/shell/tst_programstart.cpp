@@ -205,9 +205,8 @@ private slots:
         QVERIFY2(startAndWait(process, 1, &why), qPrintable(why));
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll()).contains("first paint\n"), 30000);
-        // Time for the panels built after the first paint, and for any process started meanwhile.
-        QTest::qWait(3000);
-        output += process.readAll();
+        // The panels built after the first paint are made: the whole start is done.
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll()).contains("panels made\n"), 60000);
         const QStringList children = childrenOf(process.processId());
         QVERIFY2(stop(process, &why), qPrintable(why));
         // Avahi's compatibility library says "*** WARNING *** ... compatibility layer of Avahi".
