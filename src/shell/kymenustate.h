@@ -3,9 +3,11 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 class MainWindow;
 class QAction;
+class QWidget;
 
 // The View commands that change how the shown list looks (sort order, task-type
 // filter, completed tasks, structure, reschedule bar), and the enabled states and
@@ -42,14 +44,18 @@ public slots:
     // list takes new tasks.
     void addMenuRefresh();
     void updateMenuView();
-    // The Edit entries act on the focus widget: their state follows it.
+    // The Edit entries act on the window's focus widget: their state follows it.
     void updateMenuEdit();
     void updateMenuProject();
     void updateLibraryButtons();
 
 private:
+    // The widget of the window the Edit entries act on (null: none).
+    QWidget* editTarget();
+
     MainWindow* m_window;
     QHash<QString, QAction*> m_actions;
+    QPointer<QWidget> m_editTarget;
 };
 
 #endif // KYMENUSTATE_H
