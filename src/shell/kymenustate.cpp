@@ -146,9 +146,14 @@ void KyMenuState::addMenuRefresh()
         action(m_window, name)->setEnabled(enabled);
 }
 
-void KyMenuState::updateMenuView()
+void KyMenuState::rescheduleBarRefresh()
 {
     action(m_window, "showRescheduleBar")->setChecked(m_window->actionDock()->rescheduleDisplayBarType() > 0);
+}
+
+void KyMenuState::updateMenuView()
+{
+    rescheduleBarRefresh();
     if (m_window->hasFullScreenSupport())
         action(m_window, "fullScreen")
             ->setText(m_window->osxSupport()->appInFullScreenMode() ? MainWindow::tr("Exit Full Screen")

@@ -43,6 +43,9 @@ public slots:
     // Add Task, Add Action, Add Information and Add Decision act only where the shown
     // list takes new tasks.
     void addMenuRefresh();
+    // The reschedule bar's check mark says whether the bar shows: its key (which
+    // flips the mark) acts from the start, before View has ever opened.
+    void rescheduleBarRefresh();
     void updateMenuView();
     // The Edit entries act on the window's focus widget: their state follows it.
     void updateMenuEdit();

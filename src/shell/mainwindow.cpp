@@ -693,6 +693,7 @@ void MainWindow::createUIConnections()
     // A user who already has tasks on show (tutorial entries, a full database) needs no hint to add one.
     connect(tasks, &NuActionTreeWidget::shownListHasTasks, m_firstRun.get(), &KyFirstRun::disableFirstRun);
     connect(m_actionDock, &NuActionDockWidget::rescheduleDisplayBarTypeChanged, menus, &KyMenuState::updateMenuView);
+    menus->rescheduleBarRefresh();
     connect(m_actionDock, &NuActionDockWidget::itemListNeedsReload, navigator,
             &KyListNavigator::reloadCurrentProjectSelection);
     connect(m_actionDock, &NuActionDockWidget::toggleCompletedTriggered, menus,
