@@ -234,12 +234,13 @@ private:
 
         row("&Help", 0, "&About Merivon...", none, "Show details about this application", false, -1);
         row("&Help", 1, "&Show Welcome Dialog...", none, "Shows the Welcome Dialog again", false, -1);
-        row("&Help", 3, "&Show Online Manuals...", none, "Opens the Merivon Online Manual in your default Web Browser", false, -1);
-        row("&Help", 5, "&Keyboard Shortcuts...", none, "Show Merivon Keyboard Shortcuts", false, -1);
-        row("&Help", 6, "&Online Support...", none, "Open a support ticket to request free assistance", false, -1);
-        row("&Help", 8, "&Contact Us (Email)...", none, "Send us an email to report problems or tell us about your ideas and feature requests for Merivon", false, -1);
-        row("&Help", 9, "&Recommend to Friends (Email)...", none, "Send your friends and colleagues an email and tell them about Merivon", false, -1);
-        row("&Help", 11, "&Preferences...", QKeySequence("Ctrl+,"), "Set Preferences for this application", false, -1);
+        row("&Help", 3, "Merivon &Help...", none, "Opens the help pages that come with Merivon", false, -1);
+        row("&Help", 4, "&Show Online Manuals...", none, "Opens the Merivon Online Manual in your default Web Browser", false, -1);
+        row("&Help", 6, "&Keyboard Shortcuts...", none, "Show Merivon Keyboard Shortcuts", false, -1);
+        row("&Help", 7, "&Online Support...", none, "Open a support ticket to request free assistance", false, -1);
+        row("&Help", 9, "&Contact Us (Email)...", none, "Send us an email to report problems or tell us about your ideas and feature requests for Merivon", false, -1);
+        row("&Help", 10, "&Recommend to Friends (Email)...", none, "Send your friends and colleagues an email and tell them about Merivon", false, -1);
+        row("&Help", 12, "&Preferences...", QKeySequence("Ctrl+,"), "Set Preferences for this application", false, -1);
         row("&Help/&Tutorial", 0, "&Create Tutorial Entries", none, "Creates Projects, Contexts and Tasks for the Tutorial", false, -1);
         row("&Help/&Tutorial", 1, "&Show Intro Tutorial...", none, "Short tutorials to show you the basic features of Merivon (Web)", false, -1);
         return entries;
@@ -398,7 +399,7 @@ private slots:
         // Linux windows go full screen through the window state, so the entry closes View.
         QCOMPARE(shape(window.menu("view")).last(), QStringLiteral("&Enter Full Screen..."));
         QCOMPARE(shape(window.menu("item")).first(), QStringLiteral("-"));
-        QCOMPARE(shape(window.menu("help")).at(4), QStringLiteral("&Tutorial"));
+        QCOMPARE(shape(window.menu("help")).at(5), QStringLiteral("&Tutorial"));
         // Only "Send Item By Email..." starts disabled; "&Show Structure", the reschedule bar
         // (which shows), the sort order and the four default dashboard tiles start checked,
         // apart from "Show Library", which follows the settings.
