@@ -65,14 +65,15 @@ bool canOwn(QWidget* window, const QWidget* message)
 }
 
 // Whether a window of ours that asks to stay above other windows is up (the
-// preview, the inspector, a picker). The window manager keeps such windows in a
-// layer above all others, so a message without that wish would open beneath
-// them: unseen, out of the keyboard's reach, and blocking them meanwhile.
+// preview, the inspector). The window manager keeps such windows in a layer
+// above all others, so a message without that wish would open beneath them:
+// unseen, out of the keyboard's reach, and blocking them meanwhile. The drop
+// frame, a strip at the screen's edge, does not count: for it every message
+// would stay above other programs' windows as well.
 bool stayingAboveShown(const QWidget* message)
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != message && window->isVisible() && !window->testAttribute(Qt::WA_DontShowOnScreen)
-            && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        if (canOwn(window, message) && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             return true;
     }
     return false;
