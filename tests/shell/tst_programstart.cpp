@@ -399,14 +399,20 @@ private slots:
     void startsQuietlyOnPostgreSQL()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "postgres");
+        QProcessEnvironment env = TestEnvironment::programEnvironment();
+        env.insert(QStringLiteral("MERIVON_REPORT_FIRST_PAINT"), QStringLiteral("1"));
         QProcess process;
+        process.setProcessEnvironment(env);
         QString why;
         QVERIFY2(startAndWait(process, 1, &why), qPrintable(why));
-        // Time for what the window reads after it shows.
-        QTest::qWait(2000);
-        const QByteArray output = process.readAll();
+        // What the window reads after it shows is read, and its panels are made.
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll()).contains("panels made\n"), 60000);
         QVERIFY2(stop(process, &why), qPrintable(why));
-        QVERIFY2(userLines(output).isEmpty(), output.constData());
+        QByteArrayList unexpected = userLines(output);
+        unexpected.removeAll("first paint");
+        unexpected.removeAll("panels made");
+        QVERIFY2(unexpected.isEmpty(), output.constData());
     }
 };
 

@@ -178,6 +178,8 @@ private slots:
             }
         });
         QVERIFY2(ProgramOnScreen::start(program, QProcessEnvironment(), &why), qPrintable(why));
+        // The inspector the clicks below open is among the panels made after the first paint.
+        QVERIFY2(ProgramOnScreen::waitForLine(program, "panels made", &why), qPrintable(why));
         const QStringList windows = windowsOf(program.processId());
         QVERIFY2(!windows.isEmpty(), "the program shows no window");
         // The program's window is where the same window came here, so are its controls.
