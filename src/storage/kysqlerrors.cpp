@@ -36,7 +36,16 @@ bool KySqlErrors::hasLiveHandle(const QSqlDatabase& db)
     return KyDriverHandle::postgres(db.driver()) != nullptr;
 }
 
-QString KySqlErrors::lostText(const QString& reason)
+QString KySqlErrors::lostText()
 {
-    return tr("The connection to the database server was lost: %1").arg(reason);
+    return tr("The connection to the database server was lost: the server ended the session, or the "
+              "network to it failed. Check that the server is running and can be reached, then try "
+              "again; Merivon connects anew by itself.");
+}
+
+QString KySqlErrors::oneLine(const QString& text)
+{
+    QString line = text.simplified();
+    line.remove(QStringLiteral("()"));
+    return line.simplified();
 }

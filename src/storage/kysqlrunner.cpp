@@ -243,7 +243,9 @@ bool KySqlRunner::writeAllowed()
 bool KySqlRunner::readyFor(const QVariantList& values, bool write)
 {
     QString failure;
-    if (!KyLostConnections::reopenIfLost(m_db, inTransaction(), &failure)) {
+    // A commit is still part of its transaction: a session lost before it took the
+    // transaction with it, and a new session would find nothing to commit.
+    if (!KyLostConnections::reopenIfLost(m_db, inTransaction() || m_committing, &failure)) {
         fail(failure, write);
         return false;
     }
@@ -330,7 +332,8 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
                 query.setForwardOnly(forwardOnly);
                 continue;
             }
-            fail(KySqlErrors::lostText(KySqlErrors::userText(error)), write);
+            kyDebug() << "KySqlRunner: session ended:" << KySqlErrors::userText(error);
+            fail(KySqlErrors::lostText(), write);
             return false;
         }
         fail(KySqlErrors::userText(error), write);
@@ -685,7 +688,10 @@ bool KySqlRunner::finish(bool commit)
         const KyChangeBatch batch = collectedBatch();
         state.depth = 0;
         state.failure.clear();
-        if (execute(query, QStringLiteral("commit"), QVariantList(), true)) {
+        m_committing = true;
+        const bool committed = execute(query, QStringLiteral("commit"), QVariantList(), true);
+        m_committing = false;
+        if (committed) {
             KyChangeFeed::instance()->publish(batch);
             return true;
         }
