@@ -93,12 +93,6 @@ QString sqlErrorText(const QSqlError& error)
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
 
-QString damagedText(const QString& where, const QString& damage)
-{
-    return DBHandler::tr("%1 is damaged: %2. Merivon leaves it as it is and writes nothing into it.")
-        .arg(where, damage);
-}
-
 } // namespace
 
 DBHandler::DBHandler(QObject* parent)
@@ -229,6 +223,18 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
         fail(tr("The database file \"%1\" cannot be used: %2.").arg(path, reason));
         return false;
     case KyDatabaseFile::Empty:
+        // SQLite takes an empty file beside a log for a new database and removes the
+        // log: the file was emptied (a copy over it cut short, say) and the log holds
+        // the last pages written to it.
+        if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
+            fail(tr("The database file \"%1\" is empty, but the write-ahead log beside it, \"%1-wal\", holds "
+                    "pages written to it before it was emptied. Merivon leaves both as they are. Put a whole "
+                    "copy of the file (a backup) in its place, or move the log away to start a new database "
+                    "in this file.")
+                     .arg(path));
+            return false;
+        }
+        Q_FALLTHROUGH();
     case KyDatabaseFile::SQLite: {
         // Refused before anything is read: a database in WAL mode cannot even be
         // read where its folder is read-only.
@@ -291,7 +297,7 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         } else {
             const QString damage = KyIntegrityCheck::damage(db);
             if (!damage.isEmpty()) {
-                fail(damagedText(where, damage));
+                fail(KyIntegrityCheck::refusalText(where, damage));
                 return false;
             }
         }
@@ -372,7 +378,7 @@ bool DBHandler::confirmMasterIntegrity()
     const QString damage = KyIntegrityCheck::verdict(db);
     if (damage.isEmpty())
         return true;
-    fail(damagedText(tr("The database file \"%1\"").arg(db.databaseName()), damage));
+    fail(KyIntegrityCheck::refusalText(tr("The database file \"%1\"").arg(db.databaseName()), damage));
     return false;
 }
 

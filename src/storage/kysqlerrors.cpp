@@ -49,3 +49,12 @@ QString KySqlErrors::oneLine(const QString& text)
     line.remove(QStringLiteral("()"));
     return line.simplified();
 }
+
+bool KySqlErrors::isDamage(const QSqlError& error)
+{
+    // SQLITE_CORRUPT, also in its extended forms.
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    return (number && (code & 0xff) == 11)
+        || error.databaseText().contains(QLatin1String("database disk image is malformed"));
+}

@@ -29,6 +29,8 @@ public:
     static QString lostText();
     // The driver's words on one line: whitespace runs joined, empty brackets dropped.
     static QString oneLine(const QString& text);
+    // SQLite met a page that is not what it should be.
+    static bool isDamage(const QSqlError& error);
 };
 
 #endif // KYSQLERRORS_H

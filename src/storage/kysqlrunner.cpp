@@ -229,10 +229,14 @@ bool KySqlRunner::writeAllowed()
 {
     QString refusal = KyIntegrityCheck::beforeWrite(m_db);
     // A change starts and commits (a statement outside a transaction does both) only in
-    // the file the connection opened while that is still the one at its path: in a file
-    // renamed away, or beside one renamed over it, it would be lost.
-    if (refusal.isEmpty() && !inTransaction() && !isPostgres())
+    // the file the connection opened while that is still the one at its path, whole: in
+    // a file renamed away, beside one renamed over it, or in one cut short under it (its
+    // log would be folded into what is left), it would be lost.
+    if (refusal.isEmpty() && !inTransaction() && !isPostgres()) {
         refusal = KySideConnection::movedText(m_db);
+        if (refusal.isEmpty())
+            refusal = KySideConnection::cutShortText(m_db);
+    }
     if (refusal.isEmpty())
         return true;
     KySideConnection::emptyLogOfMovedFile(m_db);
@@ -336,7 +340,7 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             fail(KySqlErrors::lostText(), write);
             return false;
         }
-        fail(KySqlErrors::userText(error), write);
+        fail(KyIntegrityCheck::failureText(m_db, error), write);
         return false;
     }
 }
