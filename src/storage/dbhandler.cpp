@@ -15,6 +15,7 @@
 #include "kysqlinlist.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
+#include "kystraylog.h"
 #include "kyutcdates.h"
 #include "kywritecheck.h"
 
@@ -266,6 +267,8 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
         removeConnection(connectionName, Closing::Refused);
         if (createdHere)
             KyDatabaseFile::removeWithCompanions(path);
+        else if (m_refusedItsPages && KyStrayLog::spoils(path))
+            fail(KyStrayLog::refusalText(path));
         return false;
     }
     m_location = path;
@@ -274,6 +277,7 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
 
 bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
 {
+    m_refusedItsPages = false;
     const bool postgres = db.driverName() == QLatin1String("QPSQL");
     KySqlRunner runner(db);
     // Nothing may be written before the file is known to be ours.
@@ -297,6 +301,7 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         } else {
             const QString damage = KyIntegrityCheck::damage(db);
             if (!damage.isEmpty()) {
+                m_refusedItsPages = !KyIntegrityCheck::isDiskFailure(damage);
                 fail(KyIntegrityCheck::refusalText(where, damage));
                 return false;
             }
@@ -308,6 +313,8 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         runner.select(QStringLiteral("pragma query_only = 0"));
     switch (state) {
     case KySchemaCheck::Failed:
+        m_refusedItsPages = schema.errorText().contains(QLatin1String("malformed"))
+            || schema.errorText().contains(QLatin1String("not a database"));
         fail(tr("%1 cannot be read: %2.").arg(where, schema.errorText()));
         return false;
     case KySchemaCheck::NoTables:
@@ -320,6 +327,7 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         break;
     case KySchemaCheck::Foreign:
     case KySchemaCheck::Incomplete:
+        m_refusedItsPages = true;
         fail(schema.refusalText(where));
         return false;
     case KySchemaCheck::Complete:
@@ -378,7 +386,11 @@ bool DBHandler::confirmMasterIntegrity()
     const QString damage = KyIntegrityCheck::verdict(db);
     if (damage.isEmpty())
         return true;
-    fail(KyIntegrityCheck::refusalText(tr("The database file \"%1\"").arg(db.databaseName()), damage));
+    if (!KyIntegrityCheck::isDiskFailure(damage) && db.driverName() == QLatin1String("QSQLITE")
+        && KyStrayLog::spoils(db.databaseName()))
+        fail(KyStrayLog::refusalText(db.databaseName()));
+    else
+        fail(KyIntegrityCheck::refusalText(tr("The database file \"%1\"").arg(db.databaseName()), damage));
     return false;
 }
 
@@ -409,7 +421,10 @@ bool DBHandler::waitOutLock(QSqlDatabase db, const QString& where)
         if (!begin.errorText().contains(QLatin1String("locked")))
             break;
         if (deadline.hasExpired()) {
-            fail(tr("%1 cannot be read: %2.").arg(where, begin.errorText()));
+            fail(tr("%1 is in use: another program holds its write lock and did not let it go within %2 "
+                    "seconds. Quit that program, or let it finish what it is writing, and open the file again.")
+                     .arg(where)
+                     .arg(KySQLiteTuning::BusyTimeoutMs / 1000));
             ok = false;
             break;
         }
