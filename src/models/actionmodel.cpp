@@ -24,18 +24,6 @@ QString storedDateText(const QDateTime& dt)
     return TaskListComposer::storedDateText(dt);
 }
 
-TaskListParams paramsOf(QString listUID, int kind, QString searchText, QDateTime windowStart,
-                        QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
-                        QString projectScope, QString contextScope, int sortOrder,
-                        int protectionLevel)
-{
-    TaskListParams p;
-    p.setFilter(listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
-                structure, projectScope, contextScope, protectionLevel);
-    p.sortOrder = static_cast<TaskListParams::SortOrder>(sortOrder);
-    return p;
-}
-
 } // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
@@ -52,18 +40,6 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     else
         reloadItems();
     connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
-}
-
-ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QString searchText,
-                         QDateTime windowStart, QDateTime windowEnd, int aidFilter,
-                         int completedFilter, int structure, QString projectScope,
-                         QString contextScope, int sortOrder, int protectionLevel, QObject* parent)
-    : ActionModel(connection,
-                  paramsOf(listUID, kind, searchText, windowStart, windowEnd, aidFilter,
-                           completedFilter, structure, projectScope, contextScope, sortOrder,
-                           protectionLevel),
-                  parent)
-{
 }
 
 ActionModel::~ActionModel() = default;

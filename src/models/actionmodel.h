@@ -40,7 +40,6 @@ class ActionModel : public TaskTreeModel
 {
     Q_OBJECT
 public:
-    static constexpr TaskListParams::Kind DashboardTileKind = TaskListParams::DashboardTile;
     using TaskListStatement = ::TaskListStatement;
 
     // How a model reads its list: all of it before the constructor returns, or in
@@ -53,10 +52,6 @@ public:
     ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent = nullptr);
     ActionModel(QSqlDatabase connection, const TaskListParams& params, Loading loading,
                 QObject* parent = nullptr);
-    ActionModel(QSqlDatabase connection, QString listUID, int kind, QString searchText,
-                QDateTime windowStart, QDateTime windowEnd, int aidFilter, int completedFilter,
-                int structure, QString projectScope, QString contextScope, int sortOrder,
-                int protectionLevel, QObject* parent = nullptr);
     ~ActionModel() override;
 
     // ---- the item model ----

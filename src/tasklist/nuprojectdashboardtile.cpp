@@ -1,6 +1,7 @@
 #include "tasklist/nuprojectdashboardtile.h"
 
 #include "models/actionmodel.h"
+#include "storage/dbhandler.h"
 #include "storage/kyink.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -14,7 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* const kMasterConnection = "MASTER";
 const QString kNextSteps = QStringLiteral("Next Steps");
 const QString kCompleted = QStringLiteral("Completed");
 const QString kHoverColor = QStringLiteral("#3399FF");
@@ -38,7 +38,7 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int
                                     .arg(KyInk::on(Qt::white).name())
         + kHoverColor + QStringLiteral(";}");
 
-    m_model = makeModel(1);
+    m_model = makeModel(TaskListParams::OpenTasks);
 
     m_closeButton = new QPushButton(QStringLiteral("X"));
     m_closeButton->setFont(smallFont);
@@ -137,11 +137,14 @@ QString NuProjectDashboardTile::statusStyleSheet(int status)
     }
 }
 
-ActionModel* NuProjectDashboardTile::makeModel(int completedFilter) const
+ActionModel* NuProjectDashboardTile::makeModel(TaskListParams::CompletedFilter completedFilter) const
 {
-    return new ActionModel(QSqlDatabase::database(QString::fromLatin1(kMasterConnection)), m_projectUID,
-                           ActionModel::DashboardTileKind, QString(), QDateTime(), QDateTime(), 7, completedFilter,
-                           0, QString(), QString(), 0, m_protectionLevel, nullptr);
+    TaskListParams tile;
+    tile.listUID = m_projectUID;
+    tile.kind = TaskListParams::DashboardTile;
+    tile.completedFilter = completedFilter;
+    tile.protectionLevel = m_protectionLevel;
+    return new ActionModel(QSqlDatabase::database(DBHandler::masterConnectionName()), tile, nullptr);
 }
 
 void NuProjectDashboardTile::showModel(ActionModel* model)
@@ -159,7 +162,7 @@ void NuProjectDashboardTile::toggleButtonClicked()
     const bool showCompleted = m_toggleButton->text() == kNextSteps;
     m_toggleButton->setText(showCompleted ? kCompleted : kNextSteps);
     ActionModel* old = m_model;
-    m_model = makeModel(showCompleted ? 2 : 1);
+    m_model = makeModel(showCompleted ? TaskListParams::CompletedTasks : TaskListParams::OpenTasks);
     showModel(m_model);
     // The click that asked for the switch may still hold indexes of the old list;
     // it goes with the tile at the latest.

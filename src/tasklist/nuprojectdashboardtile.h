@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "models/tasklistparams.h"
+
 class ActionModel;
 class NuActionTreeWidget;
 class QPushButton;
@@ -48,7 +50,7 @@ public slots:
     void toggleQuickLookSelected();
 
 private:
-    ActionModel* makeModel(int completedFilter) const;
+    ActionModel* makeModel(TaskListParams::CompletedFilter completedFilter) const;
     // Shows model in the tree; the model it replaces is freed.
     void showModel(ActionModel* model);
 
