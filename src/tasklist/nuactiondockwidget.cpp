@@ -42,7 +42,8 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
     {
         QSettings settings;
-        m_rescheduleBarType = settings.value(QStringLiteral("rescheduleReview"), 2).toInt();
+        m_rescheduleBarType =
+            settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt();
     }
     connect(m_tree, &NuActionTreeWidget::itemListNeedsReload, this,
             qOverload<>(&NuActionDockWidget::reloadWithFilterApplied));
@@ -199,7 +200,7 @@ bool NuActionDockWidget::takesNewTasks() const
     return !m_params.listUID.isEmpty() && TaskListKind::of(m_params.listUID).takesNewTasks;
 }
 
-void NuActionDockWidget::addNewItem(int taskType)
+void NuActionDockWidget::addNewItem(NuTaskAdder::TaskType taskType)
 {
     const QModelIndex row = m_adder->addItem(taskType);
     if (!row.isValid())
@@ -394,7 +395,7 @@ void NuActionDockWidget::updateAIDByMenuSelection(bool actions, bool information
 
 void NuActionDockWidget::updateCompletedByMenuSelection(bool showCompleted)
 {
-    m_params.completedFilter = static_cast<TaskListParams::CompletedFilter>(showCompleted ? 3 : 1);
+    m_params.completedFilter = showCompleted ? TaskListParams::OpenAndCompletedTasks : TaskListParams::OpenTasks;
     reloadWithFilterApplied(true);
 }
 
@@ -479,7 +480,7 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         m_stack->setCurrentWidget(m_dashboard);
     } else {
         m_scopeRow->show();
-        m_reviewBars->showBars(m_rescheduleBarType != 0, false, false);
+        m_reviewBars->showBars(m_rescheduleBarType != RescheduleDates::NoBar, false, false);
         m_showCompletedMenuEnabled = true;
         m_shareMenuEnabled = list.shareable;
         m_showTaskStructureMenuEnabled = !list.spansProjects && m_params.kind == TaskListParams::ProjectList;

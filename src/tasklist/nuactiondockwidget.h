@@ -134,12 +134,11 @@ public slots:
     void toggleViewCompleted() { emit toggleCompletedTriggered(); }
     void toggleViewTaskStructure() { emit toggleTaskStructureTriggered(); }
     void delSelectedItem() { m_tree->delSelectedItem(); }
-    void addNewItemAsDefault() { addNewItem(-1); }
-    void addNewItemAsAction() { addNewItem(0); }
-    void addNewItemAsInformation() { addNewItem(1); }
-    void addNewItemAsDecision() { addNewItem(2); }
-    // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
-    void addNewItem(int taskType = 0);
+    void addNewItemAsDefault() { addNewItem(NuTaskAdder::ProjectDefaultType); }
+    void addNewItemAsAction() { addNewItem(NuTaskAdder::Action); }
+    void addNewItemAsInformation() { addNewItem(NuTaskAdder::Information); }
+    void addNewItemAsDecision() { addNewItem(NuTaskAdder::Decision); }
+    void addNewItem(NuTaskAdder::TaskType taskType = NuTaskAdder::Action);
     void addNewSubitem() { m_adder->addSubitem(); }
     void sendCurrentItemByEmail() { NuTaskListShare(this).sendCurrentItem(); }
     void sendCurrentListByEmail() { NuTaskListShare(this).sendList(); }
