@@ -53,8 +53,10 @@ ActionModel::~ActionModel() = default;
 // The row shows the write once the change feed reports it, as for every other write.
 bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    Q_UNUSED(role);
     kyDebug() << "ActionModel::setData";
+    // A cell holds its column's value, shown and edited alike; the other roles are read only.
+    if (role != Qt::EditRole && role != Qt::DisplayRole)
+        return false;
     if (!value.isValid() || !index.isValid() || index.model() != this)
         return false;
     if (getFieldNameFromColumn(index.column()).isEmpty())

@@ -55,6 +55,7 @@ public:
     ~ActionModel() override;
 
     // ---- the item model ----
+    // Writes the cell's field for Qt::EditRole and Qt::DisplayRole; false for other roles.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // Takes out only the rows whose task the call deleted; false when none was.
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
