@@ -8,6 +8,7 @@
 #include "output/kytasklistmailtext.h"
 #include "storage/kychangefeed.h"
 #include "storage/undoredoobject.h"
+#include "tasklist/nulistfailurebar.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nutaskactionbar.h"
 #include "tasklist/reviewsegmentwindows.h"
@@ -96,11 +97,19 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     for (QWidget* bar : bars)
         bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
+    // A list read only in part says so above its rows, while its rows are on show.
+    m_failureBar = new NuListFailureBar(this);
+    connect(m_tree, &NuActionTreeWidget::shownListChecked, this, [this](const ActionModel* partlyRead) {
+        m_failureBar->showFailureOf(m_stack->currentWidget() == m_tree ? partlyRead : nullptr);
+    });
+    connect(m_stack, &QStackedWidget::currentChanged, m_tree, &NuActionTreeWidget::refreshEmptyListNotice);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_dateBar);
     layout->addWidget(m_scopeRow);
+    layout->addWidget(m_failureBar);
     layout->addWidget(m_stack, 1);
     for (QWidget* bar : bars.mid(2))
         layout->addWidget(bar);

@@ -5,6 +5,7 @@
 #include "storage/kyink.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nulistfailurebar.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QFontMetrics>
@@ -86,11 +87,15 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int
     m_statusStrip->setStyleSheet(statusStyleSheet(m_model->getProjectStatusForProjectUID(uid)));
 
     m_taskTree = new NuActionTreeWidget;
+    // A list read only in part says so above its rows, in the rows' room.
+    m_failureBar = new NuListFailureBar;
+    connect(m_taskTree, &NuActionTreeWidget::shownListChecked, m_failureBar, &NuListFailureBar::showFailureOf);
     m_taskTree->setCurrentProjectUID(QString(), 0);
     // Dashboard rows: compact, no empty-list notice, nothing dragged out or dropped in.
     m_taskTree->setCurrentStyle(NuActionTreeDashboardStyle);
     showModel(m_model);
-    m_taskTree->setFixedHeight(210);
+    m_taskTree->setMinimumHeight(0);
+    m_taskTree->setMaximumHeight(210);
     m_taskTree->setAttribute(Qt::WA_MacShowFocusRect, false);
 
     auto* layout = new QVBoxLayout(this);
@@ -98,6 +103,7 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int
     layout->setSpacing(0);
     layout->addLayout(header);
     layout->addWidget(m_statusStrip);
+    layout->addWidget(m_failureBar);
     layout->addWidget(m_taskTree);
     setFixedHeight(236);
 

@@ -9,6 +9,7 @@
 
 class ActionModel;
 class NuActionTreeWidget;
+class NuListFailureBar;
 class QPushButton;
 
 // One tile of the project dashboard: the first five tasks of a project, the
@@ -28,6 +29,8 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
     QPushButton* toggleButton() const { return m_toggleButton; }
     QWidget* statusStrip() const { return m_statusStrip; }
+    // The strip above the rows when the tile's list could be read only in part.
+    const NuListFailureBar* listFailureBar() const { return m_failureBar; }
     // "Next Steps" while open tasks show, "Completed" while completed ones do.
     QString mode() const;
 
@@ -59,6 +62,7 @@ private:
     QPushButton* m_toggleButton = nullptr;
     QWidget* m_statusStrip = nullptr;
     NuActionTreeWidget* m_taskTree = nullptr;
+    NuListFailureBar* m_failureBar = nullptr;
     QString m_projectUID;
     int m_protectionLevel = 0;
     ActionModel* m_model = nullptr;
