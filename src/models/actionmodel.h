@@ -60,7 +60,7 @@ public:
     // Takes out only the rows whose task the call deleted; false when none was.
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
-    // ---- operations by their design names ----
+    // ---- the list and its tasks ----
     // Loading, lookups and the statement path.
     void reloadItems() override;
     void reload();
@@ -189,7 +189,6 @@ public:
         return attachments().saveToTemporaryFile(attachmentUID);
     }
     bool removeAttachment(QString attachmentUID);
-    // ---- end of the operations by their design names ----
 
     // The trash bar's restore: the deletion mark goes, the deletion time stays.
     bool restoreFromTrash(QString uid) { return writer().restore(target(uid), true).ok; }
