@@ -118,9 +118,14 @@ private slots:
     }
 
     // A connection of another copy of the very same build is told from one of the
-    // program's library: a second copy of the library file, loaded beside the first.
+    // program's library: a second copy of the library file, loaded beside the first as a
+    // driver built with SQLite inside it has its copy, its calls bound within itself.
     void anotherCopyOfTheLibraryIsTold()
     {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("AddressSanitizer refuses libraries loaded with RTLD_DEEPBIND; "
+              "aConnectionOnAnotherFileLayerIsTold covers the check there");
+#else
         Library own;
         QVERIFY2(programsLibrary(&own), dlerror());
         Dl_info info {};
@@ -131,7 +136,8 @@ private slots:
         QVERIFY(QFile::copy(QFile::decodeName(info.dli_fname), copyPath));
 
         Library copy;
-        QVERIFY2(copy.load(dlopen(QFile::encodeName(copyPath).constData(), RTLD_NOW | RTLD_LOCAL)), dlerror());
+        QVERIFY2(copy.load(dlopen(QFile::encodeName(copyPath).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND)),
+                 dlerror());
         QVERIFY2(copy.open != own.open, "the copy was not loaded apart from the program's library");
 
         sqlite3* ours = own.openInMemory();
@@ -146,7 +152,41 @@ private slots:
 
         QVERIFY(oursTold);
         QVERIFY(!theirsTold);
+#endif
+    }
+
+    // The same check without a second library: a connection of the program's library on a
+    // file system layer the library no longer holds is not taken for one of its own.
+    void aConnectionOnAnotherFileLayerIsTold()
+    {
         QVERIFY(!KySQLiteLibrary::opensWithOwnLibrary(nullptr));
+        Library own;
+        QVERIFY2(programsLibrary(&own), dlerror());
+        using Find = sqlite3_vfs* (*)(const char*);
+        using Register = int (*)(sqlite3_vfs*, int);
+        using Unregister = int (*)(sqlite3_vfs*);
+        const auto find = reinterpret_cast<Find>(dlsym(own.handle, "sqlite3_vfs_find"));
+        const auto add = reinterpret_cast<Register>(dlsym(own.handle, "sqlite3_vfs_register"));
+        const auto remove = reinterpret_cast<Unregister>(dlsym(own.handle, "sqlite3_vfs_unregister"));
+        QVERIFY(find && add && remove);
+        sqlite3* probe = own.openInMemory();   // the library is set up
+        QVERIFY(probe);
+        own.close(probe);
+        sqlite3_vfs* system = find(nullptr);
+        QVERIFY(system);
+        sqlite3_vfs other = *system;
+        other.zName = "merivon-other-layer";
+        QCOMPARE(add(&other, 0), SQLITE_OK);
+        sqlite3* connection = nullptr;
+        const int opened = own.open(":memory:", &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, other.zName);
+        const bool whileHeld = opened == SQLITE_OK && KySQLiteLibrary::opensWithOwnLibrary(connection);
+        remove(&other);
+        const bool afterwards = opened == SQLITE_OK && KySQLiteLibrary::opensWithOwnLibrary(connection);
+        own.close(connection);
+        dlclose(own.handle);
+        QCOMPARE(opened, SQLITE_OK);
+        QVERIFY(whileHeld);
+        QVERIFY(!afterwards);
     }
 };
 

@@ -50,7 +50,7 @@ private slots:
     {
         QTest::addColumn<int>("width");
         // Narrow enough that its words take several lines, and wide enough for one or two.
-        for (int width : { 360, 560, 1100 })
+        for (int width : { 360, 560, 820 })
             QTest::addRow("%d", width) << width;
     }
     void theStripReadsWholeAboveTheRows()
@@ -69,9 +69,10 @@ private slots:
         QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("alter table nuattachments rename to nuattachments_away")));
 
         NuActionDockWidget pane(tdb.db());
-        pane.resize(width, 600);
+        pane.setGeometry(10, 40, width, 560);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QVERIFY2(pane.screen()->geometry().contains(pane.frameGeometry()), "the pane does not fit on the screen");
         pane.reloadItemsBySelection(QStringLiteral("pO"), true, 0, 0, 0);
         const NuListFailureBar* bar = pane.listFailureBar();
         NuActionTreeWidget* tree = pane.actionTreeWidget();
