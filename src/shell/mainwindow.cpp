@@ -23,6 +23,7 @@
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
 #include "shell/kywritefailurenotice.h"
+#include "storage/dbhandler.h"
 #include "storage/kyink.h"
 #include "storage/undoredoobject.h"
 #include "sync/kycloudsynccontroller.h"
@@ -51,15 +52,13 @@
 #include <cstdio>
 
 namespace {
-const QString kMaster = QStringLiteral("MASTER");
-
 // Services that exist once per process, whatever the number of main windows.
 QPointer<KyCloudSyncController> s_cloudSyncController;
 QPointer<KyUpdateManager> s_updateManager;
 
 QSqlDatabase masterConnection()
 {
-    QSqlDatabase db = QSqlDatabase::database(kMaster, true);
+    QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), true);
     return db;
 }
 }

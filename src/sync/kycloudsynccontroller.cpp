@@ -1,5 +1,6 @@
 #include "sync/kycloudsynccontroller.h"
 
+#include "storage/dbhandler.h"
 #include "storage/kycallertellsfailures.h"
 #include "storage/kyclock.h"
 #include "storage/kycredentialstore.h"
@@ -24,7 +25,7 @@ const char kPhaseProperty[] = "merivonCloudPhase";
 
 QSqlDatabase masterDatabase()
 {
-    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"), false);
+    QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), false);
     if (db.isValid() && !db.isOpen())
         db.open();
     return db;
