@@ -7,6 +7,9 @@
 #include "testenvironment.h"
 #include "urlcatcher.h"
 
+#include "library/nuprojectdockwidget.h"
+#include "models/actionmodel.h"
+#include "models/projectmodel.h"
 #include "preferences/cloudpage.h"
 #include "preferences/preferencesdialog.h"
 #include "preferences/updatepage.h"
@@ -16,6 +19,7 @@
 #include "sync/kycloudservice.h"
 #include "sync/kycloudsynccontroller.h"
 #include "sync/kysyncpartners.h"
+#include "tasklist/nuactiondockwidget.h"
 #include "widgets/kymessagebox.h"
 
 #include <QLabel>
@@ -35,6 +39,7 @@ namespace {
 
 const QString kEmail = QStringLiteral("Berta.Cloud@example.org");
 const QString kPassword = QStringLiteral("pass&word=1");
+const QString kOtherDevice = QStringLiteral("{44444444-4444-4444-4444-444444444444}");
 
 // Answers every message box the program opens, in order, and notes what each said.
 class BoxAnswerer : public QObject
@@ -648,6 +653,38 @@ private slots:
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
                  QStringLiteral("Local"));
         QCOMPARE(answers.seen.size(), 3);
+        shown.window.close();
+    }
+
+    // A run that fails after it stored what the cloud sent (here the upload gets an
+    // HTTP 500) shows those rows: the library and the list are loaded anew.
+    void aFailedRunShowsWhatItStored_data() { TestDatabase::addDriverColumn(); }
+    void aFailedRunShowsWhatItStored()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        MainWindow& window = shown.window;
+        m_service->storeFromDevice(
+            kEmail, kOtherDevice,
+            FakeCloudService::changeDocument(
+                { { QStringLiteral("nuprojects"),
+                    { { "uid", "prj-b" }, { "name", "Garden from B" }, { "type", "P" }, { "deleted_flag", "0" },
+                      { "category", "0" }, { "runstatus", "0" }, { "status", "0" }, { "protectionlevel", "0" } } },
+                  { QStringLiteral("nuitems"),
+                    { { "uid", "task-b" }, { "name", "From B" }, { "nuprojects_uid", "GLOBAL INBOX" },
+                      { "deleted_flag", "0" } } } }));
+        auto* dock = window.findChild<NuProjectDockWidget*>();
+        QVERIFY(dock);
+        QVERIFY(!window.actionDock()->actionModel()->indexForUID(QStringLiteral("task-b")).isValid());
+        m_service->setMode(FakeCloudService::HttpError);
+        m_service->setFailingPath(QStringLiteral("/cloud/postupdatelist.php"));
+        QSignalSpy failed(shown.controller(), &KyCloudSyncController::cloudSyncFailed);
+        child<QPushButton>(shown.page, "cloudSyncNow")->click();
+        QVERIFY(failed.wait(15000));
+        QVERIFY(KySqlRunner().exists(QStringLiteral("select uid from nuitems where uid = ?"), { QStringLiteral("task-b") }));
+        QTRY_VERIFY(window.actionDock()->actionModel()->indexForUID(QStringLiteral("task-b")).isValid());
+        QTRY_VERIFY(dock->projectModel()->indexForUID(QStringLiteral("prj-b")).isValid());
         shown.window.close();
     }
 
