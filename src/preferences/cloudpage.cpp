@@ -559,10 +559,10 @@ void CloudPage::cloudSyncFailed(int errorCode)
         inform(QStringLiteral("Replace Cloud: Data Not Sent"),
                QStringLiteral("The data in the Cloud has been deleted, but the data of this device could not be "
                               "sent to the Cloud: %1\n\nThe Cloud holds none of your data now. %2")
-                   .arg(why, m_wipeForgotten ? QStringLiteral("Press \"Synchronize now\" to send all data of this "
-                                                              "device to the Cloud.")
-                                             : QStringLiteral("Press \"Replace Cloud\" again to send the data of "
-                                                              "this device to the Cloud.")));
+                   .arg(why, m_pushOwed ? QStringLiteral("Press \"Synchronize now\" to send all data of this "
+                                                         "device to the Cloud.")
+                                        : QStringLiteral("Press \"Replace Cloud\" again to send the data of "
+                                                         "this device to the Cloud.")));
     }
 }
 
@@ -732,12 +732,12 @@ void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply*
 {
     if (!resetSucceeded(pReply, true))
         return;
-    // The cloud is empty now: until the full push has ended, every later run
-    // must send all rows of this device, not only what changed.
+    // The cloud is empty now: until a full push has ended, every later run
+    // sends all rows of this device, also those that came from the cloud.
     QString why;
-    m_wipeForgotten = KyCloudSyncController::forgetLastCloudSync(&why);
-    if (!m_wipeForgotten)
+    if (!KyCloudSyncController::forgetLastCloudSync(&why))
         kyDebug() << "The cloud's sync time could not be forgotten:" << why;
+    m_pushOwed = KyCloudSyncController::oweFullPush();
     // Other devices see an empty cloud until the push has ended: it starts now,
     // and the box does not hold it. A failure of the push is told after the box.
     notify(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPushText));

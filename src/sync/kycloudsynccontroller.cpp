@@ -67,6 +67,7 @@ bool KyCloudSyncController::forgetLastCloudSync(QString* errorText)
 
 namespace {
 
+const char kFullPushOwedKey[] = "cloudFullPushOwed";
 const char kRedeliveryOwedKey[] = "cloudRedeliveryOwed";
 
 // Something owed to or by the cloud of an account is kept in the settings under
@@ -95,6 +96,16 @@ void settle(const char* key, const QString& partner)
 }
 
 } // namespace
+
+bool KyCloudSyncController::oweFullPush()
+{
+    return owe(kFullPushOwedKey);
+}
+
+bool KyCloudSyncController::fullPushOwed()
+{
+    return owed(kFullPushOwedKey);
+}
 
 bool KyCloudSyncController::redeliveryOwed()
 {
@@ -132,7 +143,8 @@ void KyCloudSyncController::requestRun(int mode)
             m_queuedModes << mode;
         return;
     }
-    m_syncMode = mode;
+    // An emptied cloud gets everything of this device until a full push has ended.
+    m_syncMode = mode == 1 && fullPushOwed() ? 0 : mode;
     // Busy from here: reading the token may run the event loop, and nothing
     // queued may start a second run meanwhile.
     const bool wasBusy = isBusy();
@@ -676,6 +688,8 @@ void KyCloudSyncController::finishCloudSyncAndCleanUp()
         fail(LocalFailure, tr("The time of this sync could not be recorded; the next sync sends the changes again."));
         return;
     }
+    if (m_syncMode == 0)
+        settle(kFullPushOwedKey, m_exchangePartner);
     m_exchangePartner.clear();
     m_phase = Idle;
     m_engine.reset();

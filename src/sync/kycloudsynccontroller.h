@@ -56,6 +56,11 @@ public:
     // Forgets when this device last synchronised with the cloud, so that the
     // next run sends every row; false with the reason when the database refused.
     static bool forgetLastCloudSync(QString* errorText = nullptr);
+    // After the cloud of the account logged in was emptied: every run is a full
+    // push, of every row of this device, until one has ended; kept in the
+    // settings, so also after a restart. False when the settings could not keep it.
+    static bool oweFullPush();
+    static bool fullPushOwed();
     // A reply of the cloud's that may count as delivered could not be used: the
     // next run asks the cloud to send all it holds again, and keeps the changes
     // made here that it has not sent yet.

@@ -1,5 +1,6 @@
 // The cloud token is one item of the shared test keyring.
 // TEST_LOCKS: keyring
+#include "cloudsyncrun.h"
 #include "dialogdriver.h"
 #include "fakecloudservice.h"
 #include "glyphcontrast.h"
@@ -652,6 +653,80 @@ private slots:
         QVERIFY(done.wait(10000));
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
                  QStringLiteral("Local"));
+        QCOMPARE(answers.seen.size(), 3);
+        shown.window.close();
+    }
+
+    // A Replace Cloud whose push fails owes the cloud a full push until one has
+    // ended, also after a restart: it holds every row and attachment of this
+    // device, those that came from the cloud as well.
+    void aFailedReplaceCloudStaysOwedWithEveryRow_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("restart");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s, Synchronize now", qPrintable(driver)) << driver << false;
+            QTest::addRow("%s, after a restart", qPrintable(driver)) << driver << true;
+        }
+    }
+    void aFailedReplaceCloudStaysOwedWithEveryRow()
+    {
+        QFETCH(bool, restart);
+        MERIVON_TEST_DATABASE(tdb);
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        CloudPage* page = shown.page;
+        // Two tasks and an attachment came from another device through the cloud.
+        const QByteArray file = QByteArray("a file from B").toBase64();
+        m_service->storeFromDevice(
+            kEmail, kOtherDevice,
+            FakeCloudService::changeDocument(
+                { { QStringLiteral("nuitems"),
+                    { { "uid", "task-b" }, { "name", "From B" }, { "nuprojects_uid", "GLOBAL INBOX" } } },
+                  { QStringLiteral("nuitems"),
+                    { { "uid", "task-c" }, { "name", "Also from B" }, { "nuprojects_uid", "GLOBAL INBOX" } } },
+                  { QStringLiteral("nuattachments"),
+                    { { "uid", "att-b" }, { "itemuid", "task-b" }, { "attachment", "#file" } } } }),
+            QString::fromLatin1(file.toBase64()));
+        QSignalSpy done(shown.controller(), &KyCloudSyncController::cloudSyncCompleted);
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(KySqlRunner().value(QStringLiteral("select attachment from nuattachments where uid = ?"),
+                                     { QStringLiteral("att-b") }).toByteArray(), file);
+
+        m_service->setMode(FakeCloudService::HttpError);
+        m_service->setFailingPath(QStringLiteral("/cloud/postupdatelist.php"));
+        BoxAnswerer answers;
+        child<QPushButton>(page, "cloudReplaceCloud")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 3, 15000);
+        QCOMPARE(answers.seen.at(2).title, QStringLiteral("Replace Cloud: Data Not Sent"));
+        QVERIFY2(answers.seen.at(2).text.contains(QStringLiteral("Press \"Synchronize now\" to send all data")),
+                 qPrintable(answers.seen.at(2).text));
+        QVERIFY(m_service->uids(kEmail, QStringLiteral("nuitems")).isEmpty());
+
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->setFailingPath(QString());
+        if (restart) {
+            // A new start of the program asks for a sync of its own.
+            KyCloudSyncController restarted;
+            const CloudSyncRun run = CloudSyncRun::of(restarted);
+            QVERIFY2(run.completed, qPrintable(restarted.lastErrorText()));
+        } else {
+            child<QPushButton>(page, "cloudSyncNow")->click();
+            QVERIFY(done.wait(10000));
+        }
+        QCOMPARE(m_service->uids(kEmail, QStringLiteral("nuitems")),
+                 QStringList({ "task-1", "task-b", "task-c" }));
+        QCOMPARE(m_service->uids(kEmail, QStringLiteral("nuattachments")), QStringList({ "att-b" }));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuattachments"), QStringLiteral("att-b"), QStringLiteral("itemuid")),
+                 QStringLiteral("task-b"));
+        QVERIFY(m_service->holdsAttachmentContent(kEmail, QStringLiteral("att-b")));
+
+        // Once it has gone, runs are two-way again.
+        m_service->clearRequests();
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/getupdatelist.php")).size(), 8);
         QCOMPARE(answers.seen.size(), 3);
         shown.window.close();
     }
