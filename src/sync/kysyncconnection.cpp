@@ -293,6 +293,9 @@ void KySyncConnection::end()
 {
     // An exchange that broke off leaves the partner's last sync as it was.
     m_exchangeOpen = false;
+    // Nobody is left to pair: the question this connection asked goes with it.
+    if (m_pairing)
+        m_pairing->withdraw(this);
     emit finished();
 }
 
