@@ -410,6 +410,8 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply* pReply)
 
 void CloudPage::loginFailed(const QString& why)
 {
+    // A password that did not log in is not kept, not even in its field.
+    m_password->clear();
     // The account logged in before stays the one in use: the page shows it, not
     // the e-mail that was tried.
     if (m_loggedIn) {
@@ -644,8 +646,9 @@ bool CloudPage::resetSucceeded(QNetworkReply* pReply, bool wipe)
 namespace {
 const char kPullText[] = "Your Application's sync status has been successfully reset. Please keep in mind that the "
                          "next sync with this Application will re-transfer all data from the Cloud.";
-const char kPushText[] = "Your Application's sync status has been successfully reset. Please keep in mind that the "
-                         "next sync with this Application will re-transfer all data to the Cloud.";
+const char kWipedText[] = "Your Application's sync status has been successfully reset and the data in the Cloud "
+                          "has been deleted. All data of this device is being sent to the Cloud now, while this "
+                          "message is open; if sending fails, a message says so, and the next sync sends it all.";
 } // namespace
 
 void CloudPage::cloudPullEverythingPressed()
@@ -740,7 +743,7 @@ void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply*
     m_pushOwed = KyCloudSyncController::oweFullPush();
     // Other devices see an empty cloud until the push has ended: it starts now,
     // and the box does not hold it. A failure of the push is told after the box.
-    notify(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPushText));
+    notify(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kWipedText));
     releaseCloud();
     startFullPushAfterWipe();
     showNotices();

@@ -272,12 +272,16 @@ private slots:
         child<QPushButton>(&page, "cloudLogin")->click();
         QTRY_COMPARE(status->text(), QStringLiteral("Login failed. Please verify your login credentials."));
         QVERIFY(!QSettings().contains(QStringLiteral("prefCloudEmail")));
+        // A password that did not log in is not kept in its field.
+        QCOMPARE(child<QLineEdit>(&page, "cloudPassword")->text(), QString());
+        QCOMPARE(child<QLineEdit>(&page, "cloudEmail")->text(), kEmail);
 
         m_service->stop();
         child<QLineEdit>(&page, "cloudPassword")->setText(kPassword);
         child<QPushButton>(&page, "cloudLogin")->click();
         QTRY_VERIFY(status->text().contains(QStringLiteral("cannot be reached")));
         QVERIFY(!QSettings().contains(QStringLiteral("prefCloudEmail")));
+        QCOMPARE(child<QLineEdit>(&page, "cloudPassword")->text(), QString());
         QString stored;
         QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &stored), KyCredentialStore::NotFound);
     }
@@ -317,6 +321,7 @@ private slots:
         QVERIFY2(status->text().endsWith(kEmail + QStringLiteral(" is still logged in.")), qPrintable(status->text()));
         QVERIFY(!status->text().contains(other));
         QCOMPARE(email->text(), kEmail);
+        QCOMPARE(child<QLineEdit>(&page, "cloudPassword")->text(), QString());
         QCOMPARE(QSettings().value(QStringLiteral("prefCloudEmail")).toString(), kEmail);
         QString stored;
         QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &stored), KyCredentialStore::Found);
@@ -450,6 +455,12 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 15000);
             QCOMPARE(answers.seen.at(1).title, QStringLiteral("Application Sync Reset Completed"));
             QVERIFY(pushedUnderTheBox);
+            // The box tells what happens: the data goes now, not with some later sync.
+            QVERIFY2(!answers.seen.at(1).text.contains(QStringLiteral("next sync with this Application will re-transfer")),
+                     qPrintable(answers.seen.at(1).text));
+            QVERIFY2(answers.seen.at(1).text.contains(QStringLiteral("the data in the Cloud has been deleted. All data "
+                                                                     "of this device is being sent to the Cloud now")),
+                     qPrintable(answers.seen.at(1).text));
             QCOMPARE(pushed.size(), 1);
             QCOMPARE(window.cloudSyncController()->syncMode(), 0);
             QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).first().fields.value(QStringLiteral("WIPE")),
