@@ -207,6 +207,11 @@ bool MainWindow::createServices()
     m_cloudSyncController = s_cloudSyncController;
     connect(m_cloudSyncController, &KyCloudSyncController::cloudSyncCompleted, m_databaseHooks.get(),
             &KyDatabaseHooks::reloadAfterSync);
+    // What a failed run stored before it failed shows as well.
+    connect(m_cloudSyncController, &KyCloudSyncController::cloudSyncFailed, m_databaseHooks.get(), [this] {
+        if (m_cloudSyncController->storedReceivedRows())
+            m_databaseHooks->reloadAfterSync();
+    });
     return newCloudController;
 }
 
