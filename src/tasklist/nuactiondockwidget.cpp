@@ -234,14 +234,18 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
 
     const int segment = NuTaskDateBar::segmentForAlias(identifier);
     if (segment >= 0) {
-        composeAndSetLayout(true);
-        if (segment < m_dateBar->control()->count())
-            m_dateBar->control()->setSegmentSelected(segment, true, true);
-        else
-            reloadWithFilterApplied(true);
-        // An alias is its list's row with a chosen segment.
+        // An alias is its list's row with a chosen segment: the segment's rows are loaded as
+        // that list's, repeating series included, the same rows as a click on the segment.
         m_params.listUID = TaskListKind::rowListOf(identifier);
         m_tree->setCurrentProjectUID(m_params.listUID, loadFlag);
+        composeAndSetLayout(true);
+        if (segment < m_dateBar->control()->count()) {
+            m_dateBar->control()->setSegmentSelected(segment, true, true);
+        } else {
+            // Without the date bar the alias still stands for its segment's window.
+            applySegmentWindow(segment);
+            reloadWithFilterApplied(true);
+        }
         return;
     }
     composeAndSetLayout(false);
