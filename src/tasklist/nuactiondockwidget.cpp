@@ -350,8 +350,10 @@ void NuActionDockWidget::resetSearch(bool reload)
 {
     m_scopeRow->clearSearch();
     m_params.searchText.clear();
-    if (reload)
-        reloadWithFilterApplied(true);
+    if (!reload)
+        return;
+    reloadWithFilterApplied(true);
+    refreshDateSegmentBadges();
 }
 
 void NuActionDockWidget::startSearch()
@@ -360,6 +362,8 @@ void NuActionDockWidget::startSearch()
         return;
     m_params.searchText = m_scopeRow->searchField()->text();
     reloadWithFilterApplied(true);
+    // The badges count what the segments show, which the search text narrows.
+    refreshDateSegmentBadges();
 }
 
 void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)

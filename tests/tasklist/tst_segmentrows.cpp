@@ -12,6 +12,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kysearchfield.h"
 
 #include <QSettings>
 
@@ -162,6 +163,42 @@ private slots:
         p->reloadItemsBySelection(QString(KyListIds::ReviewToday), true, 0, 0, 0);
         QVERIFY(p->dateBar()->isHidden());
         QCOMPARE(shownNames(*p), QStringList({ "Call Anna", "Daily round", "Wednesday call" }));
+    }
+
+    // After a search ends, every badge counts what its segment shows without it, also when
+    // a change was counted while the search was on.
+    void badgesCountWhatTheSegmentShowsNow_data() { TestDatabase::addDriverColumn(); }
+    void badgesCountWhatTheSegmentShowsNow()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        std::unique_ptr<NuActionDockWidget> p = pane(tdb.db());
+        p->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);
+        KyDateSegmentControl* bar = p->dateSegmentControl();
+        QCOMPARE(bar->selectedSegment(), 6);
+        QCOMPARE(DateBarBadges::number(bar, 6), 3);
+        QCOMPARE(badges(*p), listed(*p));
+
+        p->searchField()->setText(QStringLiteral("call"));
+        QCOMPARE(p->listParams().searchText, QStringLiteral("call"));
+        QVERIFY(DateBarBadges::waitForCounts(bar));
+        QCOMPARE(badges(*p), listed(*p));
+
+        p->actionTreeWidget()->toggleCompletedForIndex(p->actionModel()->indexForUID(QStringLiteral("tAnna")));
+        QVERIFY(DateBarBadges::waitForCounts(bar));
+        QCOMPARE(badges(*p), listed(*p));
+
+        p->searchField()->clear();
+        QCOMPARE(p->listParams().searchText, QString());
+        QCOMPARE(DateBarBadges::number(bar, 6), 2);
+        QCOMPARE(badges(*p), listed(*p));
+
+        // The search field's clear button ends a search the same way.
+        p->searchField()->setText(QStringLiteral("rent"));
+        QVERIFY(DateBarBadges::waitForCounts(bar));
+        p->resetSearch(true);
+        QCOMPARE(DateBarBadges::number(bar, 6), 2);
+        QCOMPARE(badges(*p), listed(*p));
     }
 };
 
