@@ -23,6 +23,7 @@
 #include "widgets/kytextfit.h"
 #include "widgets/kytokenizedlineedit.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
+#include "widgets/nutaskeditordates.h"
 
 namespace {
 const QString kHover = QStringLiteral("#f0f0f0");
@@ -195,6 +196,12 @@ void connectToDelegate(const EditorFields& f, QFrame* frame, NuActionDetailsView
                      &KyTokenizedLineEdit::closePicker);
     for (QLineEdit* hidden : { f.start, f.due, f.repeat, f.level })
         QObject::connect(hidden, &QLineEdit::textChanged, delegate, &NuActionDetailsViewDelegate::updateRepeatString);
+    // A rule chosen here gets what it needs to occur: a start, and a weekday for a weekly one.
+    QObject::connect(f.repeat, &QLineEdit::textChanged, frame,
+                     [frame, delegate] {
+                         NuTaskEditorDates::ruleChosen(frame, delegate->editedRow(), delegate->calendarPicker(),
+                                                       delegate->repeatPicker());
+                     });
     for (KyActionBarButton* b : { f.calendar, f.clearDate, f.clearDuration, f.repeatButton, f.levelButton })
         QObject::connect(b, &KyActionBarButton::closeAllPickers, delegate, &NuActionDetailsViewDelegate::closeAllPickers);
 
@@ -314,6 +321,8 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
 {
     const QString uid = column(index, KyTaskColumns::ColUid);
     auto* model = qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
+    // The stored rule and dates are put in place as they are.
+    NuTaskEditorDates::setLoading(editor, true);
     if (auto* title = child<QLineEdit>(editor, "titleLineEdit")) {
         title->setText(column(index, KyTaskColumns::ColName));
         // Opened for typing over: the whole title is selected once, when the task first loads.
@@ -361,6 +370,7 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
     const int progress = wholeNumber(column(index, KyTaskColumns::ColProgressPercent));
     if (auto* edit = child<QLineEdit>(editor, "progressLineEdit"))
         edit->setText(progress > 0 ? QString::number(progress) : QString());
+    NuTaskEditorDates::setLoading(editor, false);
 }
 
 NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index)
