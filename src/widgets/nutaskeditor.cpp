@@ -305,6 +305,7 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
     place("protectionLevelHRLabel", int(W - 131), u, 154, 14);
     fitLevelLabel(child<QLabel>(editor, "protectionLevelHRLabel"));
     fitDurationHint(editor);
+    NuTaskEditorDates::placeNote(editor);
 
     // The whole title is selected for typing over when the editor opens; a later relayout
     // (a resize, a row added elsewhere) leaves the user's typing and focus alone.
@@ -337,8 +338,10 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
     }
     if (auto* comment = child<QTextEdit>(editor, "commentTextEdit"))
         comment->setPlainText(column(index, KyTaskColumns::ColComment));
+    // A typed date that did not read stays as typed while the row is read again.
+    const QString keptReview = NuTaskEditorDates::keptReview(editor);
     if (auto* review = child<QLineEdit>(editor, "dateLineEdit"))
-        review->setText(dateText(column(index, KyTaskColumns::ColReviewDt)));
+        review->setText(keptReview.isEmpty() ? dateText(column(index, KyTaskColumns::ColReviewDt)) : keptReview);
     if (auto* start = child<QLineEdit>(editor, "dateLineEdit2"))
         start->setText(column(index, KyTaskColumns::ColStartDt));
     if (auto* due = child<QLineEdit>(editor, "dateLineEdit3"))
@@ -421,11 +424,16 @@ NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* mode
     const QString storedTitle = column(index, KyTaskColumns::ColName);
     const QString storedComment = column(index, KyTaskColumns::ColComment);
 
+    // A typed date that does not read is not written: it stays in its field, with a note
+    // of the forms that read, until it does; kept before the first write reloads the row.
+    saved.unreadReview = NuTaskEditorDates::unreadReview(reviewText, storedReview);
+    NuTaskEditorDates::keepReview(editor, saved.unreadReview);
+
     if (titleText != storedTitle)
         write(KyTaskColumns::ColName, titleText);
     if (commentText != storedComment)
         write(KyTaskColumns::ColComment, commentText);
-    if (reviewText != dateText(storedReview))
+    if (reviewText != dateText(storedReview) && saved.unreadReview.isEmpty())
         write(KyTaskColumns::ColReviewDt, KyStoredDates::fromTyped(reviewText));
     if (startText != storedStart)
         write(KyTaskColumns::ColStartDt, startText);

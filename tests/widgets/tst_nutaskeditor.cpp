@@ -373,6 +373,76 @@ private slots:
         QCOMPARE(TestSql::changeLog(db), QStringList());
     }
 
+    // A typed review date that does not read is kept in its field with a note of the forms
+    // that do; nothing is written for it until it reads, and the editor stays open.
+    void aTypedDateThatDoesNotReadIsKept_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a weekday") << "en_US" << "friday";
+        QTest::newRow("a month-first date in the C locale") << "C" << "12/19/26";
+        QTest::newRow("a time that does not read") << "en_US" << "2026-12-19 25:00";
+    }
+    void aTypedDateThatDoesNotReadIsKept()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, kFixture);
+        EditorView e(db);
+        const QModelIndex index = e.row("T");
+        QVERIFY(e.open(index));
+        auto* title = e.field<QLineEdit>("titleLineEdit");
+        auto* review = e.field<QLineEdit>("dateLineEdit");
+        const QString storedReview = TestSql::value(db, "select review_dt from nuitems where uid='T'").toString();
+        title->setText(QStringLiteral("Call the printer today"));
+        review->selectAll();
+        QTest::keyClicks(review, typed);
+        QTest::keyClick(review, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        // Confirmed: the rest is saved, the date is not, and the editor stays with the text.
+        QVERIFY(e.view.openEditor());
+        QVERIFY(review->isVisible());
+        QCOMPARE(review->text(), typed);
+        QVERIFY(review->hasFocus());
+        QCOMPARE(TestSql::value(db, "select name from nuitems where uid='T'").toString(),
+                 QStringLiteral("Call the printer today"));
+        QCOMPARE(TestSql::value(db, "select review_dt from nuitems where uid='T'").toString(), storedReview);
+        auto* note = e.view.viewport()->findChild<QLabel*>(QStringLiteral("dateNoteLabel"));
+        QVERIFY(note);
+        QVERIFY(note->isVisible());
+        // It names what was typed and the forms that read, in the locale and as year-month-day.
+        QVERIFY2(note->text().contains(QLatin1Char('"') + typed + QLatin1Char('"')), qPrintable(note->text()));
+        QVERIFY2(note->text().contains(NuTaskEditor::dateText(QDateTime(QDate::currentDate(), QTime(0, 0)).toUTC().toString(
+                     QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")))),
+                 qPrintable(note->text()));
+        QVERIFY2(note->text().contains(QDate::currentDate().toString(Qt::ISODate)), qPrintable(note->text()));
+        // The note shows whole, below the field or above it.
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QVERIFY(QRect(QPoint(0, 0), e.view.viewport()->size()).contains(note->geometry()));
+
+        // A click on another row keeps the editor and its text.
+        QTest::mouseClick(e.view.viewport(), Qt::LeftButton, Qt::NoModifier, e.view.visualRect(e.row("T2")).center());
+        QVERIFY(e.view.openEditor());
+        QCOMPARE(e.view.currentIndex().row(), index.row());
+        QCOMPARE(review->text(), typed);
+        QCOMPARE(TestSql::value(db, "select review_dt from nuitems where uid='T'").toString(), storedReview);
+
+        // A date that reads is written, and the note goes.
+        review->selectAll();
+        QTest::keyClicks(review, QStringLiteral("2026-12-19"));
+        QVERIFY(!note->isVisible());
+        QTest::keyClick(review, Qt::Key_Return);
+        QTRY_VERIFY(!e.view.openEditor());
+        QCOMPARE(TestSql::value(db, "select review_dt from nuitems where uid='T'").toString(),
+                 QDateTime(QDate(2026, 12, 19), QTime(0, 0)).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
+    }
+
     void pickerButtonsAndClicksClosePickers()
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
