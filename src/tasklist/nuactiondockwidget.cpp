@@ -234,16 +234,19 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
 
     const int segment = NuTaskDateBar::segmentForAlias(identifier);
     if (segment >= 0) {
+        // The bars and menus are laid out for the list asked for, an alias as a list of its own.
+        composeAndSetLayout(true);
         // An alias is its list's row with a chosen segment: the segment's rows are loaded as
         // that list's, repeating series included, the same rows as a click on the segment.
+        const bool alias = TaskListKind::rowListOf(identifier) != identifier;
         m_params.listUID = TaskListKind::rowListOf(identifier);
         m_tree->setCurrentProjectUID(m_params.listUID, loadFlag);
-        composeAndSetLayout(true);
         if (segment < m_dateBar->control()->count()) {
             m_dateBar->control()->setSegmentSelected(segment, true, true);
         } else {
-            // Without the date bar the alias still stands for its segment's window.
-            applySegmentWindow(segment);
+            // Without the date bar an alias still stands for its segment's window.
+            if (alias)
+                applySegmentWindow(segment);
             reloadWithFilterApplied(true);
         }
         return;
