@@ -416,17 +416,12 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
     const KySideConnection::Settings settings = KySideConnection::Settings::of(db);
     m_shared->decoratorsRunning = kDecorators;
     std::shared_ptr<Shared> shared = m_shared;
-    // The reading thread starts the decorating ones: they wait for its rows, and must
-    // not hold pool threads it has not got yet. They get threads of their own however
-    // few the pool has, or the first screenful would wait for the whole list's reading.
-    QThreadPool* pool = TaskListThreads::pool();
-    pool->start([shared, settings, params, pool] {
-        for (int decorator = 0; decorator < kDecorators; ++decorator) {
-            pool->reserveThread();
-            pool->startOnReservedThread([shared, settings, decorator] { decorateRows(shared, settings, decorator); });
-        }
-        readList(shared, settings, params);
-    });
+    // Each holds a thread of its own as long as the list is read: the decorating ones wait
+    // for the reading's rows, and the first screenful would wait for the whole reading if
+    // they shared its thread.
+    TaskListThreads::startHolding([shared, settings, params] { readList(shared, settings, params); });
+    for (int decorator = 0; decorator < kDecorators; ++decorator)
+        TaskListThreads::startHolding([shared, settings, decorator] { decorateRows(shared, settings, decorator); });
 }
 
 StagedListLoad::~StagedListLoad()

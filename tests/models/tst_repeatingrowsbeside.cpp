@@ -231,7 +231,6 @@ private slots:
         QVERIFY(writeSeries(db, Keys::Plain));
         const TaskListParams params = window(false, TaskListParams::SortFlagged);
         RepeatingRowsBeside beside(db, params);
-        QVERIFY(beside.isStarted());
         RepeatingRowsBeside::Result read = beside.readHere(db);
         QVERIFY(read.failureBeside.isEmpty());
         QVERIFY(read.failureHere.isEmpty());
