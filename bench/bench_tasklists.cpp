@@ -11,6 +11,7 @@
 // alone, without the lists' times.
 #include "benchsupport.h"
 #include "models/actionmodel.h"
+#include "models/kyheappolicy.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistkind.h"
 #include "models/tasklistparams.h"
@@ -436,6 +437,8 @@ void runDeep(int depth)
 
 int main(int argc, char** argv)
 {
+    // As the program does at start-up.
+    KyHeapPolicy::install();
     QTemporaryDir home;
     useOwnHome(home.path());
     QApplication app(argc, argv);
