@@ -199,7 +199,7 @@ private slots:
             QTest::addRow("reset all tables, %s", d) << driver << int(ResetAllTables) << 0;
             QTest::addRow("another connection's write, %s", d) << driver << int(OtherConnectionsWrite) << 2;
             QTest::addRow("a count inside a rolled-back transaction, %s", d)
-                << driver << int(CountInRolledBackTransaction) << 3;
+                << driver << int(CountInRolledBackTransaction) << 4;
         }
     }
     void badgesFollowTheListsWhenOpened()
@@ -236,9 +236,12 @@ private slots:
                                        { { "uid", "tTwice" }, { "name", "Twice" }, { "nuprojects_uid", "pH" },
                                          { "start_dt", start }, { "review_dt", start }, { "repeat", "d01" },
                                          { "task_type", 0 }, { "protectionlevel", 0 }, { "deleted_flag", 0 } }));
-            // Counted while the transaction is open: the new series is there then.
+            // Counted while the transaction is open the new series is there, with the
+            // windows counted before and with a level's not counted before (Secret plan shows).
             pane->setAuthenticationLevel(0, true);
             QCOMPARE(DateBarBadges::number(bar, kToday), 4);
+            pane->setAuthenticationLevel(3, true);
+            QCOMPARE(DateBarBadges::number(bar, kToday), 5);
             batch.rollback();
             break;
         }
