@@ -20,6 +20,7 @@
 #include "benchsupport.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/kyheappolicy.h"
 #include "models/projectmodel.h"
 #include "models/tasklistthreads.h"
 #include "shell/mainwindow.h"
@@ -418,6 +419,8 @@ void printReviewSteps(const ReviewSteps& steps, qint64 floor, const QString& lab
 
 int main(int argc, char** argv)
 {
+    // As the program does at start-up.
+    KyHeapPolicy::install();
     QTemporaryDir home;
     for (const char* variable : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         qputenv(variable, home.path().toLocal8Bit());

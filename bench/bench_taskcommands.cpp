@@ -10,6 +10,7 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/kyheappolicy.h"
 #include "models/projectcounts.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
@@ -256,6 +257,8 @@ QList<Figure> measureCommands(Bench& bench, int runs)
 
 int main(int argc, char** argv)
 {
+    // As the program does at start-up.
+    KyHeapPolicy::install();
     QTemporaryDir home;
     useOwnHome(home.path());
     QApplication app(argc, argv);

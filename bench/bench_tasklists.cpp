@@ -11,6 +11,7 @@
 // alone, without the lists' times.
 #include "benchsupport.h"
 #include "models/actionmodel.h"
+#include "models/kyheappolicy.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistkind.h"
 #include "models/tasklistparams.h"
@@ -255,8 +256,9 @@ struct Timings {
     QList<qint64> model, plain, c, shown;
     int modelRows = 0, plainRows = 0;
     qint64 statements = -1;
-    // A window's first load, with no answers kept from an earlier load (as after a start).
-    qint64 firstModel = 0;
+    // A window's first loads, with no answers kept from an earlier load (as after a start):
+    // one in each run, so that on a busy machine the figure is a median as the others are.
+    QList<qint64> firstModel;
 };
 
 struct Options {
@@ -272,13 +274,14 @@ void printWindowFloor(const QString& label, int taskCount, bool statistics, cons
 {
     const double floor = double(qMax<qint64>(1, median(t.shown)));
     const double ratio = median(t.model) / floor;
-    const double firstRatio = t.firstModel / floor;
+    const double first = median(t.firstModel);
+    const double firstRatio = first / floor;
     out << QStringLiteral("  the rows it shows read through the C library (its statement, the %1 occurring tasks "
                           "by id): %2 ms; model / that: %3; first load %4 ms, / that: %5\n")
                .arg(withSeparators(occurring))
                .arg(floor / 1e6, 0, 'f', 1)
                .arg(ratio, 0, 'f', 2)
-               .arg(t.firstModel / 1e6, 0, 'f', 1)
+               .arg(first / 1e6, 0, 'f', 1)
                .arg(firstRatio, 0, 'f', 2);
     if (taskCount < 100000)
         return;
@@ -304,17 +307,19 @@ void measureLists(QSqlDatabase db, int taskCount, const Options& options, bool s
         const bool window = TaskListKind::of(measured.params.listUID).byReviewDate
                             && measured.params.windowStart.isValid();
         QList<qint64> occurring;
-        if (window)
-            KyRepeatWindow::forgetAnswers();
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
+            if (window) {
+                KyRepeatWindow::forgetAnswers();
+                timer.start();
+                ActionModel first(db, measured.params);
+                t.firstModel << timer.nsecsElapsed();
+            }
             resetStatementCount();
             timer.start();
             {
                 ActionModel model(db, measured.params);
                 t.model << timer.nsecsElapsed();
-                if (run == 0)
-                    t.firstModel = t.model.first();
                 t.statements = statementCount();
                 t.modelRows = countRows(model);
                 if (window && run == 0)
@@ -439,6 +444,8 @@ void runDeep(int depth)
 
 int main(int argc, char** argv)
 {
+    // As the program does at start-up.
+    KyHeapPolicy::install();
     QTemporaryDir home;
     useOwnHome(home.path());
     QApplication app(argc, argv);

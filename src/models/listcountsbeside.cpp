@@ -4,6 +4,7 @@
 #include "models/tasklistloader.h"
 #include "models/tasklistthreads.h"
 #include "storage/kychangefeed.h"
+#include "storage/kydataversion.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kysideconnection.h"
 
@@ -21,6 +22,9 @@ struct ListCountsBeside::Request
     KySideConnection::Settings settings;
     QList<TaskListParams> lists;
     bool beside = false;
+    // KyDataVersion's mark of the database when asked for; empty where the repeating
+    // series kept cannot be trusted (a server, a transaction open).
+    QString othersMark;
 };
 
 struct ListCountsBeside::Job
@@ -115,6 +119,7 @@ void ListCountsBeside::count(const QSqlDatabase& db, const QList<TaskListParams>
     request->connectionName = db.connectionName();
     request->lists = lists;
     request->beside = KySideConnection::seesSameAs(db);
+    request->othersMark = KyDataVersion::othersMark(db);
     if (request->beside)
         request->settings = KySideConnection::Settings::of(db);
     m_waiting = std::move(request);
@@ -132,9 +137,17 @@ void ListCountsBeside::launch()
     job->request = std::move(*m_waiting);
     m_waiting.reset();
     job->counter = m_counter;
-    job->series = m_series;
-    job->changes.swap(m_changes);
-    job->readSeriesWhole = std::exchange(m_readSeriesWhole, false);
+    if (job->request.othersMark.isEmpty()) {
+        // Read afresh and not kept: another client may have written since, or what is
+        // read now may yet be rolled back. The kept series wait for a counting they fit.
+        job->series = std::make_shared<RepeatSeriesWindows>();
+    } else {
+        job->series = m_series;
+        job->changes.swap(m_changes);
+        // Another program wrote since the series were read: the feed told none of it.
+        const bool othersWrote = job->request.othersMark != std::exchange(m_othersMark, job->request.othersMark);
+        job->readSeriesWhole = std::exchange(m_readSeriesWhole, false) || othersWrote;
+    }
     if (!job->request.beside) {
         countHere(*job);
         return;
@@ -202,6 +215,10 @@ void ListCountsBeside::noteChanges(const KyChangeBatch& batch)
 {
     if (m_readSeriesWhole)
         return;
+    if (batch.wholeDatabase) {
+        readSeriesAgain();
+        return;
+    }
     m_changes << batch;
     if (m_changes.size() > RepeatSeriesWindows::TasksReadAgain) {
         m_changes.clear();

@@ -21,10 +21,12 @@ class RepeatSeriesWindows;
 // that one at its next list and starts once it has stopped, and what a stopped one
 // counted is never reported. The repeating series of the windows are kept between
 // countings and read again only for the tasks changed since (the change feed's batches,
-// handed to the next counting as it starts). Where another connection would not see
-// what the given one sees (a transaction of its own open, a file in the rollback
-// journal, a database in memory), or could not be opened, the lists are counted on the
-// given connection, at once.
+// handed to the next counting as it starts), as long as nobody else has written to the
+// database: after another program's commit they are read whole, and where that cannot
+// be told (a server) or what is read may yet be rolled back (a transaction open), they
+// are read afresh and not kept. Where another connection would not see what the given
+// one sees (a transaction of its own open, a file in the rollback journal, a database in
+// memory), or could not be opened, the lists are counted on the given connection, at once.
 class ListCountsBeside : public QObject
 {
     Q_OBJECT
@@ -67,6 +69,8 @@ private:
     // Changes committed since the last counting started; beyond a few, every window is read again.
     QList<KyChangeBatch> m_changes;
     bool m_readSeriesWhole = false;
+    // KyDataVersion's mark of the database as the kept series were last brought up to date.
+    QString m_othersMark;
     std::unique_ptr<Request> m_waiting;
     std::shared_ptr<Job> m_running;
     quint64 m_serial = 0;

@@ -309,9 +309,9 @@ void ProjectModel::recountTouchedRows(const KyChangeBatch& changes)
             || (row.isValid() && row.siblingAtColumn(ProjectItem::TypeColumn).data().toString() == QLatin1String("C"));
         uids.insert(stray ? QString(kInbox) : project);
     }
-    // Many rows at once (an import, a sync, emptying the trash): the grouped
-    // statements of the whole tree cost less than one statement per row.
-    if (uids.size() > kRowsCountedOneByOne) {
+    // Many rows at once (an import, a sync, emptying the trash, every table emptied): the
+    // grouped statements of the whole tree cost less than one statement per row.
+    if (batch.wholeDatabase || uids.size() > kRowsCountedOneByOne) {
         recountItemsForAllProjects();
         recountItemsForAllContexts();
         if (m_inboxItem)

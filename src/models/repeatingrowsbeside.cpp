@@ -209,9 +209,8 @@ RepeatingRowsBeside::RepeatingRowsBeside(const QSqlDatabase& db, const TaskListP
         && params.sortOrder == TaskListParams::SortFlagged;
     m_shared->running = 1;
     std::shared_ptr<Shared> shared = m_shared;
-    m_started = TaskListThreads::pool()->tryStart([shared] { testSeries(shared); });
-    if (!m_started)
-        m_shared->running = 0;
+    // It holds its thread while the list is read: one of its own, not one the counts wait for.
+    TaskListThreads::startHolding([shared] { testSeries(shared); });
 }
 
 RepeatingRowsBeside::~RepeatingRowsBeside()

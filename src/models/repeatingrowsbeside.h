@@ -32,15 +32,12 @@ public:
     // Sets that bound, for the tests of both paths on small tables.
     static void setLeastTopId(qint64 id);
 
-    // Starts the reading on a pool thread; isStarted() is false when none was free, and
-    // nothing runs then.
+    // Starts the reading on a thread of its own.
     RepeatingRowsBeside(const QSqlDatabase& db, const TaskListParams& params);
     // Stops the reading at its next chunk and waits for its threads.
     ~RepeatingRowsBeside();
     RepeatingRowsBeside(const RepeatingRowsBeside&) = delete;
     RepeatingRowsBeside& operator=(const RepeatingRowsBeside&) = delete;
-
-    bool isStarted() const { return m_started; }
 
     struct Result
     {
@@ -69,7 +66,6 @@ public:
 
 private:
     std::shared_ptr<Shared> m_shared;
-    bool m_started = false;
 };
 
 #endif // REPEATINGROWSBESIDE_H

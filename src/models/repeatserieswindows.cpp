@@ -61,6 +61,10 @@ void RepeatSeriesWindows::noteChanges(const KyChangeBatch& batch)
 {
     if (m_windows.isEmpty())
         return;
+    if (batch.wholeDatabase) {
+        clear();
+        return;
+    }
     QSet<QString> tasks;
     for (const KyChange& change : batch.changes) {
         // A link to a context leaves every series as it was; a project's new

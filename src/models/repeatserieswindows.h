@@ -18,7 +18,9 @@ class KyChangeBatch;
 // than the rest of a count at a million tasks, while one command changes one task:
 // after the first answer only the tasks noted as changed since are read again.
 // Any committed change of another kind than a task's row or context links, or
-// of many tasks at once, has the window read whole again.
+// of many tasks at once, has the window read whole again. The change feed tells only
+// of this program's commits: whoever keeps windows reads them whole after anyone else
+// may have written (ListCountsBeside asks KyDataVersion).
 // Not shared between threads: whoever holds it uses it on one thread at a time, and
 // hands it on with the changes to note.
 class RepeatSeriesWindows

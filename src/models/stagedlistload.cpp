@@ -1,5 +1,6 @@
 #include "models/stagedlistload.h"
 
+#include "models/kyheappolicy.h"
 #include "models/tasklistloader.h"
 #include "models/taskling.h"
 #include "models/tasklistthreads.h"
@@ -10,12 +11,10 @@
 #include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QThreadPool>
-#include <QTimer>
 #include <QTimerEvent>
 #include <QWaitCondition>
 
@@ -24,7 +23,6 @@
 #include <deque>
 #include <map>
 
-#include <malloc.h>
 
 struct StagedListLoad::Shared
 {
@@ -312,98 +310,6 @@ bool StagedListLoad::mayHoldLongLists(const QSqlDatabase& db)
     return KySqlRunner(db).value(QStringLiteral("select max(id) from nuitems")).toLongLong() >= LongTaskTable;
 }
 
-namespace {
-// Free heap, in bytes, that lists that go leave with the allocator in any case: about what
-// a short list takes, which the next list reads into again. Pages handed back come in
-// again a fault each, and on a virtual machine a fault of a fresh page can cost more than
-// the reading of the row that lies in it.
-constexpr size_t kKeptFreeAtLeast = 16 * 1024 * 1024;
-// The free heap right after the last hand-back. Free space whose pages went back stays
-// counted as free, so only what lies free beyond this was let go since.
-std::atomic<size_t> freeAfterHandBack { 0 };
-std::atomic<int> heapsTrimmed { 0 };
-
-void handBackFreePages()
-{
-    malloc_trim(0);
-    freeAfterHandBack = mallinfo2().fordblks;
-    ++heapsTrimmed;
-}
-
-// The pages a long list let go are kept for the list read next, which grows into them:
-// its rows on the reading threads, its arrays on the window's thread, where pages handed
-// back would come in again a fault each and hold the window. They go back once a long
-// list has been read since, or kKeepFreedForMs after, as soon as no list is being read.
-constexpr int kKeepFreedForMs = 10000;
-QMutex keptMutex;
-int loadsUnderWay = 0;
-bool handBackDue = false;
-bool keptLongEnough = false;
-int keptGeneration = 0;
-
-// With keptMutex held.
-void handBackIfDue()
-{
-    if (!handBackDue || !keptLongEnough || loadsUnderWay > 0)
-        return;
-    handBackDue = false;
-    TaskListThreads::pool()->start([] { handBackFreePages(); });
-}
-
-void keepFreedPages()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {
-        handBackFreePages();
-        return;
-    }
-    QMutexLocker lock(&keptMutex);
-    handBackDue = true;
-    keptLongEnough = false;
-    const int generation = ++keptGeneration;
-    // The timer belongs to the application's thread; the rows were freed on another.
-    QMetaObject::invokeMethod(app, [app, generation] {
-        QTimer::singleShot(kKeepFreedForMs, app, [generation] {
-            QMutexLocker lock(&keptMutex);
-            if (generation != keptGeneration)
-                return;
-            keptLongEnough = true;
-            handBackIfDue();
-        });
-    }, Qt::QueuedConnection);
-}
-
-// Short lists keep what they let go since the last hand-back up to kKeptFreeAtLeast, or
-// a twentieth of what is in use; pages a long list let go that wait for the next list are
-// not theirs to hand back.
-void handBackIfMuchLetGo()
-{
-    {
-        QMutexLocker lock(&keptMutex);
-        if (handBackDue)
-            return;
-    }
-    const struct mallinfo2 heap = mallinfo2();
-    const size_t since = heap.fordblks > freeAfterHandBack ? heap.fordblks - freeAfterHandBack : 0;
-    if (since > std::max(kKeptFreeAtLeast, heap.uordblks / 20))
-        handBackFreePages();
-}
-
-void loadBegins()
-{
-    QMutexLocker lock(&keptMutex);
-    ++loadsUnderWay;
-}
-
-void loadEnds(bool longList)
-{
-    QMutexLocker lock(&keptMutex);
-    --loadsUnderWay;
-    keptLongEnough = keptLongEnough || longList;
-    handBackIfDue();
-}
-} // namespace
-
 StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& params, QObject* parent)
     : QObject(parent),
       m_shared(std::make_shared<Shared>())
@@ -411,21 +317,16 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
     // Made here, on the thread its signals belong to, before the reading may report to it.
     KyDBErrorNotifier::instance();
     m_shared->receiver = this;
-    loadBegins();
+    KyHeapPolicy::readingBegins();
     const KySideConnection::Settings settings = KySideConnection::Settings::of(db);
     m_shared->decoratorsRunning = kDecorators;
     std::shared_ptr<Shared> shared = m_shared;
-    // The reading thread starts the decorating ones: they wait for its rows, and must
-    // not hold pool threads it has not got yet. They get threads of their own however
-    // few the pool has, or the first screenful would wait for the whole list's reading.
-    QThreadPool* pool = TaskListThreads::pool();
-    pool->start([shared, settings, params, pool] {
-        for (int decorator = 0; decorator < kDecorators; ++decorator) {
-            pool->reserveThread();
-            pool->startOnReservedThread([shared, settings, decorator] { decorateRows(shared, settings, decorator); });
-        }
-        readList(shared, settings, params);
-    });
+    // Each holds a thread of its own as long as the list is read: the decorating ones wait
+    // for the reading's rows, and the first screenful would wait for the whole reading if
+    // they shared its thread.
+    TaskListThreads::startHolding([shared, settings, params] { readList(shared, settings, params); });
+    for (int decorator = 0; decorator < kDecorators; ++decorator)
+        TaskListThreads::startHolding([shared, settings, decorator] { decorateRows(shared, settings, decorator); });
 }
 
 StagedListLoad::~StagedListLoad()
@@ -444,7 +345,7 @@ void StagedListLoad::stop()
 {
     if (m_underWay) {
         m_underWay = false;
-        loadEnds(m_rowsTaken >= LongTaskTable);
+        KyHeapPolicy::readingEnds(m_rowsTaken >= LongTaskTable);
     }
     if (m_shared->halt.exchange(true) && m_shared->dropped)
         return;
@@ -456,31 +357,12 @@ void StagedListLoad::stop()
     m_shared->chunksWaiting.wakeAll();
 }
 
-void StagedListLoad::fixHeapThresholds()
-{
-#ifdef __GLIBC__
-    static const bool fixed = [] {
-        // Free space at a heap's top beyond 1 MB goes back as it is freed; blocks up to
-        // 32 MB (the most the raised threshold reaches) still come from the heaps, so a
-        // list's large arrays are not mapped and faulted in afresh on every load.
-        // No fast bins: a list's rows freed on a list thread left tens of thousands of
-        // small blocks there, and the next large block freed joined them under its
-        // heap's lock.
-        return mallopt(M_TRIM_THRESHOLD, 1024 * 1024) == 1 && mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1
-            && mallopt(M_MXFAST, 0) == 1;
-    }();
-    Q_UNUSED(fixed);
-#endif
-}
-
 void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations)
 {
     if (rows.size() < LongTaskTable) {
         decorations.reset();
         qDeleteAll(rows);
-        // Counting the free space walks every heap, and a hand-back too: not on the
-        // window's thread.
-        TaskListThreads::pool()->start([] { handBackIfMuchLetGo(); });
+        KyHeapPolicy::listGone(false);
         return;
     }
     if (decorations)
@@ -489,15 +371,10 @@ void StagedListLoad::freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDe
     TaskListThreads::pool()->start([rows = std::move(rows), held]() mutable {
         held.reset();
         qDeleteAll(rows);
-        // The array of rows too: freed after the trim, it would stay until the next one.
+        // The array of rows too, before the heap hears of it.
         rows = QList<KyTreeNode*>();
-        keepFreedPages();
+        KyHeapPolicy::listGone(true);
     });
-}
-
-int StagedListLoad::heapTrims()
-{
-    return heapsTrimmed;
 }
 
 std::unique_ptr<StagedListLoad::Batch> StagedListLoad::takeBatch(qsizetype joinUpTo, bool* ended)

@@ -47,22 +47,10 @@ public:
     ~StagedListLoad() override;
 
     // Frees a list's rows and decorations, a long list's on a thread of their own (the
-    // window need not wait for a list it leaves). A long list's freed pages go back to
-    // the system once the next long list is read, or a few seconds later when none is:
-    // they lie among those of the lists read meanwhile, where the allocator would keep
-    // them, and each switch would leave the program larger. The decorations let go of
-    // the list's connection here: nothing holds it once the list is gone.
+    // window need not wait for a list it leaves), and tells KyHeapPolicy they went. The
+    // decorations let go of the list's connection here: nothing holds it once the list
+    // is gone.
     static void freeRows(QList<KyTreeNode*> rows, std::unique_ptr<TaskRowDecorationTracker> decorations);
-    // Fixes the allocator's thresholds, once per process, before lists come and go:
-    // glibc raises them with each large block freed, and the heap of a thread that read
-    // or freed a list gives back only what lies free beyond them (malloc_trim leaves a
-    // thread's top alone), so each switch would leave the program larger. Small blocks
-    // are joined to their free neighbours as they are freed: kept apart, the first large
-    // block freed after a list's rows joins them all at once, holding its heap for tens
-    // of milliseconds while the window's thread waits to free a text from it.
-    static void fixHeapThresholds();
-    // Hand-backs of the heaps' free pages to the system so far in this process.
-    static int heapTrims();
 
     // The next batch in the list's order, the ones waiting behind it joined to it up to
     // joinUpTo rows in all; null when none waits. With null, *ended tells whether the

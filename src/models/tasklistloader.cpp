@@ -206,11 +206,8 @@ bool TaskListLoader::stream(const TaskListParams& params, const Batches& deliver
     // not in a staged load, whose rows all come from one snapshot of its own (another
     // connection would read them as written since) and which keeps the window free anyway.
     std::unique_ptr<RepeatingRowsBeside> beside;
-    if (repeats && !screenfulApart && RepeatingRowsBeside::pays(m_db)) {
+    if (repeats && !screenfulApart && RepeatingRowsBeside::pays(m_db))
         beside = std::make_unique<RepeatingRowsBeside>(m_db, params);
-        if (!beside->isStarted())
-            beside.reset();
-    }
     bool going = nestsSubtasks(params) ? loadTree(params, sink) : loadRows(params, sink, screenfulApart);
     going = going && sink.flush();
     if (going && repeats)

@@ -1,16 +1,30 @@
 #ifndef TASKLISTTHREADS_H
 #define TASKLISTTHREADS_H
 
+#include <functional>
+
 class QThreadPool;
 
-// The threads that read, decorate and free task lists. A pool of their own: Qt hands
-// parts of a large fill to its global pool while painting and the window waits for them,
-// so list work there, which runs for seconds at a time, would hold the window's repaint.
+// The threads that read, decorate, count and free task lists. A pool of their own: Qt
+// hands parts of a large fill to its global pool while painting and the window waits for
+// them, so list work there, which runs for seconds at a time, would hold the window's
+// repaint.
+//
+// A list's reading holds its threads for as long as it reads (seconds at a million
+// tasks): it gets threads added to the pool for it (holding()), which go when it ends.
+// The pool's own threads stay for the work that must not wait behind a reading however
+// few cores the machine has: the counts beside the window, the freeing of a list's rows
+// and the heap's hand-back.
 class TaskListThreads
 {
 public:
-    // As many threads as the global pool has; waited for and ended as the application ends.
+    // Waited for and ended as the application ends.
     static QThreadPool* pool();
+    // Runs work at once on a thread of its own, added to the pool while it runs.
+    static void startHolding(std::function<void()> work);
+    // The pool's own threads: as many as the global pool has unless set (the tests try
+    // machines of other sizes); 0 sets that again.
+    static void setThreadCount(int threads);
 };
 
 #endif // TASKLISTTHREADS_H

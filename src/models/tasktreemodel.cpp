@@ -14,7 +14,6 @@ TaskTreeModel::TaskTreeModel(QSqlDatabase connection, const TaskListParams& para
     : KyTreeModel(parent), m_db(connection), m_params(params)
 {
     m_params.parentUID.clear();
-    StagedListLoad::fixHeapThresholds();
     m_rootItem = new Taskling(headerValues(), nullptr);
     setRootNode(m_rootItem);
     // Before the decorations, which find a long list's rows through it.

@@ -1,5 +1,6 @@
 #include "shell/merivonstartup.h"
 
+#include "models/kyheappolicy.h"
 #include "panels/kywindowowner.h"
 #include "panels/nupanelhost.h"
 #include "platform/kygraphicsdrivers.h"
@@ -154,6 +155,8 @@ void prepareProcess()
     // unless told not to; set before any thread exists that might read the environment.
     if (!qEnvironmentVariableIsSet("AVAHI_COMPAT_NOWARN"))
         qputenv("AVAHI_COMPAT_NOWARN", "1");
+    // Before any list is read, and before threads have heaps of their own.
+    KyHeapPolicy::install();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

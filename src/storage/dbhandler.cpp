@@ -2,6 +2,7 @@
 #include "kyquoting.h"
 
 #include "kyaddedcolumns.h"
+#include "kychangefeed.h"
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
 #include "kydberrornotifier.h"
@@ -678,6 +679,10 @@ bool DBHandler::resetAllTables(QSqlDatabase db)
         vacuum.exec(QStringLiteral("vacuum"));
         kyDebug() << vacuum.lastError();
     }
+    // Whatever was emptied is told, as every committed write is: counts and lists kept
+    // from before read again. Outside a transaction a failure may leave some tables emptied.
+    if (ok || !inTransaction)
+        KyChangeFeed::instance()->publish(KyChangeBatch::ofWholeDatabase());
     return ok;
 }
 

@@ -4,8 +4,17 @@
 #include <QMetaObject>
 #include <QThread>
 
+KyChangeBatch KyChangeBatch::ofWholeDatabase()
+{
+    KyChangeBatch batch;
+    batch.wholeDatabase = true;
+    return batch;
+}
+
 bool KyChangeBatch::touchesTasks() const
 {
+    if (wholeDatabase)
+        return true;
     for (const KyChange& change : changes) {
         if (change.isTaskChange())
             return true;
@@ -26,6 +35,7 @@ bool KyChangeBatch::touchesCounts(KyColumnsTest listsSelectBy) const
 KyChangeBatch KyChangeBatch::countedChanges(KyColumnsTest listsSelectBy) const
 {
     KyChangeBatch counted;
+    counted.wholeDatabase = wholeDatabase;
     for (const KyChange& change : changes) {
         if (change.movesCounts(listsSelectBy))
             counted.changes << change;

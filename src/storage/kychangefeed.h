@@ -43,8 +43,14 @@ class KyChangeBatch
 {
 public:
     QList<KyChange> changes;
+    // Every table was emptied at once (a reset of the local data): any row may have
+    // changed, and changes names none. Whoever keeps what it read reads it again.
+    bool wholeDatabase = false;
 
-    bool isEmpty() const { return changes.isEmpty(); }
+    // A batch of wholeDatabase.
+    static KyChangeBatch ofWholeDatabase();
+
+    bool isEmpty() const { return changes.isEmpty() && !wholeDatabase; }
     bool touchesTasks() const;
     // Whether a task change may have moved a count (KyChange::movesCounts).
     bool touchesCounts(KyColumnsTest listsSelectBy) const;

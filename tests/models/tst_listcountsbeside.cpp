@@ -2,9 +2,13 @@
 #include "fixedclock.h"
 #include "fixturetree.h"
 #include "heldcounts.h"
+#include "otherconnection.h"
+#include "stagedlistfixture.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "testsql.h"
 
+#include "models/actionmodel.h"
 #include "models/listcountsbeside.h"
 #include "models/tasklistloader.h"
 #include "models/tasklistthreads.h"
@@ -88,7 +92,11 @@ class TestListCountsBeside : public QObject
 
 private slots:
     void init() { FixedClock::start(kNow); }
-    void cleanup() { FixedClock::stop(); }
+    void cleanup()
+    {
+        FixedClock::stop();
+        TaskListThreads::setThreadCount(0);
+    }
 
     // The lists are counted on the list pool while the window's thread goes on; what is
     // counted there is what the lists show at their level.
@@ -198,6 +206,51 @@ private slots:
         // The same as counted afresh.
         for (int day = 0; day < 2; ++day)
             QCOMPARE(TaskListLoader(tdb.db()).count(days(0).at(day)), countDays().at(day));
+    }
+
+    // However few threads the list pool has (as many as the machine has cores), a count
+    // asked for while a long list is read comes in before the reading ends.
+    void countsComeInWhileAListIsRead_data()
+    {
+        QTest::addColumn<int>("threads");
+        for (int threads : { 2, 3, 8 })
+            QTest::addRow("%d threads", threads) << threads;
+    }
+    void countsComeInWhileAListIsRead()
+    {
+        QFETCH(int, threads);
+        TaskListThreads::setThreadCount(threads);
+        // A lock held by another client holds the reading of a context's list on the server
+        // for as long as the test wants; nothing counted reads that table.
+        MERIVON_TEST_DATABASE_ON(tdb, "postgres");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        const OtherConnection other(tdb, QStringLiteral("OTHER"));
+        QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+        QSqlDatabase holder = other.db();
+        QVERIFY(holder.transaction());
+        QVERIFY(TestSql::exec(holder, QStringLiteral("lock table nuitemcontext in access exclusive mode")));
+        auto reading = std::make_unique<ActionModel>(
+            tdb.db(), StagedListFixture::listParams(QStringLiteral("cPhone"), TaskListParams::ContextList),
+            ActionModel::Loading::InStages);
+        QVERIFY(reading->isLoading());
+        const auto waitingForTheLock = [&holder] {
+            return TestSql::value(holder, QStringLiteral("select count(*) from pg_locks where not granted and "
+                                                         "relation = 'nuitemcontext'::regclass"))
+                       .toInt()
+                > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(waitingForTheLock(), 20000);
+
+        Counting c;
+        c.counts.count(tdb.db(), days(0));
+        QTRY_COMPARE_WITH_TIMEOUT(c.counted.count(), 1, 20000);
+        QCOMPARE(numbersOf(c.counted, 0), QList<int>({ 2, 2 }));
+        // The list was still being read.
+        QVERIFY(waitingForTheLock());
+        QVERIFY(reading->isLoading());
+        QVERIFY(holder.rollback());
+        QVERIFY(StagedListFixture::waitUntilLoaded(*reading));
+        QCOMPARE(reading->loadFailureText(), QString());
     }
 
     // Inside a transaction of the caller's own another connection would not see its

@@ -1,6 +1,7 @@
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
+#include "testsqlrows.h"
 
 #include "models/actionmodel.h"
 #include "models/repeatingrowsbeside.h"
@@ -21,6 +22,7 @@
 #include <QThreadPool>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -42,6 +44,10 @@ bool writeSeries(QSqlDatabase db, Keys keys)
     const QDateTime now = KyClock::currentDateTime();
     const char* const rules[] = { "d01", "d03", "w01-0100000", "m01-0-05" };
     bool ok = db.transaction();
+    TestSqlRows series(db,
+                       "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, completed_dt, "
+                       "deleted_flag, task_type, protectionlevel, start_dt, repeat, created_dt) values",
+                       "(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?)");
     for (int i = 0; ok && i < 3000; ++i) {
         const bool repeating = i % 3 != 0;
         QVariant review = TestSql::nullText();
@@ -49,18 +55,14 @@ bool writeSeries(QSqlDatabase db, Keys keys)
             review = stored(QDateTime(now.date().addDays(i % 13 - 4), QTime((i % 3) * 8, 0)));
         if (keys == Keys::OneTooLong && i == 1001)
             review = QStringLiteral("not a date but a note longer than any date");
-        ok = TestSql::exec(db,
-                           "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, completed_dt, "
-                           "deleted_flag, task_type, protectionlevel, start_dt, repeat, created_dt) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?)",
-                           { QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Series %1").arg(i),
-                             QStringLiteral("P%1").arg(i % 3), i % 4, i % 5 == 0 ? 1 : 0, review,
-                             i % 17 == 0 ? QVariant(stored(now.addDays(-2))) : TestSql::nullText(),
-                             i % 29 == 0 ? 1 : 0,
-                             repeating ? QVariant(stored(now.addDays(-(i % 40) - 1))) : TestSql::nullText(),
-                             repeating ? QVariant(QString::fromLatin1(rules[(i / 2) % 4])) : TestSql::nullText(),
-                             stored(now.addSecs(-i)) });
+        ok = series.add({ QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Series %1").arg(i),
+                          QStringLiteral("P%1").arg(i % 3), i % 4, i % 5 == 0 ? 1 : 0, review,
+                          i % 17 == 0 ? QVariant(stored(now.addDays(-2))) : TestSql::nullText(), i % 29 == 0 ? 1 : 0,
+                          repeating ? QVariant(stored(now.addDays(-(i % 40) - 1))) : TestSql::nullText(),
+                          repeating ? QVariant(QString::fromLatin1(rules[(i / 2) % 4])) : TestSql::nullText(),
+                          stored(now.addSecs(-i)) });
     }
+    ok = ok && series.flush();
     for (int i = 1; ok && keys == Keys::TwoSeriesOneUid && i < 3000; i += 301) {
         ok = TestSql::exec(db,
                            "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, task_type, "
@@ -138,9 +140,37 @@ class TestRepeatingRowsBeside : public QObject
 {
     Q_OBJECT
 
+    // The database of the series for a row of sameRowsAsReadAfterTheList: written once for
+    // the rows of one driver and one kind of keys, which come one after another.
+    QSqlDatabase seriesDatabase(Keys keys)
+    {
+        const QString driver = TestDatabase::currentDriver();
+        if (!m_series || m_seriesDriver != driver || m_seriesKeys != keys) {
+            m_series.reset();
+            auto tdb = std::make_unique<TestDatabase>();
+            if (!tdb->open(driver)) {
+                qWarning() << tdb->errorText();
+                return QSqlDatabase();
+            }
+            if (!writeSeries(tdb->db(), keys))
+                return QSqlDatabase();
+            m_series = std::move(tdb);
+            m_seriesDriver = driver;
+            m_seriesKeys = keys;
+        }
+        return m_series->db();
+    }
+
 private slots:
     void initTestCase() { m_leastTopId = RepeatingRowsBeside::leastTopId(); }
-    void init() { TestEnvironment::clearSettings(); }
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        // Every other test opens a database of its own.
+        if (qstrcmp(QTest::currentTestFunction(), "sameRowsAsReadAfterTheList") != 0)
+            m_series.reset();
+    }
+    void cleanupTestCase() { m_series.reset(); }
     void cleanup()
     {
         RepeatingRowsBeside::setLeastTopId(m_leastTopId);
@@ -179,9 +209,8 @@ private slots:
     {
         QFETCH(TaskListParams, params);
         QFETCH(Keys, keys);
-        MERIVON_TEST_DATABASE(tdb);
-        QSqlDatabase db = tdb.db();
-        QVERIFY(writeSeries(db, keys));
+        QSqlDatabase db = seriesDatabase(keys);
+        QVERIFY(db.isOpen());
 
         RepeatingRowsBeside::setLeastTopId(kNever);
         QVERIFY(!RepeatingRowsBeside::pays(db));
@@ -231,7 +260,6 @@ private slots:
         QVERIFY(writeSeries(db, Keys::Plain));
         const TaskListParams params = window(false, TaskListParams::SortFlagged);
         RepeatingRowsBeside beside(db, params);
-        QVERIFY(beside.isStarted());
         RepeatingRowsBeside::Result read = beside.readHere(db);
         QVERIFY(read.failureBeside.isEmpty());
         QVERIFY(read.failureHere.isEmpty());
@@ -308,6 +336,9 @@ private slots:
 
 private:
     qint64 m_leastTopId = 0;
+    std::unique_ptr<TestDatabase> m_series;
+    QString m_seriesDriver;
+    Keys m_seriesKeys = Keys::Plain;
 };
 
 MERIVON_TEST_MAIN(TestRepeatingRowsBeside)

@@ -7,6 +7,7 @@
 #include "testsql.h"
 
 #include "models/actionmodel.h"
+#include "models/kyheappolicy.h"
 #include "models/kytreenode.h"
 #include "models/stagedlistload.h"
 #include "models/tasklistloader.h"
@@ -17,11 +18,18 @@
 #include "storage/kywritebatch.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
+
+#include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 Q_DECLARE_METATYPE(TaskListParams)
 
@@ -61,6 +69,16 @@ QList<KyTreeNode*> countedRows(int length, std::atomic<int>& live)
     return rows;
 }
 
+// The process's resident memory.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
 QStringList topUids(const ActionModel& model)
 {
     QStringList uids;
@@ -90,9 +108,15 @@ class TestStagedListLoad : public QObject
     Q_OBJECT
 
 private slots:
+    // The heap kept as the program keeps it.
+    void initTestCase() { KyHeapPolicy::install(); }
     void init() { TestEnvironment::clearSettings(); }
     // Nothing of a load may outlive the test's database.
-    void cleanup() { TaskListThreads::pool()->waitForDone(); }
+    void cleanup()
+    {
+        TaskListThreads::pool()->waitForDone();
+        KyHeapPolicy::setKeepFreedFor(10000);
+    }
 
     // A list read in stages ends with exactly the rows, order, nesting, values and
     // decorations of the same list read at once, every list kind on both databases;
@@ -540,106 +564,59 @@ private slots:
         }
     }
 
-    // A long list that goes keeps its freed pages for the list read next, which grows into
-    // them, and hands them back once a long list has been read since, or some seconds later
-    // when none is (a short list read meanwhile does not count); no load hands them back
-    // while it runs, as a hand-back holds the heaps the window allocates from. A short
-    // list leaves them to the allocator.
-    void listGoingGivesFreedMemoryBack_data()
+    // The memory a long list took goes back to the system once the list has gone, whether
+    // a long list, a short one or none is read next; a long list read next takes the room
+    // the one before left, so the program grows no larger than one list. (When the pages
+    // go back, without holding the window, is timed by the benchmarks.)
+    void longListsGiveTheirMemoryBack_data()
     {
-        QTest::addColumn<int>("tasks");
         QTest::addColumn<QString>("next");
-        QTest::addColumn<bool>("trimmed");
-        const int longList = StagedListLoad::LongTaskTable + 2000;
-        QTest::newRow("long list, a long one read next") << longList << QStringLiteral("long") << true;
-        QTest::newRow("long list, a short one read next") << longList << QStringLiteral("short") << true;
-        QTest::newRow("long list, none read next") << longList << QString() << true;
-        QTest::newRow("short list") << 300 << QString() << false;
+        QTest::newRow("a long list read next") << QStringLiteral("long");
+        QTest::newRow("a short list read next") << QStringLiteral("short");
+        QTest::newRow("none read next") << QString();
     }
-    void listGoingGivesFreedMemoryBack()
+    void longListsGiveTheirMemoryBack()
     {
-        QFETCH(int, tasks);
+#ifndef __GLIBC__
+        QSKIP("Only glibc's heap is kept by the program");
+#else
         QFETCH(QString, next);
-        QFETCH(bool, trimmed);
+        KyHeapPolicy::setKeepFreedFor(200);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
-        QVERIFY(writeLongFixture(tdb.db(), tasks));
-        auto* staged = new ActionModel(tdb.db(), listParams(QString(KyListIds::ReviewEverything)),
-                                       ActionModel::Loading::InStages);
-        QVERIFY(staged->isLoading());
-        QVERIFY(waitUntilLoaded(*staged));
-        QCOMPARE(staged->rowCount(), tasks);
-        // Pages an earlier list let go went back as this one was read.
+        QVERIFY(writeGeneratedTasks(tdb.db(), 60000));
+        const TaskListParams everything = listParams(QString(KyListIds::ReviewEverything));
         TaskListThreads::pool()->waitForDone();
-        const int before = StagedListLoad::heapTrims();
+        const qint64 heapBefore = qint64(mallinfo2().uordblks);
+        auto list = std::make_unique<ActionModel>(tdb.db(), everything, ActionModel::Loading::InStages);
+        QVERIFY(waitUntilLoaded(*list));
+        QCOMPARE(list->rowCount(), 60000);
+        TaskListThreads::pool()->waitForDone();
+        const qint64 held = residentBytes();
+        // What the list takes of the heap.
+        const qint64 oneList = qint64(mallinfo2().uordblks) - heapBefore;
+        QVERIFY2(oneList > 8 * 1024 * 1024, qPrintable(QString::number(oneList)));
 
-        const TaskListParams nextList = listParams(next == QLatin1String("short") ? QStringLiteral("LP7")
-                                                                                  : QString(KyListIds::ReviewEverything));
         std::unique_ptr<ActionModel> following;
-        if (!next.isEmpty())
-            following = std::make_unique<ActionModel>(tdb.db(), nextList, ActionModel::Loading::InStages);
-        delete staged;
-        // The rows are freed; their pages wait for the list read next.
-        TaskListThreads::pool()->waitForDone();
-        QCOMPARE(StagedListLoad::heapTrims(), before);
+        if (!next.isEmpty()) {
+            following = std::make_unique<ActionModel>(
+                tdb.db(), next == QLatin1String("long") ? everything : listParams(QString(KyListIds::Inbox)),
+                ActionModel::Loading::InStages);
+        }
+        list.reset();
         if (following) {
-            QVERIFY(following->isLoading());
             QVERIFY(waitUntilLoaded(*following));
-            QCOMPARE(following->rowCount() >= StagedListLoad::LongTaskTable, next == QLatin1String("long"));
             TaskListThreads::pool()->waitForDone();
-            QCOMPARE(StagedListLoad::heapTrims() > before, next == QLatin1String("long"));
+            QCOMPARE(following->rowCount() == 60000, next == QLatin1String("long"));
+            QVERIFY2(residentBytes() < held + oneList / 4,
+                     qPrintable(QStringLiteral("%1 bytes resident, %2 with one list").arg(residentBytes()).arg(held)));
+            // That one goes as well.
+            following.reset();
         }
-        if (!trimmed) {
-            QTest::qWait(200);
-            TaskListThreads::pool()->waitForDone();
-            QCOMPARE(StagedListLoad::heapTrims(), before);
-            return;
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(StagedListLoad::heapTrims() > before, 20000);
-    }
-
-    // Short lists that go leave their pages with the allocator, which the next list reads
-    // into: pages handed back would come in again, a fault each, on every list switch. Also
-    // after a long list went and its pages were handed back (they stay counted as free).
-    void shortListsAfterALongOneKeepTheirPages()
-    {
-        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
-        QVERIFY(writeLongFixture(tdb.db(), StagedListLoad::LongTaskTable + 5000));
-        {
-            ActionModel whole(tdb.db(), listParams(QString(KyListIds::ReviewEverything)));
-            QVERIFY(whole.rowCount() >= StagedListLoad::LongTaskTable);
-        }
-        TaskListThreads::pool()->waitForDone();
-        // Read again, the long list hands back the pages the first let go, and stays.
-        ActionModel again(tdb.db(), listParams(QString(KyListIds::ReviewEverything)), ActionModel::Loading::InStages);
-        QVERIFY(waitUntilLoaded(again));
-        QVERIFY(again.rowCount() >= StagedListLoad::LongTaskTable);
-        TaskListThreads::pool()->waitForDone();
-        TaskListParams search = listParams(QString(KyListIds::ReviewEverything));
-        search.searchText = QStringLiteral("\u65e5");
-        const int before = StagedListLoad::heapTrims();
-        for (int load = 0; load < 4; ++load) {
-            {
-                ActionModel model(tdb.db(), search);
-                QVERIFY(model.rowCount() > 4000 && model.rowCount() < StagedListLoad::LongTaskTable);
-            }
-            TaskListThreads::pool()->waitForDone();
-        }
-        QCOMPARE(StagedListLoad::heapTrims(), before);
-    }
-
-    // A short list let go while the pages a long one let go wait for the next list leaves
-    // them waiting, however many they are.
-    void shortListLeavesWaitingPagesAlone()
-    {
-        TaskListThreads::pool()->waitForDone();
-        std::atomic<int> live { 0 };
-        StagedListLoad::freeRows(countedRows(8192 * 40, live), nullptr);
-        TaskListThreads::pool()->waitForDone();
-        const int before = StagedListLoad::heapTrims();
-        StagedListLoad::freeRows(countedRows(100, live), nullptr);
-        TaskListThreads::pool()->waitForDone();
-        QCOMPARE(live.load(), 0);
-        QCOMPARE(StagedListLoad::heapTrims(), before);
+        QTRY_VERIFY2_WITH_TIMEOUT(residentBytes() < held - oneList / 2,
+                                  qPrintable(QStringLiteral("%1 bytes resident, %2 with the list of %3 bytes")
+                                                 .arg(residentBytes()).arg(held).arg(oneList)),
+                                  20000);
+#endif
     }
 
     // A list reads, decorates and is freed on threads of its own: Qt hands parts of a large

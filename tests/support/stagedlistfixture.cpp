@@ -1,6 +1,7 @@
 #include "stagedlistfixture.h"
 
 #include "testsql.h"
+#include "testsqlrows.h"
 
 #include "models/actionmodel.h"
 #include "models/tasklistthreads.h"
@@ -8,7 +9,6 @@
 
 #include <QSet>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QThreadPool>
 
 namespace {
@@ -51,6 +51,12 @@ bool writeFixture(QSqlDatabase db)
         ok = ok && TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
                                  { QStringLiteral("C%1").arg(c), QStringLiteral("Context %1").arg(3 - c) });
     const char* const words[] = { "budget", "call", "draft", "review" };
+    TestSqlRows tasks(db,
+                    "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, "
+                    "completed_dt, deleted_flag, task_type, protectionlevel, start_dt, repeat, created_dt) values",
+                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)");
+    TestSqlRows links(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values", "(?, ?, ?, ?)");
+    TestSqlRows attachments(db, "insert into nuattachments (uid, itemuid, link) values", "(?, ?, ?)");
     for (int i = 0; ok && i < 1500; ++i) {
         const QString uid = QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
         // Sub-tasks in P0 hang below the task five places before them.
@@ -62,25 +68,19 @@ bool writeFixture(QSqlDatabase db)
                                             : QVariant(stored(now.addSecs(qint64(i % 97 - 48) * 3600 * 12)));
         const QVariant completed = i % 7 == 0 ? QVariant(stored(now.addDays(-1))) : TestSql::nullText();
         const bool repeating = i % 50 == 1;
-        ok = TestSql::exec(db,
-                           "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, "
-                           "completed_dt, deleted_flag, task_type, protectionlevel, start_dt, repeat, created_dt) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
-                           { uid, QStringLiteral("Task %1 %2").arg(i).arg(QLatin1String(words[i % 4])), project,
-                             parent, i % 4, i % 5 == 0 ? 1 : 0, review, completed, i % 23 == 0 ? 1 : 0, i % 3,
-                             repeating ? QVariant(stored(now.addDays(-30))) : TestSql::nullText(),
-                             repeating ? QVariant(QStringLiteral("1d")) : TestSql::nullText(),
-                             stored(now.addSecs(-i)) });
+        ok = tasks.add({ uid, QStringLiteral("Task %1 %2").arg(i).arg(QLatin1String(words[i % 4])), project, parent,
+                         i % 4, i % 5 == 0 ? 1 : 0, review, completed, i % 23 == 0 ? 1 : 0, i % 3,
+                         repeating ? QVariant(stored(now.addDays(-30))) : TestSql::nullText(),
+                         repeating ? QVariant(QStringLiteral("1d")) : TestSql::nullText(), stored(now.addSecs(-i)) });
         if (ok && i % 2 == 0) {
             const char* const roles[] = { "", "R", "A", "I" };
-            ok = TestSql::exec(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)",
-                               { QStringLiteral("L%1").arg(i), uid, QStringLiteral("C%1").arg((i / 2) % 4),
-                                 QString::fromLatin1(roles[(i / 8) % 4]) });
+            ok = links.add({ QStringLiteral("L%1").arg(i), uid, QStringLiteral("C%1").arg((i / 2) % 4),
+                             QString::fromLatin1(roles[(i / 8) % 4]) });
         }
         if (ok && i % 11 == 0)
-            ok = TestSql::exec(db, "insert into nuattachments (uid, itemuid, link) values (?, ?, ?)",
-                               { QStringLiteral("A%1").arg(i), uid, QStringLiteral("https://example.org/%1").arg(i) });
+            ok = attachments.add({ QStringLiteral("A%1").arg(i), uid, QStringLiteral("https://example.org/%1").arg(i) });
     }
+    ok = ok && tasks.flush() && links.flush() && attachments.flush();
     return ok && db.commit();
 }
 
@@ -91,61 +91,47 @@ bool writeLongFixture(QSqlDatabase db, int tasks)
 {
     const QDateTime now = KyClock::currentDateTime();
     bool ok = db.transaction();
-    QSqlQuery project(db);
-    ok = ok && project.prepare(QStringLiteral("insert into nuprojects (uid, name) values (?, ?)"));
-    for (int p = 0; ok && p < 2500; ++p) {
-        project.addBindValue(QStringLiteral("LP%1").arg(p));
-        project.addBindValue(QStringLiteral("Projekt \u00fcber %1").arg(p));
-        ok = project.exec();
-    }
+    TestSqlRows projects(db, "insert into nuprojects (uid, name) values", "(?, ?)");
+    for (int p = 0; ok && p < 2500; ++p)
+        ok = projects.add({ QStringLiteral("LP%1").arg(p), QStringLiteral("Projekt \u00fcber %1").arg(p) });
+    ok = ok && projects.flush();
     const QStringList contexts { QStringLiteral("B\u00fcro"), QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("call"),
                                  QStringLiteral("\u00c4rger"), QStringLiteral("Zuhause") };
     for (int c = 0; ok && c < contexts.size(); ++c)
         ok = TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
                            { QStringLiteral("LC%1").arg(c), contexts.at(c) });
-    QSqlQuery task(db);
-    ok = ok && task.prepare(QStringLiteral(
-             "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, completed_dt, "
-             "deleted_flag, protectionlevel, created_dt) values (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"));
-    QSqlQuery link(db);
-    ok = ok && link.prepare(QStringLiteral("insert into nuitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
-    QSqlQuery attachment(db);
-    ok = ok && attachment.prepare(QStringLiteral("insert into nuattachments (uid, itemuid, link) values (?, ?, ?)"));
+    TestSqlRows task(db,
+                   "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, completed_dt, "
+                   "deleted_flag, protectionlevel, created_dt) values",
+                   "(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)");
+    TestSqlRows link(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values", "(?, ?, ?, ?)");
+    TestSqlRows attachment(db, "insert into nuattachments (uid, itemuid, link) values", "(?, ?, ?)");
     const QVariant roles[] = { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("I"),
                                QStringLiteral("C"), TestSql::nullText() };
     int links = 0;
     const auto addLink = [&](const QString& uid, int context, const QVariant& role) {
-        link.addBindValue(QStringLiteral("LL%1").arg(links++));
-        link.addBindValue(uid);
-        link.addBindValue(QStringLiteral("LC%1").arg(context));
-        link.addBindValue(role);
-        return link.exec();
+        return link.add({ QStringLiteral("LL%1").arg(links++), uid, QStringLiteral("LC%1").arg(context), role });
     };
     for (int i = 0; ok && i < tasks; ++i) {
         const QString uid = QStringLiteral("L%1").arg(i, 6, 10, QLatin1Char('0'));
-        task.addBindValue(uid);
-        task.addBindValue(QStringLiteral("T\u00e2che %1 %2").arg(i).arg(i % 3 == 0 ? QStringLiteral("\u65e5") : QString()));
-        task.addBindValue(QStringLiteral("LP%1").arg(i % 2500));
-        task.addBindValue(i % 17 == 5 ? QVariant(QStringLiteral("L%1").arg(i - 5, 6, 10, QLatin1Char('0')))
-                                      : TestSql::nullText());
-        task.addBindValue(i % 4);
-        task.addBindValue(i % 5 == 0 ? 1 : 0);
-        task.addBindValue(i % 10 == 0 ? TestSql::nullText()
-                                      : QVariant(stored(now.addSecs(qint64(i % 1201 - 600) * 3600))));
-        task.addBindValue(i % 7 == 0 ? QVariant(stored(now.addDays(-1))) : TestSql::nullText());
-        task.addBindValue(stored(now.addSecs(-i)));
-        ok = task.exec();
+        ok = task.add({ uid,
+                        QStringLiteral("T\u00e2che %1 %2").arg(i).arg(i % 3 == 0 ? QStringLiteral("\u65e5") : QString()),
+                        QStringLiteral("LP%1").arg(i % 2500),
+                        i % 17 == 5 ? QVariant(QStringLiteral("L%1").arg(i - 5, 6, 10, QLatin1Char('0')))
+                                    : TestSql::nullText(),
+                        i % 4, i % 5 == 0 ? 1 : 0,
+                        i % 10 == 0 ? TestSql::nullText()
+                                    : QVariant(stored(now.addSecs(qint64(i % 1201 - 600) * 3600))),
+                        i % 7 == 0 ? QVariant(stored(now.addDays(-1))) : TestSql::nullText(),
+                        stored(now.addSecs(-i)) });
         if (ok && i % 2 == 0)
             ok = addLink(uid, (i / 2) % contexts.size(), roles[(i / 2) % 6]);
         if (ok && i % 6 == 0)
             ok = addLink(uid, (i / 6 + 2) % contexts.size(), roles[(i / 6 + 1) % 6]);
-        if (ok && i % 13 == 0) {
-            attachment.addBindValue(QStringLiteral("LA%1").arg(i));
-            attachment.addBindValue(uid);
-            attachment.addBindValue(QStringLiteral("https://example.org/%1").arg(i));
-            ok = attachment.exec();
-        }
+        if (ok && i % 13 == 0)
+            ok = attachment.add({ QStringLiteral("LA%1").arg(i), uid, QStringLiteral("https://example.org/%1").arg(i) });
     }
+    ok = ok && task.flush() && link.flush() && attachment.flush();
     return ok && db.commit();
 }
 

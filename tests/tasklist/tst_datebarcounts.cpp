@@ -4,14 +4,18 @@
 #include "fixedclock.h"
 #include "fixturetree.h"
 #include "heldcounts.h"
+#include "otherconnection.h"
 #include "testdatabase.h"
+#include "testsql.h"
 #include "testenvironment.h"
 
 #include "models/actionmodel.h"
 #include "models/tasklistthreads.h"
+#include "storage/dbhandler.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "storage/kysqlrunner.h"
+#include "storage/kywritebatch.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskdatebar.h"
@@ -99,6 +103,9 @@ bool dropOnSegment(NuActionDockWidget& pane, const QString& uid, int segment)
 
 enum Change { Completion, NewTask, DropOnSegment, LevelUnlocked, ProjectProtected, NextDay };
 
+// Changes the pane's own writes do not tell of.
+enum Unseen { ResetAllTables, OtherConnectionsWrite, CountInRolledBackTransaction };
+
 } // namespace
 
 class TestDateBarCounts : public QObject
@@ -174,6 +181,77 @@ private slots:
             break;
         }
         QCOMPARE(DateBarBadges::number(pane->dateSegmentControl(), segment), after);
+        const QList<int> shown = badges(*pane);
+        QCOMPARE(shown, listed(*pane));
+    }
+
+    // Once the list is opened again after a change the pane did not make itself, or after
+    // a count made inside a transaction that was then rolled back, every badge shows what
+    // its segment's list shows: nothing of the repeating series read before is kept past it.
+    void badgesFollowTheListsWhenOpened_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("unseen");
+        QTest::addColumn<int>("today");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toUtf8();
+            const char* d = name.constData();
+            QTest::addRow("reset all tables, %s", d) << driver << int(ResetAllTables) << 0;
+            QTest::addRow("another connection's write, %s", d) << driver << int(OtherConnectionsWrite) << 2;
+            QTest::addRow("a count inside a rolled-back transaction, %s", d)
+                << driver << int(CountInRolledBackTransaction) << 4;
+        }
+    }
+    void badgesFollowTheListsWhenOpened()
+    {
+        QFETCH(int, unseen);
+        QFETCH(int, today);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        std::unique_ptr<NuActionDockWidget> pane = reviewPane(tdb.db());
+        KyDateSegmentControl* bar = pane->dateSegmentControl();
+        // The daily series is counted on every day's segment.
+        QCOMPARE(DateBarBadges::number(bar, kToday), 3);
+        QCOMPARE(DateBarBadges::number(bar, kTomorrow), 2);
+        switch (Unseen(unseen)) {
+        case ResetAllTables: {
+            DBHandler handler;
+            QVERIFY2(handler.resetAllTables(tdb.db()), qPrintable(handler.lastErrorText()));
+            break;
+        }
+        case OtherConnectionsWrite: {
+            // Another program ends the daily series yesterday.
+            const OtherConnection other(tdb, QStringLiteral("OTHER"));
+            QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+            QVERIFY(TestSql::exec(other.db(), QStringLiteral("update nuitems set end_dt=? where uid=?"),
+                                  { QStringLiteral("2026-12-15 09:00:00 +0000"), QStringLiteral("tDaily") }));
+            break;
+        }
+        case CountInRolledBackTransaction: {
+            KyWriteBatch batch(tdb.db());
+            QVERIFY(batch.isOpen());
+            // A second daily series, written and then taken back.
+            const QString start = QStringLiteral("2026-12-01 08:00:00 +0000");
+            QVERIFY(TestSql::insertRow(tdb.db(), QStringLiteral("nuitems"),
+                                       { { "uid", "tTwice" }, { "name", "Twice" }, { "nuprojects_uid", "pH" },
+                                         { "start_dt", start }, { "review_dt", start }, { "repeat", "d01" },
+                                         { "task_type", 0 }, { "protectionlevel", 0 }, { "deleted_flag", 0 } }));
+            // Counted while the transaction is open the new series is there, with the
+            // windows counted before and with a level's not counted before (Secret plan shows).
+            pane->setAuthenticationLevel(0, true);
+            QCOMPARE(DateBarBadges::number(bar, kToday), 4);
+            pane->setAuthenticationLevel(3, true);
+            QCOMPARE(DateBarBadges::number(bar, kToday), 5);
+            batch.rollback();
+            break;
+        }
+        }
+        // The list opened again.
+        pane->reloadItemsBySelection(QString(KyListIds::Inbox), true, 0, 0, 0);
+        pane->actionModel()->finishLoading();
+        pane->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);
+        pane->actionModel()->finishLoading();
+        QCOMPARE(DateBarBadges::number(bar, kToday), today);
         const QList<int> shown = badges(*pane);
         QCOMPARE(shown, listed(*pane));
     }
