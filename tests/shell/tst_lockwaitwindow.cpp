@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 const char* const kFixture = R"(
@@ -154,13 +156,20 @@ private slots:
         QTRY_VERIFY(pane->actionModel() && pane->actionModel()->indexForUID(QStringLiteral("T1")).isValid());
         const QPoint box = completionBoxOf(tree, pane->actionModel()->indexForUID(QStringLiteral("T1")));
         QVERIFY(box.x() >= 0);
-        auto* note = window.findChild<QWidget*>(QStringLiteral("lockwaitnote"));
-        QVERIFY2(note, "the window has no note for a wait on a lock");
-        auto* noteLabel = note->findChild<QLabel*>(QStringLiteral("lockwaitnotetext"));
-        auto* refusedLabel = note->findChild<QLabel*>(QStringLiteral("lockwaitnoterefused"));
-        QVERIFY(noteLabel && refusedLabel);
-        QVERIFY(!note->isVisible());
-        PaintCount notePaints(note);
+        // The note, looked for as the window shows it: by its name.
+        QWidget* note = nullptr;
+        QLabel* noteLabel = nullptr;
+        QLabel* refusedLabel = nullptr;
+        std::unique_ptr<PaintCount> notePaints;
+        const auto findNote = [&] {
+            note = window.findChild<QWidget*>(QStringLiteral("lockwaitnote"));
+            noteLabel = note ? note->findChild<QLabel*>(QStringLiteral("lockwaitnotetext")) : nullptr;
+            refusedLabel = note ? note->findChild<QLabel*>(QStringLiteral("lockwaitnoterefused")) : nullptr;
+            if (noteLabel && refusedLabel && !notePaints)
+                notePaints = std::make_unique<PaintCount>(note);
+            return noteLabel && refusedLabel;
+        };
+        QVERIFY(!findNote() || !note->isVisible());
 
         LockHolder other(tdb.sqliteFilePath());
         QVERIFY(other.isHolding());
@@ -172,14 +181,16 @@ private slots:
             if (!other.isHolding())
                 return;
             ++seen.ticks;
+            if (!findNote())
+                return;
             if (seen.noteAfterMs < 0 && note->isVisible()) {
                 seen.noteAfterMs = clock.elapsed();
                 seen.noteText = noteLabel->text();
                 seen.noteWhole = noteLabel->height() >= noteLabel->heightForWidth(noteLabel->width());
             }
-            if (seen.noteAfterMs >= 0 && notePaints.paints > 0 && !seen.inputGiven) {
+            if (seen.noteAfterMs >= 0 && notePaints->paints > 0 && !seen.inputGiven) {
                 seen.inputGiven = true;
-                seen.notePaintsSeen = notePaints.paints;
+                seen.notePaintsSeen = notePaints->paints;
                 if (input == QLatin1String("key")) {
                     QTest::keyClick(pane->searchField(), Qt::Key_Z);
                     seen.inputActed = !pane->searchField()->text().isEmpty();
@@ -200,13 +211,16 @@ private slots:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
         watch.stop();
 
+        qInfo("note shown %lld ms after the click; %d turns of the timer during the wait", seen.noteAfterMs,
+              seen.ticks);
+        // The window's own timers went on while the completion waited.
+        QVERIFY2(seen.ticks > 3, qPrintable(QString::number(seen.ticks)));
         QVERIFY2(seen.noteAfterMs >= 0, "no note was shown while the completion waited");
         // Shown after a quarter second; the cap leaves room for a busy machine.
         QVERIFY2(seen.noteAfterMs < 5000, qPrintable(QString::number(seen.noteAfterMs)));
         QVERIFY2(seen.noteText.contains(QStringLiteral("another program")), qPrintable(seen.noteText));
         QVERIFY2(seen.noteText.contains(QStringLiteral("write lock")), qPrintable(seen.noteText));
         QVERIFY(seen.noteWhole);
-        QVERIFY2(seen.ticks > 3, qPrintable(QString::number(seen.ticks)));
         QVERIFY(seen.notePaintsSeen > 0);
         QVERIFY(seen.inputGiven);
         QVERIFY(!seen.inputActed);
