@@ -23,6 +23,7 @@
 #include "widgets/kymessagebox.h"
 #include "widgets/kysearchfield.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
@@ -35,6 +36,8 @@ const char* const kFixture = R"(
 project Home  uid=pH
   task First  uid=T1
   task Second  uid=T2
+  task Parent  uid=T3
+    task Child  uid=T3a
 )";
 
 // Another connection to the file, holding its write lock until released.
@@ -106,6 +109,13 @@ void clickLibraryRow(MainWindow& window, const QString& uid)
     const QModelIndex row = window.libraryModel()->indexForUID(uid);
     library->scrollTo(row);
     QTest::mouseClick(library->viewport(), Qt::LeftButton, Qt::NoModifier, library->visualRect(row).center());
+}
+
+// Whether the window's note says it waits, seen as the user sees it.
+bool noteShown(MainWindow& window)
+{
+    auto* note = window.findChild<QWidget*>(QStringLiteral("lockwaitnote"));
+    return note && note->isVisible();
 }
 
 // What the window showed and did while the completion waited.
@@ -246,6 +256,68 @@ private slots:
             QVERIFY(row.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty());
             sheet->accept();
         }
+    }
+
+    // A task with an open sub-task asks first. The question is asked while the lock is
+    // held and takes its keys as always; the completion it leads to waits with the window
+    // alive and lands once the lock is given back.
+    void theOpenSubtaskQuestionTakesItsAnswerDuringTheLock()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.resize(1200, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        NuActionDockWidget* pane = window.actionDock();
+        NuActionTreeWidget* tree = pane->actionTreeWidget();
+        QTRY_VERIFY(pane->actionModel() && pane->actionModel()->indexForUID(QStringLiteral("T3")).isValid());
+        const QPoint box = completionBoxOf(tree, pane->actionModel()->indexForUID(QStringLiteral("T3")));
+        QVERIFY(box.x() >= 0);
+
+        LockHolder other(tdb.sqliteFilePath());
+        QVERIFY(other.isHolding());
+        QString question;
+        bool answered = false;
+        int ticksAfterAnswer = 0;
+        bool noteSeen = false;
+        QElapsedTimer clock;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!answered) {
+                auto* sheet = qobject_cast<KyMessageBox*>(QApplication::activeModalWidget());
+                if (sheet && sheet->isVisible()) {
+                    question = sheet->text();
+                    answered = true;
+                    // Return takes the question's default answer, Auto-Complete.
+                    QTest::keyClick(sheet, Qt::Key_Return);
+                }
+            } else if (other.isHolding()) {
+                ++ticksAfterAnswer;
+                noteSeen = noteSeen || noteShown(window);
+                if (noteSeen && ticksAfterAnswer > 3)
+                    other.release();
+            }
+            // However the window fares, the test goes on.
+            if (clock.elapsed() > 60000)
+                other.release();
+        });
+        watch.start();
+        clock.start();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+        watch.stop();
+
+        QCOMPARE(question, QStringLiteral("Open subtasks found"));
+        QVERIFY(answered);
+        // The window went on after the answer while the completion waited, and said so.
+        QVERIFY2(ticksAfterAnswer > 3, qPrintable(QString::number(ticksAfterAnswer)));
+        QVERIFY(noteSeen);
+        QVERIFY(!noteShown(window));
+        QVERIFY(!window.writeFailureNotice()->messageBox());
+        QVERIFY(isCompleted(tdb.db(), QStringLiteral("T3")));
+        QVERIFY(isCompleted(tdb.db(), QStringLiteral("T3a")));
     }
 };
 
