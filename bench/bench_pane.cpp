@@ -6,7 +6,8 @@
 // input until the first screenful of rows is painted and until the whole list is,
 // and the longest time the event loop was held meanwhile (the window neither
 // repaints nor takes input then) is taken. The yardstick is the read of Review
-// Everything's whole list statement through the SQLite C library, in the same run.
+// Everything's whole list statement through the SQLite C library, in the same run;
+// the search keystroke is also timed against the C read of its own statement.
 // Then the largest project is shown and one of its top tasks dropped below another
 // top row (the longest stall of that drop, against the same yardstick). A search typed a
 // key each 30 ms is timed from its last key until its list is painted whole, against
@@ -486,6 +487,8 @@ int main(int argc, char** argv)
         QSet<QString> dropped;
         // The yardstick's list, as the library click shows it (the runs end on another list).
         TaskListParams everythingList;
+        // The search's own yardstick: its statement's C read, taken as Review Everything's is.
+        TaskListParams searchList;
         const auto note = [](Step& step, const StepWatch::Times& t) {
             step.firstScreenful << t.firstScreenful;
             step.whole << t.whole;
@@ -496,10 +499,13 @@ int main(int argc, char** argv)
         // can change by half from one run to the next, and the floor is to meet it as the steps did.
         int cRows = 0;
         QList<qint64> cReads;
+        int searchRows = 0;
+        QList<qint64> searchReads;
         for (int run = 0; run < runs; ++run) {
             if (run > 0) {
                 TaskListThreads::pool()->waitForDone();
                 cReads << cListRead(db, everythingList, &cRows);
+                searchReads << cListRead(db, searchList, &searchRows);
             }
             clickRow(library, inbox);
             watch.run([] {}, false, 200);
@@ -524,6 +530,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             note(keyStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_B, QStringLiteral("b")); }, true));
+            searchList = pane.listParams();
             note(clearStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_Backspace, QString()); }, true));
 
             // A search typed a key each 30 ms: each key's list replaces the one before while
@@ -595,12 +602,16 @@ int main(int argc, char** argv)
             return 1;
 
         everythingList.searchText.clear();
-        for (int run = 0; run < runs; ++run)
+        for (int run = 0; run < runs; ++run) {
             cReads << cListRead(db, everythingList, &cRows);
+            searchReads << cListRead(db, searchList, &searchRows);
+        }
         const qint64 floor = qMax<qint64>(1, median(cReads));
+        const qint64 searchFloor = qMax<qint64>(1, median(searchReads));
 
         out << "\n" << label << ": C read of Review Everything's statement " << cRows << " rows, "
-            << QString::number(ms(floor), 'f', 1) << " ms\n";
+            << QString::number(ms(floor), 'f', 1) << " ms; of the search \"" << searchList.searchText << "\" "
+            << searchRows << " rows, " << QString::number(ms(searchFloor), 'f', 1) << " ms\n";
         out << QStringLiteral("%1 %2 %3 %4 %5\n").arg("step", -40).arg("rows", 8).arg("first ms", 10)
                    .arg("whole ms", 10).arg("stall ms", 10);
         for (const Step* step :
@@ -613,6 +624,15 @@ int main(int argc, char** argv)
                               double(median(switchStep.firstScreenful)) / floor, 0.2);
         figures << figureLine(QStringLiteral("library click to the whole list painted, %1").arg(label),
                               double(median(switchStep.whole)) / floor, 3);
+        // A search's first rows come once its whole statement is sorted: its C read is their floor
+        // too, and the rows' nodes and decorations and the paint come on top (as for every list,
+        // whose load the list figures hold to 2.5 of its C read).
+        figures << figureLine(QStringLiteral("search keystroke to its first rows painted, against its C read, %1")
+                                  .arg(label),
+                              double(median(keyStep.firstScreenful)) / searchFloor, 1.5);
+        figures << figureLine(QStringLiteral("search keystroke to its whole result painted, against its C read, %1")
+                                  .arg(label),
+                              double(median(keyStep.whole)) / searchFloor, 2.5);
         // Against the same key typed alone: the lists the keys before asked for stop at once.
         figures << figureLine(QStringLiteral("last of six typed search keys against it alone, %1").arg(label),
                               double(median(typedStep.whole)) / qMax<qint64>(1, median(aloneStep.whole)), 2);
