@@ -374,7 +374,7 @@ bool DBHandler::opensWithoutWrites(QSqlDatabase db)
     const QString mode = runner.value(QStringLiteral("pragma journal_mode"), {}, &ok).toString();
     if (!ok || mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return false;
-    return KySchema::hasIndexes(runner, KySchema::lookupIndexNames()) && KyUtcDates::isInstalled(db)
+    return KySchemaCheck::hasIndexes(runner, KySchema::lookupIndexNames()) && KyUtcDates::isInstalled(db)
         && KyAddedColumns::present(db);
 }
 
