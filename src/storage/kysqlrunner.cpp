@@ -438,7 +438,9 @@ bool KySqlRunner::requireSeen(const KySeenRow& seen)
     if (seen.uid().isEmpty())
         return false;
     bool ok = false;
-    const QString refusal = seen.refusal(*this, &ok);
+    const QString refusal = seen.refusal(
+        [this](const QString& sql, const QVariantList& values) { return select(sql, values); },
+        isPostgres() && inTransaction(), &ok);
     if (!ok)
         return false;
     if (!refusal.isEmpty()) {
