@@ -2,6 +2,7 @@
 #include "kyquoting.h"
 
 #include "kyaddedcolumns.h"
+#include "kyconnectionnames.h"
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
 #include "kydberrornotifier.h"
@@ -103,7 +104,7 @@ DBHandler::DBHandler(QObject* parent)
 
 QString DBHandler::masterConnectionName()
 {
-    return QStringLiteral("MASTER");
+    return KyConnectionNames::master();
 }
 
 QString DBHandler::setupConnectionName()

@@ -1,8 +1,8 @@
 #include "kysqlrunner.h"
 
-#include "dbhandler.h"
 #include "kycallertellsfailures.h"
 #include "kyclock.h"
+#include "kyconnectionnames.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
 #include "kyintegritycheck.h"
@@ -183,7 +183,7 @@ QString changeKey(const QString& tableName, const QString& uid)
 } // namespace
 
 KySqlRunner::KySqlRunner()
-    : m_db(QSqlDatabase::database(DBHandler::masterConnectionName(), false))
+    : m_db(QSqlDatabase::database(KyConnectionNames::master(), false))
 {
 }
 
