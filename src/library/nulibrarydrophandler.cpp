@@ -10,6 +10,7 @@
 #include "output/kyimportmanager.h"
 #include "output/kyvcardreader.h"
 #include "widgets/kyalert.h"
+#include "storage/dbhandler.h"
 #include "storage/kydescendantwalk.h"
 #include "storage/kylistids.h"
 #include "storage/kyundorecord.h"
@@ -77,7 +78,7 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     ProjectModel* library = m_dock->projectModel();
     const QString taskUID = KyDragPayload::taskUID(event->mimeData());
     const QString target = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
-    const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+    const QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName());
 
     // A task dragged out of the Completed or the Trash list comes back to life in its new
     // project. The list it came from is the one its task tree shows; the library's current

@@ -42,7 +42,7 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // ---- operations by their design names ----
+    // ---- the library's rows ----
     // Loading
     void reloadProjects() { reloadBranch(m_projectsHeader, true); }
     void reloadContexts() { reloadBranch(m_contextsHeader, false); }
@@ -162,7 +162,6 @@ public:
     {
         return ProjectWriter(runner()).moveTask(itemUID, seen, targetUID, clearParent, restore);
     }
-    // ---- end of the operations by their design names ----
 
     int authenticationLevel() const { return m_protectionLevel; }
 

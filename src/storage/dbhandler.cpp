@@ -14,6 +14,7 @@
 #include "kyschemacheck.h"
 #include "kysideconnection.h"
 #include "kysqlinlist.h"
+#include "kysqlitelibrary.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
 #include "kystraylog.h"
@@ -261,7 +262,11 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
                       << (db.driver()->hasFeature(QSqlDriver::LastInsertId) ? "LastInsertID supported."
                                                                              : "LastInsertID not supported.");
             const QString where = tr("The database file \"%1\"").arg(path);
-            ok = waitOutLock(db, where) && prepareOpenedDatabase(db, where);
+            // Before the first statement of the program's own path, which reads through the driver.
+            const QString library = KySQLiteLibrary::mismatch(db);
+            if (!library.isEmpty())
+                fail(library);
+            ok = library.isEmpty() && waitOutLock(db, where) && prepareOpenedDatabase(db, where);
         }
     }
     if (!ok) {
