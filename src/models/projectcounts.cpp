@@ -5,6 +5,7 @@
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
+#include "storage/kyschemacheck.h"
 #include "storage/kytrashrule.h"
 
 #include <QStringList>
@@ -168,7 +169,7 @@ QHash<QString, qint64> ProjectCounts::perContext(int level, const QSet<QString>&
 
 bool ProjectCounts::hasIndexes(const QStringList& names) const
 {
-    return !m_runner.isPostgres() && KySchema::hasIndexes(m_runner, names);
+    return !m_runner.isPostgres() && KySchemaCheck::hasIndexes(m_runner, names);
 }
 
 // The links in task order, each task looked up in the index of the tasks not completed:

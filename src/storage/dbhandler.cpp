@@ -3,6 +3,7 @@
 
 #include "kyaddedcolumns.h"
 #include "kychangefeed.h"
+#include "kyconnectionnames.h"
 #include "kycredentialstore.h"
 #include "kydatabasefile.h"
 #include "kydberrornotifier.h"
@@ -105,7 +106,7 @@ DBHandler::DBHandler(QObject* parent)
 
 QString DBHandler::masterConnectionName()
 {
-    return QStringLiteral("MASTER");
+    return KyConnectionNames::master();
 }
 
 QString DBHandler::setupConnectionName()
@@ -380,7 +381,7 @@ bool DBHandler::opensWithoutWrites(QSqlDatabase db)
     const QString mode = runner.value(QStringLiteral("pragma journal_mode"), {}, &ok).toString();
     if (!ok || mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return false;
-    return KySchema::hasIndexes(runner, KySchema::lookupIndexNames()) && KyUtcDates::isInstalled(db)
+    return KySchemaCheck::hasIndexes(runner, KySchema::lookupIndexNames()) && KyUtcDates::isInstalled(db)
         && KyAddedColumns::present(db);
 }
 

@@ -2,7 +2,6 @@
 
 #include "kysideconnection.h"
 #include "kysqlerrors.h"
-#include "kysqlrunner.h"
 
 #include <QHash>
 #include <QMutex>
@@ -51,6 +50,15 @@ Checks& checks()
 // and no hold.
 std::atomic<int> s_running { 0 };
 std::atomic<int> s_held { 0 };
+
+// A connection held query-only takes no write of any path, the statement path's
+// or another. A plain statement: the statement path asks this unit before each
+// write, so its own switch of the connection goes past it.
+void setQueryOnly(const QSqlDatabase& db, bool on)
+{
+    QSqlQuery query(db);
+    query.exec(on ? QStringLiteral("pragma query_only = 1") : QStringLiteral("pragma query_only = 0"));
+}
 
 // Plain statements, no KySqlRunner: the check may run in a thread of its own, and
 // the runner's bookkeeping belongs to the thread of the program's connections.
@@ -138,7 +146,7 @@ void KyIntegrityCheck::begin(const QSqlDatabase& db, std::function<void()> whenD
 {
     const QString name = db.connectionName();
     forget(name);
-    KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
+    setQueryOnly(db, true);
     const KySideConnection::Settings settings = KySideConnection::Settings::of(db);
     Checks& c = checks();
     QMutexLocker lock(&c.mutex);
@@ -185,7 +193,7 @@ QString KyIntegrityCheck::verdict(const QSqlDatabase& db)
         }
     }
     if (outcome.damage.isEmpty())
-        KySqlRunner(db).select(QStringLiteral("pragma query_only = 0"));
+        setQueryOnly(db, false);
     return outcome.damage;
 }
 
@@ -224,7 +232,7 @@ void KyIntegrityCheck::holdWritesAfter(const QSqlDatabase& db, const QString& er
     // at its next write, and refuses that one as if it had met the page itself.
     const QString model = KySideConnection::modelName(db);
     if (model == db.connectionName())
-        KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
+        setQueryOnly(db, true);
     Checks& c = checks();
     QMutexLocker lock(&c.mutex);
     if (!c.held.contains(model)) {
@@ -248,6 +256,6 @@ QString KyIntegrityCheck::beforeWrite(const QSqlDatabase& db)
     }
     // Query-only as well: no write of any path goes into the file.
     if (!refusal.isEmpty())
-        KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
+        setQueryOnly(db, true);
     return refusal;
 }

@@ -1,8 +1,5 @@
 #include "kyschema.h"
 
-#include "kysqlinlist.h"
-#include "kysqlrunner.h"
-
 #include <QPair>
 #include <QVector>
 
@@ -259,15 +256,6 @@ QStringList KySchema::lookupIndexStatements()
              QStringLiteral("create index if not exists nuitems_open_by_uid on nuitems (uid, completed_dt, "
                             "deleted_flag, protectionlevel, nuprojects_uid) where completed_dt is null and ")
                  + openByUidCondition() };
-}
-
-bool KySchema::hasIndexes(const KySqlRunner& runner, const QStringList& names)
-{
-    bool ok = false;
-    const QVariantList present =
-        KySqlInList(runner, QStringLiteral("select name from sqlite_master where type = 'index' and name in (%1)"))
-            .column(names, &ok);
-    return ok && present.size() == names.size();
 }
 
 QString KySchema::openByUidCondition(const QString& table)

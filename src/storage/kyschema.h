@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class KySqlRunner;
-
 // The one list of the database's tables and columns. Every statement that
 // composes a table or column name checks it here first (case-sensitive).
 class KySchema
@@ -45,10 +43,6 @@ public:
     // index. The statement turns an earlier b-tree into one, in one step, and
     // does nothing where it is one already.
     static QString postgresContextNameIndexStatement();
-    // Whether an SQLite file has all these indexes (a user who may not create indexes
-    // has a file without them); false when the question fails.
-    static bool hasIndexes(const KySqlRunner& runner, const QStringList& names);
-
     // Change-log vocabulary.
     static const QStringList& changeTypes();        // INSERT, UPDATE, DELETE
     static bool isChangeType(const QString& changeType);

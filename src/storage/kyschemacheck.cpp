@@ -2,6 +2,7 @@
 
 #include "kyaddedcolumns.h"
 #include "kyschema.h"
+#include "kysqlinlist.h"
 #include "kysqlrunner.h"
 
 #include <QHash>
@@ -137,4 +138,13 @@ QString KySchemaCheck::refusalText(const QString& where) const
             .arg(where, named.join(QStringLiteral(", ")));
     }
     return QString();
+}
+
+bool KySchemaCheck::hasIndexes(const KySqlRunner& runner, const QStringList& names)
+{
+    bool ok = false;
+    const QVariantList present =
+        KySqlInList(runner, QStringLiteral("select name from sqlite_master where type = 'index' and name in (%1)"))
+            .column(names, &ok);
+    return ok && present.size() == names.size();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class KySqlRunner;
+
 // Compares what a database holds with the tables and columns the program
 // reads (KySchema). Reads only; extra tables and columns are fine.
 class KySchemaCheck
@@ -29,6 +31,10 @@ public:
     // Why a database in the state Foreign or Incomplete is not used, naming
     // where it is; empty for the other states.
     QString refusalText(const QString& where) const;
+
+    // Whether an SQLite file has all these indexes (a user who may not create indexes
+    // has a file without them); false when the question fails.
+    static bool hasIndexes(const KySqlRunner& runner, const QStringList& names);
 
 private:
     bool readSQLite(const QSqlDatabase& db, bool* empty);

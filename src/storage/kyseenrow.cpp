@@ -1,7 +1,6 @@
 #include "kyseenrow.h"
 
 #include "kyschema.h"
-#include "kysqlrunner.h"
 #include "kytrashrule.h"
 
 KySeenRow::KySeenRow(const QString& table, const QString& uid, State state)
@@ -31,7 +30,7 @@ bool KySeenRow::isRefusal(const QString& text)
     return !text.isEmpty() && (text == goneText() || text == trashedText() || text == restoredText());
 }
 
-QString KySeenRow::refusal(const KySqlRunner& runner, bool* ok) const
+QString KySeenRow::refusal(const Select& select, bool lockRow, bool* ok) const
 {
     *ok = true;
     if (m_state == Unchecked)
@@ -44,9 +43,9 @@ QString KySeenRow::refusal(const KySqlRunner& runner, bool* ok) const
     const bool hasTrash = KySchema::isColumn(m_table, QStringLiteral("deleted_flag"));
     QString sql = QStringLiteral("select %1 from %2 where uid=?")
                       .arg(hasTrash ? QStringLiteral("deleted_flag") : QStringLiteral("1"), m_table);
-    if (runner.isPostgres() && runner.inTransaction())
+    if (lockRow)
         sql += QStringLiteral(" for update");
-    KySqlRows rows = runner.select(sql, { m_uid });
+    KySqlRows rows = select(sql, { m_uid });
     if (!rows.ok()) {
         *ok = false;
         return QString();

@@ -1,10 +1,13 @@
 #ifndef KYSEENROW_H
 #define KYSEENROW_H
 
+#include "kysqlrows.h"
+
 #include <QCoreApplication>
 #include <QString>
+#include <QVariantList>
 
-class KySqlRunner;
+#include <functional>
 
 // What the user saw of the task, project or context a write is aimed at: that
 // it is there, and whether it is in the Trash. A write carries it, and the
@@ -30,12 +33,14 @@ public:
     State state() const { return m_state; }
     bool isChecked() const { return m_state != Unchecked; }
 
+    // Runs the read of the row on the write's connection.
+    using Select = std::function<KySqlRows(const QString& sql, const QVariantList& values)>;
     // Why a write aimed at the row must be refused; empty when the row is as
-    // it was seen. Read inside the caller's transaction: on PostgreSQL the row
-    // stays locked until that ends, so another program's change of it waits
-    // (on SQLite the write lock taken when the transaction began does that).
-    // ok is false when the read failed.
-    QString refusal(const KySqlRunner& runner, bool* ok) const;
+    // it was seen. Read inside the caller's transaction with lockRow on
+    // PostgreSQL: the row stays locked until that ends, so another program's
+    // change of it waits (on SQLite the write lock taken when the transaction
+    // began does that). ok is false when the read failed.
+    QString refusal(const Select& select, bool lockRow, bool* ok) const;
 
     // The refusal for a row that is not there at all.
     static QString goneText();

@@ -1,8 +1,10 @@
 #include "kysqlrunner.h"
 
-#include "dbhandler.h"
 #include "kycallertellsfailures.h"
+#include "kychangecollector.h"
+#include "kychangefeed.h"
 #include "kyclock.h"
+#include "kyconnectionnames.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
 #include "kyintegritycheck.h"
@@ -13,12 +15,9 @@
 #include "kysideconnection.h"
 #include "kysqlerrors.h"
 #include "kystatementcache.h"
-#include "kytaskcolumns.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QPair>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -34,35 +33,6 @@ std::atomic<quint64> s_statementCount{0};
 // SQLite's is waited for by KyLockWait).
 constexpr int kLockRetryMs = 15000;
 
-const QString kTasks = QStringLiteral("nuitems");
-const QString kTaskContexts = QStringLiteral("nuitemcontext");
-
-// Rows read in one go when the tasks' state after a transaction is read.
-constexpr int kReadChunk = 200;
-
-// A task's project, the contexts it is linked to (in any role) and its values.
-struct TaskSide
-{
-    bool exists = false;
-    QString project;
-    QStringList contexts;
-    // In KyTaskColumns order.
-    QVariantList values;
-};
-
-// The task columns whose values differ between two states of a task.
-QStringList changedColumns(const TaskSide& was, const TaskSide& now)
-{
-    QStringList changed;
-    for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column) {
-        const QVariant before = was.values.value(column);
-        const QVariant after = now.values.value(column);
-        if (before.isNull() != after.isNull() || before.toString() != after.toString())
-            changed << KyTaskColumns::name(column);
-    }
-    return changed;
-}
-
 // One open transaction per connection; nested scopes join it. A connection
 // belongs to the thread that opened it, and so does this table.
 struct TransactionState
@@ -72,18 +42,7 @@ struct TransactionState
     bool failureTold = false; // ... and its caller tells the user
     bool doomed = false; // a joined batch ended without commit
     // What the change feed publishes at commit.
-    QList<KyChange> changes;
-    QHash<QString, int> changeAt;        // table and uid -> position in changes
-    QHash<QString, TaskSide> before;     // task uid -> its state before the transaction
-    QHash<QString, QString> linkTask;    // uid of a task's context link -> the task
-
-    void clearChanges()
-    {
-        changes.clear();
-        changeAt.clear();
-        before.clear();
-        linkTask.clear();
-    }
+    KyChangeCollector changes;
 };
 
 QHash<QString, TransactionState>& transactions()
@@ -101,92 +60,8 @@ void KySqlRunner::forgetConnection(const QString& connectionName)
     KyLostConnections::forget(connectionName);
 }
 
-namespace {
-
-QString nullable(const QVariant& value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
-// The feed's own reads. A read that fails leaves the feed short of a detail,
-// never the write it describes failed, so they bypass the error path.
-bool readRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-              const std::function<void(const QSqlQuery&)>& row)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    ++s_statementCount;
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
-    if (!ok) {
-        KyLostConnections::noteLossFoundAside(db, query.lastError());
-        return false;
-    }
-    while (query.next())
-        row(query);
-    return true;
-}
-
-// The state of each task; a task that does not exist has no entry.
-QHash<QString, TaskSide> readTaskSides(const QSqlDatabase& db, const QStringList& uids)
-{
-    QHash<QString, TaskSide> sides;
-    for (int from = 0; from < uids.size(); from += kReadChunk) {
-        const QStringList chunk = uids.mid(from, kReadChunk);
-        QVariantList values;
-        QStringList marks;
-        for (const QString& uid : chunk) {
-            values << uid;
-            marks << QStringLiteral("?");
-        }
-        readRows(db,
-                 QStringLiteral("select nu.uid, nu.nuprojects_uid, ac.contextuid, nu.")
-                     + KyTaskColumns::names().join(QStringLiteral(", nu."))
-                     + QStringLiteral(" from nuitems nu left join nuitemcontext ac on ac.itemuid=nu.uid where nu.uid in (")
-                     + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                 values, [&](const QSqlQuery& query) {
-                     TaskSide& side = sides[query.value(0).toString()];
-                     side.exists = true;
-                     side.project = nullable(query.value(1));
-                     const QString context = nullable(query.value(2));
-                     if (!context.isEmpty() && !side.contexts.contains(context))
-                         side.contexts << context;
-                     if (side.values.isEmpty()) {
-                         for (int column = 0; column < KyTaskColumns::TaskColumnCount; ++column)
-                             side.values << query.value(3 + column);
-                     }
-                 });
-    }
-    return sides;
-}
-
-// The task and context of a link row, empty when there is no such row.
-QPair<QString, QString> readLink(const QSqlDatabase& db, const QString& linkUid)
-{
-    QPair<QString, QString> link;
-    readRows(db, QStringLiteral("select itemuid, contextuid from nuitemcontext where uid=?"), { linkUid },
-             [&](const QSqlQuery& query) {
-                 if (link.first.isEmpty()) {
-                     link.first = nullable(query.value(0));
-                     link.second = nullable(query.value(1));
-                 }
-             });
-    return link;
-}
-
-QString changeKey(const QString& tableName, const QString& uid)
-{
-    return tableName + QChar(0x1f) + uid;
-}
-
-} // namespace
-
 KySqlRunner::KySqlRunner()
-    : m_db(QSqlDatabase::database(DBHandler::masterConnectionName(), false))
+    : m_db(QSqlDatabase::database(KyConnectionNames::master(), false))
 {
 }
 
@@ -202,7 +77,7 @@ bool KySqlRunner::isPostgres() const
 
 quint64 KySqlRunner::statementCount()
 {
-    return s_statementCount.load();
+    return s_statementCount.load() + KyChangeCollector::readCount();
 }
 
 void KySqlRunner::fail(const QString& text, bool write)
@@ -456,7 +331,9 @@ bool KySqlRunner::requireSeen(const KySeenRow& seen)
     if (seen.uid().isEmpty())
         return false;
     bool ok = false;
-    const QString refusal = seen.refusal(*this, &ok);
+    const QString refusal = seen.refusal(
+        [this](const QString& sql, const QVariantList& values) { return select(sql, values); },
+        isPostgres() && inTransaction(), &ok);
     if (!ok)
         return false;
     if (!refusal.isEmpty()) {
@@ -496,7 +373,8 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
     return transaction([&] {
         if (!selfChecked && !requireSeen(seen))
             return false;
-        noteBefore(tableName, uid, changeType);
+        if (KyChangeCollector* changes = collector())
+            changes->aboutToWrite(m_db, changeType, tableName, uid);
         QSqlQuery query(m_db);
         if (!execute(query, sql, values, true))
             return false;
@@ -517,8 +395,9 @@ bool KySqlRunner::runWrite(const QString& sql, const QVariantList& values, NoCha
         if (changed)
             *changed = true;
         if (logRow == LogRow::Skip) {
-            if (!uid.isEmpty() && KySchema::isTable(tableName))
-                noteChanged(changeType, tableName, uid);
+            KyChangeCollector* changes = collector();
+            if (changes && KySchema::isTable(tableName))
+                changes->written(m_db, changeType, tableName, uid);
             return true;
         }
         return writeLogRow(changeType, tableName, uid, sender);
@@ -554,111 +433,15 @@ bool KySqlRunner::writeLogRow(const QString& changeType, const QString& tableNam
                   { changeType, tableName, uid, dts, sender }, true);
     if (!logged)
         return false;
-    noteChanged(changeType, tableName, uid);
+    if (KyChangeCollector* changes = collector())
+        changes->written(m_db, changeType, tableName, uid);
     return true;
 }
 
-void KySqlRunner::noteBefore(const QString& tableName, const QString& uid,
-                             const QString& changeType)
+KyChangeCollector* KySqlRunner::collector()
 {
-    if (uid.isEmpty() || !inTransaction())
-        return;
-    TransactionState& state = transactions()[m_db.connectionName()];
-    QString task;
-    if (tableName == kTasks) {
-        task = uid;
-        // A new task had no state before.
-        if (changeType == QLatin1String("INSERT") && !state.before.contains(task)) {
-            state.before.insert(task, TaskSide());
-            return;
-        }
-    } else if (tableName == kTaskContexts) {
-        // A link about to go or change: its task is known only while it exists.
-        task = readLink(m_db, uid).first;
-        if (task.isEmpty())
-            return;
-        state.linkTask.insert(uid, task);
-    } else {
-        return;
-    }
-    if (!state.before.contains(task))
-        state.before.insert(task, readTaskSides(m_db, { task }).value(task));
-}
-
-void KySqlRunner::noteChanged(const QString& changeType, const QString& tableName,
-                              const QString& uid)
-{
-    if (!inTransaction())
-        return;
-    TransactionState& state = transactions()[m_db.connectionName()];
-    const QString key = changeKey(tableName, uid);
-    const auto at = state.changeAt.constFind(key);
-    if (at != state.changeAt.constEnd()) {
-        // A row inserted and then changed in the same transaction is still new.
-        KyChange& change = state.changes[*at];
-        if (!(change.changeType == QLatin1String("INSERT") && changeType == QLatin1String("UPDATE")))
-            change.changeType = changeType;
-        return;
-    }
-    KyChange change;
-    change.changeType = changeType;
-    change.table = tableName;
-    change.uid = uid;
-    if (tableName == kTasks) {
-        change.taskUid = uid;
-        // Logged after the caller's own statement: its state before is unknown.
-        if (!state.before.contains(uid))
-            state.before.insert(uid, readTaskSides(m_db, { uid }).value(uid));
-    } else if (tableName == kTaskContexts) {
-        change.taskUid = state.linkTask.value(uid);
-        if (change.taskUid.isEmpty()) {
-            // A new link: its task had every context but this one before.
-            const QPair<QString, QString> link = readLink(m_db, uid);
-            change.taskUid = link.first;
-            if (!link.first.isEmpty() && !state.before.contains(link.first)) {
-                TaskSide side = readTaskSides(m_db, { link.first }).value(link.first);
-                side.contexts.removeAll(link.second);
-                state.before.insert(link.first, side);
-            }
-        }
-    }
-    state.changeAt.insert(key, state.changes.size());
-    state.changes << change;
-}
-
-KyChangeBatch KySqlRunner::collectedBatch()
-{
-    KyChangeBatch batch;
-    TransactionState& state = transactions()[m_db.connectionName()];
-    if (state.changes.isEmpty()) {
-        state.clearChanges();
-        return batch;
-    }
-    QStringList tasks;
-    for (const KyChange& change : std::as_const(state.changes)) {
-        if (change.isTaskChange() && !tasks.contains(change.taskUid))
-            tasks << change.taskUid;
-    }
-    const QHash<QString, TaskSide> after = readTaskSides(m_db, tasks);
-    batch.changes = state.changes;
-    for (KyChange& change : batch.changes) {
-        if (!change.isTaskChange())
-            continue;
-        const TaskSide was = state.before.value(change.taskUid);
-        const TaskSide now = after.value(change.taskUid);
-        change.projectBefore = was.project;
-        change.contextsBefore = was.contexts;
-        change.projectAfter = now.project;
-        change.contextsAfter = now.contexts;
-        change.columnsOnly = change.table == kTasks && change.changeType == QLatin1String("UPDATE")
-            && was.exists && now.exists
-            && QSet<QString>(was.contexts.cbegin(), was.contexts.cend())
-                == QSet<QString>(now.contexts.cbegin(), now.contexts.cend());
-        if (change.columnsOnly)
-            change.changedColumns = changedColumns(was, now);
-    }
-    state.clearChanges();
-    return batch;
+    const auto it = transactions().find(m_db.connectionName());
+    return it != transactions().end() && it->depth > 0 ? &it->changes : nullptr;
 }
 
 bool KySqlRunner::inTransaction() const
@@ -685,7 +468,7 @@ bool KySqlRunner::begin()
     state.failure.clear();
     state.failureTold = false;
     state.doomed = false;
-    state.clearChanges();
+    state.changes.clear();
     return true;
 }
 
@@ -707,7 +490,7 @@ bool KySqlRunner::finish(bool commit)
     if (commit && !failedInside && !doomed) {
         // The tasks' state after is read inside the transaction, so it is
         // exactly what the commit makes permanent.
-        const KyChangeBatch batch = collectedBatch();
+        const KyChangeBatch batch = state.changes.take(m_db);
         state.depth = 0;
         state.failure.clear();
         m_committing = true;
@@ -728,7 +511,7 @@ bool KySqlRunner::finish(bool commit)
     }
     state.depth = 0;
     state.failure.clear();
-    state.clearChanges();
+    state.changes.clear();
     const KyCallerTellsFailures quiet(m_db); // the failure is told below, once
     execute(query, QStringLiteral("rollback"), QVariantList(), false);
     if (failedInside) {

@@ -2,7 +2,6 @@
 #define KYSQLRUNNER_H
 
 #include "kystorabletext.h"
-#include "kychangefeed.h"
 #include "kyseenrow.h"
 #include "kysqlrows.h"
 
@@ -14,6 +13,8 @@
 
 #include <functional>
 
+class KyChangeCollector;
+
 // The one way a statement reaches the database: it prepares, binds every value,
 // runs, hands back rows or an error text fit for the user, and writes the
 // change-log row in the same transaction as the change it records.
@@ -23,9 +24,9 @@
 // SQLite through KyLockWait, which lets the window go on meanwhile). A
 // PostgreSQL connection the server dropped (a restart) is opened again once at
 // the next statement outside a transaction; dropped inside one, it fails that
-// transaction, its commit included. Every write but run() is collected
-// with its transaction and published through KyChangeFeed once the transaction
-// commits. Writes that span several calls are grouped by a KyWriteBatch.
+// transaction, its commit included. Every write but run() is told to its
+// transaction's KyChangeCollector and published through KyChangeFeed once the
+// transaction commits. Writes that span several calls are grouped by a KyWriteBatch.
 class KySqlRunner
 {
 public:
@@ -152,11 +153,9 @@ private:
     // sender: the partner a received change came from; empty for a change made here.
     bool writeLogRow(const QString& changeType, const QString& tableName, const QString& uid,
                      const QString& sender = QString());
-    // The feed's part: what a task looked like before a row of it changes, the
-    // changed row, and at commit the tasks' state after.
-    void noteBefore(const QString& tableName, const QString& uid, const QString& changeType);
-    void noteChanged(const QString& changeType, const QString& tableName, const QString& uid);
-    KyChangeBatch collectedBatch();
+    // What the open transaction's writes changed, told as they run and
+    // published after its commit; nullptr outside a transaction.
+    KyChangeCollector* collector();
     bool begin();
     bool finish(bool commit);
     // The end of a batch: commits at the outermost level; a joined batch that
