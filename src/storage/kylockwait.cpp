@@ -1,7 +1,6 @@
 #include "kylockwait.h"
 
 #include "kydriverhandle.h"
-#include "kysqlitetuning.h"
 
 #include <QThread>
 
@@ -51,7 +50,7 @@ KyLockWait::KyLockWait(const QSqlDatabase& db, bool keepsWindow)
 KyLockWait::~KyLockWait()
 {
     stopWaiting();
-    setBusyTimeout(KySQLiteTuning::BusyTimeoutMs);
+    setBusyTimeout(LongestWaitMs);
 }
 
 void KyLockWait::setBusyTimeout(int ms)
@@ -74,7 +73,7 @@ bool KyLockWait::waitOnce()
         }
         waitingOnThisThread() = true;
         m_waiting = true;
-        m_deadline = QDeadlineTimer(KySQLiteTuning::BusyTimeoutMs);
+        m_deadline = QDeadlineTimer(LongestWaitMs);
         if (m_keepsWindow && onMainThread() && s_waiter && s_waiter->begin())
             m_waiter = s_waiter;
     }
@@ -113,5 +112,5 @@ QString KyLockWait::refusalText() const
     }
     return tr("Another program held the database's write lock for %1 seconds, so the change was not saved. "
               "Let that program finish, or close it, and make the change again.")
-        .arg(KySQLiteTuning::BusyTimeoutMs / 1000);
+        .arg(LongestWaitMs / 1000);
 }

@@ -10,7 +10,7 @@
 // wait at all: the wait is taken here, between attempts, outside any SQLite call and
 // before anything of the write was done, so that the thread that waits may go on
 // handling its window's events meanwhile. A wait ends when the lock is taken or after
-// KySQLiteTuning::BusyTimeoutMs; the write is then refused with refusalText(). A write
+// LongestWaitMs; the write is then refused with refusalText(). A write
 // started while another waits on the same thread (from an event handled during the
 // wait) does not wait: it is refused at once.
 class KyLockWait
@@ -53,6 +53,9 @@ public:
 
     // The longest moment between two attempts.
     static constexpr int StepMs = 40;
+    // How long a write waits for another program's lock before it is refused; also
+    // what SQLite itself waits where the wait is left to it.
+    static constexpr int LongestWaitMs = 10000;
 
 private:
     void stopWaiting();

@@ -1,6 +1,8 @@
 #ifndef KYSQLITETUNING_H
 #define KYSQLITETUNING_H
 
+#include "kylockwait.h"
+
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QString>
@@ -13,7 +15,7 @@ class KySQLiteTuning
 {
     Q_DECLARE_TR_FUNCTIONS(KySQLiteTuning)
 public:
-    static constexpr int BusyTimeoutMs = 10000;
+    static constexpr int BusyTimeoutMs = KyLockWait::LongestWaitMs;
 
     // Connect options to set before the connection opens.
     static QString connectOptions();
