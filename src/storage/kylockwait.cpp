@@ -41,16 +41,19 @@ bool KyLockWait::isWaiting()
 
 KyLockWait::KyLockWait(const QSqlDatabase& db, bool keepsWindow)
     : m_db(db),
+      m_sqlite(db.driverName() != QLatin1String("QPSQL")),
       m_keepsWindow(keepsWindow)
 {
     // A lock is met at once; the waiting is done here.
-    setBusyTimeout(0);
+    if (m_sqlite)
+        setBusyTimeout(0);
 }
 
 KyLockWait::~KyLockWait()
 {
     stopWaiting();
-    setBusyTimeout(LongestWaitMs);
+    if (m_sqlite)
+        setBusyTimeout(LongestWaitMs);
 }
 
 void KyLockWait::setBusyTimeout(int ms)
@@ -64,6 +67,16 @@ void KyLockWait::setBusyTimeout(int ms)
 
 bool KyLockWait::waitOnce()
 {
+    if (!m_sqlite) {
+        if (!m_started) {
+            m_started = true;
+            m_deadline = QDeadlineTimer(RetryMs);
+        }
+        if (m_deadline.hasExpired())
+            return false;
+        QThread::msleep(RetryStepMs);
+        return true;
+    }
     if (!m_started) {
         m_started = true;
         // Its own events might start writes of their own: they do not wait in turn.
@@ -106,6 +119,8 @@ void KyLockWait::stopWaiting()
 
 QString KyLockWait::refusalText() const
 {
+    if (!m_sqlite)
+        return QString();
     if (m_refusedAtOnce) {
         return tr("Another program holds the database's write lock, and Merivon is already waiting for it "
                   "with another change, so this change was not saved. Make it again once the lock is free.");

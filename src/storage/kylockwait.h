@@ -6,7 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// A write on SQLite that meets another program's write lock. SQLite is asked not to
+// A write that meets another program's lock. On PostgreSQL it is tried again every
+// RetryStepMs for RetryMs, holding the thread. On SQLite, SQLite is asked not to
 // wait at all: the wait is taken here, between attempts, outside any SQLite call and
 // before anything of the write was done, so that the thread that waits may go on
 // handling its window's events meanwhile. A wait ends when the lock is taken or after
@@ -48,7 +49,7 @@ public:
     // After an attempt met the lock: waits a moment and answers whether to try again.
     // False once the wait is over, or at once for a write that may not wait.
     bool waitOnce();
-    // Why the write was refused, for the user.
+    // Why the write was refused, for the user; empty on PostgreSQL, whose error is told.
     QString refusalText() const;
 
     // The longest moment between two attempts.
@@ -56,12 +57,16 @@ public:
     // How long a write waits for another program's lock before it is refused; also
     // what SQLite itself waits where the wait is left to it.
     static constexpr int LongestWaitMs = 10000;
+    // PostgreSQL's tries.
+    static constexpr int RetryMs = 15000;
+    static constexpr int RetryStepMs = 50;
 
 private:
     void stopWaiting();
     void setBusyTimeout(int ms);
 
     QSqlDatabase m_db;
+    bool m_sqlite;
     bool m_keepsWindow;
     bool m_started = false;
     bool m_waiting = false;

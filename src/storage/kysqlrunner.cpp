@@ -16,11 +16,9 @@
 #include "kysqlerrors.h"
 #include "kystatementcache.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <atomic>
 #include <optional>
@@ -28,10 +26,6 @@
 namespace {
 
 std::atomic<quint64> s_statementCount{0};
-
-// How long a write keeps trying while another program holds a lock (PostgreSQL's;
-// SQLite's is waited for by KyLockWait).
-constexpr int kLockRetryMs = 15000;
 
 // One open transaction per connection; nested scopes join it. A connection
 // belongs to the thread that opened it, and so does this table.
@@ -160,19 +154,17 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
         return false;
     kyDebug() << "SQL:" << sql;
     // Outside a transaction a write waits out another program's lock for a
-    // while; inside one the lock is already ours.
-    const bool mayRetry = write && !inTransaction();
-    // On SQLite between attempts, with the window kept alive; a commit's wait (its
-    // transaction is still open in SQLite) holds the thread.
+    // while; inside one the lock is already ours. On SQLite the window is kept
+    // alive meanwhile; a commit's wait (its transaction is still open in SQLite)
+    // holds the thread.
     std::optional<KyLockWait> lockWait;
-    if (mayRetry && !isPostgres())
+    if (write && !inTransaction())
         lockWait.emplace(m_db, sql != QLatin1String("commit"));
     // A statement on a connection the server dropped ran nowhere: a read, a
     // rollback or the start of a transaction may go once more on a new
     // connection. A write outside a transaction, or a commit, is not repeated.
     bool mayRepeatAfterLoss = isPostgres() && !inTransaction()
         && (!write || sql.startsWith(QLatin1String("begin")));
-    QDeadlineTimer deadline(kLockRetryMs);
     for (;;) {
         ++s_statementCount;
         bool ok;
@@ -201,18 +193,15 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             return true;
         }
         const QSqlError error = query.lastError();
-        if (mayRetry && KySqlErrors::isLock(error)) {
-            if (lockWait) {
-                if (lockWait->waitOnce())
-                    continue;
-                const QString refusal = lockWait->refusalText();
-                lockWait.reset();
+        if (lockWait && KySqlErrors::isLock(error)) {
+            if (lockWait->waitOnce())
+                continue;
+            // The wait ends before the refusal is shown; PostgreSQL's error says enough.
+            const QString refusal = lockWait->refusalText();
+            lockWait.reset();
+            if (!refusal.isEmpty()) {
                 fail(refusal, write);
                 return false;
-            }
-            if (!deadline.hasExpired()) {
-                QThread::msleep(50);
-                continue;
             }
         }
         if (isPostgres() && KySqlErrors::isConnectionLoss(error)) {
