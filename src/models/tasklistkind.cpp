@@ -46,9 +46,9 @@ TaskListKind archiveRow(QLatin1String id, const char* title, const char* icon, c
     return kind;
 }
 
-// A date alias opens Review Next Steps at one of its date segments; the pane lays
-// itself out for the alias before it takes on Review Next Steps, so it keeps the
-// rules of a plain list.
+// A date alias opens Review Next Steps at one of its date segments: the pane shows
+// that list with the segment's window (repeating series included); the alias's own
+// rows are its dashboard tile's.
 TaskListKind dateAlias(QLatin1String id, const char* rowName, TaskListKind::Rows rows, int shortSegment,
                        int longSegment)
 {

@@ -75,6 +75,12 @@ void NuCalendarInspector::loadValues(bool selectReviewDate)
     m_loading = false;
 }
 
+void NuCalendarInspector::presetStartDate(const QString& stored)
+{
+    m_start = stored;
+    loadValues(false);
+}
+
 bool NuCalendarInspector::canWrite(QLineEdit* edit) const
 {
     return edit && !m_loading;
@@ -82,20 +88,27 @@ bool NuCalendarInspector::canWrite(QLineEdit* edit) const
 
 void NuCalendarInspector::dateSelected(QString sqldts)
 {
-    if (canWrite(m_reviewEdit))
-        m_reviewEdit->setText(editorDateText(sqldts));
+    if (!canWrite(m_reviewEdit))
+        return;
+    // A later preset of the same editor shows what was picked.
+    m_review = sqldts;
+    m_reviewEdit->setText(editorDateText(sqldts));
 }
 
 void NuCalendarInspector::startDateSelected(QString sqldts)
 {
-    if (canWrite(m_startEdit))
-        m_startEdit->setText(sqldts);
+    if (!canWrite(m_startEdit))
+        return;
+    m_start = sqldts;
+    m_startEdit->setText(sqldts);
 }
 
 void NuCalendarInspector::dueDateSelected(QString sqldts)
 {
-    if (canWrite(m_dueEdit))
-        m_dueEdit->setText(sqldts);
+    if (!canWrite(m_dueEdit))
+        return;
+    m_due = sqldts;
+    m_dueEdit->setText(sqldts);
 }
 
 QString NuCalendarInspector::editorDateText(const QString& storedDate)

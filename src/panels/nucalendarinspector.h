@@ -23,6 +23,8 @@ public:
     void setAssociatedLineEdit(QLineEdit* review, QLineEdit* start, QLineEdit* due);
     void setSelectedDates(const QModelIndex& index, QString dts1, QString dts2, QString dts3);
     void loadValues(bool selectReviewDate);
+    // The editor gave the task a start of its own (a repeat rule needs one).
+    void presetStartDate(const QString& stored);
     bool isLoading() const { return m_loading; }
 
     // A stored date as the editor's review field shows it: the locale's short date with a

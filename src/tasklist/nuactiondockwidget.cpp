@@ -244,14 +244,21 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
 
     const int segment = NuTaskDateBar::segmentForAlias(identifier);
     if (segment >= 0) {
+        // The bars and menus are laid out for the list asked for, an alias as a list of its own.
         composeAndSetLayout(true);
-        if (segment < m_dateBar->control()->count())
-            m_dateBar->control()->setSegmentSelected(segment, true, true);
-        else
-            reloadWithFilterApplied(true);
-        // An alias is its list's row with a chosen segment.
+        // An alias is its list's row with a chosen segment: the segment's rows are loaded as
+        // that list's, repeating series included, the same rows as a click on the segment.
+        const bool alias = TaskListKind::rowListOf(identifier) != identifier;
         m_params.listUID = TaskListKind::rowListOf(identifier);
         m_tree->setCurrentProjectUID(m_params.listUID, loadFlag);
+        if (segment < m_dateBar->control()->count()) {
+            m_dateBar->control()->setSegmentSelected(segment, true, true);
+        } else {
+            // Without the date bar an alias still stands for its segment's window.
+            if (alias)
+                applySegmentWindow(segment);
+            reloadWithFilterApplied(true);
+        }
         return;
     }
     composeAndSetLayout(false);
@@ -356,8 +363,10 @@ void NuActionDockWidget::resetSearch(bool reload)
 {
     m_scopeRow->clearSearch();
     m_params.searchText.clear();
-    if (reload)
-        reloadWithFilterApplied(true);
+    if (!reload)
+        return;
+    reloadWithFilterApplied(true);
+    refreshDateSegmentBadges();
 }
 
 void NuActionDockWidget::startSearch()
@@ -366,6 +375,8 @@ void NuActionDockWidget::startSearch()
         return;
     m_params.searchText = m_scopeRow->searchField()->text();
     reloadWithFilterApplied(true);
+    // The badges count what the segments show, which the search text narrows.
+    refreshDateSegmentBadges();
 }
 
 void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)

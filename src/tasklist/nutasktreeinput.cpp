@@ -139,6 +139,17 @@ bool NuTaskTreeInput::pressOnRowPart(NuTaskRowRegions::Region region, const QPer
 
 NuTaskTreeInput::Outcome NuTaskTreeInput::mousePress(QMouseEvent* event)
 {
+    // A press beside the open editor would close it: a typed date that does not read
+    // keeps it open, with its note, instead of vanishing.
+    if (QWidget* editor = m_tree->openEditor()) {
+        const QModelIndex at = m_tree->indexAt(event->position().toPoint());
+        const QModelIndex edited = m_tree->actionDelegate()->editedRow();
+        const bool onEditedRow = at.isValid() && at.row() == edited.row() && at.parent() == edited.parent();
+        if (!onEditedRow && m_tree->actionDelegate()->holdUnreadDate(editor)) {
+            event->accept();
+            return Done;
+        }
+    }
     m_mouseDownPos = event->position().toPoint();
     const QPersistentModelIndex index(m_tree->indexAt(m_mouseDownPos));
     const bool wasCurrent = isCurrentRow(index);

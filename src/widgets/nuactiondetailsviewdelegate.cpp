@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include "storage/kystoreddates.h"
 #include "storage/kypainthelper.h"
 #include "widgets/nutaskeditor.h"
+#include "widgets/nutaskeditordates.h"
 
 namespace {
 
@@ -489,9 +491,24 @@ bool NuActionDetailsViewDelegate::eventFilter(QObject* object, QEvent* event)
             || (parent && parent->objectName() == QLatin1String("commentTextEdit")))
             closeAllPickers();
     }
-    if (object->objectName() == QLatin1String("editorframe"))
-        return QStyledItemDelegate::eventFilter(object, event);
-    return false;
+    if (object->objectName() != QLatin1String("editorframe"))
+        return false;
+    // Return confirms the editor, unless a typed date does not read yet.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && holdUnreadDate(static_cast<QWidget*>(object)))
+            return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool NuActionDetailsViewDelegate::holdUnreadDate(QWidget* editor)
+{
+    if (!editor || !m_editedRow.isValid() || NuTaskEditorDates::unreadReview(editor, m_editedRow).isEmpty())
+        return false;
+    setModelData(editor, const_cast<QAbstractItemModel*>(m_editedRow.model()), m_editedRow);
+    NuTaskEditorDates::focusReview(editor);
+    return true;
 }
 
 QWidget* NuActionDetailsViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -35,6 +35,9 @@ public:
 
     // Refreshes the repeat and level summaries of an editor from its hidden fields.
     void updateCalculations(QWidget* editor) const;
+    // An editor whose typed review date does not read stays open: what reads is saved,
+    // the date stays as typed with its note and gets the keyboard. True when it stays.
+    bool holdUnreadDate(QWidget* editor);
     NuCalendarInspector* calendarPicker() const { return m_calendarPicker; }
     NuProtectionLevelInspector* protectionLevelPicker() const { return m_protectionLevelPicker; }
     NuRepeatInspector* repeatPicker() const { return m_repeatPicker; }

@@ -23,6 +23,7 @@
 #include "widgets/kytextfit.h"
 #include "widgets/kytokenizedlineedit.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
+#include "widgets/nutaskeditordates.h"
 
 namespace {
 const QString kHover = QStringLiteral("#f0f0f0");
@@ -195,6 +196,12 @@ void connectToDelegate(const EditorFields& f, QFrame* frame, NuActionDetailsView
                      &KyTokenizedLineEdit::closePicker);
     for (QLineEdit* hidden : { f.start, f.due, f.repeat, f.level })
         QObject::connect(hidden, &QLineEdit::textChanged, delegate, &NuActionDetailsViewDelegate::updateRepeatString);
+    // A rule chosen here gets what it needs to occur: a start, and a weekday for a weekly one.
+    QObject::connect(f.repeat, &QLineEdit::textChanged, frame,
+                     [frame, delegate] {
+                         NuTaskEditorDates::ruleChosen(frame, delegate->editedRow(), delegate->calendarPicker(),
+                                                       delegate->repeatPicker());
+                     });
     for (KyActionBarButton* b : { f.calendar, f.clearDate, f.clearDuration, f.repeatButton, f.levelButton })
         QObject::connect(b, &KyActionBarButton::closeAllPickers, delegate, &NuActionDetailsViewDelegate::closeAllPickers);
 
@@ -298,6 +305,7 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
     place("protectionLevelHRLabel", int(W - 131), u, 154, 14);
     fitLevelLabel(child<QLabel>(editor, "protectionLevelHRLabel"));
     fitDurationHint(editor);
+    NuTaskEditorDates::placeNote(editor);
 
     // The whole title is selected for typing over when the editor opens; a later relayout
     // (a resize, a row added elsewhere) leaves the user's typing and focus alone.
@@ -314,6 +322,8 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
 {
     const QString uid = column(index, KyTaskColumns::ColUid);
     auto* model = qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
+    // The stored rule and dates are put in place as they are.
+    NuTaskEditorDates::setLoading(editor, true);
     if (auto* title = child<QLineEdit>(editor, "titleLineEdit")) {
         title->setText(column(index, KyTaskColumns::ColName));
         // Opened for typing over: the whole title is selected once, when the task first loads.
@@ -328,8 +338,10 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
     }
     if (auto* comment = child<QTextEdit>(editor, "commentTextEdit"))
         comment->setPlainText(column(index, KyTaskColumns::ColComment));
+    // A typed date that did not read stays as typed while the row is read again.
+    const QString keptReview = NuTaskEditorDates::keptReview(editor);
     if (auto* review = child<QLineEdit>(editor, "dateLineEdit"))
-        review->setText(dateText(column(index, KyTaskColumns::ColReviewDt)));
+        review->setText(keptReview.isEmpty() ? dateText(column(index, KyTaskColumns::ColReviewDt)) : keptReview);
     if (auto* start = child<QLineEdit>(editor, "dateLineEdit2"))
         start->setText(column(index, KyTaskColumns::ColStartDt));
     if (auto* due = child<QLineEdit>(editor, "dateLineEdit3"))
@@ -361,6 +373,7 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
     const int progress = wholeNumber(column(index, KyTaskColumns::ColProgressPercent));
     if (auto* edit = child<QLineEdit>(editor, "progressLineEdit"))
         edit->setText(progress > 0 ? QString::number(progress) : QString());
+    NuTaskEditorDates::setLoading(editor, false);
 }
 
 NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index)
@@ -411,11 +424,16 @@ NuTaskEditor::Saved NuTaskEditor::save(QWidget* editor, QAbstractItemModel* mode
     const QString storedTitle = column(index, KyTaskColumns::ColName);
     const QString storedComment = column(index, KyTaskColumns::ColComment);
 
+    // A typed date that does not read is not written: it stays in its field, with a note
+    // of the forms that read, until it does; kept before the first write reloads the row.
+    saved.unreadReview = NuTaskEditorDates::unreadReview(reviewText, storedReview);
+    NuTaskEditorDates::keepReview(editor, saved.unreadReview);
+
     if (titleText != storedTitle)
         write(KyTaskColumns::ColName, titleText);
     if (commentText != storedComment)
         write(KyTaskColumns::ColComment, commentText);
-    if (reviewText != dateText(storedReview))
+    if (reviewText != dateText(storedReview) && saved.unreadReview.isEmpty())
         write(KyTaskColumns::ColReviewDt, KyStoredDates::fromTyped(reviewText));
     if (startText != storedStart)
         write(KyTaskColumns::ColStartDt, startText);

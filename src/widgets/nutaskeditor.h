@@ -29,6 +29,8 @@ public:
         QStringList removed;
         bool newContext = false;
         int columnsWritten = 0;
+        // The typed review date that was not written because it does not read.
+        QString unreadReview;
     };
     static Saved save(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index);
     static void updateCalculations(QWidget* editor);

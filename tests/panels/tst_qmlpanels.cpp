@@ -549,12 +549,30 @@ private slots:
             start->setProperty("text", text);
             QVERIFY(QMetaObject::invokeMethod(start, "editingFinished"));
         };
+        // A text that is no date stays as typed, with a note of the forms that read, and
+        // nothing is sent for it.
         typeInto(QStringLiteral("no date at all"));
         QVERIFY2(panel.handler.calls.isEmpty(), qPrintable(panel.handler.calls.join('\n')));
+        QCOMPARE(start->property("text").toString(), QStringLiteral("no date at all"));
+        QObject* note = start->findChild<QObject*>(QStringLiteral("startDateNote"));
+        QVERIFY(note);
+        QTRY_VERIFY(note->property("opened").toBool());
+        const QString noteText = note->property("text").toString();
+        QVERIFY2(noteText.contains(QStringLiteral("no date at all"))
+                     && noteText.contains(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat))
+                     && noteText.contains(QDate::currentDate().toString(Qt::ISODate)),
+                 qPrintable(noteText));
+        // Another row's values show its own dates.
+        panel.set(QStringLiteral("qtItemUID"), QStringLiteral("another"));
+        QVERIFY(QMetaObject::invokeMethod(panel.root(), "updatePanelSelection"));
         QCOMPARE(start->property("text").toString(), shown);
+        QTRY_VERIFY(!note->property("visible").toBool());
+        typeInto(QStringLiteral("no date at all"));
+        QTRY_VERIFY(note->property("opened").toBool());
 
         typeInto(QLocale().toString(QDate(2027, 4, 2), QLocale::ShortFormat));
         QCOMPARE(panel.handler.calls.size(), 1);
+        QTRY_VERIFY(!note->property("visible").toBool());
         const QString offset = QDateTime(QDate(2027, 4, 2), QTime(0, 0)).toString(QStringLiteral("t"));
         QVERIFY2(panel.handler.calls.first().startsWith(
                      QStringLiteral("ReviewDataChangedForField(start_dt,2027-04-02 00:00:00 ")),

@@ -269,9 +269,11 @@ private slots:
         QTest::addColumn<int>("setting");
         QTest::addColumn<int>("segment");
         QTest::addColumn<QStringList>("rows");
+        // The rows of the segment, as a click on it shows them: Someday also holds a review
+        // date more than a month away.
         for (const QString& driver : TestDatabase::drivers()) {
-            QTest::addRow("someday long, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW SOMEDAY" << 2 << 11 << QStringList({ "Only action", "Undated" });
-            QTest::addRow("someday short, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW SOMEDAY" << 1 << 7 << QStringList({ "Only action", "Undated" });
+            QTest::addRow("someday long, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW SOMEDAY" << 2 << 11 << QStringList({ "Far task", "Only action", "Undated" });
+            QTest::addRow("someday short, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW SOMEDAY" << 1 << 7 << QStringList({ "Far task", "Only action", "Undated" });
             QTest::addRow("today short, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW TODAY" << 1 << 5
                                          << QStringList({ "Call Anna", "Late night" });
             QTest::addRow("overdue, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW OVERDUE" << 2 << 3 << QStringList({ "Old task" });

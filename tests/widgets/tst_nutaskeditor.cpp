@@ -19,11 +19,14 @@
 #include "widgets/kytokenizedlineedit.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 #include "widgets/nutaskeditor.h"
+#include "storage/kyclock.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QTextEdit>
 
 namespace {
@@ -295,6 +298,149 @@ private slots:
         const QDateTime midnight(QDate(1999, 6, 9), QTime(0, 0));
         QCOMPARE(stored, midnight.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000"));
         QCOMPARE(KyStoredDates::read(stored), midnight);
+    }
+
+    // A repeating rule chosen for a task without a start gives it one, so the series has a
+    // first occurrence; a weekly rule chosen without a weekday takes the start's.
+    void aChosenRuleGetsAStart_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("start");
+        const QString review = QStringLiteral("2026-12-17 08:00:00 +0000"); // a Thursday
+        // Wednesday 16 December 2026, 10:00 local, to the minute.
+        const QString now = QDateTime(QDate(2026, 12, 16), QTime(10, 0)).toUTC().toString(
+            QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+        const QString started = QStringLiteral("2026-12-01 09:00:00 +0000"); // a Tuesday
+        QTest::newRow("daily, the review date") << "R" << "d01" << "d01" << review;
+        QTest::newRow("weekly, the review date and its weekday") << "R" << "w01-0000000" << "w01-0000100" << review;
+        QTest::newRow("every 2 days, no review date: now") << "U" << "d02" << "d02" << now;
+        QTest::newRow("weekly, no review date: today's weekday") << "U" << "w01-0000000" << "w01-0001000" << now;
+        QTest::newRow("weekly, the start's own weekday") << "S" << "w02-0000000" << "w02-0010000" << started;
+        QTest::newRow("a weekday chosen is kept") << "R" << "w01-0100010" << "w01-0100010" << review;
+        QTest::newRow("monthly keeps its start") << "S" << "m01-0-14" << "m01-0-14" << started;
+        QTest::newRow("never: no start") << "R" << "0" << "0" << QString();
+    }
+    void aChosenRuleGetsAStart()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, chosen);
+        QFETCH(QString, rule);
+        QFETCH(QString, start);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, R"(
+            task Reviewed  uid=R project='GLOBAL INBOX' review=2026-12-17T08:00
+            task Undated  uid=U project='GLOBAL INBOX'
+            task Started  uid=S project='GLOBAL INBOX' start=2026-12-01T09:00 review=2026-12-17T08:00
+        )");
+        KyClock::setFixedDateTime(QDateTime(QDate(2026, 12, 16), QTime(10, 0, 42)));
+        const auto realTime = qScopeGuard([] { KyClock::setFixedDateTime(QDateTime()); });
+        EditorView e(db);
+        const QModelIndex index = e.row(uid.toLatin1().constData());
+        QVERIFY(e.open(index));
+        e.delegate->repeatPicker()->repeatStringUpdated(chosen);
+        QCOMPARE(e.field<QLineEdit>("repeatEdit")->text(), rule);
+        QCOMPARE(e.field<QLineEdit>("dateLineEdit2")->text(), start);
+        // The start shows where the rule shows, and in the date picker.
+        QCOMPARE(e.field<QLabel>("repeatHRLabel")->text(), KyHelper::readableStringFromRepeatInfo(start, rule, QString()));
+        QCOMPARE(e.delegate->calendarPicker()->view()->rootObject()->property("values").toStringList().value(1),
+                 KyStoredDates::toLocalWallTime(start));
+        // The picker shows a weekday it took.
+        if (chosen != rule)
+            QCOMPARE(e.delegate->repeatPicker()->repeatString(), rule);
+        e.save(index);
+        const QVariantList stored = TestSql::row(db, "select repeat, start_dt from nuitems where uid=?", { uid });
+        QCOMPARE(stored.value(0).toString(), rule);
+        QCOMPARE(stored.value(1).toString(), start);
+    }
+
+    // A rule received without a start (from a phone, an older version) stays as it came
+    // when its task is only opened and left.
+    void aStoredRuleIsLeftAsItCame()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, "task Received  uid=T project='GLOBAL INBOX' review=2026-12-17T08:00 repeat=w01-0000000");
+        EditorView e(db);
+        const QModelIndex index = e.row("T");
+        QVERIFY(e.open(index));
+        QCOMPARE(e.field<QLineEdit>("repeatEdit")->text(), QStringLiteral("w01-0000000"));
+        QCOMPARE(e.field<QLineEdit>("dateLineEdit2")->text(), QString());
+        TestSql::clearChangeLog(db);
+        e.save(index);
+        QCOMPARE(TestSql::changeLog(db), QStringList());
+    }
+
+    // A typed review date that does not read is kept in its field with a note of the forms
+    // that do; nothing is written for it until it reads, and the editor stays open.
+    void aTypedDateThatDoesNotReadIsKept_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a weekday") << "en_US" << "friday";
+        QTest::newRow("a month-first date in the C locale") << "C" << "12/19/26";
+        QTest::newRow("a time that does not read") << "en_US" << "2026-12-19 25:00";
+    }
+    void aTypedDateThatDoesNotReadIsKept()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, kFixture);
+        EditorView e(db);
+        const QModelIndex index = e.row("T");
+        QVERIFY(e.open(index));
+        auto* title = e.field<QLineEdit>("titleLineEdit");
+        auto* review = e.field<QLineEdit>("dateLineEdit");
+        const QString storedReview = TestSql::value(db, "select review_dt from nuitems where uid='T'").toString();
+        title->setText(QStringLiteral("Call the printer today"));
+        review->selectAll();
+        QTest::keyClicks(review, typed);
+        QTest::keyClick(review, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        // Confirmed: the rest is saved, the date is not, and the editor stays with the text.
+        QVERIFY(e.view.openEditor());
+        QVERIFY(review->isVisible());
+        QCOMPARE(review->text(), typed);
+        QVERIFY(review->hasFocus());
+        QCOMPARE(TestSql::value(db, "select name from nuitems where uid='T'").toString(),
+                 QStringLiteral("Call the printer today"));
+        QCOMPARE(TestSql::value(db, "select review_dt from nuitems where uid='T'").toString(), storedReview);
+        auto* note = e.view.viewport()->findChild<QLabel*>(QStringLiteral("dateNoteLabel"));
+        QVERIFY(note);
+        QVERIFY(note->isVisible());
+        // It names what was typed and the forms that read, in the locale and as year-month-day.
+        QVERIFY2(note->text().contains(QLatin1Char('"') + typed + QLatin1Char('"')), qPrintable(note->text()));
+        QVERIFY2(note->text().contains(NuTaskEditor::dateText(QDateTime(QDate::currentDate(), QTime(0, 0)).toUTC().toString(
+                     QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")))),
+                 qPrintable(note->text()));
+        QVERIFY2(note->text().contains(QDate::currentDate().toString(Qt::ISODate)), qPrintable(note->text()));
+        // The note shows whole, below the field or above it.
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QVERIFY(QRect(QPoint(0, 0), e.view.viewport()->size()).contains(note->geometry()));
+
+        // A click on another row keeps the editor and its text.
+        QTest::mouseClick(e.view.viewport(), Qt::LeftButton, Qt::NoModifier, e.view.visualRect(e.row("T2")).center());
+        QVERIFY(e.view.openEditor());
+        QCOMPARE(e.view.currentIndex().row(), index.row());
+        QCOMPARE(review->text(), typed);
+        QCOMPARE(TestSql::value(db, "select review_dt from nuitems where uid='T'").toString(), storedReview);
+
+        // A date that reads is written, and the note goes.
+        review->selectAll();
+        QTest::keyClicks(review, QStringLiteral("2026-12-19"));
+        QVERIFY(!note->isVisible());
+        QTest::keyClick(review, Qt::Key_Return);
+        QTRY_VERIFY(!e.view.openEditor());
+        QCOMPARE(TestSql::value(db, "select review_dt from nuitems where uid='T'").toString(),
+                 QDateTime(QDate(2026, 12, 19), QTime(0, 0)).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
     }
 
     void pickerButtonsAndClicksClosePickers()

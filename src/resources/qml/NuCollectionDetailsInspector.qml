@@ -17,9 +17,18 @@ Item {
     readonly property bool isContext: qtItemType === "C"
     readonly property var contexts: (typeof contextModel === "object" && contextModel !== null) ? contextModel : null
 
+    // The row whose values are shown.
+    property string shownUID: ""
+
     function updatePanelSelection() {
         // A new row shows its plain context assignments first.
         role = "";
+        // And its own dates, not a text typed for the row before.
+        if (qtItemUID !== shownUID) {
+            shownUID = qtItemUID;
+            startInput.showStored();
+            dueInput.showStored();
+        }
     }
     function activateFirstInputOnPanel() {
         if (isProject || isContext)
@@ -66,20 +75,49 @@ Item {
         return d.toLocaleDateString(Qt.locale(), Locale.ShortFormat);
     }
 
+    // The forms a typed date is read in, for the note under a text that is no date.
+    function dateNote(typed) {
+        var today = new Date();
+        var iso = today.getFullYear() + "-" + pad(today.getMonth() + 1) + "-" + pad(today.getDate());
+        return qsTr("\"%1\" is no date. Type a date such as %2 or %3.")
+            .arg(typed.trim()).arg(today.toLocaleDateString(Qt.locale(), Locale.ShortFormat)).arg(iso);
+    }
+
     component DateInput: TextField {
+        id: dateInput
         property string field: ""
         property string wallTime: ""
+        // A typed text that is no date: kept as typed, with the note, and nothing is sent.
+        property bool unread: false
         width: 120; height: 24
         font.pixelSize: 12
         placeholderText: qsTr("None")
         text: root.shownDate(wallTime)
+        function showStored() {
+            unread = false;
+            text = Qt.binding(function() { return root.shownDate(wallTime); });
+        }
+        onWallTimeChanged: showStored()
         onEditingFinished: {
             var stored = root.storedDate(text);
-            var shown = root.shownDate(wallTime);
-            // What the field shows is always what is stored: an unreadable text goes back.
-            if (stored !== null && text.trim() !== shown)
+            if (stored === null) {
+                note.text = root.dateNote(text);
+                unread = true;
+                return;
+            }
+            if (text.trim() !== root.shownDate(wallTime))
                 root.send(field, stored);
-            text = Qt.binding(function() { return root.shownDate(wallTime); });
+            showStored();
+        }
+        ToolTip {
+            id: note
+            objectName: dateInput.objectName + "Note"
+            visible: dateInput.unread
+            delay: 0
+            timeout: -1
+            closePolicy: Popup.NoAutoClose
+            y: dateInput.height + 2
+            width: 300
         }
     }
 
@@ -278,12 +316,12 @@ Item {
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Start") }
-                    DateInput { objectName: "startDate"; field: "start_dt"; wallTime: qtInputDTSStartSQLDate }
+                    DateInput { id: startInput; objectName: "startDate"; field: "start_dt"; wallTime: qtInputDTSStartSQLDate }
                 }
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Due") }
-                    DateInput { objectName: "dueDate"; field: "end_dt"; wallTime: qtInputDTSDueSQLDate }
+                    DateInput { id: dueInput; objectName: "dueDate"; field: "end_dt"; wallTime: qtInputDTSDueSQLDate }
                 }
                 Text { text: qsTr("New tasks"); font.pixelSize: 12; font.bold: true; color: "#00122c"; height: 22; verticalAlignment: Text.AlignBottom }
                 Row {
