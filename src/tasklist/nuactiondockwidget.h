@@ -82,7 +82,6 @@ public:
     // Shows the bars the current list needs; the date bar only with filterByDay.
     void composeAndSetLayout(bool filterByDay);
 
-
 public slots:
     void reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort);
     // Builds the list's model anew; with rebuildDynamicFilter the scope bar's
