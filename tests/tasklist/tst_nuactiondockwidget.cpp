@@ -14,6 +14,7 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nutaskdatebar.h"
+#include "tasklist/reschedulebar.h"
 #include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
