@@ -12,6 +12,7 @@
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/rescheduledates.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,19 +76,20 @@ void KyMenuState::reviewSettingsChanged()
 {
     QSettings settings;
     NuActionDockWidget* pane = m_window->actionDock();
-    pane->setRescheduleDisplayBarType(settings.value(QStringLiteral("rescheduleReview"), 2).toInt());
+    pane->setRescheduleDisplayBarType(
+        settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt());
     pane->dayBreakUpdate(true);
     setItemSorting(-1);
 }
 
 void KyMenuState::viewToggleRescheduleBarTriggered()
 {
-    int type = 0;
+    int type = RescheduleDates::NoBar;
     if (action(m_window, "showRescheduleBar")->isChecked()) {
         QSettings settings;
-        type = settings.value(QStringLiteral("rescheduleReview"), 2).toInt();
-        if (type == 0)
-            type = 2;
+        type = settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt();
+        if (type == RescheduleDates::NoBar)
+            type = RescheduleDates::WithHourMenus;
     }
     m_window->actionDock()->setRescheduleDisplayBarType(type);
     m_window->actionDock()->dayBreakUpdate(true);

@@ -4,13 +4,13 @@
 #include "models/kyundohistory.h"
 #include "models/stagedlistload.h"
 #include "models/tasklistkind.h"
-#include "output/kytasklisthtmlwriter.h"
-#include "output/kytasklistmailtext.h"
 #include "storage/kychangefeed.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nulistfailurebar.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nutaskactionbar.h"
+#include "tasklist/reschedulebar.h"
+#include "tasklist/rescheduledates.h"
 #include "tasklist/reviewsegmentwindows.h"
 #include "tasklist/tasklistrenames.h"
 #include "tasklist/tasklistscope.h"
@@ -31,22 +31,23 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     , m_db(db)
     , m_connectionName(db.connectionName())
 {
-    m_params.aidFilter = 0;
+    m_shown.params.aidFilter = 0;
     m_stack = new QStackedWidget(this);
-    m_tree = new NuActionTreeWidget(m_stack);
-    m_adder = new NuTaskAdder(this);
-    m_dropHandler = new NuTaskDropHandler(this);
+    m_shown.tree = new NuActionTreeWidget(m_stack);
+    m_adder = new NuTaskAdder(m_shown, this);
+    m_dropHandler = new NuTaskDropHandler(m_shown, this);
     connect(m_dropHandler, &NuTaskDropHandler::itemSelectionChanged, this, &NuActionDockWidget::itemSelectionChanged);
     connect(m_dropHandler, &NuTaskDropHandler::deactivateFirstRun, this, &NuActionDockWidget::deactivateFirstRun);
+    connect(m_dropHandler, &NuTaskDropHandler::reviewDateChanged, this, &NuActionDockWidget::showRescheduledList);
     connect(m_dropHandler, &NuTaskDropHandler::undoableActionTriggered, this,
             &NuActionDockWidget::undoableActionTriggered);
-    connect(m_tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
+    connect(m_shown.tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
     {
         QSettings settings;
         m_rescheduleBarType =
             settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt();
     }
-    connect(m_tree, &NuActionTreeWidget::itemListNeedsReload, this,
+    connect(m_shown.tree, &NuActionTreeWidget::itemListNeedsReload, this,
             qOverload<>(&NuActionDockWidget::reloadWithFilterApplied));
     // Counts shown in the date bar follow every committed change of a task or a project
     // (a project's protection hides its tasks), after the models have followed it.
@@ -57,16 +58,20 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(this, &NuActionDockWidget::itemSelectionChanged, this, &NuActionDockWidget::updateActionBarButtons);
     // The ground comes from the palette: a style-sheet background makes the view add up
     // the height of every row above the visible ones on each paint of a long list.
-    QPalette ground = m_tree->palette();
+    QPalette ground = m_shown.tree->palette();
     ground.setColor(QPalette::Base, QColor(128, 132, 143));
-    m_tree->setPalette(ground);
-    m_tree->setStyleSheet(QStringLiteral(
+    m_shown.tree->setPalette(ground);
+    m_shown.tree->setStyleSheet(QStringLiteral(
         "QTreeView {selection-background-color: rgba(0,0,0,0)} "
         "QTreeView::branch:open:has-children:!has-siblings, QTreeView::branch:open:has-children:has-siblings, "
         "QTreeView::branch {border-image: none; image: none;}"));
 
     // Scope row: the scope bar and the search field side by side.
-    m_scopeRow = new NuTaskScopeRow(this);
+    m_scopeRow = new NuTaskScopeRow(m_shown, this);
+    connect(m_scopeRow, &NuTaskScopeRow::searchDue, this, &NuActionDockWidget::searchFor);
+    connect(m_scopeRow, &NuTaskScopeRow::searchCleared, this, [this] { resetSearch(true); });
+    connect(m_scopeRow->scopeBar(), &KyScopeBar::selectionChanged, this, [this] { reloadWithFilterApplied(true); });
+    connect(m_scopeRow->scopeBar(), &KyScopeBar::filterChanged, this, [this] { reloadWithFilterApplied(false); });
     m_scopeFollower = new TaskListScopeFollower(m_scopeRow->scopeBar(), this);
     // A choice whose rows all left would show an empty list: the whole list shows instead.
     connect(m_scopeFollower, &TaskListScopeFollower::choiceEmptied, this, [this] {
@@ -75,19 +80,11 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     });
     // Bars, top to bottom after the list.
     createDateFilterBar();
-    m_reviewBars = new NuTaskReviewBars(this);
-    connect(m_reviewBars, &NuTaskReviewBars::emptyTrash, this, &NuActionDockWidget::emptyTrash);
-    connect(m_reviewBars, &NuTaskReviewBars::moveAllCompletedToTrash, this,
-            &NuActionDockWidget::moveAllCompletedToTrash);
-    connect(m_reviewBars, &NuTaskReviewBars::undoableActionTriggered, this,
-            &NuActionDockWidget::undoableActionTriggered);
-    createReviewBar();
-    createReviewTrashBar();
-    createReviewCompletedBar();
+    createReviewBars();
     createActionBar();
 
     m_dashboard = new NuProjectDashboardWidget(m_stack);
-    m_stack->addWidget(m_tree);
+    m_stack->addWidget(m_shown.tree);
     m_stack->addWidget(m_dashboard);
 
     const QList<QWidget*> bars = { m_dateBar, m_scopeRow, m_reviewBars->rescheduleBar(), m_reviewBars->trashBar(),
@@ -99,10 +96,10 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
 
     // A list read only in part says so above its rows, while its rows are on show.
     m_failureBar = new NuListFailureBar(this);
-    connect(m_tree, &NuActionTreeWidget::shownListChecked, this, [this](const ActionModel* partlyRead) {
-        m_failureBar->showFailureOf(m_stack->currentWidget() == m_tree ? partlyRead : nullptr);
+    connect(m_shown.tree, &NuActionTreeWidget::shownListChecked, this, [this](const ActionModel* partlyRead) {
+        m_failureBar->showFailureOf(m_stack->currentWidget() == m_shown.tree ? partlyRead : nullptr);
     });
-    connect(m_stack, &QStackedWidget::currentChanged, m_tree, &NuActionTreeWidget::refreshEmptyListNotice);
+    connect(m_stack, &QStackedWidget::currentChanged, m_shown.tree, &NuActionTreeWidget::refreshEmptyListNotice);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,59 +116,44 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     composeAndSetLayout(false);
 }
 
-QHBoxLayout* NuActionDockWidget::createDateFilterBar()
+void NuActionDockWidget::createDateFilterBar()
 {
     m_dateBar = new NuTaskDateBar(this);
     KyDateSegmentControl* control = m_dateBar->control();
+    m_shown.dates = control;
     connect(control, &KySegmentControlBase::segmentSelected, this, &NuActionDockWidget::updateDateSegment);
     connect(control, &KyDateSegmentControl::updateSelectedSegment, this, &NuActionDockWidget::updateDateSegment);
-    connect(control, &KyDateSegmentControl::itemDroppedOnSegment, this, &NuActionDockWidget::moveDropItemToDateSegment);
+    connect(control, &KyDateSegmentControl::itemDroppedOnSegment, m_dropHandler, &NuTaskDropHandler::dropOnDateSegment);
     // Badges of other widths, another least width.
     connect(m_dateBar, &NuTaskDateBar::badgesShown, this, [this] { updateGeometry(); });
-    return m_dateBar->segmentRow();
 }
 
-// The reschedule bar with its menus, its segments wired to the clickedReviewSegment slots
-// (the menus reach their slots from the pane's builders).
-QWidget* NuActionDockWidget::createReviewBar()
+// The reschedule bar with its menus, and the trash and completed bars.
+void NuActionDockWidget::createReviewBars()
 {
-    RescheduleBar* bar = m_reviewBars->rescheduleBar();
+    m_reviewBars = new NuTaskReviewBars(m_shown, this);
+    connect(m_reviewBars, &NuTaskReviewBars::emptyTrash, this, &NuActionDockWidget::emptyTrash);
+    connect(m_reviewBars, &NuTaskReviewBars::moveAllCompletedToTrash, this,
+            &NuActionDockWidget::moveAllCompletedToTrash);
+    connect(m_reviewBars, &NuTaskReviewBars::reviewDateChanged, this, &NuActionDockWidget::showRescheduledList);
+    connect(m_reviewBars, &NuTaskReviewBars::undoableActionTriggered, this,
+            &NuActionDockWidget::undoableActionTriggered);
     m_reviewBars->renewReschedule(m_rescheduleBarType);
-    connect(bar->segmentControl(), &KySegmentControlBase::segmentSelected, this,
-            &NuActionDockWidget::clickedReviewSegment);
-    return bar;
 }
 
-QWidget* NuActionDockWidget::createReviewTrashBar()
-{
-    connect(m_reviewBars->trashControl(), &KySegmentControlBase::segmentSelected, this,
-            &NuActionDockWidget::clickedReviewTrashSegment);
-    return m_reviewBars->trashBar();
-}
-
-QWidget* NuActionDockWidget::createReviewCompletedBar()
-{
-    connect(m_reviewBars->completedControl(), &KySegmentControlBase::segmentSelected, this,
-            &NuActionDockWidget::clickedReviewCompletedSegment);
-    return m_reviewBars->completedBar();
-}
-
-QHBoxLayout* NuActionDockWidget::createActionBar()
+void NuActionDockWidget::createActionBar()
 {
     m_actionBar = new NuTaskActionBar(this);
     connect(m_actionBar->addButton(), &KyActionBarButton::triggered, this, &NuActionDockWidget::addNewItemAsDefault);
     connect(m_actionBar->completedButton(), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::toggleViewCompleted);
+            &NuActionDockWidget::toggleCompletedTriggered);
     connect(m_actionBar->structureButton(), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::toggleViewTaskStructure);
+            &NuActionDockWidget::toggleTaskStructureTriggered);
     connect(m_actionBar->authorizeButton(), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::requestViewAuthentication);
-    connect(m_actionBar->shareButton(), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::eventForwarderShareTriggered);
+            &NuActionDockWidget::requestAuthenticationTriggered);
+    connect(m_actionBar->shareButton(), &KyActionBarButton::triggered, this, &NuActionDockWidget::shareTriggered);
     connect(m_actionBar->deleteButton(), &KyActionBarButton::triggered, this, &NuActionDockWidget::delSelectedItem);
-    connect(m_actionBar->previewButton(), &KyActionBarButton::triggered, this,
-            &NuActionDockWidget::eventForwarderPreviewTriggered);
-    return m_actionBar->buttonRow();
+    connect(m_actionBar->previewButton(), &KyActionBarButton::triggered, this, &NuActionDockWidget::previewTriggered);
 }
 
 QSize NuActionDockWidget::minimumSizeHint() const
@@ -190,23 +172,13 @@ QSize NuActionDockWidget::minimumSizeHint() const
 
 NuActionDockWidget::~NuActionDockWidget()
 {
-    m_tree->setModel(nullptr);
-    delete m_model;
-}
-
-QString NuActionDockWidget::composeMailBody(QModelIndex index, int depth) const
-{
-    return KyTaskListMailText::composeOutline(m_model, index, depth);
-}
-
-QString NuActionDockWidget::composeHTMLTRBody(QModelIndex index, int depth) const
-{
-    return KyTaskListHtmlWriter(m_model).composeRows(index, depth);
+    m_shown.tree->setModel(nullptr);
+    delete m_shown.model;
 }
 
 bool NuActionDockWidget::takesNewTasks() const
 {
-    return !m_params.listUID.isEmpty() && TaskListKind::of(m_params.listUID).takesNewTasks;
+    return !m_shown.params.listUID.isEmpty() && TaskListKind::of(m_shown.params.listUID).takesNewTasks;
 }
 
 void NuActionDockWidget::addNewItem(NuTaskAdder::TaskType taskType)
@@ -216,7 +188,7 @@ void NuActionDockWidget::addNewItem(NuTaskAdder::TaskType taskType)
         return;
     emit deactivateFirstRun();
     // A row made current by the tree is passed on as itemSelectionChanged already.
-    if (m_tree->currentIndex() != row)
+    if (m_shown.tree->currentIndex() != row)
         emit itemSelectionChanged(row);
 }
 
@@ -225,22 +197,22 @@ void NuActionDockWidget::updateActionBarButtons()
     if (!m_actionBar)
         return;
     const bool list = takesNewTasks();
-    m_actionBar->offerEdits(list, list && m_tree->canDeleteCurrentItem());
+    m_actionBar->offerEdits(list, list && m_shown.tree->canDeleteCurrentItem());
     m_reviewBars->followCurrentRow();
 }
 
 void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)
 {
     Q_UNUSED(flag);
-    m_params.listUID = identifier;
-    m_tree->setCurrentProjectUID(identifier, loadFlag);
-    m_params.windowStart = QDateTime();
-    m_params.windowEnd = QDateTime();
-    m_params.windowEndExclusive = false;
+    m_shown.params.listUID = identifier;
+    m_shown.tree->setCurrentProjectUID(identifier, loadFlag);
+    m_shown.params.windowStart = QDateTime();
+    m_shown.params.windowEnd = QDateTime();
+    m_shown.params.windowEndExclusive = false;
     m_dateBar->clearSelection();
-    m_params.aidFilter = aidFilter;
-    m_params.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
-    m_params.kind = static_cast<TaskListParams::Kind>(loadFlag);
+    m_shown.params.aidFilter = aidFilter;
+    m_shown.params.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
+    m_shown.params.kind = static_cast<TaskListParams::Kind>(loadFlag);
 
     const int segment = NuTaskDateBar::segmentForAlias(identifier);
     if (segment >= 0) {
@@ -249,8 +221,8 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
         // An alias is its list's row with a chosen segment: the segment's rows are loaded as
         // that list's, repeating series included, the same rows as a click on the segment.
         const bool alias = TaskListKind::rowListOf(identifier) != identifier;
-        m_params.listUID = TaskListKind::rowListOf(identifier);
-        m_tree->setCurrentProjectUID(m_params.listUID, loadFlag);
+        m_shown.params.listUID = TaskListKind::rowListOf(identifier);
+        m_shown.tree->setCurrentProjectUID(m_shown.params.listUID, loadFlag);
         if (segment < m_dateBar->control()->count()) {
             m_dateBar->control()->setSegmentSelected(segment, true, true);
         } else {
@@ -269,10 +241,10 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
 
 void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
 {
-    m_tree->prepareModelChange();
-    TaskListScope::applyTo(*m_scopeRow->scopeBar(), m_params, rebuildDynamicFilter);
-    ActionModel* old = m_model;
-    QItemSelectionModel* oldSelection = m_tree->selectionModel();
+    m_shown.tree->prepareModelChange();
+    TaskListScope::applyTo(*m_scopeRow->scopeBar(), m_shown.params, rebuildDynamicFilter);
+    ActionModel* old = m_shown.model;
+    QItemSelectionModel* oldSelection = m_shown.tree->selectionModel();
     // The connection may have been opened anew under its name (another database);
     // the handle kept from before then points at the closed one.
     m_db = QSqlDatabase::database(m_connectionName, false);
@@ -280,22 +252,22 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
     // window goes on; the model made next drops this one's load.
     const auto loading = StagedListLoad::mayHoldLongLists(m_db) ? ActionModel::Loading::InStages
                                                                 : ActionModel::Loading::AtOnce;
-    m_model = new ActionModel(m_db, m_params, loading, nullptr);
-    m_scopeFollower->follow(m_model);
-    m_tree->setCurrentProjectUID(m_params.listUID, m_params.kind);
-    m_tree->setModel(m_model);
-    for (int column = 1; column < m_model->columnCount(QModelIndex()); ++column)
-        m_tree->setColumnHidden(column, true);
-    m_tree->expandParentRows();
+    m_shown.model = new ActionModel(m_db, m_shown.params, loading, nullptr);
+    m_scopeFollower->follow(m_shown.model);
+    m_shown.tree->setCurrentProjectUID(m_shown.params.listUID, m_shown.params.kind);
+    m_shown.tree->setModel(m_shown.model);
+    for (int column = 1; column < m_shown.model->columnCount(QModelIndex()); ++column)
+        m_shown.tree->setColumnHidden(column, true);
+    m_shown.tree->expandParentRows();
     // Only the shown model's rows: one replaced may still take in a batch before it goes.
-    ActionModel* shown = m_model;
-    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+    ActionModel* shown = m_shown.model;
+    connect(m_shown.model, &QAbstractItemModel::rowsInserted, this,
             [this, shown](const QModelIndex& parent, int first, int last) {
-                if (shown == m_model && !parent.isValid() && shown->isLoading())
-                    m_tree->expandParentRows(first, last);
+                if (shown == m_shown.model && !parent.isValid() && shown->isLoading())
+                    m_shown.tree->expandParentRows(first, last);
             });
-    m_tree->selectionModel()->clear();
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    m_shown.tree->selectionModel()->clear();
+    connect(m_shown.tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { emit itemSelectionChanged(current); });
     // Whoever asked for the reload may still hold indexes of the old model.
     if (oldSelection)
@@ -315,7 +287,7 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
             reloadScopeBarForProjects();
     }
     if (m_actionBar) {
-        m_actionBar->showFilters(m_params);
+        m_actionBar->showFilters(m_shown.params);
         m_actionBar->offerCommands(m_showCompletedMenuEnabled, m_showTaskStructureMenuEnabled, m_shareMenuEnabled);
     }
     updateActionBarButtons();
@@ -325,15 +297,15 @@ void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
 // the window does not wait for the rest.
 void NuActionDockWidget::offerChoicesOnceLoaded(std::function<void()> offer)
 {
-    if (!m_model->isLoading())
+    if (!m_shown.model->isLoading())
         return;
     m_offerOnceLoaded = std::move(offer);
-    if (m_offersOnceLoaded == m_model)
+    if (m_offersOnceLoaded == m_shown.model)
         return;
-    m_offersOnceLoaded = m_model;
-    ActionModel* shown = m_model;
-    connect(m_model, &ActionModel::loaded, this, [this, shown] {
-        if (shown == m_model && m_offerOnceLoaded)
+    m_offersOnceLoaded = m_shown.model;
+    ActionModel* shown = m_shown.model;
+    connect(m_shown.model, &ActionModel::loaded, this, [this, shown] {
+        if (shown == m_shown.model && m_offerOnceLoaded)
             m_offerOnceLoaded();
     });
 }
@@ -341,39 +313,37 @@ void NuActionDockWidget::offerChoicesOnceLoaded(std::function<void()> offer)
 void NuActionDockWidget::reloadScopeBarForProjects(bool preserveSelection)
 {
     Q_UNUSED(preserveSelection);
-    TaskListScope::offerProjects(*m_scopeRow->scopeBar(), *m_model);
-    offerChoicesOnceLoaded([this] { TaskListScope::offerProjects(*m_scopeRow->scopeBar(), *m_model); });
+    TaskListScope::offerProjects(*m_scopeRow->scopeBar(), *m_shown.model);
+    offerChoicesOnceLoaded([this] { TaskListScope::offerProjects(*m_scopeRow->scopeBar(), *m_shown.model); });
 }
 
 void NuActionDockWidget::reloadScopeBarForContexts(bool preserveSelection)
 {
     Q_UNUSED(preserveSelection);
-    TaskListScope::offerContexts(*m_scopeRow->scopeBar(), *m_model);
-    offerChoicesOnceLoaded([this] { TaskListScope::offerContexts(*m_scopeRow->scopeBar(), *m_model); });
+    TaskListScope::offerContexts(*m_scopeRow->scopeBar(), *m_shown.model);
+    offerChoicesOnceLoaded([this] { TaskListScope::offerContexts(*m_scopeRow->scopeBar(), *m_shown.model); });
 }
 
 void NuActionDockWidget::libraryItemRenamed(const QString& uid, const QString& name)
 {
     // Rows still to come take the new name as they come.
-    if (m_model)
-        TaskListRenames::apply(*m_scopeRow->scopeBar(), *m_model, uid, name);
+    if (m_shown.model)
+        TaskListRenames::apply(*m_scopeRow->scopeBar(), *m_shown.model, uid, name);
 }
 
 void NuActionDockWidget::resetSearch(bool reload)
 {
     m_scopeRow->clearSearch();
-    m_params.searchText.clear();
+    m_shown.params.searchText.clear();
     if (!reload)
         return;
     reloadWithFilterApplied(true);
     refreshDateSegmentBadges();
 }
 
-void NuActionDockWidget::startSearch()
+void NuActionDockWidget::searchFor(const QString& text)
 {
-    if (!m_scopeRow->searchDue(sender(), m_params.searchText))
-        return;
-    m_params.searchText = m_scopeRow->searchField()->text();
+    m_shown.params.searchText = text;
     reloadWithFilterApplied(true);
     // The badges count what the segments show, which the search text narrows.
     refreshDateSegmentBadges();
@@ -381,22 +351,22 @@ void NuActionDockWidget::startSearch()
 
 void NuActionDockWidget::setAuthenticationLevel(int level, bool reload)
 {
-    m_params.protectionLevel = level;
+    m_shown.params.protectionLevel = level;
     m_actionBar->showLockLevel(level);
     m_dashboard->setProtectionLevel(level);
     if (!reload)
         return;
     reloadWithFilterApplied(true);
     refreshDateSegmentBadges();
-    if (TaskListKind::of(m_params.listUID).page == TaskListKind::Dashboard)
+    if (TaskListKind::of(m_shown.params.listUID).page == TaskListKind::Dashboard)
         m_dashboard->composeLayout();
 }
 
 void NuActionDockWidget::setItemSorting(int sort)
 {
-    if (sort == m_params.sortOrder)
+    if (sort == m_shown.params.sortOrder)
         return;
-    m_params.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
+    m_shown.params.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
     reloadWithFilterApplied(true);
 }
 
@@ -408,20 +378,20 @@ void NuActionDockWidget::setRescheduleDisplayBarType(int type)
 
 void NuActionDockWidget::updateAIDByMenuSelection(bool actions, bool information, bool decisions)
 {
-    m_params.aidFilter = (actions ? TaskListParams::Actions : 0) | (information ? TaskListParams::Information : 0)
+    m_shown.params.aidFilter = (actions ? TaskListParams::Actions : 0) | (information ? TaskListParams::Information : 0)
         | (decisions ? TaskListParams::Decisions : 0);
     reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::updateCompletedByMenuSelection(bool showCompleted)
 {
-    m_params.completedFilter = showCompleted ? TaskListParams::OpenAndCompletedTasks : TaskListParams::OpenTasks;
+    m_shown.params.completedFilter = showCompleted ? TaskListParams::OpenAndCompletedTasks : TaskListParams::OpenTasks;
     reloadWithFilterApplied(true);
 }
 
 void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
 {
-    m_params.structure = showStructure ? TaskListParams::Tree : TaskListParams::Flat;
+    m_shown.params.structure = showStructure ? TaskListParams::Tree : TaskListParams::Flat;
     reloadWithFilterApplied(true);
 }
 
@@ -429,7 +399,7 @@ void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
     // Weekday texts and menus of the reschedule bar.
     m_reviewBars->renewReschedule(m_rescheduleBarType);
-    if (!TaskListKind::of(m_params.listUID).byReviewDate) {
+    if (!TaskListKind::of(m_shown.params.listUID).byReviewDate) {
         composeAndSetLayout(false);
         return;
     }
@@ -446,11 +416,11 @@ void NuActionDockWidget::dayBreakUpdate(bool reload)
 
 TaskWriter::Result NuActionDockWidget::deletionStep(const QString& uid, bool redo)
 {
-    if (!m_model)
+    if (!m_shown.model)
         return {};
-    const TaskWriter::Result done = KyUndoHistory::writeDeletionStep(m_model->writer(), m_model->target(uid), redo);
+    const TaskWriter::Result done = KyUndoHistory::writeDeletionStep(m_shown.model->writer(), m_shown.model->target(uid), redo);
     // Only the task's own project list shows the change at once; every list's counts follow.
-    if (!done.changed.isEmpty() && m_model->getProjectUIDForActionUID(uid) == m_params.listUID)
+    if (!done.changed.isEmpty() && m_shown.model->getProjectUIDForActionUID(uid) == m_shown.params.listUID)
         reloadWithFilterApplied(true);
     return done;
 }
@@ -464,9 +434,9 @@ void NuActionDockWidget::updateDateSegment(int segment)
 
 void NuActionDockWidget::applySegmentWindow(int segment)
 {
-    m_params.windowStart = startDTSForSegment(segment);
-    m_params.windowEnd = endDTSForSegment(segment);
-    m_params.windowEndExclusive =
+    m_shown.params.windowStart = NuTaskDateBar::windowStart(segment);
+    m_shown.params.windowEnd = NuTaskDateBar::windowEnd(segment);
+    m_shown.params.windowEndExclusive =
         ReviewSegmentWindows::windowEndExclusive(ReviewSegmentWindows::currentLayout(), segment);
 }
 
@@ -478,11 +448,11 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         m_dateBar->hide();
     } else {
         m_dateBar->setVisible(filterByDay);
-        m_dateBar->layoutSegments(setting, [this](QDate day) { return getWeekdayAsShortString(day); });
+        m_dateBar->layoutSegments(setting, [](QDate day) { return NuTaskDateBar::shortWeekday(day); });
         refreshDateSegmentBadges();
     }
 
-    const TaskListKind& list = TaskListKind::of(m_params.listUID);
+    const TaskListKind& list = TaskListKind::of(m_shown.params.listUID);
     if (list.archive != TaskListKind::NotArchived) {
         const bool completed = list.archive == TaskListKind::CompletedTasks;
         m_scopeRow->show();
@@ -490,7 +460,7 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         m_showCompletedMenuEnabled = false;
         m_showTaskStructureMenuEnabled = false;
         m_shareMenuEnabled = list.shareable;
-        m_stack->setCurrentWidget(m_tree);
+        m_stack->setCurrentWidget(m_shown.tree);
     } else if (list.page == TaskListKind::Dashboard) {
         m_scopeRow->hide();
         m_reviewBars->showBars(false, false, false);
@@ -503,8 +473,8 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         m_reviewBars->showBars(m_rescheduleBarType != RescheduleDates::NoBar, false, false);
         m_showCompletedMenuEnabled = true;
         m_shareMenuEnabled = list.shareable;
-        m_showTaskStructureMenuEnabled = !list.spansProjects && m_params.kind == TaskListParams::ProjectList;
-        m_stack->setCurrentWidget(m_tree);
+        m_showTaskStructureMenuEnabled = !list.spansProjects && m_shown.params.kind == TaskListParams::ProjectList;
+        m_stack->setCurrentWidget(m_shown.tree);
     }
     emit filterCompletedMenuStatusChanged();
     emit filterTaskStructureMenuStatusChanged();
@@ -515,7 +485,14 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
     updateGeometry();
 }
 
+void NuActionDockWidget::showRescheduledList()
+{
+    if (TaskListKind::of(m_shown.params.listUID).byReviewDate)
+        composeAndSetLayout(true);
+    reloadWithFilterApplied(true);
+}
+
 void NuActionDockWidget::refreshDateSegmentBadges()
 {
-    m_dateBar->refreshBadges(m_model, m_params);
+    m_dateBar->refreshBadges(m_shown.model, m_shown.params);
 }

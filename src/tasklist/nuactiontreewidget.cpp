@@ -54,7 +54,7 @@ struct NuActionTreeWidget::KeptRows
 };
 
 NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
-    : QTreeView(parent),
+    : NuTaskTreeView(parent),
       m_keptRows(std::make_unique<KeptRows>())
 {
     setHeaderHidden(true);
@@ -124,6 +124,10 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     connect(m_input, &NuTaskTreeInput::projectRequested, this, &NuActionTreeWidget::goToProjectRequested);
     connect(m_input, &NuTaskTreeInput::previewToggled, this, &NuActionTreeWidget::toggleQuicklook);
     connect(m_input, &NuTaskTreeInput::escapePressed, this, &NuActionTreeWidget::escapePressed);
+    connect(m_input, &NuTaskTreeInput::goToProjectChosen, this, &NuActionTreeWidget::gotoSelectedItemsProject);
+    connect(m_input, &NuTaskTreeInput::newItemAsAction, this, &NuActionTreeWidget::newItemAsAction);
+    connect(m_input, &NuTaskTreeInput::newItemAsInformation, this, &NuActionTreeWidget::newItemAsInformation);
+    connect(m_input, &NuTaskTreeInput::newItemAsDecision, this, &NuActionTreeWidget::newItemAsDecision);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& point) { showContextMenu(point, false); });

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "models/tasklistparams.h"
+#include "tasklist/nutasktreeview.h"
 
 class ActionModel;
 class KyUndoRecord;
@@ -29,7 +30,7 @@ enum NuActionTreeStyle { NuActionTreeListStyle = 0, NuActionTreeDashboardStyle =
 
 // The task list view: the task rows of the current list, painted by the task row
 // delegate, and a notice over an empty list.
-class NuActionTreeWidget : public QTreeView
+class NuActionTreeWidget : public NuTaskTreeView
 {
     Q_OBJECT
 public:
@@ -40,10 +41,10 @@ public:
     // scrolls its deepest reachable ancestor into view instead.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
-    NuActionDetailsViewDelegate* actionDelegate() const { return m_delegate; }
+    NuActionDetailsViewDelegate* actionDelegate() const override { return m_delegate; }
 
-    QString currentProjectUID() const { return m_currentProjectUID; }
-    TaskListParams::Kind currentProjectListKind() const { return m_currentProjectListKind; }
+    QString currentProjectUID() const override { return m_currentProjectUID; }
+    TaskListParams::Kind currentProjectListKind() const override { return m_currentProjectListKind; }
     void setCurrentProjectUID(const QString& uid, int loadFlag = 0);
     void setModel(QAbstractItemModel* model) override;
     // The dashboard style shows compact rows without their project, paints no empty-list
@@ -58,14 +59,14 @@ public:
     QRect emptyListNoticeRect() const;
 
     // The in-place editor open in the view, or nullptr.
-    QWidget* openEditor() const;
+    QWidget* openEditor() const override;
 
     void delSelectedItem();
     // Whether Delete would change anything: a current row whose task, or a sub-task
     // of it, is not deleted yet.
     bool canDeleteCurrentItem() const;
-    void deselectCurrentIndex();
-    void prepareModelChange();
+    void deselectCurrentIndex() override;
+    void prepareModelChange() override;
 
     // Drag and drop (NuTaskDragSource, NuTaskDropTarget).
     QPixmap composeDragIconForIndex(QModelIndex index);
@@ -79,11 +80,11 @@ public:
     // Shows the sub-tasks: expands the rows that have any, down to a bounded depth
     // (expandAll would keep a persistent index of every row, which each later insert
     // or removal walks through, and lays out an unbounded chain by recursion).
-    void expandParentRows();
+    void expandParentRows() override;
     // The same for the top-level rows first to last and below them (rows just added).
     void expandParentRows(int first, int last);
     // Measures one row again (its editor opened or closed) without laying out the others.
-    void relayoutRow(const QModelIndex& index);
+    void relayoutRow(const QModelIndex& index) override;
 
 public slots:
     void forceRefreshOfCurrentIndex();

@@ -6,7 +6,7 @@
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nulistfailurebar.h"
-#include "widgets/nuactiondetailsviewdelegate.h"
+#include "widgets/nutaskrowfonts.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -31,8 +31,8 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int
 
     // Sizes in pixels, as on the Mac, so that "Next Steps" fits its button; the
     // name is set heavier than the bold of the small font.
-    const QFont nameFont = NuActionDetailsViewDelegate::rowFont(QStringLiteral("Helvetica Neue"), 14, QFont::Black);
-    const QFont smallFont = NuActionDetailsViewDelegate::rowFont(QStringLiteral("Helvetica Neue"), 10, QFont::Bold);
+    const QFont nameFont = NuTaskRowFonts::rowFont(QStringLiteral("Helvetica Neue"), 14, QFont::Black);
+    const QFont smallFont = NuTaskRowFonts::rowFont(QStringLiteral("Helvetica Neue"), 10, QFont::Bold);
     // The header is white in any theme; its captions take the ink of white.
     const QString buttonStyle = QStringLiteral("QPushButton {background-color: white; border: 0px; color: %1;} "
                                                "QPushButton:hover {color:")

@@ -4,13 +4,14 @@
 #include "models/tasklistkind.h"
 #include "storage/kylistids.h"
 #include "storage/kywritebatch.h"
-#include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskdatebar.h"
+#include "tasklist/showntasklist.h"
 #include "widgets/kydatesegmentcontrol.h"
 
-NuTaskAdder::NuTaskAdder(NuActionDockWidget* pane)
-    : QObject(pane),
-      m_pane(pane)
+NuTaskAdder::NuTaskAdder(const ShownTaskList& shown, QObject* parent)
+    : QObject(parent),
+      m_shown(shown)
 {
 }
 
@@ -24,10 +25,10 @@ QString NuTaskAdder::projectForList(const QString& listUID, TaskListParams::Kind
 }
 
 namespace {
-bool hasDatedSegment(const NuActionDockWidget* pane)
+bool hasDatedSegment(const ShownTaskList& shown)
 {
-    const KyDateSegmentControl* dates = pane->dateSegmentControl();
-    if (!TaskListKind::of(pane->currentListUID()).byReviewDate || !dates)
+    const KyDateSegmentControl* dates = shown.dates;
+    if (!TaskListKind::of(shown.params.listUID).byReviewDate || !dates)
         return false;
     const int segment = dates->selectedSegment();
     return segment >= 1 && segment <= 11;
@@ -36,14 +37,14 @@ bool hasDatedSegment(const NuActionDockWidget* pane)
 
 bool NuTaskAdder::datedSegmentSelected() const
 {
-    return hasDatedSegment(m_pane);
+    return hasDatedSegment(m_shown);
 }
 
-QString NuTaskAdder::reviewDateForList(const NuActionDockWidget* pane)
+QString NuTaskAdder::reviewDateForList(const ShownTaskList& shown)
 {
-    if (!hasDatedSegment(pane))
+    if (!hasDatedSegment(shown))
         return QString();
-    const QDateTime review = pane->getDateTimeForFilterSegment(pane->dateSegmentControl()->selectedSegment());
+    const QDateTime review = NuTaskDateBar::segmentDate(shown.dates->selectedSegment());
     if (!review.isValid())
         return QString();
     return review.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
@@ -66,16 +67,16 @@ bool NuTaskAdder::finishNewRow(KyWriteBatch& batch, ActionModel* tasks, const QS
 
 QModelIndex NuTaskAdder::addItem(TaskType taskType)
 {
-    ActionModel* tasks = m_pane->actionModel();
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
-    const QString list = m_pane->currentListUID();
+    ActionModel* tasks = m_shown.model;
+    NuActionTreeWidget* tree = m_shown.tree;
+    const QString list = m_shown.params.listUID;
     if (!tasks || list.isEmpty() || !TaskListKind::of(list).takesNewTasks)
         return QModelIndex();
     tree->setFocus(Qt::OtherFocusReason);
     tree->prepareModelChange();
 
     const bool dated = datedSegmentSelected();
-    const TaskListParams::Kind kind = m_pane->currentListKind();
+    const TaskListParams::Kind kind = m_shown.params.kind;
     // The dated case is filed under the list first and moved to the Inbox by its own
     // update, so the new task takes no project's defaults.
     const QString project = dated ? QString() : projectForList(list, kind);
@@ -89,7 +90,7 @@ QModelIndex NuTaskAdder::addItem(TaskType taskType)
     ok = ok && !uid.isEmpty() && tasks->rowCount(QModelIndex()) > before;
     const QModelIndex row = ok ? tasks->index(tasks->rowCount(QModelIndex()) - 1, 0) : QModelIndex();
     if (ok && dated) {
-        const QDateTime review = m_pane->getDateTimeForFilterSegment(m_pane->dateSegmentControl()->selectedSegment());
+        const QDateTime review = NuTaskDateBar::segmentDate(m_shown.dates->selectedSegment());
         ok = tasks->setData(row.siblingAtColumn(KyTaskColumns::ColReviewDt),
                             review.isValid() ? QVariant(review) : QVariant(QMetaType::fromType<QString>()),
                             Qt::EditRole)
@@ -112,9 +113,9 @@ QModelIndex NuTaskAdder::addItem(TaskType taskType)
 
 QModelIndex NuTaskAdder::addSubitem()
 {
-    ActionModel* tasks = m_pane->actionModel();
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
-    const QString list = m_pane->currentListUID();
+    ActionModel* tasks = m_shown.model;
+    NuActionTreeWidget* tree = m_shown.tree;
+    const QString list = m_shown.params.listUID;
     if (!tasks || list.isEmpty() || !TaskListKind::of(list).takesNewTasks)
         return QModelIndex();
     tree->prepareModelChange();
@@ -124,7 +125,7 @@ QModelIndex NuTaskAdder::addSubitem()
     // A sub-task belongs to its parent's project.
     const QString project = parent.isValid()
         ? parent.siblingAtColumn(KyTaskColumns::ColProjectUid).data(Qt::EditRole).toString()
-        : projectForList(list, m_pane->currentListKind());
+        : projectForList(list, m_shown.params.kind);
     const int before = tasks->rowCount(parent);
     if (!tasks->appendRowAsChild(1, parent, project) || tasks->rowCount(parent) <= before)
         return QModelIndex();

@@ -9,7 +9,7 @@
 
 class ActionModel;
 class KyWriteBatch;
-class NuActionDockWidget;
+struct ShownTaskList;
 
 // Adds tasks to the list the pane shows: a new "untitled" task at the end of the
 // list, selected and open in the row editor, or a sub-task under the current row.
@@ -20,7 +20,7 @@ class NuTaskAdder : public QObject
 {
     Q_OBJECT
 public:
-    explicit NuTaskAdder(NuActionDockWidget* pane);
+    NuTaskAdder(const ShownTaskList& shown, QObject* parent);
 
     // The type of a new task, as stored (task_type), or the default type of the
     // project it is filed in.
@@ -35,13 +35,13 @@ public:
     static QString projectForList(const QString& listUID, TaskListParams::Kind listKind);
     // The review date of a task added to the shown list: the date of the chosen
     // segment of Review Next Steps (stored date text), empty for none.
-    static QString reviewDateForList(const NuActionDockWidget* pane);
+    static QString reviewDateForList(const ShownTaskList& shown);
 
 private:
     bool datedSegmentSelected() const;
     bool finishNewRow(KyWriteBatch& batch, ActionModel* tasks, const QString& uid, bool ok);
 
-    NuActionDockWidget* m_pane;
+    const ShownTaskList& m_shown;
 };
 
 #endif // NUTASKADDER_H

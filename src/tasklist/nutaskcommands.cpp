@@ -5,10 +5,10 @@
 #include "storage/kyundorecord.h"
 #include "storage/kyutcdates.h"
 #include "storage/kywritebatch.h"
-#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutasktreeview.h"
 #include "widgets/kymessagebox.h"
 
-NuTaskCommands::NuTaskCommands(NuActionTreeWidget* tree)
+NuTaskCommands::NuTaskCommands(NuTaskTreeView* tree)
     : QObject(tree),
       m_tree(tree)
 {

@@ -10,7 +10,7 @@
 
 class ActionModel;
 class KyUndoRecord;
-class NuActionTreeWidget;
+class NuTaskTreeView;
 
 // The task tree's commands that change a task's state: the completion toggle and
 // the deletion of the current task, each with its sub-tasks after a question.
@@ -21,7 +21,7 @@ class NuTaskCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit NuTaskCommands(NuActionTreeWidget* tree);
+    explicit NuTaskCommands(NuTaskTreeView* tree);
 
     // Completes an open task or clears the completion of a completed one.
     void toggleCompletedForIndex(const QModelIndex& index);
@@ -51,7 +51,7 @@ private:
     // (changed by another program meanwhile) is read again into its rows.
     void finish(const TaskWriter::Result& done, const QString& uid);
 
-    NuActionTreeWidget* m_tree;
+    NuTaskTreeView* m_tree;
 };
 
 #endif // NUTASKCOMMANDS_H

@@ -2,7 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistkind.h"
-#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutasktreeview.h"
 #include "widgets/kydragexec.h"
 #include "widgets/kydragpayload.h"
 
@@ -13,7 +13,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 
-NuTaskDragSource::NuTaskDragSource(NuActionTreeWidget* tree)
+NuTaskDragSource::NuTaskDragSource(NuTaskTreeView* tree)
     : QObject(tree)
     , m_tree(tree)
 {

@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QString>
 
-class NuActionTreeWidget;
+class NuTaskTreeView;
 class QMouseEvent;
 
 // The task tree as a drag source: a pointer move with the left button held past
@@ -25,7 +25,7 @@ class NuTaskDragSource : public QObject
 {
     Q_OBJECT
 public:
-    explicit NuTaskDragSource(NuActionTreeWidget* tree);
+    explicit NuTaskDragSource(NuTaskTreeView* tree);
 
     // Where the last press, release or double click on the rows happened.
     QPoint mouseDownPos() const { return m_mouseDownPos; }
@@ -46,7 +46,7 @@ protected:
 private:
     void followMove(const QModelIndex& dragged, const QString& projectUID);
 
-    NuActionTreeWidget* m_tree;
+    NuTaskTreeView* m_tree;
     QPoint m_mouseDownPos;
 };
 

@@ -7,11 +7,12 @@
 #include "storage/kyclock.h"
 #include "storage/kywritebatch.h"
 #include "storage/undoredoobject.h"
-#include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskadder.h"
+#include "tasklist/nutaskdatebar.h"
 #include "tasklist/nutaskdropacceptance.h"
 #include "tasklist/reviewsegmentwindows.h"
+#include "tasklist/showntasklist.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kydragpayload.h"
 #include "widgets/kydroppedlinks.h"
@@ -52,8 +53,9 @@ void refuse(QDropEvent* event, Qt::DropAction action = Qt::IgnoreAction)
 
 } // namespace
 
-NuTaskDropHandler::NuTaskDropHandler(NuActionDockWidget* pane)
+NuTaskDropHandler::NuTaskDropHandler(const ShownTaskList& shown, QWidget* pane)
     : QObject(pane)
+    , m_shown(shown)
     , m_pane(pane)
 {
 }
@@ -83,14 +85,14 @@ QDateTime NuTaskDropHandler::linkReviewDate(int setting, int segment, const QDat
 void NuTaskDropHandler::dropOnTree(QDropEvent* event)
 {
     const QMimeData* mime = event ? event->mimeData() : nullptr;
-    if (!mime || !m_pane->actionModel())
+    if (!mime || !m_shown.model)
         return;
     if (KyDragPayload::hasContext(mime)) {
         dropContext(event);
     } else if (KyDragPayload::hasTask(mime)) {
         dropTask(event);
     } else if (!KyDroppedLinks(mime).isEmpty()) {
-        const QModelIndex row = m_pane->actionTreeWidget()->indexAt(event->position().toPoint());
+        const QModelIndex row = m_shown.tree->indexAt(event->position().toPoint());
         if (row.isValid())
             dropLinksOnRow(event, row);
         else
@@ -102,7 +104,7 @@ void NuTaskDropHandler::dropOnTree(QDropEvent* event)
 
 void NuTaskDropHandler::dropContext(QDropEvent* event)
 {
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    NuActionTreeWidget* tree = m_shown.tree;
     const QString contextUID = KyDragPayload::contextUID(event->mimeData());
     const QModelIndex row = tree->indexAt(event->position().toPoint());
     if (!row.isValid())
@@ -113,7 +115,7 @@ void NuTaskDropHandler::dropContext(QDropEvent* event)
     }
     const QString taskUID = row.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
     const QString role = event->modifiers() == Qt::ShiftModifier ? QStringLiteral("R") : QString();
-    if (!m_pane->actionModel()->addContextToUID(contextUID, taskUID, role))
+    if (!m_shown.model->addContextToUID(contextUID, taskUID, role))
         return;
     tree->update(row);
     report(event, Qt::CopyAction);
@@ -121,8 +123,8 @@ void NuTaskDropHandler::dropContext(QDropEvent* event)
 
 void NuTaskDropHandler::dropTask(QDropEvent* event)
 {
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
-    ActionModel* tasks = m_pane->actionModel();
+    NuActionTreeWidget* tree = m_shown.tree;
+    ActionModel* tasks = m_shown.model;
     const QString taskUID = KyDragPayload::taskUID(event->mimeData());
     if (!PayloadLookup().isTask(taskUID)) {
         refuse(event);
@@ -138,9 +140,9 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
         report(event, Qt::CopyAction);
         return;
     }
-    const QString list = m_pane->currentListUID();
+    const QString list = m_shown.params.listUID;
     const bool fileable =
-        m_pane->currentListKind() == TaskListParams::ProjectList && TaskListKind::of(list).nestsDroppedTasks;
+        m_shown.params.kind == TaskListParams::ProjectList && TaskListKind::of(list).nestsDroppedTasks;
     if (event->dropAction() != Qt::MoveAction || !fileable) {
         refuse(event);
         return;
@@ -161,8 +163,8 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
 
 void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row)
 {
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
-    ActionModel* tasks = m_pane->actionModel();
+    NuActionTreeWidget* tree = m_shown.tree;
+    ActionModel* tasks = m_shown.model;
     const QPersistentModelIndex target(row.siblingAtColumn(0));
     const QString taskUID = row.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
     QStringList refused;
@@ -190,9 +192,9 @@ void NuTaskDropHandler::dropLinksOnRow(QDropEvent* event, const QModelIndex& row
 QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int taskType, const QString& name,
                                               const QString& link, const QString& reviewDate)
 {
-    ActionModel* tasks = m_pane->actionModel();
-    const QString list = m_pane->currentListUID();
-    const TaskListParams::Kind kind = m_pane->currentListKind();
+    ActionModel* tasks = m_shown.model;
+    const QString list = m_shown.params.listUID;
+    const TaskListParams::Kind kind = m_shown.params.kind;
     const QString project = NuTaskAdder::projectForList(list, kind);
     // Beside the current row only within the project it belongs to.
     const QModelIndex besides = project == list ? sibling : QModelIndex();
@@ -227,11 +229,11 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
 
 void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
 {
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
-    const QString list = m_pane->currentListUID();
+    NuActionTreeWidget* tree = m_shown.tree;
+    const QString list = m_shown.params.listUID;
     QString reviewDate;
-    if (TaskListKind::of(list).byReviewDate && m_pane->currentListKind() == TaskListParams::ProjectList) {
-        const int segment = m_pane->dateSegmentControl()->selectedSegment();
+    if (TaskListKind::of(list).byReviewDate && m_shown.params.kind == TaskListParams::ProjectList) {
+        const int segment = m_shown.dates->selectedSegment();
         reviewDate = storedDateText(linkReviewDate(reviewTimeSelection(), segment, KyClock::currentDateTime()));
     }
     const KyDroppedLinks dropped(event->mimeData());
@@ -241,7 +243,7 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
             if (uid.isEmpty())
                 continue;
             report(event, Qt::CopyAction);
-            const QModelIndex made = m_pane->actionModel()->indexForUID(uid);
+            const QModelIndex made = m_shown.model->indexForUID(uid);
             if (!made.isValid())
                 continue;
             tree->update(made);
@@ -255,9 +257,9 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
 
 void NuTaskDropHandler::dropText(QDropEvent* event)
 {
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    NuActionTreeWidget* tree = m_shown.tree;
     const QString uid = addTaskToShownList(tree->currentIndex(), 1, KyDragPayload::plainText(event->mimeData()),
-                                           QString(), NuTaskAdder::reviewDateForList(m_pane));
+                                           QString(), NuTaskAdder::reviewDateForList(m_shown));
     if (uid.isEmpty()) {
         refuse(event);
         return;
@@ -271,13 +273,13 @@ void NuTaskDropHandler::dropOnDateSegment(QDropEvent* event, int segment)
     if (!event)
         return;
     const QString taskUID = KyDragPayload::taskUID(event->mimeData());
-    ActionModel* tasks = m_pane->actionModel();
+    ActionModel* tasks = m_shown.model;
     if (segment < 0 || !KyDragPayload::hasTask(event->mimeData()) || !tasks || !PayloadLookup().isTask(taskUID)) {
         event->ignore();
         return;
     }
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
-    const QDateTime date = m_pane->getDateTimeForFilterSegment(segment);
+    NuActionTreeWidget* tree = m_shown.tree;
+    const QDateTime date = NuTaskDateBar::segmentDate(segment);
     tree->deselectCurrentIndex();
     // Only a stored date is reported as a move: the source then lets go of the row.
     const TaskWriter::Result done = tasks->writer().reschedule({ tasks->target(taskUID) }, TaskWriter::storedDate(date));
@@ -286,10 +288,7 @@ void NuTaskDropHandler::dropOnDateSegment(QDropEvent* event, int segment)
         return;
     }
     report(event, Qt::MoveAction);
-    if (TaskListKind::of(m_pane->currentListUID()).byReviewDate)
-        m_pane->composeAndSetLayout(true);
-    tree->prepareModelChange();
-    m_pane->reloadWithFilterApplied(true);
+    emit reviewDateChanged();
     for (const KyUndoRecord& step : done.undo) {
         UndoRedoObject record(step);
         emit undoableActionTriggered(&record);
@@ -306,9 +305,9 @@ void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& pro
         refuse(event, Qt::CopyAction);
         return;
     }
-    ActionModel* tasks = m_pane->actionModel();
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
-    const bool shownList = projectUID == m_pane->currentListUID();
+    ActionModel* tasks = m_shown.model;
+    NuActionTreeWidget* tree = m_shown.tree;
+    const bool shownList = projectUID == m_shown.params.listUID;
     const QModelIndex current = tree->currentIndex();
     for (const KyDroppedLinks::Link& link : links.links()) {
         for (const QString& piece : link.pieces) {
@@ -332,12 +331,12 @@ void NuTaskDropHandler::dropLinksOnProject(QDropEvent* event, const QString& pro
 
 void NuTaskDropHandler::addLink(const QUrl& url, const QString& title)
 {
-    ActionModel* tasks = m_pane->actionModel();
+    ActionModel* tasks = m_shown.model;
     if (!tasks)
         return;
     const QString link = url.toString();
-    const QString uid = addTaskToShownList(m_pane->actionTreeWidget()->currentIndex(), -1,
-                                           title.isEmpty() ? link : title, link, NuTaskAdder::reviewDateForList(m_pane));
+    const QString uid = addTaskToShownList(m_shown.tree->currentIndex(), -1,
+                                           title.isEmpty() ? link : title, link, NuTaskAdder::reviewDateForList(m_shown));
     if (!uid.isEmpty())
         emit itemSelectionChanged(tasks->indexForUID(uid));
 }
@@ -347,7 +346,7 @@ void NuTaskDropHandler::tellRefusedLinks(const QStringList& reasons)
     if (reasons.isEmpty())
         return;
     // Not inside the drop: the drag source waits for its end.
-    const QPointer<NuActionDockWidget> pane(m_pane);
+    const QPointer<QWidget> pane(m_pane);
     // The sheet reads a text that starts with a tag as rich text and any other as plain:
     // converted, each reason keeps its line and a name with "&" or "<" shows as it is.
     const QString text = Qt::convertFromPlainText(reasons.join(QLatin1Char('\n')), Qt::WhiteSpaceNormal);

@@ -7,10 +7,11 @@
 #include <QString>
 #include <QStringList>
 
-class NuActionDockWidget;
 class QDropEvent;
 class QUrl;
+class QWidget;
 class UndoRedoObject;
+struct ShownTaskList;
 
 // Carries out what is dropped on the task pane: a context assigned to the task
 // under the pointer, a task copied or put below another one, links turned into
@@ -21,7 +22,8 @@ class NuTaskDropHandler : public QObject
 {
     Q_OBJECT
 public:
-    explicit NuTaskDropHandler(NuActionDockWidget* pane);
+    // pane: where refused links are told, and what is repainted after a drop.
+    NuTaskDropHandler(const ShownTaskList& shown, QWidget* pane);
 
     void dropOnTree(QDropEvent* event);
     void dropOnDateSegment(QDropEvent* event, int segment);
@@ -38,6 +40,9 @@ signals:
     void deactivateFirstRun();
     // A drop changed tasks in a way Undo takes back (a new review date).
     void undoableActionTriggered(UndoRedoObject* undoObject);
+    // A task dropped on a date segment got its new review date: the list and the date
+    // bar are to be shown anew (before the step is offered to Undo).
+    void reviewDateChanged();
 
 private:
     void dropContext(QDropEvent* event);
@@ -54,7 +59,8 @@ private:
     // Links that could not become attachments are named to the user once the drop is over.
     void tellRefusedLinks(const QStringList& reasons);
 
-    NuActionDockWidget* m_pane;
+    const ShownTaskList& m_shown;
+    QWidget* m_pane;
 };
 
 #endif // NUTASKDROPHANDLER_H

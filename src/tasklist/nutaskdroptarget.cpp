@@ -1,11 +1,11 @@
 #include "tasklist/nutaskdroptarget.h"
 
-#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutasktreeview.h"
 #include "tasklist/nutaskdropacceptance.h"
 
 #include <QDropEvent>
 
-NuTaskDropTarget::NuTaskDropTarget(NuActionTreeWidget* tree)
+NuTaskDropTarget::NuTaskDropTarget(NuTaskTreeView* tree)
     : m_tree(tree)
 {
 }

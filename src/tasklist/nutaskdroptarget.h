@@ -6,7 +6,7 @@
 
 #include "tasklist/nutaskdropacceptance.h"
 
-class NuActionTreeWidget;
+class NuTaskTreeView;
 class QDropEvent;
 
 // The task tree as a drop target: while something is dragged over it, decides
@@ -16,7 +16,7 @@ class QDropEvent;
 class NuTaskDropTarget
 {
 public:
-    explicit NuTaskDropTarget(NuActionTreeWidget* tree);
+    explicit NuTaskDropTarget(NuTaskTreeView* tree);
 
     bool inDragOperation() const { return m_inDragOperation; }
     // The highlighted row; invalid when the list as a whole is the target.
@@ -36,7 +36,7 @@ private:
     NuTaskDropAcceptance::Decision decide(const QDropEvent* event) const;
     void repaintRow(const QModelIndex& row);
 
-    NuActionTreeWidget* m_tree;
+    NuTaskTreeView* m_tree;
     bool m_inDragOperation = false;
     QPersistentModelIndex m_dragTarget;
 };

@@ -7,8 +7,8 @@
 #include "output/kytasklisthtmlwriter.h"
 #include "output/kytasklistmailtext.h"
 #include "storage/kydebug.h"
-#include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/showntasklist.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kymessagebox.h"
 #include "widgets/kysavefiledialog.h"
@@ -16,27 +16,29 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-NuTaskListShare::NuTaskListShare(NuActionDockWidget* pane)
-    : m_pane(pane)
+NuTaskListShare::NuTaskListShare(const ShownTaskList& shown, bool shareable, QWidget* parent)
+    : m_shown(shown),
+      m_shareable(shareable),
+      m_parent(parent)
 {
 }
 
 QString NuTaskListShare::listMailSubject() const
 {
-    const QString list = m_pane->currentListUID();
+    const QString list = m_shown.params.listUID;
     const TaskListKind& kind = TaskListKind::of(list);
     if (kind.mailSubject && kind.byReviewDate) {
-        const KyDateSegmentControl* bar = m_pane->dateSegmentControl();
+        const KyDateSegmentControl* bar = m_shown.dates;
         const int segment = bar->selectedSegment();
         const bool selected = segment >= 0 && bar->isSegmentSelected(segment);
         return tr(kind.mailSubject) + (selected ? bar->segmentText(segment) : QString());
     }
     if (kind.mailSubject)
         return tr(kind.mailSubject);
-    ActionModel* model = m_pane->actionModel();
+    ActionModel* model = m_shown.model;
     if (!model)
         return tr("Your Merivon tasks for ");
-    const QString name = m_pane->currentListKind() == TaskListParams::ContextList
+    const QString name = m_shown.params.kind == TaskListParams::ContextList
         ? model->getContextNameForContextUID(list)
         : model->getProjectNameForProjectUID(list);
     return tr("Your Merivon tasks for ") + name;
@@ -44,16 +46,16 @@ QString NuTaskListShare::listMailSubject() const
 
 bool NuTaskListShare::sendList() const
 {
-    if (!m_pane->shareMenuEnabled())
+    if (!m_shareable)
         return false;
     // The whole list, also while its rows still come in.
-    if (ActionModel* model = m_pane->actionModel())
+    if (ActionModel* model = m_shown.model)
         model->finishLoading();
     KySendMessage message;
     message.addSubject(listMailSubject());
-    const NuActionDockWidget* pane = m_pane;
-    message.addTextBody(KyTaskListMailText::composeListBody(pane->actionModel(), [pane](const QModelIndex& task, int depth) {
-        return pane->composeMailBody(task, depth);
+    const ActionModel* model = m_shown.model;
+    message.addTextBody(KyTaskListMailText::composeListBody(m_shown.model, [model](const QModelIndex& task, int depth) {
+        return KyTaskListMailText::composeOutline(model, task, depth);
     }));
     // A list too long for one mail link is reported by the message, not cut.
     return message.sendMessage();
@@ -61,7 +63,7 @@ bool NuTaskListShare::sendList() const
 
 bool NuTaskListShare::sendCurrentItem() const
 {
-    const QModelIndex current = m_pane->actionTreeWidget()->currentIndex();
+    const QModelIndex current = m_shown.tree->currentIndex();
     if (!current.isValid())
         return false;
     const QAbstractItemModel* model = current.model();
@@ -80,19 +82,19 @@ QString NuTaskListShare::proposedExportPath()
 
 bool NuTaskListShare::exportList() const
 {
-    if (!m_pane->shareMenuEnabled())
+    if (!m_shareable)
         return false;
-    const QString path = KySaveFileDialog::getSaveFileName(m_pane, tr("Export Task List to File"),
+    const QString path = KySaveFileDialog::getSaveFileName(m_parent, tr("Export Task List to File"),
                                                            proposedExportPath(), tr("HTML (*.html *.htm)"),
                                                            QStringLiteral("html"));
     if (path.isEmpty())
         return false;
-    if (ActionModel* model = m_pane->actionModel())
+    if (ActionModel* model = m_shown.model)
         model->finishLoading();
-    const NuActionDockWidget* pane = m_pane;
-    const QString document = KyTaskListHtmlWriter(pane->actionModel())
-                                 .composeDocument(listMailSubject(), [pane](const QModelIndex& task, int depth) {
-                                     return pane->composeHTMLTRBody(task, depth);
+    const ActionModel* model = m_shown.model;
+    const QString document = KyTaskListHtmlWriter(m_shown.model)
+                                 .composeDocument(listMailSubject(), [model](const QModelIndex& task, int depth) {
+                                     return KyTaskListHtmlWriter(model).composeRows(task, depth);
                                  });
     QString reason;
     if (!KyTaskListHtmlWriter::writeFile(path, document, &reason)) {
@@ -106,7 +108,7 @@ bool NuTaskListShare::exportList() const
 
 void NuTaskListShare::reportExportFailure(const QString& path, const QString& reason) const
 {
-    KyMessageBox box(m_pane);
+    KyMessageBox box(m_parent);
     box.setText(tr("The task list was not exported"));
     box.setInformativeText(tr("Merivon could not write the file %1.<br><br>%2")
                                .arg(path.toHtmlEscaped(), reason.toHtmlEscaped()));

@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <QString>
 
-class NuActionDockWidget;
+class QWidget;
+struct ShownTaskList;
 
 // The pane's commands that send what it shows out of the program: the shown list
 // or the current task as a mail for the desktop's mail program, and the shown
@@ -13,7 +14,9 @@ class NuTaskListShare
 {
     Q_DECLARE_TR_FUNCTIONS(NuTaskListShare)
 public:
-    explicit NuTaskListShare(NuActionDockWidget* pane);
+    // shareable: whether the shown list may go out (the pane's Share commands are on);
+    // parent: the window the export's dialogs belong to.
+    NuTaskListShare(const ShownTaskList& shown, bool shareable, QWidget* parent);
 
     // The list mail's subject for the list the pane shows.
     QString listMailSubject() const;
@@ -29,7 +32,9 @@ public:
 private:
     void reportExportFailure(const QString& path, const QString& reason) const;
 
-    NuActionDockWidget* m_pane;
+    const ShownTaskList& m_shown;
+    bool m_shareable;
+    QWidget* m_parent;
 };
 
 #endif // NUTASKLISTSHARE_H

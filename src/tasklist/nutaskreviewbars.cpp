@@ -1,14 +1,14 @@
 #include "tasklist/nutaskreviewbars.h"
 
 #include "models/actionmodel.h"
-#include "models/tasklistkind.h"
 #include "storage/kyclock.h"
 #include "storage/undoredoobject.h"
-#include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskdatebar.h"
 #include "tasklist/rescheduledates.h"
 #include "tasklist/reschedulebar.h"
 #include "tasklist/reschedulemenus.h"
+#include "tasklist/showntasklist.h"
 #include "tasklist/taskrescheduler.h"
 #include "tasklist/trashrestore.h"
 #include "widgets/kysegmentcontrol.h"
@@ -18,17 +18,24 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-NuTaskReviewBars::NuTaskReviewBars(NuActionDockWidget* pane)
+NuTaskReviewBars::NuTaskReviewBars(const ShownTaskList& shown, QWidget* pane)
     : QObject(pane),
+      m_shown(shown),
       m_pane(pane)
 {
     m_reschedule = new RescheduleBar(pane);
     connect(m_reschedule, &RescheduleBar::rescheduleRequested, this, &NuTaskReviewBars::rescheduleChosenTasks);
-    m_reschedule->setSegmentDates([pane](int segment) { return pane->reviewDTSForSegment(segment); });
+    // The date a segment gives from now; invalid for Someday.
+    m_reschedule->setSegmentDates(
+        [](int segment) { return RescheduleDates::forSegment(segment, KyClock::currentDateTime()); });
     m_trashBar = makeTwoSegmentBar(&m_trashControl, tr("Restore Item"), tr("Empty Trash"));
     m_completedBar = makeTwoSegmentBar(&m_completedControl, tr("Archive completed"), tr("Trash all completed items"));
     // Archiving has no work of its own: offered, it would do nothing.
     m_completedControl->setSegmentEnabled(0, false);
+    connect(rescheduleControl(), &KySegmentControlBase::segmentSelected, m_reschedule, &RescheduleBar::segmentClicked);
+    connect(m_trashControl, &KySegmentControlBase::segmentSelected, this, &NuTaskReviewBars::trashSegmentClicked);
+    connect(m_completedControl, &KySegmentControlBase::segmentSelected, this,
+            &NuTaskReviewBars::completedSegmentClicked);
 }
 
 QWidget* NuTaskReviewBars::makeTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second)
@@ -68,19 +75,18 @@ void NuTaskReviewBars::showBars(bool reschedule, bool trash, bool completed)
 void NuTaskReviewBars::renewReschedule(int barType)
 {
     const QDate today = KyClock::currentDate();
-    m_reschedule->setWeekdayTexts(m_pane->getWeekdayAsString(today.addDays(2)),
-                                  m_pane->getWeekdayAsString(today.addDays(3)));
-    // The pane's menu builders: their choices reach the pane's slots.
+    m_reschedule->setWeekdayTexts(NuTaskDateBar::longWeekday(today.addDays(2)),
+                                  NuTaskDateBar::longWeekday(today.addDays(3)));
     m_reschedule->renewMenus(barType == RescheduleDates::WithHourMenus, [this](int segment) {
         switch (segment) {
         case RescheduleDates::ByDays:
-            return m_pane->createDaysMenuForSegment(segment);
+            return daysMenu();
         case RescheduleDates::ByWeeks:
-            return m_pane->createWeeksMenuForSegment(segment);
+            return weeksMenu();
         case RescheduleDates::ByMonths:
-            return m_pane->createMonthsMenuForSegment(segment);
+            return monthsMenu();
         default:
-            return m_pane->createHoursMenuForSegment(segment);
+            return hoursMenu(segment);
         }
     });
 }
@@ -88,34 +94,34 @@ void NuTaskReviewBars::renewReschedule(int barType)
 QMenu* NuTaskReviewBars::hoursMenu(int segment)
 {
     QMenu* menu = RescheduleMenus::hoursMenu(segment);
-    connect(menu, &QMenu::triggered, m_pane, &NuActionDockWidget::clickedReviewSegmentRescheduleToHourMenu);
+    connect(menu, &QMenu::triggered, m_reschedule, &RescheduleBar::hourChosen);
     return menu;
 }
 
 QMenu* NuTaskReviewBars::daysMenu()
 {
     QMenu* menu = RescheduleMenus::daysMenu(KyClock::currentDateTime());
-    connect(menu, &QMenu::triggered, m_pane, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    connect(menu, &QMenu::triggered, m_reschedule, &RescheduleBar::dateChosen);
     return menu;
 }
 
 QMenu* NuTaskReviewBars::weeksMenu()
 {
     QMenu* menu = RescheduleMenus::weeksMenu(KyClock::currentDateTime());
-    connect(menu, &QMenu::triggered, m_pane, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    connect(menu, &QMenu::triggered, m_reschedule, &RescheduleBar::dateChosen);
     return menu;
 }
 
 QMenu* NuTaskReviewBars::monthsMenu()
 {
     QMenu* menu = RescheduleMenus::monthsMenu(KyClock::currentDateTime());
-    connect(menu, &QMenu::triggered, m_pane, &NuActionDockWidget::clickedReviewSegmentRescheduleToDateMenu);
+    connect(menu, &QMenu::triggered, m_reschedule, &RescheduleBar::dateChosen);
     return menu;
 }
 
 void NuTaskReviewBars::followCurrentRow()
 {
-    const NuActionTreeWidget& tree = *m_pane->actionTreeWidget();
+    const NuActionTreeWidget& tree = *m_shown.tree;
     m_trashControl->setSegmentEnabled(0, tree.currentIndex().isValid());
     const bool chosen = !TaskRescheduler::chosenRows(tree).isEmpty();
     KySegmentControl* reschedule = rescheduleControl();
@@ -141,9 +147,9 @@ void NuTaskReviewBars::trashSegmentClicked(int segment)
     if (segment == 0) {
         // The restored row leaves the list as its change comes back (nothing is read again),
         // and the current task with it: no other row becomes the one to restore next.
-        if (!TrashRestore::restoreCurrentTask(m_pane->actionTreeWidget(), m_pane->actionModel()).isEmpty()) {
-            QCoreApplication::sendPostedEvents(m_pane->actionModel(), QEvent::MetaCall);
-            m_pane->actionTreeWidget()->selectionModel()->clear();
+        if (!TrashRestore::restoreCurrentTask(m_shown.tree, m_shown.model).isEmpty()) {
+            QCoreApplication::sendPostedEvents(m_shown.model, QEvent::MetaCall);
+            m_shown.tree->selectionModel()->clear();
             followCurrentRow();
         }
     } else if (segment == 1) {
@@ -164,16 +170,14 @@ void NuTaskReviewBars::completedSegmentClicked(int segment)
 
 void NuTaskReviewBars::rescheduleChosenTasks(const QDateTime& date)
 {
-    ActionModel* model = m_pane->actionModel();
-    NuActionTreeWidget* tree = m_pane->actionTreeWidget();
+    ActionModel* model = m_shown.model;
+    NuActionTreeWidget* tree = m_shown.tree;
     if (!model || TaskRescheduler::chosenRows(*tree).isEmpty())
         return;
     // An editor open on the row writes first; the new date then wins.
     tree->prepareModelChange();
     const TaskWriter::Result done = TaskRescheduler(*model).reschedule(TaskRescheduler::chosenRows(*tree), date);
-    if (TaskListKind::of(m_pane->currentListUID()).byReviewDate)
-        m_pane->composeAndSetLayout(true);
-    m_pane->reloadWithFilterApplied(true);
+    emit reviewDateChanged();
     for (const KyUndoRecord& step : done.undo) {
         UndoRedoObject record(step);
         emit undoableActionTriggered(&record);

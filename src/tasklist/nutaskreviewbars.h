@@ -5,22 +5,23 @@
 #include <QString>
 
 class KySegmentControl;
-class NuActionDockWidget;
 class QDateTime;
 class QMenu;
 class QWidget;
 class RescheduleBar;
 class UndoRedoObject;
+struct ShownTaskList;
 
 // The bars under the task list, rows of push segments that act on the list: the
 // reschedule bar, which gives the chosen tasks a new review date, the trash bar
 // (Restore Item, Empty Trash) and the completed bar (Trash all completed items).
-// The pane shows the ones its list needs and wires their segments to its slots.
+// The pane shows the ones its list needs; their segments and menus act here.
 class NuTaskReviewBars : public QObject
 {
     Q_OBJECT
 public:
-    explicit NuTaskReviewBars(NuActionDockWidget* pane);
+    // The bars are made as pane's children; they act on the list shown.
+    NuTaskReviewBars(const ShownTaskList& shown, QWidget* pane);
 
     RescheduleBar* rescheduleBar() const { return m_reschedule; }
     KySegmentControl* rescheduleControl() const;
@@ -33,7 +34,7 @@ public:
     // Weekday texts and menus of the reschedule bar for today; hour menus only for
     // RescheduleDates::WithHourMenus.
     void renewReschedule(int barType);
-    // Menus of the reschedule bar, without parent; their choices reach the pane.
+    // Menus of the reschedule bar, without parent; their choices reschedule the chosen tasks.
     QMenu* hoursMenu(int segment);
     QMenu* daysMenu();
     QMenu* weeksMenu();
@@ -43,19 +44,22 @@ public:
     // The width at which the shown trash or completed bar still reads.
     int leastWidth() const;
 
-    void trashSegmentClicked(int segment);
-    void completedSegmentClicked(int segment);
-
 signals:
     void emptyTrash();
     void moveAllCompletedToTrash();
     void undoableActionTriggered(UndoRedoObject* undoObject);
+    // The chosen tasks got a new review date: the list and the date bar are to be
+    // shown anew (before the step is offered to Undo).
+    void reviewDateChanged();
 
 private:
     QWidget* makeTwoSegmentBar(KySegmentControl** control, const QString& first, const QString& second);
     void rescheduleChosenTasks(const QDateTime& date);
+    void trashSegmentClicked(int segment);
+    void completedSegmentClicked(int segment);
 
-    NuActionDockWidget* m_pane;
+    const ShownTaskList& m_shown;
+    QWidget* m_pane;
     RescheduleBar* m_reschedule = nullptr;
     QWidget* m_trashBar = nullptr;
     KySegmentControl* m_trashControl = nullptr;

@@ -1,7 +1,7 @@
 #include "tasklist/nutaskscoperow.h"
 
 #include "storage/kylistids.h"
-#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/showntasklist.h"
 #include "widgets/kyscopebar.h"
 #include "widgets/kysearchfield.h"
 
@@ -11,8 +11,9 @@
 
 #include <utility>
 
-NuTaskScopeRow::NuTaskScopeRow(NuActionDockWidget* pane)
-    : QWidget(pane)
+NuTaskScopeRow::NuTaskScopeRow(const ShownTaskList& shown, QWidget* parent)
+    : QWidget(parent),
+      m_shown(shown)
 {
     m_scopeBar = new KyScopeBar(this);
     m_scopeBar->setSelectionLabel(tr("Scope:"));
@@ -24,14 +25,12 @@ NuTaskScopeRow::NuTaskScopeRow(NuActionDockWidget* pane)
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(0);
-    connect(m_searchTimer, &QTimer::timeout, pane, &NuActionDockWidget::startSearch);
+    connect(m_searchTimer, &QTimer::timeout, this, &NuTaskScopeRow::considerSearch);
     m_searchField->installEventFilter(this);
     connect(m_searchField, &QLineEdit::returnPressed, this, [this]() { m_searchAgain = true; });
-    connect(m_searchField, &QLineEdit::returnPressed, pane, &NuActionDockWidget::startSearch);
-    connect(m_searchField, &QLineEdit::textChanged, pane, &NuActionDockWidget::startSearch);
-    connect(m_searchField, &KySearchField::clearClicked, pane, [pane]() { pane->resetSearch(true); });
-    connect(m_scopeBar, &KyScopeBar::selectionChanged, pane, &NuActionDockWidget::scopebarSelectionChanged);
-    connect(m_scopeBar, &KyScopeBar::filterChanged, pane, &NuActionDockWidget::scopebarFilterChanged);
+    connect(m_searchField, &QLineEdit::returnPressed, this, &NuTaskScopeRow::considerSearch);
+    connect(m_searchField, &QLineEdit::textChanged, this, &NuTaskScopeRow::considerSearch);
+    connect(m_searchField, &KySearchField::clearClicked, this, &NuTaskScopeRow::searchCleared);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -39,16 +38,17 @@ NuTaskScopeRow::NuTaskScopeRow(NuActionDockWidget* pane)
     row->addWidget(m_searchField);
 }
 
-bool NuTaskScopeRow::searchDue(const QObject* sender, const QString& searched)
+void NuTaskScopeRow::considerSearch()
 {
-    if (m_keyInSearchField && sender != m_searchTimer) {
+    if (m_keyInSearchField && sender() != m_searchTimer) {
         m_keyInSearchField = false;
         m_searchTimer->start();
-        return false;
+        return;
     }
     m_searchTimer->stop();
     const bool again = std::exchange(m_searchAgain, false);
-    return again || m_searchField->text() != searched;
+    if (again || m_searchField->text() != m_shown.params.searchText)
+        emit searchDue(m_searchField->text());
 }
 
 void NuTaskScopeRow::clearSearch()

@@ -1,7 +1,7 @@
 #include "tasklist/nutasktreeinput.h"
 
 #include "models/actionmodel.h"
-#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutasktreeview.h"
 #include "tasklist/nutaskcommands.h"
 #include "tasklist/nutaskrowregions.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
@@ -12,7 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-NuTaskTreeInput::NuTaskTreeInput(NuActionTreeWidget* tree, NuTaskCommands* commands)
+NuTaskTreeInput::NuTaskTreeInput(NuTaskTreeView* tree, NuTaskCommands* commands)
     : QObject(tree),
       m_tree(tree),
       m_commands(commands)
@@ -320,14 +320,12 @@ void NuTaskTreeInput::showContextMenu(const QPoint& point, bool actionWheelClick
     if (index.isValid()) {
         connect(menu.addAction(tr("Edit")), &QAction::triggered, this, [this] { edit(m_tree->currentIndex()); });
         menu.addSeparator();
-        connect(menu.addAction(tr("Go to Project")), &QAction::triggered, m_tree,
-                &NuActionTreeWidget::gotoSelectedItemsProject);
+        connect(menu.addAction(tr("Go to Project")), &QAction::triggered, this, &NuTaskTreeInput::goToProjectChosen);
         menu.addSeparator();
     }
-    connect(menu.addAction(tr("Add Action")), &QAction::triggered, m_tree, &NuActionTreeWidget::newItemAsAction);
-    connect(menu.addAction(tr("Add Information")), &QAction::triggered, m_tree,
-            &NuActionTreeWidget::newItemAsInformation);
-    connect(menu.addAction(tr("Add Decision")), &QAction::triggered, m_tree, &NuActionTreeWidget::newItemAsDecision);
+    connect(menu.addAction(tr("Add Action")), &QAction::triggered, this, &NuTaskTreeInput::newItemAsAction);
+    connect(menu.addAction(tr("Add Information")), &QAction::triggered, this, &NuTaskTreeInput::newItemAsInformation);
+    connect(menu.addAction(tr("Add Decision")), &QAction::triggered, this, &NuTaskTreeInput::newItemAsDecision);
     if (index.isValid()) {
         menu.addSeparator();
         connect(menu.addAction(tr("Delete")), &QAction::triggered, this, &NuTaskTreeInput::deleteChosen);

@@ -9,7 +9,7 @@
 
 #include "tasklist/nutaskrowregions.h"
 
-class NuActionTreeWidget;
+class NuTaskTreeView;
 class NuTaskCommands;
 class QKeyEvent;
 class QMouseEvent;
@@ -30,7 +30,7 @@ public:
         RevertEditor    // the open editor closes without saving
     };
 
-    NuTaskTreeInput(NuActionTreeWidget* tree, NuTaskCommands* commands);
+    NuTaskTreeInput(NuTaskTreeView* tree, NuTaskCommands* commands);
 
     Outcome mousePress(QMouseEvent* event);
     void mouseRelease(QMouseEvent* event);
@@ -60,6 +60,11 @@ signals:
     void escapePressed();
     // The context menu's Delete entry was chosen.
     void deleteChosen();
+    // The context menu's Go to Project and Add entries.
+    void goToProjectChosen();
+    void newItemAsAction();
+    void newItemAsInformation();
+    void newItemAsDecision();
 
 private:
     bool isDashboard() const;
@@ -70,7 +75,7 @@ private:
     void selectRow(const QModelIndex& index);
     void writeValue(const QModelIndex& row, int column, int value);
 
-    NuActionTreeWidget* m_tree;
+    NuTaskTreeView* m_tree;
     NuTaskCommands* m_commands;
     QPoint m_mouseDownPos;
     // Runs from a press on the free area of the current row; invalid otherwise.

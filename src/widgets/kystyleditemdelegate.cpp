@@ -10,7 +10,7 @@
 
 #include "models/projectitem.h"
 #include "storage/kyink.h"
-#include "widgets/nuactiondetailsviewdelegate.h"
+#include "widgets/nutaskrowfonts.h"
 
 #include "widgets/kytaglabel.h"
 
@@ -192,7 +192,7 @@ QWidget* KyStyledItemDelegate::createEditor(QWidget* parent, const QStyleOptionV
         return nullptr;
     auto* editor = new QLineEdit(parent);
     // The thinnest weight there is, below light.
-    editor->setFont(NuActionDetailsViewDelegate::namedFont(QStringLiteral("Helvetica"), 11, 1));
+    editor->setFont(NuTaskRowFonts::namedFont(QStringLiteral("Helvetica"), 11, 1));
     editor->setStyleSheet(QStringLiteral(
         "margin: 0px; border-width: 0px; padding-top: 1px; padding-left: 2px; background-color: white"));
     // Its ground is white in any theme.

@@ -3,10 +3,13 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextEdit>
 #include <QTextOption>
 
 #include "models/actionmodel.h"
@@ -17,8 +20,11 @@
 #include "storage/kydebug.h"
 #include "storage/kystoreddates.h"
 #include "storage/kypainthelper.h"
+#include "widgets/kyactionbarbutton.h"
+#include "widgets/kytokenizedlineedit.h"
 #include "widgets/nutaskeditor.h"
 #include "widgets/nutaskeditordates.h"
+#include "widgets/nutaskrowfonts.h"
 
 namespace {
 
@@ -50,8 +56,8 @@ NuActionDetailsViewDelegate::NuActionDetailsViewDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
     , m_maximumRowHeight(280)
     , m_masterFocus(false)
-    , m_commentFont(rowFont(QStringLiteral("Helvetica Neue"), 11))
-    , m_projectFont(rowFont(QStringLiteral("Helvetica Neue"), 10))
+    , m_commentFont(NuTaskRowFonts::rowFont(QStringLiteral("Helvetica Neue"), 11))
+    , m_projectFont(NuTaskRowFonts::rowFont(QStringLiteral("Helvetica Neue"), 10))
     , m_optionWidthFallback(0)
     , m_viewMode(0)
     , m_calendarPicker(new NuCalendarInspector(nullptr))
@@ -65,38 +71,6 @@ NuActionDetailsViewDelegate::~NuActionDetailsViewDelegate()
     delete m_calendarPicker;
     delete m_protectionLevelPicker;
     delete m_repeatPicker;
-}
-
-QFont NuActionDetailsViewDelegate::namedFont(const QString& family, int pointSize, int weight)
-{
-    QFont font(family, pointSize, weight);
-    font.setFamilies({ family, QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"),
-                       QStringLiteral("DejaVu Sans") });
-    return font;
-}
-
-QFont NuActionDetailsViewDelegate::rowFont(const QString& family, int size, int weight)
-{
-    QFont font = namedFont(family, size, weight);
-    font.setPixelSize(size);
-    return font;
-}
-
-QFont NuActionDetailsViewDelegate::fontForArea(int area)
-{
-    switch (area) {
-    case 1:
-        return rowFont(QStringLiteral("Helvetica Neue"), 12, QFont::Bold);
-    case 2:
-        return rowFont(QStringLiteral("Helvetica Neue"), 10);
-    case 3:
-    case 4:
-        return rowFont(QStringLiteral("Helvetica Neue"), 11);
-    case 5:
-        return rowFont(QStringLiteral("Helvetica Neue"), 10);
-    default:
-        return rowFont(QStringLiteral("Helvetica"), 10);
-    }
 }
 
 void NuActionDetailsViewDelegate::setMasterFocus(bool focus)
@@ -381,7 +355,7 @@ void NuActionDetailsViewDelegate::paintSeparators(QPainter* painter, const RowFr
 // The title line with the attachment and note marks.
 void NuActionDetailsViewDelegate::paintTitle(QPainter* painter, const RowFrame& f)
 {
-    const QFont titleFont = fontForArea(1);
+    const QFont titleFont = NuTaskRowFonts::fontForArea(1);
     painter->setFont(titleFont);
     painter->setPen(QColor(0, 18, 44));
     const bool hasTokens = !f.tokens.isEmpty();
@@ -410,7 +384,7 @@ void NuActionDetailsViewDelegate::paintTitle(QPainter* painter, const RowFrame& 
 void NuActionDetailsViewDelegate::paintComment(QPainter* painter, const RowFrame& f)
 {
     painter->setPen(Qt::gray);
-    painter->setFont(fontForArea(4));
+    painter->setFont(NuTaskRowFonts::fontForArea(4));
     painter->drawText(QRectF(f.commentBox.left(), f.commentBox.top() + 1, f.measuredComment.width(),
                              f.cappedComment - 1),
                       f.comment, QTextOption());
@@ -466,7 +440,7 @@ void NuActionDetailsViewDelegate::paintFullContextBar(QPainter* painter, QRect r
     painter->save();
     painter->setClipRect(rect);
     painter->setRenderHint(QPainter::Antialiasing, true);
-    const QFont font = fontForArea(3);
+    const QFont font = NuTaskRowFonts::fontForArea(3);
     int x = rect.left() + 4;
     for (const QStringList& token : tokens) {
         if (x >= rect.right())
@@ -511,13 +485,57 @@ bool NuActionDetailsViewDelegate::holdUnreadDate(QWidget* editor)
     return true;
 }
 
+namespace {
+
+// The pickers fill the hidden fields; every change of one has the delegate read
+// the summaries again, and the buttons close the pickers another one left open.
+void tieToDelegate(const NuTaskEditor::Fields& f, QFrame* frame, NuActionDetailsViewDelegate* delegate)
+{
+    QObject::connect(f.contexts, &KyTokenizedLineEdit::closeAllPickers, delegate,
+                     &NuActionDetailsViewDelegate::closeAllPickers);
+    QObject::connect(f.contexts, &KyTokenizedLineEdit::pickerTriggered, delegate,
+                     &NuActionDetailsViewDelegate::contextPickerTriggered);
+    QObject::connect(delegate, &NuActionDetailsViewDelegate::closeContextPickers, f.contexts,
+                     &KyTokenizedLineEdit::closePicker);
+    for (QLineEdit* hidden : { f.start, f.due, f.repeat, f.level })
+        QObject::connect(hidden, &QLineEdit::textChanged, delegate, &NuActionDetailsViewDelegate::updateRepeatString);
+    // A rule chosen here gets what it needs to occur: a start, and a weekday for a weekly one.
+    QObject::connect(f.repeat, &QLineEdit::textChanged, frame,
+                     [frame, delegate] {
+                         NuTaskEditorDates::ruleChosen(frame, delegate->editedRow(), delegate->calendarPicker(),
+                                                       delegate->repeatPicker());
+                     });
+    for (KyActionBarButton* b : { f.calendar, f.clearDate, f.clearDuration, f.repeatButton, f.levelButton })
+        QObject::connect(b, &KyActionBarButton::closeAllPickers, delegate, &NuActionDetailsViewDelegate::closeAllPickers);
+
+    delegate->calendarPicker()->setAssociatedLineEdit(f.review, f.start, f.due);
+    delegate->repeatPicker()->setAssociatedLineEdit(f.repeat);
+    delegate->protectionLevelPicker()->setAssociatedLineEdit(f.level);
+    f.calendar->setPickerWidget(delegate->calendarPicker());
+    f.repeatButton->setPickerWidget(delegate->repeatPicker());
+    f.levelButton->setPickerWidget(delegate->protectionLevelPicker());
+    for (NuPickerPopOver* picker : { static_cast<NuPickerPopOver*>(delegate->calendarPicker()),
+                                     static_cast<NuPickerPopOver*>(delegate->repeatPicker()),
+                                     static_cast<NuPickerPopOver*>(delegate->protectionLevelPicker()) })
+        picker->setMasterWidget(frame->window());
+
+    for (QWidget* field : std::initializer_list<QWidget*>{ f.title, f.contexts, f.review, f.duration, f.location,
+                                                          f.progress, f.comment->viewport() })
+        field->installEventFilter(delegate);
+}
+
+} // namespace
+
 QWidget* NuActionDetailsViewDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                                    const QModelIndex& index) const
 {
     Q_UNUSED(option);
     m_editedRow = QPersistentModelIndex(index);
     auto* self = const_cast<NuActionDetailsViewDelegate*>(this);
-    QWidget* editor = NuTaskEditor::build(parent, self);
+    NuTaskEditor::Fields fields;
+    QFrame* editor = NuTaskEditor::build(parent, &fields);
+    tieToDelegate(fields, editor, self);
+    fields.title->setFocus(Qt::OtherFocusReason);
     // The edited row is drawn expanded: the view lays it out again at its new height, so the
     // editor and the card never reach into the next row.
     emit self->sizeHintChanged(index);
@@ -527,7 +545,7 @@ QWidget* NuActionDetailsViewDelegate::createEditor(QWidget* parent, const QStyle
 void NuActionDetailsViewDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     m_editedRow = QPersistentModelIndex(index);
-    NuTaskEditor::load(editor, index, const_cast<NuActionDetailsViewDelegate*>(this));
+    NuTaskEditor::load(editor, index, { m_calendarPicker, m_repeatPicker, m_protectionLevelPicker });
 }
 
 void NuActionDetailsViewDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

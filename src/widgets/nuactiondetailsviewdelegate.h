@@ -53,14 +53,7 @@ public:
     // Whether the row is drawn expanded (the row being edited, never in the compact style).
     bool isExpandedRow(const QModelIndex& index) const;
 
-    static QFont fontForArea(int area);
     static void paintFullContextBar(QPainter* painter, QRect rect, QList<QStringList> tokens, bool selected);
-
-    // A font of the named family with installed families behind it for systems that lack it.
-    static QFont namedFont(const QString& family, int pointSize, int weight = QFont::Normal);
-    // The same for the row's own drawing, whose geometry counts one point as one pixel
-    // (the 72 dpi of the platform the layout was drawn for).
-    static QFont rowFont(const QString& family, int size, int weight = QFont::Normal);
 
 signals:
     void contextModelInvalidated();

@@ -22,8 +22,8 @@
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kytextfit.h"
 #include "widgets/kytokenizedlineedit.h"
-#include "widgets/nuactiondetailsviewdelegate.h"
 #include "widgets/nutaskeditordates.h"
+#include "widgets/nutaskrowfonts.h"
 
 namespace {
 const QString kHover = QStringLiteral("#f0f0f0");
@@ -106,26 +106,6 @@ QString NuTaskEditor::levelText(int level)
 
 namespace {
 
-// The fields the delegate and its pickers work with.
-struct EditorFields
-{
-    QLineEdit* title = nullptr;
-    KyTokenizedLineEdit* contexts = nullptr;
-    QTextEdit* comment = nullptr;
-    QLineEdit* review = nullptr;
-    QLineEdit* start = nullptr;
-    QLineEdit* due = nullptr;
-    QLineEdit* duration = nullptr;
-    QLineEdit* repeat = nullptr;
-    QLineEdit* level = nullptr;
-    QLineEdit* location = nullptr;
-    QLineEdit* progress = nullptr;
-    KyActionBarButton* calendar = nullptr;
-    KyActionBarButton* clearDate = nullptr;
-    KyActionBarButton* clearDuration = nullptr;
-    KyActionBarButton* repeatButton = nullptr;
-    KyActionBarButton* levelButton = nullptr;
-};
 
 // The frame lets the row's card show through; its text roles read on the card.
 QFrame* cardFrame(QWidget* parent)
@@ -148,7 +128,7 @@ KyTokenizedLineEdit* contextsField(QFrame* frame, const QString& sheet)
 {
     auto* contexts = new KyTokenizedLineEdit(frame);
     contexts->setObjectName(QStringLiteral("contextLineEdit"));
-    contexts->setFont(NuActionDetailsViewDelegate::fontForArea(3));
+    contexts->setFont(NuTaskRowFonts::fontForArea(3));
     contexts->setPlaceholderText(QObject::tr("Contexts"));
     contexts->setFrame(false);
     contexts->setTextMargins(0, 0, 0, 0);
@@ -162,7 +142,7 @@ QTextEdit* commentField(QFrame* frame)
 {
     auto* comment = new QTextEdit(frame);
     comment->setObjectName(QStringLiteral("commentTextEdit"));
-    comment->setFont(NuActionDetailsViewDelegate::fontForArea(4));
+    comment->setFont(NuTaskRowFonts::fontForArea(4));
     comment->setFrameStyle(QFrame::NoFrame | QFrame::Plain);
     comment->setTabChangesFocus(true);
     comment->setAcceptRichText(false);
@@ -179,54 +159,22 @@ QLabel* summaryLabel(QFrame* frame, const char* name, const QString& ink)
 {
     auto* label = new QLabel(frame);
     label->setObjectName(QLatin1String(name));
-    label->setFont(NuActionDetailsViewDelegate::fontForArea(5));
+    label->setFont(NuTaskRowFonts::fontForArea(5));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
     return label;
 }
 
-// The pickers fill the hidden fields; every change of one has the delegate read
-// the summaries again, and the buttons close the pickers another one left open.
-void connectToDelegate(const EditorFields& f, QFrame* frame, NuActionDetailsViewDelegate* delegate)
+// The buttons that empty a field, and the duration's hint that follows its text.
+void connectInside(const NuTaskEditor::Fields& f, QFrame* frame)
 {
-    QObject::connect(f.contexts, &KyTokenizedLineEdit::closeAllPickers, delegate,
-                     &NuActionDetailsViewDelegate::closeAllPickers);
-    QObject::connect(f.contexts, &KyTokenizedLineEdit::pickerTriggered, delegate,
-                     &NuActionDetailsViewDelegate::contextPickerTriggered);
-    QObject::connect(delegate, &NuActionDetailsViewDelegate::closeContextPickers, f.contexts,
-                     &KyTokenizedLineEdit::closePicker);
-    for (QLineEdit* hidden : { f.start, f.due, f.repeat, f.level })
-        QObject::connect(hidden, &QLineEdit::textChanged, delegate, &NuActionDetailsViewDelegate::updateRepeatString);
-    // A rule chosen here gets what it needs to occur: a start, and a weekday for a weekly one.
-    QObject::connect(f.repeat, &QLineEdit::textChanged, frame,
-                     [frame, delegate] {
-                         NuTaskEditorDates::ruleChosen(frame, delegate->editedRow(), delegate->calendarPicker(),
-                                                       delegate->repeatPicker());
-                     });
-    for (KyActionBarButton* b : { f.calendar, f.clearDate, f.clearDuration, f.repeatButton, f.levelButton })
-        QObject::connect(b, &KyActionBarButton::closeAllPickers, delegate, &NuActionDetailsViewDelegate::closeAllPickers);
-
-    delegate->calendarPicker()->setAssociatedLineEdit(f.review, f.start, f.due);
-    delegate->repeatPicker()->setAssociatedLineEdit(f.repeat);
-    delegate->protectionLevelPicker()->setAssociatedLineEdit(f.level);
-    f.calendar->setPickerWidget(delegate->calendarPicker());
-    f.repeatButton->setPickerWidget(delegate->repeatPicker());
-    f.levelButton->setPickerWidget(delegate->protectionLevelPicker());
-    for (NuPickerPopOver* picker : { static_cast<NuPickerPopOver*>(delegate->calendarPicker()),
-                                     static_cast<NuPickerPopOver*>(delegate->repeatPicker()),
-                                     static_cast<NuPickerPopOver*>(delegate->protectionLevelPicker()) })
-        picker->setMasterWidget(frame->window());
     f.clearDate->setAssociatedLineEdit(f.review);
     f.clearDuration->setAssociatedLineEdit(f.duration);
     QObject::connect(f.duration, &QLineEdit::textChanged, frame, [frame] { fitDurationHint(frame); });
-
-    for (QWidget* field : std::initializer_list<QWidget*>{ f.title, f.contexts, f.review, f.duration, f.location,
-                                                          f.progress, f.comment->viewport() })
-        field->installEventFilter(delegate);
 }
 
 } // namespace
 
-QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delegate)
+QFrame* NuTaskEditor::build(QWidget* parent, Fields* fields)
 {
     QFrame* frame = cardFrame(parent);
     // The fields are drawn on the card by their style sheets: a frameless field with a style
@@ -242,11 +190,11 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     const QString sheetL = QStringLiteral("QLineEdit {margin: -1px; ") + onCard + QStringLiteral("} QLineEdit:hover {background:")
         + kHover + QStringLiteral("; }");
 
-    EditorFields f;
-    f.title = lineEdit(frame, "titleLineEdit", NuActionDetailsViewDelegate::fontForArea(1), QObject::tr("Title"), sheetA);
+    Fields& f = *fields;
+    f.title = lineEdit(frame, "titleLineEdit", NuTaskRowFonts::fontForArea(1), QObject::tr("Title"), sheetA);
     f.contexts = contextsField(frame, sheetA);
     f.comment = commentField(frame);
-    const QFont project = NuActionDetailsViewDelegate::fontForArea(2);
+    const QFont project = NuTaskRowFonts::fontForArea(2);
     f.review = lineEdit(frame, "dateLineEdit", project, QObject::tr("Next Review Date"), sheetD);
     f.start = lineEdit(frame, "dateLineEdit2", project, QString(), QString(), false);
     f.due = lineEdit(frame, "dateLineEdit3", project, QString(), QString(), false);
@@ -263,8 +211,7 @@ QFrame* NuTaskEditor::build(QWidget* parent, NuActionDetailsViewDelegate* delega
     f.location = lineEdit(frame, "locationLineEdit", project, QObject::tr("Location"), sheetL);
     f.progress = lineEdit(frame, "progressLineEdit", project, QObject::tr("% Completed"), sheetL);
 
-    connectToDelegate(f, frame, delegate);
-    f.title->setFocus(Qt::OtherFocusReason);
+    connectInside(f, frame);
     return frame;
 }
 
@@ -318,7 +265,7 @@ void NuTaskEditor::layout(QWidget* editor, const QRect& rect, const QModelIndex&
     }
 }
 
-void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetailsViewDelegate* delegate)
+void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, const Pickers& pickers)
 {
     const QString uid = column(index, KyTaskColumns::ColUid);
     auto* model = qobject_cast<ActionModel*>(const_cast<QAbstractItemModel*>(index.model()));
@@ -346,14 +293,14 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
         start->setText(column(index, KyTaskColumns::ColStartDt));
     if (auto* due = child<QLineEdit>(editor, "dateLineEdit3"))
         due->setText(column(index, KyTaskColumns::ColEndDt));
-    delegate->calendarPicker()->setSelectedDates(index, column(index, KyTaskColumns::ColReviewDt),
-                                                 column(index, KyTaskColumns::ColStartDt),
-                                                 column(index, KyTaskColumns::ColEndDt));
+    pickers.calendar->setSelectedDates(index, column(index, KyTaskColumns::ColReviewDt),
+                                       column(index, KyTaskColumns::ColStartDt),
+                                       column(index, KyTaskColumns::ColEndDt));
     if (auto* duration = child<QLineEdit>(editor, "durationLineEdit"))
         duration->setText(KyDurations::toReadable(column(index, KyTaskColumns::ColDuration), true));
     if (auto* repeat = child<QLineEdit>(editor, "repeatEdit"))
         repeat->setText(column(index, KyTaskColumns::ColRepeat));
-    delegate->repeatPicker()->setSelectedRepeatString(index, column(index, KyTaskColumns::ColRepeat));
+    pickers.repeat->setSelectedRepeatString(index, column(index, KyTaskColumns::ColRepeat));
     if (auto* label = child<QLabel>(editor, "repeatHRLabel")) {
         label->setText(KyRepeatRules::summary(column(index, KyTaskColumns::ColStartDt),
                                               column(index, KyTaskColumns::ColRepeat),
@@ -363,7 +310,7 @@ void NuTaskEditor::load(QWidget* editor, const QModelIndex& index, NuActionDetai
     const int level = wholeNumber(column(index, KyTaskColumns::ColProtectionLevel));
     if (auto* edit = child<QLineEdit>(editor, "protectionLevelEdit"))
         edit->setText(QString::number(level));
-    delegate->protectionLevelPicker()->setSelectedProtectionLevel(index, level);
+    pickers.level->setSelectedProtectionLevel(index, level);
     if (auto* label = child<QLabel>(editor, "protectionLevelHRLabel")) {
         label->setText(levelText(level));
         fitLevelLabel(label);

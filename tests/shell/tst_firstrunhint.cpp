@@ -7,6 +7,7 @@
 #include "shell/kyclickhereoverlay.h"
 #include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
+#include "tasklist/reschedulebar.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kysegmentcontrol.h"
 

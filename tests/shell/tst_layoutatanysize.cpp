@@ -17,6 +17,7 @@
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/reschedulebar.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kysegmentcontrol.h"

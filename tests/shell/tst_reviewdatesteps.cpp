@@ -20,6 +20,7 @@
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskdrophandler.h"
 #include "widgets/kydragpayload.h"
 #include "widgets/kysegmentcontrol.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
@@ -93,7 +94,7 @@ class TestReviewDateSteps : public QObject
             std::unique_ptr<QMimeData> mime(KyDragPayload::forTask(QStringLiteral("T1"), QString(KyListIds::Inbox),
                                                                     QStringLiteral("Call Anna")));
             QDropEvent event(QPointF(1, 1), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-            pane->moveDropItemToDateSegment(&event, 7);
+            pane->dropHandler()->dropOnDateSegment(&event, 7);
             QVERIFY(event.isAccepted());
         } else {
             std::unique_ptr<QMimeData> mime(KyDragPayload::forTask(QStringLiteral("T1"), QString(KyListIds::Inbox),

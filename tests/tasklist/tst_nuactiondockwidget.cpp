@@ -13,6 +13,8 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nuprojectdashboardwidget.h"
+#include "tasklist/nutaskdatebar.h"
+#include "tasklist/reschedulebar.h"
 #include "tasklist/reviewsegmentwindows.h"
 #include "widgets/kyactionbarbutton.h"
 #include "widgets/kydatesegmentcontrol.h"
@@ -557,10 +559,10 @@ project Home  uid=pH
         QCOMPARE(ReviewSegmentWindows::segmentDate(1, 6, now), now.addDays(1));
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         NuActionDockWidget pane(tdb.db());
-        QCOMPARE(pane.getDateTimeForFilterSegment(5), now.addDays(-1));
-        QCOMPARE(pane.getWeekdayAsShortString(QDate(2026, 12, 20)), QStringLiteral("SUN"));
-        QCOMPARE(pane.getWeekdayAsString(QDate(2026, 12, 14)), QStringLiteral("Monday"));
-        QCOMPARE(pane.getWeekdayAsString(QDate()), QString());
+        QCOMPARE(NuTaskDateBar::segmentDate(5), now.addDays(-1));
+        QCOMPARE(NuTaskDateBar::shortWeekday(QDate(2026, 12, 20)), QStringLiteral("SUN"));
+        QCOMPARE(NuTaskDateBar::longWeekday(QDate(2026, 12, 14)), QStringLiteral("Monday"));
+        QCOMPARE(NuTaskDateBar::longWeekday(QDate()), QString());
     }
 };
 

@@ -9,6 +9,8 @@
 
 #include "models/actionmodel.h"
 #include "output/kysendmessage.h"
+#include "output/kytasklisthtmlwriter.h"
+#include "output/kytasklistmailtext.h"
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -255,7 +257,7 @@ private slots:
         QCOMPARE(queryValue(link, "body"), body);
         if (structure && list == QLatin1String("pLab")) {
             const QModelIndex first = pane.actionModel()->index(0, 0);
-            QCOMPARE(pane.composeMailBody(first, 0) + QStringLiteral("- Zed &body=x?y\n") + kListFooter, body);
+            QCOMPARE(KyTaskListMailText::composeOutline(pane.actionModel(), first, 0) + QStringLiteral("- Zed &body=x?y\n") + kListFooter, body);
         }
     }
 
@@ -269,7 +271,7 @@ private slots:
         NuActionDockWidget pane(tdb.db());
         showList(pane, "pLong");
         QCOMPARE(pane.actionModel()->rowCount(), 400);
-        QVERIFY(!NuTaskListShare(&pane).sendList());
+        QVERIFY(!NuTaskListShare(pane.shownList(), pane.shareMenuEnabled(), &pane).sendList());
         QVERIFY(m_mail.opened.isEmpty());
         QMessageBox* notice = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -334,7 +336,7 @@ private slots:
         showList(pane, "pLab");
         pane.updateCompletedByMenuSelection(true);
         ActionModel* model = pane.actionModel();
-        QCOMPARE(pane.composeHTMLTRBody(model->indexForUID("t1"), 0),
+        QCOMPARE(KyTaskListHtmlWriter(pane.actionModel()).composeRows(model->indexForUID("t1"), 0),
                  QStringLiteral("<tr>\n<td>Information</td><td>High</td><td>") + kGrusse
                      + QStringLiteral("</td><td>2026-12-16 10:00:00</td><td>2026-12-01 01:00:00</td>"
                                       "<td>2027-01-05 18:30:00</td><td>1:2:30</td><td>40%</td><td></td></tr>\n"
@@ -343,7 +345,7 @@ private slots:
                                       "<td></td><td></td><td></td><td></td><td>&nbsp;</td><td></td></tr>\n"
                                       "<tr>\n<td>Action</td><td>Low</td><td>Deep sub</td>"
                                       "<td></td><td></td><td></td><td></td><td>&nbsp;</td><td></td></tr>\n"));
-        QCOMPARE(pane.composeHTMLTRBody(model->indexForUID("t5"), 0),
+        QCOMPARE(KyTaskListHtmlWriter(pane.actionModel()).composeRows(model->indexForUID("t5"), 0),
                  QStringLiteral("<tr>\n<td>Action</td><td>Low</td><td>Finished</td><td></td><td></td><td></td>"
                                 "<td></td><td>&nbsp;</td><td>2026-01-01 11:00:00</td></tr>\n"));
     }

@@ -10,6 +10,7 @@
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/reschedulebar.h"
 #include "widgets/kydatesegmentcontrol.h"
 
 #include <QScreen>

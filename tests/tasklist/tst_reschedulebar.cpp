@@ -10,6 +10,7 @@
 #include "storage/kydberrornotifier.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskreviewbars.h"
 #include "tasklist/reschedulebar.h"
 #include "tasklist/rescheduledates.h"
 #include "widgets/kydatesegmentcontrol.h"
@@ -186,8 +187,8 @@ private slots:
             QVERIFY2(chooseFromMenu(pane, segment, words.at(2).toInt()), "menu entry not chosen");
         } else {
             // The fixed-time mode has no hour menus: the pane's own menus serve.
-            QMenu* menu = words.at(0) == QLatin1String("hour") ? pane.createHoursMenuForSegment(segment)
-                                                               : pane.createDaysMenuForSegment(segment);
+            QMenu* menu = words.at(0) == QLatin1String("hour") ? pane.reviewBars()->hoursMenu(segment)
+                                                               : pane.reviewBars()->daysMenu();
             menu->actions().at(words.at(2).toInt())->trigger();
             delete menu;
         }
@@ -374,7 +375,7 @@ private slots:
         for (int segment : { 0, 1, 7 })
             clickSegment(pane, segment);
         QMenu* hours = pane.reviewBars()->rescheduleControl()->segmentMenu(0);
-        pane.clickedReviewSegmentRescheduleToHourMenu(hours->actions().at(3));
+        pane.reviewBars()->rescheduleBar()->hourChosen(hours->actions().at(3));
         QVERIFY(!pane.reviewBars()->rescheduleControl()->isSegmentSelected(0));
         QCOMPARE(TestSql::changeLog(db), QStringList());
         for (const char* uid : { "T1", "T2", "T3" })

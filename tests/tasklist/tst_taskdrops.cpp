@@ -11,6 +11,7 @@
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskdatebar.h"
 #include "tasklist/nutaskdrophandler.h"
 #include "tasklist/nutaskscoperow.h"
 #include "widgets/kydatesegmentcontrol.h"
@@ -737,7 +738,7 @@ private slots:
         if (dated) {
             // Tomorrow on the bar of eight segments.
             drops.pane.dateSegmentControl()->setSegmentSelected(6, true, true);
-            const QDateTime when = drops.pane.getDateTimeForFilterSegment(6);
+            const QDateTime when = NuTaskDateBar::segmentDate(6);
             QCOMPARE(when.date(), kNow.date().addDays(1));
             review = when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
         }
@@ -747,7 +748,7 @@ private slots:
             const auto mime = links({ QStringLiteral("https://example.org/a") });
             QVERIFY(drops.drop(mime.get(), drops.emptySpace()));
         } else if (webLink) {
-            drops.pane.addNewItem(QUrl(QStringLiteral("https://example.org/x")), QStringLiteral("Example"));
+            drops.pane.dropHandler()->addLink(QUrl(QStringLiteral("https://example.org/x")), QStringLiteral("Example"));
         } else {
             QMimeData mime;
             mime.setText(QStringLiteral("Call the plumber"));
@@ -922,7 +923,7 @@ private slots:
                                                             : task(payload);
         ActionModel* before = drops.pane.actionModel();
         QDropEvent event(QPointF(1, 1), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        drops.pane.moveDropItemToDateSegment(&event, segment);
+        drops.pane.dropHandler()->dropOnDateSegment(&event, segment);
         QVERIFY(!event.isAccepted());
         QVERIFY(TestSql::changeLog(tdb.db()).isEmpty());
         QCOMPARE(drops.pane.actionModel(), before);
@@ -997,7 +998,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         PaneDrops drops(tdb.db(), QStringLiteral("pG"));
         QSignalSpy selections(&drops.pane, &NuActionDockWidget::itemSelectionChanged);
-        drops.pane.addNewItem(QUrl(QStringLiteral("https://example.org/x")), title);
+        drops.pane.dropHandler()->addLink(QUrl(QStringLiteral("https://example.org/x")), title);
         const QStringList made = newTaskUIDs(tdb.db());
         QCOMPARE(made.size(), 1);
         QCOMPARE(TestSql::row(tdb.db(), QStringLiteral("select name, url, nuprojects_uid from nuitems where uid=?"),

@@ -8,6 +8,7 @@
 #include "testenvironment.h"
 #include "storage/kypainthelper.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
+#include "widgets/nutaskrowfonts.h"
 
 namespace {
 enum { ColName = 0, ColUID = 2, ColProject = 3, ColPriority = 4, ColCompleted = 7, ColFlagged = 8, ColType = 10,
@@ -165,7 +166,7 @@ private slots:
         QFETCH(QString, family);
         QFETCH(int, points);
         QFETCH(bool, bold);
-        const QFont font = NuActionDetailsViewDelegate::fontForArea(area);
+        const QFont font = NuTaskRowFonts::fontForArea(area);
         QCOMPARE(font.families().value(0), family);
         QVERIFY2(font.families().size() > 1, "installed families follow the named one");
         // One point of the layout is one pixel.
@@ -216,7 +217,7 @@ private slots:
             delete delegate.createEditor(&host, QStyleOptionViewItem(), index);
         }
         if (expectedHeight == -1) {
-            const QFontMetrics metrics(NuActionDetailsViewDelegate::fontForArea(4));
+            const QFontMetrics metrics(NuTaskRowFonts::fontForArea(4));
             expectedHeight = qMin(280, metrics.boundingRect(QRect(0, 0, 600 - 231, 380),
                                                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                                                             QStringLiteral("\nxxx"))
@@ -620,7 +621,7 @@ private slots:
 
         const Geometry g;
         const int tw = qRound(double(g.TW(0)));
-        const int measured = QFontMetrics(NuActionDetailsViewDelegate::fontForArea(4))
+        const int measured = QFontMetrics(NuTaskRowFonts::fontForArea(4))
                                  .boundingRect(QRect(g.TL() + 2, g.S(0) + 15, tw, 380),
                                                Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text + "\nxxx")
                                  .height();
@@ -723,7 +724,7 @@ private slots:
 
         // Where the pills lie, from the bar font's own metrics: each as wide as its
         // name with padding (and role letter), 4 pixels apart.
-        const QFont font = NuActionDetailsViewDelegate::fontForArea(3);
+        const QFont font = NuTaskRowFonts::fontForArea(3);
         QList<QPair<int, int>> pills; // first and last column
         for (int x = bar.left() + 4, i = 1; i < list.size() && x < bar.right(); ++i) {
             const int width = KyPaintHelper::pillSizeHint(font, bar, list[i][1], list[i][2], 1).width();
