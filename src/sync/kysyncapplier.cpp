@@ -5,6 +5,7 @@
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 #include "sync/kysyncdocument.h"
+#include "sync/kysyncdocumentwriter.h"
 #include "sync/kysyncpartners.h"
 
 #include <QMetaType>
@@ -26,18 +27,13 @@ bool KySyncApplier::hasUnsentChange(const QString& table, const QString& uid, bo
     *unsent = false;
     if (!m_keepUnsent)
         return true;
-    // As the selection for the sender has it: changed here (or received from
-    // another partner) since its last sync, and not followed by a change
-    // received from it.
-    QString sql = QStringLiteral("select 1 from nusynclog l where l.tablename = ? and l.uid = ? and "
-                                 "(l.syncpartner is null or l.syncpartner <> ?) and not exists (select 1 from "
-                                 "nusynclog x where x.tablename = l.tablename and x.uid = l.uid and x.id > l.id and "
-                                 "x.syncpartner = ?)");
-    QVariantList values { table, uid, m_sender, m_sender };
-    if (m_lastSync.isValid()) {
-        sql += QStringLiteral(" and l.dts >= ?");
+    // Due to the sender, as its selection has it.
+    const QString sql = QStringLiteral("select 1 from nusynclog l where l.tablename = ? and l.uid = ? and ")
+        + KySyncDocumentWriter::dueCondition(m_lastSync.isValid());
+    QVariantList values { table, uid };
+    if (m_lastSync.isValid())
         values << KySyncPartners::storedText(m_lastSync);
-    }
+    values << m_sender << m_sender;
     KySqlRunner runner(m_db);
     KySqlRows rows = runner.select(sql, values);
     if (!rows.ok()) {

@@ -11,18 +11,6 @@ namespace {
 
 const char kStoredFormat[] = "yyyy-MM-dd HH:mm:ss '+0000'";
 
-// The change-log rows l that are due to a partner (bound: [the last sync text,]
-// the partner twice): logged since its last sync when it has one, not received
-// from it, and not followed by a change received from it, which it holds
-// already. So a change goes to every partner but the one it came from, whatever
-// the times say.
-QString dueCondition(bool sinceLastSync)
-{
-    return QStringLiteral("%1(l.syncpartner is null or l.syncpartner <> ?) and not exists (select 1 from nusynclog "
-                          "x where x.tablename = l.tablename and x.uid = l.uid and x.id > l.id and x.syncpartner = ?)")
-        .arg(sinceLastSync ? QStringLiteral("l.dts >= ? and ") : QString());
-}
-
 // The rows of table whose last change came from the partner, which holds them
 // as they are (bound: the table name, the partner twice): left out of a first
 // sync's full selection, so that rows just received are not sent back.
@@ -42,6 +30,13 @@ QString valueText(const QVariant& value)
 }
 
 } // namespace
+
+QString KySyncDocumentWriter::dueCondition(bool sinceLastSync)
+{
+    return QStringLiteral("%1(l.syncpartner is null or l.syncpartner <> ?) and not exists (select 1 from nusynclog "
+                          "x where x.tablename = l.tablename and x.uid = l.uid and x.id > l.id and x.syncpartner = ?)")
+        .arg(sinceLastSync ? QStringLiteral("l.dts >= ? and ") : QString());
+}
 
 KySyncDocumentWriter::KySyncDocumentWriter(const QSqlDatabase& db, KySyncDocument::Version version)
     : m_db(db)

@@ -39,6 +39,12 @@ public:
 
     // The partner name that asks the cloud version for every row.
     static QString fullSyncRequestName() { return QStringLiteral("KY-FULL-SYNC-REQUEST"); }
+    // The change-log rows l that are due to a partner (bound: [the last sync text,]
+    // the partner twice): logged since its last sync when it has one, not received
+    // from it, and not followed by a change received from it, which it holds
+    // already. So a change goes to every partner but the one it came from, whatever
+    // the times say.
+    static QString dueCondition(bool sinceLastSync);
 
 private:
     bool selectsEverything(const QString& partner, const QDateTime& lastSync) const;
