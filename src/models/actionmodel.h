@@ -144,9 +144,10 @@ public:
     // library): its row leaves, with the rows below it, when the task is no longer in
     // this project's list; otherwise the list is read again in stages.
     void followTaskMovedAway(const QString& uid);
+    // The task alone, its parent kept; filed into a project it is open and out of the Trash.
     bool moveNuItemToNuProject(QString taskUID, QString projectUID)
     {
-        return writer().moveToList(taskUID, seenState(taskUID), projectUID);
+        return writer().moveToList(target(taskUID), { projectUID, false, true, false }).ok;
     }
     bool setReviewDateForUID(QDateTime nextreview, QString uid)
     {

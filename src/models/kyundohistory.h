@@ -65,11 +65,6 @@ public:
     QList<KyUndoRecord> undoStack() const { return m_undo; }
     QList<KyUndoRecord> redoStack() const { return m_redo; }
 
-    // What a move will change, read before the move: the task's project and
-    // its deleted and completed marks. An empty task uid when it is not there.
-    static KyUndoRecord::MovedTask stateBeforeMove(const QSqlDatabase& db, const QString& taskUid,
-                                                   bool clearParent, bool restore);
-
 private:
     // Stale: refused because another program changed the task meanwhile.
     // AlreadySo: the task was found as the step would leave it; nothing written.

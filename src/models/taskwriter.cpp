@@ -467,22 +467,139 @@ bool TaskWriter::setParent(const QString& parentUID, KySeenRow::State parentSeen
                     runner);
 }
 
-bool TaskWriter::moveToList(const QString& uid, KySeenRow::State seen, const QString& listUID)
+TaskWriter::Result TaskWriter::moveToList(const Target& task, const Filing& filing)
 {
-    QString sql;
+    if (task.uid.isEmpty())
+        return Result();
+    const Filed dragged { task, filing.clearParent, filing.restore, false, storedDate(KyClock::currentDateTime()) };
+    return fileTasks(filing.listUID, { dragged }, filing.withSubtasks);
+}
+
+TaskWriter::Result TaskWriter::moveAgain(const QString& listUID, const QList<KyUndoRecord::MovedTask>& tasks)
+{
+    const QString now = storedDate(KyClock::currentDateTime());
+    QList<Filed> again;
+    for (const KyUndoRecord::MovedTask& moved : tasks) {
+        // As the step left it when taken back: in the Trash or out of it as before the move.
+        KySeenRow::State seen = KySeenRow::Present;
+        if (moved.stateKnown)
+            seen = KyTrashRule::isTrashed(moved.fromDeleted) ? KySeenRow::InTrash : KySeenRow::Live;
+        const QString at = moved.toCompleted.isNull() ? now : moved.toCompleted.toString();
+        again << Filed { { moved.taskUid, seen }, moved.clearParent, moved.restore, moved.below, at };
+    }
+    return fileTasks(listUID, again, false);
+}
+
+TaskWriter::Result TaskWriter::fileTasks(const QString& listUID, QList<Filed> tasks, bool withBranch)
+{
+    Result result;
+    if (listUID.isEmpty() || tasks.isEmpty())
+        return result;
+    const bool intoList = listUID == KyListIds::Deleted || listUID == KyListIds::Completed;
+    // No other list takes a task but the Inbox.
+    if (!intoList && TaskListKind::isReservedId(listUID) && !TaskListKind::of(listUID).filesTasks)
+        return result;
+    KySqlRunner runner(m_db);
+    QList<KyUndoRecord::MovedTask> moved;
+    result.ok = runner.transaction([&] {
+        // A project the library no longer shows takes nothing.
+        if (!intoList && !TaskListKind::isReservedId(listUID)
+            && !runner.requireSeen(KySeenRow(QStringLiteral("nuprojects"), listUID, KySeenRow::Live)))
+            return false;
+        if (withBranch) {
+            // Listed inside the move, so the branch moved is the branch as stored when it lands.
+            bool walked = false;
+            const Filed dragged = tasks.first();
+            const QStringList below = KyDescendantWalk(kTable, runner).descendantsDepthFirst(dragged.task.uid, &walked);
+            if (!walked)
+                return false;
+            for (const QString& uid : below)
+                tasks << Filed { { uid, KySeenRow::Unchecked }, false, false, true, dragged.completedAt };
+        }
+        QSet<QString> done;
+        for (const Filed& one : std::as_const(tasks)) {
+            if (one.task.uid.isEmpty() || done.contains(one.task.uid))
+                continue;
+            done.insert(one.task.uid);
+            if (!fileOne(runner, listUID, one, &moved, &result))
+                return false;
+        }
+        return true;
+    });
+    if (result.ok && !moved.isEmpty())
+        result.undo << KyUndoRecord::taskMoved(listUID, moved);
+    return remember(result, runner);
+}
+
+bool TaskWriter::fileOne(KySqlRunner& runner, const QString& listUID, const Filed& one,
+                         QList<KyUndoRecord::MovedTask>* moved, Result* result)
+{
+    const QString& uid = one.task.uid;
+    if (!runner.requireSeen(seenTask(uid, one.task.seen)))
+        return false;
+    // On PostgreSQL the row is held until the move ends, so what is read is what is replaced.
+    QString sql = QStringLiteral("select nuprojects_uid, super_uid, deleted_flag, completed_dt from nuitems where uid=?");
+    if (runner.isPostgres())
+        sql += QStringLiteral(" for update");
+    KyUndoRecord::MovedTask before;
+    QVariant project;
+    QVariant parent;
+    {
+        KySqlRows rows = runner.select(sql, { uid });
+        if (!rows.ok())
+            return false;
+        // A task below, gone since the branch was read, is left out.
+        if (!rows.next())
+            return one.task.seen == KySeenRow::Unchecked;
+        project = rows.value(0);
+        parent = rows.value(1);
+        before.fromDeleted = rows.value(2);
+        before.fromCompleted = rows.value(3);
+    }
+    before.taskUid = uid;
+    before.fromProject = project.toString();
+    before.stateKnown = true;
+    before.clearParent = one.clearParent;
+    before.restore = one.restore;
+    before.below = one.below;
+
+    const bool trashed = KyTrashRule::isTrashed(before.fromDeleted);
+    const bool open = before.fromCompleted.isNull();
+    QStringList assignments;
     QVariantList values;
     if (listUID == KyListIds::Deleted) {
-        sql = QStringLiteral("update nuitems set deleted_flag=1 where uid=?");
+        if (!trashed)
+            assignments << QStringLiteral("deleted_flag=1");
     } else if (listUID == KyListIds::Completed) {
-        sql = QStringLiteral("update nuitems set completed_dt=? where uid=?");
-        values << nowStoredText();
+        // The one completion rule: the task itself when open, a task below it when
+        // open and out of the Trash.
+        if (open && !(one.below && trashed)) {
+            assignments << QStringLiteral("completed_dt=?");
+            values << one.completedAt;
+            before.toCompleted = one.completedAt;
+        }
     } else {
-        sql = QStringLiteral("update nuitems set nuprojects_uid=?, deleted_flag=null, completed_dt=null where uid=?");
-        values << listUID;
+        if (project.isNull() || before.fromProject != listUID) {
+            assignments << QStringLiteral("nuprojects_uid=?");
+            values << listUID;
+        }
+        if (one.restore && !before.fromDeleted.isNull())
+            assignments << QStringLiteral("deleted_flag=null");
+        if (one.restore && !open)
+            assignments << QStringLiteral("completed_dt=null");
     }
+    if (one.clearParent && !parent.toString().isEmpty())
+        assignments << QStringLiteral("super_uid=null");
+    if (assignments.isEmpty())
+        return true;
     values << uid;
-    KySqlRunner runner(m_db);
-    return remember(runner.write(sql, values, kUpdate, kTable, uid, seenTask(uid, seen)), runner);
+    // The assignments are this function's own fixed texts.
+    if (!runner.write(QStringLiteral("update nuitems set %1 where uid=?").arg(assignments.join(QStringLiteral(", "))),
+                      values, kUpdate, kTable, uid))
+        return false;
+    result->changed << uid;
+    moved->append(before);
+    return true;
 }
 
 bool TaskWriter::writeField(const QString& uid, KySeenRow::State seen, const QString& field, const QVariant& value)

@@ -26,6 +26,10 @@ public:
         bool stateKnown = false;
         QVariant fromDeleted;
         QVariant fromCompleted;
+        // Moved along below the dragged task (a sub-task), not dragged itself.
+        bool below = false;
+        // The completion time the move gave it (stored date text); null when it gave none.
+        QVariant toCompleted;
     };
 
     // One task whose review date a command changed: review_dt's stored text

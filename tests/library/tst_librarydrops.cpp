@@ -192,10 +192,15 @@ private slots:
         QCOMPARE(taskRow(tdb.db(), QStringLiteral("tStamps")),
                  QVariantList({ project ? target : "pH", "tInvite", deleted, completed }));
         QCOMPARE(taskRow(tdb.db(), QStringLiteral("tPlan")), QVariantList({ "pH", "-", "-", "-" }));
-        QCOMPARE(TestSql::changeLog(tdb.db()),
-                 QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tInvite"),
-                               TestSql::logEntry("UPDATE", "nuitems", "tCards"),
-                               TestSql::logEntry("UPDATE", "nuitems", "tStamps") }));
+        // A task found where the drop files it (tCards in Garden already) is not written.
+        const bool cardsChanged = target != QLatin1String("pG");
+        QStringList changed { "tInvite", "tCards", "tStamps" };
+        if (!cardsChanged)
+            changed.removeOne(QStringLiteral("tCards"));
+        QStringList logged;
+        for (const QString& uid : changed)
+            logged << TestSql::logEntry("UPDATE", "nuitems", uid);
+        QCOMPARE(TestSql::changeLog(tdb.db()), logged);
         QCOMPARE(refresh.size(), 1);
 
         // One record for the move, each task with its own project.
@@ -213,8 +218,8 @@ private slots:
             moved << each.taskUid;
             from << each.fromProject;
         }
-        QCOMPARE(moved, QStringList({ "tInvite", "tCards", "tStamps" }));
-        QCOMPARE(from, QStringList({ "pH", "pG", "pH" }));
+        QCOMPARE(moved, changed);
+        QCOMPARE(from, cardsChanged ? QStringList({ "pH", "pG", "pH" }) : QStringList({ "pH", "pH" }));
 
         // Undone, each task is back where it was, the sub-tasks under their parent.
         KyUndoHistory history;
@@ -598,10 +603,12 @@ private slots:
         QCOMPARE(drags.result(), Qt::MoveAction);
         QVERIFY(library.pane.actionModel() != before);
         QCOMPARE(tasks->model(), library.pane.actionModel());
-        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 3);
+        // tInvite and tStamps; tCards is in Garden already.
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 2);
         QVERIFY(!library.pane.actionModel()->indexForUID(QStringLiteral("tInvite")).isValid());
         QVERIFY(library.pane.actionModel()->indexForUID(QStringLiteral("tPlan")).isValid());
     }
+
 };
 
 MERIVON_TEST_MAIN(TestLibraryDrops)

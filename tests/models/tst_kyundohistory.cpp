@@ -4,7 +4,9 @@
 #include "testsql.h"
 
 #include "models/kyundohistory.h"
-#include "models/projectwriter.h"
+#include "models/taskattachmentstore.h"
+#include "models/taskcontextlinks.h"
+#include "models/taskwriter.h"
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kysqlrunner.h"
@@ -40,19 +42,25 @@ QString logUpdate(const QString& uid)
     return TestSql::logEntry(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
 }
 
-// A move as the library makes it: the state read first, then the move itself.
+// A move as the library makes it: the dragged task with the tasks below it, whose
+// step holds the tasks the move changed (first the dragged one, then those below).
 KyUndoRecord move(QSqlDatabase db, const QString& target, const QStringList& uids, bool restore)
 {
-    QList<KyUndoRecord::MovedTask> tasks;
-    ProjectWriter writer{ KySqlRunner(db) };
-    for (int i = 0; i < uids.size(); ++i) {
-        const bool dragged = i == 0;
-        const KyUndoRecord::MovedTask before
-            = KyUndoHistory::stateBeforeMove(db, uids.at(i), dragged, dragged && restore);
-        if (writer.moveTask(uids.at(i), KySeenRow::Present, target, before.clearParent, before.restore))
-            tasks << before;
+    TaskContextLinks links(db);
+    TaskAttachmentStore attachments(db);
+    TaskWriter writer(db, links, attachments);
+    const TaskWriter::Result done = writer.moveToList({ uids.first(), KySeenRow::Present }, { target, true, restore, true });
+    if (!done.ok || done.undo.size() != 1)
+        return KyUndoRecord();
+    QStringList moved;
+    for (const KyUndoRecord::MovedTask& task : done.undo.first().movedTasks())
+        moved << task.taskUid;
+    // Only tasks the move changed; those below keep their order.
+    for (const QString& uid : moved) {
+        if (!uids.contains(uid))
+            return KyUndoRecord();
     }
-    return KyUndoRecord::taskMoved(target, tasks);
+    return done.undo.first();
 }
 
 const char kProjects[] = R"(
