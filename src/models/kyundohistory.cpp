@@ -159,6 +159,8 @@ KyUndoHistory::Replay KyUndoHistory::replay(KyUndoRecord& record, bool redo, QSt
         return replayMove(record, redo, touched);
     if (record.type() == KyUndoRecord::Type::ReviewDateChanged)
         return replayReviewDates(record, redo);
+    if (record.type() == KyUndoRecord::Type::ParentChanged)
+        return replayParent(record, redo);
 
     const QSqlDatabase db = database();
     const QString uid = record.itemUID();
@@ -316,6 +318,38 @@ KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo,
     record.setMovedTasks(tasks);
     touch(tasks);
     return Replay::Done;
+}
+
+KyUndoHistory::Replay KyUndoHistory::replayParent(const KyUndoRecord& record, bool redo)
+{
+    const QSqlDatabase db = database();
+    KySqlRunner runner(db);
+    const QString uid = record.itemUID();
+    const QString parent = (redo ? record.newValue() : record.oldValue()).toString();
+    // The task, or the parent it would go below, is gone: the step is gone too.
+    for (const QString& each : { uid, parent }) {
+        if (each.isEmpty())
+            continue;
+        switch (taskPresence(runner, each)) {
+        case Presence::Gone:
+            return Replay::Gone;
+        case Presence::Unknown:
+            return Replay::Failed;
+        case Presence::Present:
+            break;
+        }
+    }
+    TaskContextLinks links(db);
+    TaskAttachmentStore attachments(db);
+    TaskWriter writer(db, links, attachments);
+    KyUndoRecord made;
+    if (!writer.setParent(parent, KySeenRow::Present, uid, KySeenRow::Present, &made)) {
+        // Refused without a word: the parent now lies below the task, and can never take it.
+        if (writer.lastErrorText().isEmpty())
+            return Replay::Gone;
+        return failure(writer.lastErrorText());
+    }
+    return made.isValid() ? Replay::Done : Replay::AlreadySo;
 }
 
 KyUndoHistory::Replay KyUndoHistory::replayReviewDates(KyUndoRecord& record, bool redo)

@@ -75,6 +75,7 @@ private:
     Replay replay(KyUndoRecord& record, bool redo, QStringList* touched);
     Replay replayMove(KyUndoRecord& record, bool redo, QStringList* touched);
     Replay replayReviewDates(KyUndoRecord& record, bool redo);
+    Replay replayParent(const KyUndoRecord& record, bool redo);
     QSqlDatabase database() const;
 
     QString m_connectionName;

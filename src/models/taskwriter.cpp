@@ -447,24 +447,47 @@ QStringList TaskWriter::descendants(const QString& uid) const
 }
 
 bool TaskWriter::setParent(const QString& parentUID, KySeenRow::State parentSeen, const QString& uid,
-                           KySeenRow::State seen)
+                           KySeenRow::State seen, KyUndoRecord* step)
 {
+    if (step)
+        *step = KyUndoRecord();
     if (uid.isEmpty())
         return false;
     KySqlRunner runner(m_db);
-    return remember(runner.transaction([&] {
-                        if (parentUID.isEmpty())
-                            return runner.write(QStringLiteral("update nuitems set super_uid = NULL where uid=?"),
-                                                { uid }, kUpdate, kTable, uid, seenTask(uid, seen));
-                        // A task never goes below itself or one of its own descendants.
-                        bool walked = false;
-                        if (parentUID == uid || !runner.requireSeen(seenTask(parentUID, parentSeen))
-                            || KyDescendantWalk(kTable, runner).isBelow(parentUID, uid, &walked) || !walked)
-                            return false;
-                        return runner.write(QStringLiteral("update nuitems set super_uid = ? where uid=?"),
-                                            { parentUID, uid }, kUpdate, kTable, uid, seenTask(uid, seen));
-                    }),
-                    runner);
+    QString before;
+    bool changed = false;
+    const bool ok = runner.transaction([&] {
+        // Seen first: on PostgreSQL that holds the row until the end, so the link read is the one replaced.
+        if (!runner.requireSeen(seenTask(uid, seen)))
+            return false;
+        bool read = false;
+        const QVariant stored = runner.value(QStringLiteral("select super_uid from nuitems where uid=?"), { uid }, &read);
+        if (!read)
+            return false;
+        before = stored.isNull() ? QString() : stored.toString();
+        if (parentUID.isEmpty()) {
+            // NULL or empty text: at the top level already.
+            if (before.isEmpty())
+                return true;
+            changed = true;
+            return runner.write(QStringLiteral("update nuitems set super_uid = NULL where uid=?"), { uid }, kUpdate,
+                                kTable, uid);
+        }
+        // A task never goes below itself or one of its own descendants.
+        bool walked = false;
+        if (parentUID == uid || !runner.requireSeen(seenTask(parentUID, parentSeen))
+            || KyDescendantWalk(kTable, runner).isBelow(parentUID, uid, &walked) || !walked)
+            return false;
+        if (before == parentUID)
+            return true;
+        changed = true;
+        return runner.write(QStringLiteral("update nuitems set super_uid = ? where uid=?"), { parentUID, uid },
+                            kUpdate, kTable, uid);
+    });
+    remember(ok, runner);
+    if (ok && changed && step)
+        *step = KyUndoRecord::parentChanged(uid, before, parentUID);
+    return ok;
 }
 
 TaskWriter::Result TaskWriter::moveToList(const Target& task, const Filing& filing)

@@ -115,11 +115,12 @@ public:
     // One statement however deep the tree; a stored cycle ends the walk.
     QStringList descendants(const QString& uid) const;
 
-    // The following must change the task's row: a task that is gone fails.
-    // An empty parent makes a top-level task; a parent that would close a
-    // cycle is refused, and so is one no longer as parentSeen says.
+    // A task that is gone fails. An empty parent makes a top-level task; a parent
+    // that would close a cycle is refused, and so is one no longer as parentSeen
+    // says. A task below that parent already is left alone (no step). step, when
+    // given, receives the undo step of a change.
     bool setParent(const QString& parentUID, KySeenRow::State parentSeen, const QString& uid,
-                   KySeenRow::State seen);
+                   KySeenRow::State seen, KyUndoRecord* step = nullptr);
 
     // Where a move files a task: into a project or the Inbox, or into the Trash
     // or Completed, which are lists, not projects (the task keeps its project).

@@ -609,6 +609,74 @@ private slots:
         QVERIFY(library.pane.actionModel()->indexForUID(QStringLiteral("tPlan")).isValid());
     }
 
+    // A task taken out of the Trash onto a project, then put below another task: each
+    // drop is one undo step, and Undo takes back the last one first.
+    void everyTaskDropIsOneUndoStep_data() { addDrivers(); }
+
+    void everyTaskDropIsOneUndoStep()
+    {
+        QFETCH(QString, driver);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kFixture) + QStringLiteral("task Weed  uid=tWeed  project=pG\n"));
+        Library library(tdb.db());
+        KyUndoHistory history;
+        const auto keep = [&history](UndoRedoObject* step) { QVERIFY(history.push(step->record())); };
+        QObject::connect(&library.dock, &NuProjectDockWidget::undoableActionTriggered, &library.dock, keep);
+        NuActionTreeWidget* tasks = library.pane.actionTreeWidget();
+        QObject::connect(tasks, &NuActionTreeWidget::undoableActionTriggered, tasks, keep);
+
+        library.show(QStringLiteral("GLOBAL DELETED"));
+        const auto old = task(QStringLiteral("tOld"));
+        QVERIFY(library.drop(old.get(), QStringLiteral("pG")));
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pG", "-", "-", "-" }));
+        QCOMPARE(history.undoStack().size(), 1);
+
+        // Dropped on the row of another task of the list, right of its indentation.
+        library.show(QStringLiteral("pG"));
+        const QModelIndex weed = library.pane.actionModel()->indexForUID(QStringLiteral("tWeed"));
+        QVERIFY(weed.isValid());
+        const QPoint at = tasks->visualRect(weed).center();
+        QVERIFY(at.x() > 5);
+        const auto moved = task(QStringLiteral("tOld"));
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, offered, moved.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &enter);
+        QDragMoveEvent over(at, offered, moved.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &over);
+        QVERIFY(over.isAccepted());
+        QDropEvent drop(at, offered, moved.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pG", "tWeed", "-", "-" }));
+        QCOMPARE(history.undoStack().size(), 2);
+
+        // Undo: out of its parent, still in the project and out of the Trash.
+        QCOMPARE(history.undo().outcome, KyUndoHistory::Outcome::Replayed);
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pG", "-", "-", "-" }));
+        // Redo puts it below the task again; undone twice, it is back in the Trash.
+        QCOMPARE(history.redo().outcome, KyUndoHistory::Outcome::Replayed);
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pG", "tWeed", "-", "-" }));
+        QCOMPARE(history.undo().outcome, KyUndoHistory::Outcome::Replayed);
+        QCOMPARE(history.undo().outcome, KyUndoHistory::Outcome::Replayed);
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pH", "-", "1", "2026-01-01 10:00:00 +0000" }));
+        QVERIFY(!history.canUndo());
+
+        // A drop that leaves the task where it was makes no step.
+        library.show(QStringLiteral("pG"));
+        const QPoint empty(5, tasks->viewport()->height() - 2);
+        QVERIFY(!tasks->indexAt(empty).isValid());
+        const int redos = history.redoStack().size();
+        const auto weedAgain = task(QStringLiteral("tWeed"));
+        QDragEnterEvent enterEmpty(empty, offered, weedAgain.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &enterEmpty);
+        QDragMoveEvent overEmpty(empty, offered, weedAgain.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &overEmpty);
+        QDropEvent dropEmpty(empty, offered, weedAgain.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &dropEmpty);
+        QVERIFY(!history.canUndo());
+        QCOMPARE(history.redoStack().size(), redos);
+    }
+
 };
 
 MERIVON_TEST_MAIN(TestLibraryDrops)
