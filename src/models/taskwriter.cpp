@@ -397,15 +397,17 @@ bool TaskWriter::fileWhereReachable(KySqlRunner& runner, const QString& uid)
 {
     QString project;
     QString parent;
+    bool open = false;
     {
-        KySqlRows rows = runner.select(QStringLiteral("select nuprojects_uid, super_uid from nuitems where uid=?"),
-                                       { uid });
+        KySqlRows rows = runner.select(
+            QStringLiteral("select nuprojects_uid, super_uid, completed_dt from nuitems where uid=?"), { uid });
         if (!rows.ok())
             return false;
         if (!rows.next())
             return true;
         project = rows.value(0).isNull() ? QString() : rows.value(0).toString();
         parent = rows.value(1).isNull() ? QString() : rows.value(1).toString();
+        open = rows.value(2).isNull();
     }
     bool ok = true;
     if (!isReachableProject(runner, project, &ok)) {
@@ -416,9 +418,12 @@ bool TaskWriter::fileWhereReachable(KySqlRunner& runner, const QString& uid)
     }
     if (parent.isEmpty())
         return true;
-    const bool liveParent =
-        runner.exists(QStringLiteral("select uid from nuitems where uid=? and ") + kLive, { parent });
-    if (liveParent)
+    // An open task below a completed one would be counted in its project and shown in
+    // none of its lists, which show it only below its parent: it lets go of the parent.
+    const bool keepsParent = runner.exists(QStringLiteral("select uid from nuitems where uid=? and ") + kLive
+                                               + (open ? QStringLiteral(" and ") + kOpen : QString()),
+                                           { parent });
+    if (keepsParent)
         return true;
     return runner.write(QStringLiteral("update nuitems set super_uid=null where uid=?"), { uid }, kUpdate, kTable,
                         uid);

@@ -105,8 +105,9 @@ public:
     // where the user can reach it: when its project (or a project above it) is
     // in the Trash or gone, or its project uid names a list rather than a
     // project, it is filed in the Inbox as a top-level task; a parent task that
-    // is deleted or gone lets go of it. keepDeletionTime keeps deleted_dt (the
-    // trash bar's Restore Item) instead of clearing it.
+    // is deleted or gone lets go of it, and so does a completed one of an open
+    // task. keepDeletionTime keeps deleted_dt (the trash bar's Restore Item)
+    // instead of clearing it.
     Result restore(const Target& task, bool keepDeletionTime = false);
 
     bool hasOpenSubtasks(const QString& uid) const;
