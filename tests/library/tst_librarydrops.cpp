@@ -677,6 +677,63 @@ private slots:
         QCOMPARE(history.redoStack().size(), redos);
     }
 
+    // A task dragged out of a context's list: its row stays while the task is still in
+    // the context, and leaves when it is not (in the Trash, or completed where the list
+    // shows open tasks).
+    void aContextsRowStaysWhileItBelongs_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("stays");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toLatin1();
+            const char* d = name.constData();
+            QTest::addRow("%s into another project", d) << driver << "pG" << true;
+            QTest::addRow("%s into the Inbox", d) << driver << "GLOBAL INBOX" << true;
+            QTest::addRow("%s into the Trash", d) << driver << "GLOBAL DELETED" << false;
+            QTest::addRow("%s completed", d) << driver << "GLOBAL COMPLETED" << false;
+        }
+    }
+
+    void aContextsRowStaysWhileItBelongs()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, target);
+        QFETCH(bool, stays);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kFixture) + QStringLiteral(R"(
+task Call Anna  uid=tCall  project=pH
+  link cAnna
+task Write to Anna  uid=tWrite  project=pH
+  link cAnna
+)"));
+        DragSimulator drags;
+        Library library(tdb.db());
+        library.show(QStringLiteral("cAnna"));
+        ActionModel* listed = library.pane.actionModel();
+        QCOMPARE(listed->rowCount(QModelIndex()), 2);
+        NuActionTreeWidget* tasks = library.pane.actionTreeWidget();
+        drags.aimAt(library.tree()->viewport(), { library.tree()->visualRect(library.row(target)).center() });
+
+        const QPoint at = tasks->visualRect(listed->indexForUID(QStringLiteral("tCall"))).center();
+        QTest::mousePress(tasks->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        const QPoint to = at + QPoint(QApplication::startDragDistance(), 0);
+        QMouseEvent move(QEvent::MouseMove, to, tasks->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &move);
+        QCOMPARE(drags.result(), Qt::MoveAction);
+
+        QCOMPARE(library.pane.actionModel(), listed);
+        const QModelIndex row = listed->indexForUID(QStringLiteral("tCall"));
+        QCOMPARE(row.isValid(), stays);
+        // The list and the context's count say the same.
+        QTRY_COMPARE(library.row(QStringLiteral("cAnna")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(),
+                     stays ? 2 : 1);
+        QCOMPARE(listed->rowCount(QModelIndex()), stays ? 2 : 1);
+        if (stays)
+            QCOMPARE(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString(), target);
+    }
+
 };
 
 MERIVON_TEST_MAIN(TestLibraryDrops)
