@@ -15,6 +15,7 @@
 #include "storage/kyclock.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kydragpayload.h"
 
@@ -734,6 +735,65 @@ task Write to Anna  uid=tWrite  project=pH
             QCOMPARE(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString(), target);
     }
 
+    // A library row dragged out (a context onto a task, a project onto the dashboard, or
+    // dropped nowhere) leaves the row of the list on show highlighted: the list Add Task
+    // files into.
+    void theListOnShowStaysHighlighted_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("onto"); // "task", "dashboard", "nowhere"
+        QTest::newRow("context Shift-dropped on a task") << "pH" << "cAnna" << "task";
+        QTest::newRow("project onto the dashboard") << "INTERNAL PROJECT DASHBOARD" << "pG" << "dashboard";
+        QTest::newRow("project dropped nowhere") << "pH" << "pG" << "nowhere";
+    }
+
+    void theListOnShowStaysHighlighted()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, dragged);
+        QFETCH(QString, onto);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        DragSimulator drags;
+        Library library(tdb.db());
+        library.show(shown);
+        QCOMPARE(library.dock.currentIndexUID(), shown);
+        NuActionTreeWidget* tasks = library.pane.actionTreeWidget();
+        if (onto == QLatin1String("task")) {
+            const QPoint at = tasks->visualRect(library.pane.actionModel()->indexForUID(QStringLiteral("tAlone"))).center();
+            drags.aimAt(tasks->viewport(), { at }, Qt::ShiftModifier);
+        } else if (onto == QLatin1String("dashboard")) {
+            QVERIFY(library.pane.projectDashboard()->isVisible());
+            drags.aimAt(library.pane.projectDashboard(), { QPoint(100, 100) });
+        } else {
+            drags.aimNowhere();
+        }
+
+        const QPoint at = library.tree()->visualRect(library.row(dragged)).center();
+        QTest::mousePress(library.tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        const QPoint to = at + QPoint(QApplication::startDragDistance(), 0);
+        QMouseEvent move(QEvent::MouseMove, to, library.tree()->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(library.tree()->viewport(), &move);
+        QTest::mouseRelease(library.tree()->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(drags.dragCount(), 1);
+
+        // The drop took effect.
+        if (onto == QLatin1String("task")) {
+            QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select type from nuitemcontext where itemuid=? and "
+                                                             "contextuid=?"),
+                                    { QStringLiteral("tAlone"), dragged })
+                         .toString(),
+                     QStringLiteral("R"));
+        } else if (onto == QLatin1String("dashboard")) {
+            QVERIFY(library.pane.projectDashboard()->tileUIDs().contains(dragged));
+        }
+        QCOMPARE(library.pane.currentListUID(), shown);
+        QCOMPARE(library.dock.currentIndexUID(), shown);
+        QVERIFY(library.tree()->selectionModel()->isSelected(library.row(shown)));
+        QVERIFY(!library.tree()->selectionModel()->isSelected(library.row(dragged)));
+    }
 };
 
 MERIVON_TEST_MAIN(TestLibraryDrops)
