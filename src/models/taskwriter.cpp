@@ -611,7 +611,7 @@ bool TaskWriter::fileOne(KySqlRunner& runner, const QString& listUID, const File
             assignments << QStringLiteral("nuprojects_uid=?");
             values << listUID;
         }
-        if (one.restore && !before.fromDeleted.isNull())
+        if (one.restore && trashed)
             assignments << QStringLiteral("deleted_flag=null");
         if (one.restore && !open)
             assignments << QStringLiteral("completed_dt=null");

@@ -240,6 +240,29 @@ private slots:
         QCOMPARE(state(tdb.db(), QStringLiteral("T2")), QStringLiteral("pB|-|-|-|-"));
     }
 
+    // A task brought out of an archive list into the project it is already in, open and
+    // out of the Trash (its flag stored as 0, as partners send it), is left as it is:
+    // no write, no change-log row, no undo step.
+    void moveOfLiveTaskIntoItsProjectWritesNothing_data() { TestDatabase::addDriverColumn(); }
+    void moveOfLiveTaskIntoItsProjectWritesNothing()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kProjects) + QStringLiteral(R"(
+            task Top  uid=T1 project=pA
+        )"));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set deleted_flag=0 where uid='T1'")));
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        TaskContextLinks links(tdb.db());
+        TaskAttachmentStore attachments(tdb.db());
+        TaskWriter writer(tdb.db(), links, attachments);
+        const TaskWriter::Result done = writer.moveToList({ "T1", KySeenRow::Present }, { "pA", true, true, true });
+        QVERIFY(done.ok);
+        QVERIFY(done.undo.isEmpty());
+        QVERIFY(done.changed.isEmpty());
+        QCOMPARE(state(tdb.db(), QStringLiteral("T1")), QStringLiteral("pA|0|-|-|-"));
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList());
+    }
+
     // A record whose task was removed meanwhile (the trash emptied) is dropped and
     // never replayed; undo goes on with the record below it.
     void recordOfRemovedTaskIsDropped_data() { TestDatabase::addDriverColumn(); }
