@@ -68,8 +68,11 @@ void runDepth(int depth)
         return;
     }
     {
-        ActionModel model(db, QStringLiteral("Q"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 1, QString(),
-                          QString(), 0, 5);
+        TaskListParams chain;
+        chain.listUID = QStringLiteral("Q");
+        chain.structure = TaskListParams::Flat;
+        chain.protectionLevel = 5;
+        ActionModel model(db, chain);
         qint64 bestWalk = std::numeric_limits<qint64>::max();
         qint64 bestRefusal = std::numeric_limits<qint64>::max();
         qint64 bestPlain = std::numeric_limits<qint64>::max();

@@ -414,8 +414,11 @@ void runDeep(int depth)
 
     QElapsedTimer t;
     t.start();
-    auto* model = new ActionModel(db, QStringLiteral("deep"), 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
-                                  QString(), QString(), 0, 5);
+    TaskListParams deep;
+    deep.listUID = QStringLiteral("deep");
+    deep.completedFilter = TaskListParams::AllTasks;
+    deep.protectionLevel = 5;
+    auto* model = new ActionModel(db, deep);
     const qint64 load = t.restart();
     int levels = 0;
     for (QModelIndex at = model->index(0, 0); at.isValid(); at = model->index(0, 0, at))

@@ -8,6 +8,7 @@
 #include "library/nuprojecttreewidget.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "storage/dbhandler.h"
 #include "storage/kyink.h"
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
@@ -19,7 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* const kMasterConnection = "MASTER";
 // The library's own ground in any theme.
 const QColor kLibraryGround(224, 228, 239);
 } // namespace
@@ -125,7 +125,7 @@ QSize NuProjectDockWidget::minimumSizeHint() const
 
 void NuProjectDockWidget::dbConnectionDidChange()
 {
-    QSqlDatabase db = QSqlDatabase::database(QString::fromLatin1(kMasterConnection), true);
+    QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), true);
     ProjectModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();
     m_model = new ProjectModel(db, QString(), QString(), 0, nullptr);

@@ -24,18 +24,6 @@ QString storedDateText(const QDateTime& dt)
     return TaskListComposer::storedDateText(dt);
 }
 
-TaskListParams paramsOf(QString listUID, int kind, QString searchText, QDateTime windowStart,
-                        QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
-                        QString projectScope, QString contextScope, int sortOrder,
-                        int protectionLevel)
-{
-    TaskListParams p;
-    p.setFilter(listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
-                structure, projectScope, contextScope, protectionLevel);
-    p.sortOrder = static_cast<TaskListParams::SortOrder>(sortOrder);
-    return p;
-}
-
 } // namespace
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
@@ -54,18 +42,6 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
     connect(KyChangeFeed::instance(), &KyChangeFeed::changed, this, &ActionModel::followChanges);
 }
 
-ActionModel::ActionModel(QSqlDatabase connection, QString listUID, int kind, QString searchText,
-                         QDateTime windowStart, QDateTime windowEnd, int aidFilter,
-                         int completedFilter, int structure, QString projectScope,
-                         QString contextScope, int sortOrder, int protectionLevel, QObject* parent)
-    : ActionModel(connection,
-                  paramsOf(listUID, kind, searchText, windowStart, windowEnd, aidFilter,
-                           completedFilter, structure, projectScope, contextScope, sortOrder,
-                           protectionLevel),
-                  parent)
-{
-}
-
 ActionModel::~ActionModel() = default;
 
 
@@ -77,8 +53,10 @@ ActionModel::~ActionModel() = default;
 // The row shows the write once the change feed reports it, as for every other write.
 bool ActionModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    Q_UNUSED(role);
     kyDebug() << "ActionModel::setData";
+    // A cell holds its column's value, shown and edited alike; the other roles are read only.
+    if (role != Qt::EditRole && role != Qt::DisplayRole)
+        return false;
     if (!value.isValid() || !index.isValid() || index.model() != this)
         return false;
     if (getFieldNameFromColumn(index.column()).isEmpty())

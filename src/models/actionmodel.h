@@ -40,7 +40,6 @@ class ActionModel : public TaskTreeModel
 {
     Q_OBJECT
 public:
-    static constexpr TaskListParams::Kind DashboardTileKind = TaskListParams::DashboardTile;
     using TaskListStatement = ::TaskListStatement;
 
     // How a model reads its list: all of it before the constructor returns, or in
@@ -53,18 +52,15 @@ public:
     ActionModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent = nullptr);
     ActionModel(QSqlDatabase connection, const TaskListParams& params, Loading loading,
                 QObject* parent = nullptr);
-    ActionModel(QSqlDatabase connection, QString listUID, int kind, QString searchText,
-                QDateTime windowStart, QDateTime windowEnd, int aidFilter, int completedFilter,
-                int structure, QString projectScope, QString contextScope, int sortOrder,
-                int protectionLevel, QObject* parent = nullptr);
     ~ActionModel() override;
 
     // ---- the item model ----
+    // Writes the cell's field for Qt::EditRole and Qt::DisplayRole; false for other roles.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // Takes out only the rows whose task the call deleted; false when none was.
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
-    // ---- operations by their design names ----
+    // ---- the list and its tasks ----
     // Loading, lookups and the statement path.
     void reloadItems() override;
     void reload();
@@ -194,7 +190,6 @@ public:
         return attachments().saveToTemporaryFile(attachmentUID);
     }
     bool removeAttachment(QString attachmentUID);
-    // ---- end of the operations by their design names ----
 
     // The trash bar's restore: the deletion mark goes, the deletion time stays.
     bool restoreFromTrash(QString uid) { return writer().restore(target(uid), true).ok; }

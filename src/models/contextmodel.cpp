@@ -311,8 +311,9 @@ QString ContextModel::appendRowAsSibling(int row, const QModelIndex& index, QStr
 
 bool ContextModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    Q_UNUSED(role);
-    if (!index.isValid())
+    // Only the subject is written, as the row shows it or an editor hands it back; the
+    // panels' roles are read only.
+    if (!index.isValid() || (role != Qt::EditRole && role != Qt::DisplayRole))
         return false;
     ContextItem* node = itemForIndex(index);
     const QString uid = node->text(ContextItem::UidColumn);

@@ -2,6 +2,7 @@
 #define KYUNDOHISTORY_H
 
 #include "models/taskwriter.h"
+#include "storage/dbhandler.h"
 #include "storage/kyundorecord.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ class KyUndoHistory
 public:
     // Replays on the connection of that name, looked up at each replay (the
     // program may reopen the database meanwhile).
-    explicit KyUndoHistory(const QString& connectionName = QStringLiteral("MASTER"));
+    explicit KyUndoHistory(const QString& connectionName = DBHandler::masterConnectionName());
 
     enum class Outcome {
         Nothing,   // the stack was empty, or held only records whose task is gone, or

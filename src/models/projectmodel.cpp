@@ -516,8 +516,8 @@ bool isEditableProjectColumn(int column)
 
 bool ProjectModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    Q_UNUSED(role);
-    if (!index.isValid())
+    // A cell holds its column's value, shown and edited alike; the row's looks are read only.
+    if (!index.isValid() || (role != Qt::EditRole && role != Qt::DisplayRole))
         return false;
     ProjectItem* node = itemForIndex(index);
     const QString uid = node->text(ProjectItem::UidColumn);

@@ -43,7 +43,7 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // ---- operations by their design names ----
+    // ---- the library's rows ----
     // Loading
     void reloadProjects() { reloadBranch(m_projectsHeader, true); }
     void reloadContexts() { reloadBranch(m_contextsHeader, false); }
@@ -166,7 +166,6 @@ public:
     // A task, with the tasks below it when the filing says so, into a project, the
     // Inbox, the Trash or Completed: the task writer's one move (TaskWriter::moveToList).
     TaskWriter::Result moveTask(const TaskWriter::Target& task, const TaskWriter::Filing& filing);
-    // ---- end of the operations by their design names ----
 
     int authenticationLevel() const { return m_protectionLevel; }
 

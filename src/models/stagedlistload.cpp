@@ -252,8 +252,7 @@ void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const K
 {
     bool opened = false;
     if (!shared->dropped) {
-        KySideConnection side(settings, QStringLiteral("staged-decorations-%1").arg(decorator),
-                              KySideConnection::Pages::Mapped);
+        KySideConnection side(settings, QStringLiteral("staged-decorations-%1").arg(decorator));
         QSqlDatabase& db = side.db();
         opened = db.isOpen();
         if (!opened) {

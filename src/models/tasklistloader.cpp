@@ -478,7 +478,7 @@ bool TaskListLoader::addRepeatingTasks(const TaskListParams& params, RepeatingRo
 bool TaskListLoader::addRepeatingRowsInOrder(const QList<qint64>& ids, Sink& sink, bool* ordered) const
 {
     // Beside the list's connection, as its decorations: the occurring tasks lie all over the
-    // table, and there their pages are mapped rather than read into the list's small cache.
+    // table, and there their pages are read into that connection's own cache, not the list's.
     const QSqlDatabase lookups = KyLookupConnection::of(m_db);
     RepeatingRowsInOrder read = RepeatingRowsInOrder::read(lookups, ids);
     // Read again here, so that a failure is told as the list's own connection's.

@@ -31,7 +31,8 @@ public:
     enum CompletedFilter : int {
         AllTasks = 0,
         OpenTasks = 1,
-        CompletedTasks = 2
+        CompletedTasks = 2,
+        OpenAndCompletedTasks = 3   // both bits, as Show Completed sets them: no filter either
     };
     enum Structure : int {
         Tree = 0,            // sub-tasks under their parents (project lists)

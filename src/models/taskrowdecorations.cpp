@@ -592,7 +592,7 @@ bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const 
         qint64 kind = 0;
         if (!rows.integer(2, &kind))
             kind = rows.value(2).toInt();
-        if (kind == 1)
+        if (kind == ContextInProjectsPlace)
             contexts << rows.text(0);
         else
             names.emplace_back(rows.text(0), rows.text(1));

@@ -160,6 +160,9 @@ private:
                                                   const QStringList& projectUIDs);
     bool readTokens(const TaskListStatement& statement, const QStringList& tasks);
     bool readAttachmentCounts(const TaskListStatement& statement, const QStringList& tasks);
+    // The third column of the project names' statement: a project's name, or a context's
+    // uid standing where a project's belongs (the statement reads no name for it).
+    enum NameRowKind : int { ProjectNameRow = 0, ContextInProjectsPlace = 1 };
     bool readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement);
     qint32 contextIndex(const QString& uid, const QString& name);
     // Whether rows were read to their end; keeps the first failure's words.

@@ -80,8 +80,8 @@ NuAttachmentsPreview::~NuAttachmentsPreview()
 
 ActionModel* NuAttachmentsPreview::newTaskModel()
 {
-    return new ActionModel(QSqlDatabase::database(DBHandler::masterConnectionName(), false), QString(), 0, QString(),
-                           QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 0, 0);
+    // No list of its own: the model serves the preview's look-ups of attachments.
+    return new ActionModel(QSqlDatabase::database(DBHandler::masterConnectionName(), false), TaskListParams());
 }
 
 void NuAttachmentsPreview::setPanelProperty(const QString& name, const QVariant& value)

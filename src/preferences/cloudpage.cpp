@@ -410,6 +410,8 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply* pReply)
 
 void CloudPage::loginFailed(const QString& why)
 {
+    // A password that did not log in is not kept, not even in its field.
+    m_password->clear();
     // The account logged in before stays the one in use: the page shows it, not
     // the e-mail that was tried.
     if (m_loggedIn) {
@@ -559,10 +561,10 @@ void CloudPage::cloudSyncFailed(int errorCode)
         inform(QStringLiteral("Replace Cloud: Data Not Sent"),
                QStringLiteral("The data in the Cloud has been deleted, but the data of this device could not be "
                               "sent to the Cloud: %1\n\nThe Cloud holds none of your data now. %2")
-                   .arg(why, m_wipeForgotten ? QStringLiteral("Press \"Synchronize now\" to send all data of this "
-                                                              "device to the Cloud.")
-                                             : QStringLiteral("Press \"Replace Cloud\" again to send the data of "
-                                                              "this device to the Cloud.")));
+                   .arg(why, m_pushOwed ? QStringLiteral("Press \"Synchronize now\" to send all data of this "
+                                                         "device to the Cloud.")
+                                        : QStringLiteral("Press \"Replace Cloud\" again to send the data of "
+                                                         "this device to the Cloud.")));
     }
 }
 
@@ -644,8 +646,9 @@ bool CloudPage::resetSucceeded(QNetworkReply* pReply, bool wipe)
 namespace {
 const char kPullText[] = "Your Application's sync status has been successfully reset. Please keep in mind that the "
                          "next sync with this Application will re-transfer all data from the Cloud.";
-const char kPushText[] = "Your Application's sync status has been successfully reset. Please keep in mind that the "
-                         "next sync with this Application will re-transfer all data to the Cloud.";
+const char kWipedText[] = "Your Application's sync status has been successfully reset and the data in the Cloud "
+                          "has been deleted. All data of this device is being sent to the Cloud now, while this "
+                          "message is open; if sending fails, a message says so, and the next sync sends it all.";
 } // namespace
 
 void CloudPage::cloudPullEverythingPressed()
@@ -732,15 +735,15 @@ void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply*
 {
     if (!resetSucceeded(pReply, true))
         return;
-    // The cloud is empty now: until the full push has ended, every later run
-    // must send all rows of this device, not only what changed.
+    // The cloud is empty now: until a full push has ended, every later run
+    // sends all rows of this device, also those that came from the cloud.
     QString why;
-    m_wipeForgotten = KyCloudSyncController::forgetLastCloudSync(&why);
-    if (!m_wipeForgotten)
+    if (!KyCloudSyncController::forgetLastCloudSync(&why))
         kyDebug() << "The cloud's sync time could not be forgotten:" << why;
+    m_pushOwed = KyCloudSyncController::oweFullPush();
     // Other devices see an empty cloud until the push has ended: it starts now,
     // and the box does not hold it. A failure of the push is told after the box.
-    notify(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPushText));
+    notify(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kWipedText));
     releaseCloud();
     startFullPushAfterWipe();
     showNotices();

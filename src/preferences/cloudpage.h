@@ -130,7 +130,7 @@ private:
     bool m_loggedIn = false;
     // The cloud was wiped and its full push has not ended yet.
     bool m_awaitingFullPush = false;
-    bool m_wipeForgotten = false;   // the cloud's sync time was forgotten with the wipe
+    bool m_pushOwed = false;   // a full push is owed to the cloud until one has ended
     // The main window's; a page kept longer than its controller must not call a gone one.
     QPointer<KyCloudSyncController> m_controller;
 };

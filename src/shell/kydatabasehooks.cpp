@@ -34,10 +34,6 @@
 #include <QUrl>
 #include <QWindow>
 
-namespace {
-const QString kMaster = QStringLiteral("MASTER");
-}
-
 KyDatabaseHooks::KyDatabaseHooks(MainWindow* window)
     : m_window(window)
 {
@@ -101,7 +97,7 @@ void KyDatabaseHooks::databasePreferencesChanged()
     MerivonStartup::reopenDatabase(m_window);
     // The sync server keeps a handle of its own; it must not stay on the closed connection.
     if (SyncServer* server = KyWifiSyncService::processServer())
-        server->setDatabase(QSqlDatabase::database(kMaster, true));
+        server->setDatabase(QSqlDatabase::database(DBHandler::masterConnectionName(), true));
     // Every window shows the one database; the others would write to the closed one.
     rebuildEveryWindow();
 }
@@ -128,7 +124,7 @@ void KyDatabaseHooks::rebuildViewsOnDatabase()
 void KyDatabaseHooks::resetAllTablesRequested()
 {
     DBHandler handler;
-    if (!handler.resetAllTables(QSqlDatabase::database(kMaster))) {
+    if (!handler.resetAllTables(QSqlDatabase::database(DBHandler::masterConnectionName()))) {
         // Nothing was deleted; the user must not believe the data is gone.
         KyAlert::show(m_window, MainWindow::tr("The local data could not be deleted"),
                       handler.lastErrorText(), MainWindow::tr("Close"));
@@ -141,7 +137,7 @@ void KyDatabaseHooks::resetAllTablesRequested()
 void KyDatabaseHooks::resetSyncWithPartnerRequested(const QString& syncPartnerUID, QWidget* confirmDialogAttachedTo)
 {
     DBHandler handler;
-    handler.resetSyncWithPartner(QSqlDatabase::database(kMaster), syncPartnerUID, confirmDialogAttachedTo);
+    handler.resetSyncWithPartner(QSqlDatabase::database(DBHandler::masterConnectionName()), syncPartnerUID, confirmDialogAttachedTo);
 }
 
 void KyDatabaseHooks::viewAuthenticateTriggered()

@@ -9,6 +9,7 @@
 #include "shell/kymainwindowactions.h"
 #include "shell/kymenustate.h"
 #include "shell/mainwindow.h"
+#include "storage/dbhandler.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -33,7 +34,7 @@ void onFocusedField(LineCommand onLine, TextCommand onText)
 
 KyEditCommands::KyEditCommands(MainWindow* window)
     : m_window(window)
-    , m_undoHistory(std::make_unique<KyUndoHistory>(QStringLiteral("MASTER")))
+    , m_undoHistory(std::make_unique<KyUndoHistory>(DBHandler::masterConnectionName()))
 {
     m_actions = KyMainWindowActions::create(this, this);
     // A deletion is taken back or made again by the task pane, which shows it.

@@ -5,11 +5,19 @@ KySyncFailureNotice::KySyncFailureNotice(QWidget* window)
 {
 }
 
-void KySyncFailureNotice::showFailure(const QString& why, bool sentStored)
+void KySyncFailureNotice::showFailure(const QString& why, KySyncConnection::FailureKind kind)
 {
-    if (sentStored) {
+    switch (kind) {
+    case KySyncConnection::EndNotRecorded:
         showSheet(why);
         return;
+    case KySyncConnection::DatabaseRefused:
+        // Syncing again cannot help until the database is changed.
+        showSheet(tr("%1\nNothing was received from the device or sent to it. Ask the owner of the database to run "
+                     "that statement; once it has run, sync again from the device.").arg(why));
+        return;
+    case KySyncConnection::BrokeOff:
+        break;
     }
     showSheet(tr("%1\nNothing of what the device sent in that step was stored; "
                  "sync again from the device.").arg(why));

@@ -2,6 +2,7 @@
 #define KYSYNCFAILURENOTICE_H
 
 #include "shell/kyfailurenotice.h"
+#include "sync/kysyncconnection.h"
 
 // Tells the user that a WiFi sync with a device broke off and why.
 class KySyncFailureNotice : public KyFailureNotice
@@ -11,8 +12,7 @@ public:
     explicit KySyncFailureNotice(QWidget* window);
 
 public slots:
-    // sentStored: what the device sent was stored; only the exchange's end was not.
-    void showFailure(const QString& why, bool sentStored);
+    void showFailure(const QString& why, KySyncConnection::FailureKind kind);
 };
 
 #endif // KYSYNCFAILURENOTICE_H

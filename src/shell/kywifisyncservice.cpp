@@ -3,6 +3,7 @@
 #include "shell/kydatabasehooks.h"
 #include "shell/kysyncfailurenotice.h"
 #include "shell/mainwindow.h"
+#include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "sync/nubonjourbrowser.h"
 #include "sync/nubonjourregistrar.h"
@@ -34,7 +35,7 @@ void KyWifiSyncService::registerBonjourService()
     if (s_serviceWindow)
         return;
     s_serviceWindow = m_window;
-    if (!m_server->startServer(QSqlDatabase::database(QStringLiteral("MASTER")))) {
+    if (!m_server->startServer(QSqlDatabase::database(DBHandler::masterConnectionName()))) {
         kyDebug() << "Bonjour Server startup failed. Bailing out.";
         return;
     }

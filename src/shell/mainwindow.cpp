@@ -23,6 +23,7 @@
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
 #include "shell/kywritefailurenotice.h"
+#include "storage/dbhandler.h"
 #include "storage/kyink.h"
 #include "storage/undoredoobject.h"
 #include "sync/kycloudsynccontroller.h"
@@ -51,15 +52,13 @@
 #include <cstdio>
 
 namespace {
-const QString kMaster = QStringLiteral("MASTER");
-
 // Services that exist once per process, whatever the number of main windows.
 QPointer<KyCloudSyncController> s_cloudSyncController;
 QPointer<KyUpdateManager> s_updateManager;
 
 QSqlDatabase masterConnection()
 {
-    QSqlDatabase db = QSqlDatabase::database(kMaster, true);
+    QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), true);
     return db;
 }
 }
@@ -208,6 +207,11 @@ bool MainWindow::createServices()
     m_cloudSyncController = s_cloudSyncController;
     connect(m_cloudSyncController, &KyCloudSyncController::cloudSyncCompleted, m_databaseHooks.get(),
             &KyDatabaseHooks::reloadAfterSync);
+    // What a failed run stored before it failed shows as well.
+    connect(m_cloudSyncController, &KyCloudSyncController::cloudSyncFailed, m_databaseHooks.get(), [this] {
+        if (m_cloudSyncController->storedReceivedRows())
+            m_databaseHooks->reloadAfterSync();
+    });
     return newCloudController;
 }
 

@@ -13,8 +13,10 @@
 #include "kyschemacheck.h"
 #include "kysideconnection.h"
 #include "kysqlinlist.h"
+#include "kysqlitelibrary.h"
 #include "kysqlitetuning.h"
 #include "kysqlrunner.h"
+#include "kystraylog.h"
 #include "kyutcdates.h"
 #include "kywritecheck.h"
 
@@ -91,12 +93,6 @@ QString sqlErrorText(const QSqlError& error)
 {
     const QString text = error.text().trimmed();
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
-}
-
-QString damagedText(const QString& where, const QString& damage)
-{
-    return DBHandler::tr("%1 is damaged: %2. Merivon leaves it as it is and writes nothing into it.")
-        .arg(where, damage);
 }
 
 } // namespace
@@ -229,6 +225,18 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
         fail(tr("The database file \"%1\" cannot be used: %2.").arg(path, reason));
         return false;
     case KyDatabaseFile::Empty:
+        // SQLite takes an empty file beside a log for a new database and removes the
+        // log: the file was emptied (a copy over it cut short, say) and the log holds
+        // the last pages written to it.
+        if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
+            fail(tr("The database file \"%1\" is empty, but the write-ahead log beside it, \"%1-wal\", holds "
+                    "pages written to it before it was emptied. Merivon leaves both as they are. Put a whole "
+                    "copy of the file (a backup) in its place, or move the log away to start a new database "
+                    "in this file.")
+                     .arg(path));
+            return false;
+        }
+        Q_FALLTHROUGH();
     case KyDatabaseFile::SQLite: {
         // Refused before anything is read: a database in WAL mode cannot even be
         // read where its folder is read-only.
@@ -253,13 +261,19 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
                       << (db.driver()->hasFeature(QSqlDriver::LastInsertId) ? "LastInsertID supported."
                                                                              : "LastInsertID not supported.");
             const QString where = tr("The database file \"%1\"").arg(path);
-            ok = waitOutLock(db, where) && prepareOpenedDatabase(db, where);
+            // Before the first statement of the program's own path, which reads through the driver.
+            const QString library = KySQLiteLibrary::mismatch(db);
+            if (!library.isEmpty())
+                fail(library);
+            ok = library.isEmpty() && waitOutLock(db, where) && prepareOpenedDatabase(db, where);
         }
     }
     if (!ok) {
         removeConnection(connectionName, Closing::Refused);
         if (createdHere)
             KyDatabaseFile::removeWithCompanions(path);
+        else if (m_refusedItsPages && KyStrayLog::spoils(path))
+            fail(KyStrayLog::refusalText(path));
         return false;
     }
     m_location = path;
@@ -268,6 +282,7 @@ bool DBHandler::openSQLiteDatabase(const QString& connectionName, const QString&
 
 bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
 {
+    m_refusedItsPages = false;
     const bool postgres = db.driverName() == QLatin1String("QPSQL");
     KySqlRunner runner(db);
     // Nothing may be written before the file is known to be ours.
@@ -291,7 +306,8 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         } else {
             const QString damage = KyIntegrityCheck::damage(db);
             if (!damage.isEmpty()) {
-                fail(damagedText(where, damage));
+                m_refusedItsPages = !KyIntegrityCheck::isDiskFailure(damage);
+                fail(KyIntegrityCheck::refusalText(where, damage));
                 return false;
             }
         }
@@ -302,6 +318,8 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         runner.select(QStringLiteral("pragma query_only = 0"));
     switch (state) {
     case KySchemaCheck::Failed:
+        m_refusedItsPages = schema.errorText().contains(QLatin1String("malformed"))
+            || schema.errorText().contains(QLatin1String("not a database"));
         fail(tr("%1 cannot be read: %2.").arg(where, schema.errorText()));
         return false;
     case KySchemaCheck::NoTables:
@@ -314,6 +332,7 @@ bool DBHandler::prepareOpenedDatabase(QSqlDatabase db, const QString& where)
         break;
     case KySchemaCheck::Foreign:
     case KySchemaCheck::Incomplete:
+        m_refusedItsPages = true;
         fail(schema.refusalText(where));
         return false;
     case KySchemaCheck::Complete:
@@ -372,7 +391,11 @@ bool DBHandler::confirmMasterIntegrity()
     const QString damage = KyIntegrityCheck::verdict(db);
     if (damage.isEmpty())
         return true;
-    fail(damagedText(tr("The database file \"%1\"").arg(db.databaseName()), damage));
+    if (!KyIntegrityCheck::isDiskFailure(damage) && db.driverName() == QLatin1String("QSQLITE")
+        && KyStrayLog::spoils(db.databaseName()))
+        fail(KyStrayLog::refusalText(db.databaseName()));
+    else
+        fail(KyIntegrityCheck::refusalText(tr("The database file \"%1\"").arg(db.databaseName()), damage));
     return false;
 }
 
@@ -403,7 +426,10 @@ bool DBHandler::waitOutLock(QSqlDatabase db, const QString& where)
         if (!begin.errorText().contains(QLatin1String("locked")))
             break;
         if (deadline.hasExpired()) {
-            fail(tr("%1 cannot be read: %2.").arg(where, begin.errorText()));
+            fail(tr("%1 is in use: another program holds its write lock and did not let it go within %2 "
+                    "seconds. Quit that program, or let it finish what it is writing, and open the file again.")
+                     .arg(where)
+                     .arg(KySQLiteTuning::BusyTimeoutMs / 1000));
             ok = false;
             break;
         }

@@ -114,6 +114,9 @@ private:
     QString m_lastErrorText;
     QString m_location;
     bool m_checkInBackground = false;
+    // The last open refused the database for what its pages hold (damage, another
+    // program's tables), not for a lock or the disk.
+    bool m_refusedItsPages = false;
 };
 
 #endif // DBHANDLER_H

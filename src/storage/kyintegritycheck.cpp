@@ -7,10 +7,12 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSet>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <future>
@@ -18,6 +20,10 @@
 namespace {
 // SQLite's text for SQLITE_CORRUPT.
 const char* const kMalformed = "database disk image is malformed";
+// SQLite's text for SQLITE_IOERR: the disk failed a read, whatever the file holds.
+const char* const kDiskFailure = "disk I/O error";
+// A page the check could not read names SQLite's result code.
+const QRegularExpression kPageError(QStringLiteral("error code=(\\d+)"));
 // Enough to name the damage; a badly damaged file need not be listed in full.
 const int kProblemsWanted = 3;
 
@@ -30,9 +36,9 @@ struct Checks {
     QMutex mutex;
     QHash<QString, std::shared_future<Outcome>> running;
     QHash<QString, QString> found;
-    // Connections whose file a connection beside them met damaged: their next write
-    // finds them query-only.
-    QSet<QString> held;
+    // Connections whose file was met damaged, on them or beside them, with the words
+    // that refuse their writes.
+    QHash<QString, QString> held;
 };
 
 Checks& checks()
@@ -71,6 +77,12 @@ Outcome check(const QSqlDatabase& db)
     }
     if (problems.isEmpty())
         return Outcome { true, QString() };
+    // A page the disk would not give is no sign of damage in the file.
+    for (const QString& problem : std::as_const(problems)) {
+        const QRegularExpressionMatch code = kPageError.match(problem);
+        if (code.hasMatch() && (code.captured(1).toInt() & 0xff) == SQLITE_IOERR)
+            return Outcome { true, QLatin1String(kDiskFailure) };
+    }
     return Outcome { true, QStringLiteral("%1 (%2)").arg(QLatin1String(kMalformed), problems.first().simplified()) };
 }
 
@@ -91,6 +103,35 @@ Outcome checkFile(const KySideConnection::Settings& settings, const std::functio
 QString KyIntegrityCheck::damage(const QSqlDatabase& db)
 {
     return check(db).damage;
+}
+
+bool KyIntegrityCheck::isDiskFailure(const QString& damage)
+{
+    return damage.startsWith(QLatin1String(kDiskFailure));
+}
+
+QString KyIntegrityCheck::refusalText(const QString& where, const QString& damage)
+{
+    if (isDiskFailure(damage)) {
+        return tr("%1 could not be read: the disk reported an error (%2), though the file itself may be "
+                  "whole. Merivon leaves it as it is and writes nothing into it. Check the disk or the "
+                  "network share the file lies on, then open it again.")
+            .arg(where, damage);
+    }
+    return tr("%1 is damaged: %2. Merivon leaves it as it is and writes nothing into it. Put a backup of "
+              "the file in its place, or repair a copy of it with the sqlite3 program's .recover command "
+              "and open that copy.")
+        .arg(where, damage);
+}
+
+QString KyIntegrityCheck::failureText(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (db.driverName() == QLatin1String("QSQLITE") && KySqlErrors::isDamage(error)) {
+        const QString cutShort = KySideConnection::cutShortText(db);
+        if (!cutShort.isEmpty())
+            return cutShort;
+    }
+    return KySqlErrors::userText(error);
 }
 
 void KyIntegrityCheck::begin(const QSqlDatabase& db, std::function<void()> whenDone)
@@ -133,8 +174,15 @@ QString KyIntegrityCheck::verdict(const QSqlDatabase& db)
         QMutexLocker lock(&c.mutex);
         if (c.running.remove(name) > 0)
             --s_running;
-        if (!outcome.damage.isEmpty())
+        if (!outcome.damage.isEmpty()) {
             c.found.insert(name, outcome.damage);
+            // Its writes are refused from here on with these words.
+            if (!c.held.contains(name)) {
+                c.held.insert(name, refusalText(tr("The database file \"%1\"").arg(db.databaseName()),
+                                                outcome.damage));
+                ++s_held;
+            }
+        }
     }
     if (outcome.damage.isEmpty())
         KySqlRunner(db).select(QStringLiteral("pragma query_only = 0"));
@@ -161,40 +209,45 @@ void KyIntegrityCheck::forget(const QString& connectionName)
 
 void KyIntegrityCheck::holdWritesAfter(const QSqlDatabase& db, const QString& errorText)
 {
-    if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen()
-        || !errorText.contains(QLatin1String(kMalformed)))
+    if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen())
         return;
-    const QString model = KySideConnection::modelName(db);
-    if (model == db.connectionName()) {
-        KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
-        return;
+    QString refusal = KySideConnection::cutShortText(db);
+    if (refusal.isEmpty() && errorText.contains(QLatin1String(kMalformed))) {
+        refusal = tr("The database file \"%1\" is damaged (%2). Merivon writes nothing more into it. Quit "
+                     "Merivon, then put a backup of the file in its place, or repair a copy of it with the "
+                     "sqlite3 program's .recover command and open that copy.")
+                      .arg(db.databaseName(), QLatin1String(kMalformed));
     }
+    if (refusal.isEmpty())
+        return;
     // Met beside the model's connection, which may belong to another thread: it is held
     // at its next write, and refuses that one as if it had met the page itself.
+    const QString model = KySideConnection::modelName(db);
+    if (model == db.connectionName())
+        KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
     Checks& c = checks();
     QMutexLocker lock(&c.mutex);
     if (!c.held.contains(model)) {
-        c.held.insert(model);
+        c.held.insert(model, refusal);
         ++s_held;
     }
 }
 
 QString KyIntegrityCheck::beforeWrite(const QSqlDatabase& db)
 {
-    if (isPending(db)) {
-        const QString damage = verdict(db);
-        if (!damage.isEmpty())
-            return damage;
-    }
+    // Damage the verdict finds holds the connection.
+    if (isPending(db))
+        verdict(db);
     if (s_held.load() == 0)
         return QString();
     Checks& c = checks();
+    QString refusal;
     {
         QMutexLocker lock(&c.mutex);
-        if (!c.held.remove(db.connectionName()))
-            return QString();
-        --s_held;
+        refusal = c.held.value(db.connectionName());
     }
-    KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
-    return QString();
+    // Query-only as well: no write of any path goes into the file.
+    if (!refusal.isEmpty())
+        KySqlRunner(db).select(QStringLiteral("pragma query_only = 1"));
+    return refusal;
 }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,15 @@ public:
     // or when the check could not run for another reason (a lock), which the
     // caller's own reads then meet. Reads only.
     static QString damage(const QSqlDatabase& db);
+    // Why the file at where ("The database file ...") is not used, for the damage
+    // found: a damaged file says what to do about it; a read the disk failed ("disk
+    // I/O error") is no damage of the file, and says so.
+    static QString refusalText(const QString& where, const QString& damage);
+    // Whether the damage found is a read the disk failed rather than the file's pages.
+    static bool isDiskFailure(const QString& damage);
+    // The words for a statement's failure on db: a damaged page of a file cut short
+    // says the file was cut short; anything else is the database's own words.
+    static QString failureText(const QSqlDatabase& db, const QSqlError& error);
 
     // Checks db's file on a connection of its own in another thread, so that a
     // large file is read for the check while the window is made from it. Until
@@ -36,14 +46,13 @@ public:
     static void forget(const QString& connectionName);
 
     // After a statement met a damaged page (errorText carries SQLite's words for
-    // it), db takes no further write: each is refused and told, so that nothing
-    // more is written into a malformed file. Nothing happens for other errors. Met
-    // on a connection beside the model's, the model's connection is held the same.
+    // it) or a file cut short, db takes no further write: each is refused with
+    // words that say the file is damaged and what to do, so that nothing more is
+    // written into it. Nothing happens for other errors. Met on a connection beside
+    // the model's, the model's connection is held the same.
     static void holdWritesAfter(const QSqlDatabase& db, const QString& errorText);
-    // Before a write on db through KySqlRunner: the damage that refuses it, the
-    // verdict of a check still running taken first. A hold from a connection beside
-    // db takes effect here: the write meets a query-only db, as after a damaged page
-    // met on db itself.
+    // Before a write on db through KySqlRunner: the words that refuse it, the
+    // verdict of a check still running taken first; empty when it may go.
     static QString beforeWrite(const QSqlDatabase& db);
 };
 

@@ -20,8 +20,7 @@ public:
         : QObject(driver),
           m_handle(handle),
           m_path(db.databaseName()),
-          m_side(std::make_unique<KySideConnection>(KySideConnection::Settings::of(db), QStringLiteral("lookups"),
-                                                    KySideConnection::Pages::Read))
+          m_side(std::make_unique<KySideConnection>(KySideConnection::Settings::of(db), QStringLiteral("lookups")))
     {
         // The driver may go inside Qt's removal of its own connection, which holds the
         // list of connections: this one's name is let go later, outside it.

@@ -3,7 +3,6 @@
 #include "kydebug.h"
 #include "kysqlerrors.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -15,11 +14,11 @@ QSet<QString>& lostConnections()
     return lost;
 }
 
-// Why a connection was lost, when one of the feed's own reads found out first.
-QHash<QString, QString>& lostReasons()
+// Connections whose loss one of the feed's own reads found first.
+QSet<QString>& lostSessions()
 {
-    thread_local QHash<QString, QString> reasons;
-    return reasons;
+    thread_local QSet<QString> lost;
+    return lost;
 }
 
 bool isPostgres(const QSqlDatabase& db)
@@ -32,18 +31,28 @@ bool isPostgres(const QSqlDatabase& db)
 bool KyLostConnections::reopenIfLost(QSqlDatabase& db, bool inTransaction, QString* failure)
 {
     const QString connection = db.connectionName();
-    if (db.isValid() && isPostgres(db) && !inTransaction
-        && (lostConnections().contains(connection) || (!db.isOpen() && KySqlErrors::hasLiveHandle(db)))) {
+    const bool lost = db.isValid() && isPostgres(db)
+        && (lostConnections().contains(connection) || (!db.isOpen() && KySqlErrors::hasLiveHandle(db)));
+    if (lost && inTransaction) {
+        // The session took the transaction with it: a new one would run the rest of
+        // it, and its commit, as work of its own, and what came before would be gone.
+        lostConnections().insert(connection);
+        lostSessions().remove(connection);
+        *failure = KySqlErrors::lostText();
+        return false;
+    }
+    if (lost) {
         // Once per statement; while the server stays away each statement says why.
         if (!reopen(db, failure)) {
             lostConnections().insert(connection);
             return false;
         }
-        lostReasons().remove(connection);
+        lostSessions().remove(connection);
     }
-    if (db.isValid() && !db.isOpen() && lostReasons().contains(connection)) {
+    if (db.isValid() && !db.isOpen() && lostSessions().contains(connection)) {
         lostConnections().insert(connection);
-        *failure = KySqlErrors::lostText(lostReasons().take(connection));
+        lostSessions().remove(connection);
+        *failure = KySqlErrors::lostText();
         return false;
     }
     return true;
@@ -59,7 +68,7 @@ bool KyLostConnections::reopen(QSqlDatabase& db, QString* failure)
     db.close();
     if (!db.open()) {
         *failure = QObject::tr("The connection to the database server was lost and could not be "
-                               "opened again: %1").arg(KySqlErrors::userText(db.lastError()));
+                               "opened again: %1").arg(KySqlErrors::oneLine(KySqlErrors::userText(db.lastError())));
         return false;
     }
     lostConnections().remove(db.connectionName());
@@ -70,12 +79,14 @@ bool KyLostConnections::reopen(QSqlDatabase& db, QString* failure)
 void KyLostConnections::noteLossFoundAside(const QSqlDatabase& db, const QSqlError& error)
 {
     // The statement that follows names the loss, not a closed database.
-    if (isPostgres(db) && KySqlErrors::isConnectionLoss(error))
-        lostReasons().insert(db.connectionName(), KySqlErrors::userText(error));
+    if (isPostgres(db) && KySqlErrors::isConnectionLoss(error)) {
+        kyDebug() << "KySqlRunner: session ended:" << KySqlErrors::userText(error);
+        lostSessions().insert(db.connectionName());
+    }
 }
 
 void KyLostConnections::forget(const QString& connectionName)
 {
     lostConnections().remove(connectionName);
-    lostReasons().remove(connectionName);
+    lostSessions().remove(connectionName);
 }

@@ -14,7 +14,9 @@ public:
     // Before a statement outside a transaction: a connection known to be lost, or
     // one that still holds its libpq handle without being open, is opened again.
     // False, with the words for the user, when that fails or when the loss was
-    // found by a read that could not tell it itself.
+    // found by a read that could not tell it itself. Inside a transaction (its
+    // commit included) a lost connection is not opened again: the transaction went
+    // with the session, and the statement fails.
     static bool reopenIfLost(QSqlDatabase& db, bool inTransaction, QString* failure);
     // The server ended the session during a statement.
     static void markLost(const QSqlDatabase& db);

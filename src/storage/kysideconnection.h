@@ -13,7 +13,8 @@
 // It only reads. An SQLite file is opened read-only: a reader started after the file
 // went creates no empty one at its path, and closing it never folds the write-ahead log
 // into the file. It opens the very file the model's connection has open, never another
-// renamed over it since. A server connection's transactions are read-only.
+// renamed over it since, nor one cut short under it. A server connection's transactions
+// are read-only.
 //
 // The settings are taken on the model's connection's thread; the connection is opened,
 // used and closed on the thread that makes the KySideConnection (a connection belongs
@@ -44,8 +45,6 @@ public:
         static Settings of(const QSqlDatabase& db);
     };
 
-    enum class Pages { Read, Mapped };
-
     // Whether a connection opened beside db now sees exactly what db sees, asked on
     // db's thread: db is open with no transaction (whoever began it), on a server or on
     // an SQLite file still at its path in the write-ahead log (there a reader beside
@@ -62,11 +61,16 @@ public:
     // Not waited for: a reader beside holds it up until the next call. On db's thread.
     static void emptyLogOfMovedFile(const QSqlDatabase& db);
 
+    // Empty while db's SQLite file holds every page it counts; otherwise what happened,
+    // fit to show the user: the file was cut short under the program (emptied by a copy
+    // over it, shortened). On db's thread.
+    static QString cutShortText(const QSqlDatabase& db);
+
     // The connection db was opened beside, or db's own name when it was not.
     static QString modelName(const QSqlDatabase& db);
 
     // label names the connection among the process's, after the model's name.
-    KySideConnection(const Settings& settings, const QString& label, Pages pages = Pages::Read);
+    KySideConnection(const Settings& settings, const QString& label);
     ~KySideConnection();
     KySideConnection(const KySideConnection&) = delete;
     KySideConnection& operator=(const KySideConnection&) = delete;
@@ -80,7 +84,7 @@ public:
     void removeNameLater() { m_removeLater = true; }
 
 private:
-    bool open(const Settings& settings, Pages pages);
+    bool open(const Settings& settings);
 
     QString m_name;
     QSqlDatabase m_db;

@@ -36,7 +36,25 @@ bool KySqlErrors::hasLiveHandle(const QSqlDatabase& db)
     return KyDriverHandle::postgres(db.driver()) != nullptr;
 }
 
-QString KySqlErrors::lostText(const QString& reason)
+QString KySqlErrors::lostText()
 {
-    return tr("The connection to the database server was lost: %1").arg(reason);
+    return tr("The connection to the database server was lost: the server ended the session, or the "
+              "network to it failed. Check that the server is running and can be reached, then try "
+              "again; Merivon connects anew by itself.");
+}
+
+QString KySqlErrors::oneLine(const QString& text)
+{
+    QString line = text.simplified();
+    line.remove(QStringLiteral("()"));
+    return line.simplified();
+}
+
+bool KySqlErrors::isDamage(const QSqlError& error)
+{
+    // SQLITE_CORRUPT, also in its extended forms.
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    return (number && (code & 0xff) == 11)
+        || error.databaseText().contains(QLatin1String("database disk image is malformed"));
 }

@@ -24,7 +24,13 @@ public:
     // A PostgreSQL connection that still holds its libpq handle but is no longer
     // open was lost; one closed on purpose has no handle left.
     static bool hasLiveHandle(const QSqlDatabase& db);
-    static QString lostText(const QString& reason);
+    // The server ended the session: what happened and what to do, in a sentence of
+    // our own (libpq's words run over several lines, indented with tabs).
+    static QString lostText();
+    // The driver's words on one line: whitespace runs joined, empty brackets dropped.
+    static QString oneLine(const QString& text);
+    // SQLite met a page that is not what it should be.
+    static bool isDamage(const QSqlError& error);
 };
 
 #endif // KYSQLERRORS_H

@@ -229,10 +229,14 @@ bool KySqlRunner::writeAllowed()
 {
     QString refusal = KyIntegrityCheck::beforeWrite(m_db);
     // A change starts and commits (a statement outside a transaction does both) only in
-    // the file the connection opened while that is still the one at its path: in a file
-    // renamed away, or beside one renamed over it, it would be lost.
-    if (refusal.isEmpty() && !inTransaction() && !isPostgres())
+    // the file the connection opened while that is still the one at its path, whole: in
+    // a file renamed away, beside one renamed over it, or in one cut short under it (its
+    // log would be folded into what is left), it would be lost.
+    if (refusal.isEmpty() && !inTransaction() && !isPostgres()) {
         refusal = KySideConnection::movedText(m_db);
+        if (refusal.isEmpty())
+            refusal = KySideConnection::cutShortText(m_db);
+    }
     if (refusal.isEmpty())
         return true;
     KySideConnection::emptyLogOfMovedFile(m_db);
@@ -243,7 +247,9 @@ bool KySqlRunner::writeAllowed()
 bool KySqlRunner::readyFor(const QVariantList& values, bool write)
 {
     QString failure;
-    if (!KyLostConnections::reopenIfLost(m_db, inTransaction(), &failure)) {
+    // A commit is still part of its transaction: a session lost before it took the
+    // transaction with it, and a new session would find nothing to commit.
+    if (!KyLostConnections::reopenIfLost(m_db, inTransaction() || m_committing, &failure)) {
         fail(failure, write);
         return false;
     }
@@ -330,10 +336,11 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
                 query.setForwardOnly(forwardOnly);
                 continue;
             }
-            fail(KySqlErrors::lostText(KySqlErrors::userText(error)), write);
+            kyDebug() << "KySqlRunner: session ended:" << KySqlErrors::userText(error);
+            fail(KySqlErrors::lostText(), write);
             return false;
         }
-        fail(KySqlErrors::userText(error), write);
+        fail(KyIntegrityCheck::failureText(m_db, error), write);
         return false;
     }
 }
@@ -685,7 +692,10 @@ bool KySqlRunner::finish(bool commit)
         const KyChangeBatch batch = collectedBatch();
         state.depth = 0;
         state.failure.clear();
-        if (execute(query, QStringLiteral("commit"), QVariantList(), true)) {
+        m_committing = true;
+        const bool committed = execute(query, QStringLiteral("commit"), QVariantList(), true);
+        m_committing = false;
+        if (committed) {
             KyChangeFeed::instance()->publish(batch);
             return true;
         }

@@ -21,7 +21,8 @@
 // Writes that fail are announced through KyDBErrorNotifier. A write that meets
 // a lock held by another program is retried for a while before it fails. A
 // PostgreSQL connection the server dropped (a restart) is opened again once at
-// the next statement outside a transaction. Every write but run() is collected
+// the next statement outside a transaction; dropped inside one, it fails that
+// transaction, its commit included. Every write but run() is collected
 // with its transaction and published through KyChangeFeed once the transaction
 // commits. Writes that span several calls are grouped by a KyWriteBatch.
 class KySqlRunner
@@ -166,6 +167,8 @@ private:
     QSqlDatabase m_db;
     QString m_lastErrorText;
     int m_lastRowsAffected = -1;
+    // The commit of a transaction runs: it may not go to a new session.
+    bool m_committing = false;
 };
 
 #endif // KYSQLRUNNER_H

@@ -1,5 +1,6 @@
 #include "sync/kycloudsynccontroller.h"
 
+#include "storage/dbhandler.h"
 #include "storage/kycallertellsfailures.h"
 #include "storage/kyclock.h"
 #include "storage/kycredentialstore.h"
@@ -12,6 +13,8 @@
 #include "sync/kysyncdocumentwriter.h"
 #include "sync/kysyncpartners.h"
 
+#include <QHash>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
@@ -22,9 +25,18 @@ namespace {
 const char kRunProperty[] = "merivonCloudRun";
 const char kPhaseProperty[] = "merivonCloudPhase";
 
+bool holdsRows(const KySyncDocumentContent& content)
+{
+    for (const KySyncDocumentContent::TableBlock& block : content.blocks) {
+        if (!block.records.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QSqlDatabase masterDatabase()
 {
-    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"), false);
+    QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), false);
     if (db.isValid() && !db.isOpen())
         db.open();
     return db;
@@ -52,6 +64,53 @@ const QStringList& KyCloudSyncController::syncedTables()
 bool KyCloudSyncController::forgetLastCloudSync(QString* errorText)
 {
     return KySyncPartners(masterDatabase()).forgetSyncWithPartner(KyCloudService::partnerName(), errorText);
+}
+
+namespace {
+
+const char kFullPushOwedKey[] = "cloudFullPushOwed";
+const char kRedeliveryOwedKey[] = "cloudRedeliveryOwed";
+
+// Something owed to or by the cloud of an account is kept in the settings under
+// key with the cloud's partner name, so that another account does not inherit it.
+bool owe(const char* key)
+{
+    QSettings settings;
+    settings.setValue(QLatin1String(key), KyCloudService::partnerName());
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+bool owed(const char* key)
+{
+    const QString owedTo = QSettings().value(QLatin1String(key)).toString();
+    return !owedTo.isEmpty() && owedTo == KyCloudService::partnerName();
+}
+
+void settle(const char* key, const QString& partner)
+{
+    QSettings settings;
+    if (settings.value(QLatin1String(key)).toString() != partner)
+        return;
+    settings.remove(QLatin1String(key));
+    settings.sync();
+}
+
+} // namespace
+
+bool KyCloudSyncController::oweFullPush()
+{
+    return owe(kFullPushOwedKey);
+}
+
+bool KyCloudSyncController::fullPushOwed()
+{
+    return owed(kFullPushOwedKey);
+}
+
+bool KyCloudSyncController::redeliveryOwed()
+{
+    return owed(kRedeliveryOwedKey);
 }
 
 QString KyCloudSyncController::failureText(int errorCode)
@@ -85,7 +144,8 @@ void KyCloudSyncController::requestRun(int mode)
             m_queuedModes << mode;
         return;
     }
-    m_syncMode = mode;
+    // An emptied cloud gets everything of this device until a full push has ended.
+    m_syncMode = mode == 1 && fullPushOwed() ? 0 : mode;
     // Busy from here: reading the token may run the event loop, and nothing
     // queued may start a second run meanwhile.
     const bool wasBusy = isBusy();
@@ -179,6 +239,8 @@ void KyCloudSyncController::startSyncWithCloud()
     m_downloadedDocuments.clear();
     m_serverAttachments.clear();
     m_downloadsOut = 0;
+    m_storedReceivedRows = false;
+    m_redelivering = false;
     m_exchangePartner = KyCloudService::partnerName();
     m_phase = ConfirmingToken;
     QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnConfirmTokenFinished);
@@ -267,12 +329,43 @@ void KyCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply* pReply)
     }
     if (!readInstallationId())
         return;
-    m_phase = Downloading;
-    for (const QString& table : syncedTables()) {
-        getUpdatesForTableUsingToken(table);
-        if (!m_inProgress)
-            return;
+    m_redelivering = redeliveryOwed();
+    if (!m_redelivering) {
+        startDownloads();
+        return;
     }
+    // A reply the service sent in an earlier run could not be used: it is asked
+    // to send all it holds again.
+    m_phase = Resetting;
+    QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnRedeliveryFinished);
+    sent(manager, KyCloudService::get(manager, QStringLiteral("/cloud/resetsync.php"),
+                                      { { QStringLiteral("TOKEN"), m_token }, { QStringLiteral("DEVICE"), m_deviceId } },
+                                      &m_refusal));
+}
+
+void KyCloudSyncController::replyOnRedeliveryFinished(QNetworkReply* pReply)
+{
+    if (!takeReply(pReply, Resetting))
+        return;
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    if (!reply.ok() || !KyCloudService::hasTag(reply.text, QStringLiteral("<status="))) {
+        fail(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed,
+             tr("The cloud service was asked to send again what could not be read last time, and did not agree. "
+                "%1 Nothing was changed; the next sync asks again.")
+                 .arg(reply.ok() ? tr("It answered: %1.").arg(reply.text.left(80)) : reply.errorText));
+        return;
+    }
+    startDownloads();
+}
+
+void KyCloudSyncController::startDownloads()
+{
+    m_phase = Downloading;
+    // One table after the other, in the order in which rows refer to each
+    // other's tables: the service counts a table as delivered once it has sent
+    // it, so a table it has not been asked for stays due to this device when
+    // one before it fails.
+    getUpdatesForTableUsingToken(syncedTables().constFirst());
 }
 
 void KyCloudSyncController::getUpdatesForTableUsingToken(const QString& table)
@@ -292,25 +385,86 @@ void KyCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply* pRe
         return;
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok()) {
-        fail(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed, reply.errorText);
+        const int http = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        downloadFailed(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed,
+                       reply.errorText, http >= 200 && http <= 299);
         return;
     }
     if (!KySyncDocumentReader::read(reply.text).isSyncDocument()) {
-        fail(ServiceFailed, tr("The cloud service sent changes that could not be read."));
+        downloadFailed(ServiceFailed, tr("The cloud service sent changes that could not be read."), true);
         return;
     }
     m_downloadedDocuments << reply.text;
     setProgress(m_progress + 2);
+    if (m_downloadsOut < syncedTables().size()) {
+        getUpdatesForTableUsingToken(syncedTables().at(m_downloadsOut));
+        return;
+    }
     if (m_downloadedDocuments.size() == m_downloadsOut) {
         // Applied before the local changes are selected: what the cloud sent is
         // here first, logged as the cloud's, so that the upload never carries
         // it, nor an older copy of it, back over what another device wrote.
         if (!applyDownloadedDocuments())
             return;
+        if (m_redelivering) {
+            // All the cloud holds is here now.
+            settle(kRedeliveryOwedKey, m_exchangePartner);
+            m_redelivering = false;
+        }
         kyDebug() << "NETWORK REPLY FINISHED. STARTING TRANSMISSION OF LOCAL CHANGES.";
         m_phase = ReadyToUpload;
         sendUpdatesFromLocalTables();
     }
+}
+
+void KyCloudSyncController::downloadFailed(int errorCode, const QString& why, bool answered)
+{
+    // The tables that came whole before it refer to none after it: they are
+    // stored, since the service counts them as delivered. The ones after it were
+    // not asked for and come with the next run.
+    const int stored = m_downloadedDocuments.size();
+    const QString table = syncedTables().value(stored);
+    if (stored > 0 && !applyDownloadedDocuments())
+        return;
+    // A reply the service sent counts as delivered, perhaps, although it was not
+    // read: the next run asks for everything again.
+    const bool asksAgain = answered && owe(kRedeliveryOwedKey);
+    QString text = why;
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    QStringList storedWhat;
+    for (int i = 0; i < stored; ++i)
+        storedWhat << tableWords(syncedTables().at(i));
+    text += QLatin1Char(' ')
+        + (stored == 0 ? tr("Nothing of the cloud's changes was stored, and nothing of this device was sent; they go "
+                            "with the next sync.")
+                       : tr("The cloud's changes to %1 were stored; its changes to %2 and the rest come with the next "
+                            "sync. Nothing of this device was sent.")
+                             .arg(QLocale().createSeparatedList(storedWhat), tableWords(table)));
+    if (asksAgain)
+        text += QLatin1Char(' ') + tr("The next sync asks the cloud to send all its data again, so that its changes "
+                                      "to %1 are not lost; changes made here and not yet sent are kept.")
+                                       .arg(tableWords(table));
+    else if (answered)
+        text += QLatin1Char(' ') + tr("If changes to %1 are missing after the next sync, \"Pull Everything\" on the "
+                                      "Cloud Sync page fetches them again.").arg(tableWords(table));
+    fail(errorCode, text);
+}
+
+QString KyCloudSyncController::tableWords(const QString& table)
+{
+    static const QHash<QString, const char*> words {
+        { QStringLiteral("nucontexts"), QT_TR_NOOP("contexts") },
+        { QStringLiteral("nuprojects"), QT_TR_NOOP("projects") },
+        { QStringLiteral("nuitems"), QT_TR_NOOP("tasks") },
+        { QStringLiteral("nuprojectcontext"), QT_TR_NOOP("the contexts of projects") },
+        { QStringLiteral("nuitemcontext"), QT_TR_NOOP("the contexts of tasks") },
+        { QStringLiteral("nuitempredecessors"), QT_TR_NOOP("the predecessors of tasks") },
+        { QStringLiteral("nuitemprogress"), QT_TR_NOOP("the progress notes of tasks") },
+        { QStringLiteral("nuattachments"), QT_TR_NOOP("attachments") },
+    };
+    const char* text = words.value(table);
+    return text ? tr(text) : table;
 }
 
 void KyCloudSyncController::sendUpdatesFromLocalTables()
@@ -340,20 +494,27 @@ bool KyCloudSyncController::applyDownloadedDocuments()
     // The run tells its failure itself, once.
     const KyCallerTellsFailures told(db);
     QString why;
+    bool received = false;
     KySqlRunner runner(db);
     const bool ok = runner.transaction([&] {
         for (const QString& text : std::as_const(m_downloadedDocuments)) {
             const KySyncDocumentContent content = KySyncDocumentReader::read(text);
             KySyncApplier applier(db, m_exchangePartner);
+            // Sent again whole, the cloud's rows may be older than what was changed here.
+            if (m_redelivering)
+                applier.keepUnsentChanges(KySyncPartners(db).lastSyncWithPartner(m_exchangePartner));
             if (applier.apply(content) != KySyncApplier::Applied) {
                 why = applier.errorText();
                 return false;
             }
             m_serverAttachments << content.attachmentUids;
+            received = received || holdsRows(content);
         }
         return true;
     });
     m_downloadedDocuments.clear();
+    if (ok && received)
+        m_storedReceivedRows = true;
     if (!ok) {
         m_serverAttachments.clear();
         QString reason = why.isEmpty() ? runner.lastErrorText() : why;
@@ -511,6 +672,8 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
              tr("An attachment from the cloud could not be stored: %1").arg(applier.errorText()));
         return;
     }
+    if (holdsRows(content))
+        m_storedReceivedRows = true;
     if (m_pullPosition >= m_pullList.size()) {
         kyDebug() << "NETWORK PULL ATTACHMENTS FINISHED. CLEANING UP.";
         finishCloudSyncAndCleanUp();
@@ -526,6 +689,8 @@ void KyCloudSyncController::finishCloudSyncAndCleanUp()
         fail(LocalFailure, tr("The time of this sync could not be recorded; the next sync sends the changes again."));
         return;
     }
+    if (m_syncMode == 0)
+        settle(kFullPushOwedKey, m_exchangePartner);
     m_exchangePartner.clear();
     m_phase = Idle;
     m_engine.reset();

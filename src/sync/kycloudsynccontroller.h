@@ -13,9 +13,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One synchronisation run with the cloud service at a time: confirm the token,
-// download the service's changes table by table, apply them in one
-// transaction, then select and upload the local ones (never what the cloud
-// sent), then move attachment contents one by one. The cloud's sync time is the
+// download the service's changes table after table, apply them in one
+// transaction (when a download fails, those that came before it), then select
+// and upload the local ones (never what the cloud sent), then move attachment
+// contents one by one. The cloud's sync time is the
 // moment of the selection, recorded only when the whole run succeeded, so
 // nothing changed meanwhile is skipped. A run asked for
 // while the cloud is busy (a run, or a re-sync operation of the Cloud page
@@ -45,6 +46,8 @@ public:
     // holder ends the hold with endResync (a destroyed holder holds nothing).
     bool beginResync(QObject* holder);
     void endResync(QObject* holder);
+    // The last run stored rows the cloud sent, also when it failed afterwards.
+    bool storedReceivedRows() const { return m_storedReceivedRows; }
     // What went wrong in the last failed run, fit for the user.
     QString lastErrorText() const { return m_errorText; }
     static QString failureText(int errorCode);
@@ -53,6 +56,15 @@ public:
     // Forgets when this device last synchronised with the cloud, so that the
     // next run sends every row; false with the reason when the database refused.
     static bool forgetLastCloudSync(QString* errorText = nullptr);
+    // After the cloud of the account logged in was emptied: every run is a full
+    // push, of every row of this device, until one has ended; kept in the
+    // settings, so also after a restart. False when the settings could not keep it.
+    static bool oweFullPush();
+    static bool fullPushOwed();
+    // A reply of the cloud's that may count as delivered could not be used: the
+    // next run asks the cloud to send all it holds again, and keeps the changes
+    // made here that it has not sent yet.
+    static bool redeliveryOwed();
 
 public slots:
     void requestSyncWithCloud();
@@ -69,13 +81,14 @@ signals:
 
 private slots:
     void replyOnConfirmTokenFinished(QNetworkReply* pReply);
+    void replyOnRedeliveryFinished(QNetworkReply* pReply);
     void replyOnGetUpdatesForTableFinished(QNetworkReply* pReply);
     void replyOnSendUpdatesFromLocalTablesFinished(QNetworkReply* pReply);
     void replyOnPushAttachmentForUIDFinished(QNetworkReply* pReply);
     void replyOnPullAttachmentForUIDFinished(QNetworkReply* pReply);
 
 private:
-    enum Phase { Idle, ConfirmingToken, Downloading, ReadyToUpload, Uploading, Pushing, Pulling };
+    enum Phase { Idle, ConfirmingToken, Resetting, Downloading, ReadyToUpload, Uploading, Pushing, Pulling };
 
     void requestRun(int mode);
     void startSyncWithCloud();
@@ -83,6 +96,9 @@ private:
     void setInProgress(bool inProgress);
     void busyStateChanged(bool wasBusy);
     void getUpdatesForTableUsingToken(const QString& table);
+    // answered: the service sent the reply (counting it as delivered, perhaps) but it could not be used.
+    void downloadFailed(int errorCode, const QString& why, bool answered);
+    static QString tableWords(const QString& table);
     void pushAttachments();
     void pushNextAttachment();
     void pushAttachmentForUID(const QString& uid);
@@ -90,6 +106,7 @@ private:
     void pullNextAttachment();
     void pullAttachmentForUID(const QString& uid);
     void finishCloudSyncAndCleanUp();
+    void startDownloads();
 
     // False, with the run failed, when the request was refused before it went.
     bool sent(QNetworkAccessManager* manager, QNetworkReply* reply);
@@ -118,6 +135,8 @@ private:
     QString m_exchangePartner;   // the cloud's partner name, from the run's start to its end
     std::unique_ptr<KySyncDocumentWriter> m_engine;
     int m_downloadsOut = 0;
+    bool m_storedReceivedRows = false;
+    bool m_redelivering = false;   // the cloud was asked to send all it holds again
     QStringList m_downloadedDocuments;
     QStringList m_serverAttachments;
     QStringList m_pullList;

@@ -5,6 +5,7 @@
 #include "storage/kyschema.h"
 #include "storage/kysqlrunner.h"
 #include "sync/kysyncdocument.h"
+#include "sync/kysyncpartners.h"
 
 #include <QMetaType>
 
@@ -14,10 +15,46 @@ KySyncApplier::KySyncApplier(const QSqlDatabase& db, const QString& sender)
 {
 }
 
+void KySyncApplier::keepUnsentChanges(const QDateTime& lastSync)
+{
+    m_keepUnsent = true;
+    m_lastSync = lastSync;
+}
+
+bool KySyncApplier::hasUnsentChange(const QString& table, const QString& uid, bool* unsent)
+{
+    *unsent = false;
+    if (!m_keepUnsent)
+        return true;
+    // As the selection for the sender has it: changed here (or received from
+    // another partner) since its last sync, and not followed by a change
+    // received from it.
+    QString sql = QStringLiteral("select 1 from nusynclog l where l.tablename = ? and l.uid = ? and "
+                                 "(l.syncpartner is null or l.syncpartner <> ?) and not exists (select 1 from "
+                                 "nusynclog x where x.tablename = l.tablename and x.uid = l.uid and x.id > l.id and "
+                                 "x.syncpartner = ?)");
+    QVariantList values { table, uid, m_sender, m_sender };
+    if (m_lastSync.isValid()) {
+        sql += QStringLiteral(" and l.dts >= ?");
+        values << KySyncPartners::storedText(m_lastSync);
+    }
+    KySqlRunner runner(m_db);
+    KySqlRows rows = runner.select(sql, values);
+    if (!rows.ok()) {
+        m_errorText = rows.errorText();
+        return false;
+    }
+    *unsent = rows.next();
+    if (*unsent)
+        ++m_kept;
+    return true;
+}
+
 KySyncApplier::Outcome KySyncApplier::apply(const KySyncDocumentContent& document)
 {
     m_errorText.clear();
     m_skipped = 0;
+    m_kept = 0;
     if (!document.wellFormed) {
         m_errorText = QStringLiteral("Not a sync document: %1 (line %2, column %3).")
                           .arg(document.errorText)
@@ -86,6 +123,11 @@ bool KySyncApplier::applyUpdates(const KySyncDocumentContent::TableBlock& block,
 
         const QString rawUid = record.value(uidColumn);
         const QString uid = decode ? KySyncDocument::decodeValue(rawUid) : rawUid;
+        bool unsent = false;
+        if (!hasUnsentChange(table, uid, &unsent))
+            return false;
+        if (unsent)
+            continue;
 
         QStringList columns;
         QVariantList values;
@@ -153,6 +195,11 @@ bool KySyncApplier::applyDeletes(const KySyncDocumentContent::TableBlock& block,
         if (!record.has(QStringLiteral("uid")))
             continue;
         const QString uid = record.value(QStringLiteral("uid"));
+        bool unsent = false;
+        if (!hasUnsentChange(table, uid, &unsent))
+            return false;
+        if (unsent)
+            continue;
         if (!runner.applyReceived(sql, { uid }, QStringLiteral("DELETE"), table, uid, m_sender)) {
             m_errorText = runner.lastErrorText();
             return false;

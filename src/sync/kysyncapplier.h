@@ -3,6 +3,7 @@
 
 #include "sync/kysyncdocumentcontent.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,13 @@ public:
 
     Outcome apply(const KySyncDocumentContent& document);
 
+    // For a sender that sends again all it holds: a row with a change of this
+    // side's not yet sent to it (logged since lastSync, or ever when lastSync is
+    // null) keeps that change; the sender gets it with the next upload.
+    void keepUnsentChanges(const QDateTime& lastSync);
+    // Records passed over because this side's unsent change to them is newer.
+    int keptRecords() const { return m_kept; }
+
     // Why the last apply did not succeed, fit for the partner and the log.
     QString errorText() const { return m_errorText; }
     // Records passed over because of a name that is not the schema's.
@@ -32,11 +40,16 @@ public:
 private:
     bool applyUpdates(const KySyncDocumentContent::TableBlock& block, const QString& table, bool decode);
     bool applyDeletes(const KySyncDocumentContent::TableBlock& block, const QString& table);
+    // False, with m_errorText, when the question failed.
+    bool hasUnsentChange(const QString& table, const QString& uid, bool* unsent);
 
     QSqlDatabase m_db;
     QString m_sender;
     QString m_errorText;
     int m_skipped = 0;
+    bool m_keepUnsent = false;
+    QDateTime m_lastSync;
+    int m_kept = 0;
 };
 
 #endif // KYSYNCAPPLIER_H

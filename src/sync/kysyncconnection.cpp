@@ -142,7 +142,7 @@ void KySyncConnection::handleLine(const QByteArray& line)
         // What the device sent is stored either way: the window shows it.
         emit exchangeCompleted();
         if (!recorded)
-            emit failed(m_recordFailure, true);
+            emit failed(m_recordFailure, EndNotRecorded);
     } else if (m_receiving) {
         m_receiveBuffer.append(line).append('\n');
         if (m_receiveBuffer.size() > maxDocumentSize)
@@ -174,7 +174,7 @@ bool KySyncConnection::handleGetSync(const QByteArray& line)
     }
     const QString refusal = partners.exchangeRefusal();
     if (!refusal.isEmpty()) {
-        fail(refusal);
+        fail(refusal, DatabaseRefused);
         return false;
     }
     // The exchange goes on: the pairing this request answers is used up, also
@@ -266,14 +266,14 @@ void KySyncConnection::refuse(const QString& what)
     close();
 }
 
-void KySyncConnection::fail(const QString& why)
+void KySyncConnection::fail(const QString& why, FailureKind kind)
 {
     QString reason = why;
     reason.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     qWarning("WiFi sync with %s failed: %s", qPrintable(m_peer.toString()), qPrintable(reason));
     send(QStringLiteral("-SYNC ERROR %1\n").arg(reason).toUtf8());
     close();
-    emit failed(reason, false);
+    emit failed(reason, kind);
 }
 
 void KySyncConnection::close()
@@ -293,6 +293,9 @@ void KySyncConnection::end()
 {
     // An exchange that broke off leaves the partner's last sync as it was.
     m_exchangeOpen = false;
+    // Nobody is left to pair: the question this connection asked goes with it.
+    if (m_pairing)
+        m_pairing->withdraw(this);
     emit finished();
 }
 

@@ -25,6 +25,14 @@ class KySyncConnection : public QObject
 {
     Q_OBJECT
 public:
+    // What became of an exchange that failed.
+    enum FailureKind {
+        BrokeOff,          // nothing of the document that broke it was stored
+        EndNotRecorded,    // all the device sent was stored; only the exchange's end was not recorded
+        DatabaseRefused    // nothing was exchanged: the database must be changed by its owner first
+    };
+    Q_ENUM(FailureKind)
+
     KySyncConnection(QTcpSocket* socket, const QSqlDatabase& db, KySyncPairing* pairing, int idleMs,
                      QObject* parent = nullptr);
     ~KySyncConnection() override;
@@ -38,9 +46,9 @@ public:
 signals:
     // The peer ended its exchange with "-PUSH ATTACHMENTS".
     void exchangeCompleted();
-    // The exchange broke off, or its end could not be recorded; why, in words fit for the
-    // user. sentStored: what the device sent was stored all the same.
-    void failed(const QString& why, bool sentStored);
+    // The exchange broke off, or its end could not be recorded, or the database
+    // refused it; why, in words fit for the user.
+    void failed(const QString& why, KySyncConnection::FailureKind kind);
     void finished();
 
 public slots:
@@ -58,7 +66,7 @@ private:
     bool storePairing(KySyncPartners& partners, const QString& name, QString* errorText);
     void send(const QByteArray& data);
     void refuse(const QString& why);
-    void fail(const QString& why);
+    void fail(const QString& why, FailureKind kind = BrokeOff);
     void close();
     void end();
 

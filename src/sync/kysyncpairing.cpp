@@ -118,6 +118,26 @@ void KySyncPairing::useUp(QObject* connection, const QHostAddress& peer, bool ne
     delete box;
 }
 
+void KySyncPairing::withdraw(QObject* connection)
+{
+    bool stillAsking = false;
+    for (int i = m_requests.size() - 1; i >= 0; --i) {
+        const Request& request = m_requests.at(i);
+        if (request.state != AwaitingDecision)
+            continue;
+        if (request.connection != connection) {
+            stillAsking = true;
+            continue;
+        }
+        // Out of the list first: the box going answers nothing.
+        QMessageBox* box = m_requests.takeAt(i).box.data();
+        delete box;
+    }
+    // The code shown was for a device that is gone.
+    if (!stillAsking)
+        hideAlert();
+}
+
 void KySyncPairing::dropExpired()
 {
     for (int i = m_requests.size() - 1; i >= 0; --i) {

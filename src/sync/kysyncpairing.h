@@ -15,7 +15,8 @@ class NuAlertViewer;
 // refuses the device. An Allow answers the one request it was shown for: the
 // first sync request of that connection uses it up, whatever name it brings,
 // or else the first new name from the same address within a few minutes (a
-// device that came back on a new connection), once. It is never handed on.
+// device that came back on a new connection), once. It is never handed on, and
+// a question whose connection has ended is withdrawn unanswered.
 class KySyncPairing : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,10 @@ public:
     // whatever the name (a question still open for it is withdrawn); a new name
     // also uses up an Allow given to its address.
     void useUp(QObject* connection, const QHostAddress& peer, bool newName);
+    // The connection has ended: a question still open for it is withdrawn, so
+    // that no answer given later pairs anyone. An Allow already given stays for
+    // its device's return.
+    void withdraw(QObject* connection);
     // A pairing is complete: the code is no longer shown.
     void hideAlert();
 

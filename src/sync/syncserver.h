@@ -1,12 +1,13 @@
 #ifndef SYNCSERVER_H
 #define SYNCSERVER_H
 
+#include "sync/kysyncconnection.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QTcpServer>
 
-class KySyncConnection;
 class KySyncPairing;
 class NuAlertViewer;
 
@@ -37,9 +38,8 @@ public:
 
 signals:
     void closeConnection();
-    // An exchange failed: nothing of the document that broke it was stored, or (sentStored)
-    // all the device sent was stored and only the exchange's end could not be recorded.
-    void exchangeFailed(const QString& why, bool sentStored);
+    // An exchange failed; kind says what became of what the device sent.
+    void exchangeFailed(const QString& why, KySyncConnection::FailureKind kind);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;

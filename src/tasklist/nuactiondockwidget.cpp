@@ -8,6 +8,7 @@
 #include "output/kytasklistmailtext.h"
 #include "storage/kychangefeed.h"
 #include "storage/undoredoobject.h"
+#include "tasklist/nulistfailurebar.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nutaskactionbar.h"
 #include "tasklist/reviewsegmentwindows.h"
@@ -42,7 +43,8 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
     {
         QSettings settings;
-        m_rescheduleBarType = settings.value(QStringLiteral("rescheduleReview"), 2).toInt();
+        m_rescheduleBarType =
+            settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt();
     }
     connect(m_tree, &NuActionTreeWidget::itemListNeedsReload, this,
             qOverload<>(&NuActionDockWidget::reloadWithFilterApplied));
@@ -95,11 +97,19 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     for (QWidget* bar : bars)
         bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
+    // A list read only in part says so above its rows, while its rows are on show.
+    m_failureBar = new NuListFailureBar(this);
+    connect(m_tree, &NuActionTreeWidget::shownListChecked, this, [this](const ActionModel* partlyRead) {
+        m_failureBar->showFailureOf(m_stack->currentWidget() == m_tree ? partlyRead : nullptr);
+    });
+    connect(m_stack, &QStackedWidget::currentChanged, m_tree, &NuActionTreeWidget::refreshEmptyListNotice);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_dateBar);
     layout->addWidget(m_scopeRow);
+    layout->addWidget(m_failureBar);
     layout->addWidget(m_stack, 1);
     for (QWidget* bar : bars.mid(2))
         layout->addWidget(bar);
@@ -199,7 +209,7 @@ bool NuActionDockWidget::takesNewTasks() const
     return !m_params.listUID.isEmpty() && TaskListKind::of(m_params.listUID).takesNewTasks;
 }
 
-void NuActionDockWidget::addNewItem(int taskType)
+void NuActionDockWidget::addNewItem(NuTaskAdder::TaskType taskType)
 {
     const QModelIndex row = m_adder->addItem(taskType);
     if (!row.isValid())
@@ -394,7 +404,7 @@ void NuActionDockWidget::updateAIDByMenuSelection(bool actions, bool information
 
 void NuActionDockWidget::updateCompletedByMenuSelection(bool showCompleted)
 {
-    m_params.completedFilter = static_cast<TaskListParams::CompletedFilter>(showCompleted ? 3 : 1);
+    m_params.completedFilter = showCompleted ? TaskListParams::OpenAndCompletedTasks : TaskListParams::OpenTasks;
     reloadWithFilterApplied(true);
 }
 
@@ -479,7 +489,7 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         m_stack->setCurrentWidget(m_dashboard);
     } else {
         m_scopeRow->show();
-        m_reviewBars->showBars(m_rescheduleBarType != 0, false, false);
+        m_reviewBars->showBars(m_rescheduleBarType != RescheduleDates::NoBar, false, false);
         m_showCompletedMenuEnabled = true;
         m_shareMenuEnabled = list.shareable;
         m_showTaskStructureMenuEnabled = !list.spansProjects && m_params.kind == TaskListParams::ProjectList;

@@ -28,6 +28,7 @@
 class ActionModel;
 class KyDateSegmentControl;
 class KySearchField;
+class NuListFailureBar;
 class NuProjectDashboardWidget;
 class QAction;
 class QDropEvent;
@@ -58,6 +59,8 @@ public:
     NuProjectDashboardWidget* projectDashboard() const { return m_dashboard; }
     KySearchField* searchField() const { return m_scopeRow->searchField(); }
     KyDateSegmentControl* dateSegmentControl() const { return m_dateBar->control(); }
+    // The strip above the rows of a list that could be read only in part.
+    const NuListFailureBar* listFailureBar() const { return m_failureBar; }
 
     // What the shown list is: the parameters its task model was made from.
     const TaskListParams& listParams() const { return m_params; }
@@ -134,12 +137,11 @@ public slots:
     void toggleViewCompleted() { emit toggleCompletedTriggered(); }
     void toggleViewTaskStructure() { emit toggleTaskStructureTriggered(); }
     void delSelectedItem() { m_tree->delSelectedItem(); }
-    void addNewItemAsDefault() { addNewItem(-1); }
-    void addNewItemAsAction() { addNewItem(0); }
-    void addNewItemAsInformation() { addNewItem(1); }
-    void addNewItemAsDecision() { addNewItem(2); }
-    // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
-    void addNewItem(int taskType = 0);
+    void addNewItemAsDefault() { addNewItem(NuTaskAdder::ProjectDefaultType); }
+    void addNewItemAsAction() { addNewItem(NuTaskAdder::Action); }
+    void addNewItemAsInformation() { addNewItem(NuTaskAdder::Information); }
+    void addNewItemAsDecision() { addNewItem(NuTaskAdder::Decision); }
+    void addNewItem(NuTaskAdder::TaskType taskType = NuTaskAdder::Action);
     void addNewSubitem() { m_adder->addSubitem(); }
     void sendCurrentItemByEmail() { NuTaskListShare(this).sendCurrentItem(); }
     void sendCurrentListByEmail() { NuTaskListShare(this).sendList(); }
@@ -201,6 +203,7 @@ private:
     QSqlDatabase m_db;
     QString m_connectionName;
     QStackedWidget* m_stack = nullptr;
+    NuListFailureBar* m_failureBar = nullptr;
     NuActionTreeWidget* m_tree = nullptr;
     NuProjectDashboardWidget* m_dashboard = nullptr;
     ActionModel* m_model = nullptr;

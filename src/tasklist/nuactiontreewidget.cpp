@@ -5,7 +5,6 @@
 #include "models/tasklistkind.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuemptylistplate.h"
-#include "tasklist/nulistfailurebar.h"
 #include "tasklist/nutaskcommands.h"
 #include "tasklist/nutaskdragsource.h"
 #include "tasklist/nutaskdroptarget.h"
@@ -77,7 +76,6 @@ NuActionTreeWidget::NuActionTreeWidget(QWidget* parent)
     setItemDelegate(m_delegate);
     m_delegate->setDelegateViewMode(0);
     m_delegate->setCurrentWidthForOptionRectWorkaround(float(width()));
-    m_failureBar = new NuListFailureBar(this);
 
     connect(m_delegate, &NuActionDetailsViewDelegate::contextModelInvalidated, this,
             &NuActionTreeWidget::setContextModelInvalidated);
@@ -500,7 +498,7 @@ void NuActionTreeWidget::refreshEmptyListNotice()
     }
     // An empty list that failed says so in its notice; one with rows, above them.
     const bool partly = tasks && !tasks->isLoading() && tasks->rowCount(QModelIndex()) > 0;
-    m_failureBar->showFailureOf(partly ? tasks : nullptr);
+    emit shownListChecked(partly ? tasks : nullptr);
     // The notice is painted into the empty list; rows that come and go in a list that
     // has rows before and after repaint what they change themselves.
     if (wasDue || m_noticeDue)

@@ -14,9 +14,9 @@
 
 #include "models/tasklistparams.h"
 
+class ActionModel;
 class KyUndoRecord;
 class NuActionDetailsViewDelegate;
-class NuListFailureBar;
 class NuTaskCommands;
 class NuTaskDragSource;
 class NuTaskDropTarget;
@@ -56,8 +56,6 @@ public:
     QString emptyListText() const;
     // Where that notice's plate is painted in the viewport; empty without a notice.
     QRect emptyListNoticeRect() const;
-    // The strip above the rows of a list that could be read only in part.
-    const NuListFailureBar* listFailureBar() const { return m_failureBar; }
 
     // The in-place editor open in the view, or nullptr.
     QWidget* openEditor() const;
@@ -98,8 +96,8 @@ public slots:
     void editorUpdateCalculations();
     void setContextModelInvalidated() { emit contextModelInvalidated(); }
     void scopeBarReloadForContexts() { emit scopeBarNeedsReloadForContexts(); }
-    // Decides the empty-list notice again, and the strip over a list read only in part;
-    // runs when the list or its rows change, never while painting.
+    // Decides the empty-list notice again, and tells whether the list was read only in
+    // part (shownListChecked); runs when the list or its rows change, never while painting.
     void refreshEmptyListNotice();
 
 signals:
@@ -117,6 +115,10 @@ signals:
     void newItemDropped(QDropEvent* event);
     // The list on show holds at least one task (after it loaded or gained rows).
     void shownListHasTasks();
+    // After each look at the list on show: the list when it shows rows but could be read
+    // only in part (its rows or their marks), null otherwise. Whoever lays the tree out
+    // shows the failure above it (NuListFailureBar::showFailureOf).
+    void shownListChecked(const ActionModel* partlyRead);
 
 protected slots:
     // Rows appended at the end of a flat list (a list loading in batches) are added to
@@ -177,7 +179,6 @@ private:
     mutable bool m_noticeDue = false;
     mutable bool m_noticeIsFailure = false;   // the list could not be read
     NuActionDetailsViewDelegate* m_delegate = nullptr;
-    NuListFailureBar* m_failureBar = nullptr;
     NuTaskCommands* m_commands = nullptr;
     NuTaskTreeInput* m_input = nullptr;
     NuTaskDragSource* m_dragSource = nullptr;

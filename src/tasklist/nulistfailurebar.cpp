@@ -2,28 +2,24 @@
 
 #include "models/actionmodel.h"
 
-#include <QEvent>
-#include <QHeaderView>
-#include <QTreeView>
-
-NuListFailureBar::NuListFailureBar(QTreeView* tree)
-    : QLabel(tree->header()),
-      m_tree(tree)
+NuListFailureBar::NuListFailureBar(QWidget* parent)
+    : QLabel(parent)
 {
     setObjectName(QStringLiteral("listFailureBar"));
     setWordWrap(true);
     setTextFormat(Qt::RichText);
     setContentsMargins(10, 6, 10, 6);
+    // As wide as the list, as high as the words at that width; it never widens the pane.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     // Its own colours, readable whatever the desktop's: a notice, not a row.
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(255, 236, 196));
     colours.setColor(QPalette::WindowText, QColor(74, 40, 0));
     setPalette(colours);
-    // A click on the strip is not one on the header below it.
-    setAttribute(Qt::WA_NoMousePropagation);
     hide();
-    tree->header()->installEventFilter(this);
 }
 
 void NuListFailureBar::showFailureOf(const ActionModel* list)
@@ -43,8 +39,6 @@ void NuListFailureBar::showFailure(const QString& failure, bool marksOnly)
     m_marksOnly = marksOnly;
     if (failure.isEmpty()) {
         hide();
-        m_tree->setHeaderHidden(true);
-        emit m_tree->header()->geometriesChanged();
         return;
     }
     const QString why = marksOnly
@@ -54,29 +48,5 @@ void NuListFailureBar::showFailure(const QString& failure, bool marksOnly)
     setText(QStringLiteral("<b>%1</b> %2")
                 .arg(tr("This list is incomplete.").toHtmlEscaped(), why.arg(failure).toHtmlEscaped()));
     setToolTip(failure);
-    m_tree->setHeaderHidden(false);
-    fitToHeader();
     show();
-    // The tree lays its rows out below the header's new height.
-    emit m_tree->header()->geometriesChanged();
-}
-
-void NuListFailureBar::fitToHeader()
-{
-    QHeaderView* header = m_tree->header();
-    const int width = header->width() > 0 ? header->width() : m_tree->viewport()->width();
-    const int height = qMax(heightForWidth(width), sizeHint().height());
-    setGeometry(0, 0, width, height);
-    if (header->minimumHeight() != height || header->maximumHeight() != height) {
-        header->setFixedHeight(height);
-        emit header->geometriesChanged();
-    }
-}
-
-bool NuListFailureBar::eventFilter(QObject* watched, QEvent* event)
-{
-    // Another width wraps the text onto another number of lines.
-    if (watched == m_tree->header() && event->type() == QEvent::Resize && !m_failure.isEmpty())
-        fitToHeader();
-    return QLabel::eventFilter(watched, event);
 }

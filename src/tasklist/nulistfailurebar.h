@@ -5,17 +5,16 @@
 #include <QString>
 
 class ActionModel;
-class QTreeView;
 
 // The strip above the rows of a list whose reading failed part way: the rows read
 // before the failure stay on show, and the strip says that they are not the whole list
-// and why. It takes the place of the tree's header, so the rows are laid out below it
-// and it stays in view however far they scroll.
+// and why. It sits in its list's layout above the tree, so it stays in view however
+// far the rows scroll, and takes the height its words need at its width.
 class NuListFailureBar : public QLabel
 {
     Q_OBJECT
 public:
-    explicit NuListFailureBar(QTreeView* tree);
+    explicit NuListFailureBar(QWidget* parent = nullptr);
 
     // Shows the strip with the database's words; hides it for an empty text. With
     // marksOnly, every row was read and only what rows show beside their fields was not.
@@ -25,14 +24,7 @@ public:
     // The words shown; empty while the strip is hidden.
     QString failure() const { return m_failure; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // The header as high as the strip's text at its width, the strip over it.
-    void fitToHeader();
-
-    QTreeView* m_tree;
     QString m_failure;
     bool m_marksOnly = false;
 };

@@ -1,9 +1,11 @@
 #include "tasklist/nuprojectdashboardtile.h"
 
 #include "models/actionmodel.h"
+#include "storage/dbhandler.h"
 #include "storage/kyink.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nulistfailurebar.h"
 #include "widgets/nuactiondetailsviewdelegate.h"
 
 #include <QFontMetrics>
@@ -14,7 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* const kMasterConnection = "MASTER";
 const QString kNextSteps = QStringLiteral("Next Steps");
 const QString kCompleted = QStringLiteral("Completed");
 const QString kHoverColor = QStringLiteral("#3399FF");
@@ -38,7 +39,7 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int
                                     .arg(KyInk::on(Qt::white).name())
         + kHoverColor + QStringLiteral(";}");
 
-    m_model = makeModel(1);
+    m_model = makeModel(TaskListParams::OpenTasks);
 
     m_closeButton = new QPushButton(QStringLiteral("X"));
     m_closeButton->setFont(smallFont);
@@ -86,11 +87,15 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int
     m_statusStrip->setStyleSheet(statusStyleSheet(m_model->getProjectStatusForProjectUID(uid)));
 
     m_taskTree = new NuActionTreeWidget;
+    // A list read only in part says so above its rows, in the rows' room.
+    m_failureBar = new NuListFailureBar;
+    connect(m_taskTree, &NuActionTreeWidget::shownListChecked, m_failureBar, &NuListFailureBar::showFailureOf);
     m_taskTree->setCurrentProjectUID(QString(), 0);
     // Dashboard rows: compact, no empty-list notice, nothing dragged out or dropped in.
     m_taskTree->setCurrentStyle(NuActionTreeDashboardStyle);
     showModel(m_model);
-    m_taskTree->setFixedHeight(210);
+    m_taskTree->setMinimumHeight(0);
+    m_taskTree->setMaximumHeight(210);
     m_taskTree->setAttribute(Qt::WA_MacShowFocusRect, false);
 
     auto* layout = new QVBoxLayout(this);
@@ -98,6 +103,7 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int
     layout->setSpacing(0);
     layout->addLayout(header);
     layout->addWidget(m_statusStrip);
+    layout->addWidget(m_failureBar);
     layout->addWidget(m_taskTree);
     setFixedHeight(236);
 
@@ -137,11 +143,14 @@ QString NuProjectDashboardTile::statusStyleSheet(int status)
     }
 }
 
-ActionModel* NuProjectDashboardTile::makeModel(int completedFilter) const
+ActionModel* NuProjectDashboardTile::makeModel(TaskListParams::CompletedFilter completedFilter) const
 {
-    return new ActionModel(QSqlDatabase::database(QString::fromLatin1(kMasterConnection)), m_projectUID,
-                           ActionModel::DashboardTileKind, QString(), QDateTime(), QDateTime(), 7, completedFilter,
-                           0, QString(), QString(), 0, m_protectionLevel, nullptr);
+    TaskListParams tile;
+    tile.listUID = m_projectUID;
+    tile.kind = TaskListParams::DashboardTile;
+    tile.completedFilter = completedFilter;
+    tile.protectionLevel = m_protectionLevel;
+    return new ActionModel(QSqlDatabase::database(DBHandler::masterConnectionName()), tile, nullptr);
 }
 
 void NuProjectDashboardTile::showModel(ActionModel* model)
@@ -159,7 +168,7 @@ void NuProjectDashboardTile::toggleButtonClicked()
     const bool showCompleted = m_toggleButton->text() == kNextSteps;
     m_toggleButton->setText(showCompleted ? kCompleted : kNextSteps);
     ActionModel* old = m_model;
-    m_model = makeModel(showCompleted ? 2 : 1);
+    m_model = makeModel(showCompleted ? TaskListParams::CompletedTasks : TaskListParams::OpenTasks);
     showModel(m_model);
     // The click that asked for the switch may still hold indexes of the old list;
     // it goes with the tile at the latest.

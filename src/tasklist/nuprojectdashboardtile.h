@@ -5,8 +5,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "models/tasklistparams.h"
+
 class ActionModel;
 class NuActionTreeWidget;
+class NuListFailureBar;
 class QPushButton;
 
 // One tile of the project dashboard: the first five tasks of a project, the
@@ -26,6 +29,8 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
     QPushButton* toggleButton() const { return m_toggleButton; }
     QWidget* statusStrip() const { return m_statusStrip; }
+    // The strip above the rows when the tile's list could be read only in part.
+    const NuListFailureBar* listFailureBar() const { return m_failureBar; }
     // "Next Steps" while open tasks show, "Completed" while completed ones do.
     QString mode() const;
 
@@ -48,7 +53,7 @@ public slots:
     void toggleQuickLookSelected();
 
 private:
-    ActionModel* makeModel(int completedFilter) const;
+    ActionModel* makeModel(TaskListParams::CompletedFilter completedFilter) const;
     // Shows model in the tree; the model it replaces is freed.
     void showModel(ActionModel* model);
 
@@ -57,6 +62,7 @@ private:
     QPushButton* m_toggleButton = nullptr;
     QWidget* m_statusStrip = nullptr;
     NuActionTreeWidget* m_taskTree = nullptr;
+    NuListFailureBar* m_failureBar = nullptr;
     QString m_projectUID;
     int m_protectionLevel = 0;
     ActionModel* m_model = nullptr;

@@ -43,7 +43,7 @@ NuTaskActionBar::NuTaskActionBar(QWidget* parent)
 
 void NuTaskActionBar::showFilters(const TaskListParams& params)
 {
-    const bool showsCompleted = (int(params.completedFilter) & 2) != 0;
+    const bool showsCompleted = (params.completedFilter & TaskListParams::CompletedTasks) != 0;
     m_completed->setLabel(showsCompleted ? tr("Hide Completed") : tr("Show Completed"));
     m_completed->setPixmap(QPixmap(showsCompleted ? QStringLiteral(":icons2/actionBarIconCheckboxOff21px.png")
                                                   : QStringLiteral(":icons2/actionBarIconCheckboxOn21px.png")));

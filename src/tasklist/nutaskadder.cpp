@@ -64,7 +64,7 @@ bool NuTaskAdder::finishNewRow(KyWriteBatch& batch, ActionModel* tasks, const QS
     return ok;
 }
 
-QModelIndex NuTaskAdder::addItem(int taskType)
+QModelIndex NuTaskAdder::addItem(TaskType taskType)
 {
     ActionModel* tasks = m_pane->actionModel();
     NuActionTreeWidget* tree = m_pane->actionTreeWidget();

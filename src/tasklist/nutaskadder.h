@@ -22,9 +22,12 @@ class NuTaskAdder : public QObject
 public:
     explicit NuTaskAdder(NuActionDockWidget* pane);
 
-    // taskType 0 Action, 1 Information, 2 Decision, -1 the project's default type.
+    // The type of a new task, as stored (task_type), or the default type of the
+    // project it is filed in.
+    enum TaskType : int { ProjectDefaultType = -1, Action = 0, Information = 1, Decision = 2 };
+
     // Answers the new task's row, open in the row editor; invalid when nothing was added.
-    QModelIndex addItem(int taskType);
+    QModelIndex addItem(TaskType taskType);
     QModelIndex addSubitem();
 
     // The project a task added to the list gets: the list itself for a project and

@@ -71,7 +71,7 @@ void NuTaskReviewBars::renewReschedule(int barType)
     m_reschedule->setWeekdayTexts(m_pane->getWeekdayAsString(today.addDays(2)),
                                   m_pane->getWeekdayAsString(today.addDays(3)));
     // The pane's menu builders: their choices reach the pane's slots.
-    m_reschedule->renewMenus(barType == 2, [this](int segment) {
+    m_reschedule->renewMenus(barType == RescheduleDates::WithHourMenus, [this](int segment) {
         switch (segment) {
         case RescheduleDates::ByDays:
             return m_pane->createDaysMenuForSegment(segment);

@@ -31,7 +31,7 @@ public:
 
     void showBars(bool reschedule, bool trash, bool completed);
     // Weekday texts and menus of the reschedule bar for today; hour menus only for
-    // bar type 2.
+    // RescheduleDates::WithHourMenus.
     void renewReschedule(int barType);
     // Menus of the reschedule bar, without parent; their choices reach the pane.
     QMenu* hoursMenu(int segment);

@@ -22,7 +22,7 @@ QDateTime RescheduleDates::withTimeOfDaySetting(const QDateTime& date)
     if (!date.isValid())
         return date;
     QSettings settings;
-    if (settings.value(QStringLiteral("rescheduleReview"), 2).toInt() != 1)
+    if (settings.value(QStringLiteral("rescheduleReview"), WithHourMenus).toInt() != AtFixedTime)
         return date;
     const QTime time(settings.value(QStringLiteral("rescheduleToHour"), 10).toInt(),
                      5 * settings.value(QStringLiteral("rescheduleToMinute"), 0).toInt(), 0);

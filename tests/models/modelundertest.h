@@ -16,11 +16,19 @@ struct ModelUnderTest
     std::unique_ptr<ActionModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
 
-    ModelUnderTest(QSqlDatabase db, const QString& listUID, int completedFilter = 1)
-        : model(new ActionModel(db, listUID, 0, QString(), QDateTime(), QDateTime(), 7, completedFilter, 0,
-                                QString(), QString(), 0, 5))
+    ModelUnderTest(QSqlDatabase db, const QString& listUID,
+                   TaskListParams::CompletedFilter completedFilter = TaskListParams::OpenTasks)
+        : model(new ActionModel(db, params(listUID, completedFilter)))
         , tester(new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest))
     {
+    }
+    static TaskListParams params(const QString& listUID, TaskListParams::CompletedFilter completedFilter)
+    {
+        TaskListParams p;
+        p.listUID = listUID;
+        p.completedFilter = completedFilter;
+        p.protectionLevel = 5;
+        return p;
     }
     ActionModel* operator->() const { return model.get(); }
 };

@@ -85,8 +85,10 @@ private slots:
             task Parent  uid=t1
               task Child  uid=t2
         )"));
-        ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
-                          QString(), QString(), 0, 0);
+        TaskListParams project;
+        project.listUID = QStringLiteral("P1");
+        project.completedFilter = TaskListParams::AllTasks;
+        ActionModel model(tdb.db(), project);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         QCOMPARE(model.columnCount(), 25);
@@ -130,8 +132,10 @@ private slots:
         QFETCH(QString, driver);
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kTaskDefaults + QStringLiteral("task Parent  uid=t1"));
-        ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
-                          QString(), QString(), 0, 0);
+        TaskListParams project;
+        project.listUID = QStringLiteral("P1");
+        project.completedFilter = TaskListParams::AllTasks;
+        ActionModel model(tdb.db(), project);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QModelIndex name = model.index(0, KyTaskColumns::ColName);
 
@@ -186,8 +190,10 @@ private slots:
     void changeLog()
     {
         MERIVON_TEST_DATABASE(tdb);
-        ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
-                          QString(), QString(), 0, 0);
+        TaskListParams project;
+        project.listUID = QStringLiteral("P1");
+        project.completedFilter = TaskListParams::AllTasks;
+        ActionModel model(tdb.db(), project);
         model.addChangeOnTableForUID("UPDATE", "nuitems", QString());
         model.addChangeOnTableForUID("UPDATE", "nuitems", "it's");
         QCOMPARE(TestSql::column(tdb.db(), "select uid from nusynclog"), QStringList({ "it's" }));

@@ -129,6 +129,24 @@ struct ListCase {
     int sort, level;
     QString expected;
     int sortedTail;   // the last n rows come in no fixed order: compare them sorted
+
+    TaskListParams params() const
+    {
+        TaskListParams p;
+        p.listUID = list;
+        p.kind = static_cast<TaskListParams::Kind>(kind);
+        p.searchText = search;
+        p.windowStart = start;
+        p.windowEnd = end;
+        p.aidFilter = aid;
+        p.completedFilter = static_cast<TaskListParams::CompletedFilter>(completed);
+        p.structure = static_cast<TaskListParams::Structure>(structure);
+        p.projectScope = projectScope;
+        p.contextScope = contextScope;
+        p.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
+        p.protectionLevel = level;
+        return p;
+    }
 };
 
 QList<ListCase> listCases()
@@ -241,9 +259,7 @@ private slots:
 
         QStringList mismatches;
         for (const ListCase& c : listCases()) {
-            ActionModel model(tdb.db(), c.list, c.kind, c.search, c.start, c.end, c.aid,
-                              c.completed, c.structure, c.projectScope, c.contextScope, c.sort,
-                              c.level);
+            ActionModel model(tdb.db(), c.params());
             QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
             const QString loaded = treeText(model);
             QString actual = loaded;
@@ -278,8 +294,10 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QString error;
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
-        ActionModel tile(tdb.db(), "P2", 2, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                         QString(), QString(), 0, 0);
+        TaskListParams p2;
+        p2.listUID = QStringLiteral("P2");
+        p2.kind = TaskListParams::DashboardTile;
+        ActionModel tile(tdb.db(), p2);
         QAbstractItemModelTester tester(&tile, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(tile.rowCount(), 5);
         for (int row = 0; row < 5; ++row)
@@ -295,8 +313,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QString error;
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
-        ActionModel model(tdb.db(), QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                          QString(), QString(), 0, 0);
+        ActionModel model(tdb.db(), TaskListParams());
         const QString next = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
         // day: V, A, H, R by review date; repeating I, not R again (listed already), not S (level 3)
         QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), local(0, 0), local(0, 23, 59), 7), 5);
@@ -319,8 +336,11 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QString error;
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
-        ActionModel model(tdb.db(), "P1", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
-                          QString(), QString(), 0, 5);
+        TaskListParams p1;
+        p1.listUID = QStringLiteral("P1");
+        p1.completedFilter = TaskListParams::AllTasks;
+        p1.protectionLevel = 5;
+        ActionModel model(tdb.db(), p1);
         const QModelIndex b = model.indexForUID("B");
         QVERIFY(b.isValid());
         QCOMPARE(model.index(b.row(), KyTaskColumns::ColName).data(), QVariant(QStringLiteral("bravo")));

@@ -241,8 +241,10 @@ void TestChangeLogDamaged::writeNeedsItsChangeLogRow()
         file.write("a note");
     }
     models.library = std::make_unique<ProjectModel>(tdb.db(), QString(), QString(), 5);
-    models.tasks = std::make_unique<ActionModel>(tdb.db(), kP1, 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                                                 QString(), QString(), 0, 5);
+    TaskListParams project;
+    project.listUID = kP1;
+    project.protectionLevel = 5;
+    models.tasks = std::make_unique<ActionModel>(tdb.db(), project);
     models.picker = std::make_unique<ContextModel>(tdb.db(), kOpen, QString());
     QVERIFY(models.tasks->indexForUID(kOpen).isValid());
     QVERIFY(models.library->indexForUID(kC1).isValid());

@@ -68,8 +68,10 @@ void TestModelIds::idsSkipStoredRows()
         ContextModel model(tdb.db(), QString(), QString());
         uid = model.createNewUID();
     } else {
-        ActionModel model(tdb.db(), QStringLiteral("GLOBAL INBOX"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                          QString(), QString(), 0, 5);
+        TaskListParams inbox;
+        inbox.listUID = QStringLiteral("GLOBAL INBOX");
+        inbox.protectionLevel = 5;
+        ActionModel model(tdb.db(), inbox);
         uid = model.createNewUID();
     }
     QVERIFY(!uid.isEmpty());

@@ -64,9 +64,9 @@ private slots:
         QVERIFY(a != b);
     }
 
-    // Both constructors make the same list; the long one is a forward.
-    void bothConstructorsLoadTheSameList_data() { TestDatabase::addDriverColumn(); }
-    void bothConstructorsLoadTheSameList()
+    // A model loads the list its parameters name, in their order, and keeps them as given.
+    void aModelLoadsTheListItsParametersName_data() { TestDatabase::addDriverColumn(); }
+    void aModelLoadsTheListItsParametersName()
     {
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kTaskDefaults + QStringLiteral(R"(
@@ -82,11 +82,8 @@ private slots:
         p.completedFilter = TaskListParams::AllTasks;
         ActionModel byParams(tdb.db(), p);
         QAbstractItemModelTester tester(&byParams, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        ActionModel byArguments(tdb.db(), "P", 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
-                                QString(), QString(), 1, 0);
         QCOMPARE(topUids(byParams), QStringList({"c", "a", "b", "d"}));
-        QCOMPARE(topUids(byArguments), topUids(byParams));
-        QVERIFY(byArguments.listParams() == p);
+        QVERIFY(byParams.listParams() == p);
         QCOMPARE(byParams.listParams().listUID, QStringLiteral("P"));
 
         // The flagged order and the open-tasks default.

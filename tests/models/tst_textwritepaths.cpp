@@ -38,8 +38,10 @@ struct Stored
 Stored storeThrough(const QString& path, QSqlDatabase db, const QString& text)
 {
     if (path.startsWith(QLatin1String("task"))) {
-        ActionModel model(db, QStringLiteral("GLOBAL INBOX"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                          QString(), QString(), 0, 5);
+        TaskListParams inbox;
+        inbox.listUID = QStringLiteral("GLOBAL INBOX");
+        inbox.protectionLevel = 5;
+        ActionModel model(db, inbox);
         const int column = path == QLatin1String("task name") ? KyTaskColumns::ColName : KyTaskColumns::ColComment;
         const QModelIndex cell = model.index(model.indexForUID(QStringLiteral("T")).row(), column);
         if (!model.setData(cell, text))

@@ -1,5 +1,6 @@
 // The cloud token is one item of the shared test keyring.
 // TEST_LOCKS: keyring
+#include "cloudsyncrun.h"
 #include "dialogdriver.h"
 #include "fakecloudservice.h"
 #include "glyphcontrast.h"
@@ -7,6 +8,9 @@
 #include "testenvironment.h"
 #include "urlcatcher.h"
 
+#include "library/nuprojectdockwidget.h"
+#include "models/actionmodel.h"
+#include "models/projectmodel.h"
 #include "preferences/cloudpage.h"
 #include "preferences/preferencesdialog.h"
 #include "preferences/updatepage.h"
@@ -16,6 +20,7 @@
 #include "sync/kycloudservice.h"
 #include "sync/kycloudsynccontroller.h"
 #include "sync/kysyncpartners.h"
+#include "tasklist/nuactiondockwidget.h"
 #include "widgets/kymessagebox.h"
 
 #include <QLabel>
@@ -35,6 +40,7 @@ namespace {
 
 const QString kEmail = QStringLiteral("Berta.Cloud@example.org");
 const QString kPassword = QStringLiteral("pass&word=1");
+const QString kOtherDevice = QStringLiteral("{44444444-4444-4444-4444-444444444444}");
 
 // Answers every message box the program opens, in order, and notes what each said.
 class BoxAnswerer : public QObject
@@ -266,12 +272,16 @@ private slots:
         child<QPushButton>(&page, "cloudLogin")->click();
         QTRY_COMPARE(status->text(), QStringLiteral("Login failed. Please verify your login credentials."));
         QVERIFY(!QSettings().contains(QStringLiteral("prefCloudEmail")));
+        // A password that did not log in is not kept in its field.
+        QCOMPARE(child<QLineEdit>(&page, "cloudPassword")->text(), QString());
+        QCOMPARE(child<QLineEdit>(&page, "cloudEmail")->text(), kEmail);
 
         m_service->stop();
         child<QLineEdit>(&page, "cloudPassword")->setText(kPassword);
         child<QPushButton>(&page, "cloudLogin")->click();
         QTRY_VERIFY(status->text().contains(QStringLiteral("cannot be reached")));
         QVERIFY(!QSettings().contains(QStringLiteral("prefCloudEmail")));
+        QCOMPARE(child<QLineEdit>(&page, "cloudPassword")->text(), QString());
         QString stored;
         QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &stored), KyCredentialStore::NotFound);
     }
@@ -311,6 +321,7 @@ private slots:
         QVERIFY2(status->text().endsWith(kEmail + QStringLiteral(" is still logged in.")), qPrintable(status->text()));
         QVERIFY(!status->text().contains(other));
         QCOMPARE(email->text(), kEmail);
+        QCOMPARE(child<QLineEdit>(&page, "cloudPassword")->text(), QString());
         QCOMPARE(QSettings().value(QStringLiteral("prefCloudEmail")).toString(), kEmail);
         QString stored;
         QCOMPARE(KyCredentialStore::readSecret(KyCloudService::tokenKey(), &stored), KyCredentialStore::Found);
@@ -444,6 +455,12 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 15000);
             QCOMPARE(answers.seen.at(1).title, QStringLiteral("Application Sync Reset Completed"));
             QVERIFY(pushedUnderTheBox);
+            // The box tells what happens: the data goes now, not with some later sync.
+            QVERIFY2(!answers.seen.at(1).text.contains(QStringLiteral("next sync with this Application will re-transfer")),
+                     qPrintable(answers.seen.at(1).text));
+            QVERIFY2(answers.seen.at(1).text.contains(QStringLiteral("the data in the Cloud has been deleted. All data "
+                                                                     "of this device is being sent to the Cloud now")),
+                     qPrintable(answers.seen.at(1).text));
             QCOMPARE(pushed.size(), 1);
             QCOMPARE(window.cloudSyncController()->syncMode(), 0);
             QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).first().fields.value(QStringLiteral("WIPE")),
@@ -648,6 +665,112 @@ private slots:
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
                  QStringLiteral("Local"));
         QCOMPARE(answers.seen.size(), 3);
+        shown.window.close();
+    }
+
+    // A Replace Cloud whose push fails owes the cloud a full push until one has
+    // ended, also after a restart: it holds every row and attachment of this
+    // device, those that came from the cloud as well.
+    void aFailedReplaceCloudStaysOwedWithEveryRow_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("restart");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s, Synchronize now", qPrintable(driver)) << driver << false;
+            QTest::addRow("%s, after a restart", qPrintable(driver)) << driver << true;
+        }
+    }
+    void aFailedReplaceCloudStaysOwedWithEveryRow()
+    {
+        QFETCH(bool, restart);
+        MERIVON_TEST_DATABASE(tdb);
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        CloudPage* page = shown.page;
+        // Two tasks and an attachment came from another device through the cloud.
+        const QByteArray file = QByteArray("a file from B").toBase64();
+        m_service->storeFromDevice(
+            kEmail, kOtherDevice,
+            FakeCloudService::changeDocument(
+                { { QStringLiteral("nuitems"),
+                    { { "uid", "task-b" }, { "name", "From B" }, { "nuprojects_uid", "GLOBAL INBOX" } } },
+                  { QStringLiteral("nuitems"),
+                    { { "uid", "task-c" }, { "name", "Also from B" }, { "nuprojects_uid", "GLOBAL INBOX" } } },
+                  { QStringLiteral("nuattachments"),
+                    { { "uid", "att-b" }, { "itemuid", "task-b" }, { "attachment", "#file" } } } }),
+            QString::fromLatin1(file.toBase64()));
+        QSignalSpy done(shown.controller(), &KyCloudSyncController::cloudSyncCompleted);
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(KySqlRunner().value(QStringLiteral("select attachment from nuattachments where uid = ?"),
+                                     { QStringLiteral("att-b") }).toByteArray(), file);
+
+        m_service->setMode(FakeCloudService::HttpError);
+        m_service->setFailingPath(QStringLiteral("/cloud/postupdatelist.php"));
+        BoxAnswerer answers;
+        child<QPushButton>(page, "cloudReplaceCloud")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 3, 15000);
+        QCOMPARE(answers.seen.at(2).title, QStringLiteral("Replace Cloud: Data Not Sent"));
+        QVERIFY2(answers.seen.at(2).text.contains(QStringLiteral("Press \"Synchronize now\" to send all data")),
+                 qPrintable(answers.seen.at(2).text));
+        QVERIFY(m_service->uids(kEmail, QStringLiteral("nuitems")).isEmpty());
+
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->setFailingPath(QString());
+        if (restart) {
+            // A new start of the program asks for a sync of its own.
+            KyCloudSyncController restarted;
+            const CloudSyncRun run = CloudSyncRun::of(restarted);
+            QVERIFY2(run.completed, qPrintable(restarted.lastErrorText()));
+        } else {
+            child<QPushButton>(page, "cloudSyncNow")->click();
+            QVERIFY(done.wait(10000));
+        }
+        QCOMPARE(m_service->uids(kEmail, QStringLiteral("nuitems")),
+                 QStringList({ "task-1", "task-b", "task-c" }));
+        QCOMPARE(m_service->uids(kEmail, QStringLiteral("nuattachments")), QStringList({ "att-b" }));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuattachments"), QStringLiteral("att-b"), QStringLiteral("itemuid")),
+                 QStringLiteral("task-b"));
+        QVERIFY(m_service->holdsAttachmentContent(kEmail, QStringLiteral("att-b")));
+
+        // Once it has gone, runs are two-way again.
+        m_service->clearRequests();
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/getupdatelist.php")).size(), 8);
+        QCOMPARE(answers.seen.size(), 3);
+        shown.window.close();
+    }
+
+    // A run that fails after it stored what the cloud sent (here the upload gets an
+    // HTTP 500) shows those rows: the library and the list are loaded anew.
+    void aFailedRunShowsWhatItStored_data() { TestDatabase::addDriverColumn(); }
+    void aFailedRunShowsWhatItStored()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        MainWindow& window = shown.window;
+        m_service->storeFromDevice(
+            kEmail, kOtherDevice,
+            FakeCloudService::changeDocument(
+                { { QStringLiteral("nuprojects"),
+                    { { "uid", "prj-b" }, { "name", "Garden from B" }, { "type", "P" }, { "deleted_flag", "0" },
+                      { "category", "0" }, { "runstatus", "0" }, { "status", "0" }, { "protectionlevel", "0" } } },
+                  { QStringLiteral("nuitems"),
+                    { { "uid", "task-b" }, { "name", "From B" }, { "nuprojects_uid", "GLOBAL INBOX" },
+                      { "deleted_flag", "0" } } } }));
+        auto* dock = window.findChild<NuProjectDockWidget*>();
+        QVERIFY(dock);
+        QVERIFY(!window.actionDock()->actionModel()->indexForUID(QStringLiteral("task-b")).isValid());
+        m_service->setMode(FakeCloudService::HttpError);
+        m_service->setFailingPath(QStringLiteral("/cloud/postupdatelist.php"));
+        QSignalSpy failed(shown.controller(), &KyCloudSyncController::cloudSyncFailed);
+        child<QPushButton>(shown.page, "cloudSyncNow")->click();
+        QVERIFY(failed.wait(15000));
+        QVERIFY(KySqlRunner().exists(QStringLiteral("select uid from nuitems where uid = ?"), { QStringLiteral("task-b") }));
+        QTRY_VERIFY(window.actionDock()->actionModel()->indexForUID(QStringLiteral("task-b")).isValid());
+        QTRY_VERIFY(dock->projectModel()->indexForUID(QStringLiteral("prj-b")).isValid());
         shown.window.close();
     }
 

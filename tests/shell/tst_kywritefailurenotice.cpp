@@ -34,8 +34,10 @@ private slots:
         auto* notice = new KyWriteFailureNotice(&window);
         QVERIFY(!notice->messageBox());
 
-        ActionModel model(db, QStringLiteral("GLOBAL INBOX"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                          QString(), QString(), 0, 5);
+        TaskListParams inbox;
+        inbox.listUID = QStringLiteral("GLOBAL INBOX");
+        inbox.protectionLevel = 5;
+        ActionModel model(db, inbox);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 1);
         const QModelIndex title = model.index(0, KyTaskColumns::ColName);

@@ -48,9 +48,10 @@ QString lastFailure()
 
 std::unique_ptr<ActionModel> projectList(const QString& projectUID)
 {
-    return std::make_unique<ActionModel>(QSqlDatabase::database(DBHandler::masterConnectionName()),
-                                         projectUID, 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                                         QString(), QString(), 0, 5);
+    TaskListParams project;
+    project.listUID = projectUID;
+    project.protectionLevel = 5;
+    return std::make_unique<ActionModel>(QSqlDatabase::database(DBHandler::masterConnectionName()), project);
 }
 
 // ---- stream: a seeded random run of writes ----

@@ -2,6 +2,7 @@
 #include "testenvironment.h"
 #include "testsql.h"
 
+#include "shell/kysyncfailurenotice.h"
 #include "storage/dbhandler.h"
 #include "storage/kyaddedcolumns.h"
 #include "storage/kyclock.h"
@@ -9,11 +10,13 @@
 #include "storage/kysqlrunner.h"
 #include "sync/kysyncpartners.h"
 #include "sync/syncserver.h"
+#include "widgets/kymessagebox.h"
 
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -155,10 +158,14 @@ private slots:
         QVERIFY2(refusal.endsWith(QStringLiteral("alter table nusynclog add column syncpartner text")),
                  qPrintable(refusal));
 
-        // The phone is told, and so is the user.
+        // The phone is told, and so is the user, with advice that fits: syncing
+        // again cannot help until the database's owner has added the column.
         SyncServer server;
         QVERIFY(server.startServer(db));
         QSignalSpy failed(&server, &SyncServer::exchangeFailed);
+        QWidget window;
+        auto* notice = new KySyncFailureNotice(&window);
+        connect(&server, &SyncServer::exchangeFailed, notice, &KySyncFailureNotice::showFailure);
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
         QVERIFY(socket.waitForConnected(5000));
@@ -169,6 +176,14 @@ private slots:
         QVERIFY2(reply.startsWith("-SYNC ERROR Nothing was synchronised") && !reply.contains("<SYNC"), reply.constData());
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().first().toString(), refusal);
+        QVERIFY(notice->messageBox());
+        const QString sheet = notice->messageBox()->informativeText();
+        QVERIFY2(sheet.startsWith(refusal), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral("Ask the owner of the database to run that statement; once it has run, "
+                                               "sync again from the device.")),
+                 qPrintable(sheet));
+        QVERIFY2(!sheet.contains(QStringLiteral("Nothing of what the device sent")), qPrintable(sheet));
+        notice->messageBox()->close();
         QVERIFY(!KySyncPartners(db).lastSyncWithPartner(QStringLiteral("Anna's Phone")).isValid());
         // One failure, one message: nothing else was announced.
         QCOMPARE(announced.size(), 0);

@@ -411,7 +411,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("truncated") << "truncated" << "database disk image is malformed";
         QTest::newRow("broken header") << "header" << "file is not a database";
-        QTest::newRow("locked") << "locked" << "database is locked";
+        QTest::newRow("locked") << "locked" << "another program holds its write lock";
         // Damage beyond the first page, which the schema alone does not show.
         QTest::newRow("task table's root page") << "root nuitems" << "database disk image is malformed";
         QTest::newRow("change log's root page") << "root nusynclog" << "database disk image is malformed";
@@ -465,8 +465,9 @@ private slots:
     }
 
     // An intact file beside the write-ahead log of another database (left by some
-    // other tool's crash) reads as damaged and is refused. The file and the log stay
-    // byte for byte as they were: without the stray log the file is whole again.
+    // other tool's crash) reads as damaged and is refused, naming the log as what stops
+    // it. The file and the log stay byte for byte as they were: without the stray log
+    // the file is whole again.
     void foreignLogIsLeftAsItWas()
     {
         const QString folder = TestEnvironment::instance()->makeFolder(QStringLiteral("foreignlog"));
@@ -494,7 +495,8 @@ private slots:
 
         writeSQLiteSettings(path);
         QVERIFY(!openMaster(&error));
-        QVERIFY2(error.contains(QStringLiteral("database disk image is malformed")), qPrintable(error));
+        QVERIFY2(error.contains(log), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("Move")), qPrintable(error));
         QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
         QCOMPARE(fileBytes(path), file);
         QCOMPARE(fileBytes(log), logBytes);

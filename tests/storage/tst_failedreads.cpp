@@ -93,9 +93,15 @@ private slots:
             if (watched)
                 QCOMPARE(failures.first().first().toString(), rows.errorText());
 
-            // Nothing more is written into the damaged file.
+            // Nothing more is written into the damaged file, and the refusal says why and
+            // what to do.
             QVERIFY(!runner.run(QStringLiteral("insert into notes (body) values (?)"), { QStringLiteral("more") }));
-            QVERIFY2(runner.lastErrorText().contains(QStringLiteral("readonly")), qPrintable(runner.lastErrorText()));
+            QVERIFY2(runner.lastErrorText().contains(QStringLiteral("is damaged")), qPrintable(runner.lastErrorText()));
+            QVERIFY2(runner.lastErrorText().contains(QStringLiteral("backup")), qPrintable(runner.lastErrorText()));
+            QVERIFY2(!runner.lastErrorText().contains(QStringLiteral("readonly")), qPrintable(runner.lastErrorText()));
+            // So is every write after it.
+            QVERIFY(!runner.run(QStringLiteral("insert into notes (body) values (?)"), { QStringLiteral("more") }));
+            QVERIFY2(runner.lastErrorText().contains(QStringLiteral("is damaged")), qPrintable(runner.lastErrorText()));
             QCOMPARE(fileBytes(path), before);
 
             // A statement refused outright is told the same way.
@@ -148,8 +154,13 @@ private slots:
             QVERIFY2(failure.contains(QStringLiteral("malformed")), qPrintable(failure));
 
             KySqlRunner runner(db);
-            QVERIFY(!runner.run(QStringLiteral("insert into notes (body) values (?)"), { QStringLiteral("more") }));
-            QVERIFY2(runner.lastErrorText().contains(QStringLiteral("readonly")), qPrintable(runner.lastErrorText()));
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                QVERIFY(!runner.run(QStringLiteral("insert into notes (body) values (?)"), { QStringLiteral("more") }));
+                QVERIFY2(runner.lastErrorText().contains(QStringLiteral("is damaged")),
+                         qPrintable(runner.lastErrorText()));
+                QVERIFY2(!runner.lastErrorText().contains(QStringLiteral("readonly")),
+                         qPrintable(runner.lastErrorText()));
+            }
             QCOMPARE(fileBytes(path), before);
             db.close();
         }

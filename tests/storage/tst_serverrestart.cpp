@@ -162,8 +162,10 @@ private slots:
     {
         TestDatabase tdb;
         QVERIFY2(openTasks(tdb), qPrintable(tdb.errorText()));
-        ActionModel model(tdb.db(), QStringLiteral("GLOBAL INBOX"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                          QString(), QString(), 0, 5);
+        TaskListParams inbox;
+        inbox.listUID = QStringLiteral("GLOBAL INBOX");
+        inbox.protectionLevel = 5;
+        ActionModel model(tdb.db(), inbox);
         QCOMPARE(model.rowCount(), 3);
 
         QString error;
@@ -191,8 +193,10 @@ private slots:
         TestDatabase tdb;
         QVERIFY2(openTasks(tdb), qPrintable(tdb.errorText()));
         QSqlDatabase db = tdb.db();
-        ActionModel model(db, QStringLiteral("GLOBAL INBOX"), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                          QString(), QString(), 0, 5);
+        TaskListParams inbox;
+        inbox.listUID = QStringLiteral("GLOBAL INBOX");
+        inbox.protectionLevel = 5;
+        ActionModel model(db, inbox);
 
         QString error;
         QVERIFY2(m_server->stop(&error), qPrintable(error));

@@ -8,6 +8,7 @@
 #include "models/contextmodel.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "storage/dbhandler.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kylistids.h"
 #include "storage/kyschema.h"
@@ -122,9 +123,10 @@ QString newProject(const QString& name)
 
 std::unique_ptr<ActionModel> projectList(const QString& projectUID)
 {
-    return std::make_unique<ActionModel>(QSqlDatabase::database(QStringLiteral("MASTER")), projectUID, 0,
-                                         QString(), QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(),
-                                         0, 5);
+    TaskListParams project;
+    project.listUID = projectUID;
+    project.protectionLevel = 5;
+    return std::make_unique<ActionModel>(QSqlDatabase::database(DBHandler::masterConnectionName()), project);
 }
 
 // What this instance shows when the other one changes a row behind its back.

@@ -142,6 +142,33 @@ QString FakeCloudService::formFault(const Request& request)
              request.formKeys.join(QLatin1Char(',')));
 }
 
+QString FakeCloudService::changeDocument(const QList<Row>& rows)
+{
+    QString text;
+    QXmlStreamWriter xml(&text);
+    xml.writeStartDocument();
+    xml.writeDTD(QStringLiteral("<!DOCTYPE SYNC>"));
+    xml.writeStartElement(QStringLiteral("SYNC"));
+    xml.writeAttribute(QStringLiteral("Sender"), QStringLiteral("ME"));
+    xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("1.1"));
+    xml.writeStartElement(QStringLiteral("INSERT_UPDATE"));
+    for (const Row& row : rows) {
+        xml.writeStartElement(elementOfTable(row.table));
+        xml.writeStartElement(QStringLiteral("RECORD"));
+        for (const auto& value : row.values) {
+            xml.writeAttribute(value.first, value.first == QLatin1String("attachment")
+                                                ? QStringLiteral("#file")
+                                                : QString::fromLatin1(value.second.toUtf8().toBase64()));
+        }
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return text;
+}
+
 bool FakeCloudService::start()
 {
     if (m_server.isListening())
@@ -300,7 +327,7 @@ void FakeCloudService::readRequest(QTcpSocket* socket)
     m_requests << request;
 
     if (m_delayMs > 0 || m_mode == Silent) {
-        if (m_mode == Silent && (m_failingPath.isEmpty() || m_failingPath == request.path))
+        if (m_mode == Silent && fails(request))
             return;   // never answers
         QTimer::singleShot(m_delayMs, socket, [this, socket, request] { answer(socket, request); });
     } else {
@@ -312,7 +339,7 @@ void FakeCloudService::answer(QTcpSocket* socket, const Request& request)
 {
     int status = 200;
     QByteArray body;
-    const bool failing = m_failingPath.isEmpty() || m_failingPath == request.path;
+    const bool failing = fails(request);
     const QString fault = formFault(request);
     if (!fault.isEmpty()) {
         m_violations << fault;
@@ -328,12 +355,25 @@ void FakeCloudService::answer(QTcpSocket* socket, const Request& request)
         body = QByteArrayLiteral("<success><token=0123456789abcdef><status=ok>");
     } else {
         body = serve(request, &status);
+        if (m_mode == ZeroByte && failing)
+            body.insert(body.size() / 2, '\0');
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Failed")
         + "\r\nContent-Type: text/html; charset=ISO-8859-1\r\nContent-Length: " + QByteArray::number(body.size())
         + "\r\nConnection: close\r\n\r\n";
+    if (m_mode == CutShort && failing) {
+        socket->write(head + body.left(body.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(head + body);
     socket->disconnectFromHost();
+}
+
+bool FakeCloudService::fails(const Request& request) const
+{
+    return (m_failingPath.isEmpty() || m_failingPath == request.path)
+        && (m_failingTable.isEmpty() || m_failingTable == request.fields.value(QStringLiteral("TABLE")));
 }
 
 QString FakeCloudService::emailForToken(const QString& token) const

@@ -28,7 +28,10 @@ class FakeCloudService : public QObject
     Q_OBJECT
 public:
     // CloseAfterReading reads the whole request, then closes the connection unanswered.
-    enum Mode { Normal, Garbage, HttpError, Silent, CloseAfterReading };
+    // CutShort and ZeroByte serve the request as usual (an update list counts as
+    // delivered), then send half of the answer before closing, or the answer with
+    // a zero byte in its middle.
+    enum Mode { Normal, Garbage, HttpError, Silent, CloseAfterReading, CutShort, ZeroByte };
     // What it does with a body above the upload limit, seen in the headers.
     enum UploadRefusal { TooLarge413, CloseUnread };
 
@@ -47,6 +50,16 @@ public:
         QMap<QString, QString> fields;   // query and form, decoded
     };
 
+    // One row of a table as a device sends it: column and value, in order.
+    struct Row
+    {
+        QString table;
+        QList<QPair<QString, QString>> values;
+    };
+    // A change document of version 1.1 holding the rows in order, as a device
+    // posts it; an "attachment" value goes as the placeholder of an attachment upload.
+    static QString changeDocument(const QList<Row>& rows);
+
     explicit FakeCloudService(QObject* parent = nullptr);
     ~FakeCloudService() override;
 
@@ -59,6 +72,8 @@ public:
     void setMode(Mode mode) { m_mode = mode; }
     // Fails only requests to this path ("" for all).
     void setFailingPath(const QString& path) { m_failingPath = path; }
+    // Fails only the update lists of this table ("" for all).
+    void setFailingTable(const QString& table) { m_failingTable = table; }
     void setDelayMs(int msecs) { m_delayMs = msecs; }
     void setReleaseReply(const QString& text) { m_releaseReply = text; }
     // Bodies larger than bytes are refused as soon as their headers are read (0: none).
@@ -74,9 +89,11 @@ public:
     // Removes the account's data, as a wipe from another device would.
     void wipe(const QString& email) { m_stores.remove(email); }
     // Takes a change document (version 1.1) as if another device had posted it.
-    void storeFromDevice(const QString& email, const QString& device, const QString& xml)
+    // content: the attachment's content as an attachment upload carries it.
+    void storeFromDevice(const QString& email, const QString& device, const QString& xml,
+                         const QString& content = QString())
     {
-        storeDocument(m_stores[email], device, xml, QString());
+        storeDocument(m_stores[email], device, xml, content);
     }
 
     const QList<Request>& requests() const { return m_requests; }
@@ -123,6 +140,7 @@ private:
     // Reads the head of a request; false while it has not all arrived.
     bool readHead(Incoming& incoming);
     void answer(QTcpSocket* socket, const Request& request);
+    bool fails(const Request& request) const;
     QByteArray serve(const Request& request, int* status);
     QString emailForToken(const QString& token) const;
     void storeDocument(Store& store, const QString& device, const QString& xml, const QString& content);
@@ -133,6 +151,7 @@ private:
     quint16 m_port = 0;
     Mode m_mode = Normal;
     QString m_failingPath;
+    QString m_failingTable;
     int m_delayMs = 0;
     QString m_releaseReply = QStringLiteral("<release=1.0.0>");
     qint64 m_uploadLimit = 0;

@@ -7,6 +7,7 @@
 #include "testenvironment.h"
 #include "testsql.h"
 
+#include "storage/kyclock.h"
 #include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
@@ -21,6 +22,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -75,6 +77,47 @@ bool switchMasterTo(const QString& path)
 bool logIn()
 {
     return CloudSyncRun::logIn(kEmail, kPassword);
+}
+
+// The stored text of the attachment that another device sent (the Base64 of its file).
+const QByteArray kOtherFile = QByteArray("the other device's file").toBase64();
+
+// One row of every synchronised table, as another device sent them to the cloud:
+// a task in a project with a context, its links, its progress and an attachment.
+QList<FakeCloudService::Row> anotherDevicesRows()
+{
+    return {
+        { QStringLiteral("nucontexts"), { { "uid", "ctx-b" }, { "subject", "Phone calls" } } },
+        { QStringLiteral("nuprojects"), { { "uid", "prj-b" }, { "name", "Garden" }, { "type", "P" } } },
+        { QStringLiteral("nuitems"), { { "uid", "task-b" }, { "name", "Cut the hedge" }, { "nuprojects_uid", "prj-b" } } },
+        { QStringLiteral("nuprojectcontext"), { { "uid", "pc-b" }, { "projectuid", "prj-b" }, { "contextuid", "ctx-b" } } },
+        { QStringLiteral("nuitemcontext"), { { "uid", "ic-b" }, { "itemuid", "task-b" }, { "contextuid", "ctx-b" } } },
+        { QStringLiteral("nuitempredecessors"), { { "uid", "pre-b" }, { "itemuid", "task-b" }, { "predecessoruid", "task-b" } } },
+        { QStringLiteral("nuitemprogress"), { { "uid", "prog-b" }, { "results", "Half done" } } },
+        { QStringLiteral("nuattachments"), { { "uid", "att-b" }, { "itemuid", "task-b" }, { "attachment", "#file" } } },
+    };
+}
+
+// The uids of anotherDevicesRows() this desktop holds, as "table uid".
+QStringList heldOfAnotherDevice()
+{
+    QStringList held;
+    for (const FakeCloudService::Row& row : anotherDevicesRows()) {
+        const QString uid = row.values.first().second;
+        if (KySqlRunner().exists(QStringLiteral("select uid from %1 where uid = ?").arg(row.table), { uid }))
+            held << row.table + QLatin1Char(' ') + uid;
+    }
+    return held;
+}
+
+QStringList allOfAnotherDevice(const QStringList& leftOut = {})
+{
+    QStringList all;
+    for (const FakeCloudService::Row& row : anotherDevicesRows()) {
+        if (!leftOut.contains(row.table))
+            all << row.table + QLatin1Char(' ') + row.values.first().second;
+    }
+    return all;
 }
 
 } // namespace
@@ -257,6 +300,120 @@ private slots:
         QVERIFY2(again.completed, qPrintable(controller.lastErrorText()));
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
                  QStringLiteral("Keep me"));
+    }
+
+    // One table's download fails: what the service sent whole before it is stored
+    // (it counts as delivered), the tables after it are not asked for, and nothing
+    // that refers to a row not stored arrives without it. A reply the service sent
+    // but that could not be used may count as delivered: the next run asks for
+    // everything again. After one clean run every row is here.
+    void aFailedDownloadLosesNoRow_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("table");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s, HTTP 500 on projects", qPrintable(driver))
+                << driver << int(FakeCloudService::HttpError) << QStringLiteral("nuprojects");
+            QTest::addRow("%s, tasks cut short", qPrintable(driver))
+                << driver << int(FakeCloudService::CutShort) << QStringLiteral("nuitems");
+            QTest::addRow("%s, tasks with a zero byte", qPrintable(driver))
+                << driver << int(FakeCloudService::ZeroByte) << QStringLiteral("nuitems");
+            QTest::addRow("%s, connection closed on task contexts", qPrintable(driver))
+                << driver << int(FakeCloudService::CloseAfterReading) << QStringLiteral("nuitemcontext");
+            QTest::addRow("%s, unreadable attachments", qPrintable(driver))
+                << driver << int(FakeCloudService::Garbage) << QStringLiteral("nuattachments");
+        }
+    }
+    void aFailedDownloadLosesNoRow()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, table);
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(logIn());
+        m_service->storeFromDevice(kEmail, kDeviceB, FakeCloudService::changeDocument(anotherDevicesRows()),
+                                   QString::fromLatin1(kOtherFile.toBase64()));
+        KyCloudSyncController controller;
+        m_service->setMode(FakeCloudService::Mode(mode));
+        m_service->setFailingPath(QStringLiteral("/cloud/getupdatelist.php"));
+        m_service->setFailingTable(table);
+
+        const CloudSyncRun failed = CloudSyncRun::of(controller);
+        QVERIFY(failed.failure != 0);
+        const QStringList tables = KyCloudSyncController::syncedTables();
+        const QStringList before = tables.mid(0, tables.indexOf(table));
+        // Only the tables before the failed one are stored: none of them refers to a row of it or after it.
+        QCOMPARE(heldOfAnotherDevice(), allOfAnotherDevice(tables.mid(before.size())));
+        QStringList asked;
+        for (const auto& request : m_service->requestsTo(QStringLiteral("/cloud/getupdatelist.php"))) {
+            if (!asked.contains(request.fields.value(QStringLiteral("TABLE"))))
+                asked << request.fields.value(QStringLiteral("TABLE"));
+        }
+        QCOMPARE(asked, before + QStringList { table });
+        const QString told = controller.lastErrorText();
+        QVERIFY2(told.contains(QStringLiteral("come with the next sync. Nothing of this device was sent.")),
+                 qPrintable(told));
+        QVERIFY(m_service->requestsTo(QStringLiteral("/cloud/postupdatelist.php")).isEmpty());
+        QVERIFY(QSettings().value(QStringLiteral("lastCloudSync")).isNull());
+
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->clearRequests();
+        const CloudSyncRun clean = CloudSyncRun::of(controller);
+        QVERIFY2(clean.completed, qPrintable(controller.lastErrorText()));
+        QCOMPARE(heldOfAnotherDevice(), allOfAnotherDevice());
+        QCOMPARE(KySqlRunner().value(QStringLiteral("select attachment from nuattachments where uid = ?"),
+                                     { QStringLiteral("att-b") }).toByteArray(),
+                 kOtherFile);
+        // The service was asked for everything again only where it sent what could not be used.
+        const bool sentUnused = mode == FakeCloudService::CutShort || mode == FakeCloudService::ZeroByte
+            || mode == FakeCloudService::Garbage;
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), sentUnused ? 1 : 0);
+        QCOMPARE(told.contains(QStringLiteral("asks the cloud to send all its data again")), sentUnused);
+        m_service->clearRequests();
+        QVERIFY(CloudSyncRun::of(controller).completed);
+        QVERIFY(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).isEmpty());
+    }
+
+    // The cloud sends all it holds again after a reply that could not be used: a row
+    // changed or deleted here and not yet sent keeps that change, which goes to the
+    // cloud with the same run; a row nobody changed here takes the cloud's copy.
+    void aRowSentAgainKeepsAChangeNotYetSent_data() { TestDatabase::addDriverColumn(); }
+    void aRowSentAgainKeepsAChangeNotYetSent()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        // Each step is logged seconds after the one before, so that the first run's
+        // selection is after the rows it sent and before the changes made later.
+        KyClock::setFixedDateTime(QDateTime(QDate(2026, 5, 4), QTime(10, 0), Qt::UTC));
+        const auto realClock = qScopeGuard([] { KyClock::setFixedDateTime(QDateTime()); });
+        QVERIFY(logIn());
+        QVERIFY(addTask(QStringLiteral("task-edited"), QStringLiteral("As first sent")));
+        QVERIFY(addTask(QStringLiteral("task-deleted"), QStringLiteral("Deleted here later")));
+        QVERIFY(addTask(QStringLiteral("task-other"), QStringLiteral("Untouched here")));
+        KyClock::advanceMSecs(5000);
+        KyCloudSyncController controller;
+        QVERIFY(CloudSyncRun::of(controller).completed);
+        // Another device changes one of them meanwhile.
+        m_service->storeFromDevice(kEmail, kDeviceB, FakeCloudService::changeDocument(
+            { { QStringLiteral("nuitems"), { { "uid", "task-other" }, { "name", "Renamed on B" },
+                                             { "nuprojects_uid", "GLOBAL INBOX" } } } }));
+        KyClock::advanceMSecs(5000);
+        QVERIFY(renameTask(QStringLiteral("task-edited"), QStringLiteral("Edited here")));
+        QVERIFY(KySqlRunner().write(QStringLiteral("delete from nuitems where uid = ?"), { QStringLiteral("task-deleted") },
+                                    QStringLiteral("DELETE"), QStringLiteral("nuitems"), QStringLiteral("task-deleted")));
+
+        m_service->setMode(FakeCloudService::ZeroByte);
+        m_service->setFailingPath(QStringLiteral("/cloud/getupdatelist.php"));
+        m_service->setFailingTable(QStringLiteral("nuitems"));
+        QVERIFY(CloudSyncRun::of(controller).failure != 0);
+        m_service->setMode(FakeCloudService::Normal);
+        QVERIFY2(CloudSyncRun::of(controller).completed, qPrintable(controller.lastErrorText()));
+
+        QCOMPARE(taskName(QStringLiteral("task-edited")), QStringLiteral("Edited here"));
+        QVERIFY(!KySqlRunner().exists(QStringLiteral("select uid from nuitems where uid = ?"), { QStringLiteral("task-deleted") }));
+        QCOMPARE(taskName(QStringLiteral("task-other")), QStringLiteral("Renamed on B"));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-edited"), QStringLiteral("name")),
+                 QStringLiteral("Edited here"));
+        QVERIFY(!m_service->uids(kEmail, QStringLiteral("nuitems")).contains(QStringLiteral("task-deleted")));
     }
 
     void oneRunAtATimeAndTheTokenLength()

@@ -389,6 +389,52 @@ private slots:
         QVERIFY(!KySyncPartners(tdb.db()).isPaired(QStringLiteral("ANOTHER")));
     }
 
+    // A device that asks to pair and goes away before the answer (it closes its
+    // connection, or stays silent until it is cut off) takes its question with it:
+    // the question is withdrawn, and nothing answered later pairs a later request
+    // from the same address under another name.
+    void aQuestionWhoseDeviceHasGoneIsWithdrawn_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("closed by the device") << false;
+        QTest::newRow("cut off as silent") << true;
+    }
+    void aQuestionWhoseDeviceHasGoneIsWithdrawn()
+    {
+        QFETCH(bool, silent);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        SyncServer server;
+        server.setIdleTimeout(silent ? 3000 : 200000);
+        QVERIFY(server.startServer(tdb.db()));
+        QTcpSocket asking;
+        QVERIFY(connectRaw(asking, server.serverPort()));
+        asking.write("+FIRST SYNC\n");
+        QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 10000);
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += asking.readAll()).contains("-FIRST SYNC"), 10000);
+        if (silent)
+            QTRY_COMPARE_WITH_TIMEOUT(asking.state(), QAbstractSocket::UnconnectedState, 20000);
+        else
+            asking.disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(server.findChildren<KySyncConnection*>().isEmpty(), 20000);
+        QMessageBox* late = pairingQuestion();
+        const bool alertShown = server.alertViewer()->isVisible();
+
+        // A question still on screen is answered: a later request from the same
+        // address under a new name is refused all the same.
+        if (late)
+            late->button(QMessageBox::Yes)->click();
+        QTcpSocket later;
+        QVERIFY(connectRaw(later, server.serverPort()));
+        later.write("+GET SYNC LATER\n");
+        QTRY_COMPARE_WITH_TIMEOUT(later.state(), QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY(!later.readAll().contains("<SYNC"));
+        QVERIFY(!KySyncPartners(tdb.db()).isPaired(QStringLiteral("LATER")));
+        // The question and the code went with the device.
+        QVERIFY(!late);
+        QVERIFY(!alertShown);
+    }
+
     // An Allow answers the one request it was shown for. A paired phone that asks
     // to pair again under its own name uses up the Allow with its exchange (or has
     // its question withdrawn); after a few more exchanges a new name from the same

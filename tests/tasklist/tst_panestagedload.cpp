@@ -582,21 +582,26 @@ private slots:
         QCOMPARE(model->rowCount(), TaskListLoader::FirstBatchRows);
         const QString failure = model->loadFailureText();
         QVERIFY(!failure.isEmpty());
-        const NuListFailureBar* bar = tree->listFailureBar();
+        const NuListFailureBar* bar = pane.listFailureBar();
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->failure(), failure);
         QVERIFY2(bar->text().contains(QStringLiteral("incomplete")), qPrintable(bar->text()));
         QVERIFY2(bar->text().contains(failure.toHtmlEscaped()), qPrintable(bar->text()));
         QVERIFY(tree->emptyListTitle().isEmpty());
-        // Above the rows, not over them, and in view wherever the rows are scrolled.
-        const auto barBottom = [&] { return bar->mapTo(tree, QPoint(0, bar->height())).y(); };
-        QVERIFY(barBottom() <= tree->viewport()->mapTo(tree, QPoint(0, 0)).y());
+        // Above the rows, not over them, as wide as they are, and in view wherever the rows
+        // are scrolled.
+        const auto barBottom = [&] { return bar->mapTo(&pane, QPoint(0, bar->height())).y(); };
+        const auto rowsTop = [&] { return tree->viewport()->mapTo(&pane, QPoint(0, 0)).y(); };
+        QTRY_VERIFY(barBottom() <= rowsTop());
+        QVERIFY(bar->width() >= tree->viewport()->width());
+        const int treeTopBelowBar = tree->mapTo(&pane, QPoint(0, 0)).y();
         QCOMPARE(tree->visualRect(model->index(0, 0)).top(), 0);
         QVERIFY(bar->height() >= bar->heightForWidth(bar->width()));
+        QVERIFY(tree->header()->isHidden());
         tree->scrollToBottom();
         QVERIFY(tree->verticalScrollBar()->value() > 0);
         QVERIFY(bar->isVisible());
-        QVERIFY(barBottom() <= tree->viewport()->mapTo(tree, QPoint(0, 0)).y());
+        QVERIFY(barBottom() <= rowsTop());
 
         QVERIFY(healTheRest(tdb));
         pane.reloadItemsBySelection(QStringLiteral("GF"), true, 0, 0, 0);
@@ -606,6 +611,8 @@ private slots:
         QVERIFY(!bar->isVisible());
         QVERIFY(tree->header()->isHidden());
         QCOMPARE(tree->viewport()->mapTo(tree, QPoint(0, 0)).y(), tree->frameWidth());
+        // The rows take the strip's room back.
+        QTRY_VERIFY(tree->mapTo(&pane, QPoint(0, 0)).y() <= treeTopBelowBar - bar->height());
     }
 
     // A search typed while a long list still comes replaces it: the list shown is

@@ -1,0 +1,309 @@
+// TEST_TIMEOUT: 300
+// A database file cut short under the program, as a copy over it does first (it
+// empties the file) or a tool that shortens it: no connection of the program takes the
+// emptied file for a new database and removes the write-ahead log, no change is
+// reported saved into what is left, and a long list read meanwhile ends with a message,
+// never with the program killed by the pages missing under it.
+
+#include "stagedlistfixture.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "models/actionmodel.h"
+#include "models/listcountsbeside.h"
+#include "models/tasklistthreads.h"
+#include "storage/dbhandler.h"
+#include "storage/kydberrornotifier.h"
+#include "storage/kydebug.h"
+#include "storage/kylistids.h"
+#include "storage/kysideconnection.h"
+#include "storage/kysqlrunner.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const char* const kChildVariable = "MERIVON_CUT_SHORT_CHILD";
+
+bool runningAsChild()
+{
+    return qEnvironmentVariableIsSet(kChildVariable);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Shortens the file by its path, as another program does: a descriptor of this
+// process opened on it and closed again would drop the locks SQLite holds on it here.
+bool cutTo(const QString& path, qint64 size)
+{
+    return ::truncate(QFile::encodeName(path).constData(), size) == 0;
+}
+
+bool addTasks(const QSqlDatabase& db, const QString& prefix, int count)
+{
+    return TestSql::exec(db,
+                         QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) "
+                                        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                        "select ? || i, ? || i || ' ' || substr(hex(zeroblob(200)), 1, 300), ? from n")
+                             .arg(count),
+                         { prefix, prefix, QString(KyListIds::Inbox) });
+}
+
+bool addOne(KySqlRunner& runner, const QString& uid)
+{
+    return runner.write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) values (?, ?, ?)"),
+                        { uid, uid, QString(KyListIds::Inbox) }, QStringLiteral("INSERT"), QStringLiteral("nuitems"),
+                        uid);
+}
+
+// Holds the threads that decorate a long list's rows at their next statement, once
+// each has read its file (its pages are then in reach), until released. The
+// statements are seen in the program's trace, which is switched on for this.
+class DecoratorsHeld
+{
+public:
+    DecoratorsHeld()
+    {
+        s_held.store(this);
+        KyDebug::setGloballyEnabled(true);
+        m_previous = qInstallMessageHandler(&DecoratorsHeld::message);
+    }
+    ~DecoratorsHeld()
+    {
+        release();
+        qInstallMessageHandler(m_previous);
+        KyDebug::setGloballyEnabled(false);
+        s_held.store(nullptr);
+    }
+
+    // Waits until a decorating thread is held.
+    bool waitHeld()
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_threadsHeld == 0) {
+            if (!m_changed.wait(&m_mutex, QDeadlineTimer(60000)))
+                return false;
+        }
+        return true;
+    }
+
+    void release()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holding = false;
+        m_changed.wakeAll();
+    }
+
+private:
+    static void message(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        DecoratorsHeld* held = s_held.load();
+        if (type != QtDebugMsg) {
+            if (held && held->m_previous)
+                held->m_previous(type, context, text);
+            return;
+        }
+        // The trace itself is left out of the test's output.
+        if (!held || QThread::currentThread() == qApp->thread() || !text.startsWith(QLatin1String("SQL:")))
+            return;
+        // A thread that read the attachments of rows decorates them.
+        thread_local bool decorating = false;
+        if (decorating) {
+            QMutexLocker lock(&held->m_mutex);
+            if (held->m_holding) {
+                ++held->m_threadsHeld;
+                held->m_changed.wakeAll();
+                while (held->m_holding)
+                    held->m_changed.wait(&held->m_mutex);
+            }
+        }
+        if (text.contains(QLatin1String("nuattachments")))
+            decorating = true;
+    }
+
+    static inline std::atomic<DecoratorsHeld*> s_held { nullptr };
+    QtMessageHandler m_previous = nullptr;
+    QMutex m_mutex;
+    QWaitCondition m_changed;
+    bool m_holding = true;
+    int m_threadsHeld = 0;
+};
+
+} // namespace
+
+class TestFileCutShort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestEnvironment::clearSettings(); }
+    void cleanup() { TaskListThreads::pool()->waitForDone(); }
+
+    // Cut short while open: whatever reads the file beside the model's connection leaves
+    // the log as it is, and the next change is refused and told, not reported saved.
+    void changeToAFileCutShortIsRefused_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<bool>("emptied");
+        for (const char* reader : { "a connection beside", "the date bar's counts" }) {
+            QTest::addRow("%s, emptied", reader) << reader << true;
+            QTest::addRow("%s, cut to half", reader) << reader << false;
+        }
+    }
+    void changeToAFileCutShortIsRefused()
+    {
+        QFETCH(QString, reader);
+        QFETCH(bool, emptied);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        const QString path = tdb.sqliteFilePath();
+        const QString log = path + QStringLiteral("-wal");
+        QVERIFY(addTasks(db, QStringLiteral("kept-"), 2000));
+        QVERIFY(TestSql::exec(db, QStringLiteral("pragma wal_checkpoint(truncate)")));
+        // The last changes are in the log alone.
+        QVERIFY(addTasks(db, QStringLiteral("latest-"), 20));
+        const QByteArray logBytes = fileBytes(log);
+        QVERIFY(!logBytes.isEmpty());
+        const qint64 cut = emptied ? 0 : QFileInfo(path).size() / 2;
+        QVERIFY(cut < QFileInfo(path).size());
+        QVERIFY(cutTo(path, cut));
+
+        if (reader == QLatin1String("a connection beside")) {
+            KySideConnection side(KySideConnection::Settings::of(db), QStringLiteral("reader"));
+            const bool opened = side.isOpen();
+            if (opened)
+                KySqlRunner(side.db()).value(QStringLiteral("select count(*) from nuitems"));
+            QCOMPARE(fileBytes(log), logBytes);
+            QVERIFY(!opened);
+        } else {
+            ListCountsBeside counts;
+            QSignalSpy counted(&counts, &ListCountsBeside::counted);
+            counts.count(db, { StagedListFixture::listParams(QString(KyListIds::Inbox)) });
+            QTRY_VERIFY_WITH_TIMEOUT(!counts.isCounting(), 30000);
+        }
+        QCOMPARE(fileBytes(log), logBytes);
+
+        QSignalSpy refused(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        KySqlRunner runner(db);
+        QVERIFY(!addOne(runner, QStringLiteral("after")));
+        const QString error = runner.lastErrorText();
+        QVERIFY2(error.contains(QStringLiteral("cut short")), qPrintable(error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.first().first().toString(), error);
+        // Nothing went into the file or the log.
+        QCOMPARE(QFileInfo(path).size(), cut);
+        QCOMPARE(fileBytes(log), logBytes);
+    }
+
+    // An emptied file with its log beside (the program ended while the file was cut
+    // short) is not taken for a new database: SQLite would remove the log.
+    void emptiedFileBesideItsLogIsRefusedAtOpen()
+    {
+        const QString path = TestEnvironment::instance()->makeFolder(QStringLiteral("emptied"))
+            + QStringLiteral("/e.mvl");
+        const QString log = path + QStringLiteral("-wal");
+        QSettings settings;
+        settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+        settings.setValue(QStringLiteral("prefDBServerAddress"), path);
+        settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
+        settings.sync();
+        const QString kept = path + QStringLiteral(".log-kept");
+        {
+            DBHandler handler;
+            QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
+            QVERIFY(addTasks(QSqlDatabase::database(DBHandler::masterConnectionName()), QStringLiteral("t-"), 50));
+            QVERIFY(QFile::copy(log, kept));
+            handler.closeMasterDBConnection();
+        }
+        QVERIFY(cutTo(path, 0));
+        QFile::remove(log);
+        QVERIFY(QFile::copy(kept, log));
+        const QByteArray logBytes = fileBytes(log);
+        QVERIFY(!logBytes.isEmpty());
+
+        DBHandler handler;
+        QVERIFY(!handler.createAndOpenMasterDBConnection());
+        const QString error = handler.lastErrorText();
+        QVERIFY2(error.contains(log), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("empty")), qPrintable(error));
+        QCOMPARE(fileBytes(log), logBytes);
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
+
+    // Cut short while the threads of a long list read its decorations: the list ends
+    // with a message that says so, and the program goes on. Run in a child process, whose
+    // death by a signal the parent sees.
+    void longListCutShortWhileDecoratedEndsWithAMessage()
+    {
+        if (!runningAsChild()) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        { QStringLiteral("longListCutShortWhileDecoratedEndsWithAMessage") });
+            QVERIFY(child.waitForFinished(240000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+                     qPrintable(QStringLiteral("the child died of a signal:\n") + QString::fromLocal8Bit(output)));
+            QVERIFY2(child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : TestFileCutShort::longListCutShortWhileDecoratedEndsWithAMessage()"),
+                     output.constData());
+            return;
+        }
+
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        const QString path = tdb.sqliteFilePath();
+        QVERIFY(StagedListFixture::writeLongFixture(db, 20000));
+        // Every page in the file, none in the log.
+        QVERIFY(TestSql::exec(db, QStringLiteral("pragma wal_checkpoint(truncate)")));
+        const qint64 pageSize = TestSql::value(db, QStringLiteral("pragma page_size")).toLongLong();
+        QVERIFY(QFileInfo(path).size() > 100 * pageSize);
+
+        QString failure;
+        auto held = std::make_unique<DecoratorsHeld>();
+        {
+            ActionModel model(db, StagedListFixture::listParams(QString(KyListIds::ReviewEverything)),
+                              ActionModel::Loading::InStages);
+            QVERIFY(model.isLoading());
+            QVERIFY(held->waitHeld());
+            QVERIFY(cutTo(path, 2 * pageSize));
+            held->release();
+            QVERIFY(StagedListFixture::waitUntilLoaded(model));
+            failure = model.decorationFailureText() + model.loadFailureText();
+        }
+        // The list's threads trace until they have freed it.
+        TaskListThreads::pool()->waitForDone();
+        held.reset();
+        qInfo() << "The list's message:" << failure;
+        QVERIFY2(failure.contains(QStringLiteral("cut short")), qPrintable(failure));
+        KySqlRunner runner(db);
+        QVERIFY(!addOne(runner, QStringLiteral("after")));
+        QVERIFY2(runner.lastErrorText().contains(QStringLiteral("cut short")), qPrintable(runner.lastErrorText()));
+    }
+};
+
+MERIVON_TEST_MAIN(TestFileCutShort)
+#include "tst_filecutshort.moc"

@@ -1,0 +1,363 @@
+// What the user reads when the database cannot be used or written: each message
+// says what stops it and what to do, in words that fit what happened.
+
+#include "otherconnection.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "storage/dbhandler.h"
+#include "storage/kydberrornotifier.h"
+#include "storage/kylistids.h"
+#include "storage/kysqlrunner.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// The file layer of this process's SQLite connections, as the system's own but for
+// reads of database files at and beyond an offset, which fail as a failing disk's do.
+class FailingDisk
+{
+public:
+    static void install()
+    {
+        static bool installed = false;
+        if (installed)
+            return;
+        installed = true;
+        s_system = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_system;
+        s_vfs.zName = "failing-disk";
+        s_vfs.szOsFile = int(sizeof(File)) + s_system->szOsFile;
+        s_vfs.xOpen = &FailingDisk::open;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    // -1: every read succeeds.
+    static void failReadsFrom(qint64 offset) { s_failFrom = offset; }
+
+private:
+    struct File
+    {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+
+    static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        if (!(flags & SQLITE_OPEN_MAIN_DB))
+            return s_system->xOpen(s_system, name, file, flags, outFlags);
+        File* wrapped = reinterpret_cast<File*>(file);
+        wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
+        wrapped->base.pMethods = nullptr;
+        const int result = s_system->xOpen(s_system, name, wrapped->real, flags, outFlags);
+        if (result != SQLITE_OK)
+            return result;
+        static std::once_flag made;
+        std::call_once(made, [wrapped] { makeMethods(*wrapped->real->pMethods); });
+        wrapped->base.pMethods = &s_methods;
+        return SQLITE_OK;
+    }
+
+    // The system's methods, each passed on to the file below.
+    static void makeMethods(const sqlite3_io_methods& system)
+    {
+        s_methods = system;
+        s_methods.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
+        s_methods.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
+            const qint64 from = s_failFrom;
+            if (from >= 0 && offset + amount > from)
+                return SQLITE_IOERR_READ;
+            return real(f)->pMethods->xRead(real(f), data, amount, offset);
+        };
+        s_methods.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+            return real(f)->pMethods->xWrite(real(f), data, amount, offset);
+        };
+        s_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); };
+        s_methods.xSync = [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
+        s_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); };
+        s_methods.xLock = [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); };
+        s_methods.xUnlock = [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); };
+        s_methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return real(f)->pMethods->xCheckReservedLock(real(f), out);
+        };
+        s_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return real(f)->pMethods->xFileControl(real(f), op, arg);
+        };
+        s_methods.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
+        s_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return real(f)->pMethods->xDeviceCharacteristics(real(f));
+        };
+        s_methods.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+            return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
+        };
+        s_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+            return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+        };
+        s_methods.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
+        s_methods.xShmUnmap = [](sqlite3_file* f, int remove) { return real(f)->pMethods->xShmUnmap(real(f), remove); };
+        // Pages are read, never mapped, so that every read passes here.
+        s_methods.xFetch = [](sqlite3_file*, sqlite3_int64, int, void** out) {
+            *out = nullptr;
+            return SQLITE_OK;
+        };
+        s_methods.xUnfetch = [](sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; };
+    }
+
+    static inline sqlite3_vfs* s_system = nullptr;
+    static inline sqlite3_vfs s_vfs {};
+    static inline sqlite3_io_methods s_methods {};
+    static inline std::atomic<qint64> s_failFrom { -1 };
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void useFile(const QString& path)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+    settings.setValue(QStringLiteral("prefDBServerAddress"), path);
+    settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
+    settings.sync();
+}
+
+// A plain SQLite connection of "another program" on a file.
+class RawSQLite
+{
+public:
+    explicit RawSQLite(const QString& path)
+        : m_name(QStringLiteral("RAW_%1").arg(++s_count))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        m_open = db.open();
+    }
+    ~RawSQLite()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    bool exec(const QString& sql) { return TestSql::exec(db(), sql); }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+    bool m_open = false;
+};
+
+// A Merivon file made by the program, with tasks whose long names spread it over many
+// pages, closed again with every page in the file and none in its log.
+bool makeMerivonFile(const QString& path, QString* error)
+{
+    useFile(path);
+    DBHandler handler;
+    if (!handler.createAndOpenMasterDBConnection()) {
+        *error = handler.lastErrorText();
+        return false;
+    }
+    bool ok = false;
+    {
+        const QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName());
+        ok = TestSql::exec(
+                 db, QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) "
+                                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000) "
+                                    "select 't' || i, 'task ' || i || substr(hex(zeroblob(200)), 1, 380), 'GLOBAL INBOX' from n"))
+            && TestSql::exec(db, QStringLiteral("pragma wal_checkpoint(truncate)"));
+    }
+    handler.closeMasterDBConnection();
+    if (!ok)
+        *error = QStringLiteral("the tasks could not be written");
+    return ok;
+}
+
+// The write-ahead log of another database, whose first page (the list of its tables) is
+// in the log: beside a Merivon file it hides Merivon's tables.
+bool writeOtherDatabasesLog(const QString& folder, const QString& log)
+{
+    const QString other = folder + QStringLiteral("/other.db");
+    RawSQLite raw(other);
+    if (!raw.isOpen() || TestSql::value(raw.db(), QStringLiteral("pragma journal_mode = wal")).toString() != QLatin1String("wal")
+        || !raw.exec(QStringLiteral("create table other (id integer primary key, body text)"))
+        || !raw.exec(QStringLiteral("pragma wal_checkpoint(truncate)"))
+        || !raw.exec(QStringLiteral("create table more (id integer primary key, body text)"))
+        || !raw.exec(QStringLiteral("insert into other (body) values ('other')")))
+        return false;
+    return QFile::copy(other + QStringLiteral("-wal"), log);
+}
+
+// Noise over the root page of the task table, in the file alone.
+bool damageTaskTable(const QString& path)
+{
+    int pageSize = 0;
+    int root = 0;
+    {
+        RawSQLite raw(path);
+        pageSize = TestSql::value(raw.db(), QStringLiteral("pragma page_size")).toInt();
+        root = TestSql::value(raw.db(), QStringLiteral("select rootpage from sqlite_master where name = 'nuitems'")).toInt();
+    }
+    QFile file(path);
+    if (pageSize <= 0 || root < 2 || !file.open(QIODevice::ReadWrite) || !file.seek(qint64(root - 1) * pageSize))
+        return false;
+    const QByteArray noise(pageSize, '\xa5');
+    return file.write(noise) == noise.size();
+}
+
+// Ends db's session from other and waits until the server has let it go.
+bool endSession(const QSqlDatabase& db, const QSqlDatabase& other)
+{
+    const QVariant pid = TestSql::value(db, QStringLiteral("select pg_backend_pid()"));
+    if (!pid.isValid()
+        || !TestSql::value(other, QStringLiteral("select pg_terminate_backend(?)"), { pid }).toBool())
+        return false;
+    const QDeadlineTimer deadline(30000);
+    while (TestSql::value(other, QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), { pid })
+               .toInt()
+           > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestStorageMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FailingDisk::install(); }
+    void init() { TestEnvironment::clearSettings(); }
+    void cleanup()
+    {
+        FailingDisk::failReadsFrom(-1);
+        if (QSqlDatabase::contains(DBHandler::masterConnectionName()))
+            DBHandler().closeMasterDBConnection();
+    }
+
+    // Each case: the words the user gets must hold every text of `says` and none of
+    // `saysNot`.
+    void messageFitsWhatHappened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<QStringList>("saysNot");
+        QTest::newRow("another database's log beside a whole file")
+            << "stray log" << QStringList { "-wal", "is whole", "Move" }
+            << QStringList { "another program's database", "choose another file" };
+        QTest::newRow("a damaged page met by a read, then a change")
+            << "damaged page" << QStringList { "is damaged", "backup", ".recover" }
+            << QStringList { "readonly", "read-only" };
+        QTest::newRow("a disk that fails reads of a whole file")
+            << "disk failure" << QStringList { "the disk reported an error", "disk I/O error" }
+            << QStringList { "malformed", "is damaged" };
+        QTest::newRow("the server ended the session")
+            << "session ended" << QStringList { "connection to the database server was lost", "try again" }
+            << QStringList { "\t", "\n", "()", "server closed the connection" };
+    }
+    void messageFitsWhatHappened()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, says);
+        QFETCH(QStringList, saysNot);
+        QString text;
+        if (kind == QLatin1String("session ended")) {
+            MERIVON_TEST_DATABASE_ON(tdb, "postgres");
+            QSqlDatabase db = tdb.db();
+            OtherConnection other(tdb, QStringLiteral("administrator"));
+            QVERIFY2(other.isOpen(), qPrintable(other.errorText()));
+            KySqlRunner runner(db);
+            QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+            bool ended = false;
+            QVERIFY(!runner.transaction([&] {
+                ended = endSession(db, other.db());
+                return ended
+                    && runner.write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) values (?, ?, ?)"),
+                                    { QStringLiteral("t"), QStringLiteral("t"), QString(KyListIds::Inbox) },
+                                    QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("t"));
+            }));
+            QVERIFY(ended);
+            QCOMPARE(failed.count(), 1);
+            text = failed.first().first().toString();
+        } else {
+            const QString folder = TestEnvironment::instance()->makeFolder(kind.simplified().replace(QLatin1Char(' '), QLatin1Char('-')));
+            const QString path = folder + QStringLiteral("/m.mvl");
+            const QString log = path + QStringLiteral("-wal");
+            QString error;
+            QVERIFY2(makeMerivonFile(path, &error), qPrintable(error));
+            useFile(path);
+            DBHandler handler;
+            if (kind == QLatin1String("stray log")) {
+                QVERIFY(writeOtherDatabasesLog(folder, log));
+                const QByteArray fileBefore = fileBytes(path);
+                const QByteArray logBefore = fileBytes(log);
+                QVERIFY(!handler.createAndOpenMasterDBConnection());
+                text = handler.lastErrorText();
+                QVERIFY2(text.contains(log), qPrintable(text));
+                // Left byte for byte; without the log the file is whole again.
+                QCOMPARE(fileBytes(path), fileBefore);
+                QCOMPARE(fileBytes(log), logBefore);
+                QVERIFY(QFile::remove(log));
+                QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
+                QCOMPARE(TestSql::value(QSqlDatabase::database(DBHandler::masterConnectionName()),
+                                        QStringLiteral("select count(*) from nuitems"))
+                             .toInt(),
+                         2000);
+            } else if (kind == QLatin1String("damaged page")) {
+                QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
+                QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName());
+                QVERIFY(damageTaskTable(path));
+                // Another program's change makes the connection read its pages anew.
+                {
+                    RawSQLite raw(path);
+                    QVERIFY(raw.exec(QStringLiteral("insert into nucontexts (uid, subject) values ('c', 'Other')")));
+                }
+                KySqlRunner runner(db);
+                bool read = true;
+                runner.value(QStringLiteral("select count(*) from nuitems where name like 'x%'"), {}, &read);
+                QVERIFY(!read);
+                QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+                QVERIFY(!runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
+                                    { QStringLiteral("c2"), QStringLiteral("Mine") }));
+                QCOMPARE(failed.count(), 1);
+                text = failed.first().first().toString();
+                QCOMPARE(runner.lastErrorText(), text);
+                QVERIFY2(text.contains(path), qPrintable(text));
+            } else {
+                // The last quarter: the list of tables lies before it.
+                FailingDisk::failReadsFrom(QFileInfo(path).size() / 4 * 3);
+                QVERIFY(!handler.createAndOpenMasterDBConnection());
+                text = handler.lastErrorText();
+                QVERIFY2(text.contains(path), qPrintable(text));
+            }
+        }
+        for (const QString& part : std::as_const(says))
+            QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
+        for (const QString& part : std::as_const(saysNot))
+            QVERIFY2(!text.contains(part), qPrintable(QStringLiteral("\"%1\" in: %2").arg(part, text)));
+    }
+};
+
+MERIVON_TEST_MAIN(TestStorageMessages)
+#include "tst_storagemessages.moc"
