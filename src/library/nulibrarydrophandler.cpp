@@ -3,15 +3,13 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
-#include "models/kyundohistory.h"
+#include "models/payloadlookup.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "models/tasklistkind.h"
 #include "output/kyimportmanager.h"
 #include "output/kyvcardreader.h"
 #include "widgets/kyalert.h"
-#include "storage/dbhandler.h"
-#include "storage/kydescendantwalk.h"
 #include "storage/kylistids.h"
 #include "storage/kyundorecord.h"
 #include "storage/undoredoobject.h"
@@ -22,7 +20,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPersistentModelIndex>
-#include <QSqlDatabase>
 #include <QTimer>
 
 namespace {
@@ -78,7 +75,11 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     ProjectModel* library = m_dock->projectModel();
     const QString taskUID = KyDragPayload::taskUID(event->mimeData());
     const QString target = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
-    const QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName());
+    // A payload that names no task (gone meanwhile) is refused without a word.
+    if (!PayloadLookup().isTask(taskUID)) {
+        refuse(event);
+        return;
+    }
 
     // A task dragged out of the Completed or the Trash list comes back to life in its new
     // project. The list it came from is the one its task tree shows; the library's current
@@ -91,34 +92,19 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     const bool restore = archive != TaskListKind::NotArchived;
     // What that list showed of the task: a row of the Trash, or a live one.
     const KySeenRow::State seen = archive == TaskListKind::TrashedTasks ? KySeenRow::InTrash : KySeenRow::Live;
-    // What each task had before the move, read before anything moves: undoing puts
-    // each back in its own project, and sub-tasks back under their parents.
-    const KyUndoRecord::MovedTask dragged = KyUndoHistory::stateBeforeMove(db, taskUID, true, restore);
-    if (dragged.taskUid.isEmpty()) {
-        refuse(event);
-        return;
-    }
-    QList<KyUndoRecord::MovedTask> subtasks;
-    for (const QString& uid : KyDescendantWalk(QStringLiteral("nuitems")).descendantsDepthFirst(taskUID)) {
-        const KyUndoRecord::MovedTask before = KyUndoHistory::stateBeforeMove(db, uid, false, false);
-        if (!before.taskUid.isEmpty())
-            subtasks << before;
-    }
 
-    if (!library->moveNuItemToNuProject(taskUID, seen, target, true, restore)) {
+    // The task and the tasks below it (which keep their parents, so the whole branch
+    // moves as it is): one move, all or nothing, and one undo step.
+    const TaskWriter::Result done = library->moveTask({ taskUID, seen }, { target, true, restore, true });
+    if (!done.ok) {
         event->ignore();
         return;
     }
     report(event, Qt::MoveAction);
-    QList<KyUndoRecord::MovedTask> moved = { dragged };
-    // Sub-tasks keep their parents, so the whole branch moves as it is.
-    for (const KyUndoRecord::MovedTask& subtask : std::as_const(subtasks)) {
-        if (library->moveNuItemToNuProject(subtask.taskUid, target, false, false))
-            moved << subtask;
-    }
-    // One record for the whole move: one undo step takes it all back.
-    emit undoableActionTriggered(new UndoRedoObject(KyUndoRecord::taskMoved(target, moved), m_dock));
-    if (!subtasks.isEmpty())
+    for (const KyUndoRecord& step : done.undo)
+        emit undoableActionTriggered(new UndoRedoObject(step, m_dock));
+    // Rows below the dragged one changed: the list shown is read again.
+    if (done.changed.size() > done.changed.count(taskUID))
         emit selectionNeedsRefresh(m_dock->currentIndex());
 }
 

@@ -141,6 +141,8 @@ void NuProjectTreeWidget::moveAllCompletedToTrashFromContextMenu() { emit moveAl
 void NuProjectTreeWidget::mousePressEvent(QMouseEvent* event)
 {
     _mouseDownPos = event->position().toPoint();
+    // The row of the list on show: a press that turns into a drag gives it back.
+    m_shownBeforePress = currentIndex().siblingAtColumn(ProjectItem::UidColumn).data().toString();
     inDragOperation = false;
     dragTarget = QPersistentModelIndex();
     QTreeView::mousePressEvent(event);
@@ -260,6 +262,15 @@ void NuProjectTreeWidget::mouseMoveEvent(QMouseEvent* event)
         // The drag took the button's release: the view must not go on as if
         // the button were still down, or it swallows the next click.
         setState(NoState);
+        // The press made the dragged row current without showing its list: the
+        // row highlighted is the list on show again (the drop may have reloaded
+        // the rows, so it is found by its uid).
+        auto* library = qobject_cast<ProjectModel*>(model());
+        const QModelIndex shown = library && !m_shownBeforePress.isEmpty()
+            ? library->indexForUID(m_shownBeforePress)
+            : QModelIndex();
+        if (shown.isValid() && shown.siblingAtColumn(0) != currentIndex().siblingAtColumn(0))
+            setCurrentIndex(shown.siblingAtColumn(0));
         return;
     }
     QTreeView::mouseMoveEvent(event);

@@ -105,6 +105,8 @@ private:
     void setSelectedProjectColumn(int column, const QString& value);
 
     KyStyledItemDelegate* m_delegate = nullptr;
+    // The uid of the current row when the button went down.
+    QString m_shownBeforePress;
 };
 
 #endif // NUPROJECTTREEWIDGET_H

@@ -343,9 +343,14 @@ bool ActionModel::setSuperUIDForUID(QString super_uid, QString uid)
     TaskRowMoves moves(*this);
     // Told before the write: the change feed reads the task's row again as it is written.
     const bool throughCycle = moves.placedThroughCycle(uid);
-    if (!writer().setParent(super_uid, seenState(super_uid), uid, seenState(uid)))
+    // A write inside a caller's batch is the caller's to record.
+    const bool ownStep = !KySqlRunner(m_db).inTransaction();
+    KyUndoRecord step;
+    if (!writer().setParent(super_uid, seenState(super_uid), uid, seenState(uid), &step))
         return false;
     moves.followNewParent(super_uid, uid, throughCycle);
+    if (ownStep && step.isValid())
+        emit undoableChange(step);
     return true;
 }
 

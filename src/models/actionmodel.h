@@ -133,16 +133,17 @@ public:
     QStringList getSubtasksUIDListForTaskUID(QString uid) { return writer().descendants(uid); }
     // The task's row, with the rows below it, goes below its new parent's row (or to the
     // top level) where a load of the list would place it; a list that cannot place it so
-    // is read again in stages.
+    // is read again in stages. A changed parent is one undo step (undoableChange).
     bool setSuperUIDForUID(QString super_uid, QString uid);
     bool setSuperUIDForUID(const QModelIndex& super_index, QString uid);
     // A task of the list was moved to another list behind the model (dropped on the
     // library): its row leaves, with the rows below it, when the task is no longer in
     // this project's list; otherwise the list is read again in stages.
     void followTaskMovedAway(const QString& uid);
+    // The task alone, its parent kept; filed into a project it is open and out of the Trash.
     bool moveNuItemToNuProject(QString taskUID, QString projectUID)
     {
-        return writer().moveToList(taskUID, seenState(taskUID), projectUID);
+        return writer().moveToList(target(taskUID), { projectUID, false, true, false }).ok;
     }
     bool setReviewDateForUID(QDateTime nextreview, QString uid)
     {
@@ -202,8 +203,8 @@ public:
     QString attachmentErrorText() const { return m_attachments ? m_attachments->errorText() : QString(); }
 
 signals:
-    // A write through setData that Undo can take back (a completion or a review
-    // date changed), once the write is committed. A write inside a caller's
+    // A write through setData or setSuperUIDForUID that Undo can take back (a
+    // completion, a review date or a parent changed), once the write is committed. A write inside a caller's
     // batch is the caller's to record and is not reported here.
     void undoableChange(const KyUndoRecord& record);
 

@@ -2,6 +2,9 @@
 
 #include "models/contextitem.h"
 #include "models/kytreelinks.h"
+#include "models/taskattachmentstore.h"
+#include "models/taskcontextlinks.h"
+#include "models/taskwriter.h"
 #include "storage/kydebug.h"
 #include "storage/kyquoting.h"
 #include "storage/kysqlrunner.h"
@@ -350,16 +353,12 @@ bool ContextModel::removeRowFromView(int row, const QModelIndex& parent)
     return true;
 }
 
-// Both uids are looked up: the task must exist and the project must be a row
-// of the project table.
+// The task alone, as it is (its parent, its marks), by the task writer's one move.
 bool ContextModel::moveNuItemToNuProject(QString itemUID, QString projectUID)
 {
-    if (itemUID.isEmpty() || projectUID.isEmpty())
-        return false;
-    KySqlRunner runner(database);
-    return runner.transaction([&] {
-        return runner.exists(QStringLiteral("select 1 from nuprojects where uid=?"), { projectUID })
-            && runner.write(QStringLiteral("update nuitems set nuprojects_uid=? where uid=?"), { projectUID, itemUID },
-                            QStringLiteral("UPDATE"), QStringLiteral("nuitems"), itemUID);
-    });
+    TaskContextLinks links(database);
+    TaskAttachmentStore attachments(database);
+    return TaskWriter(database, links, attachments)
+        .moveToList({ itemUID, KySeenRow::Present }, { projectUID, false, false, false })
+        .ok;
 }

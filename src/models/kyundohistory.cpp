@@ -1,6 +1,5 @@
 #include "kyundohistory.h"
 
-#include "models/projectwriter.h"
 #include "models/taskattachmentstore.h"
 #include "models/taskcontextlinks.h"
 #include "models/tasklistcomposer.h"
@@ -68,11 +67,6 @@ KySeenRow::State seenAfterMove(const KyUndoRecord::MovedTask& task, const QStrin
         return KySeenRow::InTrash;
     if (task.restore)
         return KySeenRow::Live;
-    return task.stateKnown ? trashState(task.fromDeleted) : KySeenRow::Present;
-}
-
-KySeenRow::State seenBeforeMove(const KyUndoRecord::MovedTask& task)
-{
     return task.stateKnown ? trashState(task.fromDeleted) : KySeenRow::Present;
 }
 
@@ -165,6 +159,8 @@ KyUndoHistory::Replay KyUndoHistory::replay(KyUndoRecord& record, bool redo, QSt
         return replayMove(record, redo, touched);
     if (record.type() == KyUndoRecord::Type::ReviewDateChanged)
         return replayReviewDates(record, redo);
+    if (record.type() == KyUndoRecord::Type::ParentChanged)
+        return replayParent(record, redo);
 
     const QSqlDatabase db = database();
     const QString uid = record.itemUID();
@@ -241,20 +237,45 @@ KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo,
             return Replay::Gone;
     }
 
+    const auto touch = [&](const QList<KyUndoRecord::MovedTask>& moved) {
+        if (!touched)
+            return;
+        for (const KyUndoRecord::MovedTask& task : moved)
+            *touched << task.fromProject;
+        *touched << target;
+        touched->removeDuplicates();
+    };
+    if (redo) {
+        // Made again by the writer's own move: a task found as the move would leave it
+        // (completed meanwhile, say) keeps what it has, and the step then holds only
+        // what this made again.
+        const QSqlDatabase db = database();
+        TaskContextLinks links(db);
+        TaskAttachmentStore attachments(db);
+        TaskWriter writer(db, links, attachments);
+        const TaskWriter::Result done = writer.moveAgain(target, tasks);
+        if (!done.ok)
+            return failure(writer.lastErrorText());
+        if (done.undo.isEmpty())
+            return Replay::AlreadySo;
+        record.setMovedTasks(done.undo.constFirst().movedTasks());
+        touch(tasks);
+        return Replay::Done;
+    }
+
     // Taking back a drop on the Trash finds a task out of it already when the
     // user restored it: that task is left alone.
-    const bool untrash = !redo && target == KyListIds::Deleted;
+    const bool untrash = target == KyListIds::Deleted;
     bool anyChanged = false;
     const bool ok = runner.transaction([&] {
-        if (redo) {
-            ProjectWriter writer(runner);
-            for (const KyUndoRecord::MovedTask& task : std::as_const(tasks))
-                if (!writer.moveTask(task.taskUid, seenBeforeMove(task), target, task.clearParent, task.restore))
-                    return false;
-            return true;
-        }
         for (auto it = tasks.crbegin(); it != tasks.crend(); ++it) {
             const KyUndoRecord::MovedTask& task = *it;
+            // A task the move did not mark (found in the Trash, or completed, already)
+            // keeps the mark it had.
+            if (task.stateKnown
+                && ((target == KyListIds::Deleted && KyTrashRule::isTrashed(task.fromDeleted))
+                    || (target == KyListIds::Completed && task.toCompleted.isNull())))
+                continue;
             // The move to the Trash or to Completed only set a mark; taking it back
             // clears the mark (or puts back the one read before the move).
             QStringList assignments;
@@ -291,17 +312,44 @@ KyUndoHistory::Replay KyUndoHistory::replayMove(KyUndoRecord& record, bool redo,
     });
     if (!ok)
         return failure(runner.lastErrorText());
-    if (untrash && !anyChanged)
+    if (!anyChanged)
         return Replay::AlreadySo;
 
     record.setMovedTasks(tasks);
-    if (touched) {
-        for (const KyUndoRecord::MovedTask& task : std::as_const(tasks))
-            *touched << task.fromProject;
-        *touched << target;
-        touched->removeDuplicates();
-    }
+    touch(tasks);
     return Replay::Done;
+}
+
+KyUndoHistory::Replay KyUndoHistory::replayParent(const KyUndoRecord& record, bool redo)
+{
+    const QSqlDatabase db = database();
+    KySqlRunner runner(db);
+    const QString uid = record.itemUID();
+    const QString parent = (redo ? record.newValue() : record.oldValue()).toString();
+    // The task, or the parent it would go below, is gone: the step is gone too.
+    for (const QString& each : { uid, parent }) {
+        if (each.isEmpty())
+            continue;
+        switch (taskPresence(runner, each)) {
+        case Presence::Gone:
+            return Replay::Gone;
+        case Presence::Unknown:
+            return Replay::Failed;
+        case Presence::Present:
+            break;
+        }
+    }
+    TaskContextLinks links(db);
+    TaskAttachmentStore attachments(db);
+    TaskWriter writer(db, links, attachments);
+    KyUndoRecord made;
+    if (!writer.setParent(parent, KySeenRow::Present, uid, KySeenRow::Present, &made)) {
+        // Refused without a word: the parent now lies below the task, and can never take it.
+        if (writer.lastErrorText().isEmpty())
+            return Replay::Gone;
+        return failure(writer.lastErrorText());
+    }
+    return made.isValid() ? Replay::Done : Replay::AlreadySo;
 }
 
 KyUndoHistory::Replay KyUndoHistory::replayReviewDates(KyUndoRecord& record, bool redo)
@@ -351,24 +399,4 @@ TaskWriter::Result KyUndoHistory::writeDeletionStep(TaskWriter& writer, const Ta
 KyUndoHistory::Replay KyUndoHistory::failure(const QString& errorText)
 {
     return KySeenRow::isRefusal(errorText) ? Replay::Stale : Replay::Failed;
-}
-
-KyUndoRecord::MovedTask KyUndoHistory::stateBeforeMove(const QSqlDatabase& db, const QString& taskUid,
-                                                       bool clearParent, bool restore)
-{
-    KyUndoRecord::MovedTask task;
-    if (taskUid.isEmpty())
-        return task;
-    KySqlRows rows = KySqlRunner(db).select(
-        QStringLiteral("select nuprojects_uid, deleted_flag, completed_dt from nuitems where uid=?"), { taskUid });
-    if (!rows.next())
-        return task;
-    task.taskUid = taskUid;
-    task.fromProject = rows.value(0).toString();
-    task.fromDeleted = rows.value(1);
-    task.fromCompleted = rows.value(2);
-    task.stateKnown = true;
-    task.clearParent = clearParent;
-    task.restore = restore;
-    return task;
 }

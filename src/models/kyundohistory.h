@@ -66,11 +66,6 @@ public:
     QList<KyUndoRecord> undoStack() const { return m_undo; }
     QList<KyUndoRecord> redoStack() const { return m_redo; }
 
-    // What a move will change, read before the move: the task's project and
-    // its deleted and completed marks. An empty task uid when it is not there.
-    static KyUndoRecord::MovedTask stateBeforeMove(const QSqlDatabase& db, const QString& taskUid,
-                                                   bool clearParent, bool restore);
-
 private:
     // Stale: refused because another program changed the task meanwhile.
     // AlreadySo: the task was found as the step would leave it; nothing written.
@@ -81,6 +76,7 @@ private:
     Replay replay(KyUndoRecord& record, bool redo, QStringList* touched);
     Replay replayMove(KyUndoRecord& record, bool redo, QStringList* touched);
     Replay replayReviewDates(KyUndoRecord& record, bool redo);
+    Replay replayParent(const KyUndoRecord& record, bool redo);
     QSqlDatabase database() const;
 
     QString m_connectionName;

@@ -8,6 +8,8 @@
 #include "models/projecttreeloader.h"
 #include "models/projectwriter.h"
 #include "models/strayprojects.h"
+#include "models/taskattachmentstore.h"
+#include "models/taskcontextlinks.h"
 #include "models/tasklistkind.h"
 #include "models/tasklistcomposer.h"
 #include "storage/kychangefeed.h"
@@ -609,3 +611,12 @@ bool ProjectModel::removeRowFromView(int row, const QModelIndex& parent)
     return true;
 }
 
+
+TaskWriter::Result ProjectModel::moveTask(const TaskWriter::Target& task, const TaskWriter::Filing& filing)
+{
+    kyDebug() << "ProjectModel::moveTask" << task.uid << filing.listUID;
+    // A move writes no links or attachments; the writer wants them all the same.
+    TaskContextLinks links(m_db);
+    TaskAttachmentStore attachments(m_db);
+    return TaskWriter(m_db, links, attachments).moveToList(task, filing);
+}

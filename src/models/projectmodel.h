@@ -6,6 +6,7 @@
 #include "models/projectlookups.h"
 #include "models/projecttrash.h"
 #include "models/projectwriter.h"
+#include "models/taskwriter.h"
 #include "storage/kyquoting.h"
 #include "storage/kysqlrunner.h"
 
@@ -166,8 +167,11 @@ public:
     bool moveNuItemToNuProject(const QString& itemUID, KySeenRow::State seen, const QString& targetUID,
                                bool clearParent, bool restore)
     {
-        return ProjectWriter(runner()).moveTask(itemUID, seen, targetUID, clearParent, restore);
+        return moveTask({ itemUID, seen }, { targetUID, clearParent, restore, false }).ok;
     }
+    // A task, with the tasks below it when the filing says so, into a project, the
+    // Inbox, the Trash or Completed: the task writer's one move (TaskWriter::moveToList).
+    TaskWriter::Result moveTask(const TaskWriter::Target& task, const TaskWriter::Filing& filing);
 
     int authenticationLevel() const { return m_protectionLevel; }
 

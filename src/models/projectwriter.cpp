@@ -1,12 +1,10 @@
 #include "projectwriter.h"
 
-#include "storage/kyclock.h"
 #include "storage/kydebug.h"
 #include "storage/kylistids.h"
 #include "storage/kydescendantwalk.h"
 #include "storage/kyschema.h"
 
-#include <QDateTime>
 #include <QStringList>
 
 namespace {
@@ -163,36 +161,5 @@ bool ProjectWriter::removeContextAssignments(const QString& contextUid)
                 return false;
         }
         return true;
-    });
-}
-
-bool ProjectWriter::moveTask(const QString& taskUid, KySeenRow::State seen, const QString& targetUid,
-                             bool clearParent, bool restore)
-{
-    if (taskUid.isEmpty())
-        return false;
-    QString sql;
-    QVariantList values;
-    const QString parentClause = clearParent ? QStringLiteral(", super_uid = null") : QString();
-    const bool intoProject = targetUid != KyListIds::Deleted && targetUid != KyListIds::Completed
-        && targetUid != KyListIds::Inbox;
-    if (targetUid == KyListIds::Deleted) {
-        sql = QStringLiteral("update nuitems set deleted_flag=1") + parentClause;
-    } else if (targetUid == KyListIds::Completed) {
-        sql = QStringLiteral("update nuitems set completed_dt=?") + parentClause;
-        values << KyClock::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
-    } else {
-        if (intoProject && (targetUid.isEmpty() || isFixedUid(targetUid)))
-            return false;
-        sql = QStringLiteral("update nuitems set nuprojects_uid=?")
-            + (restore ? QStringLiteral(", deleted_flag=null, completed_dt=null") : QString()) + parentClause;
-        values << targetUid;
-    }
-    sql += QStringLiteral(" where uid=?");
-    values << taskUid;
-    kyDebug() << "ProjectModel::moveNuItemToNuProject" << taskUid << targetUid;
-    return m_runner.transaction([&] {
-        return (!intoProject || m_runner.requireSeen(live(kProjects, targetUid)))
-            && m_runner.write(sql, values, QStringLiteral("UPDATE"), kTasks, taskUid, KySeenRow(kTasks, taskUid, seen));
     });
 }

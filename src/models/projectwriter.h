@@ -35,10 +35,6 @@ public:
     bool markDeleted(const QString& table, const QString& uid, KySeenRow::State seen);
     // Removes every task and project assignment of a context, all or nothing.
     bool removeContextAssignments(const QString& contextUid);
-    // A task, as the user saw it, to a live project, the Inbox, the Trash
-    // ("GLOBAL DELETED") or Completed.
-    bool moveTask(const QString& taskUid, KySeenRow::State seen, const QString& targetUid, bool clearParent,
-                  bool restore);
 
     QString lastErrorText() const { return m_runner.lastErrorText(); }
 

@@ -110,6 +110,23 @@ QList<QVariant> TaskListLoader::readTask(const QString& uid) const
     return values;
 }
 
+bool TaskListLoader::holds(const TaskListParams& params, const QString& uid, bool* ok) const
+{
+    *ok = false;
+    TaskListParams flat = params;
+    flat.structure = TaskListParams::Flat;
+    flat.parentUID.clear();
+    const TaskListStatement st = TaskListComposer::uidStatement(flat, TaskListComposer::databaseOf(m_db));
+    if (st.isEmpty() || uid.isEmpty())
+        return false;
+    QVariantList values = st.values;
+    values << uid;
+    // The composer's own statement, asked for the one task.
+    const QVariant found = KySqlRunner(m_db).value(
+        QStringLiteral("select count(*) from (") + st.sql + QStringLiteral(") listed where listed.uid=?"), values, ok);
+    return *ok && found.toInt() > 0;
+}
+
 // Gathers the top-level rows of a stream into batches, each twice the last up to a
 // bound, and remembers the uids handed on where repeating tasks will follow.
 class TaskListLoader::Sink

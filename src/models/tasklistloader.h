@@ -70,6 +70,9 @@ public:
     // One task's stored columns, in the model's column order, as the list load reads
     // them into a node; empty when the task is not there or the read failed.
     QList<QVariant> readTask(const QString& uid) const;
+    // Whether the list's statement reads the task, at any level of a project tree;
+    // ok false when the read failed.
+    bool holds(const TaskListParams& params, const QString& uid, bool* ok) const;
 
     // Why a statement of the last load failed (the database's words); empty when
     // every one succeeded. A failed load is not an empty list.

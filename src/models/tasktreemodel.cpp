@@ -296,6 +296,12 @@ bool TaskTreeModel::refreshTask(const QString& taskUID)
     return refreshTask(taskUID, m_rowIndex->rowsOf(taskUID));
 }
 
+bool TaskTreeModel::holdsTask(const QString& taskUID) const
+{
+    bool ok = false;
+    return TaskListLoader(m_db).holds(m_params, taskUID, &ok);
+}
+
 bool TaskTreeModel::refreshTask(const QString& taskUID, const QList<Taskling*>& nodes)
 {
     if (nodes.isEmpty())

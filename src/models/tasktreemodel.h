@@ -96,6 +96,9 @@ public:
     // another project, a change taken back); the rows stay where they are, each announced
     // as changed. Answers whether the task has rows here and was read.
     bool refreshTask(const QString& taskUID);
+    // Whether the list as it is loaded holds the task now (a load would read it);
+    // false too when that cannot be read.
+    bool holdsTask(const QString& taskUID) const;
 
 signals:
     // A load in stages has taken in its last row.

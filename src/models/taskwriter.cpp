@@ -397,15 +397,17 @@ bool TaskWriter::fileWhereReachable(KySqlRunner& runner, const QString& uid)
 {
     QString project;
     QString parent;
+    bool open = false;
     {
-        KySqlRows rows = runner.select(QStringLiteral("select nuprojects_uid, super_uid from nuitems where uid=?"),
-                                       { uid });
+        KySqlRows rows = runner.select(
+            QStringLiteral("select nuprojects_uid, super_uid, completed_dt from nuitems where uid=?"), { uid });
         if (!rows.ok())
             return false;
         if (!rows.next())
             return true;
         project = rows.value(0).isNull() ? QString() : rows.value(0).toString();
         parent = rows.value(1).isNull() ? QString() : rows.value(1).toString();
+        open = rows.value(2).isNull();
     }
     bool ok = true;
     if (!isReachableProject(runner, project, &ok)) {
@@ -416,9 +418,12 @@ bool TaskWriter::fileWhereReachable(KySqlRunner& runner, const QString& uid)
     }
     if (parent.isEmpty())
         return true;
-    const bool liveParent =
-        runner.exists(QStringLiteral("select uid from nuitems where uid=? and ") + kLive, { parent });
-    if (liveParent)
+    // An open task below a completed one would be counted in its project and shown in
+    // none of its lists, which show it only below its parent: it lets go of the parent.
+    const bool keepsParent = runner.exists(QStringLiteral("select uid from nuitems where uid=? and ") + kLive
+                                               + (open ? QStringLiteral(" and ") + kOpen : QString()),
+                                           { parent });
+    if (keepsParent)
         return true;
     return runner.write(QStringLiteral("update nuitems set super_uid=null where uid=?"), { uid }, kUpdate, kTable,
                         uid);
@@ -447,42 +452,182 @@ QStringList TaskWriter::descendants(const QString& uid) const
 }
 
 bool TaskWriter::setParent(const QString& parentUID, KySeenRow::State parentSeen, const QString& uid,
-                           KySeenRow::State seen)
+                           KySeenRow::State seen, KyUndoRecord* step)
 {
+    if (step)
+        *step = KyUndoRecord();
     if (uid.isEmpty())
         return false;
     KySqlRunner runner(m_db);
-    return remember(runner.transaction([&] {
-                        if (parentUID.isEmpty())
-                            return runner.write(QStringLiteral("update nuitems set super_uid = NULL where uid=?"),
-                                                { uid }, kUpdate, kTable, uid, seenTask(uid, seen));
-                        // A task never goes below itself or one of its own descendants.
-                        bool walked = false;
-                        if (parentUID == uid || !runner.requireSeen(seenTask(parentUID, parentSeen))
-                            || KyDescendantWalk(kTable, runner).isBelow(parentUID, uid, &walked) || !walked)
-                            return false;
-                        return runner.write(QStringLiteral("update nuitems set super_uid = ? where uid=?"),
-                                            { parentUID, uid }, kUpdate, kTable, uid, seenTask(uid, seen));
-                    }),
-                    runner);
+    QString before;
+    bool changed = false;
+    const bool ok = runner.transaction([&] {
+        // Seen first: on PostgreSQL that holds the row until the end, so the link read is the one replaced.
+        if (!runner.requireSeen(seenTask(uid, seen)))
+            return false;
+        bool read = false;
+        const QVariant stored = runner.value(QStringLiteral("select super_uid from nuitems where uid=?"), { uid }, &read);
+        if (!read)
+            return false;
+        before = stored.isNull() ? QString() : stored.toString();
+        if (parentUID.isEmpty()) {
+            // NULL or empty text: at the top level already.
+            if (before.isEmpty())
+                return true;
+            changed = true;
+            return runner.write(QStringLiteral("update nuitems set super_uid = NULL where uid=?"), { uid }, kUpdate,
+                                kTable, uid);
+        }
+        // A task never goes below itself or one of its own descendants.
+        bool walked = false;
+        if (parentUID == uid || !runner.requireSeen(seenTask(parentUID, parentSeen))
+            || KyDescendantWalk(kTable, runner).isBelow(parentUID, uid, &walked) || !walked)
+            return false;
+        if (before == parentUID)
+            return true;
+        changed = true;
+        return runner.write(QStringLiteral("update nuitems set super_uid = ? where uid=?"), { parentUID, uid },
+                            kUpdate, kTable, uid);
+    });
+    remember(ok, runner);
+    if (ok && changed && step)
+        *step = KyUndoRecord::parentChanged(uid, before, parentUID);
+    return ok;
 }
 
-bool TaskWriter::moveToList(const QString& uid, KySeenRow::State seen, const QString& listUID)
+TaskWriter::Result TaskWriter::moveToList(const Target& task, const Filing& filing)
 {
-    QString sql;
+    if (task.uid.isEmpty())
+        return Result();
+    const Filed dragged { task, filing.clearParent, filing.restore, false, storedDate(KyClock::currentDateTime()) };
+    return fileTasks(filing.listUID, { dragged }, filing.withSubtasks);
+}
+
+TaskWriter::Result TaskWriter::moveAgain(const QString& listUID, const QList<KyUndoRecord::MovedTask>& tasks)
+{
+    const QString now = storedDate(KyClock::currentDateTime());
+    QList<Filed> again;
+    for (const KyUndoRecord::MovedTask& moved : tasks) {
+        // As the step left it when taken back: in the Trash or out of it as before the move.
+        KySeenRow::State seen = KySeenRow::Present;
+        if (moved.stateKnown)
+            seen = KyTrashRule::isTrashed(moved.fromDeleted) ? KySeenRow::InTrash : KySeenRow::Live;
+        const QString at = moved.toCompleted.isNull() ? now : moved.toCompleted.toString();
+        again << Filed { { moved.taskUid, seen }, moved.clearParent, moved.restore, moved.below, at };
+    }
+    return fileTasks(listUID, again, false);
+}
+
+TaskWriter::Result TaskWriter::fileTasks(const QString& listUID, QList<Filed> tasks, bool withBranch)
+{
+    Result result;
+    if (listUID.isEmpty() || tasks.isEmpty())
+        return result;
+    const bool intoList = listUID == KyListIds::Deleted || listUID == KyListIds::Completed;
+    // No other list takes a task but the Inbox.
+    if (!intoList && TaskListKind::isReservedId(listUID) && !TaskListKind::of(listUID).filesTasks)
+        return result;
+    KySqlRunner runner(m_db);
+    QList<KyUndoRecord::MovedTask> moved;
+    result.ok = runner.transaction([&] {
+        // A project the library no longer shows takes nothing.
+        if (!intoList && !TaskListKind::isReservedId(listUID)
+            && !runner.requireSeen(KySeenRow(QStringLiteral("nuprojects"), listUID, KySeenRow::Live)))
+            return false;
+        if (withBranch) {
+            // Listed inside the move, so the branch moved is the branch as stored when it lands.
+            bool walked = false;
+            const Filed dragged = tasks.first();
+            const QStringList below = KyDescendantWalk(kTable, runner).descendantsDepthFirst(dragged.task.uid, &walked);
+            if (!walked)
+                return false;
+            for (const QString& uid : below)
+                tasks << Filed { { uid, KySeenRow::Unchecked }, false, false, true, dragged.completedAt };
+        }
+        QSet<QString> done;
+        for (const Filed& one : std::as_const(tasks)) {
+            if (one.task.uid.isEmpty() || done.contains(one.task.uid))
+                continue;
+            done.insert(one.task.uid);
+            if (!fileOne(runner, listUID, one, &moved, &result))
+                return false;
+        }
+        return true;
+    });
+    if (result.ok && !moved.isEmpty())
+        result.undo << KyUndoRecord::taskMoved(listUID, moved);
+    return remember(result, runner);
+}
+
+bool TaskWriter::fileOne(KySqlRunner& runner, const QString& listUID, const Filed& one,
+                         QList<KyUndoRecord::MovedTask>* moved, Result* result)
+{
+    const QString& uid = one.task.uid;
+    if (!runner.requireSeen(seenTask(uid, one.task.seen)))
+        return false;
+    // On PostgreSQL the row is held until the move ends, so what is read is what is replaced.
+    QString sql = QStringLiteral("select nuprojects_uid, super_uid, deleted_flag, completed_dt from nuitems where uid=?");
+    if (runner.isPostgres())
+        sql += QStringLiteral(" for update");
+    KyUndoRecord::MovedTask before;
+    QVariant project;
+    QVariant parent;
+    {
+        KySqlRows rows = runner.select(sql, { uid });
+        if (!rows.ok())
+            return false;
+        // A task below, gone since the branch was read, is left out.
+        if (!rows.next())
+            return one.task.seen == KySeenRow::Unchecked;
+        project = rows.value(0);
+        parent = rows.value(1);
+        before.fromDeleted = rows.value(2);
+        before.fromCompleted = rows.value(3);
+    }
+    before.taskUid = uid;
+    before.fromProject = project.toString();
+    before.stateKnown = true;
+    before.clearParent = one.clearParent;
+    before.restore = one.restore;
+    before.below = one.below;
+
+    const bool trashed = KyTrashRule::isTrashed(before.fromDeleted);
+    const bool open = before.fromCompleted.isNull();
+    QStringList assignments;
     QVariantList values;
     if (listUID == KyListIds::Deleted) {
-        sql = QStringLiteral("update nuitems set deleted_flag=1 where uid=?");
+        if (!trashed)
+            assignments << QStringLiteral("deleted_flag=1");
     } else if (listUID == KyListIds::Completed) {
-        sql = QStringLiteral("update nuitems set completed_dt=? where uid=?");
-        values << nowStoredText();
+        // The one completion rule: the task itself when open, a task below it when
+        // open and out of the Trash.
+        if (open && !(one.below && trashed)) {
+            assignments << QStringLiteral("completed_dt=?");
+            values << one.completedAt;
+            before.toCompleted = one.completedAt;
+        }
     } else {
-        sql = QStringLiteral("update nuitems set nuprojects_uid=?, deleted_flag=null, completed_dt=null where uid=?");
-        values << listUID;
+        if (project.isNull() || before.fromProject != listUID) {
+            assignments << QStringLiteral("nuprojects_uid=?");
+            values << listUID;
+        }
+        if (one.restore && trashed)
+            assignments << QStringLiteral("deleted_flag=null");
+        if (one.restore && !open)
+            assignments << QStringLiteral("completed_dt=null");
     }
+    if (one.clearParent && !parent.toString().isEmpty())
+        assignments << QStringLiteral("super_uid=null");
+    if (assignments.isEmpty())
+        return true;
     values << uid;
-    KySqlRunner runner(m_db);
-    return remember(runner.write(sql, values, kUpdate, kTable, uid, seenTask(uid, seen)), runner);
+    // The assignments are this function's own fixed texts.
+    if (!runner.write(QStringLiteral("update nuitems set %1 where uid=?").arg(assignments.join(QStringLiteral(", "))),
+                      values, kUpdate, kTable, uid))
+        return false;
+    result->changed << uid;
+    moved->append(before);
+    return true;
 }
 
 bool TaskWriter::writeField(const QString& uid, KySeenRow::State seen, const QString& field, const QVariant& value)

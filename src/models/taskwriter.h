@@ -105,8 +105,9 @@ public:
     // where the user can reach it: when its project (or a project above it) is
     // in the Trash or gone, or its project uid names a list rather than a
     // project, it is filed in the Inbox as a top-level task; a parent task that
-    // is deleted or gone lets go of it. keepDeletionTime keeps deleted_dt (the
-    // trash bar's Restore Item) instead of clearing it.
+    // is deleted or gone lets go of it, and so does a completed one of an open
+    // task. keepDeletionTime keeps deleted_dt (the trash bar's Restore Item)
+    // instead of clearing it.
     Result restore(const Target& task, bool keepDeletionTime = false);
 
     bool hasOpenSubtasks(const QString& uid) const;
@@ -115,13 +116,37 @@ public:
     // One statement however deep the tree; a stored cycle ends the walk.
     QStringList descendants(const QString& uid) const;
 
-    // The following must change the task's row: a task that is gone fails.
-    // An empty parent makes a top-level task; a parent that would close a
-    // cycle is refused, and so is one no longer as parentSeen says.
+    // A task that is gone fails. An empty parent makes a top-level task; a parent
+    // that would close a cycle is refused, and so is one no longer as parentSeen
+    // says. A task below that parent already is left alone (no step). step, when
+    // given, receives the undo step of a change.
     bool setParent(const QString& parentUID, KySeenRow::State parentSeen, const QString& uid,
-                   KySeenRow::State seen);
-    // "GLOBAL DELETED" and "GLOBAL COMPLETED" are lists, not projects.
-    bool moveToList(const QString& uid, KySeenRow::State seen, const QString& listUID);
+                   KySeenRow::State seen, KyUndoRecord* step = nullptr);
+
+    // Where a move files a task: into a project or the Inbox, or into the Trash
+    // or Completed, which are lists, not projects (the task keeps its project).
+    struct Filing
+    {
+        QString listUID;
+        bool clearParent = true;  // the task becomes a top-level task
+        bool restore = false;     // into a project: the task comes out of the Trash and is open again
+        bool withSubtasks = true; // every task below it goes along, each under its own parent
+    };
+    // Every move of a task into a list, whoever asks (a drop on the library or the
+    // drop frame, the task model, the context model), all or nothing: one write
+    // batch, one undo step holding what each task had before. A task found as the
+    // move would leave it is left alone: no write, no change-log row, no place in
+    // the step. The Trash marks what is not in it yet; Completed follows the one
+    // completion rule (an open task is completed; below it an open one out of the
+    // Trash; a time stored earlier stays); a project or the Inbox takes the tasks
+    // below along whether in the Trash or not, and only the task itself is restored.
+    Result moveToList(const Target& task, const Filing& filing);
+    // A move made again (Redo): the tasks the step holds, by the same rules, each
+    // as it was before the move; a completion gets the time the move gave it. The
+    // step made holds what changed this time.
+    Result moveAgain(const QString& listUID, const QList<KyUndoRecord::MovedTask>& tasks);
+
+    // The following must change the task's row: a task that is gone fails.
     // One column of the task, named by the task column list.
     bool writeField(const QString& uid, KySeenRow::State seen, const QString& field, const QVariant& value);
     // One column of the task by its number (KyTaskColumns), by the rule of the
@@ -149,6 +174,19 @@ private:
     bool completeOne(KySqlRunner& runner, const QString& condition, const Target& task, const QString& at,
                      const QVariant& recordedAs, Result* result);
     bool fileWhereReachable(KySqlRunner& runner, const QString& uid);
+    // One task of a move, with what the move does to it beyond filing it.
+    struct Filed
+    {
+        Target task;
+        bool clearParent = false;
+        bool restore = false;
+        bool below = false;       // a sub-task that goes along
+        QString completedAt;      // stored date text a completion gets
+    };
+    // withBranch: every task below the first goes along, listed inside the move.
+    Result fileTasks(const QString& listUID, QList<Filed> tasks, bool withBranch);
+    bool fileOne(KySqlRunner& runner, const QString& listUID, const Filed& one,
+                 QList<KyUndoRecord::MovedTask>* moved, Result* result);
     QString insertEnding() const;
 
     QSqlDatabase m_db;

@@ -87,6 +87,7 @@ void KyEditCommands::showUndoStep(const KyUndoRecord& record, const QStringList&
     case KyUndoRecord::Type::TaskDeleted:
     case KyUndoRecord::Type::CompletionChanged:
     case KyUndoRecord::Type::ReviewDateChanged:
+    case KyUndoRecord::Type::ParentChanged:
         pane->reloadWithFilterApplied(true);
         break;
     case KyUndoRecord::Type::TaskMoved:

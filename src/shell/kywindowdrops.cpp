@@ -61,7 +61,13 @@ void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
         } else if (ProjectModel* library = m_window->libraryModel()) {
             ActionModel* model = pane->actionModel();
             const KySeenRow::State seen = model ? model->seenState(taskUID) : KySeenRow::Present;
-            moved = library->moveNuItemToNuProject(taskUID, seen, target, true, false);
+            // The task alone, as the frame has always moved it; Undo takes it back.
+            const TaskWriter::Result done = library->moveTask({ taskUID, seen }, { target, true, false, false });
+            moved = done.ok;
+            for (const KyUndoRecord& step : done.undo) {
+                UndoRedoObject record(step);
+                m_window->editCommands()->gotNewUndoObject(&record);
+            }
         }
         if (moved) {
             event->setDropAction(Qt::MoveAction);

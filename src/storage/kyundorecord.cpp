@@ -11,6 +11,8 @@ KyUndoRecord::Type KyUndoRecord::typeForCode(int code)
         return Type::CompletionChanged;
     case int(Type::ReviewDateChanged):
         return Type::ReviewDateChanged;
+    case int(Type::ParentChanged):
+        return Type::ParentChanged;
     default:
         return Type::Other;
     }
@@ -27,6 +29,8 @@ QString KyUndoRecord::fieldForType(Type type)
         return QStringLiteral("completed_dt");
     case Type::ReviewDateChanged:
         return QStringLiteral("review_dt");
+    case Type::ParentChanged:
+        return QStringLiteral("super_uid");
     case Type::Other:
         break;
     }
@@ -42,6 +46,11 @@ KyUndoRecord KyUndoRecord::taskDeleted(const QString& taskUid)
 KyUndoRecord KyUndoRecord::completionChanged(const QString& taskUid, const QVariant& before, const QVariant& after)
 {
     return fromFields(int(Type::CompletionChanged), taskUid, fieldForType(Type::CompletionChanged), before, after);
+}
+
+KyUndoRecord KyUndoRecord::parentChanged(const QString& taskUid, const QString& before, const QString& after)
+{
+    return fromFields(int(Type::ParentChanged), taskUid, fieldForType(Type::ParentChanged), before, after);
 }
 
 KyUndoRecord KyUndoRecord::taskMoved(const QString& target, const QList<MovedTask>& tasks)

@@ -13,7 +13,14 @@ class KyUndoRecord
 {
 public:
     // The stored codes of the undo record's action type.
-    enum class Type { Other = 0, TaskMoved = 1, TaskDeleted = 2, CompletionChanged = 4, ReviewDateChanged = 8 };
+    enum class Type {
+        Other = 0,
+        TaskMoved = 1,
+        TaskDeleted = 2,
+        CompletionChanged = 4,
+        ReviewDateChanged = 8,
+        ParentChanged = 16
+    };
 
     // One task that a move touched, with what it had before the move.
     struct MovedTask
@@ -26,6 +33,10 @@ public:
         bool stateKnown = false;
         QVariant fromDeleted;
         QVariant fromCompleted;
+        // Moved along below the dragged task (a sub-task), not dragged itself.
+        bool below = false;
+        // The completion time the move gave it (stored date text); null when it gave none.
+        QVariant toCompleted;
     };
 
     // One task whose review date a command changed: review_dt's stored text
@@ -50,6 +61,9 @@ public:
     // Tasks were given new review dates by one command; taken back and made
     // again together.
     static KyUndoRecord reviewDatesChanged(const QList<DateChange>& changes);
+    // A task was put below another one (a drop on a row of the task list), or to the
+    // top level; before and after are super_uid's texts, empty at the top level.
+    static KyUndoRecord parentChanged(const QString& taskUid, const QString& before, const QString& after);
     // The five fields of the record as producers used to hand them over. A move
     // knows one task and its old project; an unknown type is kept as Other.
     static KyUndoRecord fromFields(int actionType, const QString& itemUID, const QString& changedField,

@@ -16,8 +16,8 @@ class UndoRedoObject : public QObject
     Q_OBJECT
 public:
     // 1 task moved to another project, 2 task deleted, 4 completion changed,
-    // 8 review date changed.
-    enum ActionType { TaskMoved = 1, TaskDeleted = 2, CompletionChanged = 4, ReviewDateChanged = 8 };
+    // 8 review date changed, 16 parent task changed.
+    enum ActionType { TaskMoved = 1, TaskDeleted = 2, CompletionChanged = 4, ReviewDateChanged = 8, ParentChanged = 16 };
 
     UndoRedoObject(int actionType, QString itemUID, QString changedField, QVariant oldValue,
                    QVariant newValue, QObject* parent = nullptr);

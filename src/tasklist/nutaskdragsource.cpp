@@ -85,11 +85,16 @@ void NuTaskDragSource::followMove(const QModelIndex& dragged, const QString& pro
     if (!tasks)
         return;
     const QString list = m_tree->currentProjectUID();
+    const QString uid = dragged.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
     if (TaskListKind::of(list).spansProjects) {
         tasks->reloadProjectNameForIndexFromDatabase(dragged);
     } else if (list == projectUID) {
-        tasks->followTaskMovedAway(dragged.siblingAtColumn(KyTaskColumns::ColUid).data().toString());
+        tasks->followTaskMovedAway(uid);
         m_tree->expandParentRows();
+    } else if (tasks->holdsTask(uid)) {
+        // Still in this list (a context's task filed into another project): the row
+        // stays and shows where the task went.
+        tasks->refreshTask(uid);
     } else {
         tasks->removeRowFromView(dragged.row(), dragged.parent());
     }

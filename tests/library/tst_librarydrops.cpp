@@ -15,6 +15,7 @@
 #include "storage/kyclock.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "widgets/kydragpayload.h"
 
@@ -192,10 +193,15 @@ private slots:
         QCOMPARE(taskRow(tdb.db(), QStringLiteral("tStamps")),
                  QVariantList({ project ? target : "pH", "tInvite", deleted, completed }));
         QCOMPARE(taskRow(tdb.db(), QStringLiteral("tPlan")), QVariantList({ "pH", "-", "-", "-" }));
-        QCOMPARE(TestSql::changeLog(tdb.db()),
-                 QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tInvite"),
-                               TestSql::logEntry("UPDATE", "nuitems", "tCards"),
-                               TestSql::logEntry("UPDATE", "nuitems", "tStamps") }));
+        // A task found where the drop files it (tCards in Garden already) is not written.
+        const bool cardsChanged = target != QLatin1String("pG");
+        QStringList changed { "tInvite", "tCards", "tStamps" };
+        if (!cardsChanged)
+            changed.removeOne(QStringLiteral("tCards"));
+        QStringList logged;
+        for (const QString& uid : changed)
+            logged << TestSql::logEntry("UPDATE", "nuitems", uid);
+        QCOMPARE(TestSql::changeLog(tdb.db()), logged);
         QCOMPARE(refresh.size(), 1);
 
         // One record for the move, each task with its own project.
@@ -213,8 +219,8 @@ private slots:
             moved << each.taskUid;
             from << each.fromProject;
         }
-        QCOMPARE(moved, QStringList({ "tInvite", "tCards", "tStamps" }));
-        QCOMPARE(from, QStringList({ "pH", "pG", "pH" }));
+        QCOMPARE(moved, changed);
+        QCOMPARE(from, cardsChanged ? QStringList({ "pH", "pG", "pH" }) : QStringList({ "pH", "pH" }));
 
         // Undone, each task is back where it was, the sub-tasks under their parent.
         KyUndoHistory history;
@@ -598,9 +604,195 @@ private slots:
         QCOMPARE(drags.result(), Qt::MoveAction);
         QVERIFY(library.pane.actionModel() != before);
         QCOMPARE(tasks->model(), library.pane.actionModel());
-        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 3);
+        // tInvite and tStamps; tCards is in Garden already.
+        QCOMPARE(TestSql::changeLog(tdb.db()).size(), 2);
         QVERIFY(!library.pane.actionModel()->indexForUID(QStringLiteral("tInvite")).isValid());
         QVERIFY(library.pane.actionModel()->indexForUID(QStringLiteral("tPlan")).isValid());
+    }
+
+    // A task taken out of the Trash onto a project, then put below another task: each
+    // drop is one undo step, and Undo takes back the last one first.
+    void everyTaskDropIsOneUndoStep_data() { addDrivers(); }
+
+    void everyTaskDropIsOneUndoStep()
+    {
+        QFETCH(QString, driver);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kFixture) + QStringLiteral("task Weed  uid=tWeed  project=pG\n"));
+        Library library(tdb.db());
+        KyUndoHistory history;
+        const auto keep = [&history](UndoRedoObject* step) { QVERIFY(history.push(step->record())); };
+        QObject::connect(&library.dock, &NuProjectDockWidget::undoableActionTriggered, &library.dock, keep);
+        NuActionTreeWidget* tasks = library.pane.actionTreeWidget();
+        QObject::connect(tasks, &NuActionTreeWidget::undoableActionTriggered, tasks, keep);
+
+        library.show(QStringLiteral("GLOBAL DELETED"));
+        const auto old = task(QStringLiteral("tOld"));
+        QVERIFY(library.drop(old.get(), QStringLiteral("pG")));
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pG", "-", "-", "-" }));
+        QCOMPARE(history.undoStack().size(), 1);
+
+        // Dropped on the row of another task of the list, right of its indentation.
+        library.show(QStringLiteral("pG"));
+        const QModelIndex weed = library.pane.actionModel()->indexForUID(QStringLiteral("tWeed"));
+        QVERIFY(weed.isValid());
+        const QPoint at = tasks->visualRect(weed).center();
+        QVERIFY(at.x() > 5);
+        const auto moved = task(QStringLiteral("tOld"));
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, offered, moved.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &enter);
+        QDragMoveEvent over(at, offered, moved.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &over);
+        QVERIFY(over.isAccepted());
+        QDropEvent drop(at, offered, moved.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pG", "tWeed", "-", "-" }));
+        QCOMPARE(history.undoStack().size(), 2);
+
+        // Undo: out of its parent, still in the project and out of the Trash.
+        QCOMPARE(history.undo().outcome, KyUndoHistory::Outcome::Replayed);
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pG", "-", "-", "-" }));
+        // Redo puts it below the task again; undone twice, it is back in the Trash.
+        QCOMPARE(history.redo().outcome, KyUndoHistory::Outcome::Replayed);
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pG", "tWeed", "-", "-" }));
+        QCOMPARE(history.undo().outcome, KyUndoHistory::Outcome::Replayed);
+        QCOMPARE(history.undo().outcome, KyUndoHistory::Outcome::Replayed);
+        QCOMPARE(taskRow(tdb.db(), QStringLiteral("tOld")), QVariantList({ "pH", "-", "1", "2026-01-01 10:00:00 +0000" }));
+        QVERIFY(!history.canUndo());
+
+        // A drop that leaves the task where it was makes no step.
+        library.show(QStringLiteral("pG"));
+        const QPoint empty(5, tasks->viewport()->height() - 2);
+        QVERIFY(!tasks->indexAt(empty).isValid());
+        const int redos = history.redoStack().size();
+        const auto weedAgain = task(QStringLiteral("tWeed"));
+        QDragEnterEvent enterEmpty(empty, offered, weedAgain.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &enterEmpty);
+        QDragMoveEvent overEmpty(empty, offered, weedAgain.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &overEmpty);
+        QDropEvent dropEmpty(empty, offered, weedAgain.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &dropEmpty);
+        QVERIFY(!history.canUndo());
+        QCOMPARE(history.redoStack().size(), redos);
+    }
+
+    // A task dragged out of a context's list: its row stays while the task is still in
+    // the context, and leaves when it is not (in the Trash, or completed where the list
+    // shows open tasks).
+    void aContextsRowStaysWhileItBelongs_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("stays");
+        for (const QString& driver : TestDatabase::drivers()) {
+            const QByteArray name = driver.toLatin1();
+            const char* d = name.constData();
+            QTest::addRow("%s into another project", d) << driver << "pG" << true;
+            QTest::addRow("%s into the Inbox", d) << driver << "GLOBAL INBOX" << true;
+            QTest::addRow("%s into the Trash", d) << driver << "GLOBAL DELETED" << false;
+            QTest::addRow("%s completed", d) << driver << "GLOBAL COMPLETED" << false;
+        }
+    }
+
+    void aContextsRowStaysWhileItBelongs()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, target);
+        QFETCH(bool, stays);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kFixture) + QStringLiteral(R"(
+task Call Anna  uid=tCall  project=pH
+  link cAnna
+task Write to Anna  uid=tWrite  project=pH
+  link cAnna
+)"));
+        DragSimulator drags;
+        Library library(tdb.db());
+        library.show(QStringLiteral("cAnna"));
+        ActionModel* listed = library.pane.actionModel();
+        QCOMPARE(listed->rowCount(QModelIndex()), 2);
+        NuActionTreeWidget* tasks = library.pane.actionTreeWidget();
+        drags.aimAt(library.tree()->viewport(), { library.tree()->visualRect(library.row(target)).center() });
+
+        const QPoint at = tasks->visualRect(listed->indexForUID(QStringLiteral("tCall"))).center();
+        QTest::mousePress(tasks->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        const QPoint to = at + QPoint(QApplication::startDragDistance(), 0);
+        QMouseEvent move(QEvent::MouseMove, to, tasks->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(tasks->viewport(), &move);
+        QCOMPARE(drags.result(), Qt::MoveAction);
+
+        QCOMPARE(library.pane.actionModel(), listed);
+        const QModelIndex row = listed->indexForUID(QStringLiteral("tCall"));
+        QCOMPARE(row.isValid(), stays);
+        // The list and the context's count say the same.
+        QTRY_COMPARE(library.row(QStringLiteral("cAnna")).siblingAtColumn(ProjectItem::CountColumn).data().toInt(),
+                     stays ? 2 : 1);
+        QCOMPARE(listed->rowCount(QModelIndex()), stays ? 2 : 1);
+        if (stays)
+            QCOMPARE(row.siblingAtColumn(KyTaskColumns::ColProjectUid).data().toString(), target);
+    }
+
+    // A library row dragged out (a context onto a task, a project onto the dashboard, or
+    // dropped nowhere) leaves the row of the list on show highlighted: the list Add Task
+    // files into.
+    void theListOnShowStaysHighlighted_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("onto"); // "task", "dashboard", "nowhere"
+        QTest::newRow("context Shift-dropped on a task") << "pH" << "cAnna" << "task";
+        QTest::newRow("project onto the dashboard") << "INTERNAL PROJECT DASHBOARD" << "pG" << "dashboard";
+        QTest::newRow("project dropped nowhere") << "pH" << "pG" << "nowhere";
+    }
+
+    void theListOnShowStaysHighlighted()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, dragged);
+        QFETCH(QString, onto);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        DragSimulator drags;
+        Library library(tdb.db());
+        library.show(shown);
+        QCOMPARE(library.dock.currentIndexUID(), shown);
+        NuActionTreeWidget* tasks = library.pane.actionTreeWidget();
+        if (onto == QLatin1String("task")) {
+            const QPoint at = tasks->visualRect(library.pane.actionModel()->indexForUID(QStringLiteral("tAlone"))).center();
+            drags.aimAt(tasks->viewport(), { at }, Qt::ShiftModifier);
+        } else if (onto == QLatin1String("dashboard")) {
+            QVERIFY(library.pane.projectDashboard()->isVisible());
+            drags.aimAt(library.pane.projectDashboard(), { QPoint(100, 100) });
+        } else {
+            drags.aimNowhere();
+        }
+
+        const QPoint at = library.tree()->visualRect(library.row(dragged)).center();
+        QTest::mousePress(library.tree()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        const QPoint to = at + QPoint(QApplication::startDragDistance(), 0);
+        QMouseEvent move(QEvent::MouseMove, to, library.tree()->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(library.tree()->viewport(), &move);
+        QTest::mouseRelease(library.tree()->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(drags.dragCount(), 1);
+
+        // The drop took effect.
+        if (onto == QLatin1String("task")) {
+            QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select type from nuitemcontext where itemuid=? and "
+                                                             "contextuid=?"),
+                                    { QStringLiteral("tAlone"), dragged })
+                         .toString(),
+                     QStringLiteral("R"));
+        } else if (onto == QLatin1String("dashboard")) {
+            QVERIFY(library.pane.projectDashboard()->tileUIDs().contains(dragged));
+        }
+        QCOMPARE(library.pane.currentListUID(), shown);
+        QCOMPARE(library.dock.currentIndexUID(), shown);
+        QVERIFY(library.tree()->selectionModel()->isSelected(library.row(shown)));
+        QVERIFY(!library.tree()->selectionModel()->isSelected(library.row(dragged)));
     }
 };
 

@@ -287,9 +287,12 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.at(0).at(1).value<QModelIndex>(), model.index(5, 0));
 
+        // The Trash is a list, not a project: the task goes into it and keeps its project.
         QVERIFY(model.moveNuItemToNuProject(QStringLiteral("t"), QStringLiteral("GLOBAL DELETED")));
-        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select nuprojects_uid from nuitems where uid='t'")).toString(), QStringLiteral("GLOBAL DELETED"));
-        QVERIFY(TestSql::value(tdb.db(), QStringLiteral("select deleted_flag from nuitems where uid='t'")).isNull());
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select nuprojects_uid from nuitems where uid='t'")).toString(), QStringLiteral("p"));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select deleted_flag from nuitems where uid='t'")).toInt(), 1);
+        // Already there: nothing is written, nothing logged.
+        QVERIFY(model.moveNuItemToNuProject(QStringLiteral("t"), QStringLiteral("GLOBAL DELETED")));
         QVERIFY(!model.moveNuItemToNuProject(QStringLiteral("t"), QStringLiteral("no project")));
         QVERIFY(!model.moveNuItemToNuProject(QStringLiteral("no task"), QStringLiteral("p")));
         QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ "UPDATE nuitems t" }));

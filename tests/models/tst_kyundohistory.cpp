@@ -4,7 +4,9 @@
 #include "testsql.h"
 
 #include "models/kyundohistory.h"
-#include "models/projectwriter.h"
+#include "models/taskattachmentstore.h"
+#include "models/taskcontextlinks.h"
+#include "models/taskwriter.h"
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
 #include "storage/kysqlrunner.h"
@@ -40,19 +42,25 @@ QString logUpdate(const QString& uid)
     return TestSql::logEntry(QStringLiteral("UPDATE"), QStringLiteral("nuitems"), uid);
 }
 
-// A move as the library makes it: the state read first, then the move itself.
+// A move as the library makes it: the dragged task with the tasks below it, whose
+// step holds the tasks the move changed (first the dragged one, then those below).
 KyUndoRecord move(QSqlDatabase db, const QString& target, const QStringList& uids, bool restore)
 {
-    QList<KyUndoRecord::MovedTask> tasks;
-    ProjectWriter writer{ KySqlRunner(db) };
-    for (int i = 0; i < uids.size(); ++i) {
-        const bool dragged = i == 0;
-        const KyUndoRecord::MovedTask before
-            = KyUndoHistory::stateBeforeMove(db, uids.at(i), dragged, dragged && restore);
-        if (writer.moveTask(uids.at(i), KySeenRow::Present, target, before.clearParent, before.restore))
-            tasks << before;
+    TaskContextLinks links(db);
+    TaskAttachmentStore attachments(db);
+    TaskWriter writer(db, links, attachments);
+    const TaskWriter::Result done = writer.moveToList({ uids.first(), KySeenRow::Present }, { target, true, restore, true });
+    if (!done.ok || done.undo.size() != 1)
+        return KyUndoRecord();
+    QStringList moved;
+    for (const KyUndoRecord::MovedTask& task : done.undo.first().movedTasks())
+        moved << task.taskUid;
+    // Only tasks the move changed; those below keep their order.
+    for (const QString& uid : moved) {
+        if (!uids.contains(uid))
+            return KyUndoRecord();
     }
-    return KyUndoRecord::taskMoved(target, tasks);
+    return done.undo.first();
 }
 
 const char kProjects[] = R"(
@@ -230,6 +238,29 @@ private slots:
         QCOMPARE(state(tdb.db(), QStringLiteral("T2")), QStringLiteral("pA|1|-|2026-01-01 10:00:00 +0000|-"));
         QCOMPARE(history.redo().outcome, KyUndoHistory::Outcome::Replayed);
         QCOMPARE(state(tdb.db(), QStringLiteral("T2")), QStringLiteral("pB|-|-|-|-"));
+    }
+
+    // A task brought out of an archive list into the project it is already in, open and
+    // out of the Trash (its flag stored as 0, as partners send it), is left as it is:
+    // no write, no change-log row, no undo step.
+    void moveOfLiveTaskIntoItsProjectWritesNothing_data() { TestDatabase::addDriverColumn(); }
+    void moveOfLiveTaskIntoItsProjectWritesNothing()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kProjects) + QStringLiteral(R"(
+            task Top  uid=T1 project=pA
+        )"));
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set deleted_flag=0 where uid='T1'")));
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        TaskContextLinks links(tdb.db());
+        TaskAttachmentStore attachments(tdb.db());
+        TaskWriter writer(tdb.db(), links, attachments);
+        const TaskWriter::Result done = writer.moveToList({ "T1", KySeenRow::Present }, { "pA", true, true, true });
+        QVERIFY(done.ok);
+        QVERIFY(done.undo.isEmpty());
+        QVERIFY(done.changed.isEmpty());
+        QCOMPARE(state(tdb.db(), QStringLiteral("T1")), QStringLiteral("pA|0|-|-|-"));
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList());
     }
 
     // A record whose task was removed meanwhile (the trash emptied) is dropped and

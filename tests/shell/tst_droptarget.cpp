@@ -8,9 +8,11 @@
 #include "shell/kydropframe.h"
 #include "shell/kydroptargetwindow.h"
 #include "shell/kyrotatedlabel.h"
+#include "shell/kyeditcommands.h"
 #include "shell/mainwindow.h"
 #include "shell/nudesktopinfoviewer.h"
 #include "models/actionmodel.h"
+#include "models/kyundohistory.h"
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
 
@@ -319,6 +321,16 @@ private slots:
         // A task drag never makes link tasks, and never shows the link notice.
         QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nuitems")).toInt(), tasksBefore);
         QVERIFY(notices().isEmpty());
+        // Whatever the area, a task it changed is one undo step, which takes it back.
+        KyUndoHistory* history = window.editCommands()->undoHistory();
+        QCOMPARE(history->undoStack().size(), accepted ? 1 : 0);
+        if (accepted) {
+            QCOMPARE(history->undo().outcome, KyUndoHistory::Outcome::Replayed);
+            const QVariantList undone = TestSql::row(
+                tdb.db(), QStringLiteral("select nuprojects_uid, review_dt from nuitems where uid='task-b'"));
+            QCOMPARE(undone.at(0).toString(), QStringLiteral("pWork"));
+            QVERIFY(undone.at(1).toString().isEmpty());
+        }
         delete mime;
     }
 

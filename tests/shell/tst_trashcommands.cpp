@@ -41,6 +41,8 @@ project Home  uid=pH
   task Lone  uid=tLone  deleted deleted_dt=2026-12-08T08:00
   task Live parent  uid=tLiveParent
     task Child gone  uid=tChildGone  deleted deleted_dt=2026-12-07T08:00
+  task Done parent  uid=tDoneParent  completed
+    task Open child gone  uid=tOpenChild  deleted deleted_dt=2026-12-06T08:00
 project Old  uid=pOld  deleted
   task Trashed  uid=tTrashed  deleted deleted_dt=2026-12-10T08:00
   task Still here  uid=tOldLive
@@ -236,6 +238,9 @@ private slots:
             QTest::newRow(d + " live project stays") << driver << "tLone" << "pH" << "<null>";
             QTest::newRow(d + " live parent stays") << driver << "tChildGone" << "pH" << "tLiveParent";
             QTest::newRow(d + " deleted parent lets go") << driver << "tOrphan" << "pH" << "<null>";
+            // Shown only below its parent, which the list leaves out: it would be counted and never seen.
+            QTest::newRow(d + " completed parent lets go of an open task")
+                << driver << "tOpenChild" << "pH" << "<null>";
             QTest::newRow(d + " trashed project: Inbox") << driver << "tTrashed" << "GLOBAL INBOX" << "<null>";
             QTest::newRow(d + " project under a trashed one: Inbox")
                 << driver << "tDeep" << "GLOBAL INBOX" << "<null>";

@@ -307,9 +307,9 @@ private slots:
         sink.resize(100, 100);
         simulator.aimAt(&sink, { QPoint(10, 10) });
 
-        // From another list (the context list of Anna): the row leaves the view; the tree
-        // itself writes nothing, and the library counts what the drop target wrote (here
-        // the task filed in Garden, as a drop on its library row does).
+        // From another list (the context list of Anna): the task filed in Garden, as a drop
+        // on its library row does, is still in Anna, so its row stays; the tree itself
+        // writes nothing, and the library counts what the drop target wrote.
         MERIVON_FIXTURE(tdb.db(), "row nuitemcontext  uid=l1 itemuid=tAnna contextuid=cA type=''");
         {
             Pane pane(tdb.db(), QStringLiteral("cA"), 1);
@@ -326,7 +326,7 @@ private slots:
             QSignalSpy clicks(pane.tree(), &NuActionTreeWidget::clicked);
             pane.drag(QStringLiteral("tAnna"));
             QCOMPARE(simulator.result(), Qt::MoveAction);
-            QVERIFY(!pane.shownUIDs().contains(QStringLiteral("tAnna")));
+            QVERIFY(pane.shownUIDs().contains(QStringLiteral("tAnna")));
             QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", "tAnna") }));
             QCOMPARE(library.count("pH"), 1);
             QCOMPARE(library.count("pG"), 1);

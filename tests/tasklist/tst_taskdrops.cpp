@@ -318,6 +318,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         PaneDrops drops(tdb.db(), QStringLiteral("pH"));
         TestSql::clearChangeLog(tdb.db());
+        const QString parentBefore = superOf(tdb.db(), dragged);
         // The dropped row moves within the list on show; the list is not read again.
         ActionModel* shownList = drops.pane.actionModel();
         QSignalSpy reset(shownList, &QAbstractItemModel::modelReset);
@@ -332,7 +333,11 @@ private slots:
         QCOMPARE(superOf(tdb.db(), QStringLiteral("tDeep")) == QLatin1String("tMiddle"), dragged != "tDeep");
         QCOMPARE(superOf(tdb.db(), QStringLiteral("tMiddle")), QStringLiteral("tTop"));
         if (accepted) {
-            QCOMPARE(TestSql::changeLog(tdb.db()), QStringList({ TestSql::logEntry("UPDATE", "nuitems", dragged) }));
+            // A drop that leaves the parent as it was writes nothing.
+            const QStringList written = parent == parentBefore
+                ? QStringList()
+                : QStringList({ TestSql::logEntry("UPDATE", "nuitems", dragged) });
+            QCOMPARE(TestSql::changeLog(tdb.db()), written);
             QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select nuprojects_uid from nuitems where uid=?"),
                                     { dragged })
                          .toString(),
