@@ -13,6 +13,7 @@
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
+#include "widgets/kyalert.h"
 #include "widgets/kytreeexpansion.h"
 
 #include <QDropEvent>
@@ -252,10 +253,14 @@ void NuProjectDockWidget::refreshIfCurrent(const QString& uid)
 
 void NuProjectDockWidget::emptyTrash()
 {
-    if (NuLibraryQuestion::ask(this, tr("Empty Trash"),
-                               tr("Do you really want to permanently delete all items from the Trash? "
-                                  "This action cannot be undone."),
-                               tr("Empty Trash")))
+    // Nothing to delete: no question about deleting "all items", which would leave
+    // the user wondering what they were.
+    if (m_model->trashIsEmpty())
+        KyAlert::show(this, tr("The Trash is empty"), tr("There are no items in the Trash to delete."), tr("OK"));
+    else if (NuLibraryQuestion::ask(this, tr("Empty Trash"),
+                                    tr("Do you really want to permanently delete all items from the Trash? "
+                                       "This action cannot be undone."),
+                                    tr("Empty Trash")))
         m_model->emptyTrash();
     refreshIfCurrent(QString(KyListIds::Deleted));
 }

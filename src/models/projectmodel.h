@@ -75,6 +75,12 @@ public:
     void setAuthenticationLevel(int level, bool flag = false);
     QStringList itemsCompleted() { return ProjectTrash(runner(), m_protectionLevel).completedTasks(); }
     QStringList itemsInTrash() { return ProjectTrash(runner(), m_protectionLevel).trashedTasks(); }
+    // True only when the Trash was read and shows nothing at the unlocked level.
+    bool trashIsEmpty()
+    {
+        bool read = false;
+        return ProjectTrash(runner(), m_protectionLevel).trashedTasks(&read).isEmpty() && read;
+    }
     static QString countItemsForProject(const QString& projectUID, int protectionLevel)
     {
         return ProjectCounts(KySqlRunner()).projectCount(projectUID, protectionLevel);

@@ -232,6 +232,9 @@ QString TaskAttachmentStore::saveToTemporaryFile(const QString& attachmentUID) c
         return QString();
     const QString extension = extensionFor(rows.value(1).toString(), rows.value(2).toString());
     const QByteArray content = QByteArray::fromBase64(rows.value(0).toByteArray());
+    // Without content there is nothing to open: an empty file would only stand in for it.
+    if (content.isEmpty())
+        return QString();
 
     const QString folder = temporaryFolder();
     if (folder.isEmpty())

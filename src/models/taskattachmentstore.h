@@ -34,7 +34,9 @@ public:
     QString links(const QString& taskUID) const;
     QString link(const QString& attachmentUID) const;
     QVariant content(const QString& attachmentUID) const;
-    // The decoded content written to a new file of the private folder; empty when none.
+    // The decoded content written to a new file of the private folder; empty when
+    // there is no such attachment, no content is stored with it (a web link, or a
+    // file whose content never arrived), or the file could not be written.
     QString saveToTemporaryFile(const QString& attachmentUID) const;
     // False when the database refused; an attachment that is gone already is no failure.
     bool remove(const QString& attachmentUID);

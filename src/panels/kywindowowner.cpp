@@ -64,6 +64,21 @@ bool canOwn(QWidget* window, const QWidget* message)
     }
 }
 
+// Whether a window of ours that asks to stay above other windows is up (the
+// preview, the inspector). The window manager keeps such windows in a layer
+// above all others, so a message without that wish would open beneath them:
+// unseen, out of the keyboard's reach, and blocking them meanwhile. The drop
+// frame, a strip at the screen's edge, does not count: for it every message
+// would stay above other programs' windows as well.
+bool stayingAboveShown(const QWidget* message)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (canOwn(window, message) && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void KyWindowOwner::watch()
@@ -97,8 +112,18 @@ QWidget* KyWindowOwner::adopt(QWidget* message, QWidget* asker)
     if (!message)
         return nullptr;
     QWidget* owner = forMessage(asker, message);
+    keepAboveOurWindows(message);
     belongTo(message, owner);
     return owner;
+}
+
+void KyWindowOwner::keepAboveOurWindows(QWidget* message)
+{
+    if (!message || message->isVisible())
+        return;
+    const bool above = stayingAboveShown(message);
+    if (message->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != above)
+        message->setWindowFlag(Qt::WindowStaysOnTopHint, above);
 }
 
 void KyWindowOwner::belongTo(QWidget* window, QWidget* owner)

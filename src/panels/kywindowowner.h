@@ -22,9 +22,15 @@ public:
     // from (may be null), message the message itself (never its own owner).
     // Null while the program shows no window.
     static QWidget* forMessage(QWidget* asker, const QWidget* message = nullptr);
-    // Makes message, a window without parent, belong to forMessage(asker); call
-    // it before the message shows. Answers the owner (null: none).
+    // Makes message, a window without parent, belong to forMessage(asker) and
+    // keeps it above our other windows (keepAboveOurWindows); call it before the
+    // message shows. Answers the owner (null: none).
     static QWidget* adopt(QWidget* message, QWidget* asker);
+    // A message hidden now that will show while a window of ours stays above
+    // other windows (a floating panel) stays above as well, or the window
+    // manager would open it beneath that panel; otherwise it takes no such
+    // place. Call it before the message shows.
+    static void keepAboveOurWindows(QWidget* message);
     // Makes window transient for owner's top-level window.
     static void belongTo(QWidget* window, QWidget* owner);
     // Starts noting which window the user works in; the first forMessage does

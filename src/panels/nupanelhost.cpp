@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+#include <utility>
+
 #include "storage/kydebug.h"
 #include "storage/kyglobal.h"
 
@@ -69,6 +72,13 @@ FirstShowLoader* firstShowLoader()
     return loader;
 }
 
+// Called once the last waiting panel has loaded.
+std::function<void()>& whenAllLoaded()
+{
+    static std::function<void()> done;
+    return done;
+}
+
 void loadNextWaitingPanel()
 {
     QList<QPointer<QQuickWidget>>& views = waitingViews();
@@ -79,8 +89,12 @@ void loadNextWaitingPanel()
             break;
         }
     }
-    if (!views.isEmpty())
+    if (!views.isEmpty()) {
         QTimer::singleShot(0, [] { loadNextWaitingPanel(); });
+    } else if (whenAllLoaded()) {
+        const std::function<void()> done = std::exchange(whenAllLoaded(), {});
+        done();
+    }
 }
 
 } // namespace
@@ -193,11 +207,11 @@ void NuPanelHost::ensureLoaded(QQuickWidget* view)
     loadPanel(view, fileName);
 }
 
-void NuPanelHost::loadDeferredPanels()
+void NuPanelHost::loadDeferredPanels(std::function<void()> done)
 {
     s_deferring = false;
-    if (!waitingViews().isEmpty())
-        QTimer::singleShot(0, [] { loadNextWaitingPanel(); });
+    whenAllLoaded() = std::move(done);
+    QTimer::singleShot(0, [] { loadNextWaitingPanel(); });
 }
 
 void NuPanelHost::makeTransparent(QWidget* host, QQuickWidget* view)

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QQuickWidget;
 class QWidget;
 
@@ -44,8 +46,9 @@ public:
     static void ensureLoaded(QQuickWidget* view);
     static bool isWaiting(QQuickWidget* view);
     // Ends deferring and loads every waiting panel, one per pass of the event loop,
-    // so that input that arrives in between is not held up by all of them.
-    static void loadDeferredPanels();
+    // so that input that arrives in between is not held up by all of them; then
+    // calls done (if given).
+    static void loadDeferredPanels(std::function<void()> done = {});
     // Host and view transparent; the view draws no background of its own.
     static void makeTransparent(QWidget* host, QQuickWidget* view);
     // The view stays outside its host (owned by it) until the host is first shown: the

@@ -57,7 +57,15 @@ bool KyAttachmentOpener::isPassive(const QString& path)
     return contentOk && passiveType(byName) && !QFileInfo(path).isExecutable();
 }
 
-bool KyAttachmentOpener::open(QWidget* parent, const QString& path)
+QString KyAttachmentOpener::nameOf(const QString& link)
+{
+    QString name = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.contains(QLatin1Char('%')))
+        name = QUrl::fromPercentEncoding(name.toUtf8());
+    return name.isEmpty() ? link : name;
+}
+
+bool KyAttachmentOpener::open(QWidget* parent, const QString& path, const QString& name)
 {
     if (!isPassive(path)) {
         bool confirmed = false;
@@ -67,7 +75,7 @@ bool KyAttachmentOpener::open(QWidget* parent, const QString& path)
             QMessageBox box(QMessageBox::Warning, QObject::tr("Open Attachment"),
                             QObject::tr("\"%1\" is a kind of file that can run programs on this computer. "
                                         "Open it anyway?")
-                                .arg(QFileInfo(path).fileName()),
+                                .arg(name.isEmpty() ? QFileInfo(path).fileName() : name),
                             QMessageBox::Open | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Cancel);
             box.setWindowModality(Qt::WindowModal);

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QSqlDatabase>
 #include <QUrl>
 #include <QWindow>
@@ -163,9 +164,29 @@ void KyDatabaseHooks::openViewerForAttachment(const QString& uid)
         QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
         return;
     }
-    const QString path = model->saveAttachmentToTempForUID(uid);
-    if (path.isEmpty())
+    // Named as the user knows it, not as its temporary copy.
+    const QString name = KyAttachmentOpener::nameOf(link);
+    const QVariant content = model->getAttachmentForUID(uid);
+    if (!content.isValid())
+        return; // gone meanwhile: the preview shows the list without it
+    if (QByteArray::fromBase64(content.toByteArray()).isEmpty()) {
+        KyAlert::show(m_window, MainWindow::tr("The attachment has no content"),
+                      MainWindow::tr("No content is stored with \"%1\", so there is nothing to open. It may not "
+                                     "have reached this computer from the device it was added on: sync again, or "
+                                     "add the file to the task again.")
+                          .arg(name),
+                      MainWindow::tr("OK"));
         return;
+    }
+    const QString path = model->saveAttachmentToTempForUID(uid);
+    if (path.isEmpty()) {
+        KyAlert::show(m_window, MainWindow::tr("The attachment could not be opened"),
+                      MainWindow::tr("A copy of \"%1\" could not be written to the folder for temporary files "
+                                     "(%2). Please check that it has free space and that you may write to it.")
+                          .arg(name, QDir::toNativeSeparators(QDir::tempPath())),
+                      MainWindow::tr("OK"));
+        return;
+    }
     m_window->addTemporaryFile(path);
-    KyAttachmentOpener::open(m_window, path);
+    KyAttachmentOpener::open(m_window, path, name);
 }

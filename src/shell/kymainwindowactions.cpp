@@ -342,6 +342,8 @@ QList<Row> buildRows()
         Act(help, "showWelcome", TR("&Show Welcome Dialog..."), FirstRun(&KyFirstRun::showWelcomeDialog))
             .tip(TR("Shows the Welcome Dialog again")),
         separator(help),
+        Act(help, "helpContents", TR("Merivon &Help..."), Commands(&KyWindowCommands::showHelpContents))
+            .tip(TR("Opens the help pages that come with Merivon")),
         Act(help, "onlineManual", TR("&Show Online Manuals..."), Commands(&KyWindowCommands::showOnlineManual))
             .tip(TR("Opens the Merivon Online Manual in your default Web Browser")),
         submenu(help, tutorial, TR("&Tutorial")),

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
@@ -145,19 +146,37 @@ void KyMenuState::addMenuRefresh()
         action(m_window, name)->setEnabled(enabled);
 }
 
-void KyMenuState::updateMenuView()
+void KyMenuState::rescheduleBarRefresh()
 {
     action(m_window, "showRescheduleBar")->setChecked(m_window->actionDock()->rescheduleDisplayBarType() > 0);
+}
+
+void KyMenuState::updateMenuView()
+{
+    rescheduleBarRefresh();
     if (m_window->hasFullScreenSupport())
         action(m_window, "fullScreen")
             ->setText(m_window->osxSupport()->appInFullScreenMode() ? MainWindow::tr("Exit Full Screen")
                                                                     : MainWindow::tr("Enter Full Screen"));
 }
 
+QWidget* KyMenuState::editTarget()
+{
+    // The window's own focus widget, also while another window is active. While a
+    // menu of the bar has the keyboard (opened by its key), the bar holds the
+    // focus: the widget that had it before is the one the menu serves.
+    QWidget* focus = m_window->focusWidget();
+    if (focus && !qobject_cast<QMenuBar*>(focus) && !qobject_cast<QMenu*>(focus))
+        m_editTarget = focus;
+    else if (focus)
+        focus = m_editTarget;
+    return focus;
+}
+
 void KyMenuState::updateMenuEdit()
 {
     bool undo = false, redo = false, cutCopy = false, paste = false, duplicate = false, selection = false;
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = editTarget();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     const bool dashboardShown =
         TaskListKind::of(m_window->projectDock()->currentIndexUID()).page == TaskListKind::Dashboard;

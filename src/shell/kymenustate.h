@@ -3,9 +3,11 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 class MainWindow;
 class QAction;
+class QWidget;
 
 // The View commands that change how the shown list looks (sort order, task-type
 // filter, completed tasks, structure, reschedule bar), and the enabled states and
@@ -41,15 +43,22 @@ public slots:
     // Add Task, Add Action, Add Information and Add Decision act only where the shown
     // list takes new tasks.
     void addMenuRefresh();
+    // The reschedule bar's check mark says whether the bar shows: its key (which
+    // flips the mark) acts from the start, before View has ever opened.
+    void rescheduleBarRefresh();
     void updateMenuView();
-    // The Edit entries act on the focus widget: their state follows it.
+    // The Edit entries act on the window's focus widget: their state follows it.
     void updateMenuEdit();
     void updateMenuProject();
     void updateLibraryButtons();
 
 private:
+    // The widget of the window the Edit entries act on (null: none).
+    QWidget* editTarget();
+
     MainWindow* m_window;
     QHash<QString, QAction*> m_actions;
+    QPointer<QWidget> m_editTarget;
 };
 
 #endif // KYMENUSTATE_H

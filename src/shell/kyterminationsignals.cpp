@@ -2,6 +2,7 @@
 
 #include "storage/kydebug.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -42,8 +43,6 @@ KyTerminationSignals::KyTerminationSignals(QObject* parent)
         m_pipe[0] = m_pipe[1] = -1;
         return;
     }
-    m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &KyTerminationSignals::readPipe);
     s_writeEnd = m_pipe[1];
     for (int i = 0; i < kSignalCount; ++i) {
         struct sigaction previous = {};
@@ -57,6 +56,17 @@ KyTerminationSignals::KyTerminationSignals(QObject* parent)
         if (::sigaction(kSignals[i], &action, &m_previous[i]) == 0)
             m_caught[i] = true;
     }
+    if (QCoreApplication::instance())
+        listen();
+}
+
+void KyTerminationSignals::listen()
+{
+    if (m_notifier || m_pipe[0] < 0)
+        return;
+    // A signal that came before is in the pipe: the notifier reports it at the first turn of the event loop.
+    m_notifier = new QSocketNotifier(m_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &KyTerminationSignals::readPipe);
 }
 
 KyTerminationSignals::~KyTerminationSignals()
@@ -65,7 +75,7 @@ KyTerminationSignals::~KyTerminationSignals()
         if (m_caught[i])
             ::sigaction(kSignals[i], &m_previous[i], nullptr);
     }
-    if (m_notifier) {
+    if (m_pipe[0] >= 0) {
         s_writeEnd = -1;
         delete m_notifier;
         ::close(m_pipe[0]);

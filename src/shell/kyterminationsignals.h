@@ -17,13 +17,17 @@ class KyTerminationSignals : public QObject
     Q_OBJECT
 public:
     // Catches the three signals while it lives (one at a time in a process). A
-    // signal the program was started to ignore (nohup) stays ignored.
+    // signal the program was started to ignore (nohup) stays ignored. Made while
+    // an application object exists, it listens at once.
     explicit KyTerminationSignals(QObject* parent = nullptr);
     // Puts back what each signal did before.
     ~KyTerminationSignals() override;
 
+    // Starts telling the signals through received(), those caught so far first;
+    // needs the application object.
+    void listen();
     // Whether the signals are caught (a pipe could be made).
-    bool isActive() const { return m_notifier != nullptr; }
+    bool isActive() const { return m_pipe[0] >= 0; }
 
 signals:
     // Once per arrival in the event loop; signals that came together are one.

@@ -105,6 +105,13 @@ void KyWindowCommands::viewShowFullScreenTriggered()
         m_window->osxSupport()->toggleFullScreenMode();
 }
 
+void KyWindowCommands::showHelpContents()
+{
+    KyHelpViewer* viewer = m_window->helpViewer();
+    KyFrontWindow::belongTo(viewer, m_window);
+    viewer->openViewerWithFile(QStringLiteral("index.html"));
+}
+
 void KyWindowCommands::showOnlineManual()
 {
     QDesktopServices::openUrl(QUrl(QStringLiteral("https://calverin.example/merivon/manual")));

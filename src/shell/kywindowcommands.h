@@ -34,6 +34,9 @@ public slots:
     void print();
     void toggleProjectDock();
     void viewShowFullScreenTriggered();
+    // The help pages that come with the program, at their contents page: they
+    // open without a web browser or a network.
+    void showHelpContents();
     void showOnlineManual();
     void showKeyboardShortcuts();
     void openEmailToContactUs();

@@ -445,7 +445,13 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
 void MainWindow::windowPainted()
 {
     reportFirstPaint();
-    NuPanelHost::loadDeferredPanels();
+    NuPanelHost::loadDeferredPanels([] {
+        // Whoever waits for the whole start (the tests that start the program) reads this line.
+        if (qEnvironmentVariableIsSet("MERIVON_REPORT_FIRST_PAINT")) {
+            std::fputs("panels made\n", stdout);
+            std::fflush(stdout);
+        }
+    });
     if (KyInstallCheck::requested())
         KyInstallCheck::start(this);
 }
@@ -691,6 +697,7 @@ void MainWindow::createUIConnections()
     // A user who already has tasks on show (tutorial entries, a full database) needs no hint to add one.
     connect(tasks, &NuActionTreeWidget::shownListHasTasks, m_firstRun.get(), &KyFirstRun::disableFirstRun);
     connect(m_actionDock, &NuActionDockWidget::rescheduleDisplayBarTypeChanged, menus, &KyMenuState::updateMenuView);
+    menus->rescheduleBarRefresh();
     connect(m_actionDock, &NuActionDockWidget::itemListNeedsReload, navigator,
             &KyListNavigator::reloadCurrentProjectSelection);
     connect(m_actionDock, &NuActionDockWidget::toggleCompletedTriggered, menus,

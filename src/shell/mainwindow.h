@@ -146,7 +146,7 @@ private:
     // Hides the task editor's pickers (they are windows of their own).
     void closeTaskPickers();
     // Runs once the window has been painted for the first time: what start-up put off
-    // until then is made now.
+    // until then is made now; "panels made" is printed beside "first paint" once it is.
     void windowPainted();
     // Prints "first paint" for the start-up benchmark once the window has been
     // painted with the list it opened, all of it when the list comes in stages.

@@ -286,13 +286,15 @@ private:
 int MerivonStartup::run(int argc, char** argv)
 {
     prepareProcess();
-    QApplication app(argc, argv);
-    setUpApplication();
     // The desktop's SIGTERM, a terminal's SIGHUP and Ctrl+C end the program as
-    // Quit does, with the open editors saved. Caught from the start: one that comes
-    // while the window is still being made ends the program once it is made,
-    // instead of killing it half-way.
+    // Quit does, with the open editors saved. Caught from the start, before the
+    // application object (connecting to the display takes the first moments of a
+    // start): one that comes while the window is still being made ends the program
+    // once it is made, instead of killing it half-way.
     KyTerminationSignals termination;
+    QApplication app(argc, argv);
+    termination.listen();
+    setUpApplication();
     bool endAsked = false;
     std::function<void()> end;
     QObject::connect(&termination, &KyTerminationSignals::received, &app, [&endAsked, &end] {

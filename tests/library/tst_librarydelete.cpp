@@ -402,6 +402,40 @@ private slots:
             QCOMPARE(refresh.at(0).at(0).value<QModelIndex>(), dock.currentIndex());
     }
 
+    // With nothing in the Trash at the unlocked level the command asks nothing about
+    // deleting "all items": it says the Trash is empty and changes nothing.
+    void emptyTrashOnAnEmptyTrashSaysSo_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("fixture");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::newRow(qPrintable(driver + QStringLiteral(" nothing deleted")))
+                << driver << "project Errands  uid=pE\n  task Buy milk  uid=t1\n  task Paid  uid=t2  completed\n";
+            QTest::newRow(qPrintable(driver + QStringLiteral(" only a task above the unlocked level")))
+                << driver << "project Errands  uid=pE\n  task Buy milk  uid=t1\n  task Secret  uid=t2  level=3  deleted\n";
+        }
+    }
+    void emptyTrashOnAnEmptyTrashSaysSo()
+    {
+        QFETCH(QString, fixture);
+        MERIVON_TEST_DATABASE(tdb);
+        MERIVON_FIXTURE(tdb.db(), fixture);
+        QVERIFY(TestSql::clearChangeLog(tdb.db()));
+        NuProjectDockWidget dock(tdb.db());
+        wire(dock);
+        makeCurrent(dock, QStringLiteral("GLOBAL DELETED"));
+        QSignalSpy refresh(&dock, &NuProjectDockWidget::selectionNeedsRefresh);
+        ModalAnswerer answerer(KyMessageBox::Confirmed);
+        emit dock.projectTreeWidget()->emptyTrash();
+        QCOMPARE(answerer.titles, QStringList{ QStringLiteral("The Trash is empty") });
+        QCOMPARE(answerer.texts, QStringList{ QStringLiteral("There are no items in the Trash to delete.") });
+        QCOMPARE(TestSql::column(tdb.db(), QStringLiteral("select uid from nuitems order by uid")),
+                 QStringList({ "t1", "t2" }));
+        QCOMPARE(TestSql::changeLog(tdb.db()), QStringList());
+        // The Trash on show is read again, as after an answered question.
+        QCOMPARE(refresh.count(), 1);
+    }
+
     void completedTasksMoveToTheTrash_data()
     {
         QTest::addColumn<QString>("driver");

@@ -9,6 +9,7 @@
 #include "models/taskattachmentstore.h"
 #include "storage/kyclock.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -250,6 +251,39 @@ private slots:
         QCOMPARE(m->getAttachmentCountForUID(QStringLiteral("nobody")), 0);
         QVERIFY(!m->getAttachmentForUID(QStringLiteral("nobody")).isValid());
         QVERIFY(m->getAttachmentNameListForUID(QStringLiteral("nobody")).isEmpty());
+    }
+
+    // Without content (a file whose content never arrived, a web link) no file is
+    // written: an empty one would only stand in for what is not there.
+    void noContentWritesNoFile_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("content");
+        for (const QString driver : { QStringLiteral("sqlite"), QStringLiteral("postgres") }) {
+            const QByteArray d = driver.toLatin1();
+            QTest::newRow(d + " file, no content") << driver << "FILE" << QVariant();
+            QTest::newRow(d + " file, empty content") << driver << "FILE" << QVariant(QString(""));
+            QTest::newRow(d + " picture memo, no content") << driver << "PictureMemo" << QVariant();
+            QTest::newRow(d + " web link") << driver << "URL" << QVariant();
+        }
+    }
+    void noContentWritesNoFile()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariant, content);
+        MERIVON_TEST_DATABASE(tdb);
+        QSqlDatabase db = tdb.db();
+        QVariantMap row{ { "uid", "A" }, { "itemuid", "T" }, { "link", "file:///home/me/install.sh" },
+                         { "att_type", type } };
+        if (content.isValid())
+            row.insert(QStringLiteral("attachment"), content);
+        QVERIFY(TestSql::insertRow(db, "nuattachments", row));
+        ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
+        const QDir folder(TaskAttachmentStore::temporaryFolder());
+        const QStringList before = folder.entryList(QDir::Files);
+        QCOMPARE(m->saveAttachmentToTempForUID(QStringLiteral("A")), QString());
+        QCOMPARE(folder.entryList(QDir::Files), before);
     }
 
     void temporaryFileNames_data()

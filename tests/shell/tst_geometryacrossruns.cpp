@@ -52,6 +52,11 @@ bool runProgramOnce(const QString& scale, QString* why)
     if (!ProgramOnScreen::start(program, scaled, why))
         return false;
     // The program quits once its panels are made.
+    if (!ProgramOnScreen::waitForLine(program, "panels made", why)) {
+        program.kill();
+        program.waitForFinished(5000);
+        return false;
+    }
     const QStringList windows = xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                           QString::number(program.processId()), QStringLiteral("--name"),
                                           QStringLiteral("Merivon") });
@@ -65,7 +70,7 @@ bool runProgramOnce(const QString& scale, QString* why)
         return false;
     }
     // A crash or a sanitizer's report at the end shows in how it ended.
-    const QByteArray output = program.readAll();
+    const QByteArray output = ProgramOnScreen::output(program);
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
         *why = QStringLiteral("the program ended with status %1 (%2): %3")
                    .arg(program.exitCode())

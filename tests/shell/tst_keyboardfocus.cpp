@@ -12,9 +12,12 @@
 #include "xvfbscreen.h"
 
 #include "models/actionmodel.h"
+#include "models/kyundohistory.h"
 #include "panels/nucalendarinspector.h"
 #include "panels/nuprotectionlevelinspector.h"
 #include "preferences/kyauthenticatedialog.h"
+#include "shell/kyeditcommands.h"
+#include "shell/kylistnavigator.h"
 #include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -88,6 +92,41 @@ private slots:
         QVERIFY(WindowManager::running());
     }
     void init() { TestEnvironment::clearSettingsPastFirstRun(); }
+
+    // Alt+E opens Edit with the entries of the window it belongs to: with a task
+    // current in the list and an undo step waiting, Undo, Duplicate and Delete are
+    // offered as when the menu is opened with the mouse, although the menu bar
+    // holds the keyboard while its menu is open.
+    void theEditMenuOpenedByItsKeyServesTheWindow()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.setGeometry(60, 60, 1000, 650);
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        window.show();
+        QVERIFY(WindowManager::waitUntilActive(&window));
+        NuActionTreeWidget* tree = window.taskTree();
+        auto* tasks = qobject_cast<ActionModel*>(tree->model());
+        QVERIFY(tasks);
+        tree->toggleCompletedForIndex(tasks->indexForUID(QStringLiteral("T2")));
+        QVERIFY(window.editCommands()->undoHistory()->canUndo());
+        tasks = qobject_cast<ActionModel*>(tree->model());
+        tree->setCurrentIndex(tasks->indexForUID(QStringLiteral("T1")));
+        QVERIFY(tree->currentIndex().isValid());
+        tree->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(tree->hasFocus());
+
+        QMenu* edit = window.menu(QStringLiteral("edit"));
+        QVERIFY(WindowManager::pressKey(QStringLiteral("alt+e")));
+        QTRY_VERIFY_WITH_TIMEOUT(edit->isVisible(), 20000);
+        QVERIFY(window.action("undo")->isEnabled());
+        QVERIFY(window.action("duplicate")->isEnabled());
+        QVERIFY(window.action("delete")->isEnabled());
+        QVERIFY(WindowManager::pressKey(QStringLiteral("Escape")));
+        QTRY_VERIFY_WITH_TIMEOUT(!edit->isVisible(), 20000);
+        window.close();
+    }
 
     // After a protection level was picked, Ctrl+Shift+S opens the Authorize dialog
     // with the keyboard in its password field; when it closes, the keyboard is back

@@ -186,7 +186,8 @@ private:
         row("&View", 7, "&Review Everything", none, "Show Review Everything in Merivon window", true, -1);
         row("&View", 8, "&Completed", QKeySequence("Ctrl+5"), "Show Completed in Merivon window", true, -1);
         row("&View", 9, "&Trash", QKeySequence("Ctrl+6"), "Show Trash in Merivon window", true, -1);
-        row("&View", 16, "&Show Schedule Next Review Bar", QKeySequence("Ctrl+Shift+R"), "Shows the quick reschedule bar below the item list", false, 0);
+        // Checked: the bar shows from the start (the stored kind, 2 by default).
+        row("&View", 16, "&Show Schedule Next Review Bar", QKeySequence("Ctrl+Shift+R"), "Shows the quick reschedule bar below the item list", false, 1);
         row("&View", 17, "&Authorize...", QKeySequence("Ctrl+Shift+S"), "Change Authorization Level", false, -1);
         row("&View", 19, "&Show Completed", QKeySequence("Ctrl+Shift+C"), "Shows completed items in current list", true, 0);
         row("&View", 20, "&Show Structure", QKeySequence("Ctrl+Shift+T"), "Shows subtasks as structure (indented)", true, 1);
@@ -233,12 +234,13 @@ private:
 
         row("&Help", 0, "&About Merivon...", none, "Show details about this application", false, -1);
         row("&Help", 1, "&Show Welcome Dialog...", none, "Shows the Welcome Dialog again", false, -1);
-        row("&Help", 3, "&Show Online Manuals...", none, "Opens the Merivon Online Manual in your default Web Browser", false, -1);
-        row("&Help", 5, "&Keyboard Shortcuts...", none, "Show Merivon Keyboard Shortcuts", false, -1);
-        row("&Help", 6, "&Online Support...", none, "Open a support ticket to request free assistance", false, -1);
-        row("&Help", 8, "&Contact Us (Email)...", none, "Send us an email to report problems or tell us about your ideas and feature requests for Merivon", false, -1);
-        row("&Help", 9, "&Recommend to Friends (Email)...", none, "Send your friends and colleagues an email and tell them about Merivon", false, -1);
-        row("&Help", 11, "&Preferences...", QKeySequence("Ctrl+,"), "Set Preferences for this application", false, -1);
+        row("&Help", 3, "Merivon &Help...", none, "Opens the help pages that come with Merivon", false, -1);
+        row("&Help", 4, "&Show Online Manuals...", none, "Opens the Merivon Online Manual in your default Web Browser", false, -1);
+        row("&Help", 6, "&Keyboard Shortcuts...", none, "Show Merivon Keyboard Shortcuts", false, -1);
+        row("&Help", 7, "&Online Support...", none, "Open a support ticket to request free assistance", false, -1);
+        row("&Help", 9, "&Contact Us (Email)...", none, "Send us an email to report problems or tell us about your ideas and feature requests for Merivon", false, -1);
+        row("&Help", 10, "&Recommend to Friends (Email)...", none, "Send your friends and colleagues an email and tell them about Merivon", false, -1);
+        row("&Help", 12, "&Preferences...", QKeySequence("Ctrl+,"), "Set Preferences for this application", false, -1);
         row("&Help/&Tutorial", 0, "&Create Tutorial Entries", none, "Creates Projects, Contexts and Tasks for the Tutorial", false, -1);
         row("&Help/&Tutorial", 1, "&Show Intro Tutorial...", none, "Short tutorials to show you the basic features of Merivon (Web)", false, -1);
         return entries;
@@ -342,9 +344,10 @@ private slots:
         const int tableCheck = source->check == KyMainWindowActions::Check::None ? -1
                              : source->check == KyMainWindowActions::Check::On   ? 1
                                                                                  : 0;
-        // The marks of the library, the dashboard tiles and the sort order follow the
-        // settings once the window is up.
-        if (action != window.action("showLibrary") && qstrcmp(source->menu, "projectDashboard") != 0
+        // The marks of the library, the reschedule bar, the dashboard tiles and the sort
+        // order follow the settings once the window is up.
+        if (action != window.action("showLibrary") && action != window.action("showRescheduleBar")
+            && qstrcmp(source->menu, "projectDashboard") != 0
             && qstrcmp(source->menu, "sortOrder") != 0)
             QCOMPARE(tableCheck, check);
         else
@@ -396,10 +399,10 @@ private slots:
         // Linux windows go full screen through the window state, so the entry closes View.
         QCOMPARE(shape(window.menu("view")).last(), QStringLiteral("&Enter Full Screen..."));
         QCOMPARE(shape(window.menu("item")).first(), QStringLiteral("-"));
-        QCOMPARE(shape(window.menu("help")).at(4), QStringLiteral("&Tutorial"));
-        // Only "Send Item By Email..." starts disabled; "&Show Structure", the sort order and
-        // the four default dashboard tiles start checked, apart from "Show Library", which
-        // follows the settings.
+        QCOMPARE(shape(window.menu("help")).at(5), QStringLiteral("&Tutorial"));
+        // Only "Send Item By Email..." starts disabled; "&Show Structure", the reschedule bar
+        // (which shows), the sort order and the four default dashboard tiles start checked,
+        // apart from "Show Library", which follows the settings.
         int checkedCount = 0;
         for (const KyMainWindowActions::Row& row : KyMainWindowActions::rows()) {
             QAction* action = row.kind == KyMainWindowActions::Kind::Action ? window.action(row.name) : nullptr;
@@ -409,7 +412,7 @@ private slots:
         QCOMPARE(window.action("sendItem")->isEnabled(), false);
         // The stored sort order (0) is applied at start and checks "&Flagged".
         QVERIFY(window.action("sortFlagged")->isChecked());
-        QCOMPARE(checkedCount, 6);
+        QCOMPARE(checkedCount, 7);
         QVERIFY(window.minimizeShortcut());
         QCOMPARE(window.minimizeShortcut()->key(), QKeySequence("Ctrl+M"));
         QCOMPARE(window.minimizeShortcut()->context(), Qt::WindowShortcut);
@@ -682,6 +685,27 @@ private slots:
         // An unknown uid changes nothing.
         window.listNavigator()->goToProject(QStringLiteral("no such project"));
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
+    }
+
+    // The reschedule bar's key acts from the start, before View has ever opened:
+    // the bar shown at the start goes at the first press and comes back at the second.
+    void rescheduleBarKeyActsFromTheStart()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MainWindow window;
+        NuActionDockWidget* pane = window.actionDock();
+        QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        const QKeySequence key = window.action("showRescheduleBar")->shortcut();
+        QCOMPARE(key, QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+        QTest::keySequence(&window, key);
+        QCOMPARE(pane->rescheduleDisplayBarType(), 0);
+        QTest::keySequence(&window, key);
+        QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        window.close();
     }
 
     void paneSignalsReachTheWindow()

@@ -15,6 +15,7 @@
 #include "models/actionmodel.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/taskattachmentstore.h"
 #include "shell/kyattachmentopener.h"
 #include "shell/mainwindow.h"
 #include "storage/kysqlrunner.h"
@@ -22,15 +23,19 @@
 #include "tasklist/nuactiontreewidget.h"
 #include "platform/kyappbadge.h"
 #include "widgets/kydatesegmentcontrol.h"
+#include "widgets/kymessagebox.h"
 #include "widgets/kysearchfield.h"
 #include "windowfocus.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
+#include <QTimer>
 
 class TestMainWindowHooks : public QObject
 {
@@ -59,6 +64,7 @@ private slots:
     void init() { TestEnvironment::clearSettingsPastFirstRun(); }
     void cleanup()
     {
+        KyAttachmentOpener::setConfirmHandler({});
         KyAttachmentOpener::setLaunchHandler({});
         QGuiApplication::clipboard()->clear();
     }
@@ -211,6 +217,73 @@ private slots:
         window.close();
         for (const QString& path : std::as_const(launched))
             QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    }
+
+    // An attachment whose content never arrived: opening it says so and names it;
+    // no empty file is written for the desktop, and nothing asks whether to run one.
+    void anAttachmentWithoutContentSaysSo()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Offer  uid=T project='GLOBAL INBOX'"));
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuattachments",
+                                   { { "uid", "E" }, { "itemuid", "T" }, { "link", "file:///home/me/install%20it.sh" },
+                                     { "att_type", "FILE" } }));
+        QStringList asked, launched;
+        KyAttachmentOpener::setConfirmHandler([&](QWidget*, const QString& path) {
+            asked << path;
+            return true;
+        });
+        KyAttachmentOpener::setLaunchHandler([&](const QString& path) {
+            launched << path;
+            return true;
+        });
+        MainWindow window;
+        window.show();
+        const QDir temporary(TaskAttachmentStore::temporaryFolder());
+        const QStringList before = temporary.entryList(QDir::Files);
+        ModalAnswerer answerer(KyMessageBox::Confirmed);
+        window.databaseHooks()->openViewerForAttachment(QStringLiteral("E"));
+        QCOMPARE(asked, QStringList());
+        QCOMPARE(launched, QStringList());
+        QCOMPARE(temporary.entryList(QDir::Files), before);
+        QCOMPARE(answerer.titles, QStringList{ "The attachment has no content" });
+        QVERIFY2(answerer.texts.value(0).contains(QLatin1String("\"install it.sh\"")), qPrintable(answerer.texts.value(0)));
+        window.close();
+    }
+
+    // The question before a file that could run programs names the attachment, not
+    // the temporary copy the desktop would be handed.
+    void theQuestionAboutARunnableFileNamesTheAttachment()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), QStringLiteral("task Offer  uid=T project='GLOBAL INBOX'"));
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuattachments",
+                                   { { "uid", "R" }, { "itemuid", "T" }, { "link", "file:///home/me/install.sh" },
+                                     { "att_type", "FILE" },
+                                     { "attachment", QByteArray("#!/bin/sh\necho hi\n").toBase64() } }));
+        QStringList launched;
+        KyAttachmentOpener::setLaunchHandler([&](const QString& path) {
+            launched << path;
+            return true;
+        });
+        MainWindow window;
+        window.show();
+        QStringList questions;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&questions] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                questions << box->text();
+                box->done(QMessageBox::Cancel);
+            }
+        });
+        answer.start();
+        window.databaseHooks()->openViewerForAttachment(QStringLiteral("R"));
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.at(0).startsWith(QLatin1String("\"install.sh\" is a kind of file that can run programs")),
+                 qPrintable(questions.at(0)));
+        QCOMPARE(launched, QStringList());
+        window.close();
     }
 
     // The Edit entries follow the widget with the focus and the clipboard.

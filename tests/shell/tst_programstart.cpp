@@ -13,6 +13,13 @@
 #include <QProcess>
 #include <QSettings>
 
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 // The built program on the offscreen platform: it opens the database, writes the
 // installation id and start counter, and keeps running until it is ended.
 class TestProgramStart : public QObject
@@ -158,6 +165,25 @@ private:
         return lines;
     }
 
+    // A socket listening where an X server of that display number listens (the
+    // abstract namespace, as the test display's server does); -1 when taken.
+    static int listenAsDisplay(int number)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return -1;
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 || ::listen(fd, 4) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
     static QByteArray fileBytes(const QString& path)
     {
         QFile file(path);
@@ -205,15 +231,61 @@ private slots:
         QVERIFY2(startAndWait(process, 1, &why), qPrintable(why));
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll()).contains("first paint\n"), 30000);
-        // Time for the panels built after the first paint, and for any process started meanwhile.
-        QTest::qWait(3000);
-        output += process.readAll();
+        // The panels built after the first paint are made: the whole start is done.
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAll()).contains("panels made\n"), 60000);
         const QStringList children = childrenOf(process.processId());
         QVERIFY2(stop(process, &why), qPrintable(why));
         // Avahi's compatibility library says "*** WARNING *** ... compatibility layer of Avahi".
         const QString text = QString::fromUtf8(output);
         QVERIFY2(!text.contains(QLatin1String("WARNING")) && !text.contains(QLatin1String("Avahi")), qPrintable(text));
         QVERIFY2(children.filter(QStringLiteral("WebEngine")).isEmpty(), qPrintable(children.join(QLatin1Char(' '))));
+    }
+
+    // A SIGTERM in the first moments of a start, while the application object is
+    // still being made, ends the program as one that comes later does: whole, with
+    // status 0, not killed. Making the object connects to the display; here the
+    // display is this test's own, which takes the connection and holds it until the
+    // signal is sent, then lets it fail: the program goes on without a screen.
+    void aSignalWhileTheApplicationIsMadeEndsTheProgramAsLater()
+    {
+        int number = 150;
+        int display = -1;
+        while (number < 250 && (display = listenAsDisplay(number)) < 0)
+            ++number;
+        QVERIFY2(display >= 0, "no display number free");
+        const auto closeDisplay = qScopeGuard([display] { ::close(display); });
+        QProcessEnvironment env = TestEnvironment::programEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb;offscreen"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program(), {});
+        int connection = -1;
+        const bool connected = QTest::qWaitFor(
+            [&] {
+                connection = ::accept4(display, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                return connection >= 0 || process.state() == QProcess::NotRunning;
+            },
+            60000);
+        QVERIFY2(connected && connection >= 0, process.readAll().constData());
+        const auto closeConnection = qScopeGuard([connection] { ::close(connection); });
+        // Its greeting has come: it waits for the display's answer, in the making of the application object.
+        char greeting = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(::recv(connection, &greeting, 1, MSG_PEEK | MSG_DONTWAIT) > 0
+                                     || process.state() == QProcess::NotRunning,
+                                 60000);
+        QCOMPARE(process.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        // No display answers: the program finds none and goes on.
+        ::shutdown(connection, SHUT_RDWR);
+        ::shutdown(display, SHUT_RDWR);
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+        const QByteArray output = allOutput(process);
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, output.constData());
+        QVERIFY2(process.exitCode() == 0, qPrintable(QStringLiteral("status %1: %2")
+                                                         .arg(process.exitCode())
+                                                         .arg(QString::fromLocal8Bit(output))));
     }
 
     void unusableDatabaseLeavesProgramRunning()

@@ -26,6 +26,7 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 
+#include <QClipboard>
 #include <QProcess>
 #include <QScreen>
 #include <QPushButton>
@@ -193,20 +194,42 @@ private slots:
                                        .arg(expected.height()).arg(seen.join(QStringLiteral("; ")))));
 
         const QString before = stored(tdb.db(), editor);
+        // The program's window has the keyboard: what is typed below reaches it.
+        QVERIFY2(QTest::qWaitFor([&] { return windows.contains(QString::number(WindowManager::activeWindow())); },
+                                 30000),
+                 "the program's window is not the active one");
+        // Clicks and keys reach the window with the keyboard in the order they are sent:
+        // the editor the clicks open takes the keys that follow them.
         if (editor == QLatin1String("row editor")) {
             QVERIFY(WindowManager::doubleClickAt(places.taskTitle));
         } else {
             QVERIFY(WindowManager::clickAt(places.libraryHome));
-            QTest::qWait(500);
             QVERIFY(WindowManager::clickAt(places.inspectorButton));
-            QTRY_VERIFY_WITH_TIMEOUT(windowsOf(program.processId()).size() > windows.size(), 10000);
-            QTest::qWait(500);
+            // The inspector is a window of its own: once it is up, a click into its title
+            // gives it the keyboard, when the window manager says so.
+            QVERIFY2(QTest::qWaitFor([&] { return windowsOf(program.processId()).size() > windows.size(); }, 30000),
+                     "the inspector did not come up");
             QVERIFY(WindowManager::clickAt(places.inspectorTitle));
+            QString active;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             active = QString::number(WindowManager::activeWindow());
+                             return !windows.contains(active) && windowsOf(program.processId()).contains(active);
+                         },
+                         30000),
+                     qPrintable(QStringLiteral("the inspector does not have the keyboard: active %1, the program's %2")
+                                    .arg(active, windowsOf(program.processId()).join(QLatin1Char(' ')))));
         }
-        QTest::qWait(700);
         QVERIFY(WindowManager::pressKey(QStringLiteral("End")));
         QVERIFY(WindowManager::typeText(QStringLiteral(" today")));
-        QTest::qWait(500);
+        // The editor holds what was typed once it hands all of it to the clipboard, asked after the typing.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("nothing copied yet"));
+        QVERIFY(WindowManager::pressKey(QStringLiteral("ctrl+a")));
+        QVERIFY(WindowManager::pressKey(QStringLiteral("ctrl+c")));
+        const QString typed = (editor == QLatin1String("row editor") ? QStringLiteral("Call Anna") : QStringLiteral("Home"))
+            + QStringLiteral(" today");
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), typed, 30000);
         // Typed, not saved yet: the editor is still open.
         QCOMPARE(stored(tdb.db(), editor), before);
         XvfbScreen::saveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
@@ -216,7 +239,7 @@ private slots:
         QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
         QVERIFY2(program.waitForFinished(30000), "the program did not end on the signal");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(program.exitCode() == 0, program.readAll().constData());
+        QVERIFY2(program.exitCode() == 0, ProgramOnScreen::output(program).constData());
         QCOMPARE(stored(tdb.db(), editor), before + QStringLiteral(" today"));
     }
 };

@@ -13,6 +13,7 @@
 #include "models/projectmodel.h"
 #include "output/kyprintmanager.h"
 #include "panels/kyhelpviewer.h"
+#include "panels/nupanelhost.h"
 #include "preferences/preferencesdialog.h"
 #include "shell/kyaboutdialog.h"
 #include "shell/kydroptargetwindow.h"
@@ -29,6 +30,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
+#include <QWebEngineView>
 
 namespace {
 // The visible top-level window of that class other than the ones listed.
@@ -92,6 +95,7 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::newRow("about") << "about";
         QTest::newRow("keyboard shortcuts") << "shortcuts";
+        QTest::newRow("help pages") << "help";
         QTest::newRow("preferences") << "preferences";
         QTest::newRow("print") << "print";
         QTest::newRow("welcome") << "welcome";
@@ -112,15 +116,17 @@ private slots:
 
         QAction* action = command == QLatin1String("about")        ? window.action("about")
                         : command == QLatin1String("shortcuts")    ? window.action("keyboardShortcuts")
+                        : command == QLatin1String("help")         ? window.action("helpContents")
                         : command == QLatin1String("preferences")  ? window.action("preferences")
                         : command == QLatin1String("print")        ? window.action("print")
                                                                    : window.action("showWelcome");
+        QVERIFY2(action, qPrintable(command));
         // About builds a new box each time; the others show their one window again.
         QList<QWidget*> earlier;
         auto opened = [&command, &earlier]() -> QWidget* {
             if (command == QLatin1String("about"))
                 return shownWindow<KyAboutDialog>(earlier);
-            if (command == QLatin1String("shortcuts"))
+            if (command == QLatin1String("shortcuts") || command == QLatin1String("help"))
                 return shownWindow<KyHelpViewer>();
             if (command == QLatin1String("preferences"))
                 return shownWindow<PreferencesDialog>();
@@ -135,6 +141,12 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT((shown = opened()), 20000);
             QString why;
             QVERIFY2(inFrontOf(shown, &window, &why), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(why)));
+            if (command == QLatin1String("help")) {
+                // The contents page of the help pages the program comes with.
+                QWebEngineView* page = static_cast<KyHelpViewer*>(shown.data())->webView();
+                QCOMPARE(page->url(), QUrl::fromLocalFile(NuPanelHost::helpFolder() + QStringLiteral("index.html")));
+                QTRY_COMPARE(page->title(), QStringLiteral("Merivon Help"));
+            }
             earlier << shown;
             if (command == QLatin1String("print")) {
                 shown->close();

@@ -3,8 +3,19 @@
 #include "testenvironment.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTest>
+#include <QDeadlineTimer>
+
+namespace {
+// What the program printed, kept on the process object: reading it takes it away.
+const char* const kOutput = "programOnScreenOutput";
+
+QByteArray readOutput(QProcess& program)
+{
+    QByteArray output = program.property(kOutput).toByteArray() + program.readAll();
+    program.setProperty(kOutput, output);
+    return output;
+}
+} // namespace
 
 bool ProgramOnScreen::start(QProcess& program, const QProcessEnvironment& extra, QString* why)
 {
@@ -14,21 +25,35 @@ bool ProgramOnScreen::start(QProcess& program, const QProcessEnvironment& extra,
     env.insert(extra);
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setProperty(kOutput, QByteArray());
     program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/merivon"), {});
-    QByteArray output;
-    QElapsedTimer timer;
-    timer.start();
-    while (!output.contains("first paint\n") && timer.elapsed() < 60000 && program.state() != QProcess::NotRunning) {
-        program.waitForReadyRead(200);
-        output += program.readAll();
+    if (waitForLine(program, "first paint", why))
+        return true;
+    *why = QStringLiteral("the program did not paint its window: ") + *why;
+    program.kill();
+    program.waitForFinished(5000);
+    return false;
+}
+
+bool ProgramOnScreen::waitForLine(QProcess& program, const QByteArray& line, QString* why, int timeoutMs)
+{
+    const QByteArray wanted = line + '\n';
+    const QDeadlineTimer deadline(timeoutMs);
+    QByteArray output = readOutput(program);
+    while (!output.contains(wanted) && !deadline.hasExpired() && program.state() != QProcess::NotRunning) {
+        program.waitForReadyRead(qMax(qint64(1), qMin(deadline.remainingTime(), qint64(200))));
+        output = readOutput(program);
     }
-    if (!output.contains("first paint\n")) {
-        *why = QStringLiteral("the program did not paint its window: ") + QString::fromLocal8Bit(output);
-        program.kill();
-        program.waitForFinished(5000);
-        return false;
-    }
-    // The panels are made after the first paint.
-    QTest::qWait(1500);
-    return true;
+    if (output.contains(wanted))
+        return true;
+    *why = QStringLiteral("no \"%1\" (%2): %3")
+               .arg(QString::fromLatin1(line),
+                    program.state() == QProcess::NotRunning ? QStringLiteral("it ended") : QStringLiteral("in time"),
+                    QString::fromLocal8Bit(output));
+    return false;
+}
+
+QByteArray ProgramOnScreen::output(QProcess& program)
+{
+    return readOutput(program);
 }
