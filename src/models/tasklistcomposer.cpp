@@ -453,12 +453,27 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     return statement;
 }
 
+namespace {
+
+// A long list in the default order finds its first rows in nuitems_list_order, a few
+// pages, where any other plan reads the whole table. A search tests every task's texts:
+// it reads the whole table whatever its order.
+bool firstRowsInListOrder(const TaskListParams& params)
+{
+    return readsMostOfTaskTable(params) && params.searchText.isEmpty()
+        && params.sortOrder == TaskListParams::SortFlagged && !TaskListKind::of(params.listUID).keepsOwnOrder;
+}
+
+} // namespace
+
+bool TaskListComposer::readsFirstRowsApart(const TaskListParams& params)
+{
+    return !readsMostOfTaskTable(params) || firstRowsInListOrder(params);
+}
+
 TaskListStatement TaskListComposer::firstRowsStatement(const TaskListParams& params, int rows, Database database)
 {
-    // A long list in the default order finds its first rows in nuitems_list_order, a
-    // few pages, where any other plan reads the whole table.
-    const bool inListOrder = readsMostOfTaskTable(params) && params.searchText.isEmpty()
-        && params.sortOrder == TaskListParams::SortFlagged && !TaskListKind::of(params.listUID).keepsOwnOrder;
+    const bool inListOrder = firstRowsInListOrder(params);
     TaskListStatement statement = listStatement(params, false, inListOrder ? Database::Any : database);
     if (statement.isEmpty())
         return statement;

@@ -32,6 +32,10 @@ public:
     // where an index holds its order.
     static TaskListStatement firstRowsStatement(const TaskListParams& params, int rows,
                                                 Database database = Database::Any);
+    // Whether a list read in stages reads its first rows apart, by firstRowsStatement: not
+    // where the list reads the whole task table in an order no index holds (a search),
+    // whose first rows apart would cost a read of the whole table before the rest's.
+    static bool readsFirstRowsApart(const TaskListParams& params);
     // The rows of the tasks with these ids, with no other test: the occurring repeating
     // tasks of a window, which its series statement chose already. A sort order (0 to 4)
     // orders them as the list; any other value leaves them in the database's order.

@@ -224,8 +224,9 @@ bool TaskListLoader::loadRows(const TaskListParams& params, Sink& sink, bool scr
     if (st.isEmpty())
         return true;
     // Only an order that leaves no two rows equal splits the list exactly; a list that
-    // limits itself is short.
-    if (!screenfulApart || !st.sql.contains(QLatin1String(" order by ")) || st.sql.contains(QLatin1String(" limit ")))
+    // limits itself is short. A search is read once (see readsFirstRowsApart).
+    if (!screenfulApart || !st.sql.contains(QLatin1String(" order by ")) || st.sql.contains(QLatin1String(" limit "))
+        || !TaskListComposer::readsFirstRowsApart(params))
         return readRows(st, params.searchText, sink);
     const TaskListStatement first = TaskListComposer::firstRowsStatement(params, FirstBatchRows,
                                                                          TaskListComposer::databaseOf(m_db));

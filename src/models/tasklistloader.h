@@ -49,7 +49,9 @@ public:
     // long list shows its top early and costs few batches. listed: uids shown already
     // (repeating tasks are not listed twice). With screenfulApart a sorted list's first screenful is read by a
     // statement of its own, which keeps only the first rows of its sort instead of
-    // sorting the whole list before its first row comes; it is asked for in a snapshot, so
+    // sorting the whole list before its first row comes (but for a list that reads the whole
+    // table in an order no index holds, a search: see TaskListComposer::readsFirstRowsApart);
+    // it is asked for in a snapshot, so
     // the repeating tasks are then read on this connection too. False when deliver stopped.
     bool stream(const TaskListParams& params, const Batches& deliver, QSet<QString> listed = {},
                 bool screenfulApart = false) const;

@@ -22,6 +22,7 @@
 #include "shell/kymainwindowactions.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
+#include "shell/kylockwaitnotice.h"
 #include "shell/kywritefailurenotice.h"
 #include "storage/dbhandler.h"
 #include "storage/kyink.h"
@@ -106,6 +107,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     // Writes the database refused are shown, not only logged.
     m_writeFailureNotice = new KyWriteFailureNotice(this);
+    // A write that waits for another program's lock keeps the window painted and says so.
+    m_lockWaitNotice = new KyLockWaitNotice(this);
 
     showFirstList();
     const bool newCloudController = createServices();

@@ -29,6 +29,7 @@ class KyClickHereOverlay;
 class KyCloudSyncController;
 class KyDropTargetWindow;
 class KyHelpViewer;
+class KyLockWaitNotice;
 class KyImportManager;
 class KyOSXSupport;
 class KyPrintManager;
@@ -93,6 +94,7 @@ public:
     KyHelpViewer* helpViewer() const { return m_helpViewer; }
     // Shows the writes the database refused.
     KyWriteFailureNotice* writeFailureNotice() const { return m_writeFailureNotice; }
+    KyLockWaitNotice* lockWaitNotice() const { return m_lockWaitNotice; }
     // Shows the reads the database failed.
     KyReadFailureNotice* readFailureNotice() const { return m_readFailureNotice; }
     SyncServer* syncServer() { return &m_syncServer; }
@@ -184,6 +186,7 @@ private:
     bool m_painted = false;
     bool m_reportAtNextPaint = false;
     KyWriteFailureNotice* m_writeFailureNotice = nullptr;
+    KyLockWaitNotice* m_lockWaitNotice = nullptr;
     KyReadFailureNotice* m_readFailureNotice = nullptr;
     KyImportManager* m_importManager = nullptr;
     KyTutorialManager* m_tutorialManager = nullptr;

@@ -6,6 +6,7 @@
 #include "kydberrornotifier.h"
 #include "kydebug.h"
 #include "kyintegritycheck.h"
+#include "kylockwait.h"
 #include "kylostconnections.h"
 #include "kyrecordids.h"
 #include "kyschema.h"
@@ -23,12 +24,14 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
 std::atomic<quint64> s_statementCount{0};
 
-// How long a write keeps trying while another program holds the lock.
+// How long a write keeps trying while another program holds a lock (PostgreSQL's;
+// SQLite's is waited for by KyLockWait).
 constexpr int kLockRetryMs = 15000;
 
 const QString kTasks = QStringLiteral("nuitems");
@@ -284,6 +287,11 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
     // Outside a transaction a write waits out another program's lock for a
     // while; inside one the lock is already ours.
     const bool mayRetry = write && !inTransaction();
+    // On SQLite between attempts, with the window kept alive; a commit's wait (its
+    // transaction is still open in SQLite) holds the thread.
+    std::optional<KyLockWait> lockWait;
+    if (mayRetry && !isPostgres())
+        lockWait.emplace(m_db, sql != QLatin1String("commit"));
     // A statement on a connection the server dropped ran nowhere: a read, a
     // rollback or the start of a transaction may go once more on a new
     // connection. A write outside a transaction, or a commit, is not repeated.
@@ -318,9 +326,19 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
             return true;
         }
         const QSqlError error = query.lastError();
-        if (mayRetry && KySqlErrors::isLock(error) && !deadline.hasExpired()) {
-            QThread::msleep(50);
-            continue;
+        if (mayRetry && KySqlErrors::isLock(error)) {
+            if (lockWait) {
+                if (lockWait->waitOnce())
+                    continue;
+                const QString refusal = lockWait->refusalText();
+                lockWait.reset();
+                fail(refusal, write);
+                return false;
+            }
+            if (!deadline.hasExpired()) {
+                QThread::msleep(50);
+                continue;
+            }
         }
         if (isPostgres() && KySqlErrors::isConnectionLoss(error)) {
             KyLostConnections::markLost(m_db);

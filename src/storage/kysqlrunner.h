@@ -19,7 +19,8 @@
 // change-log row in the same transaction as the change it records.
 //
 // Writes that fail are announced through KyDBErrorNotifier. A write that meets
-// a lock held by another program is retried for a while before it fails. A
+// a lock held by another program is retried for a while before it fails (on
+// SQLite through KyLockWait, which lets the window go on meanwhile). A
 // PostgreSQL connection the server dropped (a restart) is opened again once at
 // the next statement outside a transaction; dropped inside one, it fails that
 // transaction, its commit included. Every write but run() is collected

@@ -489,8 +489,10 @@ void NuActionTreeWidget::refreshEmptyListNotice()
     m_noticeText.clear();
     m_noticeDue = false;
     auto* tasks = qobject_cast<ActionModel*>(model());
-    // A list whose rows are still coming is not empty yet.
-    if (!tasks || tasks->rowCount(QModelIndex()) > 0 || tasks->isLoading() || m_currentStyle != NuActionTreeListStyle) {
+    // A list whose rows are still coming is not empty yet; a search says that it searches.
+    const bool searching = tasks && tasks->isLoading() && !tasks->searchString().isEmpty();
+    if (!tasks || tasks->rowCount(QModelIndex()) > 0 || (tasks->isLoading() && !searching)
+        || m_currentStyle != NuActionTreeListStyle) {
         if (tasks && tasks->rowCount(QModelIndex()) > 0 && m_currentStyle == NuActionTreeListStyle)
             emit shownListHasTasks();
     } else {
@@ -527,9 +529,15 @@ void NuActionTreeWidget::composeEmptyListNotice() const
         return;
     const QString search = tasks->searchString();
     m_noticeIsFailure = !tasks->loadFailureText().isEmpty();
+    m_noticeIsSearching = false;
     if (m_noticeIsFailure) {
         m_noticeTitle = tr("The list could not be read");
         m_noticeText = tasks->loadFailureText();
+    } else if (tasks->isLoading()) {
+        // Until the first rows come: a search of a long table reads all of it for them.
+        m_noticeIsSearching = true;
+        m_noticeTitle = tr("Searching…");
+        m_noticeText = tr("Looking for items containing '") + search + tr("'. They are shown as soon as they are found.");
     } else if (!search.isEmpty()) {
         m_noticeTitle = tr("No search results");
         m_noticeText = tr("There are no items containing '") + search
@@ -571,7 +579,10 @@ QRect NuActionTreeWidget::emptyListNoticeRect() const
 
 void NuActionTreeWidget::paintEmptyListNotice(QPainter& painter)
 {
-    NuEmptyListPlate::paint(painter, emptyListNoticeRect(), m_noticeTitle, m_noticeText, m_noticeIsFailure);
+    const NuEmptyListPlate::Mark mark = m_noticeIsFailure ? NuEmptyListPlate::Failure
+        : m_noticeIsSearching                             ? NuEmptyListPlate::Searching
+                                                          : NuEmptyListPlate::Done;
+    NuEmptyListPlate::paint(painter, emptyListNoticeRect(), m_noticeTitle, m_noticeText, mark);
 }
 
 QWidget* NuActionTreeWidget::openEditor() const

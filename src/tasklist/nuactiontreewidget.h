@@ -178,6 +178,7 @@ private:
     mutable QString m_noticeText;
     mutable bool m_noticeDue = false;
     mutable bool m_noticeIsFailure = false;   // the list could not be read
+    mutable bool m_noticeIsSearching = false; // a search's rows are still to come
     NuActionDetailsViewDelegate* m_delegate = nullptr;
     NuTaskCommands* m_commands = nullptr;
     NuTaskTreeInput* m_input = nullptr;

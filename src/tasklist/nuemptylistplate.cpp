@@ -34,7 +34,7 @@ QRect NuEmptyListPlate::placeIn(const QSize& viewport, const QString& text)
 }
 
 void NuEmptyListPlate::paint(QPainter& painter, const QRect& plate, const QString& title, const QString& text,
-                             bool failure)
+                             Mark mark)
 {
     painter.save();
     painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -52,9 +52,13 @@ void NuEmptyListPlate::paint(QPainter& painter, const QRect& plate, const QStrin
     painter.setBrush(QColor(255, 255, 255, 60));
     painter.drawEllipse(QRectF(x + 15, y + 30, 50, 50));
     painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (failure) {
+    if (mark == Failure) {
         painter.drawLine(QPointF(x + 40, y + 42), QPointF(x + 40, y + 61));
         painter.drawPoint(QPointF(x + 40, y + 69));
+    } else if (mark == Searching) {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(x + 37, y + 52), 9, 9);
+        painter.drawLine(QPointF(x + 44, y + 59), QPointF(x + 52, y + 67));
     } else {
         painter.drawPolyline(QPolygonF({ QPointF(x + 27, y + 56), QPointF(x + 37, y + 66), QPointF(x + 54, y + 44) }));
     }

@@ -8,15 +8,17 @@
 class QPainter;
 
 // The plate painted over an empty list: a dark rounded plate with a disc that holds a check
-// mark, or an exclamation mark when the list could not be read, beside a title and a text.
+// mark, an exclamation mark when the list could not be read, or a magnifier while a search's
+// rows are still to come, beside a title and a text.
 class NuEmptyListPlate
 {
 public:
+    enum Mark { Done, Failure, Searching };
     // Where the plate lies in a viewport of the given size: it grows with its text, so that
     // no line is cut off.
     static QRect placeIn(const QSize& viewport, const QString& text);
     static void paint(QPainter& painter, const QRect& plate, const QString& title, const QString& text,
-                      bool failure);
+                      Mark mark);
 };
 
 #endif // NUEMPTYLISTPLATE_H

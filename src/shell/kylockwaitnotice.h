@@ -1,0 +1,57 @@
+#ifndef KYLOCKWAITNOTICE_H
+#define KYLOCKWAITNOTICE_H
+
+#include "storage/kylockwait.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QFrame;
+class QLabel;
+class QMainWindow;
+
+// While a change waits for another program's write lock on the database, the window
+// goes on painting and says, in a note over its top, that it waits. What the user
+// clicks or types meanwhile is refused, and the note says so: it would otherwise act on
+// a list the waiting change is about to alter, or start a change of its own inside the
+// wait. A window opened during the wait (a question asked by a timer) still takes input.
+class KyLockWaitNotice : public QObject, public KyLockWait::Waiter
+{
+    Q_OBJECT
+public:
+    explicit KyLockWaitNotice(QMainWindow* window);
+    ~KyLockWaitNotice() override;
+
+    // The note: hidden but while a wait has lasted ShowAfterMs, or input was refused.
+    QFrame* note() const { return m_note; }
+    // Its text, and the line that tells of input refused (hidden until then).
+    QLabel* noteText() const { return m_text; }
+    QLabel* refusedText() const { return m_refused; }
+    bool isWaiting() const { return m_waiting; }
+    static constexpr int ShowAfterMs = 250;
+
+    bool begin() override;
+    void pass(int ms) override;
+    void end() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showNote();
+    void placeNote();
+    void refuse();
+    // Whether input aimed at watched goes to a window opened during the wait.
+    bool belongsToNewModal(QObject* watched) const;
+
+    QMainWindow* m_window;
+    QFrame* m_note;
+    QLabel* m_text;
+    QLabel* m_refused;
+    QTimer m_showLater;
+    bool m_waiting = false;
+    QPointer<QWidget> m_modalAtStart;
+};
+
+#endif // KYLOCKWAITNOTICE_H

@@ -1,0 +1,253 @@
+// TEST_TIMEOUT: 240
+// TEST_SCALES: 1.5
+// TEST_FONTS: second
+// Another program holds the database's write lock while a task is completed in the main
+// window: the window goes on painting and says within moments that it waits for the
+// other program; a click or a key given meanwhile is refused, and the note says so; the
+// completion lands once the lock is given back, or is refused with a message that names
+// the lock when it is kept.
+#include "fixturetree.h"
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "library/nuprojecttreewidget.h"
+#include "models/actionmodel.h"
+#include "models/projectmodel.h"
+#include "shell/kywritefailurenotice.h"
+#include "shell/mainwindow.h"
+#include "storage/kylistids.h"
+#include "tasklist/nuactiondockwidget.h"
+#include "tasklist/nuactiontreewidget.h"
+#include "tasklist/nutaskrowregions.h"
+#include "widgets/kymessagebox.h"
+#include "widgets/kysearchfield.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const char* const kFixture = R"(
+project Home  uid=pH
+  task First  uid=T1
+  task Second  uid=T2
+)";
+
+// Another connection to the file, holding its write lock until released.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
+        db.setDatabaseName(path);
+        m_holding = db.open() && TestSql::exec(db, QStringLiteral("begin immediate"));
+    }
+    ~LockHolder()
+    {
+        release();
+        {
+            QSqlDatabase db = QSqlDatabase::database(name(), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name());
+    }
+    bool isHolding() const { return m_holding; }
+    void release()
+    {
+        if (m_holding)
+            m_holding = !TestSql::exec(QSqlDatabase::database(name()), QStringLiteral("rollback"));
+    }
+
+private:
+    static QString name() { return QStringLiteral("OTHER PROGRAM"); }
+    bool m_holding = false;
+};
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QPoint completionBoxOf(NuActionTreeWidget* tree, const QModelIndex& row)
+{
+    const QRect rect = tree->visualRect(row);
+    for (int x = rect.left(); x < rect.left() + 80; ++x) {
+        const QPoint at(x, rect.center().y());
+        if (NuTaskRowRegions::regionAt(rect, at, 0) == NuTaskRowRegions::CompletionBox)
+            return at;
+    }
+    return QPoint(-1, -1);
+}
+
+bool isCompleted(QSqlDatabase db, const QString& uid)
+{
+    return !TestSql::value(db, QStringLiteral("select completed_dt from nuitems where uid=?"), { uid }).isNull();
+}
+
+void clickLibraryRow(MainWindow& window, const QString& uid)
+{
+    NuProjectTreeWidget* library = window.libraryTree();
+    const QModelIndex row = window.libraryModel()->indexForUID(uid);
+    library->scrollTo(row);
+    QTest::mouseClick(library->viewport(), Qt::LeftButton, Qt::NoModifier, library->visualRect(row).center());
+}
+
+// What the window showed and did while the completion waited.
+struct DuringWait
+{
+    int ticks = 0;            // turns of a timer of the window's thread
+    qint64 noteAfterMs = -1;  // when the note was first seen, from the click
+    int notePaintsSeen = 0;   // paints of the note by the time input was given
+    QString noteText;
+    bool noteWhole = false;   // its text fits its label
+    bool inputGiven = false;
+    bool inputActed = false;  // the list switched, or the key went into the field
+    bool refusalSaid = false;
+};
+
+} // namespace
+
+class TestLockWaitWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { TestEnvironment::clearSettingsPastFirstRun(); }
+
+    void aCompletionWaitsWithTheWindowAlive_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("lockGivenBack");
+        for (const bool back : { true, false }) {
+            const char* ending = back ? "lock given back" : "lock kept";
+            QTest::addRow("library click, %s", ending) << QStringLiteral("library click") << back;
+            QTest::addRow("key in the search field, %s", ending) << QStringLiteral("key") << back;
+        }
+    }
+    void aCompletionWaitsWithTheWindowAlive()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, lockGivenBack);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.resize(1200, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        NuActionDockWidget* pane = window.actionDock();
+        NuActionTreeWidget* tree = pane->actionTreeWidget();
+        QTRY_VERIFY(pane->actionModel() && pane->actionModel()->indexForUID(QStringLiteral("T1")).isValid());
+        const QPoint box = completionBoxOf(tree, pane->actionModel()->indexForUID(QStringLiteral("T1")));
+        QVERIFY(box.x() >= 0);
+        // The note, looked for as the window shows it: by its name.
+        QWidget* note = nullptr;
+        QLabel* noteLabel = nullptr;
+        QLabel* refusedLabel = nullptr;
+        std::unique_ptr<PaintCount> notePaints;
+        const auto findNote = [&] {
+            note = window.findChild<QWidget*>(QStringLiteral("lockwaitnote"));
+            noteLabel = note ? note->findChild<QLabel*>(QStringLiteral("lockwaitnotetext")) : nullptr;
+            refusedLabel = note ? note->findChild<QLabel*>(QStringLiteral("lockwaitnoterefused")) : nullptr;
+            if (noteLabel && refusedLabel && !notePaints)
+                notePaints = std::make_unique<PaintCount>(note);
+            return noteLabel && refusedLabel;
+        };
+        QVERIFY(!findNote() || !note->isVisible());
+
+        LockHolder other(tdb.sqliteFilePath());
+        QVERIFY(other.isHolding());
+        DuringWait seen;
+        QElapsedTimer clock;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!other.isHolding())
+                return;
+            ++seen.ticks;
+            if (!findNote())
+                return;
+            if (seen.noteAfterMs < 0 && note->isVisible()) {
+                seen.noteAfterMs = clock.elapsed();
+                seen.noteText = noteLabel->text();
+                seen.noteWhole = noteLabel->height() >= noteLabel->heightForWidth(noteLabel->width());
+            }
+            if (seen.noteAfterMs >= 0 && notePaints->paints > 0 && !seen.inputGiven) {
+                seen.inputGiven = true;
+                seen.notePaintsSeen = notePaints->paints;
+                if (input == QLatin1String("key")) {
+                    QTest::keyClick(pane->searchField(), Qt::Key_Z);
+                    seen.inputActed = !pane->searchField()->text().isEmpty();
+                } else {
+                    clickLibraryRow(window, QString(KyListIds::Inbox));
+                    seen.inputActed = pane->currentListUID() != QLatin1String("pH");
+                }
+                seen.refusalSaid = refusedLabel->isVisible() && note->isVisible();
+                if (lockGivenBack)
+                    other.release();
+            }
+            // However the window fares, the test goes on.
+            if (clock.elapsed() > 60000)
+                other.release();
+        });
+        watch.start();
+        clock.start();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+        watch.stop();
+
+        qInfo("note shown %lld ms after the click; %d turns of the timer during the wait", seen.noteAfterMs,
+              seen.ticks);
+        // The window's own timers went on while the completion waited.
+        QVERIFY2(seen.ticks > 3, qPrintable(QString::number(seen.ticks)));
+        QVERIFY2(seen.noteAfterMs >= 0, "no note was shown while the completion waited");
+        // Shown after a quarter second; the cap leaves room for a busy machine.
+        QVERIFY2(seen.noteAfterMs < 5000, qPrintable(QString::number(seen.noteAfterMs)));
+        QVERIFY2(seen.noteText.contains(QStringLiteral("another program")), qPrintable(seen.noteText));
+        QVERIFY2(seen.noteText.contains(QStringLiteral("write lock")), qPrintable(seen.noteText));
+        QVERIFY(seen.noteWhole);
+        QVERIFY(seen.notePaintsSeen > 0);
+        QVERIFY(seen.inputGiven);
+        QVERIFY(!seen.inputActed);
+        QVERIFY(seen.refusalSaid);
+        QVERIFY(!note->isVisible());
+        QCOMPARE(pane->currentListUID(), QStringLiteral("pH"));
+        QVERIFY(pane->searchField()->text().isEmpty());
+
+        KyMessageBox* sheet = window.writeFailureNotice()->messageBox();
+        if (lockGivenBack) {
+            QVERIFY(isCompleted(tdb.db(), QStringLiteral("T1")));
+            QVERIFY(!sheet);
+            // Input goes where it is given again.
+            clickLibraryRow(window, QString(KyListIds::Inbox));
+            QCOMPARE(pane->currentListUID(), QString(KyListIds::Inbox));
+        } else {
+            other.release();
+            QVERIFY(!isCompleted(tdb.db(), QStringLiteral("T1")));
+            QVERIFY(sheet && sheet->isVisible());
+            QVERIFY2(sheet->informativeText().contains(QStringLiteral("write lock")),
+                     qPrintable(sheet->informativeText()));
+            const QModelIndex row = pane->actionModel()->indexForUID(QStringLiteral("T1"));
+            QVERIFY(row.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty());
+            sheet->accept();
+        }
+    }
+};
+
+MERIVON_TEST_MAIN(TestLockWaitWindow)
+#include "tst_lockwaitwindow.moc"

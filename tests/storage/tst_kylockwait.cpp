@@ -1,0 +1,202 @@
+// TEST_TIMEOUT: 180
+// A write that meets another program's write lock on an SQLite file waits for it
+// between attempts, where the window's waiter keeps it alive; a write started during
+// that wait is refused at once, and a lock kept too long refuses the write whole.
+#include "testdatabase.h"
+#include "testenvironment.h"
+#include "testsql.h"
+
+#include "storage/kydberrornotifier.h"
+#include "storage/kylockwait.h"
+#include "storage/kysqlitetuning.h"
+#include "storage/kysqlrunner.h"
+
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Another connection to the file, holding its write lock until released.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
+        db.setDatabaseName(path);
+        m_holding = db.open() && TestSql::exec(db, QStringLiteral("begin immediate"));
+    }
+    ~LockHolder()
+    {
+        release();
+        {
+            QSqlDatabase db = QSqlDatabase::database(name(), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name());
+    }
+    bool isHolding() const { return m_holding; }
+    void release()
+    {
+        if (m_holding)
+            m_holding = !TestSql::exec(QSqlDatabase::database(name()), QStringLiteral("rollback"));
+    }
+
+private:
+    static QString name() { return QStringLiteral("OTHER PROGRAM"); }
+    bool m_holding = false;
+};
+
+// A window's part in a wait, as the test scripts it.
+class ScriptedWaiter : public KyLockWait::Waiter
+{
+public:
+    ScriptedWaiter() { KyLockWait::setWaiter(this); }
+    ~ScriptedWaiter() override { KyLockWait::setWaiter(nullptr); }
+
+    bool begin() override
+    {
+        ++begun;
+        return keepsWindow;
+    }
+    // As the window does: its events for the moment given.
+    void pass(int ms) override
+    {
+        ++passes;
+        if (onPass)
+            onPass(passes);
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void end() override { ++ended; }
+
+    bool keepsWindow = true;
+    std::function<void(int)> onPass;
+    int begun = 0;
+    int passes = 0;
+    int ended = 0;
+};
+
+bool hasTask(QSqlDatabase db, const QString& uid)
+{
+    return TestSql::value(db, QStringLiteral("select count(*) from nuitems where uid=?"), { uid }).toInt() == 1;
+}
+
+bool insertTask(KySqlRunner& runner, const QString& uid)
+{
+    return runner.write(QStringLiteral("insert into nuitems (uid, name) values (?, ?)"), { uid, uid },
+                        QStringLiteral("INSERT"), QStringLiteral("nuitems"), uid);
+}
+
+int busyTimeout(QSqlDatabase db)
+{
+    return TestSql::value(db, QStringLiteral("pragma busy_timeout")).toInt();
+}
+
+} // namespace
+
+class TestKyLockWait : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The write waits in steps the window gets between them, and lands once the lock is
+    // given back; the connection then waits inside SQLite as before for anything else.
+    void aWriteWaitsBesideTheWindowAndLands()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LockHolder other(tdb.sqliteFilePath());
+        QVERIFY(other.isHolding());
+        ScriptedWaiter waiter;
+        bool waitingSeen = false;
+        waiter.onPass = [&](int pass) {
+            waitingSeen = waitingSeen || KyLockWait::isWaiting();
+            if (pass == 3)
+                other.release();
+        };
+        KySqlRunner runner(tdb.db());
+        QVERIFY2(insertTask(runner, QStringLiteral("waited")), qPrintable(runner.lastErrorText()));
+        QVERIFY(hasTask(tdb.db(), QStringLiteral("waited")));
+        QCOMPARE(waiter.begun, 1);
+        QVERIFY2(waiter.passes >= 3, qPrintable(QString::number(waiter.passes)));
+        QCOMPARE(waiter.ended, 1);
+        QVERIFY(waitingSeen);
+        QVERIFY(!KyLockWait::isWaiting());
+        QCOMPARE(busyTimeout(tdb.db()), KySQLiteTuning::BusyTimeoutMs);
+    }
+
+    // Something the window handles during the wait starts a write of its own: it does not
+    // wait inside the first one's wait, it is refused at once, while the lock is still
+    // held, with words that name the lock. The first write lands after.
+    void aWriteStartedDuringAWaitIsRefusedAtOnce()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LockHolder other(tdb.sqliteFilePath());
+        QVERIFY(other.isHolding());
+        QSignalSpy told(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        ScriptedWaiter waiter;
+        bool nestedWritten = true;
+        bool heldWhenRefused = false;
+        int passesAfterNested = -1;
+        QString nestedText;
+        waiter.onPass = [&](int pass) {
+            if (pass == 1) {
+                KySqlRunner nested(tdb.db());
+                nestedWritten = insertTask(nested, QStringLiteral("nested"));
+                nestedText = nested.lastErrorText();
+                heldWhenRefused = other.isHolding();
+                passesAfterNested = waiter.passes;
+            } else if (pass == 2) {
+                other.release();
+            }
+        };
+        KySqlRunner runner(tdb.db());
+        QVERIFY2(insertTask(runner, QStringLiteral("first")), qPrintable(runner.lastErrorText()));
+        QVERIFY(!nestedWritten);
+        QVERIFY(heldWhenRefused);
+        QCOMPARE(passesAfterNested, 1);
+        QCOMPARE(waiter.begun, 1);
+        QVERIFY2(nestedText.contains(QStringLiteral("write lock")), qPrintable(nestedText));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().first().toString(), nestedText);
+        QVERIFY(hasTask(tdb.db(), QStringLiteral("first")));
+        QVERIFY(!hasTask(tdb.db(), QStringLiteral("nested")));
+    }
+
+    // A lock kept for the whole wait: the change is refused whole, told once in words
+    // that name the lock, and nothing of it is written.
+    void aLockKeptRefusesTheWholeChange()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LockHolder other(tdb.sqliteFilePath());
+        QVERIFY(other.isHolding());
+        const int logRows = TestSql::value(tdb.db(), QStringLiteral("select count(*) from nusynclog")).toInt();
+        QSignalSpy told(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+        ScriptedWaiter waiter;
+        KySqlRunner runner(tdb.db());
+        const bool written = runner.transaction(
+            [&] { return insertTask(runner, QStringLiteral("one")) && insertTask(runner, QStringLiteral("two")); });
+        QVERIFY(!written);
+        QVERIFY2(runner.lastErrorText().contains(QStringLiteral("write lock")), qPrintable(runner.lastErrorText()));
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().first().toString(), runner.lastErrorText());
+        QCOMPARE(waiter.begun, 1);
+        QCOMPARE(waiter.ended, 1);
+        QVERIFY(waiter.passes > 1);
+        QVERIFY(!runner.inTransaction());
+        other.release();
+        QVERIFY(!hasTask(tdb.db(), QStringLiteral("one")));
+        QVERIFY(!hasTask(tdb.db(), QStringLiteral("two")));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select count(*) from nusynclog")).toInt(), logRows);
+        // The connection is free for the next change.
+        QVERIFY2(insertTask(runner, QStringLiteral("after")), qPrintable(runner.lastErrorText()));
+    }
+};
+
+MERIVON_TEST_MAIN(TestKyLockWait)
+#include "tst_kylockwait.moc"
