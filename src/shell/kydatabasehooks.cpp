@@ -12,6 +12,7 @@
 #include "preferences/preferencesdialog.h"
 #include "shell/kyattachmentopener.h"
 #include "shell/kybadgecounter.h"
+#include "shell/kydatabaseopener.h"
 #include "shell/kydroptargetwindow.h"
 #include "shell/kyeditcommands.h"
 #include "shell/kyfrontwindow.h"
@@ -20,7 +21,6 @@
 #include "shell/kymenustate.h"
 #include "shell/kywifisyncservice.h"
 #include "shell/mainwindow.h"
-#include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
 #include "widgets/kyalert.h"
 #include "sync/kycloudsynccontroller.h"
@@ -95,7 +95,7 @@ void KyDatabaseHooks::reloadAfterSync()
 
 void KyDatabaseHooks::databasePreferencesChanged()
 {
-    MerivonStartup::reopenDatabase(m_window);
+    KyDatabaseOpener::reopenDatabase(m_window);
     // The sync server keeps a handle of its own; it must not stay on the closed connection.
     if (SyncServer* server = KyWifiSyncService::processServer())
         server->setDatabase(QSqlDatabase::database(DBHandler::masterConnectionName(), true));

@@ -6,7 +6,6 @@
 #include "shell/kyfirstrunwelcomewindow.h"
 #include "shell/kymainwindowactions.h"
 #include "shell/mainwindow.h"
-#include "shell/merivonstartup.h"
 
 #include <QSettings>
 

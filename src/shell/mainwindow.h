@@ -10,6 +10,7 @@
 #include "shell/kylibrarycounts.h"
 #include "shell/kylistnavigator.h"
 #include "shell/kymenustate.h"
+#include "shell/kywelcomecommands.h"
 #include "shell/kywifisyncservice.h"
 #include "shell/kywindowcommands.h"
 #include "shell/kywindowdrops.h"
@@ -57,7 +58,7 @@ class QShortcut;
 // them; the work of its commands and slots is done by its controllers (list
 // navigation, library counts, badge, day break, menu state, dashboard menu, edit
 // commands, database hooks, window commands, drops, first run, WiFi sync).
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public KyWelcomeCommands
 {
     Q_OBJECT
 public:
@@ -134,10 +135,10 @@ public slots:
 
     // The operations the welcome window asks for, each handed to the controller
     // that does the work.
-    void preferences(int preselect = 0) { m_databaseHooks->preferences(preselect); }
-    void import() { m_windowCommands->import(); }
-    void createTutorial(QWidget* parent = nullptr) { m_firstRun->createTutorial(parent); }
-    void showTutorial() { m_firstRun->showTutorial(); }
+    void preferences(int preselect = 0) override { m_databaseHooks->preferences(preselect); }
+    void import() override { m_windowCommands->import(); }
+    void createTutorial(QWidget* parent = nullptr) override { m_firstRun->createTutorial(parent); }
+    void showTutorial() override { m_firstRun->showTutorial(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
