@@ -456,7 +456,7 @@ void MainWindow::windowPainted()
         }
     });
     if (KyInstallCheck::requested())
-        KyInstallCheck::start(this);
+        KyInstallCheck::start(this, m_inspector->view(), m_attachmentsPreview->view(), m_helpViewer);
 }
 
 void MainWindow::reportFirstPaint()
