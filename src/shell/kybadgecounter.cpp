@@ -49,12 +49,11 @@ void KyBadgeCounter::showCounted(const QList<int>& numbers)
 
 void KyBadgeCounter::countBadge()
 {
-    KyAppBadge* badge = m_badge;
     const int count = QSettings().value(QStringLiteral("appIconBadge"), int(ReviewToday)).toInt();
     m_showsCount = false;
     switch (count) {
     case NoBadge:
-        badge->hideBadge();
+        m_badge->hideBadge();
         return;
     case ReviewToday:
     case Overdue: {
@@ -77,7 +76,7 @@ void KyBadgeCounter::countBadge()
     case InboxTasks:
         if (ProjectModel* library = m_library->projectModel()) {
             const QModelIndex inbox = library->indexForUID(QString(KyListIds::Inbox));
-            badge->setBadgeNumber(inbox.siblingAtColumn(ProjectItem::CountColumn).data().toInt());
+            m_badge->setBadgeNumber(inbox.siblingAtColumn(ProjectItem::CountColumn).data().toInt());
         }
         return;
     }
