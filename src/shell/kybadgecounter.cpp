@@ -1,23 +1,24 @@
 #include "shell/kybadgecounter.h"
 
-#include "models/actionmodel.h"
+#include "library/nuprojectdockwidget.h"
 #include "models/listcountsbeside.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "models/tasklistcomposer.h"
 #include "platform/kyappbadge.h"
-#include "shell/mainwindow.h"
+#include "storage/dbhandler.h"
 #include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
 #include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
-#include "tasklist/nuactiondockwidget.h"
 #include "tasklist/reviewsegmentwindows.h"
 
 #include <QSettings>
+#include <QSqlDatabase>
 
-KyBadgeCounter::KyBadgeCounter(MainWindow* window)
-    : m_window(window),
+KyBadgeCounter::KyBadgeCounter(KyAppBadge* badge, NuProjectDockWidget* library)
+    : m_badge(badge),
+      m_library(library),
       m_counts(new ListCountsBeside(this))
 {
     connect(m_counts, &ListCountsBeside::counted, this, &KyBadgeCounter::showCounted);
@@ -42,23 +43,23 @@ void KyBadgeCounter::updateAppBadge()
 void KyBadgeCounter::showCounted(const QList<int>& numbers)
 {
     if (m_showsCount && !numbers.isEmpty())
-        m_window->appBadge()->setBadgeNumber(numbers.first());
+        m_badge->setBadgeNumber(numbers.first());
     m_showsCount = false;
 }
 
 void KyBadgeCounter::countBadge()
 {
-    KyAppBadge* badge = m_window->appBadge();
     const int count = QSettings().value(QStringLiteral("appIconBadge"), int(ReviewToday)).toInt();
     m_showsCount = false;
     switch (count) {
     case NoBadge:
-        badge->hideBadge();
+        m_badge->hideBadge();
         return;
     case ReviewToday:
     case Overdue: {
-        ActionModel* model = m_window->actionDock()->actionModel();
-        if (!model)
+        // The model's connection, as the lists read it.
+        const QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), false);
+        if (!db.isValid())
             return;
         const QDate today = KyClock::currentDate();
         TaskListParams review;
@@ -69,13 +70,13 @@ void KyBadgeCounter::countBadge()
         else
             review.windowEnd = KyDayBounds::start(today);
         m_showsCount = true;
-        m_counts->count(model->connection(), { review });
+        m_counts->count(db, { review });
         return;
     }
     case InboxTasks:
-        if (ProjectModel* library = m_window->libraryModel()) {
+        if (ProjectModel* library = m_library->projectModel()) {
             const QModelIndex inbox = library->indexForUID(QString(KyListIds::Inbox));
-            badge->setBadgeNumber(inbox.siblingAtColumn(ProjectItem::CountColumn).data().toInt());
+            m_badge->setBadgeNumber(inbox.siblingAtColumn(ProjectItem::CountColumn).data().toInt());
         }
         return;
     }

@@ -4,8 +4,9 @@
 #include <QList>
 #include <QObject>
 
+class KyAppBadge;
 class ListCountsBeside;
-class MainWindow;
+class NuProjectDockWidget;
 
 // Puts on the dock badge the count the "appIconBadge" setting chooses: tasks to
 // review today, overdue tasks or the Inbox's open tasks; 0 hides the badge.
@@ -23,7 +24,8 @@ public:
         InboxTasks = 3     // the library Inbox row's open-task count
     };
 
-    explicit KyBadgeCounter(MainWindow* window);
+    // The library's Inbox row gives the Inbox count.
+    KyBadgeCounter(KyAppBadge* badge, NuProjectDockWidget* library);
 
     // A review count runs or waits beside the window.
     bool isCounting() const;
@@ -36,7 +38,8 @@ private:
     void countBadge();
     void showCounted(const QList<int>& numbers);
 
-    MainWindow* m_window;
+    KyAppBadge* m_badge;
+    NuProjectDockWidget* m_library;
     // Keeps the repeating series between counts and follows the change feed, so a
     // recount after a command reads only its tasks' series.
     ListCountsBeside* m_counts;

@@ -2,8 +2,7 @@
 
 #include "library/nuprojectdockwidget.h"
 #include "models/tasklistkind.h"
-#include "shell/kymainwindowactions.h"
-#include "shell/mainwindow.h"
+#include "shell/kycommandlookup.h"
 #include "storage/kylistids.h"
 #include "tasklist/kydashboardtilesettings.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -12,27 +11,29 @@
 
 namespace {
 // The menu's actions with the lists they add or remove, each named by its list.
-QList<QPair<QAction*, const TaskListKind*>> tileActions(const QHash<QString, QAction*>& actions)
+QList<QPair<QAction*, const TaskListKind*>> tileActions(const KyCommandLookup& commands)
 {
     QList<QPair<QAction*, const TaskListKind*>> tiles;
     for (const TaskListKind& kind : TaskListKind::all()) {
         if (kind.dashboardAction)
-            tiles << qMakePair(actions.value(QLatin1String(kind.dashboardAction)), &kind);
+            tiles << qMakePair(commands.action(kind.dashboardAction), &kind);
     }
     return tiles;
 }
 } // namespace
 
-KyDashboardMenu::KyDashboardMenu(MainWindow* window)
-    : m_window(window)
+KyDashboardMenu::KyDashboardMenu(const KyCommandLookup* commands, NuActionDockWidget* pane,
+                                 NuProjectDockWidget* library)
+    : m_commands(commands)
+    , m_pane(pane)
+    , m_library(library)
 {
-    m_actions = KyMainWindowActions::create(this, this);
 }
 
 void KyDashboardMenu::enableFor(const QString& shownListUID)
 {
     const bool dashboard = TaskListKind::of(shownListUID).page == TaskListKind::Dashboard;
-    for (const auto& tile : tileActions(m_actions))
+    for (const auto& tile : tileActions(*m_commands))
         tile.first->setEnabled(dashboard);
 }
 
@@ -45,14 +46,13 @@ void KyDashboardMenu::toggleProjectDashboard(int order)
     // A project dragged from the library onto the dashboard becomes the
     // library's current row while the dashboard stays on screen.
     const QString dashboardUID(KyListIds::ProjectDashboard);
-    NuActionDockWidget* pane = m_window->actionDock();
-    if (m_window->projectDock()->currentIndexUID() == dashboardUID || pane->currentListUID() == dashboardUID)
-        pane->reloadItemsBySelection(dashboardUID, false, 0, 0, 0);
+    if (m_library->currentIndexUID() == dashboardUID || m_pane->currentListUID() == dashboardUID)
+        m_pane->reloadItemsBySelection(dashboardUID, false, 0, 0, 0);
 }
 
 void KyDashboardMenu::loadProjectDashboardMenuFromSettings()
 {
     const QStringList stored = KyDashboardTileSettings::read();
-    for (const auto& [action, list] : tileActions(m_actions))
+    for (const auto& [action, list] : tileActions(*m_commands))
         action->setChecked(stored.contains(QString(list->id), Qt::CaseSensitive));
 }

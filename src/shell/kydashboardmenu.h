@@ -1,12 +1,12 @@
 #ifndef KYDASHBOARDMENU_H
 #define KYDASHBOARDMENU_H
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
-class MainWindow;
-class QAction;
+class KyCommandLookup;
+class NuActionDockWidget;
+class NuProjectDockWidget;
 
 // The View menu's Project Dashboard Defaults: seven check marks that add or remove
 // a fixed list as a dashboard tile and mirror the stored tile list.
@@ -14,10 +14,8 @@ class KyDashboardMenu : public QObject
 {
     Q_OBJECT
 public:
-    explicit KyDashboardMenu(MainWindow* window);
-
-    // The actions of its commands, by name.
-    const QHash<QString, QAction*>& actions() const { return m_actions; }
+    // The tile actions are found among the window's commands once it has made them.
+    KyDashboardMenu(const KyCommandLookup* commands, NuActionDockWidget* pane, NuProjectDockWidget* library);
 
     // The tile actions act only while the dashboard is the shown list.
     void enableFor(const QString& shownListUID);
@@ -28,8 +26,9 @@ public slots:
     void loadProjectDashboardMenuFromSettings();
 
 private:
-    MainWindow* m_window;
-    QHash<QString, QAction*> m_actions;
+    const KyCommandLookup* m_commands;
+    NuActionDockWidget* m_pane;
+    NuProjectDockWidget* m_library;
 };
 
 #endif // KYDASHBOARDMENU_H

@@ -1,6 +1,5 @@
 #include "shell/kydatabasehooks.h"
 
-
 #include "library/nuprojectdockwidget.h"
 #include "models/actionmodel.h"
 #include "models/kyundohistory.h"
@@ -11,16 +10,10 @@
 #include "preferences/kyauthenticatedialog.h"
 #include "preferences/preferencesdialog.h"
 #include "shell/kyattachmentopener.h"
-#include "shell/kybadgecounter.h"
-#include "shell/kydroptargetwindow.h"
-#include "shell/kyeditcommands.h"
+#include "shell/kydatabaseopener.h"
 #include "shell/kyfrontwindow.h"
 #include "shell/kylistnavigator.h"
-#include "shell/kymainwindowactions.h"
-#include "shell/kymenustate.h"
 #include "shell/kywifisyncservice.h"
-#include "shell/mainwindow.h"
-#include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
 #include "widgets/kyalert.h"
 #include "sync/kycloudsynccontroller.h"
@@ -28,22 +21,27 @@
 #include "tasklist/nuactiondockwidget.h"
 #include "widgets/kysyncresetnotice.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QUrl>
 #include <QWindow>
 
-KyDatabaseHooks::KyDatabaseHooks(MainWindow* window)
-    : m_window(window)
+namespace {
+// The hooks of every main window: each window shows the one database.
+QList<KyDatabaseHooks*> s_everyWindow;
+}
+
+KyDatabaseHooks::KyDatabaseHooks(const Parts& parts)
+    : m_parts(parts)
 {
-    m_actions = KyMainWindowActions::create(this, this);
     DBHandler::setSyncResetReporter(&KySyncResetNotice::show);
+    s_everyWindow.append(this);
 }
 
 KyDatabaseHooks::~KyDatabaseHooks()
 {
+    s_everyWindow.removeOne(this);
     delete m_preferences;
 }
 
@@ -51,15 +49,14 @@ void KyDatabaseHooks::preferences(int preselect)
 {
     if (!m_preferences) {
         m_preferences = new PreferencesDialog(nullptr, Qt::WindowFlags());
-        KyCloudSyncController* cloud = m_window->cloudSyncController();
+        KyCloudSyncController* cloud = m_parts.cloud;
         connect(m_preferences, &PreferencesDialog::databasePreferencesChanged, this,
                 &KyDatabaseHooks::databasePreferencesChanged);
-        connect(m_preferences, &PreferencesDialog::reviewSettingsChanged, m_window->menuState(),
-                &KyMenuState::reviewSettingsChanged);
-        connect(m_preferences, &PreferencesDialog::iconSettingsChanged, m_window->badgeCounter(),
-                &KyBadgeCounter::updateAppBadge);
-        connect(m_preferences, &PreferencesDialog::dropFrameSettingsChanged, m_window->dropFrame(),
-                &KyDropTargetWindow::reloadSettings);
+        connect(m_preferences, &PreferencesDialog::reviewSettingsChanged, this,
+                &KyDatabaseHooks::reviewSettingsChanged);
+        connect(m_preferences, &PreferencesDialog::iconSettingsChanged, this, &KyDatabaseHooks::iconSettingsChanged);
+        connect(m_preferences, &PreferencesDialog::dropFrameSettingsChanged, this,
+                &KyDatabaseHooks::dropFrameSettingsChanged);
         connect(m_preferences, &PreferencesDialog::resetAllTablesRequested, this,
                 &KyDatabaseHooks::resetAllTablesRequested);
         connect(m_preferences, &PreferencesDialog::resetSyncWithPartnerRequested, this,
@@ -68,12 +65,12 @@ void KyDatabaseHooks::preferences(int preselect)
                 &KyCloudSyncController::requestFullPushSyncWithCloud);
         connect(m_preferences, &PreferencesDialog::syncNowWithCloudRequested, cloud,
                 &KyCloudSyncController::requestSyncWithCloud);
-        m_preferences->setMasterWidget(m_window);
+        m_preferences->setMasterWidget(m_parts.window);
         m_preferences->cloudPage()->setCloudSyncController(cloud);
     }
     m_preferences->selectPage(preselect);
     // Kept above this window, so it stays the front window while the menu is used.
-    KyFrontWindow::belongTo(m_preferences, m_window);
+    KyFrontWindow::belongTo(m_preferences, m_parts.window);
     m_preferences->show();
     m_preferences->raise();
     m_preferences->setFocus(Qt::OtherFocusReason);
@@ -82,20 +79,20 @@ void KyDatabaseHooks::preferences(int preselect)
 
 void KyDatabaseHooks::libraryModelReplaced()
 {
-    m_window->inspector()->setModel(m_window->libraryModel());
+    m_parts.inspector->setModel(m_parts.library->projectModel());
 }
 
 void KyDatabaseHooks::reloadAfterSync()
 {
-    m_window->projectDock()->dbConnectionDidChange();
+    m_parts.library->dbConnectionDidChange();
     libraryModelReplaced();
-    m_window->actionDock()->setAuthenticationLevel(0, false);
-    m_window->listNavigator()->goToInbox();
+    m_parts.pane->setAuthenticationLevel(0, false);
+    m_parts.navigator->goToInbox();
 }
 
 void KyDatabaseHooks::databasePreferencesChanged()
 {
-    MerivonStartup::reopenDatabase(m_window);
+    KyDatabaseOpener::reopenDatabase(m_parts.window);
     // The sync server keeps a handle of its own; it must not stay on the closed connection.
     if (SyncServer* server = KyWifiSyncService::processServer())
         server->setDatabase(QSqlDatabase::database(DBHandler::masterConnectionName(), true));
@@ -105,9 +102,9 @@ void KyDatabaseHooks::databasePreferencesChanged()
 
 void KyDatabaseHooks::rebuildEveryWindow()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<MainWindow*>(widget); window && window != m_window)
-            window->databaseHooks()->rebuildViewsOnDatabase();
+    for (KyDatabaseHooks* other : QList<KyDatabaseHooks*>(s_everyWindow)) {
+        if (other != this)
+            other->rebuildViewsOnDatabase();
     }
     rebuildViewsOnDatabase();
 }
@@ -115,11 +112,11 @@ void KyDatabaseHooks::rebuildEveryWindow()
 void KyDatabaseHooks::rebuildViewsOnDatabase()
 {
     // The records name rows of the database that is closed now.
-    m_window->editCommands()->undoHistory()->clear();
-    m_window->projectDock()->dbConnectionDidChange();
+    m_parts.undoHistory->clear();
+    m_parts.library->dbConnectionDidChange();
     libraryModelReplaced();
-    m_window->attachmentsPreview()->dbConnectionDidChange();
-    m_window->listNavigator()->goToInbox();
+    m_parts.preview->dbConnectionDidChange();
+    m_parts.navigator->goToInbox();
 }
 
 void KyDatabaseHooks::resetAllTablesRequested()
@@ -127,8 +124,8 @@ void KyDatabaseHooks::resetAllTablesRequested()
     DBHandler handler;
     if (!handler.resetAllTables(QSqlDatabase::database(DBHandler::masterConnectionName()))) {
         // Nothing was deleted; the user must not believe the data is gone.
-        KyAlert::show(m_window, MainWindow::tr("The local data could not be deleted"),
-                      handler.lastErrorText(), MainWindow::tr("Close"));
+        KyAlert::show(m_parts.window, tr("The local data could not be deleted"),
+                      handler.lastErrorText(), tr("Close"));
         return;
     }
     // No window may go on showing the rows that are gone.
@@ -143,19 +140,19 @@ void KyDatabaseHooks::resetSyncWithPartnerRequested(const QString& syncPartnerUI
 
 void KyDatabaseHooks::viewAuthenticateTriggered()
 {
-    KyAuthenticateDialog dialog(m_window->window());
+    KyAuthenticateDialog dialog(m_parts.window->window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int level = dialog.authenticationLevel();
-    m_window->actionDock()->setAuthenticationLevel(level, true);
-    if (ProjectModel* library = m_window->libraryModel())
+    m_parts.pane->setAuthenticationLevel(level, true);
+    if (ProjectModel* library = m_parts.library->projectModel())
         library->setAuthenticationLevel(level, true);
-    m_window->projectDock()->update();
+    m_parts.library->update();
 }
 
 void KyDatabaseHooks::openViewerForAttachment(const QString& uid)
 {
-    ActionModel* model = m_window->actionDock()->actionModel();
+    ActionModel* model = m_parts.pane->actionModel();
     if (!model)
         return;
     const QString link = model->getAttachmentLinkForUID(uid);
@@ -170,23 +167,23 @@ void KyDatabaseHooks::openViewerForAttachment(const QString& uid)
     if (!content.isValid())
         return; // gone meanwhile: the preview shows the list without it
     if (QByteArray::fromBase64(content.toByteArray()).isEmpty()) {
-        KyAlert::show(m_window, MainWindow::tr("The attachment has no content"),
-                      MainWindow::tr("No content is stored with \"%1\", so there is nothing to open. It may not "
+        KyAlert::show(m_parts.window, tr("The attachment has no content"),
+                      tr("No content is stored with \"%1\", so there is nothing to open. It may not "
                                      "have reached this computer from the device it was added on: sync again, or "
                                      "add the file to the task again.")
                           .arg(name),
-                      MainWindow::tr("OK"));
+                      tr("OK"));
         return;
     }
     const QString path = model->saveAttachmentToTempForUID(uid);
     if (path.isEmpty()) {
-        KyAlert::show(m_window, MainWindow::tr("The attachment could not be opened"),
-                      MainWindow::tr("A copy of \"%1\" could not be written to the folder for temporary files "
+        KyAlert::show(m_parts.window, tr("The attachment could not be opened"),
+                      tr("A copy of \"%1\" could not be written to the folder for temporary files "
                                      "(%2). Please check that it has free space and that you may write to it.")
                           .arg(name, QDir::toNativeSeparators(QDir::tempPath())),
-                      MainWindow::tr("OK"));
+                      tr("OK"));
         return;
     }
-    m_window->addTemporaryFile(path);
-    KyAttachmentOpener::open(m_window, path, name);
+    emit temporaryFileWritten(path);
+    KyAttachmentOpener::open(m_parts.window, path, name);
 }

@@ -1,12 +1,16 @@
 #ifndef KYDATABASEHOOKS_H
 #define KYDATABASEHOOKS_H
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
-class MainWindow;
-class QAction;
+class KyCloudSyncController;
+class KyListNavigator;
+class KyUndoHistory;
+class NuActionDockWidget;
+class NuAttachmentsPreview;
+class NuCollectionDetailsInspector;
+class NuProjectDockWidget;
 class PreferencesDialog;
 class QWidget;
 
@@ -14,16 +18,30 @@ class QWidget;
 // view: a sync, an import or the tutorial entries; another database; a reset of
 // all tables or of one sync partner; an unlocked protection level. It also owns the
 // preferences window, made when first opened and wired to these hooks, and opens
-// the attachments the preview asks for.
+// the attachments the preview asks for. The preferences' other changes are passed on
+// as its own signals.
 class KyDatabaseHooks : public QObject
 {
     Q_OBJECT
 public:
-    explicit KyDatabaseHooks(MainWindow* window);
-    ~KyDatabaseHooks() override;
+    // The views built anew on another database, and what the preferences reach.
+    struct Parts
+    {
+        // The window the hooks' messages and the preferences open over.
+        QWidget* window = nullptr;
+        NuActionDockWidget* pane = nullptr;
+        NuProjectDockWidget* library = nullptr;
+        NuCollectionDetailsInspector* inspector = nullptr;
+        NuAttachmentsPreview* preview = nullptr;
+        KyCloudSyncController* cloud = nullptr;
+        // Forgotten when the rows it names are gone.
+        KyUndoHistory* undoHistory = nullptr;
+        // The Inbox shown on the database as it is now.
+        KyListNavigator* navigator = nullptr;
+    };
 
-    // The actions of its commands, by name.
-    const QHash<QString, QAction*>& actions() const { return m_actions; }
+    explicit KyDatabaseHooks(const Parts& parts);
+    ~KyDatabaseHooks() override;
 
     // Null until the preferences are first opened.
     PreferencesDialog* preferencesDialog() const { return m_preferences; }
@@ -43,14 +61,21 @@ public slots:
     void viewAuthenticateTriggered();
     void openViewerForAttachment(const QString& uid);
 
+signals:
+    // Passed on from the preferences.
+    void reviewSettingsChanged();
+    void iconSettingsChanged();
+    void dropFrameSettingsChanged();
+    // An attachment's copy written for viewing, to be removed when the window closes.
+    void temporaryFileWritten(const QString& path);
+
 private:
     // Every holder of the library model takes the one the library dock holds now.
     void libraryModelReplaced();
     // Every main window, this one last, rebuilt on the database.
     void rebuildEveryWindow();
 
-    MainWindow* m_window;
-    QHash<QString, QAction*> m_actions;
+    Parts m_parts;
     PreferencesDialog* m_preferences = nullptr;
 };
 

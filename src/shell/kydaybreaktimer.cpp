@@ -1,8 +1,6 @@
 #include "shell/kydaybreaktimer.h"
 
-#include "shell/kybadgecounter.h"
 #include "shell/kydaybreak.h"
-#include "shell/mainwindow.h"
 #include "storage/kyclock.h"
 #include "tasklist/nuactiondockwidget.h"
 
@@ -10,8 +8,8 @@
 
 #include <limits>
 
-KyDayBreakTimer::KyDayBreakTimer(MainWindow* window)
-    : m_window(window)
+KyDayBreakTimer::KyDayBreakTimer(NuActionDockWidget* pane)
+    : m_pane(pane)
 {
 }
 
@@ -20,7 +18,7 @@ void KyDayBreakTimer::setNextDaybreakTimer()
     // Midnight may not exist on the day the clocks go forward; the day then
     // begins at the first local time that does.
     const qint64 interval = KyDayBreak::msecsToNextMidnight(KyClock::currentDateTime());
-    m_timer = new QTimer(m_window);
+    m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &KyDayBreakTimer::dayBreakUpdate);
     m_timer->start(int(qMin<qint64>(interval, std::numeric_limits<int>::max())));
 }
@@ -32,7 +30,7 @@ void KyDayBreakTimer::dayBreakUpdate()
         m_timer->deleteLater();
         m_timer = nullptr;
     }
-    m_window->actionDock()->dayBreakUpdate(true);
+    m_pane->dayBreakUpdate(true);
     setNextDaybreakTimer();
-    m_window->badgeCounter()->updateAppBadge();
+    emit dayBegan();
 }

@@ -3,16 +3,17 @@
 
 #include <QObject>
 
-class MainWindow;
+class NuActionDockWidget;
 class QTimer;
 
-// Fires at each local midnight: the date bar, the review lists and the badge move
-// on to the new day, and the timer is armed again for the next midnight.
+// Fires at each local midnight: the date bar and the review lists move on to the new
+// day, the timer is armed again for the next midnight, and whoever counts by the day
+// (the badge) hears of it.
 class KyDayBreakTimer : public QObject
 {
     Q_OBJECT
 public:
-    explicit KyDayBreakTimer(MainWindow* window);
+    explicit KyDayBreakTimer(NuActionDockWidget* pane);
 
     // The timer armed now; one at a time.
     QTimer* timer() const { return m_timer; }
@@ -21,8 +22,11 @@ public slots:
     void setNextDaybreakTimer();
     void dayBreakUpdate();
 
+signals:
+    void dayBegan();
+
 private:
-    MainWindow* m_window;
+    NuActionDockWidget* m_pane;
     QTimer* m_timer = nullptr;
 };
 

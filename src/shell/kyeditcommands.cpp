@@ -6,10 +6,6 @@
 #include "models/kyundohistory.h"
 #include "models/tasklistkind.h"
 #include "shell/kylistnavigator.h"
-#include "shell/kymainwindowactions.h"
-#include "shell/kymenustate.h"
-#include "shell/mainwindow.h"
-#include "storage/dbhandler.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -32,14 +28,16 @@ void onFocusedField(LineCommand onLine, TextCommand onText)
 }
 } // namespace
 
-KyEditCommands::KyEditCommands(MainWindow* window)
-    : m_window(window)
-    , m_undoHistory(std::make_unique<KyUndoHistory>(DBHandler::masterConnectionName()))
+KyEditCommands::KyEditCommands(KyUndoHistory* undoHistory, NuActionDockWidget* pane, NuProjectDockWidget* library,
+                               KyListNavigator* navigator)
+    : m_pane(pane)
+    , m_library(library)
+    , m_navigator(navigator)
+    , m_undoHistory(undoHistory)
 {
-    m_actions = KyMainWindowActions::create(this, this);
     // A deletion is taken back or made again by the task pane, which shows it.
     m_undoHistory->setDeletionStep([this](const QString& uid, bool redo, QString* errorText) {
-        NuActionDockWidget* pane = m_window->actionDock();
+        NuActionDockWidget* pane = m_pane;
         const TaskWriter::Result done = redo ? pane->deleteItemWithUID(uid) : pane->undoDeleteItemWithUID(uid);
         if (!done.ok && pane->actionModel())
             *errorText = pane->actionModel()->writer().lastErrorText();
@@ -47,14 +45,12 @@ KyEditCommands::KyEditCommands(MainWindow* window)
     });
 }
 
-KyEditCommands::~KyEditCommands() = default;
-
 void KyEditCommands::gotNewUndoObject(UndoRedoObject* undoObject)
 {
     // A copy of the record: the object goes with the widget that made it.
     if (undoObject)
         m_undoHistory->push(undoObject->record());
-    m_window->menuState()->updateMenuEdit();
+    emit editStateChanged();
 }
 
 void KyEditCommands::undoOrRedo(bool redo)
@@ -70,16 +66,16 @@ void KyEditCommands::undoOrRedo(bool redo)
             const KyUndoHistory::Step step = redo ? m_undoHistory->redo() : m_undoHistory->undo();
             if (step.outcome == KyUndoHistory::Outcome::Replayed)
                 showUndoStep(step.record, step.touchedProjects);
-            if (TaskListKind::of(m_window->projectDock()->currentIndexUID()).page == TaskListKind::Dashboard)
-                m_window->listNavigator()->reloadCurrentProjectSelection();
+            if (TaskListKind::of(m_library->currentIndexUID()).page == TaskListKind::Dashboard)
+                m_navigator->reloadCurrentProjectSelection();
         }
     }
-    m_window->menuState()->updateMenuEdit();
+    emit editStateChanged();
 }
 
 void KyEditCommands::showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects)
 {
-    NuActionDockWidget* pane = m_window->actionDock();
+    NuActionDockWidget* pane = m_pane;
     switch (record.type()) {
     // Counts, the badge, the date bar and rows shown elsewhere follow the
     // replayed writes through the change feed; only rows that come back or
@@ -91,8 +87,8 @@ void KyEditCommands::showUndoStep(const KyUndoRecord& record, const QStringList&
         pane->reloadWithFilterApplied(true);
         break;
     case KyUndoRecord::Type::TaskMoved:
-        if (touchedProjects.contains(m_window->taskTree()->currentProjectUID())
-            || TaskListKind::of(m_window->projectDock()->currentIndexUID()).rereadAfterUndoneMove)
+        if (touchedProjects.contains(m_pane->actionTreeWidget()->currentProjectUID())
+            || TaskListKind::of(m_library->currentIndexUID()).rereadAfterUndoneMove)
             pane->reloadWithFilterApplied(true);
         break;
     case KyUndoRecord::Type::Other:
@@ -131,26 +127,26 @@ void KyEditCommands::deleteItem()
         if (tree->currentIndex().isValid())
             tree->delSelectedItem();
     }
-    m_window->menuState()->updateMenuEdit();
+    emit editStateChanged();
 }
 
 void KyEditCommands::deselectItem()
 {
-    m_window->taskTree()->deselectCurrentIndex();
+    m_pane->actionTreeWidget()->deselectCurrentIndex();
 }
 
 void KyEditCommands::findItem()
 {
-    if (QWidget* search = m_window->actionDock()->searchField())
+    if (QWidget* search = m_pane->searchField())
         search->setFocus(Qt::OtherFocusReason);
 }
 
 void KyEditCommands::duplicate()
 {
-    const QModelIndex current = m_window->taskTree()->currentIndex();
+    const QModelIndex current = m_pane->actionTreeWidget()->currentIndex();
     if (!current.isValid())
         return;
     const QString uid = current.siblingAtColumn(KyTaskColumns::ColUid).data(Qt::DisplayRole).toString();
-    if (ActionModel* model = m_window->actionDock()->actionModel())
+    if (ActionModel* model = m_pane->actionModel())
         model->appendRowAsSiblingUsingTemplate(1, QModelIndex(), uid);
 }

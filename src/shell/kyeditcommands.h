@@ -1,16 +1,14 @@
 #ifndef KYEDITCOMMANDS_H
 #define KYEDITCOMMANDS_H
 
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 
-#include <memory>
-
+class KyListNavigator;
 class KyUndoHistory;
 class KyUndoRecord;
-class MainWindow;
-class QAction;
+class NuActionDockWidget;
+class NuProjectDockWidget;
 class UndoRedoObject;
 
 // The Edit menu's commands: undo and redo act on the field being typed in, or on
@@ -21,14 +19,13 @@ class KyEditCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit KyEditCommands(MainWindow* window);
-    ~KyEditCommands() override;
-
-    // The actions of its commands, by name.
-    const QHash<QString, QAction*>& actions() const { return m_actions; }
+    // The records are the window's, kept in undoHistory; the navigator reads the shown
+    // list again after a step undone on the dashboard.
+    KyEditCommands(KyUndoHistory* undoHistory, NuActionDockWidget* pane, NuProjectDockWidget* library,
+                   KyListNavigator* navigator);
 
     // Copies of the records: they outlive the widgets that made them.
-    KyUndoHistory* undoHistory() const { return m_undoHistory.get(); }
+    KyUndoHistory* undoHistory() const { return m_undoHistory; }
 
 public slots:
     void gotNewUndoObject(UndoRedoObject* undoObject);
@@ -42,14 +39,19 @@ public slots:
     void deselectItem();
     void findItem();
 
+signals:
+    // The undo records or the focused field changed: the Edit entries' states follow.
+    void editStateChanged();
+
 private:
     void undoOrRedo(bool redo);
     // Brings the list, the library counts and the badge up to a replayed record.
     void showUndoStep(const KyUndoRecord& record, const QStringList& touchedProjects);
 
-    MainWindow* m_window;
-    QHash<QString, QAction*> m_actions;
-    std::unique_ptr<KyUndoHistory> m_undoHistory;
+    NuActionDockWidget* m_pane;
+    NuProjectDockWidget* m_library;
+    KyListNavigator* m_navigator;
+    KyUndoHistory* m_undoHistory;
 };
 
 #endif // KYEDITCOMMANDS_H

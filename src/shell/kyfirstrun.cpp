@@ -4,9 +4,6 @@
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kyfrontwindow.h"
 #include "shell/kyfirstrunwelcomewindow.h"
-#include "shell/kymainwindowactions.h"
-#include "shell/mainwindow.h"
-#include "shell/merivonstartup.h"
 
 #include <QSettings>
 
@@ -14,10 +11,10 @@ namespace {
 const QString kDisabledKey = QStringLiteral("firstRunDialogDisabled");
 }
 
-KyFirstRun::KyFirstRun(MainWindow* window)
+KyFirstRun::KyFirstRun(QWidget* window, KyTutorialManager* tutorial)
     : m_window(window)
+    , m_tutorial(tutorial)
 {
-    m_actions = KyMainWindowActions::create(this, this);
     QSettings settings;
     m_active = !settings.contains(kDisabledKey);
 }
@@ -70,12 +67,12 @@ void KyFirstRun::showWelcomeDialog()
 
 void KyFirstRun::createTutorial(QWidget* parent)
 {
-    if (KyTutorialManager* tutorial = m_window->tutorialManager())
-        tutorial->createDatabaseEntries(parent ? parent : m_window, 0);
+    if (m_tutorial)
+        m_tutorial->createDatabaseEntries(parent ? parent : m_window, 0);
 }
 
 void KyFirstRun::showTutorial()
 {
-    if (KyTutorialManager* tutorial = m_window->tutorialManager())
-        tutorial->openTutorial(0);
+    if (m_tutorial)
+        m_tutorial->openTutorial(0);
 }

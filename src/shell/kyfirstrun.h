@@ -1,12 +1,10 @@
 #ifndef KYFIRSTRUN_H
 #define KYFIRSTRUN_H
 
-#include <QHash>
 #include <QObject>
 
 class KyClickHereOverlay;
-class MainWindow;
-class QAction;
+class KyTutorialManager;
 class QWidget;
 
 // The first run: the hint overlay over the task list, shown until the user adds a
@@ -16,10 +14,8 @@ class KyFirstRun : public QObject
     Q_OBJECT
 public:
     // Reads whether the first run is still on ("firstRunDialogDisabled" absent).
-    explicit KyFirstRun(MainWindow* window);
-
-    // The actions of its commands, by name.
-    const QHash<QString, QAction*>& actions() const { return m_actions; }
+    // The overlay lies over window; the tutorial commands go to tutorial.
+    KyFirstRun(QWidget* window, KyTutorialManager* tutorial);
 
     // The overlay, shown while the first run is on.
     void setOverlay(KyClickHereOverlay* overlay);
@@ -37,8 +33,8 @@ public slots:
     void showTutorial();
 
 private:
-    MainWindow* m_window;
-    QHash<QString, QAction*> m_actions;
+    QWidget* m_window;
+    KyTutorialManager* m_tutorial;
     KyClickHereOverlay* m_overlay = nullptr;
     bool m_active = true;
 };

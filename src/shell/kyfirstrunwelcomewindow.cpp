@@ -1,7 +1,7 @@
 #include "shell/kyfirstrunwelcomewindow.h"
 
+#include "shell/kywelcomecommands.h"
 #include "widgets/kyfontfallback.h"
-#include "shell/mainwindow.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -27,9 +27,34 @@ const int kSlideMs = 120;
 const qreal kSmallestLinkPoints = 10;
 }
 
-KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(MainWindow* mainWindow)
+KyFirstRunWelcomeWindow* firstRunWelcomeWindow = nullptr;
+
+namespace {
+QPointer<QWidget> s_welcomeParent;
+KyWelcomeCommands* s_welcomeCommands = nullptr;
+}
+
+void setFirstRunWelcomeParent(QWidget* parent, KyWelcomeCommands* commands)
+{
+    s_welcomeParent = parent;
+    s_welcomeCommands = commands;
+}
+
+void showFirstRunWelcomeDialog()
+{
+    // Made when first shown: most starts never show it.
+    if (!firstRunWelcomeWindow && s_welcomeParent)
+        firstRunWelcomeWindow = new KyFirstRunWelcomeWindow(s_welcomeParent, s_welcomeCommands);
+    if (!firstRunWelcomeWindow)
+        return;
+    firstRunWelcomeWindow->setVisible(true);
+    firstRunWelcomeWindow->raise();
+}
+
+KyFirstRunWelcomeWindow::KyFirstRunWelcomeWindow(QWidget* mainWindow, KyWelcomeCommands* commands)
     : QDialog(mainWindow)
     , m_mainWindow(mainWindow)
+    , m_commands(commands)
 {
     buildFrame();
     buildWelcomePage();
@@ -236,8 +261,8 @@ void KyFirstRunWelcomeWindow::welcomePageInfoMerivon2Pressed() { openWebPage(QSt
 
 void KyFirstRunWelcomeWindow::welcomePageInfoMerivon3Pressed()
 {
-    if (m_mainWindow)
-        m_mainWindow->showTutorial();
+    if (KyWelcomeCommands* asked = commands())
+        asked->showTutorial();
 }
 
 void KyFirstRunWelcomeWindow::welcomePageInfoConcepts1Pressed() { openWebPage(QStringLiteral("concepts/contexts")); }
@@ -246,28 +271,28 @@ void KyFirstRunWelcomeWindow::welcomePageInfoConcepts3Pressed() { openWebPage(QS
 
 void KyFirstRunWelcomeWindow::setupCreateTutorialButtonPressed()
 {
-    if (m_mainWindow)
-        m_mainWindow->createTutorial(this);
+    if (KyWelcomeCommands* asked = commands())
+        asked->createTutorial(this);
 }
 
 void KyFirstRunWelcomeWindow::setupShowTutorialButtonPressed()
 {
-    if (m_mainWindow)
-        m_mainWindow->showTutorial();
+    if (KyWelcomeCommands* asked = commands())
+        asked->showTutorial();
 }
 
 void KyFirstRunWelcomeWindow::setupImportButtonPressed()
 {
-    if (m_mainWindow)
-        m_mainWindow->import();
+    if (KyWelcomeCommands* asked = commands())
+        asked->import();
 }
 
 void KyFirstRunWelcomeWindow::syncCloudTutorialButtonPressed() { openWebPage(QStringLiteral("manual/cloudsync")); }
 
 void KyFirstRunWelcomeWindow::syncCloudSetupButtonPressed()
 {
-    if (m_mainWindow)
-        m_mainWindow->preferences(2);
+    if (KyWelcomeCommands* asked = commands())
+        asked->preferences(2);
 }
 
 void KyFirstRunWelcomeWindow::syncWifiTutorialButtonPressed() { openWebPage(QStringLiteral("manual/wifisync")); }

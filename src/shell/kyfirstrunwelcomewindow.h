@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-class MainWindow;
+class KyFirstRunWelcomeWindow;
+class KyWelcomeCommands;
 class QCheckBox;
 class QLabel;
 class QPixmap;
@@ -14,13 +15,21 @@ class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 
+// The single welcome window of the process; null until it is first shown.
+extern KyFirstRunWelcomeWindow* firstRunWelcomeWindow;
+// The welcome window is made, over parent and asking commands, when first shown.
+void setFirstRunWelcomeParent(QWidget* parent, KyWelcomeCommands* commands);
+// Shows and raises the welcome window; nothing before start-up named its parent.
+void showFirstRunWelcomeDialog();
+
 // The welcome window of a new user: welcome, setup and sync pages that slide in
 // over the picture, and a side bar of introductions.
 class KyFirstRunWelcomeWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit KyFirstRunWelcomeWindow(MainWindow* mainWindow);
+    // Over mainWindow, whose commands its buttons ask for.
+    KyFirstRunWelcomeWindow(QWidget* mainWindow, KyWelcomeCommands* commands);
     ~KyFirstRunWelcomeWindow() override;
 
     QToolButton* createActionButton(const QString& text);
@@ -72,7 +81,11 @@ private:
     QLabel* createBrowserIcon(int x, int y);
     void openWebPage(const QString& page);
 
-    QPointer<MainWindow> m_mainWindow;
+    // The commands while the window that gives them is there.
+    KyWelcomeCommands* commands() const { return m_mainWindow ? m_commands : nullptr; }
+
+    QPointer<QWidget> m_mainWindow;
+    KyWelcomeCommands* m_commands;
     QPixmap* m_welcomePicture = nullptr;
     QLabel* m_pictureLabel = nullptr;
     QCheckBox* m_showOnOpen = nullptr;

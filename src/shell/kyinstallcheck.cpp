@@ -1,10 +1,7 @@
 #include "shell/kyinstallcheck.h"
 
 #include "panels/kyhelpviewer.h"
-#include "panels/nuattachmentspreview.h"
-#include "panels/nucollectiondetailsinspector.h"
 #include "panels/nupanelhost.h"
-#include "shell/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QQmlError>
@@ -30,7 +27,7 @@ bool KyInstallCheck::requested()
     return qEnvironmentVariableIntValue("MERIVON_CHECK_INSTALL") == 1;
 }
 
-void KyInstallCheck::start(MainWindow* window)
+void KyInstallCheck::start(QWidget* window, QQuickWidget* inspector, QQuickWidget* preview, KyHelpViewer* help)
 {
     static bool started = false;
     if (started || !window)
@@ -38,12 +35,11 @@ void KyInstallCheck::start(MainWindow* window)
     started = true;
     say(QStringLiteral("window painted"));
     auto* check = new KyInstallCheck(window);
-    const bool inspector = checkPanel(window->inspector()->view(), QStringLiteral("inspector"));
-    const bool preview = checkPanel(window->attachmentsPreview()->view(), QStringLiteral("attachments preview"));
-    check->m_passed = inspector && preview;
-    KyHelpViewer* viewer = window->helpViewer();
-    connect(viewer->webView(), &QWebEngineView::loadFinished, check, &KyInstallCheck::helpPageLoaded);
-    viewer->openViewerWithFile(QString::fromLatin1(kHelpPage));
+    const bool inspectorLoaded = checkPanel(inspector, QStringLiteral("inspector"));
+    const bool previewLoaded = checkPanel(preview, QStringLiteral("attachments preview"));
+    check->m_passed = inspectorLoaded && previewLoaded;
+    connect(help->webView(), &QWebEngineView::loadFinished, check, &KyInstallCheck::helpPageLoaded);
+    help->openViewerWithFile(QString::fromLatin1(kHelpPage));
 }
 
 KyInstallCheck::KyInstallCheck(QObject* parent)

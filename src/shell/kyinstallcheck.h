@@ -3,8 +3,9 @@
 
 #include <QObject>
 
-class MainWindow;
+class KyHelpViewer;
 class QQuickWidget;
+class QWidget;
 
 // A check of an installed program (MERIVON_CHECK_INSTALL=1): once its window has
 // been painted, the program loads two of its panels and a help page from where it
@@ -16,8 +17,9 @@ class KyInstallCheck : public QObject
     Q_OBJECT
 public:
     static bool requested();
-    // Starts the check on the painted window; the program ends when it is done.
-    static void start(MainWindow* window);
+    // Starts the check on the painted window, loading the two panels' views and a
+    // page in its help viewer; the program ends when it is done.
+    static void start(QWidget* window, QQuickWidget* inspector, QQuickWidget* preview, KyHelpViewer* help);
 
 private:
     explicit KyInstallCheck(QObject* parent);

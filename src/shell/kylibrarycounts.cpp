@@ -1,15 +1,15 @@
 #include "shell/kylibrarycounts.h"
 
+#include "library/nuprojectdockwidget.h"
 #include "models/projectmodel.h"
-#include "shell/mainwindow.h"
 
-KyLibraryCounts::KyLibraryCounts(MainWindow* window)
-    : m_window(window)
+KyLibraryCounts::KyLibraryCounts(NuProjectDockWidget* library)
+    : m_library(library)
 {
 }
 
 void KyLibraryCounts::reloadContexts()
 {
-    if (ProjectModel* library = m_window->libraryModel())
+    if (ProjectModel* library = m_library->projectModel())
         library->reloadContexts();
 }

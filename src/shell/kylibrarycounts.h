@@ -3,7 +3,7 @@
 
 #include <QObject>
 
-class MainWindow;
+class NuProjectDockWidget;
 
 // Keeps the library's context branch in step with contexts made in the task
 // list's row editor. The counts of the library's rows follow every committed
@@ -12,14 +12,14 @@ class KyLibraryCounts : public QObject
 {
     Q_OBJECT
 public:
-    explicit KyLibraryCounts(MainWindow* window);
+    explicit KyLibraryCounts(NuProjectDockWidget* library);
 
 public slots:
     // The context branch read again from the database.
     void reloadContexts();
 
 private:
-    MainWindow* m_window;
+    NuProjectDockWidget* m_library;
 };
 
 #endif // KYLIBRARYCOUNTS_H

@@ -3,13 +3,16 @@
 
 #include "storage/kylistids.h"
 
-#include <QHash>
 #include <QModelIndex>
 #include <QObject>
 #include <QString>
 
-class MainWindow;
-class QAction;
+class KyDashboardMenu;
+class KyMenuState;
+class NuActionDockWidget;
+class NuAttachmentsPreview;
+class NuCollectionDetailsInspector;
+class NuProjectDockWidget;
 
 // Turns a library row into the list the task pane shows, selects the library row of
 // a list identifier for the Go commands, and hands the chosen task to the preview.
@@ -17,10 +20,20 @@ class KyListNavigator : public QObject
 {
     Q_OBJECT
 public:
-    explicit KyListNavigator(MainWindow* window);
+    // What a shown list and a chosen task reach.
+    struct Parts
+    {
+        NuProjectDockWidget* library = nullptr;
+        NuActionDockWidget* pane = nullptr;
+        NuCollectionDetailsInspector* inspector = nullptr;
+        NuAttachmentsPreview* preview = nullptr;
+        // A newly shown list clears the type filters and takes the stored order.
+        KyMenuState* menuState = nullptr;
+        // The dashboard's tile entries act only while it shows.
+        KyDashboardMenu* dashboardMenu = nullptr;
+    };
 
-    // The actions of its commands, by name.
-    const QHash<QString, QAction*>& actions() const { return m_actions; }
+    explicit KyListNavigator(const Parts& parts);
 
 public slots:
     // The list of a library row; a non-empty listUID is loaded instead of the row's
@@ -45,9 +58,12 @@ public slots:
     void showTask(const QModelIndex& row);
     void showTaskUID(const QString& uid);
 
+signals:
+    // Another task is chosen (or none).
+    void shownTaskChanged();
+
 private:
-    MainWindow* m_window;
-    QHash<QString, QAction*> m_actions;
+    Parts m_parts;
 };
 
 #endif // KYLISTNAVIGATOR_H

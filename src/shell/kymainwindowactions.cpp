@@ -9,7 +9,6 @@
 #include "shell/kylistnavigator.h"
 #include "shell/kymenustate.h"
 #include "shell/kywindowcommands.h"
-#include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 
 #include <QCoreApplication>
@@ -27,7 +26,6 @@ using Check = KyMainWindowActions::Check;
 using Made = KyMainWindowActions::Made;
 template <class Receiver>
 using On = KyMainWindowActions::On<Receiver>;
-using Window = On<MainWindow>;
 using Pane = On<NuActionDockWidget>;
 using Library = On<NuProjectDockWidget>;
 using Tree = On<NuProjectTreeWidget>;
@@ -145,7 +143,7 @@ QList<Row> buildRows()
             .keys(TR("Ctrl+Alt+I")).picture(":icons2/crystal/png/32x32/actions/db_comit.png")
             .tip(TR("Import Tasks and Projects from other Applications")),
         separator(file),
-        Act(file, "newWindow", TR("&New Window"), Window(&MainWindow::newWindow))
+        Act(file, "newWindow", TR("&New Window"), Commands(&KyWindowCommands::newWindow))
             .key(QKeySequence::New).label(TR("New Window")).tip(TR("Create a new Taskling Window")),
         Act(file, "closeWindow", TR("Close Window"), Commands(&KyWindowCommands::closeActiveWindow))
             .keys(TR("Ctrl+W")).tip(TR("Close")),
@@ -157,7 +155,7 @@ QList<Row> buildRows()
             .key(QKeySequence::Print).picture(":/icons2/crystal/png/32x32/actions/document-print.png", TR("Print"))
             .tip(TR("Print current List")),
         separator(file),
-        Act(file, "quit", TR("&Quit"), Window(&MainWindow::quit))
+        Act(file, "quit", TR("&Quit"), Commands(&KyWindowCommands::quit))
             .keys(TR("Ctrl+Q")).tip(TR("Quit the Application")),
 
         Act(edit, "undo", TR("&Undo"), Edit(&KyEditCommands::undo))

@@ -17,7 +17,6 @@ class KyFirstRun;
 class KyListNavigator;
 class KyMenuState;
 class KyWindowCommands;
-class MainWindow;
 class NuActionDockWidget;
 class NuProjectDockWidget;
 class NuProjectTreeWidget;
@@ -25,15 +24,15 @@ class NuProjectTreeWidget;
 // The main window's command set as one table, in menu order: the menus of the
 // menu bar, and in each menu its actions (name, text, keys, picture, status tip,
 // check state and the command its trigger runs), separators and submenus.
-// Whoever carries out a command makes its action from the table (a controller,
-// or the window for itself and its panes); the window gathers them by name.
+// The window makes each command's action from the table, owned by the controller
+// or pane that carries it out, and gathers them by name.
 class KyMainWindowActions
 {
 public:
     // A command carried out by a receiver of that type.
     template <class Receiver>
     using On = std::function<void(Receiver*)>;
-    using Slot = std::variant<std::monostate, On<MainWindow>, On<NuActionDockWidget>, On<NuProjectDockWidget>,
+    using Slot = std::variant<std::monostate, On<NuActionDockWidget>, On<NuProjectDockWidget>,
                               On<NuProjectTreeWidget>, On<KyEditCommands>, On<KyListNavigator>, On<KyMenuState>,
                               On<KyDashboardMenu>, On<KyWindowCommands>, On<KyDatabaseHooks>, On<KyFirstRun>>;
     using Actions = QHash<QString, QAction*>;

@@ -6,9 +6,7 @@
 #include "models/projectitem.h"
 #include "models/tasklistkind.h"
 #include "platform/kyosxsupport.h"
-#include "shell/kyeditcommands.h"
-#include "shell/kymainwindowactions.h"
-#include "shell/mainwindow.h"
+#include "shell/kycommandlookup.h"
 #include "storage/kylistids.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -26,12 +24,6 @@
 #include <QTextEdit>
 
 namespace {
-// An action of the window's table, by name.
-QAction* action(const MainWindow* window, const char* name)
-{
-    return window->action(QLatin1String(name));
-}
-
 // Whether new library rows go below this row: a project, a context or their header.
 bool takesNewRows(const QModelIndex& row)
 {
@@ -42,17 +34,21 @@ bool takesNewRows(const QModelIndex& row)
 }
 } // namespace
 
-KyMenuState::KyMenuState(MainWindow* window)
-    : m_window(window)
+KyMenuState::KyMenuState(const Parts& parts)
+    : m_parts(parts)
 {
-    m_actions = KyMainWindowActions::create(this, this);
+}
+
+QAction* KyMenuState::action(const char* name) const
+{
+    return m_parts.commands->action(name);
 }
 
 void KyMenuState::clearTaskTypeFilters()
 {
-    action(m_window, "filterActions")->setChecked(false);
-    action(m_window, "filterInformation")->setChecked(false);
-    action(m_window, "filterDecisions")->setChecked(false);
+    action("filterActions")->setChecked(false);
+    action("filterInformation")->setChecked(false);
+    action("filterDecisions")->setChecked(false);
 }
 
 int KyMenuState::savedItemSorting()
@@ -64,18 +60,18 @@ void KyMenuState::setItemSorting(int order)
 {
     if (order == -1)
         order = savedItemSorting();
-    action(m_window, "sortFlagged")->setChecked(order == 0);
-    action(m_window, "sortPrioritized")->setChecked(order == 1);
-    action(m_window, "sortMostRecent")->setChecked(order == 2);
-    action(m_window, "sortDueNext")->setChecked(order == 3);
-    action(m_window, "sortAlphabetically")->setChecked(order == 4);
-    m_window->actionDock()->setItemSorting(order);
+    action("sortFlagged")->setChecked(order == 0);
+    action("sortPrioritized")->setChecked(order == 1);
+    action("sortMostRecent")->setChecked(order == 2);
+    action("sortDueNext")->setChecked(order == 3);
+    action("sortAlphabetically")->setChecked(order == 4);
+    m_parts.pane->setItemSorting(order);
 }
 
 void KyMenuState::reviewSettingsChanged()
 {
     QSettings settings;
-    NuActionDockWidget* pane = m_window->actionDock();
+    NuActionDockWidget* pane = m_parts.pane;
     pane->setRescheduleDisplayBarType(
         settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt());
     pane->dayBreakUpdate(true);
@@ -85,81 +81,80 @@ void KyMenuState::reviewSettingsChanged()
 void KyMenuState::viewToggleRescheduleBarTriggered()
 {
     int type = RescheduleDates::NoBar;
-    if (action(m_window, "showRescheduleBar")->isChecked()) {
+    if (action("showRescheduleBar")->isChecked()) {
         QSettings settings;
         type = settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt();
         if (type == RescheduleDates::NoBar)
             type = RescheduleDates::WithHourMenus;
     }
-    m_window->actionDock()->setRescheduleDisplayBarType(type);
-    m_window->actionDock()->dayBreakUpdate(true);
+    m_parts.pane->setRescheduleDisplayBarType(type);
+    m_parts.pane->dayBreakUpdate(true);
 }
 
 void KyMenuState::viewToggleCompletedTriggered()
 {
-    m_window->actionDock()->updateCompletedByMenuSelection(action(m_window, "showCompleted")->isChecked());
+    m_parts.pane->updateCompletedByMenuSelection(action("showCompleted")->isChecked());
 }
 
 void KyMenuState::viewToggleCompletedButtonTriggered()
 {
-    action(m_window, "showCompleted")->setChecked(!action(m_window, "showCompleted")->isChecked());
+    action("showCompleted")->setChecked(!action("showCompleted")->isChecked());
     viewToggleCompletedTriggered();
 }
 
 void KyMenuState::viewToggleTaskStructureTriggered()
 {
-    m_window->actionDock()->updateTaskStructureByMenuSelection(action(m_window, "showStructure")->isChecked());
+    m_parts.pane->updateTaskStructureByMenuSelection(action("showStructure")->isChecked());
 }
 
 void KyMenuState::viewToggleTaskStructureButtonTriggered()
 {
-    action(m_window, "showStructure")->setChecked(!action(m_window, "showStructure")->isChecked());
+    action("showStructure")->setChecked(!action("showStructure")->isChecked());
     viewToggleTaskStructureTriggered();
 }
 
 void KyMenuState::viewToggleAIDFilter()
 {
-    m_window->actionDock()->updateAIDByMenuSelection(!action(m_window, "filterActions")->isChecked(),
-                                                     !action(m_window, "filterInformation")->isChecked(),
-                                                     !action(m_window, "filterDecisions")->isChecked());
+    m_parts.pane->updateAIDByMenuSelection(!action("filterActions")->isChecked(),
+                                                     !action("filterInformation")->isChecked(),
+                                                     !action("filterDecisions")->isChecked());
 }
 
 void KyMenuState::filterCompletedRefresh()
 {
-    action(m_window, "showCompleted")->setEnabled(m_window->actionDock()->showCompletedMenuEnabled());
+    action("showCompleted")->setEnabled(m_parts.pane->showCompletedMenuEnabled());
 }
 
 void KyMenuState::filterTaskStructureRefresh()
 {
-    action(m_window, "showStructure")->setEnabled(m_window->actionDock()->showTaskStructureMenuEnabled());
+    action("showStructure")->setEnabled(m_parts.pane->showTaskStructureMenuEnabled());
 }
 
 void KyMenuState::filterShareRefresh()
 {
-    const bool enabled = m_window->actionDock()->shareMenuEnabled();
-    action(m_window, "sendList")->setEnabled(enabled);
-    action(m_window, "exportList")->setEnabled(enabled);
+    const bool enabled = m_parts.pane->shareMenuEnabled();
+    action("sendList")->setEnabled(enabled);
+    action("exportList")->setEnabled(enabled);
 }
 
 void KyMenuState::addMenuRefresh()
 {
-    const bool enabled = m_window->actionDock()->takesNewTasks();
+    const bool enabled = m_parts.pane->takesNewTasks();
     for (const char* name : { "addTask", "addAction", "addInformation", "addDecision" })
-        action(m_window, name)->setEnabled(enabled);
+        action(name)->setEnabled(enabled);
 }
 
 void KyMenuState::rescheduleBarRefresh()
 {
-    action(m_window, "showRescheduleBar")->setChecked(m_window->actionDock()->rescheduleDisplayBarType() > 0);
+    action("showRescheduleBar")->setChecked(m_parts.pane->rescheduleDisplayBarType() > 0);
 }
 
 void KyMenuState::updateMenuView()
 {
     rescheduleBarRefresh();
-    if (m_window->hasFullScreenSupport())
-        action(m_window, "fullScreen")
-            ->setText(m_window->osxSupport()->appInFullScreenMode() ? MainWindow::tr("Exit Full Screen")
-                                                                    : MainWindow::tr("Enter Full Screen"));
+    if (KyOSXSupport::hasFullScreenSupport())
+        action("fullScreen")->setText(m_parts.fullScreen->appInFullScreenMode() ? tr("Exit Full Screen")
+                                                                                : tr("Enter Full Screen"));
 }
 
 QWidget* KyMenuState::editTarget()
@@ -167,7 +162,7 @@ QWidget* KyMenuState::editTarget()
     // The window's own focus widget, also while another window is active. While a
     // menu of the bar has the keyboard (opened by its key), the bar holds the
     // focus: the widget that had it before is the one the menu serves.
-    QWidget* focus = m_window->focusWidget();
+    QWidget* focus = m_parts.window->focusWidget();
     if (focus && !qobject_cast<QMenuBar*>(focus) && !qobject_cast<QMenu*>(focus))
         m_editTarget = focus;
     else if (focus)
@@ -181,7 +176,7 @@ void KyMenuState::updateMenuEdit()
     QWidget* focus = editTarget();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     const bool dashboardShown =
-        TaskListKind::of(m_window->projectDock()->currentIndexUID()).page == TaskListKind::Dashboard;
+        TaskListKind::of(m_parts.library->currentIndexUID()).page == TaskListKind::Dashboard;
     if (focus) {
         if (auto* line = qobject_cast<QLineEdit*>(focus)) {
             undo = line->isUndoAvailable();
@@ -198,39 +193,38 @@ void KyMenuState::updateMenuEdit()
         } else if (qobject_cast<NuActionTreeWidget*>(focus) || qobject_cast<NuProjectTreeWidget*>(focus)) {
             NuActionTreeWidget* view = qobject_cast<NuActionTreeWidget*>(focus);
             if (!view)
-                view = m_window->taskTree();
+                view = m_parts.pane->actionTreeWidget();
             if (clipboard && clipboard->hasUrls())
                 paste = true;
             if (view->currentIndex().isValid()) {
                 duplicate = true;
                 selection = view->canDeleteCurrentItem();
             }
-            const KyUndoHistory* history = m_window->editCommands()->undoHistory();
-            undo = history->canUndo();
-            redo = history->canRedo();
+            undo = m_parts.undoHistory->canUndo();
+            redo = m_parts.undoHistory->canRedo();
             if (dashboardShown) {
                 duplicate = false;
                 paste = false;
             }
         }
     }
-    action(m_window, "undo")->setEnabled(undo);
-    action(m_window, "redo")->setEnabled(redo);
-    action(m_window, "cut")->setEnabled(cutCopy);
-    action(m_window, "copy")->setEnabled(cutCopy);
-    action(m_window, "paste")->setEnabled(paste);
-    action(m_window, "duplicate")->setEnabled(duplicate);
-    action(m_window, "delete")->setEnabled(selection);
+    action("undo")->setEnabled(undo);
+    action("redo")->setEnabled(redo);
+    action("cut")->setEnabled(cutCopy);
+    action("copy")->setEnabled(cutCopy);
+    action("paste")->setEnabled(paste);
+    action("duplicate")->setEnabled(duplicate);
+    action("delete")->setEnabled(selection);
     if (dashboardShown)
         return;
-    const bool taskCurrent = m_window->taskTree()->currentIndex().isValid();
-    action(m_window, "deselect")->setEnabled(taskCurrent);
-    action(m_window, "sendItem")->setEnabled(taskCurrent);
+    const bool taskCurrent = m_parts.pane->actionTreeWidget()->currentIndex().isValid();
+    action("deselect")->setEnabled(taskCurrent);
+    action("sendItem")->setEnabled(taskCurrent);
 }
 
 void KyMenuState::updateMenuProject()
 {
-    const QModelIndex current = m_window->projectDock()->currentIndex();
+    const QModelIndex current = m_parts.library->currentIndex();
     QString flagged, category, status, runStatus;
     bool isProject = false;
     if (current.isValid() && current.siblingAtColumn(ProjectItem::TypeColumn).data().toString() == QLatin1String("P")) {
@@ -240,43 +234,41 @@ void KyMenuState::updateMenuProject()
         status = current.siblingAtColumn(ProjectItem::StatusColumn).data().toString();
         runStatus = current.siblingAtColumn(ProjectItem::RunstatusColumn).data().toString();
     }
-    MainWindow* w = m_window;
-    const QList<QAction*> entries = { action(w, "flagFolder"),      action(w, "typeProject"),
-                                      action(w, "typeFolder"),      action(w, "typeMeeting"),
-                                      action(w, "statusGreen"),     action(w, "statusYellow"),
-                                      action(w, "statusRed"),       action(w, "statusActive"),
-                                      action(w, "statusOnHold"),    action(w, "statusCancelled"),
-                                      action(w, "statusCompleted") };
+    const QList<QAction*> entries = { action("flagFolder"),      action("typeProject"),
+                                      action("typeFolder"),      action("typeMeeting"),
+                                      action("statusGreen"),     action("statusYellow"),
+                                      action("statusRed"),       action("statusActive"),
+                                      action("statusOnHold"),    action("statusCancelled"),
+                                      action("statusCompleted") };
     for (QAction* entry : entries)
         entry->setEnabled(isProject);
-    w->menu(QStringLiteral("status"))->setEnabled(isProject);
+    m_parts.commands->menu(QStringLiteral("status"))->setEnabled(isProject);
     updateLibraryButtons();
-    action(w, "flagFolder")->setChecked(flagged == QLatin1String("1"));
-    action(w, "typeFolder")->setChecked(category == QLatin1String("1"));
-    action(w, "typeMeeting")->setChecked(category == QLatin1String("2"));
-    action(w, "typeProject")->setChecked(category != QLatin1String("1") && category != QLatin1String("2"));
-    action(w, "statusYellow")->setChecked(status == QLatin1String("1"));
-    action(w, "statusRed")->setChecked(status == QLatin1String("2"));
-    action(w, "statusGreen")->setChecked(status != QLatin1String("1") && status != QLatin1String("2"));
-    action(w, "statusOnHold")->setChecked(runStatus == QLatin1String("1"));
-    action(w, "statusCancelled")->setChecked(runStatus == QLatin1String("2"));
-    action(w, "statusCompleted")->setChecked(runStatus == QLatin1String("3"));
-    action(w, "statusActive")->setChecked(runStatus != QLatin1String("1") && runStatus != QLatin1String("2")
+    action("flagFolder")->setChecked(flagged == QLatin1String("1"));
+    action("typeFolder")->setChecked(category == QLatin1String("1"));
+    action("typeMeeting")->setChecked(category == QLatin1String("2"));
+    action("typeProject")->setChecked(category != QLatin1String("1") && category != QLatin1String("2"));
+    action("statusYellow")->setChecked(status == QLatin1String("1"));
+    action("statusRed")->setChecked(status == QLatin1String("2"));
+    action("statusGreen")->setChecked(status != QLatin1String("1") && status != QLatin1String("2"));
+    action("statusOnHold")->setChecked(runStatus == QLatin1String("1"));
+    action("statusCancelled")->setChecked(runStatus == QLatin1String("2"));
+    action("statusCompleted")->setChecked(runStatus == QLatin1String("3"));
+    action("statusActive")->setChecked(runStatus != QLatin1String("1") && runStatus != QLatin1String("2")
                                           && runStatus != QLatin1String("3"));
 }
 
 void KyMenuState::updateLibraryButtons()
 {
-    const QList<QPushButton*> buttons = m_window->statusBarButtons();
-    buttons.at(0)->setEnabled(m_window->projectDock()->canAddAtCurrent());
-    buttons.at(1)->setEnabled(m_window->projectDock()->canDeleteCurrent());
+    m_parts.addButton->setEnabled(m_parts.library->canAddAtCurrent());
+    m_parts.deleteButton->setEnabled(m_parts.library->canDeleteCurrent());
     // Their keys must not fire where they would add nothing, so they follow the row
     // at once, not only when the menu opens. Without a current row the model puts
     // the new row below PROJECTS.
-    const QModelIndex current = m_window->projectDock()->currentIndex();
+    const QModelIndex current = m_parts.library->currentIndex();
     // The window makes these after the status bar's buttons.
-    if (QAction* beside = action(m_window, "addNewProject"))
+    if (QAction* beside = action("addNewProject"))
         beside->setEnabled(!current.isValid() || takesNewRows(current.parent()));
-    if (QAction* inside = action(m_window, "addNewSubproject"))
+    if (QAction* inside = action("addNewSubproject"))
         inside->setEnabled(!current.isValid() || takesNewRows(current));
 }

@@ -1,12 +1,16 @@
 #ifndef KYMENUSTATE_H
 #define KYMENUSTATE_H
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 
-class MainWindow;
+class KyCommandLookup;
+class KyOSXSupport;
+class KyUndoHistory;
+class NuActionDockWidget;
+class NuProjectDockWidget;
 class QAction;
+class QPushButton;
 class QWidget;
 
 // The View commands that change how the shown list looks (sort order, task-type
@@ -16,10 +20,23 @@ class KyMenuState : public QObject
 {
     Q_OBJECT
 public:
-    explicit KyMenuState(MainWindow* window);
+    // What the menus' states follow.
+    struct Parts
+    {
+        // The window whose focus widget the Edit entries act on.
+        QWidget* window = nullptr;
+        // The window's actions and menus; filled before any state is set.
+        const KyCommandLookup* commands = nullptr;
+        NuActionDockWidget* pane = nullptr;
+        NuProjectDockWidget* library = nullptr;
+        KyOSXSupport* fullScreen = nullptr;
+        const KyUndoHistory* undoHistory = nullptr;
+        // The status bar's buttons that add and delete library rows.
+        QPushButton* addButton = nullptr;
+        QPushButton* deleteButton = nullptr;
+    };
 
-    // The actions of its commands, by name.
-    const QHash<QString, QAction*>& actions() const { return m_actions; }
+    explicit KyMenuState(const Parts& parts);
 
     // A newly shown list shows every task type: the three filter marks go.
     void clearTaskTypeFilters();
@@ -56,8 +73,9 @@ private:
     // The widget of the window the Edit entries act on (null: none).
     QWidget* editTarget();
 
-    MainWindow* m_window;
-    QHash<QString, QAction*> m_actions;
+    QAction* action(const char* name) const;
+
+    Parts m_parts;
     QPointer<QWidget> m_editTarget;
 };
 

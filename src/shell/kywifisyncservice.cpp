@@ -1,8 +1,6 @@
 #include "shell/kywifisyncservice.h"
 
-#include "shell/kydatabasehooks.h"
 #include "shell/kysyncfailurenotice.h"
-#include "shell/mainwindow.h"
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "sync/nubonjourbrowser.h"
@@ -12,13 +10,14 @@
 #include <QHostInfo>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QWidget>
 
 namespace {
-// The window whose server serves the process, whatever the number of main windows.
-QPointer<MainWindow> s_serviceWindow;
+// The service whose server serves the process, whatever the number of main windows.
+QPointer<KyWifiSyncService> s_processService;
 }
 
-KyWifiSyncService::KyWifiSyncService(MainWindow* window, SyncServer* server)
+KyWifiSyncService::KyWifiSyncService(QWidget* window, SyncServer* server)
     : m_window(window)
     , m_server(server)
 {
@@ -26,15 +25,15 @@ KyWifiSyncService::KyWifiSyncService(MainWindow* window, SyncServer* server)
 
 SyncServer* KyWifiSyncService::processServer()
 {
-    return s_serviceWindow ? s_serviceWindow->syncServer() : nullptr;
+    return s_processService ? s_processService->m_server : nullptr;
 }
 
 void KyWifiSyncService::registerBonjourService()
 {
     kyDebug() << "MainWindow::registerBonjourService()";
-    if (s_serviceWindow)
+    if (s_processService)
         return;
-    s_serviceWindow = m_window;
+    s_processService = this;
     if (!m_server->startServer(QSqlDatabase::database(DBHandler::masterConnectionName()))) {
         kyDebug() << "Bonjour Server startup failed. Bailing out.";
         return;
@@ -45,7 +44,7 @@ void KyWifiSyncService::registerBonjourService()
     connect(m_server, &SyncServer::exchangeFailed, new KySyncFailureNotice(m_window), &KySyncFailureNotice::showFailure);
 
     auto* registrar = new NuBonjourRegistrar(m_window);
-    registrar->registerService(NuBonjourRecord(MainWindow::tr("Merivon:Mac %1").arg(QHostInfo::localHostName()),
+    registrar->registerService(NuBonjourRecord(tr("Merivon:Mac %1").arg(QHostInfo::localHostName()),
                                                SyncServer::serviceType(), QString()),
                                m_server->serverPort());
     kyDebug() << "Bonjour service announced.";
@@ -65,7 +64,7 @@ void KyWifiSyncService::newSyncConnection()
 void KyWifiSyncService::closeSyncConnection()
 {
     kyDebug() << "Network Connection to SyncServer closing.";
-    m_window->databaseHooks()->reloadAfterSync();
+    emit syncConnectionClosed();
 }
 
 void KyWifiSyncService::updateBonjourBrowserRecords(const QList<NuBonjourRecord>& list)

@@ -6,19 +6,21 @@
 #include <QList>
 #include <QObject>
 
-class MainWindow;
 class NuBonjourBrowser;
+class QWidget;
 class SyncServer;
 
 // Starts the WiFi sync server of the window, announces it on the local network and
-// browses for the same service; the end of a sync connection reloads the library.
+// browses for the same service; it tells when a sync connection ends, so the views
+// can be read again.
 // One server and one announcement serve the whole process: only the first window
 // that registers runs them.
 class KyWifiSyncService : public QObject
 {
     Q_OBJECT
 public:
-    KyWifiSyncService(MainWindow* window, SyncServer* server);
+    // The notices of failed exchanges open over window.
+    KyWifiSyncService(QWidget* window, SyncServer* server);
 
     // The server that serves the process; null before a window registered one.
     static SyncServer* processServer();
@@ -32,8 +34,11 @@ public slots:
     void closeSyncConnection();
     void updateBonjourBrowserRecords(const QList<NuBonjourRecord>& list);
 
+signals:
+    void syncConnectionClosed();
+
 private:
-    MainWindow* m_window;
+    QWidget* m_window;
     SyncServer* m_server;
     NuBonjourBrowser* m_bonjourBrowser = nullptr;
 };

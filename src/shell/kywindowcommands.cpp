@@ -1,5 +1,6 @@
 #include "shell/kywindowcommands.h"
 
+#include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
 #include "output/kyimportmanager.h"
@@ -10,11 +11,10 @@
 #include "panels/nucollectiondetailsinspector.h"
 #include "platform/kyosxsupport.h"
 #include "shell/kyaboutdialog.h"
+#include "shell/kycommandlookup.h"
 #include "shell/kyfrontwindow.h"
-#include "shell/kymainwindowactions.h"
 #include "shell/kypagesetup.h"
 #include "shell/kywindowcloser.h"
-#include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 
@@ -24,17 +24,22 @@
 #include <QDockWidget>
 #include <QUrl>
 
-KyWindowCommands::KyWindowCommands(MainWindow* window)
-    : m_window(window)
+KyWindowCommands::KyWindowCommands(const Parts& parts)
+    : m_parts(parts)
 {
-    m_actions = KyMainWindowActions::create(this, this);
 }
 
 void KyWindowCommands::about()
 {
     auto* box = new KyAboutDialog(nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    KyFrontWindow::show(box, m_window);
+    KyFrontWindow::show(box, m_parts.window);
+}
+
+void KyWindowCommands::quit()
+{
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
 }
 
 void KyWindowCommands::closeActiveWindow()
@@ -60,33 +65,33 @@ void toggleShown(Panel* panel)
 
 void KyWindowCommands::togglePropsWindow()
 {
-    toggleShown(m_window->attachmentsPreview());
+    toggleShown(m_parts.preview);
 }
 
 void KyWindowCommands::toggleCollectionDetailsEditor()
 {
-    toggleShown(m_window->inspector());
+    toggleShown(m_parts.inspector);
 }
 
 void KyWindowCommands::import()
 {
-    if (KyImportManager* manager = m_window->importManager()) {
-        manager->setDialogParent(m_window);
+    if (KyImportManager* manager = m_parts.importManager) {
+        manager->setDialogParent(m_parts.window);
         manager->startImport();
     }
 }
 
 void KyWindowCommands::printPageSetup()
 {
-    KyPageSetup::show(m_window);
+    KyPageSetup::show(m_parts.window);
 }
 
 void KyWindowCommands::print()
 {
-    KyPrintManager* printer = m_window->printManager();
-    printer->setActionModel(m_window->actionDock()->actionModel());
+    KyPrintManager* printer = m_parts.printManager;
+    printer->setActionModel(m_parts.pane->actionModel());
     // Window-modal: it blocks the window that asked, so it must be in front of it.
-    KyFrontWindow::belongTo(printer, m_window);
+    KyFrontWindow::belongTo(printer, m_parts.window);
     printer->showPrintPreview();
     printer->raise();
     printer->activateWindow();
@@ -94,21 +99,21 @@ void KyWindowCommands::print()
 
 void KyWindowCommands::toggleProjectDock()
 {
-    QDockWidget* dock = m_window->projectDockWidget();
+    QDockWidget* dock = m_parts.libraryDock;
     dock->setVisible(!dock->isVisible());
-    m_actions.value(QStringLiteral("showLibrary"))->setChecked(dock->isVisible());
+    m_parts.commands->action("showLibrary")->setChecked(dock->isVisible());
 }
 
 void KyWindowCommands::viewShowFullScreenTriggered()
 {
-    if (m_window->hasFullScreenSupport())
-        m_window->osxSupport()->toggleFullScreenMode();
+    if (KyOSXSupport::hasFullScreenSupport())
+        m_parts.fullScreen->toggleFullScreenMode();
 }
 
 void KyWindowCommands::showHelpContents()
 {
-    KyHelpViewer* viewer = m_window->helpViewer();
-    KyFrontWindow::belongTo(viewer, m_window);
+    KyHelpViewer* viewer = m_parts.helpViewer;
+    KyFrontWindow::belongTo(viewer, m_parts.window);
     viewer->openViewerWithFile(QStringLiteral("index.html"));
 }
 
@@ -119,8 +124,8 @@ void KyWindowCommands::showOnlineManual()
 
 void KyWindowCommands::showKeyboardShortcuts()
 {
-    KyHelpViewer* viewer = m_window->helpViewer();
-    KyFrontWindow::belongTo(viewer, m_window);
+    KyHelpViewer* viewer = m_parts.helpViewer;
+    KyFrontWindow::belongTo(viewer, m_parts.window);
     viewer->openViewerWithFile(QStringLiteral("shortcutsmac.html"));
 }
 
@@ -128,16 +133,16 @@ void KyWindowCommands::openEmailToContactUs()
 {
     KySendMessage message;
     message.addRecipient(QStringLiteral("support@calverin.example"));
-    message.addSubject(MainWindow::tr("Merivon for Windows Support Request"));
-    message.addTextBody(MainWindow::tr("Hi Merivon Support Team,\n\nI have some questions/comments about Merivon:\n\n"));
+    message.addSubject(tr("Merivon for Windows Support Request"));
+    message.addTextBody(tr("Hi Merivon Support Team,\n\nI have some questions/comments about Merivon:\n\n"));
     message.sendMessage();
 }
 
 void KyWindowCommands::openEmailToRecommendUs()
 {
     KySendMessage message;
-    message.addSubject(MainWindow::tr("Your Invitation to Merivon!"));
-    message.addTextBody(MainWindow::tr("\nCheck out this new tool I found - it is easy to use and really helps you "
+    message.addSubject(tr("Your Invitation to Merivon!"));
+    message.addTextBody(tr("\nCheck out this new tool I found - it is easy to use and really helps you "
                                        "Merivon your stuff! \nAnd it's available for iPhone, iPad, Windows and "
                                        "Mac!\n\n\nGet it from ")
                         + QStringLiteral("https://calverin.example/merivon"));
@@ -153,9 +158,9 @@ void KyWindowCommands::attachmentsChangedForUID(const QString& uid)
 {
     Q_UNUSED(uid);
     // The rows' attachment marks come from the list's decorations, which are read again first.
-    if (ActionModel* tasks = m_window->actionDock()->actionModel())
+    if (ActionModel* tasks = m_parts.pane->actionModel())
         tasks->reloadRowDecorations();
-    m_window->taskTree()->viewport()->update();
+    m_parts.pane->actionTreeWidget()->viewport()->update();
 }
 
 void KyWindowCommands::showWheelMenu()
@@ -168,5 +173,5 @@ void KyWindowCommands::showWheelMenuUnder(QWidget* button)
     if (!button)
         return;
     const QPoint point = button->mapToGlobal(QPoint(0, button->height() - 1));
-    m_window->libraryTree()->showContextMenu(point, true);
+    m_parts.library->projectTreeWidget()->showContextMenu(point, true);
 }

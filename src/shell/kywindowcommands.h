@@ -1,25 +1,46 @@
 #ifndef KYWINDOWCOMMANDS_H
 #define KYWINDOWCOMMANDS_H
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
-class MainWindow;
-class QAction;
+class KyCommandLookup;
+class KyHelpViewer;
+class KyImportManager;
+class KyOSXSupport;
+class KyPrintManager;
+class NuActionDockWidget;
+class NuAttachmentsPreview;
+class NuCollectionDetailsInspector;
+class NuProjectDockWidget;
+class QDockWidget;
 class QWidget;
 
 // The window's remaining commands, each handed to a companion: help pages and
 // mails, printing, import, the library dock and the two floating panels, the
-// front window, full screen and the status bar's wheel menu.
+// front window, a new window, quitting, full screen and the status bar's wheel menu.
 class KyWindowCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit KyWindowCommands(MainWindow* window);
+    // The companions the commands are handed to.
+    struct Parts
+    {
+        // The window the commands' dialogs open over.
+        QWidget* window = nullptr;
+        const KyCommandLookup* commands = nullptr;
+        NuActionDockWidget* pane = nullptr;
+        NuProjectDockWidget* library = nullptr;
+        QDockWidget* libraryDock = nullptr;
+        NuAttachmentsPreview* preview = nullptr;
+        NuCollectionDetailsInspector* inspector = nullptr;
+        KyOSXSupport* fullScreen = nullptr;
+        KyImportManager* importManager = nullptr;
+        KyPrintManager* printManager = nullptr;
+        KyHelpViewer* helpViewer = nullptr;
+    };
 
-    // The actions of its commands, by name.
-    const QHash<QString, QAction*>& actions() const { return m_actions; }
+    explicit KyWindowCommands(const Parts& parts);
 
     // The library's context menu under a status bar button.
     void showWheelMenuUnder(QWidget* button);
@@ -27,6 +48,10 @@ public:
 public slots:
     void about();
     void closeActiveWindow();
+    // A new window is the main window's to make: it asks for one.
+    void newWindow() { emit newWindowRequested(); }
+    // Every window closes, then the program ends.
+    void quit();
     void togglePropsWindow();
     void toggleCollectionDetailsEditor();
     void import();
@@ -46,9 +71,11 @@ public slots:
     // Reached from a status bar button, which it finds as the signal's sender.
     void showWheelMenu();
 
+signals:
+    void newWindowRequested();
+
 private:
-    MainWindow* m_window;
-    QHash<QString, QAction*> m_actions;
+    Parts m_parts;
 };
 
 #endif // KYWINDOWCOMMANDS_H

@@ -1,10 +1,8 @@
 #include "shell/kywindowdrops.h"
 
+#include "library/nuprojectdockwidget.h"
 #include "models/actionmodel.h"
 #include "models/projectmodel.h"
-#include "shell/kyeditcommands.h"
-#include "shell/kyfirstrun.h"
-#include "shell/mainwindow.h"
 #include "shell/nudesktopinfoviewer.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
@@ -16,8 +14,9 @@
 #include <QMimeData>
 #include <QSettings>
 
-KyWindowDrops::KyWindowDrops(MainWindow* window)
-    : m_window(window)
+KyWindowDrops::KyWindowDrops(NuActionDockWidget* pane, NuProjectDockWidget* library)
+    : m_pane(pane)
+    , m_library(library)
 {
 }
 
@@ -25,7 +24,7 @@ void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
 {
     if (!event)
         return;
-    NuActionDockWidget* pane = m_window->actionDock();
+    NuActionDockWidget* pane = m_pane;
     const QString target = targetUID.isEmpty() ? QString(KyListIds::Inbox) : targetUID;
     const bool today = target == KyListIds::ReviewToday;
     const bool tomorrow = target == KyListIds::ReviewTomorrow;
@@ -56,9 +55,9 @@ void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
                 pane->dayBreakUpdate(true);
             for (const KyUndoRecord& step : done.undo) {
                 UndoRedoObject record(step);
-                m_window->editCommands()->gotNewUndoObject(&record);
+                emit undoableActionTriggered(&record);
             }
-        } else if (ProjectModel* library = m_window->libraryModel()) {
+        } else if (ProjectModel* library = m_library->projectModel()) {
             ActionModel* model = pane->actionModel();
             const KySeenRow::State seen = model ? model->seenState(taskUID) : KySeenRow::Present;
             // The task alone, as the frame has always moved it; Undo takes it back.
@@ -82,17 +81,17 @@ void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
         return;
     }
     QString reviewDate;
-    QString place = MainWindow::tr("Inbox");
+    QString place = tr("Inbox");
     if (today || tomorrow) {
         reviewDate = reviewTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
-        place = today ? MainWindow::tr("Inbox for review today") : MainWindow::tr("Inbox for review tomorrow");
+        place = today ? tr("Inbox for review today") : tr("Inbox for review tomorrow");
     }
     pane->addURLsDroppedOnProject(event, QString(KyListIds::Inbox), reviewDate, QString());
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    auto* notice = new NuDesktopInfoViewer(nullptr, MainWindow::tr("Info Panel"));
-    notice->showToFade(MainWindow::tr("URL added to ") + place);
+    auto* notice = new NuDesktopInfoViewer(nullptr, tr("Info Panel"));
+    notice->showToFade(tr("URL added to ") + place);
     if (today || tomorrow)
         pane->dayBreakUpdate(true);
-    m_window->firstRun()->disableFirstRun();
+    emit deactivateFirstRun();
 }

@@ -4,6 +4,7 @@
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/kyundohistory.h"
 #include "output/kyimportmanager.h"
 #include "output/kyprintmanager.h"
 #include "output/kytutorialmanager.h"
@@ -77,8 +78,6 @@ MainWindow::MainWindow(QWidget* parent)
     // Before the panes read anything: a failed read is shown, never taken for no data.
     m_readFailureNotice = new KyReadFailureNotice(this);
 
-    createControllers();
-
     KyWindowCloser::instance();
     m_appBadge = new KyAppBadge(nullptr);
     m_osxSupport = new KyOSXSupport(nullptr);
@@ -93,6 +92,10 @@ MainWindow::MainWindow(QWidget* parent)
     setMenuBar(m_menuBar);
 
     createPanes();
+    const bool newCloudController = createServices();
+    createStatusBar();
+    createControllers();
+    connectControllers();
 
     createMenuActions();
     createMenus();
@@ -101,7 +104,7 @@ MainWindow::MainWindow(QWidget* parent)
     // from it too, as it does from the window it belongs to.
     m_inspector->addAction(action(QStringLiteral("quit")));
     createToolBars();
-    createStatusBar();
+    connectStatusBar();
     createUIConnections();
     readSettings();
 
@@ -111,7 +114,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_lockWaitNotice = new KyLockWaitNotice(this);
 
     showFirstList();
-    const bool newCloudController = createServices();
+    connectServices();
 
     installEventFilter(this);
     // Logging out of the desktop asks the program to save, then ends it, and a quit
@@ -154,8 +157,6 @@ void MainWindow::createPanes()
     createDockWindows();
     m_projectDock->setMinimumSize(160, 100);
     setCentralWidget(m_actionDock);
-
-    m_firstRun->setOverlay(new KyClickHereOverlay(centralWidget()));
 }
 
 void MainWindow::showFirstList()
@@ -172,6 +173,8 @@ void MainWindow::showFirstList()
     m_dropFrame = new KyDropTargetWindow(nullptr);
     m_dropFrame->setMainWidget(this);
     connect(m_dropFrame, &KyDropTargetWindow::newItemDropped, m_windowDrops.get(), &KyWindowDrops::addNewDropItem);
+    connect(m_databaseHooks.get(), &KyDatabaseHooks::dropFrameSettingsChanged, m_dropFrame,
+            &KyDropTargetWindow::reloadSettings);
 
     m_menuState->setItemSorting(-1);
     m_dashboardMenu->loadProjectDashboardMenuFromSettings();
@@ -186,28 +189,31 @@ void MainWindow::showFirstList()
 
 bool MainWindow::createServices()
 {
-    // The release check and cloud sync serve the whole process: the first window
-    // makes them, further windows share them.
-    if (!s_updateManager) {
-        s_updateManager = new KyUpdateManager(nullptr);
-        s_updateManager->autocheckForUpdates();
-    }
-
     m_printManager = new KyPrintManager(nullptr);
     m_helpViewer = new KyHelpViewer(nullptr);
     m_helpViewer->setMainWidget(this);
-
     m_importManager = new KyImportManager(nullptr);
-    connect(m_importManager, &KyImportManager::importCompleted, m_databaseHooks.get(), &KyDatabaseHooks::reloadAfterSync);
     m_tutorialManager = new KyTutorialManager(nullptr);
-    connect(m_tutorialManager, &KyTutorialManager::tutorialEntriesCreated, m_databaseHooks.get(),
-            &KyDatabaseHooks::reloadAfterSync);
+    // Cloud sync and the release check serve the whole process: the first window
+    // makes them, further windows share them.
     bool newCloudController = false;
     if (!s_cloudSyncController) {
         s_cloudSyncController = new KyCloudSyncController(nullptr);
         newCloudController = true;
     }
     m_cloudSyncController = s_cloudSyncController;
+    return newCloudController;
+}
+
+void MainWindow::connectServices()
+{
+    if (!s_updateManager) {
+        s_updateManager = new KyUpdateManager(nullptr);
+        s_updateManager->autocheckForUpdates();
+    }
+    connect(m_importManager, &KyImportManager::importCompleted, m_databaseHooks.get(), &KyDatabaseHooks::reloadAfterSync);
+    connect(m_tutorialManager, &KyTutorialManager::tutorialEntriesCreated, m_databaseHooks.get(),
+            &KyDatabaseHooks::reloadAfterSync);
     connect(m_cloudSyncController, &KyCloudSyncController::cloudSyncCompleted, m_databaseHooks.get(),
             &KyDatabaseHooks::reloadAfterSync);
     // What a failed run stored before it failed shows as well.
@@ -215,7 +221,6 @@ bool MainWindow::createServices()
         if (m_cloudSyncController->storedReceivedRows())
             m_databaseHooks->reloadAfterSync();
     });
-    return newCloudController;
 }
 
 MainWindow::~MainWindow()
@@ -249,18 +254,80 @@ MainWindow::~MainWindow()
 
 void MainWindow::createControllers()
 {
-    m_firstRun = std::make_unique<KyFirstRun>(this);
-    m_listNavigator = std::make_unique<KyListNavigator>(this);
-    m_libraryCounts = std::make_unique<KyLibraryCounts>(this);
-    m_badgeCounter = std::make_unique<KyBadgeCounter>(this);
-    m_dayBreak = std::make_unique<KyDayBreakTimer>(this);
-    m_menuState = std::make_unique<KyMenuState>(this);
-    m_dashboardMenu = std::make_unique<KyDashboardMenu>(this);
-    m_editCommands = std::make_unique<KyEditCommands>(this);
-    m_databaseHooks = std::make_unique<KyDatabaseHooks>(this);
-    m_windowCommands = std::make_unique<KyWindowCommands>(this);
-    m_windowDrops = std::make_unique<KyWindowDrops>(this);
+    m_undoHistory = std::make_unique<KyUndoHistory>(DBHandler::masterConnectionName());
+
+    m_firstRun = std::make_unique<KyFirstRun>(this, m_tutorialManager);
+    m_firstRun->setOverlay(new KyClickHereOverlay(centralWidget()));
+    m_libraryCounts = std::make_unique<KyLibraryCounts>(m_projectDock);
+    m_badgeCounter = std::make_unique<KyBadgeCounter>(m_appBadge, m_projectDock);
+    m_dayBreak = std::make_unique<KyDayBreakTimer>(m_actionDock);
+
+    KyMenuState::Parts menus;
+    menus.window = this;
+    menus.commands = &m_commands;
+    menus.pane = m_actionDock;
+    menus.library = m_projectDock;
+    menus.fullScreen = m_osxSupport;
+    menus.undoHistory = m_undoHistory.get();
+    menus.addButton = m_statusButtons.at(0);
+    menus.deleteButton = m_statusButtons.at(1);
+    m_menuState = std::make_unique<KyMenuState>(menus);
+    m_dashboardMenu = std::make_unique<KyDashboardMenu>(&m_commands, m_actionDock, m_projectDock);
+
+    KyListNavigator::Parts navigation;
+    navigation.library = m_projectDock;
+    navigation.pane = m_actionDock;
+    navigation.inspector = m_inspector;
+    navigation.preview = m_attachmentsPreview;
+    navigation.menuState = m_menuState.get();
+    navigation.dashboardMenu = m_dashboardMenu.get();
+    m_listNavigator = std::make_unique<KyListNavigator>(navigation);
+    m_editCommands =
+        std::make_unique<KyEditCommands>(m_undoHistory.get(), m_actionDock, m_projectDock, m_listNavigator.get());
+
+    KyDatabaseHooks::Parts hooks;
+    hooks.window = this;
+    hooks.pane = m_actionDock;
+    hooks.library = m_projectDock;
+    hooks.inspector = m_inspector;
+    hooks.preview = m_attachmentsPreview;
+    hooks.cloud = m_cloudSyncController;
+    hooks.undoHistory = m_undoHistory.get();
+    hooks.navigator = m_listNavigator.get();
+    m_databaseHooks = std::make_unique<KyDatabaseHooks>(hooks);
+
+    KyWindowCommands::Parts commands;
+    commands.window = this;
+    commands.commands = &m_commands;
+    commands.pane = m_actionDock;
+    commands.library = m_projectDock;
+    commands.libraryDock = m_projectDockWidget;
+    commands.preview = m_attachmentsPreview;
+    commands.inspector = m_inspector;
+    commands.fullScreen = m_osxSupport;
+    commands.importManager = m_importManager;
+    commands.printManager = m_printManager;
+    commands.helpViewer = m_helpViewer;
+    m_windowCommands = std::make_unique<KyWindowCommands>(commands);
+    m_windowDrops = std::make_unique<KyWindowDrops>(m_actionDock, m_projectDock);
     m_wifiSync = std::make_unique<KyWifiSyncService>(this, &m_syncServer);
+}
+
+void MainWindow::connectControllers()
+{
+    KyMenuState* menus = m_menuState.get();
+    KyEditCommands* edit = m_editCommands.get();
+    KyDatabaseHooks* hooks = m_databaseHooks.get();
+    connect(edit, &KyEditCommands::editStateChanged, menus, &KyMenuState::updateMenuEdit);
+    connect(m_listNavigator.get(), &KyListNavigator::shownTaskChanged, menus, &KyMenuState::updateMenuEdit);
+    connect(m_dayBreak.get(), &KyDayBreakTimer::dayBegan, m_badgeCounter.get(), &KyBadgeCounter::updateAppBadge);
+    connect(m_windowDrops.get(), &KyWindowDrops::undoableActionTriggered, edit, &KyEditCommands::gotNewUndoObject);
+    connect(m_windowDrops.get(), &KyWindowDrops::deactivateFirstRun, m_firstRun.get(), &KyFirstRun::disableFirstRun);
+    connect(hooks, &KyDatabaseHooks::reviewSettingsChanged, menus, &KyMenuState::reviewSettingsChanged);
+    connect(hooks, &KyDatabaseHooks::iconSettingsChanged, m_badgeCounter.get(), &KyBadgeCounter::updateAppBadge);
+    connect(hooks, &KyDatabaseHooks::temporaryFileWritten, this, &MainWindow::addTemporaryFile);
+    connect(m_wifiSync.get(), &KyWifiSyncService::syncConnectionClosed, hooks, &KyDatabaseHooks::reloadAfterSync);
+    connect(m_windowCommands.get(), &KyWindowCommands::newWindowRequested, this, &MainWindow::newWindow);
 }
 
 QRect MainWindow::defaultGeometry(const QSize& screen)
@@ -324,6 +391,10 @@ void MainWindow::createStatusBar()
         m_statusButtons.append(button);
     }
     m_statusButtons.at(2)->setIconSize(QSize(26, 16));
+}
+
+void MainWindow::connectStatusBar()
+{
     connect(m_statusButtons.at(0), &QPushButton::clicked, m_projectDock, &NuProjectDockWidget::addCollectionOrContext);
     connect(m_statusButtons.at(1), &QPushButton::clicked, m_projectDock, &NuProjectDockWidget::delSelectedProject);
     connect(m_statusButtons.at(2), &QPushButton::clicked, m_windowCommands.get(), &KyWindowCommands::showWheelMenu);
@@ -405,8 +476,7 @@ bool MainWindow::close()
 
 void MainWindow::quit()
 {
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
+    m_windowCommands->quit();
 }
 
 bool MainWindow::eventFilter(QObject* object, QEvent* event)
@@ -456,7 +526,7 @@ void MainWindow::windowPainted()
         }
     });
     if (KyInstallCheck::requested())
-        KyInstallCheck::start(this);
+        KyInstallCheck::start(this, m_inspector->view(), m_attachmentsPreview->view(), m_helpViewer);
 }
 
 void MainWindow::reportFirstPaint()
@@ -560,25 +630,21 @@ bool MainWindow::hasFullScreenSupport() const
 
 void MainWindow::createMenuActions()
 {
-    // The controllers made the actions of their commands; the window makes those
-    // of its own and of its panes.
+    // Each controller owns the actions of its commands; the window, those of its panes.
     const QList<KyMainWindowActions::Actions> made = {
-        KyMainWindowActions::create(this, this),
         KyMainWindowActions::create(m_actionDock, this),
         KyMainWindowActions::create(m_projectDock, this),
         KyMainWindowActions::create(libraryTree(), this),
-        m_editCommands->actions(),
-        m_listNavigator->actions(),
-        m_menuState->actions(),
-        m_dashboardMenu->actions(),
-        m_windowCommands->actions(),
-        m_databaseHooks->actions(),
-        m_firstRun->actions(),
+        KyMainWindowActions::create(m_editCommands.get(), m_editCommands.get()),
+        KyMainWindowActions::create(m_listNavigator.get(), m_listNavigator.get()),
+        KyMainWindowActions::create(m_menuState.get(), m_menuState.get()),
+        KyMainWindowActions::create(m_dashboardMenu.get(), m_dashboardMenu.get()),
+        KyMainWindowActions::create(m_windowCommands.get(), m_windowCommands.get()),
+        KyMainWindowActions::create(m_databaseHooks.get(), m_databaseHooks.get()),
+        KyMainWindowActions::create(m_firstRun.get(), m_firstRun.get()),
     };
-    for (const KyMainWindowActions::Actions& actions : made) {
-        for (auto it = actions.cbegin(); it != actions.cend(); ++it)
-            m_actions.insert(it.key(), it.value());
-    }
+    for (const KyMainWindowActions::Actions& actions : made)
+        m_commands.addActions(actions);
 }
 
 void MainWindow::createMenus()
@@ -602,13 +668,13 @@ void MainWindow::createMenus()
             break;
         case Kind::Submenu:
             if (!holder) {
-                m_menus.insert(name, m_menuBar->addMenu(tr(row.text)));
+                m_commands.addMenu(name, m_menuBar->addMenu(tr(row.text)));
             } else if (row.made == KyMainWindowActions::Made::Separately) {
                 auto* submenu = new QMenu(tr(row.text), this);
                 holder->addMenu(submenu);
-                m_menus.insert(name, submenu);
+                m_commands.addMenu(name, submenu);
             } else {
-                m_menus.insert(name, holder->addMenu(tr(row.text)));
+                m_commands.addMenu(name, holder->addMenu(tr(row.text)));
             }
             break;
         }

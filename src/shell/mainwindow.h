@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include "shell/kybadgecounter.h"
+#include "shell/kycommandlookup.h"
 #include "shell/kydashboardmenu.h"
 #include "shell/kydatabasehooks.h"
 #include "shell/kydaybreaktimer.h"
@@ -10,6 +11,7 @@
 #include "shell/kylibrarycounts.h"
 #include "shell/kylistnavigator.h"
 #include "shell/kymenustate.h"
+#include "shell/kywelcomecommands.h"
 #include "shell/kywifisyncservice.h"
 #include "shell/kywindowcommands.h"
 #include "shell/kywindowdrops.h"
@@ -35,6 +37,7 @@ class KyOSXSupport;
 class KyPrintManager;
 class KyTutorialManager;
 class KyReadFailureNotice;
+class KyUndoHistory;
 class KyWriteFailureNotice;
 class NuActionDockWidget;
 class NuAttachmentsPreview;
@@ -56,8 +59,10 @@ class QShortcut;
 // the service objects of sync, printing, import and tutorial. It builds and wires
 // them; the work of its commands and slots is done by its controllers (list
 // navigation, library counts, badge, day break, menu state, dashboard menu, edit
-// commands, database hooks, window commands, drops, first run, WiFi sync).
-class MainWindow : public QMainWindow
+// commands, database hooks, window commands, drops, first run, WiFi sync), each
+// given the panes, services and controllers it uses; what one controller must tell
+// another, the window passes on by signal.
+class MainWindow : public QMainWindow, public KyWelcomeCommands
 {
     Q_OBJECT
 public:
@@ -74,7 +79,7 @@ public:
     // and grown to the window's least size.
     QRect firstStartGeometry() const;
 
-    // Companions, for the controllers, the welcome window and tests.
+    // Companions, for tests.
     NuProjectDockWidget* projectDock() const { return m_projectDock; }
     QDockWidget* projectDockWidget() const { return m_projectDockWidget; }
     NuActionDockWidget* actionDock() const { return m_actionDock; }
@@ -118,8 +123,8 @@ public:
 
     // The window's actions and menus by name (an action's name is its object name);
     // null for a name it does not have.
-    QAction* action(const QString& name) const { return m_actions.value(name); }
-    QMenu* menu(const QString& name) const { return m_menus.value(name); }
+    QAction* action(const QString& name) const { return m_commands.action(name); }
+    QMenu* menu(const QString& name) const { return m_commands.menu(name); }
     QShortcut* minimizeShortcut() const { return m_minimizeShortcut; }
 
 public slots:
@@ -134,10 +139,10 @@ public slots:
 
     // The operations the welcome window asks for, each handed to the controller
     // that does the work.
-    void preferences(int preselect = 0) { m_databaseHooks->preferences(preselect); }
-    void import() { m_windowCommands->import(); }
-    void createTutorial(QWidget* parent = nullptr) { m_firstRun->createTutorial(parent); }
-    void showTutorial() { m_firstRun->showTutorial(); }
+    void preferences(int preselect = 0) override { m_databaseHooks->preferences(preselect); }
+    void import() override { m_windowCommands->import(); }
+    void createTutorial(QWidget* parent = nullptr) override { m_firstRun->createTutorial(parent); }
+    void showTutorial() override { m_firstRun->showTutorial(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -153,17 +158,25 @@ private:
     // Prints "first paint" for the start-up benchmark once the window has been
     // painted with the list it opened, all of it when the list comes in stages.
     void reportFirstPaint();
+    // Each controller given the panes, services and controllers it uses.
     void createControllers();
+    // What one controller tells another.
+    void connectControllers();
     // The library, the task pane, the inspector and the preview, laid out.
     void createPanes();
     // The drop frame, the network, the day break and the dashboard menu; then the
     // Inbox is shown with the badge's count.
     void showFirstList();
-    // Printing, help, import, the tutorial, the release check and cloud sync;
-    // answers whether this window made the process's cloud sync.
+    // Printing, help, import, the tutorial and cloud sync; answers whether this
+    // window made the process's cloud sync.
     bool createServices();
+    // The release check; an import, the tutorial entries and a cloud sync read the
+    // views again.
+    void connectServices();
     void createDockWindows();
+    // The status bar's buttons; they are wired once the controllers are there.
     void createStatusBar();
+    void connectStatusBar();
     void readSettings();
     void writeSettings();
     void createMenuActions();
@@ -177,9 +190,8 @@ private:
     QMenuBar* m_menuBar = nullptr;
 
 private:
-    // Gathered from the controllers that made them and from the window's own.
-    QHash<QString, QPointer<QAction>> m_actions;
-    QHash<QString, QMenu*> m_menus;
+    // The actions of the controllers and panes, and the menus.
+    KyCommandLookup m_commands;
     QShortcut* m_minimizeShortcut = nullptr;
     KyPrintManager* m_printManager = nullptr;
     KyHelpViewer* m_helpViewer = nullptr;
@@ -202,6 +214,8 @@ private:
     NuActionDockWidget* m_actionDock = nullptr;
     QList<QPushButton*> m_statusButtons;
 
+    // The window's undo records; they outlive the controllers that fill and read them.
+    std::unique_ptr<KyUndoHistory> m_undoHistory;
     // They go before the window's widgets, which no longer reach them then.
     std::unique_ptr<KyFirstRun> m_firstRun;
     std::unique_ptr<KyListNavigator> m_listNavigator;

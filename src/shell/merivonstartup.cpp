@@ -4,6 +4,7 @@
 #include "panels/kywindowowner.h"
 #include "panels/nupanelhost.h"
 #include "platform/kygraphicsdrivers.h"
+#include "shell/kydatabaseopener.h"
 #include "shell/kydesktopopener.h"
 #include "shell/kyfirstrunwelcomewindow.h"
 #include "shell/kyterminationsignals.h"
@@ -13,7 +14,6 @@
 #include "storage/kydebug.h"
 #include "storage/kyglobal.h"
 #include "storage/kysideconnection.h"
-#include "widgets/kymessagebox.h"
 
 #include <QApplication>
 #include <QFont>
@@ -27,28 +27,8 @@
 #include <cstdio>
 #include <functional>
 
-KyFirstRunWelcomeWindow* firstRunWelcomeWindow = nullptr;
-
 namespace {
-DBHandler* s_dbHandler = nullptr;
-QPointer<MainWindow> s_welcomeParent;
 const int kSplashAlignment = Qt::AlignLeft | Qt::AlignBottom;
-}
-
-void setFirstRunWelcomeParent(MainWindow* parent)
-{
-    s_welcomeParent = parent;
-}
-
-void showFirstRunWelcomeDialog()
-{
-    // Made when first shown: most starts never show it.
-    if (!firstRunWelcomeWindow && s_welcomeParent)
-        firstRunWelcomeWindow = new KyFirstRunWelcomeWindow(s_welcomeParent);
-    if (!firstRunWelcomeWindow)
-        return;
-    firstRunWelcomeWindow->setVisible(true);
-    firstRunWelcomeWindow->raise();
 }
 
 void MerivonStartup::setApplicationIdentity()
@@ -82,30 +62,6 @@ bool MerivonStartup::welcomeWindowDue(QSettings& settings)
     return settings.value(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("1")).toInt() == 1;
 }
 
-DBHandler* MerivonStartup::dbHandler()
-{
-    if (!s_dbHandler)
-        s_dbHandler = new DBHandler(nullptr);
-    return s_dbHandler;
-}
-
-void MerivonStartup::showDatabaseError(QWidget* parent, const QString& errorText, const QString& location)
-{
-    auto* box = new KyMessageBox(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setText(QCoreApplication::translate("MerivonStartup", "The database could not be opened"));
-    QString details = errorText;
-    if (!location.isEmpty())
-        details += QLatin1String("\n\n")
-            + QCoreApplication::translate("MerivonStartup", "Database: %1").arg(location);
-    details += QLatin1String("\n\n")
-        + QCoreApplication::translate("MerivonStartup",
-                                      "Choose another database in Preferences > Storage.");
-    box->setInformativeText(details);
-    box->setConfirmButton(QCoreApplication::translate("MerivonStartup", "Close"));
-    box->open();
-}
-
 QString MerivonStartup::refusalLine(const QString& database, const QString& reason)
 {
     // One line, as desktop programs write theirs: the program, the file, why.
@@ -114,7 +70,7 @@ QString MerivonStartup::refusalLine(const QString& database, const QString& reas
 
 bool MerivonStartup::openDatabaseAtStart()
 {
-    DBHandler* handler = dbHandler();
+    DBHandler* handler = KyDatabaseOpener::dbHandler();
     // The splash is mapped and painted before the database is touched.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QMetaObject::Connection painting = QObject::connect(handler, &DBHandler::waitingForLock, [] {
@@ -133,17 +89,6 @@ void MerivonStartup::printRefusal(const QString& reason)
     const QByteArray line = refusalLine(database, reason).toLocal8Bit();
     std::fprintf(stderr, "%s\n", line.constData());
     std::fflush(stderr);
-}
-
-bool MerivonStartup::reopenDatabase(QWidget* parent)
-{
-    DBHandler* handler = dbHandler();
-    if (handler->createAndOpenMasterDBConnection())
-        return true;
-    kyDebug() << "DB connection failed.";
-    if (parent)
-        showDatabaseError(parent, handler->lastErrorText(), handler->masterLocationText());
-    return false;
 }
 
 namespace {
@@ -213,7 +158,7 @@ public:
     void show(bool withWelcome)
     {
         m_window->show();
-        setFirstRunWelcomeParent(m_window);
+        setFirstRunWelcomeParent(m_window, m_window);
         if (withWelcome)
             showFirstRunWelcomeDialog();
     }
@@ -223,7 +168,7 @@ public:
     void reportOpen()
     {
         if (!m_opened)
-            MerivonStartup::showDatabaseError(m_window, m_openError, m_openLocation);
+            KyDatabaseOpener::showDatabaseError(m_window, m_openError, m_openLocation);
         else if (m_checkEnded)
             takeVerdict();
     }
@@ -244,7 +189,7 @@ public:
         if (m_opened)
             m_handler->confirmMasterIntegrity();
         firstRunWelcomeWindow = nullptr;
-        setFirstRunWelcomeParent(nullptr);
+        setFirstRunWelcomeParent(nullptr, nullptr);
         delete m_window;
         m_window = nullptr;
     }
@@ -272,7 +217,7 @@ private:
         m_handler->closeMasterDBConnection();
         makeWindow();
         show(welcomeShown);
-        MerivonStartup::showDatabaseError(m_window, m_openError, m_openLocation);
+        KyDatabaseOpener::showDatabaseError(m_window, m_openError, m_openLocation);
     }
 
     DBHandler* m_handler;
@@ -316,7 +261,7 @@ int MerivonStartup::run(int argc, char** argv)
 
     splash->showMessage(QCoreApplication::translate("main", "Establishing Database Connections..."),
                         kSplashAlignment, Qt::white);
-    StartedWindow started(dbHandler());
+    StartedWindow started(KyDatabaseOpener::dbHandler());
     started.openDatabase();
 
     splash->showMessage(QCoreApplication::translate("main", "Loading Ressources..."), kSplashAlignment, Qt::white);

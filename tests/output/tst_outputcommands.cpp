@@ -134,7 +134,7 @@ private slots:
         QVERIFY(m_urls.opened.isEmpty());
 
         // The welcome window's buttons reach the same commands, its boxes on itself.
-        KyFirstRunWelcomeWindow welcome(&window);
+        KyFirstRunWelcomeWindow welcome(&window, &window);
         welcome.show();
         {
             ModalAnswerer answers(KyMessageBox::Confirmed);
@@ -152,7 +152,7 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        KyFirstRunWelcomeWindow welcome(&window);
+        KyFirstRunWelcomeWindow welcome(&window, &window);
         {
             // Both ask for the file to import; cancelling imports nothing.
             ModalAnswerer answers(KyMessageBox::Confirmed);

@@ -203,7 +203,7 @@ private slots:
         } else if (command == QLatin1String("list mail")) {
             window.action("sendList")->trigger();
         } else {
-            KyFirstRunWelcomeWindow welcome(&window);
+            KyFirstRunWelcomeWindow welcome(&window, &window);
             welcome.show();
             QToolButton* link = nullptr;
             for (QWidget* widget : welcome.sideBarWidgets()) {

@@ -11,6 +11,7 @@
 #include "shell/kyfirstrunwelcomewindow.h"
 #include "shell/kytransparentsplash.h"
 #include "shell/mainwindow.h"
+#include "shell/kydatabaseopener.h"
 #include "shell/merivonstartup.h"
 #include "widgets/kymessagebox.h"
 
@@ -203,7 +204,7 @@ private slots:
         QSettings().setValue(QStringLiteral("prefDBDatabaseSelection"), 7);
         QWidget window;
         window.show();
-        QVERIFY(!MerivonStartup::reopenDatabase(&window));
+        QVERIFY(!KyDatabaseOpener::reopenDatabase(&window));
         KyMessageBox* box = MessageBoxes::shown(&window).value(0);
         QVERIFY(box);
         QVERIFY(box->isVisible());
@@ -214,7 +215,7 @@ private slots:
         box->accept();
         QVERIFY(window.isVisible());
         QSettings().setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
-        QVERIFY(MerivonStartup::reopenDatabase(&window));
+        QVERIFY(KyDatabaseOpener::reopenDatabase(&window));
     }
 
     void showWelcomeBeforeCreationDoesNothing()
@@ -229,7 +230,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         window.show();
-        auto* welcome = new KyFirstRunWelcomeWindow(&window);
+        auto* welcome = new KyFirstRunWelcomeWindow(&window, &window);
         firstRunWelcomeWindow = welcome;
         QCOMPARE(welcome->parentWidget(), static_cast<QWidget*>(&window));
         QCOMPARE(welcome->windowTitle(), QStringLiteral("Welcome"));

@@ -3,6 +3,7 @@
 #include "testmounts.h"
 #include "testsql.h"
 
+#include "shell/kydatabaseopener.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
 #include "widgets/kymessagebox.h"
@@ -64,7 +65,7 @@ private slots:
         }
         QWidget window;
         window.show();
-        QVERIFY(!MerivonStartup::reopenDatabase(&window));
+        QVERIFY(!KyDatabaseOpener::reopenDatabase(&window));
         KyMessageBox* box = MessageBoxes::shown(&window).value(0);
         QVERIFY(box);
         QVERIFY(box->isVisible());
@@ -92,7 +93,7 @@ private slots:
         }
         QWidget window;
         window.show();
-        QVERIFY(MerivonStartup::reopenDatabase(&window));
+        QVERIFY(KyDatabaseOpener::reopenDatabase(&window));
         int pageSize = 0;
         {
             QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), false);
@@ -118,7 +119,7 @@ private slots:
             before = file.readAll();
         }
 
-        QVERIFY(!MerivonStartup::reopenDatabase(&window));
+        QVERIFY(!KyDatabaseOpener::reopenDatabase(&window));
         KyMessageBox* box = MessageBoxes::shown(&window).value(0);
         QVERIFY(box);
         QVERIFY(box->isVisible());
@@ -148,7 +149,7 @@ private slots:
         }
         QWidget window;
         window.show();
-        QVERIFY(MerivonStartup::reopenDatabase(&window));
+        QVERIFY(KyDatabaseOpener::reopenDatabase(&window));
         QVERIFY(!MessageBoxes::shown(&window).value(0));
         QSqlDatabase::database(DBHandler::masterConnectionName(), false).close();
 
@@ -158,7 +159,7 @@ private slots:
             QString ignored;
             TestMounts::unmount(path, &ignored);
         });
-        QVERIFY(!MerivonStartup::reopenDatabase(&window));
+        QVERIFY(!KyDatabaseOpener::reopenDatabase(&window));
         KyMessageBox* box = MessageBoxes::shown(&window).value(0);
         QVERIFY(box);
         QVERIFY(box->isVisible());

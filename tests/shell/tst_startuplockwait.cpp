@@ -6,6 +6,7 @@
 #include "xvfbscreen.h"
 
 #include "shell/kytransparentsplash.h"
+#include "shell/kydatabaseopener.h"
 #include "shell/merivonstartup.h"
 #include "storage/dbhandler.h"
 #include "storage/kysqlitetuning.h"
@@ -86,7 +87,7 @@ private slots:
         const qint64 waited = timer.elapsed();
         QVERIFY2(looked, "no event was handled while the lock was waited out");
         QVERIFY(released);
-        QVERIFY2(opened, qPrintable(MerivonStartup::dbHandler()->lastErrorText()));
+        QVERIFY2(opened, qPrintable(KyDatabaseOpener::dbHandler()->lastErrorText()));
         QVERIFY(exposed);
         QVERIFY2(painted > 1000, qPrintable(QStringLiteral("%1 painted pixels").arg(painted)));
         QVERIFY(waited >= 1400);

@@ -221,7 +221,7 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
-        KyFirstRunWelcomeWindow welcome(&window);
+        KyFirstRunWelcomeWindow welcome(&window, &window);
         QList<QToolButton*> buttons;
         QList<QLabel*> icons;
         for (QWidget* widget : welcome.syncPageWidgets()) {
@@ -249,7 +249,7 @@ private slots:
 
     void welcomeLinksOfOnePanelShareOneSize()
     {
-        KyFirstRunWelcomeWindow welcome(nullptr);
+        KyFirstRunWelcomeWindow welcome(nullptr, nullptr);
         for (const QList<QWidget*>& page : { welcome.setupPageWidgets(), welcome.syncPageWidgets() }) {
             QList<qreal> sizes;
             for (QWidget* widget : page) {
@@ -264,7 +264,7 @@ private slots:
 
     void welcomeBrowserIconsStayOnTheirPanel()
     {
-        KyFirstRunWelcomeWindow welcome(nullptr);
+        KyFirstRunWelcomeWindow welcome(nullptr, nullptr);
         QCOMPARE(welcome.logicalDpiX(), 96);
         // The "Getting started" and "Concepts" panel of the picture ends at x 785.
         const QList<QWidget*> side = welcome.sideBarWidgets();

@@ -112,7 +112,7 @@ private slots:
         window.show();
         QVERIFY(WindowManager::waitUntilActive(&window));
         if (command == QLatin1String("welcome"))
-            firstRunWelcomeWindow = new KyFirstRunWelcomeWindow(&window);
+            firstRunWelcomeWindow = new KyFirstRunWelcomeWindow(&window, &window);
 
         QAction* action = command == QLatin1String("about")        ? window.action("about")
                         : command == QLatin1String("shortcuts")    ? window.action("keyboardShortcuts")

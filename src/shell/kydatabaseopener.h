@@ -1,0 +1,23 @@
+#ifndef KYDATABASEOPENER_H
+#define KYDATABASEOPENER_H
+
+#include <QString>
+
+class DBHandler;
+class QWidget;
+
+// The process's handler of MASTER: it opens it at start and again when the storage
+// settings change, and says why a database could not be opened.
+class KyDatabaseOpener
+{
+public:
+    // The process-wide database handler (made on first use).
+    static DBHandler* dbHandler();
+    // Opens MASTER from the storage settings again; a failure is shown over parent
+    // (or, without one, after the main window appears) and answered false.
+    static bool reopenDatabase(QWidget* parent);
+    // Shows why the database could not be opened, window-modal over parent.
+    static void showDatabaseError(QWidget* parent, const QString& errorText, const QString& location);
+};
+
+#endif // KYDATABASEOPENER_H
