@@ -65,7 +65,7 @@ void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
             moved = done.ok;
             for (const KyUndoRecord& step : done.undo) {
                 UndoRedoObject record(step);
-                m_window->editCommands()->gotNewUndoObject(&record);
+                emit undoableActionTriggered(&record);
             }
         }
         if (moved) {

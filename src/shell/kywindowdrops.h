@@ -23,7 +23,7 @@ public slots:
     void addNewDropItem(QDropEvent* event, const QString& targetUID);
 
 signals:
-    // A review time given by a drop, for Undo.
+    // A review time or a move given by a drop, for Undo.
     void undoableActionTriggered(UndoRedoObject* undoObject);
     // A link dropped: the first run's hint has done its work.
     void deactivateFirstRun();
