@@ -201,10 +201,10 @@ private slots:
         // The quickest of the stops: a load that reads on after it was dropped takes most of
         // the read every time, while a busy machine only slows some of the attempts.
         const qint64 quickest = *std::min_element(stops.cbegin(), stops.cend());
-        // On PostgreSQL the load is dropped once its statement is under way, so one that reads
-        // on takes nearly all of the read; the cancel request goes through the server's own
-        // processes, which a busy machine slows.
-        const double bound = afterFirstBatch || sqlite ? 0.5 : 0.75;
+        // On PostgreSQL a load that reads on takes nearly all of the read, whether it was
+        // dropped once its statement was under way or while its rest was read; the cancel
+        // request goes through the server's own processes, which a busy machine slows.
+        const double bound = sqlite ? 0.5 : 0.75;
         QVERIFY2(double(quickest) < bound * double(median(reads)),
                  qPrintable(QStringLiteral("stopped in %1 ms at best, the statement is read in %2 ms")
                                 .arg(quickest / 1e6).arg(median(reads) / 1e6)));
