@@ -1,6 +1,5 @@
 #include "library/nulibrarydrophandler.h"
 
-#include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
 #include "models/payloadlookup.h"
@@ -38,24 +37,34 @@ void refuse(QDropEvent* event)
 
 } // namespace
 
-NuLibraryDropHandler::NuLibraryDropHandler(NuProjectDockWidget* dock)
-    : QObject(dock)
-    , m_dock(dock)
+NuLibraryDropHandler::NuLibraryDropHandler(NuProjectTreeWidget* tree, QWidget* owner)
+    : QObject(owner)
+    , m_tree(tree)
+    , m_owner(owner)
 {
+}
+
+void NuLibraryDropHandler::setTaskTree(NuActionTreeWidget* tasks)
+{
+    m_tasks = tasks;
+}
+
+ProjectModel* NuLibraryDropHandler::libraryModel() const
+{
+    return qobject_cast<ProjectModel*>(m_tree->model());
 }
 
 ActionModel* NuLibraryDropHandler::taskModel() const
 {
-    NuActionTreeWidget* tasks = m_dock->actionTreeWidget();
-    return tasks ? qobject_cast<ActionModel*>(tasks->model()) : nullptr;
+    return m_tasks ? qobject_cast<ActionModel*>(m_tasks->model()) : nullptr;
 }
 
 void NuLibraryDropHandler::drop(QDropEvent* event)
 {
     const QMimeData* mime = event ? event->mimeData() : nullptr;
-    if (!mime || !m_dock->projectModel())
+    if (!mime || !libraryModel())
         return;
-    const QModelIndex row = m_dock->projectTreeWidget()->indexAt(event->position().toPoint());
+    const QModelIndex row = m_tree->indexAt(event->position().toPoint());
     if (KyDragPayload::hasTask(mime)) {
         if (row.isValid())
             dropTask(event, row);
@@ -72,7 +81,7 @@ void NuLibraryDropHandler::drop(QDropEvent* event)
 
 void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
 {
-    ProjectModel* library = m_dock->projectModel();
+    ProjectModel* library = libraryModel();
     const QString taskUID = KyDragPayload::taskUID(event->mimeData());
     const QString target = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
     // A payload that names no task (gone meanwhile) is refused without a word.
@@ -86,7 +95,7 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     // row may have moved meanwhile (a press there makes its row current without showing it).
     auto* from = qobject_cast<NuActionTreeWidget*>(event->source());
     if (!from)
-        from = m_dock->actionTreeWidget();
+        from = m_tasks;
     const QString shown = from ? from->currentProjectUID() : QString();
     const TaskListKind::Archive archive = TaskListKind::of(shown).archive;
     const bool restore = archive != TaskListKind::NotArchived;
@@ -102,15 +111,15 @@ void NuLibraryDropHandler::dropTask(QDropEvent* event, const QModelIndex& row)
     }
     report(event, Qt::MoveAction);
     for (const KyUndoRecord& step : done.undo)
-        emit undoableActionTriggered(new UndoRedoObject(step, m_dock));
+        emit undoableActionTriggered(new UndoRedoObject(step, m_owner));
     // Rows below the dragged one changed: the list shown is read again.
     if (done.changed.size() > done.changed.count(taskUID))
-        emit selectionNeedsRefresh(m_dock->currentIndex());
+        emit selectionNeedsRefresh(m_tree->currentIndex());
 }
 
 void NuLibraryDropHandler::dropProjectOrContext(QDropEvent* event, const QModelIndex& row, bool project)
 {
-    ProjectModel* library = m_dock->projectModel();
+    ProjectModel* library = libraryModel();
     const QMimeData* mime = event->mimeData();
     const QString dragged = project ? KyDragPayload::projectUID(mime) : KyDragPayload::contextUID(mime);
     const QString target = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
@@ -122,15 +131,14 @@ void NuLibraryDropHandler::dropProjectOrContext(QDropEvent* event, const QModelI
         return;
     }
     report(event, Qt::MoveAction);
-    m_dock->projectListDidReload();
+    emit rowsMoved();
 }
 
 void NuLibraryDropHandler::dropLinks(QDropEvent* event, const QModelIndex& row)
 {
-    NuProjectTreeWidget* tree = m_dock->projectTreeWidget();
     const QString type = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString();
     const QString uid = row.siblingAtColumn(ProjectItem::UidColumn).data().toString();
-    const QModelIndex current = tree->currentIndex();
+    const QModelIndex current = m_tree->currentIndex();
     const bool shown = current.isValid() && current.parent() == row.parent() && current.row() == row.row();
     const bool context = type == QLatin1String("C");
     ActionModel* tasks = taskModel();
@@ -139,7 +147,6 @@ void NuLibraryDropHandler::dropLinks(QDropEvent* event, const QModelIndex& row)
         refuse(event);
         return;
     }
-    NuActionTreeWidget* taskView = m_dock->actionTreeWidget();
     const QString project = context ? QString(KyListIds::Inbox) : uid;
     const KyDroppedLinks dropped(event->mimeData());
     for (const KyDroppedLinks::Link& link : dropped.links()) {
@@ -151,11 +158,11 @@ void NuLibraryDropHandler::dropLinks(QDropEvent* event, const QModelIndex& row)
             if (context)
                 tasks->addContextToUID(uid, made, QString());
             if (shown) {
-                taskView->setCurrentIndex(tasks->index(tasks->rowCount(QModelIndex()) - 1, 0, QModelIndex()));
-                taskView->viewport()->update();
+                m_tasks->setCurrentIndex(tasks->index(tasks->rowCount(QModelIndex()) - 1, 0, QModelIndex()));
+                m_tasks->viewport()->update();
             }
         }
-        tree->update(row);
+        m_tree->update(row);
     }
     report(event, Qt::CopyAction);
 }
@@ -171,14 +178,14 @@ void NuLibraryDropHandler::dropAddressCard(QDropEvent* event, const QModelIndex&
     KyImportManager importer;
     const bool stored = importer.addVCFDropAtContextUID(card, parent);
     report(event, Qt::CopyAction);
-    m_dock->projectModel()->reloadContexts();
+    libraryModel()->reloadContexts();
     // A refused write is announced by the database layer; a card without
     // anything to read would otherwise vanish without a word. Asked after the
     // drop has ended, so the drag source is not kept waiting.
     if (!stored && KyVCardReader::readCards(card).isEmpty()) {
         const QString why = importer.errorText();
-        QTimer::singleShot(0, m_dock, [dock = m_dock, why] {
-            KyAlert::show(dock, tr("The address card was not imported"), why, tr("Close"));
+        QTimer::singleShot(0, m_owner, [owner = m_owner, why] {
+            KyAlert::show(owner, tr("The address card was not imported"), why, tr("Close"));
         });
     }
 }

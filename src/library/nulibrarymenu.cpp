@@ -1,10 +1,7 @@
 #include "library/nulibrarymenu.h"
 
-#include "library/nuprojecttreewidget.h"
 #include "models/projectitem.h"
 #include "storage/kylistids.h"
-
-#include <QMenu>
 
 namespace {
 
@@ -13,30 +10,61 @@ QString cell(const QModelIndex& row, int column)
     return row.isValid() ? row.siblingAtColumn(column).data(Qt::DisplayRole).toString() : QString();
 }
 
-template <typename Slot>
-QAction* entry(QMenu* menu, const QString& text, NuProjectTreeWidget* tree, Slot slot)
+} // namespace
+
+NuLibraryMenu::NuLibraryMenu(const QModelIndex& row, QWidget* parent)
+    : QMenu(parent)
+{
+    const QString type = cell(row, ProjectItem::TypeColumn);
+    const QString uid = cell(row, ProjectItem::UidColumn);
+    if (type == QLatin1String("C")) {
+        entry(this, tr("Rename"), Rename);
+        addSeparator();
+        addEntries();
+        addSeparator();
+        entry(this, tr("&Delete Context"), Delete);
+    } else if (type == QLatin1String("P")) {
+        entry(this, tr("Rename"), Rename);
+        addSeparator();
+        addEntries();
+        addSeparator();
+        projectSubmenus(row);
+        addSeparator();
+        entry(this, tr("&Delete Project"), Delete);
+    } else if (type == QLatin1String("F")) {
+        addEntries();
+        addSeparator();
+        if (uid == KyListIds::Completed)
+            entry(this, tr("&Move all Completed to Trash"), MoveAllCompletedToTrash);
+        else if (uid == KyListIds::Deleted)
+            entry(this, tr("&Empty Trash"), EmptyTrash);
+    } else {
+        addEntries();
+    }
+}
+
+QAction* NuLibraryMenu::entry(QMenu* menu, const QString& text, Entry chosenEntry)
 {
     QAction* action = menu->addAction(text);
-    QObject::connect(action, &QAction::triggered, tree, slot);
+    connect(action, &QAction::triggered, this, [this, chosenEntry] { emit chosen(chosenEntry); });
     return action;
 }
 
-template <typename Slot>
-QAction* checkEntry(QMenu* menu, const QString& text, bool checked, NuProjectTreeWidget* tree, Slot slot)
+QAction* NuLibraryMenu::checkEntry(QMenu* menu, const QString& text, bool checked, Entry chosenEntry)
 {
-    QAction* action = entry(menu, text, tree, slot);
+    QAction* action = entry(menu, text, chosenEntry);
     action->setCheckable(true);
     action->setChecked(checked);
     return action;
 }
 
-void addEntries(QMenu* menu, NuProjectTreeWidget* tree)
+void NuLibraryMenu::addEntries()
 {
-    entry(menu, QObject::tr("Add Project"), tree, &NuProjectTreeWidget::addProjectSelected);
-    entry(menu, QObject::tr("Add Context"), tree, &NuProjectTreeWidget::addContextSelected);
+    entry(this, tr("Add Project"), AddProject);
+    entry(this, tr("Add Context"), AddContext);
 }
 
-void projectSubmenus(QMenu* menu, NuProjectTreeWidget* tree, const QModelIndex& row)
+void NuLibraryMenu::projectSubmenus(const QModelIndex& row)
 {
     const QString flagged = cell(row, ProjectItem::FlaggedColumn);
     const QString category = cell(row, ProjectItem::CategoryColumn);
@@ -44,63 +72,20 @@ void projectSubmenus(QMenu* menu, NuProjectTreeWidget* tree, const QModelIndex& 
     const QString runStatus = cell(row, ProjectItem::RunstatusColumn);
     const auto is = [](const QString& text, const char* value) { return text == QLatin1String(value); };
 
-    QMenu* folder = menu->addMenu(QObject::tr("Folder Type"));
-    checkEntry(folder, QObject::tr("Flagged"), is(flagged, "1"), tree,
-               &NuProjectTreeWidget::setSelectedFolderTypeToggleFlagging);
+    QMenu* folder = addMenu(tr("Folder Type"));
+    checkEntry(folder, tr("Flagged"), is(flagged, "1"), ToggleFlag);
     folder->addSeparator();
-    checkEntry(folder, QObject::tr("Project"), !is(category, "1") && !is(category, "2"), tree,
-               &NuProjectTreeWidget::setSelectedFolderTypeProject);
-    checkEntry(folder, QObject::tr("Folder"), is(category, "1"), tree, &NuProjectTreeWidget::setSelectedFolderTypeFolder);
-    checkEntry(folder, QObject::tr("Meeting"), is(category, "2"), tree,
-               &NuProjectTreeWidget::setSelectedFolderTypeMeeting);
+    checkEntry(folder, tr("Project"), !is(category, "1") && !is(category, "2"), TypeProject);
+    checkEntry(folder, tr("Folder"), is(category, "1"), TypeFolder);
+    checkEntry(folder, tr("Meeting"), is(category, "2"), TypeMeeting);
 
-    QMenu* state = menu->addMenu(QObject::tr("Status"));
-    checkEntry(state, QObject::tr("Green"), !is(status, "1") && !is(status, "2"), tree,
-               &NuProjectTreeWidget::setSelectedFolderStatusGreen);
-    checkEntry(state, QObject::tr("Yellow"), is(status, "1"), tree, &NuProjectTreeWidget::setSelectedFolderStatusYellow);
-    checkEntry(state, QObject::tr("Red"), is(status, "2"), tree, &NuProjectTreeWidget::setSelectedFolderStatusRed);
+    QMenu* state = addMenu(tr("Status"));
+    checkEntry(state, tr("Green"), !is(status, "1") && !is(status, "2"), StatusGreen);
+    checkEntry(state, tr("Yellow"), is(status, "1"), StatusYellow);
+    checkEntry(state, tr("Red"), is(status, "2"), StatusRed);
     state->addSeparator();
-    checkEntry(state, QObject::tr("Active"), !is(runStatus, "1") && !is(runStatus, "2") && !is(runStatus, "3"), tree,
-               &NuProjectTreeWidget::setSelectedFolderStatusActive);
-    checkEntry(state, QObject::tr("On Hold"), is(runStatus, "1"), tree,
-               &NuProjectTreeWidget::setSelectedFolderStatusOnHold);
-    checkEntry(state, QObject::tr("Cancelled"), is(runStatus, "2"), tree,
-               &NuProjectTreeWidget::setSelectedFolderStatusCancelled);
-    checkEntry(state, QObject::tr("Completed"), is(runStatus, "3"), tree,
-               &NuProjectTreeWidget::setSelectedFolderStatusCompleted);
-}
-
-} // namespace
-
-QMenu* NuLibraryMenu::create(NuProjectTreeWidget* tree, const QModelIndex& row, QWidget* parent)
-{
-    auto* menu = new QMenu(parent);
-    const QString type = cell(row, ProjectItem::TypeColumn);
-    const QString uid = cell(row, ProjectItem::UidColumn);
-    if (type == QLatin1String("C")) {
-        entry(menu, QObject::tr("Rename"), tree, &NuProjectTreeWidget::editSelectedItem);
-        menu->addSeparator();
-        addEntries(menu, tree);
-        menu->addSeparator();
-        entry(menu, QObject::tr("&Delete Context"), tree, &NuProjectTreeWidget::delSelectedItemFromContextMenu);
-    } else if (type == QLatin1String("P")) {
-        entry(menu, QObject::tr("Rename"), tree, &NuProjectTreeWidget::editSelectedItem);
-        menu->addSeparator();
-        addEntries(menu, tree);
-        menu->addSeparator();
-        projectSubmenus(menu, tree, row);
-        menu->addSeparator();
-        entry(menu, QObject::tr("&Delete Project"), tree, &NuProjectTreeWidget::delSelectedItemFromContextMenu);
-    } else if (type == QLatin1String("F")) {
-        addEntries(menu, tree);
-        menu->addSeparator();
-        if (uid == KyListIds::Completed)
-            entry(menu, QObject::tr("&Move all Completed to Trash"), tree,
-                  &NuProjectTreeWidget::moveAllCompletedToTrashFromContextMenu);
-        else if (uid == KyListIds::Deleted)
-            entry(menu, QObject::tr("&Empty Trash"), tree, &NuProjectTreeWidget::emptyTrashFromContextMenu);
-    } else {
-        addEntries(menu, tree);
-    }
-    return menu;
+    checkEntry(state, tr("Active"), !is(runStatus, "1") && !is(runStatus, "2") && !is(runStatus, "3"), RunActive);
+    checkEntry(state, tr("On Hold"), is(runStatus, "1"), RunOnHold);
+    checkEntry(state, tr("Cancelled"), is(runStatus, "2"), RunCancelled);
+    checkEntry(state, tr("Completed"), is(runStatus, "3"), RunCompleted);
 }

@@ -12,7 +12,6 @@
 #include "storage/kyink.h"
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
-#include "tasklist/nuactiontreewidget.h"
 #include "widgets/kyalert.h"
 #include "widgets/kytreeexpansion.h"
 
@@ -45,11 +44,12 @@ NuProjectDockWidget::NuProjectDockWidget(QSqlDatabase db, QWidget* parent)
     m_tree->setUniformRowHeights(false);
 
     connect(m_tree, &NuProjectTreeWidget::newItemDropped, this, &NuProjectDockWidget::addNewDropItem);
-    m_dropHandler = new NuLibraryDropHandler(this);
+    m_dropHandler = new NuLibraryDropHandler(m_tree, this);
     connect(m_dropHandler, &NuLibraryDropHandler::undoableActionTriggered, this,
             &NuProjectDockWidget::undoableActionTriggered);
     connect(m_dropHandler, &NuLibraryDropHandler::selectionNeedsRefresh, this,
             &NuProjectDockWidget::selectionNeedsRefresh);
+    connect(m_dropHandler, &NuLibraryDropHandler::rowsMoved, this, &NuProjectDockWidget::projectListDidReload);
     connect(m_model, &ProjectModel::projectListDidReload, this, &NuProjectDockWidget::projectListDidReload);
     m_renameWatcher = new NuLibraryRenameWatcher(this);
     m_renameWatcher->setModel(m_model);
@@ -81,12 +81,7 @@ NuProjectDockWidget::~NuProjectDockWidget()
 
 void NuProjectDockWidget::setActionTreeWidget(NuActionTreeWidget* tree)
 {
-    m_actionTree = tree;
-}
-
-NuActionTreeWidget* NuProjectDockWidget::actionTreeWidget() const
-{
-    return m_actionTree;
+    m_dropHandler->setTaskTree(tree);
 }
 
 QModelIndex NuProjectDockWidget::currentIndex() const

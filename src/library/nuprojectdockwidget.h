@@ -2,7 +2,6 @@
 #define NUPROJECTDOCKWIDGET_H
 
 #include <QModelIndex>
-#include <QPointer>
 #include <QSize>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -30,8 +29,8 @@ public:
     ProjectModel* projectModel() const { return m_model; }
     // Reports renamed projects and contexts of whichever model the dock shows.
     NuLibraryRenameWatcher* renameWatcher() const { return m_renameWatcher; }
+    // The task list beside the library, which drops on the library read and fill.
     void setActionTreeWidget(NuActionTreeWidget* tree);
-    NuActionTreeWidget* actionTreeWidget() const;
 
     QModelIndex currentIndex() const;
     QString currentIndexUID() const;
@@ -69,7 +68,6 @@ private:
 
     NuProjectTreeWidget* m_tree = nullptr;
     ProjectModel* m_model = nullptr;
-    QPointer<NuActionTreeWidget> m_actionTree;
     NuLibraryDropHandler* m_dropHandler = nullptr;
     NuLibraryRenameWatcher* m_renameWatcher = nullptr;
 };

@@ -11,9 +11,36 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
-#include <QScopedPointer>
+
+namespace {
+
+// What a right-click menu entry does: the tree's slot of the same name in the
+// Project menu, or the signal the entry leaves the tree by.
+void carryOut(NuProjectTreeWidget* tree, NuLibraryMenu::Entry entry)
+{
+    switch (entry) {
+    case NuLibraryMenu::Rename: tree->editSelectedItem(); break;
+    case NuLibraryMenu::AddProject: tree->addProjectSelected(); break;
+    case NuLibraryMenu::AddContext: tree->addContextSelected(); break;
+    case NuLibraryMenu::Delete: tree->delSelectedItemFromContextMenu(); break;
+    case NuLibraryMenu::MoveAllCompletedToTrash: tree->moveAllCompletedToTrashFromContextMenu(); break;
+    case NuLibraryMenu::EmptyTrash: tree->emptyTrashFromContextMenu(); break;
+    case NuLibraryMenu::ToggleFlag: tree->setSelectedFolderTypeToggleFlagging(); break;
+    case NuLibraryMenu::TypeProject: tree->setSelectedFolderTypeProject(); break;
+    case NuLibraryMenu::TypeFolder: tree->setSelectedFolderTypeFolder(); break;
+    case NuLibraryMenu::TypeMeeting: tree->setSelectedFolderTypeMeeting(); break;
+    case NuLibraryMenu::StatusGreen: tree->setSelectedFolderStatusGreen(); break;
+    case NuLibraryMenu::StatusYellow: tree->setSelectedFolderStatusYellow(); break;
+    case NuLibraryMenu::StatusRed: tree->setSelectedFolderStatusRed(); break;
+    case NuLibraryMenu::RunActive: tree->setSelectedFolderStatusActive(); break;
+    case NuLibraryMenu::RunOnHold: tree->setSelectedFolderStatusOnHold(); break;
+    case NuLibraryMenu::RunCancelled: tree->setSelectedFolderStatusCancelled(); break;
+    case NuLibraryMenu::RunCompleted: tree->setSelectedFolderStatusCompleted(); break;
+    }
+}
+
+} // namespace
 
 NuProjectTreeWidget::NuProjectTreeWidget(QWidget* parent)
     : QTreeView(parent)
@@ -89,8 +116,9 @@ void NuProjectTreeWidget::showContextMenu(const QPoint& pos, bool actionWheelCli
         screenPos = viewport()->mapToGlobal(pos);
     }
     // The menu's entries may reset the tree; the menu must not outlive this call.
-    QScopedPointer<QMenu> menu(NuLibraryMenu::create(this, currentIndex(), this));
-    menu->exec(screenPos);
+    NuLibraryMenu menu(currentIndex(), this);
+    connect(&menu, &NuLibraryMenu::chosen, this, [this](NuLibraryMenu::Entry entry) { carryOut(this, entry); });
+    menu.exec(screenPos);
 }
 
 void NuProjectTreeWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous)

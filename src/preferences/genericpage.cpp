@@ -1,6 +1,7 @@
 #include "preferences/genericpage.h"
 
 #include "storage/kydebug.h"
+#include "storage/kyreschedulebarsetting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,13 +84,14 @@ QGroupBox* GenericPage::itemListGroup()
     connect(sortBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateItemSortOrderSelection);
     addRow(this, itemGrid, 0, tr("Sort Order:"), sortBox);
 
+    // Entries in the order of the setting's kinds: off, at a fixed time, with hour menus.
     QComboBox* scheduleBox = namedComboBox(this, { tr("Off"), tr("On (fixed time)"), tr("On (time popup selection)") },
-                                           QStringLiteral("rescheduleReview"), 2);
+                                           KyRescheduleBarSetting::key(), KyRescheduleBarSetting::Default);
     connect(scheduleBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateRescheduleReview);
     addRow(this, itemGrid, 1, tr("Schedule Next Review Bar:"), scheduleBox);
 
     auto* timeLabel = new QLabel(tr("Next Review at:"), this);
-    QWidget* timeRow = reviewTimeRow(scheduleBox->currentIndex() == 1);
+    QWidget* timeRow = reviewTimeRow(scheduleBox->currentIndex() == KyRescheduleBarSetting::AtFixedTime);
     timeLabel->setBuddy(m_hourBox);
     itemGrid->addWidget(timeLabel, 2, 0, Qt::AlignRight | Qt::AlignVCenter);
     itemGrid->addWidget(timeRow, 2, 1);
@@ -197,10 +199,11 @@ void GenericPage::updateItemSortOrderSelection(int index)
 void GenericPage::updateRescheduleReview(int index)
 {
     kyDebug() << "updateRescheduleReview:" << index;
-    storeIndex(QStringLiteral("rescheduleReview"), index);
+    storeIndex(KyRescheduleBarSetting::key(), index);
     emit reviewSettingsChanged();
-    m_hourBox->setEnabled(index == 1);
-    m_minuteBox->setEnabled(index == 1);
+    const bool fixedTime = index == KyRescheduleBarSetting::AtFixedTime;
+    m_hourBox->setEnabled(fixedTime);
+    m_minuteBox->setEnabled(fixedTime);
 }
 
 void GenericPage::updateRescheduleToHour(int index)

@@ -8,9 +8,9 @@
 #include "platform/kyosxsupport.h"
 #include "shell/kycommandlookup.h"
 #include "storage/kylistids.h"
+#include "storage/kyreschedulebarsetting.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
-#include "tasklist/rescheduledates.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,22 +70,19 @@ void KyMenuState::setItemSorting(int order)
 
 void KyMenuState::reviewSettingsChanged()
 {
-    QSettings settings;
     NuActionDockWidget* pane = m_parts.pane;
-    pane->setRescheduleDisplayBarType(
-        settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt());
+    pane->setRescheduleDisplayBarType(KyRescheduleBarSetting::stored());
     pane->dayBreakUpdate(true);
     setItemSorting(-1);
 }
 
 void KyMenuState::viewToggleRescheduleBarTriggered()
 {
-    int type = RescheduleDates::NoBar;
+    int type = KyRescheduleBarSetting::NoBar;
     if (action("showRescheduleBar")->isChecked()) {
-        QSettings settings;
-        type = settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt();
-        if (type == RescheduleDates::NoBar)
-            type = RescheduleDates::WithHourMenus;
+        type = KyRescheduleBarSetting::stored();
+        if (type == KyRescheduleBarSetting::NoBar)
+            type = KyRescheduleBarSetting::Default;
     }
     m_parts.pane->setRescheduleDisplayBarType(type);
     m_parts.pane->dayBreakUpdate(true);

@@ -5,12 +5,12 @@
 #include "models/stagedlistload.h"
 #include "models/tasklistkind.h"
 #include "storage/kychangefeed.h"
+#include "storage/kyreschedulebarsetting.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nulistfailurebar.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nutaskactionbar.h"
 #include "tasklist/reschedulebar.h"
-#include "tasklist/rescheduledates.h"
 #include "tasklist/reviewsegmentwindows.h"
 #include "tasklist/tasklistrenames.h"
 #include "tasklist/tasklistscope.h"
@@ -42,11 +42,7 @@ NuActionDockWidget::NuActionDockWidget(QSqlDatabase db, QWidget* parent)
     connect(m_dropHandler, &NuTaskDropHandler::undoableActionTriggered, this,
             &NuActionDockWidget::undoableActionTriggered);
     connect(m_shown.tree, &NuActionTreeWidget::newItemDropped, this, &NuActionDockWidget::addNewDropItem);
-    {
-        QSettings settings;
-        m_rescheduleBarType =
-            settings.value(QStringLiteral("rescheduleReview"), RescheduleDates::WithHourMenus).toInt();
-    }
+    m_rescheduleBarType = KyRescheduleBarSetting::stored();
     connect(m_shown.tree, &NuActionTreeWidget::itemListNeedsReload, this,
             qOverload<>(&NuActionDockWidget::reloadWithFilterApplied));
     // Counts shown in the date bar follow every committed change of a task or a project
@@ -470,7 +466,7 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         m_stack->setCurrentWidget(m_dashboard);
     } else {
         m_scopeRow->show();
-        m_reviewBars->showBars(m_rescheduleBarType != RescheduleDates::NoBar, false, false);
+        m_reviewBars->showBars(m_rescheduleBarType != KyRescheduleBarSetting::NoBar, false, false);
         m_showCompletedMenuEnabled = true;
         m_shareMenuEnabled = list.shareable;
         m_showTaskStructureMenuEnabled = !list.spansProjects && m_shown.params.kind == TaskListParams::ProjectList;

@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
+#include "storage/kyreschedulebarsetting.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskdatebar.h"
@@ -77,7 +78,7 @@ void NuTaskReviewBars::renewReschedule(int barType)
     const QDate today = KyClock::currentDate();
     m_reschedule->setWeekdayTexts(NuTaskDateBar::longWeekday(today.addDays(2)),
                                   NuTaskDateBar::longWeekday(today.addDays(3)));
-    m_reschedule->renewMenus(barType == RescheduleDates::WithHourMenus, [this](int segment) {
+    m_reschedule->renewMenus(barType == KyRescheduleBarSetting::WithHourMenus, [this](int segment) {
         switch (segment) {
         case RescheduleDates::ByDays:
             return daysMenu();

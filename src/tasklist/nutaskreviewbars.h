@@ -32,7 +32,7 @@ public:
 
     void showBars(bool reschedule, bool trash, bool completed);
     // Weekday texts and menus of the reschedule bar for today; hour menus only for
-    // RescheduleDates::WithHourMenus.
+    // KyRescheduleBarSetting::WithHourMenus.
     void renewReschedule(int barType);
     // Menus of the reschedule bar, without parent; their choices reschedule the chosen tasks.
     QMenu* hoursMenu(int segment);

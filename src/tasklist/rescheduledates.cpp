@@ -1,5 +1,7 @@
 #include "tasklist/rescheduledates.h"
 
+#include "storage/kyreschedulebarsetting.h"
+
 #include <QSettings>
 #include <QStringList>
 
@@ -21,9 +23,9 @@ QDateTime RescheduleDates::withTimeOfDaySetting(const QDateTime& date)
 {
     if (!date.isValid())
         return date;
-    QSettings settings;
-    if (settings.value(QStringLiteral("rescheduleReview"), WithHourMenus).toInt() != AtFixedTime)
+    if (KyRescheduleBarSetting::stored() != KyRescheduleBarSetting::AtFixedTime)
         return date;
+    QSettings settings;
     const QTime time(settings.value(QStringLiteral("rescheduleToHour"), 10).toInt(),
                      5 * settings.value(QStringLiteral("rescheduleToMinute"), 0).toInt(), 0);
     // A time the preferences cannot set leaves the date as it is rather than losing it.

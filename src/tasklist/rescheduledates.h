@@ -12,9 +12,6 @@ public:
     // The bar's segments: Today, Tomorrow, the two weekdays after, By Days,
     // By Weeks, By Months, Someday.
     enum Segment { Today = 0, Tomorrow, InTwoDays, InThreeDays, ByDays, ByWeeks, ByMonths, Someday, SegmentCount };
-    // The kinds of reschedule bar, as the preferences store them ("rescheduleReview"): none,
-    // dates at the fixed time of day of the settings, or dates with an hour menu per segment.
-    enum BarType : int { NoBar = 0, AtFixedTime = 1, WithHourMenus = 2 };
 
     // The date of a segment: now shifted by its days (the time of day kept) or by
     // one month (the day falls back to the end of a shorter month); invalid for
@@ -22,8 +19,8 @@ public:
     static QDateTime forSegment(int segment, const QDateTime& now);
 
     // The date at the fixed time of day of the settings ("rescheduleToHour",
-    // "rescheduleToMinute" in steps of five) when "rescheduleReview" asks for a
-    // fixed time; otherwise, and for no date, the date as it is.
+    // "rescheduleToMinute" in steps of five) when the reschedule bar's setting asks
+    // for a fixed time; otherwise, and for no date, the date as it is.
     static QDateTime withTimeOfDaySetting(const QDateTime& date);
 
     // The date at the hour, on the hour.

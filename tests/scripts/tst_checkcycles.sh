@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The include-ring check on small trees of its own: a ring among the classes of a
-# checked folder fails and is named, a one-way tree and a ring across folders pass.
+# folder fails and is named, whatever the folder is called; a one-way tree and a
+# ring across folders pass.
 set -uo pipefail
 check="$1/scripts/check-sources"
 work=$(mktemp -d)
@@ -40,6 +41,14 @@ out=$("$work/ring/scripts/check-sources" cycles 2>&1)
 for class in a b c; do
     grep -qw "$class" <<<"$out" || { echo "FAIL ring: $class not named"; failed=1; }
 done
+
+# A folder is checked without being named anywhere: one added later is held too.
+tree newfolder
+mkdir -p "$work/newfolder/src/gadgets"
+printf '#include "gadgets/b.h"\n' > "$work/newfolder/src/gadgets/a.cpp"
+printf '#include "a.h"\n' > "$work/newfolder/src/gadgets/b.cpp"
+: > "$work/newfolder/src/gadgets/a.h"; : > "$work/newfolder/src/gadgets/b.h"
+expect newfolder 1 "Include ring in src/gadgets:"
 
 # A header of another folder with the same name is not a class of this one.
 tree otherfolder
