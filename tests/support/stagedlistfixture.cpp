@@ -33,6 +33,61 @@ QString stored(const QDateTime& dt)
     return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
 }
 
+// The rows of writeLongFixture, alike value for value and in the same order, made by SQLite
+// itself: bound row by row, a table of a hundred thousand tasks took half a minute.
+bool writeLongFixtureInSQLite(QSqlDatabase db, int tasks, const QDateTime& now)
+{
+    // strftime takes its own form of a time and its offsets.
+    const QString at = now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString sqliteStored = QStringLiteral("'%Y-%m-%d %H:%M:%S +0000'");
+    const QString numbers = QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < ?) ");
+    const QString role = QStringLiteral("case %1 when 0 then '' when 1 then 'R' when 2 then 'A' when 3 then 'I' "
+                                        "when 4 then 'C' end");
+    bool ok = db.transaction();
+    ok = ok && TestSql::exec(db, numbers + QStringLiteral("insert into nuprojects (uid, name) select 'LP' || i, ? || i from n"),
+                             { 2499, QStringLiteral("Projekt \u00fcber ") });
+    const QStringList contexts { QStringLiteral("B\u00fcro"), QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("call"),
+                                 QStringLiteral("\u00c4rger"), QStringLiteral("Zuhause") };
+    for (int c = 0; ok && c < contexts.size(); ++c)
+        ok = TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
+                           { QStringLiteral("LC%1").arg(c), contexts.at(c) });
+    ok = ok
+        && TestSql::exec(db,
+                         numbers
+                             + QStringLiteral(
+                                 "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, "
+                                 "completed_dt, deleted_flag, protectionlevel, created_dt) "
+                                 "select printf('L%06d', i), ? || i || ' ' || case when i % 3 = 0 then ? else '' end, "
+                                 "'LP' || (i % 2500), case when i % 17 = 5 then printf('L%06d', i - 5) end, i % 4, "
+                                 "case when i % 5 = 0 then 1 else 0 end, "
+                                 "case when i % 10 <> 0 then strftime(%1, ?, (i % 1201 - 600) || ' hours') end, "
+                                 "case when i % 7 = 0 then ? end, 0, 0, strftime(%1, ?, (-i) || ' seconds') from n")
+                                 .arg(sqliteStored),
+                         { tasks - 1, QStringLiteral("T\u00e2che "), QStringLiteral("\u65e5"), at,
+                           stored(now.addDays(-1)), at });
+    // Every other task in a context, every sixth in a second one, numbered in that order.
+    ok = ok
+        && TestSql::exec(db,
+                         numbers
+                             + QStringLiteral(
+                                 ", l(i, second) as (select i, 0 from n where i % 2 = 0 "
+                                 "union all select i, 1 from n where i % 6 = 0) "
+                                 "insert into nuitemcontext (uid, itemuid, contextuid, type) "
+                                 "select 'LL' || (row_number() over (order by i, second) - 1), printf('L%06d', i), "
+                                 "case second when 0 then 'LC' || (i / 2 % 5) else 'LC' || ((i / 6 + 2) % 5) end, "
+                                 "case second when 0 then %1 else %2 end from l order by i, second")
+                                 .arg(role.arg(QStringLiteral("i / 2 % 6")), role.arg(QStringLiteral("(i / 6 + 1) % 6"))),
+                         { tasks - 1 });
+    ok = ok
+        && TestSql::exec(db,
+                         numbers
+                             + QStringLiteral("insert into nuattachments (uid, itemuid, link) "
+                                              "select 'LA' || i, printf('L%06d', i), 'https://example.org/' || i "
+                                              "from n where i % 13 = 0"),
+                         { tasks - 1 });
+    return ok && db.commit();
+}
+
 } // namespace
 
 namespace StagedListFixture {
@@ -90,6 +145,8 @@ bool writeFixture(QSqlDatabase db)
 bool writeLongFixture(QSqlDatabase db, int tasks)
 {
     const QDateTime now = KyClock::currentDateTime();
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return writeLongFixtureInSQLite(db, tasks, now);
     bool ok = db.transaction();
     TestSqlRows projects(db, "insert into nuprojects (uid, name) values", "(?, ?)");
     for (int p = 0; ok && p < 2500; ++p)
