@@ -63,38 +63,45 @@ bool isFollowingInput(QEvent::Type type)
 KyLockWaitNotice::KyLockWaitNotice(QMainWindow* window)
     : QObject(window),
       m_window(window),
-      m_note(new QFrame(window)),
-      m_text(new QLabel(m_note)),
-      m_refused(new QLabel(m_note))
+      m_note(makeNote(window))
 {
-    m_note->setObjectName(QStringLiteral("lockwaitnote"));
-    m_note->setFrameShape(QFrame::Box);
-    m_note->setAutoFillBackground(true);
-    // The colours of a tip, which every theme keeps legible.
-    QPalette palette = m_note->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::ToolTipBase));
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::ToolTipText));
-    m_note->setPalette(palette);
-    m_text->setObjectName(QStringLiteral("lockwaitnotetext"));
-    m_text->setWordWrap(true);
-    m_text->setText(tr("Waiting for another program, which holds the database's write lock. Your change is saved "
-                       "as soon as that program lets go of it; until then clicks and keys are not taken."));
-    m_refused->setObjectName(QStringLiteral("lockwaitnoterefused"));
-    m_refused->setWordWrap(true);
-    QFont bold = m_refused->font();
-    bold.setBold(true);
-    m_refused->setFont(bold);
-    m_refused->setText(tr("What you clicked or typed just now was not taken. Do it again once this note is gone."));
-    m_refused->hide();
-    auto* layout = new QVBoxLayout(m_note);
-    layout->addWidget(m_text);
-    layout->addWidget(m_refused);
-    m_note->hide();
-
+    m_text = m_note->findChild<QLabel*>(QStringLiteral("lockwaitnotetext"));
+    m_refused = m_note->findChild<QLabel*>(QStringLiteral("lockwaitnoterefused"));
     m_showLater.setSingleShot(true);
     m_showLater.setInterval(ShowAfterMs);
     connect(&m_showLater, &QTimer::timeout, this, &KyLockWaitNotice::showNote);
     KyLockWait::setWaiter(this);
+}
+
+QFrame* KyLockWaitNotice::makeNote(QWidget* parent)
+{
+    auto* note = new QFrame(parent);
+    auto* text = new QLabel(note);
+    auto* refused = new QLabel(note);
+    note->setObjectName(QStringLiteral("lockwaitnote"));
+    note->setFrameShape(QFrame::Box);
+    note->setAutoFillBackground(true);
+    // The colours of a tip, which every theme keeps legible.
+    QPalette palette = note->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::ToolTipText));
+    note->setPalette(palette);
+    text->setObjectName(QStringLiteral("lockwaitnotetext"));
+    text->setWordWrap(true);
+    text->setText(tr("Waiting for another program, which holds the database's write lock. Your change is saved "
+                     "as soon as that program lets go of it; until then clicks and keys are not taken."));
+    refused->setObjectName(QStringLiteral("lockwaitnoterefused"));
+    refused->setWordWrap(true);
+    QFont bold = refused->font();
+    bold.setBold(true);
+    refused->setFont(bold);
+    refused->setText(tr("What you clicked or typed just now was not taken. Do it again once this note is gone."));
+    refused->hide();
+    auto* layout = new QVBoxLayout(note);
+    layout->addWidget(text);
+    layout->addWidget(refused);
+    note->hide();
+    return note;
 }
 
 KyLockWaitNotice::~KyLockWaitNotice()
@@ -113,6 +120,8 @@ bool KyLockWaitNotice::begin()
     m_waiting = true;
     m_modalAtStart = QApplication::activeModalWidget();
     m_refused->hide();
+    if (QWidget* question = openQuestion())
+        m_modalNote = makeNote(question);
     qApp->installEventFilter(this);
     m_showLater.start();
     return true;
@@ -135,37 +144,70 @@ void KyLockWaitNotice::end()
     m_showLater.stop();
     m_note->hide();
     m_refused->hide();
+    // The question open at the start is as it was again, and takes its answer.
+    delete m_modalNote;
+    if (m_grownQuestion) {
+        m_grownQuestion->setMinimumHeight(m_questionHeights.first);
+        m_grownQuestion->setMaximumHeight(m_questionHeights.second);
+        m_grownQuestion->resize(m_grownQuestion->width(), m_questionHeight);
+        m_grownQuestion = nullptr;
+    }
+}
+
+QWidget* KyLockWaitNotice::openQuestion() const
+{
+    QWidget* modal = m_modalAtStart;
+    return modal && modal != m_window && modal->isVisible() ? modal : nullptr;
 }
 
 void KyLockWaitNotice::showNote()
 {
     if (!m_waiting)
         return;
-    placeNote();
+    placeNote(m_note, m_window);
     m_note->show();
     m_note->raise();
+    // A question open when the wait began takes no answer meanwhile: the note is shown
+    // where the user looks, over the question, not only in the window behind it.
+    if (QWidget* question = openQuestion()) {
+        if (!m_modalNote)
+            m_modalNote = makeNote(question);
+        auto* refused = m_modalNote->findChild<QLabel*>(QStringLiteral("lockwaitnoterefused"));
+        refused->setVisible(m_refused->isVisibleTo(m_note));
+        placeNote(m_modalNote, question);
+        m_modalNote->show();
+        m_modalNote->raise();
+    }
 }
 
-void KyLockWaitNotice::placeNote()
+void KyLockWaitNotice::placeNote(QFrame* note, QWidget* host)
 {
     // About forty average characters wide, narrower in a narrow window.
-    const int margin = 12;
+    const int margin = host == m_window ? 12 : 6;
     const int wide = QFontMetrics(m_text->font()).averageCharWidth() * 44;
-    const int width = qMax(120, qMin(wide, m_window->width() - 2 * margin));
-    const int height = m_note->layout()->hasHeightForWidth() ? m_note->layout()->totalHeightForWidth(width)
-                                                             : m_note->sizeHint().height();
-    const QWidget* central = m_window->centralWidget();
-    const int top = central ? central->mapTo(m_window, QPoint(0, 0)).y() : 0;
-    m_note->setGeometry((m_window->width() - width) / 2, top + margin, width, height);
+    const int width = qMax(120, qMin(wide, host->width() - 2 * margin));
+    const int height = note->layout()->hasHeightForWidth() ? note->layout()->totalHeightForWidth(width)
+                                                           : note->sizeHint().height();
+    int top = margin;
+    if (host == m_window) {
+        const QWidget* central = m_window->centralWidget();
+        top += central ? central->mapTo(m_window, QPoint(0, 0)).y() : 0;
+    } else if (height > host->height() - 2 * margin) {
+        // A small question grows to show the note whole, and gets its height back once
+        // the note goes.
+        if (!m_grownQuestion) {
+            m_grownQuestion = host;
+            m_questionHeights = { host->minimumHeight(), host->maximumHeight() };
+            m_questionHeight = host->height();
+        }
+        host->setFixedHeight(height + 2 * margin);
+    }
+    note->setGeometry((host->width() - width) / 2, top, width, height);
 }
 
 void KyLockWaitNotice::refuse()
 {
-    if (m_refused->isHidden()) {
-        m_refused->show();
-        if (m_note->isVisible())
-            placeNote();
-    }
+    m_refused->show();
     m_showLater.stop();
     showNote();
 }
@@ -187,9 +229,9 @@ bool KyLockWaitNotice::eventFilter(QObject* watched, QEvent* event)
     if (!m_waiting)
         return false;
     const QEvent::Type type = event->type();
-    if (type == QEvent::Resize && watched == m_window) {
+    if (type == QEvent::Resize && (watched == m_window || (m_modalNote && watched == m_modalNote->parent()))) {
         if (m_note->isVisible())
-            placeNote();
+            showNote();
         return false;
     }
     // The window manager's close button: the window stays, as with any other input.

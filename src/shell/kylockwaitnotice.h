@@ -4,6 +4,7 @@
 #include "storage/kylockwait.h"
 
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QTimer>
 
@@ -15,7 +16,8 @@ class QMainWindow;
 // goes on painting and says, in a note over its top, that it waits. What the user
 // clicks or types meanwhile is refused, and the note says so: it would otherwise act on
 // a list the waiting change is about to alter, or start a change of its own inside the
-// wait. A window opened during the wait (a question asked by a timer) still takes input.
+// wait. A window opened during the wait (a question asked by a timer) still takes input;
+// a question already open when the wait began does not, and shows the note over itself.
 class KyLockWaitNotice : public QObject, public KyLockWait::Waiter
 {
     Q_OBJECT
@@ -39,8 +41,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QFrame* makeNote(QWidget* parent);
     void showNote();
-    void placeNote();
+    void placeNote(QFrame* note, QWidget* host);
+    // The modal window open when the wait began, while it is still up.
+    QWidget* openQuestion() const;
     void refuse();
     // Whether input aimed at watched goes to a window opened during the wait.
     bool belongsToNewModal(QObject* watched) const;
@@ -52,6 +57,12 @@ private:
     QTimer m_showLater;
     bool m_waiting = false;
     QPointer<QWidget> m_modalAtStart;
+    // The note over that window, owned by it.
+    QPointer<QFrame> m_modalNote;
+    // That window, where it grew to hold the note, and its heights before.
+    QPointer<QWidget> m_grownQuestion;
+    QPair<int, int> m_questionHeights;
+    int m_questionHeight = 0;
 };
 
 #endif // KYLOCKWAITNOTICE_H

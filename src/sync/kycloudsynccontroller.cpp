@@ -496,6 +496,7 @@ bool KyCloudSyncController::applyDownloadedDocuments()
     QString why;
     bool received = false;
     KySqlRunner runner(db);
+    bool databaseRefused = false;
     const bool ok = runner.transaction([&] {
         for (const QString& text : std::as_const(m_downloadedDocuments)) {
             const KySyncDocumentContent content = KySyncDocumentReader::read(text);
@@ -503,8 +504,10 @@ bool KyCloudSyncController::applyDownloadedDocuments()
             // Sent again whole, the cloud's rows may be older than what was changed here.
             if (m_redelivering)
                 applier.keepUnsentChanges(KySyncPartners(db).lastSyncWithPartner(m_exchangePartner));
-            if (applier.apply(content) != KySyncApplier::Applied) {
+            const KySyncApplier::Outcome outcome = applier.apply(content);
+            if (outcome != KySyncApplier::Applied) {
                 why = applier.errorText();
+                databaseRefused = outcome == KySyncApplier::Failed;
                 return false;
             }
             m_serverAttachments << content.attachmentUids;
@@ -517,14 +520,33 @@ bool KyCloudSyncController::applyDownloadedDocuments()
         m_storedReceivedRows = true;
     if (!ok) {
         m_serverAttachments.clear();
-        QString reason = why.isEmpty() ? runner.lastErrorText() : why;
-        if (reason.endsWith(QLatin1Char('.')))
-            reason.chop(1);
-        // The service counts them as delivered: the user must know how to get them back.
-        fail(LocalFailure, tr("The changes from the cloud could not be stored: %1. Nothing of them was kept, and "
-                              "nothing of this device was sent. The cloud counts them as delivered: once this is "
-                              "mended, \"Pull Everything\" on the Cloud Sync page fetches them again.")
-                               .arg(reason));
+        if (why.isEmpty()) {
+            // The transaction itself failed: its start or its commit.
+            QString said = runner.lastErrorText();
+            if (said.endsWith(QLatin1Char('.')))
+                said.chop(1);
+            why = tr("The database said: %1.").arg(said);
+            databaseRefused = true;
+        }
+        if (!why.endsWith(QLatin1Char('.')))
+            why += QLatin1Char('.');
+        QString text = tr("The changes from the cloud could not be stored. %1 Nothing of them was kept, and "
+                          "nothing of this device was sent.").arg(why);
+        // Asking for the same rows again meets the same refusal until the database takes them.
+        if (databaseRefused)
+            text += QLatin1Char(' ') + tr("Syncing again cannot help until the database takes them: check that "
+                                          "the disk has free space and that the database file (or the database "
+                                          "server) may be written to, or change that row on the device it came "
+                                          "from.");
+        // The service counts them as delivered: they are asked for again.
+        if (owe(kRedeliveryOwedKey))
+            text += QLatin1Char(' ')
+                + (databaseRefused ? tr("Once it takes them, the next sync asks the cloud to send them again.")
+                                   : tr("The next sync asks the cloud to send them again."));
+        else
+            text += QLatin1Char(' ') + tr("The cloud counts them as delivered: once this is mended, \"Pull "
+                                          "Everything\" on the Cloud Sync page fetches them again.");
+        fail(LocalFailure, text);
     }
     return ok;
 }

@@ -8,6 +8,7 @@
 #include "sync/kysyncdocumentwriter.h"
 #include "sync/kysyncpartners.h"
 
+#include <QHash>
 #include <QMetaType>
 
 KySyncApplier::KySyncApplier(const QSqlDatabase& db, const QString& sender)
@@ -44,6 +45,41 @@ bool KySyncApplier::hasUnsentChange(const QString& table, const QString& uid, bo
     if (*unsent)
         ++m_kept;
     return true;
+}
+
+namespace {
+
+// A received row, as its partner's user knows it.
+QString rowWords(const QString& table)
+{
+    static const QHash<QString, QString> words {
+        { QStringLiteral("nuitems"), QStringLiteral("task") },
+        { QStringLiteral("nuprojects"), QStringLiteral("project") },
+        { QStringLiteral("nucontexts"), QStringLiteral("context") },
+        { QStringLiteral("nuattachments"), QStringLiteral("attachment") },
+        { QStringLiteral("nuitemcontext"), QStringLiteral("context of a task") },
+        { QStringLiteral("nuprojectcontext"), QStringLiteral("context of a project") },
+        { QStringLiteral("nuitempredecessors"), QStringLiteral("predecessor of a task") },
+        { QStringLiteral("nuitemprogress"), QStringLiteral("progress note of a task") },
+    };
+    return words.value(table, table);
+}
+
+} // namespace
+
+void KySyncApplier::refused(const QString& table, const QString& uid, const QString& name, bool deletion,
+                            const QString& why)
+{
+    // A long name is known by its start.
+    const int longest = 60;
+    const QString shown = name.size() > longest ? name.left(longest - 1).trimmed() + QChar(0x2026) : name;
+    QString row = rowWords(table);
+    row += shown.isEmpty() ? QStringLiteral(" with the id \"%1\"").arg(uid) : QStringLiteral(" \"%1\"").arg(shown);
+    QString reason = why.isEmpty() ? QStringLiteral("no reason was given") : why;
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    m_errorText = deletion ? QStringLiteral("The deletion of the %1 could not be stored: %2.").arg(row, reason)
+                           : QStringLiteral("The received %1 could not be stored: %2.").arg(row, reason);
 }
 
 KySyncApplier::Outcome KySyncApplier::apply(const KySyncDocumentContent& document)
@@ -176,7 +212,11 @@ bool KySyncApplier::applyUpdates(const KySyncDocumentContent::TableBlock& block,
                                       values, QStringLiteral("INSERT"), table, uid, m_sender);
         }
         if (!ok) {
-            m_errorText = runner.lastErrorText();
+            const QString name = QStringLiteral("name");
+            const QString subject = QStringLiteral("subject");
+            const QString rawName = record.has(name) ? record.value(name) : record.value(subject);
+            refused(table, uid, decode ? KySyncDocument::decodeValue(rawName) : rawName, false,
+                    runner.lastErrorText());
             return false;
         }
     }
@@ -197,7 +237,7 @@ bool KySyncApplier::applyDeletes(const KySyncDocumentContent::TableBlock& block,
         if (unsent)
             continue;
         if (!runner.applyReceived(sql, { uid }, QStringLiteral("DELETE"), table, uid, m_sender)) {
-            m_errorText = runner.lastErrorText();
+            refused(table, uid, QString(), true, runner.lastErrorText());
             return false;
         }
     }

@@ -18,6 +18,8 @@
 class KySyncApplier
 {
 public:
+    // Failed: the database did not take the document (it refused a row, a full disk, a
+    // file it may not write); the same document sent again meets the same refusal.
     enum Outcome { Applied, NotSyncDocument, Failed };
 
     // sender: the partner the documents come from.
@@ -40,6 +42,9 @@ public:
 private:
     bool applyUpdates(const KySyncDocumentContent::TableBlock& block, const QString& table, bool decode);
     bool applyDeletes(const KySyncDocumentContent::TableBlock& block, const QString& table);
+    // Records the database's refusal of the received row of table with uid.
+    void refused(const QString& table, const QString& uid, const QString& name, bool deletion,
+                 const QString& why);
     // False, with m_errorText, when the question failed.
     bool hasUnsentChange(const QString& table, const QString& uid, bool* unsent);
 

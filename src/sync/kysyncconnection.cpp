@@ -226,8 +226,9 @@ bool KySyncConnection::applyReceived()
 {
     const KySyncDocumentContent content = KySyncDocumentReader::read(m_receiveBuffer);
     KySyncApplier applier(m_db, m_partner);
-    if (applier.apply(content) != KySyncApplier::Applied) {
-        fail(applier.errorText());
+    const KySyncApplier::Outcome outcome = applier.apply(content);
+    if (outcome != KySyncApplier::Applied) {
+        fail(applier.errorText(), outcome == KySyncApplier::Failed ? ReceivedRefused : BrokeOff);
         return false;
     }
     for (const QString& uid : content.attachmentUids)

@@ -29,7 +29,8 @@ public:
     enum FailureKind {
         BrokeOff,          // nothing of the document that broke it was stored
         EndNotRecorded,    // all the device sent was stored; only the exchange's end was not recorded
-        DatabaseRefused    // nothing was exchanged: the database must be changed by its owner first
+        DatabaseRefused,   // nothing was exchanged: the database must be changed by its owner first
+        ReceivedRefused    // the database did not take what the device sent: sent again, it meets the same
     };
     Q_ENUM(FailureKind)
 

@@ -17,6 +17,8 @@
 #include "shell/kywritefailurenotice.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
+#include "storage/kylockwait.h"
+#include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskrowregions.h"
@@ -26,9 +28,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -316,6 +320,139 @@ private slots:
         QVERIFY(noteSeen);
         QVERIFY(!noteShown(window));
         QVERIFY(!window.writeFailureNotice()->messageBox());
+        QVERIFY(isCompleted(tdb.db(), QStringLiteral("T3")));
+        QVERIFY(isCompleted(tdb.db(), QStringLiteral("T3a")));
+    }
+
+    // A change that begins to wait while a question is already open (a change from a
+    // timer or a sync partner meanwhile): the question takes no answer during the wait,
+    // so it shows the note over itself, and an answer given meanwhile is refused there
+    // in words, not lost unseen behind it. Once the lock is free the question answers.
+    void aQuestionOpenWhenTheWaitBeginsShowsTheNote_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addRow("Return") << QStringLiteral("key");
+        QTest::addRow("click on its default button") << QStringLiteral("click");
+    }
+    void aQuestionOpenWhenTheWaitBeginsShowsTheNote()
+    {
+        QFETCH(QString, input);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        MainWindow window;
+        window.resize(1200, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        NuActionDockWidget* pane = window.actionDock();
+        NuActionTreeWidget* tree = pane->actionTreeWidget();
+        QTRY_VERIFY(pane->actionModel() && pane->actionModel()->indexForUID(QStringLiteral("T3")).isValid());
+        const QPoint box = completionBoxOf(tree, pane->actionModel()->indexForUID(QStringLiteral("T3")));
+        QVERIFY(box.x() >= 0);
+
+        std::optional<LockHolder> other;
+        QPointer<KyMessageBox> sheet;
+        int sheetHeight = 0;
+        bool changeStarted = false;
+        bool changeDone = false;
+        bool changeSaved = false;
+        QWidget* note = nullptr;
+        std::unique_ptr<PaintCount> notePaints;
+        bool noteOverQuestion = false;  // shown inside the question, not covered there
+        bool noteWhole = false;
+        bool inputGiven = false;
+        bool inputActed = false;        // the question closed
+        bool refusalSaid = false;       // in the note over the question
+        bool noteGoneAfter = false;
+        int heightAfter = -1;
+        bool answered = false;
+        QElapsedTimer clock;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!sheet) {
+                auto* modal = qobject_cast<KyMessageBox*>(QApplication::activeModalWidget());
+                if (!modal || !modal->isVisible())
+                    return;
+                sheet = modal;
+                sheetHeight = modal->height();
+                // Another program takes the lock, and a change begins under the open question.
+                other.emplace(tdb.sqliteFilePath());
+                QTimer::singleShot(0, this, [&] {
+                    changeStarted = true;
+                    KySqlRunner runner;
+                    changeSaved = runner.write(QStringLiteral("update nuitems set name = ? where uid = ?"),
+                                               { QStringLiteral("Renamed"), QStringLiteral("T1") },
+                                               QStringLiteral("UPDATE"), QStringLiteral("nuitems"),
+                                               QStringLiteral("T1"));
+                    changeDone = true;
+                });
+                return;
+            }
+            if (!changeStarted)
+                return;
+            if (!changeDone && other && other->isHolding()) {
+                if (!note) {
+                    note = sheet->findChild<QWidget*>(QStringLiteral("lockwaitnote"));
+                    if (note)
+                        notePaints = std::make_unique<PaintCount>(note);
+                }
+                if (note && note->isVisible() && notePaints->paints > 0 && !inputGiven) {
+                    const QRect inside = note->geometry();
+                    QWidget* atCentre = sheet->childAt(inside.center());
+                    noteOverQuestion = sheet->rect().contains(inside) && atCentre
+                        && (atCentre == note || note->isAncestorOf(atCentre));
+                    auto* label = note->findChild<QLabel*>(QStringLiteral("lockwaitnotetext"));
+                    noteWhole = label && label->height() >= label->heightForWidth(label->width())
+                        && label->text().contains(QStringLiteral("write lock"));
+                    inputGiven = true;
+                    if (input == QLatin1String("key")) {
+                        QTest::keyClick(sheet, Qt::Key_Return);
+                    } else {
+                        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+                            if (button->isVisible() && button->isDefault())
+                                QTest::mouseClick(button, Qt::LeftButton);
+                        }
+                    }
+                    inputActed = !sheet || !sheet->isVisible();
+                    auto* refused = note->findChild<QLabel*>(QStringLiteral("lockwaitnoterefused"));
+                    refusalSaid = refused && refused->isVisible() && note->isVisible()
+                        && refused->height() >= refused->heightForWidth(refused->width());
+                    other->release();
+                }
+            }
+            if (changeDone && !answered && sheet && sheet->isVisible()) {
+                auto* left = sheet->findChild<QWidget*>(QStringLiteral("lockwaitnote"));
+                noteGoneAfter = !left || !left->isVisible();
+                heightAfter = sheet->height();
+                answered = true;
+                // Return takes the question's default answer, Auto-Complete.
+                QTest::keyClick(sheet, Qt::Key_Return);
+            }
+            // However the window fares, the test goes on.
+            if (clock.elapsed() > 60000 && other)
+                other->release();
+        });
+        watch.start();
+        clock.start();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+        watch.stop();
+
+        QVERIFY(changeStarted);
+        QVERIFY2(inputGiven, "no note was shown over the question while the change waited");
+        QVERIFY2(noteOverQuestion, "the note was not shown over the question open when the wait began");
+        QVERIFY(noteWhole);
+        QVERIFY(!inputActed);
+        QVERIFY2(refusalSaid, "the refused answer was not told over the question");
+        QVERIFY(changeDone);
+        QVERIFY(changeSaved);
+        QVERIFY(noteGoneAfter);
+        QCOMPARE(heightAfter, sheetHeight);
+        QVERIFY(answered);
+        QVERIFY(!noteShown(window));
+        QCOMPARE(TestSql::value(tdb.db(), QStringLiteral("select name from nuitems where uid=?"),
+                                { QStringLiteral("T1") }).toString(),
+                 QStringLiteral("Renamed"));
         QVERIFY(isCompleted(tdb.db(), QStringLiteral("T3")));
         QVERIFY(isCompleted(tdb.db(), QStringLiteral("T3a")));
     }

@@ -35,6 +35,12 @@ bool startExchange(QTcpSocket& socket, quint16 port)
     return QTest::qWaitFor([&] { return (reply += socket.readAll()).endsWith("\n-GET SYNC\n"); }, 10000);
 }
 
+// The phone's push of project "From the phone" (uid phone-project).
+const char* const kPushedProject =
+    "+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuprojects>\n"
+    "   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" deleted_flag=\"0\" category=\"0\" "
+    "runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n";
+
 // The phone pushes project "From the phone" (uid phone-project), takes no attachment and
 // ends the exchange; false when the desktop did not answer each step or kept the connection.
 bool pushProjectToTheEnd(QTcpSocket& socket)
@@ -44,9 +50,7 @@ bool pushProjectToTheEnd(QTcpSocket& socket)
         reply.clear();
         return QTest::qWaitFor([&] { return (reply += socket.readAll()).endsWith(end); }, 10000);
     };
-    socket.write("+PUSH SYNC\n<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n <INSERT_UPDATE>\n  <nuprojects>\n"
-                 "   <RECORD uid=\"phone-project\" name=\"From the phone\" type=\"P\" deleted_flag=\"0\" category=\"0\" "
-                 "runstatus=\"0\" status=\"0\" protectionlevel=\"0\"/>\n  </nuprojects>\n </INSERT_UPDATE>\n</SYNC>\n-PUSH SYNC\n");
+    socket.write(kPushedProject);
     if (!answered("-REQUEST ATTACHMENTS\n"))
         return false;
     socket.write("+GET ATTACHMENTS\n");
@@ -249,6 +253,38 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(writesRefused.count(), 0);
         QCOMPARE(readsFailed.count(), 0);
+        QCOMPARE(shownMessageBoxes(), 1);
+    }
+
+    // A row the database refuses (here a rule of its own on the table): the sheet names
+    // the row and what the database said, and says what can help, since the device
+    // sending it again meets the same refusal. Nothing of it is stored.
+    void aRefusedRowSaysWhatCanHelp_data() { TestDatabase::addDriverColumn(); }
+    void aRefusedRowSaysWhatCanHelp()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(KySyncPartners(tdb.db()).storePairing(QStringLiteral("PHONE")));
+        QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nuprojects")));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* syncNotice = window.findChild<KySyncFailureNotice*>();
+        QVERIFY(syncNotice);
+
+        QTcpSocket socket;
+        QVERIFY(startExchange(socket, window.syncServer()->serverPort()));
+        socket.write(kPushedProject);
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += socket.readAll()).contains("-SYNC ERROR"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncNotice->messageBox() && syncNotice->messageBox()->isVisible(), 10000);
+        const QString text = syncNotice->messageBox()->informativeText();
+        QVERIFY2(text.contains(QStringLiteral("The received project \"From the phone\" could not be stored: "))
+                     && text.contains(QStringLiteral("refused"))
+                     && text.contains(QStringLiteral("Nothing of what the device sent in that step was stored"))
+                     && text.contains(QStringLiteral("meets the same refusal"))
+                     && text.contains(QStringLiteral("free space")),
+                 qPrintable(text));
+        QVERIFY(TestSql::value(tdb.db(), "select count(*) from nuprojects where uid = 'phone-project'").toInt() == 0);
         QCOMPARE(shownMessageBoxes(), 1);
     }
 };

@@ -304,9 +304,10 @@ private slots:
     }
 
     // Changes from the cloud that the database refuses are not lost without a
-    // word: the run says they were not kept and how to fetch them again, and
-    // sends nothing of this device meanwhile; once the database takes them,
-    // Pull Everything brings them, and what was typed here goes up.
+    // word: the run says which row was refused and what can help, and sends
+    // nothing of this device meanwhile; once the database takes them, the next
+    // sync asks the cloud for them again and brings them, and what was typed
+    // here goes up.
     void refusedChangesFromTheCloudAreToldAndFetchedAgain_data() { TestDatabase::addDriverColumn(); }
     void refusedChangesFromTheCloudAreToldAndFetchedAgain()
     {
@@ -325,8 +326,13 @@ private slots:
         const CloudSyncRun refused = CloudSyncRun::of(cloud);
         QCOMPARE(refused.failure, int(KyCloudSyncController::LocalFailure));
         const QString text = cloud.lastErrorText();
-        QVERIFY2(text.startsWith(QStringLiteral("The changes from the cloud could not be stored: "))
-                     && text.endsWith(QStringLiteral("\"Pull Everything\" on the Cloud Sync page fetches them again.")),
+        // The row and the database's words are named, and what can help: pulling the
+        // same rows again meets the same refusal until the database takes them.
+        QVERIFY2(text.startsWith(QStringLiteral("The changes from the cloud could not be stored. The received task "
+                                                "\"From the web\" could not be stored: "))
+                     && text.contains(QStringLiteral("refused")) && text.contains(QStringLiteral("free space"))
+                     && text.endsWith(QStringLiteral("the next sync asks the cloud to send them again."))
+                     && !text.contains(QStringLiteral("Pull Everything")),
                  qPrintable(text));
         QVERIFY(!hasTask(QStringLiteral("web-1")));
         QCOMPARE(m_service->requestsTo(uploads).size(), uploadsBefore);
@@ -337,7 +343,7 @@ private slots:
             : QStringList { "drop trigger refuse_nuitems on nuitems" };
         for (const QString& statement : triggers)
             QVERIFY(TestSql::exec(db, statement));
-        QVERIFY(pullEverything());
+        // The next sync fetches them by itself.
         KyClock::setFixedDateTime(kStart.addSecs(120));
         QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
         QCOMPARE(taskName(QStringLiteral("web-1")), QStringLiteral("From the web"));
