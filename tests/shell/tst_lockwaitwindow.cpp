@@ -7,6 +7,7 @@
 // completion lands once the lock is given back, or is refused with a message that names
 // the lock when it is kept.
 #include "fixturetree.h"
+#include "lockholder.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -43,37 +44,6 @@ project Home  uid=pH
   task Parent  uid=T3
     task Child  uid=T3a
 )";
-
-// Another connection to the file, holding its write lock until released.
-class LockHolder
-{
-public:
-    explicit LockHolder(const QString& path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
-        db.setDatabaseName(path);
-        m_holding = db.open() && TestSql::exec(db, QStringLiteral("begin immediate"));
-    }
-    ~LockHolder()
-    {
-        release();
-        {
-            QSqlDatabase db = QSqlDatabase::database(name(), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name());
-    }
-    bool isHolding() const { return m_holding; }
-    void release()
-    {
-        if (m_holding)
-            m_holding = !TestSql::exec(QSqlDatabase::database(name()), QStringLiteral("rollback"));
-    }
-
-private:
-    static QString name() { return QStringLiteral("OTHER PROGRAM"); }
-    bool m_holding = false;
-};
 
 // Counts the paints a widget receives.
 class PaintCount : public QObject

@@ -1,8 +1,8 @@
 // TEST_LOCKS: xvfb_screen
 // While another program holds the database file, start-up waits for it with the
 // splash on screen and painted, and goes on once the lock is free.
+#include "lockholder.h"
 #include "testenvironment.h"
-#include "testsql.h"
 #include "xvfbscreen.h"
 
 #include "shell/kytransparentsplash.h"
@@ -13,7 +13,6 @@
 
 #include <QElapsedTimer>
 #include <QPixmap>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QTimer>
@@ -54,14 +53,8 @@ private slots:
         // The file made once, then held by another connection's write.
         QVERIFY(MerivonStartup::openDatabaseAtStart());
         closeConnection(DBHandler::masterConnectionName());
-        const QString holder = QStringLiteral("HOLDER");
-        const auto release = qScopeGuard([&] { closeConnection(holder); });
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QVERIFY(TestSql::exec(db, QStringLiteral("begin immediate")));
-        }
+        LockHolder holder(path);
+        QVERIFY(holder.isHolding());
 
         KyTransparentSplash splash(nullptr);
         splash.setPixmap(QPixmap(QStringLiteral(":/Pictomill Desktop/build/KyMerivonStartup2.png")));
@@ -79,7 +72,8 @@ private slots:
             exposed = splash.windowHandle() && splash.windowHandle()->isExposed();
             const QImage shot = XvfbScreen::grabScreen(&splash);
             painted = XvfbScreen::paintedPixels(shot, XvfbScreen::onScreen(&splash));
-            released = TestSql::exec(QSqlDatabase::database(holder), QStringLiteral("rollback"));
+            holder.release();
+            released = !holder.isHolding();
         });
         QElapsedTimer timer;
         timer.start();

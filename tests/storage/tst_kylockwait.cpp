@@ -2,6 +2,7 @@
 // A write that meets another program's write lock on an SQLite file waits for it
 // between attempts, where the window's waiter keeps it alive; a write started during
 // that wait is refused at once, and a lock kept too long refuses the write whole.
+#include "lockholder.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -19,37 +20,6 @@
 #include <functional>
 
 namespace {
-
-// Another connection to the file, holding its write lock until released.
-class LockHolder
-{
-public:
-    explicit LockHolder(const QString& path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
-        db.setDatabaseName(path);
-        m_holding = db.open() && TestSql::exec(db, QStringLiteral("begin immediate"));
-    }
-    ~LockHolder()
-    {
-        release();
-        {
-            QSqlDatabase db = QSqlDatabase::database(name(), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name());
-    }
-    bool isHolding() const { return m_holding; }
-    void release()
-    {
-        if (m_holding)
-            m_holding = !TestSql::exec(QSqlDatabase::database(name()), QStringLiteral("rollback"));
-    }
-
-private:
-    static QString name() { return QStringLiteral("OTHER PROGRAM"); }
-    bool m_holding = false;
-};
 
 // A window's part in a wait, as the test scripts it.
 class ScriptedWaiter : public KyLockWait::Waiter
