@@ -2,6 +2,32 @@
 
 #include "kydriverhandle.h"
 
+#include <QRegularExpression>
+
+namespace {
+
+QString serverWords(const QString& text)
+{
+    // PostgreSQL's text opens with its severity, tells where in the server the error
+    // arose and ends with the SQLSTATE in brackets: "ERROR:  no tasks today\nCONTEXT:
+    // PL/pgSQL function … at RAISE\n(P0001)". The user reads the message, its detail
+    // and its hint, on one line.
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    if (!severity.match(text).hasMatch())
+        return text;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList kept { lines.first().mid(severity.match(lines.first()).capturedLength()) };
+    for (const QString& line : lines.mid(1)) {
+        for (const QLatin1String label : { QLatin1String("DETAIL:"), QLatin1String("HINT:") }) {
+            if (line.startsWith(label))
+                kept << line.mid(label.size());
+        }
+    }
+    return kept.join(QLatin1Char(' ')).simplified();
+}
+
+} // namespace
+
 QString KySqlErrors::userText(const QSqlError& error)
 {
     // PostgreSQL's limits on what an index entry or a row holds speak of its
@@ -9,7 +35,7 @@ QString KySqlErrors::userText(const QSqlError& error)
     if (error.nativeErrorCode() == QLatin1String("54000"))
         return tr("The text is too long for the database to store.");
     const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.driverText().trimmed() : text;
+    return text.isEmpty() ? error.driverText().trimmed() : serverWords(text);
 }
 
 bool KySqlErrors::isLock(const QSqlError& error)

@@ -14,6 +14,8 @@ class KySqlErrors
 public:
     // The database's own words first ("database is locked", "file is not a
     // database"), the driver's only when the database said nothing.
+    // PostgreSQL's words lose their severity, where in the server they arose and their
+    // SQLSTATE.
     static QString userText(const QSqlError& error);
     // SQLite's busy and locked, PostgreSQL's lock timeout and deadlock.
     static bool isLock(const QSqlError& error);

@@ -275,6 +275,9 @@ private slots:
         QTest::newRow("the server ended the session")
             << "session ended" << QStringList { "connection to the database server was lost", "try again" }
             << QStringList { "\t", "\n", "()", "server closed the connection" };
+        QTest::newRow("the server refused a change")
+            << "server refusal" << QStringList { "no tasks today" }
+            << QStringList { "ERROR:", "CONTEXT", "PL/pgSQL", "\t", "\n", "P0001" };
     }
     void messageFitsWhatHappened()
     {
@@ -282,7 +285,22 @@ private slots:
         QFETCH(QStringList, says);
         QFETCH(QStringList, saysNot);
         QString text;
-        if (kind == QLatin1String("session ended")) {
+        if (kind == QLatin1String("server refusal")) {
+            MERIVON_TEST_DATABASE_ON(tdb, "postgres");
+            QSqlDatabase db = tdb.db();
+            QVERIFY(TestSql::exec(db, QStringLiteral("create function refuse_tasks() returns trigger language plpgsql as "
+                                                     "$$ begin raise exception 'no tasks today'; end $$")));
+            QVERIFY(TestSql::exec(db, QStringLiteral("create trigger refuse_tasks before insert on nuitems "
+                                                     "for each row execute function refuse_tasks()")));
+            KySqlRunner runner(db);
+            QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+            QVERIFY(!runner.write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) values (?, ?, ?)"),
+                                  { QStringLiteral("t"), QStringLiteral("t"), QString(KyListIds::Inbox) },
+                                  QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("t")));
+            QCOMPARE(failed.count(), 1);
+            // The window's message and the text callers pass on (a sync's refused row).
+            text = failed.first().first().toString() + QStringLiteral(" | ") + runner.lastErrorText();
+        } else if (kind == QLatin1String("session ended")) {
             MERIVON_TEST_DATABASE_ON(tdb, "postgres");
             QSqlDatabase db = tdb.db();
             OtherConnection other(tdb, QStringLiteral("administrator"));
