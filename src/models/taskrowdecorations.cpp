@@ -2,12 +2,9 @@
 
 #include "storage/kytaskcolumns.h"
 #include "models/contexttokentext.h"
-#include "models/strayprojects.h"
-#include "models/tasklistkind.h"
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
 #include "models/taskuidorder.h"
-#include "storage/kylistids.h"
 #include "storage/kylookupconnection.h"
 #include "storage/kyrowtextview.h"
 #include "storage/kysqljsonlist.h"
@@ -45,8 +42,7 @@ void TaskRowDecorations::clear()
     m_tokens.clear();
     m_entries.clear();
     m_fullEntries.clear();
-    m_projectNames.clear();
-    m_strayContexts.clear();
+    m_projects.clear();
     m_projectsAsGiven.clear();
     m_plainContextRows.clear();
     m_projectRows.clear();
@@ -60,15 +56,14 @@ void TaskRowDecorations::letGoOfConnection()
 
 void TaskRowDecorations::absorb(TaskRowDecorations&& other)
 {
-    if (m_contexts.isEmpty() && m_tokens.isEmpty() && m_entries.isEmpty() && m_fullEntries.isEmpty() && m_projectNames.isEmpty()
-        && m_strayContexts.isEmpty()) {
+    if (m_contexts.isEmpty() && m_tokens.isEmpty() && m_entries.isEmpty() && m_fullEntries.isEmpty()
+        && m_projects.isEmpty()) {
         m_contexts = std::move(other.m_contexts);
         m_contextIndex = std::move(other.m_contextIndex);
         m_tokens = std::move(other.m_tokens);
         m_entries = std::move(other.m_entries);
         m_fullEntries = std::move(other.m_fullEntries);
-        m_projectNames = std::move(other.m_projectNames);
-        m_strayContexts = std::move(other.m_strayContexts);
+        m_projects.absorb(std::move(other.m_projects));
         m_projectsAsGiven.append(other.m_projectsAsGiven);
         m_plainContextRows = std::move(other.m_plainContextRows);
         m_projectRows = std::move(other.m_projectRows);
@@ -115,8 +110,7 @@ void TaskRowDecorations::absorb(TaskRowDecorations&& other)
             m_entries.insert(it.key(), entry);
         }
     }
-    m_projectNames.insert(other.m_projectNames);
-    m_strayContexts.unite(other.m_strayContexts);
+    m_projects.absorb(std::move(other.m_projects));
     m_projectsAsGiven.append(other.m_projectsAsGiven);
     for (auto it = other.m_plainContextRows.cbegin(); it != other.m_plainContextRows.cend(); ++it)
         m_plainContextRows[it.key()] += it.value();
@@ -137,7 +131,7 @@ bool TaskRowDecorations::load(const QStringList& taskUIDs, const QStringList& pr
     qint64 links = 0;
     if (listed && readsWholeTables(taskUIDs.size(), &links)) {
         ok = readWholeTables(*listed, qMin(qint64(taskUIDs.size()), links));
-        ok = readProjectNames(projectUIDs, statementsFor(m_db, QStringList(), projectUIDs).at(2)) && ok;
+        ok = readProjectNames(projectUIDs, TaskRowProjectNames::statement(m_db, projectUIDs)) && ok;
     } else {
         // A whole list's look-ups go beside its connection, where its pages stay.
         m_lookups = KyLookupConnection::of(m_db);
@@ -183,7 +177,7 @@ bool TaskRowDecorations::add(const QStringList& taskUIDs, const QStringList& pro
 // largest id stands for the number of rows (ids only grow).
 bool TaskRowDecorations::readsWholeTables(qsizetype tasks, qint64* links) const
 {
-    if (tasks < WholeProjectTable)
+    if (tasks < WholeLinkTable)
         return false;
     bool ok = false;
     *links = KySqlRunner(m_db).value(QStringLiteral("select max(id) from nuitemcontext"), {}, &ok).toLongLong();
@@ -261,9 +255,15 @@ bool TaskRowDecorations::readWholeTables(ListedTasks& listed, qint64 expectedEnt
 
 bool TaskRowDecorations::noteRead(const KySqlRows& rows)
 {
-    if (!rows.ok() && m_failure.isEmpty())
-        m_failure = rows.errorText();
+    if (!rows.ok())
+        noteFailure(rows.errorText());
     return rows.ok();
+}
+
+void TaskRowDecorations::noteFailure(const QString& failure)
+{
+    if (m_failure.isEmpty())
+        m_failure = failure;
 }
 
 TaskRowDecorations::Token TaskRowDecorations::tokenOf(const QString& contextUID, const QString& type,
@@ -376,16 +376,6 @@ qint32 TaskRowDecorations::contextIndex(const QString& uid, const QString& name)
     return index;
 }
 
-QStringList TaskRowDecorations::storedProjectUIDs(const QStringList& projectUIDs)
-{
-    QStringList stored;
-    for (const QString& uid : TaskUidOrder::distinct(projectUIDs)) {
-        if (TaskListKind::rowNameOf(uid).isEmpty())
-            stored << uid;
-    }
-    return stored;
-}
-
 QList<TaskListStatement> TaskRowDecorations::statements(const QSqlDatabase& db, const QStringList& taskUIDs,
                                                         const QStringList& projectUIDs)
 {
@@ -440,25 +430,7 @@ QList<TaskListStatement> TaskRowDecorations::statementsFor(const QSqlDatabase& d
     } else {
         result << TaskListStatement() << TaskListStatement();
     }
-    // A context's uid where a project's belongs comes back marked (an earlier version
-    // filed tasks dropped on a context list under it).
-    if (readsAllProjects(db, projectUIDs)) {
-        result << TaskListStatement { QStringLiteral("select uid, name, 0 from nuprojects "
-                                                     "union all select uid, null, 1 from nucontexts"),
-                                      QVariantList() };
-        return result;
-    }
-    const QStringList stored = storedProjectUIDs(projectUIDs);
-    if (!stored.isEmpty()) {
-        result << TaskListStatement { QStringLiteral("select uid, name, 0 from nuprojects where uid in ")
-                                          + KySqlJsonList::set(runner)
-                                          + QStringLiteral(" union all select uid, null, 1 from nucontexts "
-                                                           "where uid in ")
-                                          + KySqlJsonList::set(runner),
-                                      QVariantList { KySqlJsonList::array(stored), KySqlJsonList::array(stored) } };
-    } else {
-        result << TaskListStatement();
-    }
+    result << TaskRowProjectNames::statement(db, projectUIDs);
     return result;
 }
 
@@ -534,93 +506,13 @@ bool TaskRowDecorations::readAttachmentCounts(const TaskListStatement& statement
     return noteRead(rows);
 }
 
-bool TaskRowDecorations::readsAllProjects(const QSqlDatabase& db, const QStringList& projectUIDs)
-{
-    if (projectUIDs.size() >= LongList)
-        return true;
-    if (projectUIDs.size() < FewProjects)
-        return false;
-    // The rows of a list share one text per project where they follow each other.
-    QSet<QString> distinct;
-    // Room for as many as are counted: grown a uid at a time, it would hash each again.
-    distinct.reserve(std::min<qsizetype>(projectUIDs.size(), WholeProjectTable));
-    const QChar* last = nullptr;
-    for (const QString& uid : projectUIDs) {
-        if (uid.constData() == last || uid.isEmpty())
-            continue;
-        last = uid.constData();
-        if (!distinct.contains(uid) && TaskListKind::rowNameOf(uid).isEmpty()) {
-            distinct.insert(uid);
-            if (distinct.size() >= WholeProjectTable)
-                return true;
-        }
-    }
-    if (distinct.size() < FewProjects)
-        return false;
-    // A list of many of the file's projects: a name read in the table's pass costs a
-    // fraction of one looked up by its uid.
-    bool ok = false;
-    const qint64 projects = KySqlRunner(db).value(QStringLiteral("select count(*) from nuprojects"), {}, &ok)
-                                .toLongLong();
-    return ok && projects <= qint64(distinct.size()) * 3;
-}
-
 bool TaskRowDecorations::readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement)
 {
-    // The whole table's statement names no uid.
-    if (!statement.isEmpty() && statement.values.isEmpty()) {
-        // Every project is read; of the other uids only the review lists have names.
-        for (const TaskListKind& kind : TaskListKind::all()) {
-            if (kind.rowName)
-                m_projectNames.insert(QString(kind.id), QString::fromLatin1(kind.rowName));
-        }
-    } else {
-        // A project that no row holds (any more) reads as empty text.
-        for (const QString& uid : TaskUidOrder::distinct(projectUIDs)) {
-            const QString fixed = TaskListKind::rowNameOf(uid);
-            m_projectNames.insert(uid, fixed);
-        }
-    }
-    if (statement.isEmpty())
+    QString failure;
+    if (m_projects.read(m_lookups, projectUIDs, statement, &failure))
         return true;
-    KySqlRows rows = KySqlRunner(m_lookups).select(statement.sql, statement.values);
-    QStringList contexts;
-    // The names are gathered first and the table made room for once: grown a row at a
-    // time it would hash every uid again at each step, for the thousands of a file's projects.
-    std::vector<std::pair<QString, QString>> names;
-    while (rows.next()) {
-        qint64 kind = 0;
-        if (!rows.integer(2, &kind))
-            kind = rows.value(2).toInt();
-        if (kind == ContextInProjectsPlace)
-            contexts << rows.text(0);
-        else
-            names.emplace_back(rows.text(0), rows.text(1));
-    }
-    m_projectNames.reserve(m_projectNames.size() + qsizetype(names.size()));
-    for (auto& name : names)
-        m_projectNames.insert(std::move(name.first), std::move(name.second));
-    // A project of the same uid wins.
-    for (const QString& uid : std::as_const(contexts)) {
-        if (m_projectNames.value(uid).isEmpty())
-            m_strayContexts.insert(uid);
-    }
-    return noteRead(rows);
-}
-
-bool TaskRowDecorations::isStrayProject(const QString& projectUID) const
-{
-    return StrayProjects::isListId(projectUID) || m_strayContexts.contains(projectUID);
-}
-
-QString TaskRowDecorations::shownProjectUID(const QString& projectUID) const
-{
-    return isStrayProject(projectUID) ? QString(KyListIds::Inbox) : projectUID;
-}
-
-bool TaskRowDecorations::hasProject(const QString& projectUID) const
-{
-    return projectUID.isEmpty() || m_projectNames.contains(projectUID);
+    noteFailure(failure);
+    return false;
 }
 
 const TaskRowDecorations::Entry* TaskRowDecorations::findEntry(const QString& taskUID) const
@@ -766,26 +658,10 @@ QStringList TaskRowDecorations::renameContext(const QString& contextUID, const Q
     return reorder;
 }
 
-void TaskRowDecorations::renameProject(const QString& projectUID, const QString& name)
-{
-    const auto held = m_projectNames.find(projectUID);
-    if (held != m_projectNames.end())
-        *held = name;
-}
-
 int TaskRowDecorations::attachmentCount(const QString& taskUID) const
 {
     const Entry* found = findEntry(taskUID);
     return found ? found->attachments : 0;
-}
-
-QString TaskRowDecorations::projectName(const QString& projectUID) const
-{
-    if (isStrayProject(projectUID)) {
-        const QString inbox = m_projectNames.value(QString(KyListIds::Inbox));
-        return inbox.isEmpty() ? QStringLiteral("Inbox") : inbox;
-    }
-    return m_projectNames.value(projectUID);
 }
 
 QString TaskRowDecorations::attachmentOwner(const QSqlDatabase& db, const QString& attachmentUID)

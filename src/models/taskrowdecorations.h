@@ -17,14 +17,15 @@
 #include "models/listedtasks.h"
 #include "models/projectrowcounter.h"
 #include "models/taskliststatement.h"
+#include "models/taskrowprojectnames.h"
 
 class KySqlRows;
 class Taskling;
 
 // What a task row shows beside its own fields: its context tokens (context
 // uid, role letter, context name), its number of attachments and the name of
-// its project. Read for a whole list at once, one statement per kind, so that
-// painting a row needs no statement at all.
+// its project (held by projects()). Read for a whole list at once, one statement
+// per kind, so that painting a row needs no statement at all.
 class TaskRowDecorations
 {
 public:
@@ -48,7 +49,9 @@ public:
     // Reads nothing more: what is held stays, the connection is let go.
     void letGoOfConnection();
 
-    bool hasProject(const QString& projectUID) const;
+    // The names of the projects of the rows read, and which uids name no project.
+    const TaskRowProjectNames& projects() const { return m_projects; }
+    TaskRowProjectNames& projects() { return m_projects; }
     // The project uids given to add (not load) and taken over by absorb, in the order
     // given (a staged load gives each project once, with the first rows that show it).
     const QStringList& projectsAsGiven() const { return m_projectsAsGiven; }
@@ -86,21 +89,14 @@ public:
     // (as visitPlainContexts gives them). One pass over what is held, no look-up per row.
     using PlainLinkFound = std::function<void(const QString&, const QString&, const QString&, int)>;
     void findPlainLinks(const QSet<QString>& contextUIDs, const PlainLinkFound& found) const;
-    // A context or project was renamed: its tokens and rows show the new name (read from
-    // the database). Answers the tasks whose tokens may now stand in another order (two
-    // in one role, one of them the renamed context's), to be read again.
+    // A context was renamed: its tokens show the new name (read from the database).
+    // Answers the tasks whose tokens may now stand in another order (two in one role,
+    // one of them the renamed context's), to be read again.
     QStringList renameContext(const QString& contextUID, const QString& name);
-    void renameProject(const QString& projectUID, const QString& name);
 
     // Ordered by role letter descending (R, I, C, A, then plain links), then by name.
     QList<QStringList> contextTokens(const QString& taskUID) const;
     int attachmentCount(const QString& taskUID) const;
-    // The display name of a list or project uid; the review lists have fixed names.
-    // A uid that names no project (a list's id, a context's uid) reads as the Inbox.
-    QString projectName(const QString& projectUID) const;
-    bool isStrayProject(const QString& projectUID) const;
-    // The project a row is shown under: the Inbox for a uid that names no project.
-    QString shownProjectUID(const QString& projectUID) const;
 
     // The three statements a load runs, in order: context tokens, attachment
     // counts, project names (an empty statement where there is nothing to read).
@@ -116,14 +112,6 @@ private:
     // a task's tokens are chained in the order read. Only tasks with a token or an
     // attachment have an entry, keyed by the caller's own uid text where it has tokens
     // (shared, not copied).
-    // From this many distinct project uids on, or in a list of LongList rows, every
-    // project's name is read: the project table is far shorter than such a list, and no
-    // uid has to be sent. Below FewProjects each is looked up; between, the table is
-    // read whole where the list holds a good part of its projects.
-    static constexpr int WholeProjectTable = 2000;
-    static constexpr int LongList = 20000;
-    static constexpr int FewProjects = 256;
-    static bool readsAllProjects(const QSqlDatabase& db, const QStringList& projectUIDs);
 
     struct Context { QString uid; QString name; };
     // rank orders the roles as the tokens are shown: R, I, C, A, an empty letter, none.
@@ -131,8 +119,9 @@ private:
     struct Entry { qint32 firstToken = -1; qint32 attachments = 0; };
     using Entries = QHash<QString, Entry>;
 
-    static QStringList storedProjectUIDs(const QStringList& projectUIDs);
     static QString tokenRoleTest();
+    // From this many tasks on, a list may read the link table whole.
+    static constexpr int WholeLinkTable = 2000;
     // links: the link table's rows, as far as the largest id tells.
     bool readsWholeTables(qsizetype tasks, qint64* links) const;
     bool readWholeTables(ListedTasks& listed, qint64 expectedEntries);
@@ -160,13 +149,11 @@ private:
                                                   const QStringList& projectUIDs);
     bool readTokens(const TaskListStatement& statement, const QStringList& tasks);
     bool readAttachmentCounts(const TaskListStatement& statement, const QStringList& tasks);
-    // The third column of the project names' statement: a project's name, or a context's
-    // uid standing where a project's belongs (the statement reads no name for it).
-    enum NameRowKind : int { ProjectNameRow = 0, ContextInProjectsPlace = 1 };
     bool readProjectNames(const QStringList& projectUIDs, const TaskListStatement& statement);
     qint32 contextIndex(const QString& uid, const QString& name);
     // Whether rows were read to their end; keeps the first failure's words.
     bool noteRead(const KySqlRows& rows);
+    void noteFailure(const QString& failure);
 
     QSqlDatabase m_db;
     // Where the statements of the rows' decorations run: m_db, or beside it during a load.
@@ -182,8 +169,7 @@ private:
     static constexpr qsizetype FullEntries = 32768;
     const Entry* findEntry(const QString& taskUID) const;
     bool isRepeatedPlain(qint32 first, qint32 at) const;
-    QHash<QString, QString> m_projectNames;
-    QSet<QString> m_strayContexts;
+    TaskRowProjectNames m_projects;
     QStringList m_projectsAsGiven;
     QHash<QString, qint64> m_plainContextRows;
     ProjectRowCounts m_projectRows;

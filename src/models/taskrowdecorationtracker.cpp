@@ -105,9 +105,9 @@ QVariant TaskRowDecorationTracker::data(const Taskling* node, int role) const
     case TaskRowRoles::AttachmentCountRole:
         return m_decorations.attachmentCount(node->text(KyTaskColumns::ColUid));
     case TaskRowRoles::ProjectNameRole:
-        return m_decorations.projectName(node->text(KyTaskColumns::ColProjectUid));
+        return m_decorations.projects().projectName(node->text(KyTaskColumns::ColProjectUid));
     case TaskRowRoles::ShownProjectRole:
-        return m_decorations.shownProjectUID(node->text(KyTaskColumns::ColProjectUid));
+        return m_decorations.projects().shownProjectUID(node->text(KyTaskColumns::ColProjectUid));
     default:
         return QVariant();
     }
@@ -151,10 +151,10 @@ QList<QPair<QString, QString>> TaskRowDecorationTracker::shownProjects() const
     // other project is its own text, which each way below gives once.
     bool inboxTaken = false;
     const auto take = [&](const QString& project) {
-        const QString uid = m_decorations.shownProjectUID(project);
+        const QString uid = m_decorations.projects().shownProjectUID(project);
         if (uid.isEmpty() || (uid == KyListIds::Inbox && std::exchange(inboxTaken, true)))
             return;
-        projects.append({ uid, m_decorations.projectName(project) });
+        projects.append({ uid, m_decorations.projects().projectName(project) });
     };
     // A long list's walk over every row would hold the window; the batches named their
     // projects in the order of their first rows already.
@@ -537,7 +537,7 @@ void TaskRowDecorationTracker::addNodes(const QList<Taskling*>& nodes)
     TaskTreeWalk::collectRowUIDs(nodes, &tasks, &nodeProjects);
     QStringList projects;
     for (const QString& project : std::as_const(nodeProjects)) {
-        if (!m_decorations.hasProject(project))
+        if (!m_decorations.projects().hasProject(project))
             projects << project;
     }
     if (!tasks.isEmpty() || !projects.isEmpty())
@@ -553,7 +553,7 @@ void TaskRowDecorationTracker::addMissingProjects(const QModelIndex& topLeft, co
     QStringList missing;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const QString project = m_model.index(row, KyTaskColumns::ColProjectUid, topLeft.parent()).data().toString();
-        if (!m_decorations.hasProject(project))
+        if (!m_decorations.projects().hasProject(project))
             missing << project;
     }
     if (!missing.isEmpty())
@@ -568,7 +568,7 @@ bool TaskRowDecorationTracker::reread(const QString& taskUID, const QList<Taskli
     QStringList projects;
     for (Taskling* node : nodes) {
         const QString project = node->data(KyTaskColumns::ColProjectUid).toString();
-        if (!m_decorations.hasProject(project))
+        if (!m_decorations.projects().hasProject(project))
             projects << project;
     }
     if (!projects.isEmpty())
@@ -596,7 +596,7 @@ bool TaskRowDecorationTracker::rename(const QString& uid)
     const bool isProject = projectRead && project.isValid();
     const bool isContext = contextRead && context.isValid();
     if (isProject) {
-        m_decorations.renameProject(uid, project.toString());
+        m_decorations.projects().renameProject(uid, project.toString());
         m_renamedProjects.insert(uid, project.toString());
     }
     if (isContext) {
@@ -612,7 +612,7 @@ bool TaskRowDecorationTracker::rename(const QString& uid)
 QStringList TaskRowDecorationTracker::applyRenames(TaskRowDecorations& read) const
 {
     for (auto it = m_renamedProjects.cbegin(); it != m_renamedProjects.cend(); ++it)
-        read.renameProject(it.key(), it.value());
+        read.projects().renameProject(it.key(), it.value());
     QStringList reorder;
     for (auto it = m_renamedContexts.cbegin(); it != m_renamedContexts.cend(); ++it)
         reorder << read.renameContext(it.key(), it.value());

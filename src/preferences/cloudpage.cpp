@@ -1,5 +1,6 @@
 #include "preferences/cloudpage.h"
 
+#include "preferences/kycloudresync.h"
 #include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
 #include "storage/kyink.h"
@@ -62,7 +63,7 @@ QGridLayout* boxGrid(QGroupBox* box)
 } // namespace
 
 CloudPage::CloudPage(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_resync(new KyCloudResync(this, &m_notices))
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildAccountSetup());
@@ -197,11 +198,15 @@ void CloudPage::connectControls()
     connect(m_resyncButtons.at(1), &QPushButton::clicked, this, &CloudPage::cloudReplaceEverythingOnLocalDevicePressed);
     connect(m_resyncButtons.at(2), &QPushButton::clicked, this, &CloudPage::cloudPushModifiedPressed);
     connect(m_resyncButtons.at(3), &QPushButton::clicked, this, &CloudPage::cloudReplaceEverythingInCloudPressed);
+    connect(m_resync, &KyCloudResync::resetAllTablesRequested, this, &CloudPage::resetAllTablesRequested);
+    connect(m_resync, &KyCloudResync::resetSyncWithPartnerRequested, this, &CloudPage::resetSyncWithPartnerRequested);
+    connect(m_resync, &KyCloudResync::fullPushSyncWithCloudRequested, this, &CloudPage::fullPushSyncWithCloudRequested);
 }
 
 CloudPage::~CloudPage()
 {
-    releaseCloud();
+    // While the page is whole: the controller's busy signal updates its controls.
+    m_resync->releaseCloud();
 }
 
 void CloudPage::showEvent(QShowEvent* event)
@@ -217,6 +222,7 @@ void CloudPage::setCloudSyncController(KyCloudSyncController* controller)
     if (m_controller)
         disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
+    m_resync->setCloudSyncController(controller);
     if (!m_controller)
         return;
     connect(m_controller, &KyCloudSyncController::cloudSyncStarted, this, &CloudPage::cloudSyncStarted);
@@ -338,13 +344,13 @@ bool CloudPage::sendRequest(const QString& path, const QList<QPair<QString, QStr
 bool CloudPage::sendAccountRequest(const QString& path, void (CloudPage::*slot)(QNetworkReply*))
 {
     // Held until the answer is in: a run asked for meanwhile waits for the new token.
-    if (!credentialsValid() || !holdCloud())
+    if (!credentialsValid() || !m_resync->holdCloud())
         return false;
     QString refusal;
     if (!sendRequest(path,
                      { { QStringLiteral("EMAIL"), m_email->text() }, { QStringLiteral("PASSWORD"), m_password->text() } },
                      slot, &refusal)) {
-        releaseCloud();
+        m_resync->releaseCloud();
         showStatus(refusal, true);
         return false;
     }
@@ -359,7 +365,7 @@ void CloudPage::signUpPressed()
 void CloudPage::replySignUpRequestFinished(QNetworkReply* pReply)
 {
     pReply->deleteLater();
-    releaseCloud();
+    m_resync->releaseCloud();
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok()) {
         showStatus(reply.errorText, true);
@@ -382,7 +388,7 @@ void CloudPage::logInPressed()
 void CloudPage::replyLoginRequestFinished(QNetworkReply* pReply)
 {
     pReply->deleteLater();
-    const auto release = qScopeGuard([this] { releaseCloud(); });
+    const auto release = qScopeGuard([this] { m_resync->releaseCloud(); });
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok()) {
         loginFailed(reply.errorText);
@@ -423,62 +429,18 @@ void CloudPage::loginFailed(const QString& why)
     showStatus(why, true);
 }
 
-int CloudPage::ask(const QString& title, const QString& text, const QString& confirm)
-{
-    KyMessageBox box(this);
-    box.setText(title);
-    box.setInformativeText(text);
-    box.setConfirmButton(confirm);
-    box.setCancelButton(QStringLiteral("Cancel"));
-    m_boxOpen = true;
-    const int result = box.exec();
-    m_boxOpen = false;
-    kyDebug() << "DIALOG RETURN VALUE: " << result;
-    showNotices();
-    return result;
-}
-
-void CloudPage::inform(const QString& title, const QString& text)
-{
-    notify(title, text);
-    showNotices();
-}
-
-void CloudPage::notify(const QString& title, const QString& text)
-{
-    m_notices.append({ title, text });
-}
-
-void CloudPage::showNotices()
-{
-    // One box at a time, in the order things happened: a notice that comes
-    // while a box is open (a push that ends under the box of its wipe) follows
-    // when it closes.
-    if (m_boxOpen)
-        return;
-    while (!m_notices.isEmpty()) {
-        const QPair<QString, QString> notice = m_notices.takeFirst();
-        KyMessageBox box(this);
-        box.setText(notice.first);
-        box.setInformativeText(notice.second);
-        box.setConfirmButton(QStringLiteral("Close"));
-        m_boxOpen = true;
-        box.exec();
-        m_boxOpen = false;
-    }
-}
-
 void CloudPage::logoutPressed()
 {
-    if (ask(QStringLiteral("Logout from Cloud"),
-            QStringLiteral("This will stop background Cloud sync and manual Cloud sync until you login again."),
-            QStringLiteral("Logout")) != KyMessageBox::Confirmed)
+    if (m_notices.ask(QStringLiteral("Logout from Cloud"),
+                      QStringLiteral("This will stop background Cloud sync and manual Cloud sync until you login "
+                                     "again."),
+                      QStringLiteral("Logout")) != KyMessageBox::Confirmed)
         return;
     kyDebug() << "LOGGING OUT FROM CLOUD";
     // A run started while the question was open would go on with the old token.
-    if (!holdCloud())
+    if (!m_resync->holdCloud())
         return;
-    const auto release = qScopeGuard([this] { releaseCloud(); });
+    const auto release = qScopeGuard([this] { m_resync->releaseCloud(); });
     if (storedToken().size() < 10) {
         kyDebug() << "SYNC ERROR: NOT LOGGED IN";
         return;
@@ -555,212 +517,46 @@ void CloudPage::cloudSyncFailed(int errorCode)
         why = m_controller->lastErrorText();
     m_lastSync->setText(tr("Cloud Sync Error: ") + why);
     m_lastSync->setStyleSheet(QStringLiteral("color: red"));
-    if (m_awaitingFullPush && m_controller && m_controller->syncMode() == 0) {
-        m_awaitingFullPush = false;
-        // The user must know that the cloud now holds nothing of theirs.
-        inform(QStringLiteral("Replace Cloud: Data Not Sent"),
-               QStringLiteral("The data in the Cloud has been deleted, but the data of this device could not be "
-                              "sent to the Cloud: %1\n\nThe Cloud holds none of your data now. %2")
-                   .arg(why, m_pushOwed ? QStringLiteral("Press \"Synchronize now\" to send all data of this "
-                                                         "device to the Cloud.")
-                                        : QStringLiteral("Press \"Replace Cloud\" again to send the data of "
-                                                         "this device to the Cloud.")));
-    }
+    m_resync->runFailed(why);
 }
 
 void CloudPage::cloudSyncCompleted()
 {
     m_progress->hide();
     verifyLastSyncLabel();
-    if (m_controller && m_controller->syncMode() == 0)
-        m_awaitingFullPush = false;
+    m_resync->runCompleted();
 }
-
-// Re-sync operations. Each holds the cloud from its confirmation to its end, so
-// that no run can read or write what it resets, and none starts while a run is
-// under way.
-
-bool CloudPage::holdCloud()
-{
-    if (!m_controller || m_controller->beginResync(this))
-        return true;
-    inform(QStringLiteral("Cloud Sync Under Way"),
-           QStringLiteral("A cloud sync or another re-sync operation is under way. Try again when it has ended. "
-                          "Nothing has been changed."));
-    return false;
-}
-
-void CloudPage::releaseCloud()
-{
-    if (m_controller)
-        m_controller->endResync(this);
-}
-
-void CloudPage::sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*))
-{
-    kyDebug() << "RESETTING DEVICE";
-    const QString token = storedToken();
-    if (token.size() < 10) {
-        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
-        releaseCloud();
-        return;
-    }
-    const QString device = KyCloudService::installationId();
-    if (device.size() < 10) {
-        kyDebug() << "SYNC ERROR: NO UUID FOUND.";
-        releaseCloud();
-        return;
-    }
-    KyCloudService::Pairs query { { QStringLiteral("TOKEN"), token }, { QStringLiteral("DEVICE"), device } };
-    if (wipe)
-        query << qMakePair(QStringLiteral("WIPE"), QStringLiteral("YES"));
-    QString refusal;
-    if (!sendRequest(QStringLiteral("/cloud/resetsync.php"), query, slot, &refusal)) {
-        releaseCloud();
-        inform(QStringLiteral("Application Sync Reset Failed"), refusal);
-    }
-}
-
-bool CloudPage::resetSucceeded(QNetworkReply* pReply, bool wipe)
-{
-    pReply->deleteLater();
-    const KyCloudService::Reply reply = KyCloudService::read(pReply);
-    kyDebug() << "NETWORK RESET DEVICE REPLY:" << reply.text.left(200);
-    if (reply.ok() && KyCloudService::hasTag(reply.text, QStringLiteral("<status=")))
-        return true;
-    QString text = QStringLiteral("There has been an error resetting your Application's Cloud sync data. Please "
-                                  "check your provided credentials.");
-    if (!reply.ok()) {
-        // A wipe that went out may have been carried out although no answer came.
-        text = reply.errorText
-            + (wipe && reply.status != KyCloudService::Unreachable
-                   ? QStringLiteral("\n\nThe Cloud may have deleted its data all the same. Press \"Replace Cloud\" "
-                                    "again once the service answers.")
-                   : QStringLiteral("\n\nNothing has been changed."));
-    }
-    releaseCloud();
-    inform(QStringLiteral("Application Sync Reset Failed"), text);
-    return false;
-}
-
-namespace {
-const char kPullText[] = "Your Application's sync status has been successfully reset. Please keep in mind that the "
-                         "next sync with this Application will re-transfer all data from the Cloud.";
-const char kWipedText[] = "Your Application's sync status has been successfully reset and the data in the Cloud "
-                          "has been deleted. All data of this device is being sent to the Cloud now, while this "
-                          "message is open; if sending fails, a message says so, and the next sync sends it all.";
-} // namespace
 
 void CloudPage::cloudPullEverythingPressed()
 {
     kyDebug() << "CloudPage::cloudPullEverythingPressed";
-    if (ask(QStringLiteral("Re-Sync with Cloud: Pull Everything"),
-            QStringLiteral("This will cause all data to be re-transmitted from the Cloud to your device. \n\nData on "
-                           "your device and in the Cloud will be replaced with data from the Cloud. Data on your "
-                           "device and not in the Cloud will not be deleted. \n\nThis cannot be undone. Are you sure "
-                           "you want to do this?"),
-            QStringLiteral("Pull Everything")) != KyMessageBox::Confirmed
-        || !holdCloud())
-        return;
-    sendReset(false, &CloudPage::replyCloudPullEverythingRequestFinished);
-}
-
-void CloudPage::replyCloudPullEverythingRequestFinished(QNetworkReply* pReply)
-{
-    if (!resetSucceeded(pReply, false))
-        return;
-    inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPullText));
-    releaseCloud();
+    m_resync->pullEverything();
 }
 
 void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()
 {
     kyDebug() << "CloudPage::cloudReplaceEverythingOnLocalDevicePressed";
-    if (ask(QStringLiteral("Re-Sync with Cloud: Replace Local"),
-            QStringLiteral("This will cause all data on your device to be deleted and replaced with the data stored "
-                           "in the Cloud. \n\nThis action cannot be undone. Are you sure you want to do this?"),
-            QStringLiteral("Replace Local")) != KyMessageBox::Confirmed
-        || !holdCloud())
-        return;
-    sendReset(false, &CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished);
-}
-
-void CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply* pReply)
-{
-    if (!resetSucceeded(pReply, false))
-        return;
-    emit resetAllTablesRequested();
-    inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPullText));
-    releaseCloud();
+    m_resync->replaceLocal();
 }
 
 void CloudPage::cloudPushModifiedPressed()
 {
     kyDebug() << "CloudPage::cloudPushModifiedPressed";
-    if (ask(QStringLiteral("Re-Sync with Cloud: Push Modified"),
-            QStringLiteral("This will cause all data that has been created or modified on your device to be "
-                           "re-transmitted to the Cloud.\n\nData on your device and in the Cloud will be replaced in "
-                           "the Cloud with the version stored on your device and pushed on to all other devices. Data "
-                           "from the Cloud that has not been modified on your device will remain unmodified on your "
-                           "device. \n\nThis action cannot be undone. Are you sure you want to do this?"),
-            QStringLiteral("Push Modified")) != KyMessageBox::Confirmed
-        || !holdCloud())
-        return;
-    kyDebug() << "RESETTING DEVICE";
-    if (QSettings().value(KyCloudService::emailKey()).toString().size() < 6) {
-        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
-        releaseCloud();
-        return;
-    }
-    emit resetSyncWithPartnerRequested(KyCloudService::partnerName(), this);
-    releaseCloud();
+    m_resync->pushModified();
 }
 
 void CloudPage::cloudReplaceEverythingInCloudPressed()
 {
     kyDebug() << "CloudPage::cloudReplaceEverythingInCloudPressed";
-    if (ask(QStringLiteral("Re-Sync with Cloud: Replace Cloud"),
-            QStringLiteral("This will cause all data from the cloud to be deleted and replaced with the data stored "
-                           "on this device. \n\nThe data will be pushed from the cloud to all other devices syncing "
-                           "with this account (existing items will be overwritten). Items created on other devices, "
-                           "that have not been synced to this device, are not modified. \n\nThis action cannot be "
-                           "undone. Are you sure you want to do this?"),
-            QStringLiteral("Replace Cloud")) != KyMessageBox::Confirmed
-        || !holdCloud())
-        return;
-    sendReset(true, &CloudPage::replyCloudReplaceEverythingInCloudRequestFinished);
-}
-
-void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply* pReply)
-{
-    if (!resetSucceeded(pReply, true))
-        return;
-    // The cloud is empty now: until a full push has ended, every later run
-    // sends all rows of this device, also those that came from the cloud.
-    QString why;
-    if (!KyCloudSyncController::forgetLastCloudSync(&why))
-        kyDebug() << "The cloud's sync time could not be forgotten:" << why;
-    m_pushOwed = KyCloudSyncController::oweFullPush();
-    // Other devices see an empty cloud until the push has ended: it starts now,
-    // and the box does not hold it. A failure of the push is told after the box.
-    notify(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kWipedText));
-    releaseCloud();
-    startFullPushAfterWipe();
-    showNotices();
-}
-
-void CloudPage::startFullPushAfterWipe()
-{
-    m_awaitingFullPush = m_controller != nullptr;
-    emit fullPushSyncWithCloudRequested();
+    m_resync->replaceCloud();
 }
 
 void CloudPage::deleteAccountPressed()
 {
-    if (ask(QStringLiteral("Delete Cloud Account"),
-            QStringLiteral("This will cause all Merivon data on the Cloud to be removed immediately. This action "
-                           "cannot be undone."),
-            QStringLiteral("Delete Account")) != KyMessageBox::Confirmed)
+    if (m_notices.ask(QStringLiteral("Delete Cloud Account"),
+                      QStringLiteral("This will cause all Merivon data on the Cloud to be removed immediately. This "
+                                     "action cannot be undone."),
+                      QStringLiteral("Delete Account")) != KyMessageBox::Confirmed)
         return;
     kyDebug() << "DELETING CLOUD ACCOUNT";
     const QString token = storedToken();
@@ -771,7 +567,7 @@ void CloudPage::deleteAccountPressed()
     QString refusal;
     if (!sendRequest(QStringLiteral("/cloud/deleteuserconfirm.php"), { { QStringLiteral("TOKEN"), token } },
                      &CloudPage::deleteAccountDeviceRequestFinished, &refusal))
-        inform(QStringLiteral("Account deletion Failed"), refusal);
+        m_notices.inform(QStringLiteral("Account deletion Failed"), refusal);
 }
 
 void CloudPage::deleteAccountDeviceRequestFinished(QNetworkReply* pReply)
@@ -780,18 +576,18 @@ void CloudPage::deleteAccountDeviceRequestFinished(QNetworkReply* pReply)
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     kyDebug() << "NETWORK DELETE ACCOUNT REPLY:" << reply.text.left(200);
     if (!reply.ok() || !KyCloudService::hasTag(reply.text, QStringLiteral("<status="))) {
-        inform(QStringLiteral("Account deletion Failed"),
-               reply.ok() ? QStringLiteral("There has been an error deleting your account. Please check your "
-                                           "provided credentials.")
-                          : reply.errorText);
+        m_notices.inform(QStringLiteral("Account deletion Failed"),
+                         reply.ok() ? QStringLiteral("There has been an error deleting your account. Please check "
+                                                     "your provided credentials.")
+                                    : reply.errorText);
         return;
     }
     m_email->clear();
     m_password->clear();
     KyCredentialStore::deleteSecret(KyCloudService::tokenKey());
     verifySettings();
-    inform(QStringLiteral("Account Deleted"),
-           QStringLiteral("Your Merivon Cloud account has been deleted and all data stored in the Cloud has been "
-                          "removed. This does not affect your local installation. Whenever you want to use the "
-                          "Merivon Cloud again, just repeat the Sign Up steps."));
+    m_notices.inform(QStringLiteral("Account Deleted"),
+                     QStringLiteral("Your Merivon Cloud account has been deleted and all data stored in the Cloud "
+                                    "has been removed. This does not affect your local installation. Whenever you "
+                                    "want to use the Merivon Cloud again, just repeat the Sign Up steps."));
 }

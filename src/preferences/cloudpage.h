@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "preferences/kypagenotices.h"
+
+class KyCloudResync;
 class KyCloudSyncController;
 class QComboBox;
 class QGroupBox;
@@ -19,9 +22,10 @@ class QPushButton;
 
 // The Cloud Sync page of the preferences: sign up, log in and out, the
 // auto-sync choice, "Synchronize now" with the progress of a run, and the
-// re-sync operations. The account e-mail lives in the settings, the token only
-// in the credential store. While a run, a re-sync operation or a login is under
-// way, none of them can be started here, nor can the user log out.
+// re-sync operations (carried out by KyCloudResync). The account e-mail lives in
+// the settings, the token only in the credential store. While a run, a re-sync
+// operation or a login is under way, none of them can be started here, nor can
+// the user log out.
 class CloudPage : public QWidget
 {
     Q_OBJECT
@@ -56,9 +60,6 @@ public slots:
     void cloudReplaceEverythingOnLocalDevicePressed();
     void cloudPushModifiedPressed();
     void cloudReplaceEverythingInCloudPressed();
-    void replyCloudPullEverythingRequestFinished(QNetworkReply* pReply);
-    void replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply* pReply);
-    void replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply* pReply);
     void deleteAccountPressed();
     void deleteAccountDeviceRequestFinished(QNetworkReply* pReply);
 
@@ -82,26 +83,14 @@ private:
     // Which controls can act now: the account state, the service address and
     // whether the cloud is busy.
     void updateControls();
-    // Holds the cloud for a re-sync operation; tells the user when it is busy.
-    bool holdCloud();
-    void releaseCloud();
     bool sendAccountRequest(const QString& path, void (CloudPage::*slot)(QNetworkReply*));
-    void startFullPushAfterWipe();
     bool credentialsValid();
     QString storedToken(QString* errorText = nullptr) const;
     void showStatus(const QString& text, bool error);
     // Grows the window when the page's texts need more lines than it has room for.
     void makeRoomForTexts();
-    int ask(const QString& title, const QString& text, const QString& confirm);
-    void inform(const QString& title, const QString& text);
-    // A notice kept for showNotices, which shows every kept one unless a box is open.
-    void notify(const QString& title, const QString& text);
-    void showNotices();
     // Tells why a login failed; the account in use, if any, stays shown.
     void loginFailed(const QString& why);
-    void sendReset(bool wipe, void (CloudPage::*slot)(QNetworkReply*));
-    // Reads a reset reply; on failure shows the box and ends the hold itself.
-    bool resetSucceeded(QNetworkReply* reply, bool wipe);
     // Sends a request whose reply goes to slot; false with the refusal when nothing went out.
     bool sendRequest(const QString& path, const QList<QPair<QString, QString>>& query,
                      void (CloudPage::*slot)(QNetworkReply*), QString* refusal);
@@ -125,12 +114,9 @@ private:
     QPushButton* m_manageAccount;
     QList<QPushButton*> m_resyncButtons;
     QString m_pendingEmail;   // stored once its login has succeeded
-    QList<QPair<QString, QString>> m_notices;   // title and text, waiting for the open box
-    bool m_boxOpen = false;
+    KyPageNotices m_notices { this };
+    KyCloudResync* m_resync;
     bool m_loggedIn = false;
-    // The cloud was wiped and its full push has not ended yet.
-    bool m_awaitingFullPush = false;
-    bool m_pushOwed = false;   // a full push is owed to the cloud until one has ended
     // The main window's; a page kept longer than its controller must not call a gone one.
     QPointer<KyCloudSyncController> m_controller;
 };

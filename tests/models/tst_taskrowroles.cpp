@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(decorations.attachmentCount("T1"), 2);
         QCOMPARE(decorations.contextTokens("T3"), Tokens({ { "C1", "R", "Anna" }, { "C1", "A", "Anna" } }));
         QCOMPARE(decorations.contextTokens("absent-5"), Tokens());
-        QCOMPARE(decorations.projectName("P2"), QStringLiteral("Kitchen"));
+        QCOMPARE(decorations.projects().projectName("P2"), QStringLiteral("Kitchen"));
 
         // Reading one task again keeps the others.
         QVERIFY(link(tdb.db(), "L9", "T1", "C2", "I"));
@@ -463,12 +463,12 @@ private slots:
         QCOMPARE(longRead.attachmentCount("T1"), 2);
         QCOMPARE(longRead.contextTokens("absent-7"), Tokens());
         for (const QString& project : { "P1", "P2", "INTERNAL REVIEW TODAY" }) {
-            QVERIFY(longRead.hasProject(project));
-            QCOMPARE(longRead.projectName(project), shortRead.projectName(project));
+            QVERIFY(longRead.projects().hasProject(project));
+            QCOMPARE(longRead.projects().projectName(project), shortRead.projects().projectName(project));
         }
         // A list's id stored as a project (by an earlier version) reads as the Inbox.
-        QCOMPARE(longRead.projectName("INTERNAL REVIEW TODAY"), QStringLiteral("Inbox"));
-        QCOMPARE(longRead.projectName("absent-project-3"), QString());
+        QCOMPARE(longRead.projects().projectName("INTERNAL REVIEW TODAY"), QStringLiteral("Inbox"));
+        QCOMPARE(longRead.projects().projectName("absent-project-3"), QString());
     }
 
     // The tokens of one role follow each other in the order the database sorts their
@@ -576,14 +576,14 @@ private slots:
         for (const QString& uid : odd + QStringList { "M000", QStringLiteral("M%1").arg(projects - 1, 3, 10, QLatin1Char('0')) }) {
             TaskRowDecorations alone(db);
             QVERIFY(alone.load(QStringList(), { uid }));
-            QCOMPARE(read.projectName(uid), alone.projectName(uid));
-            QCOMPARE(read.shownProjectUID(uid), alone.shownProjectUID(uid));
-            QCOMPARE(read.isStrayProject(uid), alone.isStrayProject(uid));
+            QCOMPARE(read.projects().projectName(uid), alone.projects().projectName(uid));
+            QCOMPARE(read.projects().shownProjectUID(uid), alone.projects().shownProjectUID(uid));
+            QCOMPARE(read.projects().isStrayProject(uid), alone.projects().isStrayProject(uid));
         }
-        QCOMPARE(read.projectName("M000"), QStringLiteral("Many 0"));
-        QVERIFY(read.isStrayProject("C3"));
-        QCOMPARE(read.hasProject("P1"), knowsUnlisted);
-        QCOMPARE(read.projectName("P1"), knowsUnlisted ? QStringLiteral("Garden") : QString());
+        QCOMPARE(read.projects().projectName("M000"), QStringLiteral("Many 0"));
+        QVERIFY(read.projects().isStrayProject("C3"));
+        QCOMPARE(read.projects().hasProject("P1"), knowsUnlisted);
+        QCOMPARE(read.projects().projectName("P1"), knowsUnlisted ? QStringLiteral("Garden") : QString());
     }
 
     void projectNames_data()
@@ -605,10 +605,10 @@ private slots:
         QVERIFY(buildFixture(tdb.db()));
         TaskRowDecorations decorations(tdb.db());
         QVERIFY(decorations.load(QStringList(), { uid }));
-        QVERIFY(decorations.hasProject(uid));
+        QVERIFY(decorations.projects().hasProject(uid));
         if (name == QLatin1String("*inbox*"))
             name = TestSql::value(tdb.db(), "select name from nuprojects where uid=?", { uid }).toString();
-        QCOMPARE(decorations.projectName(uid), name);
+        QCOMPARE(decorations.projects().projectName(uid), name);
     }
 
     // A context's later links read what its first one read, for every role and for uids
