@@ -48,7 +48,7 @@ void KyCloudResync::releaseCloud()
 
 void KyCloudResync::runFailed(const QString& why)
 {
-    if (!m_awaitingFullPush || !m_controller || m_controller->syncMode() != 0)
+    if (!m_awaitingFullPush || !m_controller || m_controller->syncMode() != KyCloudSyncController::FullPush)
         return;
     m_awaitingFullPush = false;
     // The user must know that the cloud now holds nothing of theirs.
@@ -63,7 +63,7 @@ void KyCloudResync::runFailed(const QString& why)
 
 void KyCloudResync::runCompleted()
 {
-    if (m_controller && m_controller->syncMode() == 0)
+    if (m_controller && m_controller->syncMode() == KyCloudSyncController::FullPush)
         m_awaitingFullPush = false;
 }
 

@@ -127,15 +127,15 @@ QString KyCloudSyncController::failureText(int errorCode)
 
 void KyCloudSyncController::requestSyncWithCloud()
 {
-    requestRun(1);
+    requestRun(TwoWay);
 }
 
 void KyCloudSyncController::requestFullPushSyncWithCloud()
 {
-    requestRun(0);
+    requestRun(FullPush);
 }
 
-void KyCloudSyncController::requestRun(int mode)
+void KyCloudSyncController::requestRun(SyncMode mode)
 {
     if (isBusy()) {
         // A full push after a wipe must not be lost to a run under way.
@@ -145,7 +145,7 @@ void KyCloudSyncController::requestRun(int mode)
         return;
     }
     // An emptied cloud gets everything of this device until a full push has ended.
-    m_syncMode = mode == 1 && fullPushOwed() ? 0 : mode;
+    m_syncMode = mode == TwoWay && fullPushOwed() ? FullPush : mode;
     // Busy from here: reading the token may run the event loop, and nothing
     // queued may start a second run meanwhile.
     const bool wasBusy = isBusy();
@@ -322,7 +322,7 @@ void KyCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply* pReply)
         return;
     }
     setProgress(10);
-    if (m_syncMode == 0) {
+    if (m_syncMode == FullPush) {
         m_phase = ReadyToUpload;
         sendUpdatesFromLocalTables();
         return;
@@ -474,7 +474,7 @@ void KyCloudSyncController::sendUpdatesFromLocalTables()
         return;
     if (!readInstallationId())
         return;
-    const QString partner = m_syncMode == 1 ? m_exchangePartner : KySyncDocumentWriter::fullSyncRequestName();
+    const QString partner = m_syncMode == TwoWay ? m_exchangePartner : KySyncDocumentWriter::fullSyncRequestName();
     // Changes logged from here on carry this time or a later one and go with the next run.
     m_selectedAt = KyClock::currentDateTimeUtc();
     const QString document = m_engine->getChangesForSyncPartner(partner, false);
@@ -711,7 +711,7 @@ void KyCloudSyncController::finishCloudSyncAndCleanUp()
         fail(LocalFailure, tr("The time of this sync could not be recorded; the next sync sends the changes again."));
         return;
     }
-    if (m_syncMode == 0)
+    if (m_syncMode == FullPush)
         settle(kFullPushOwedKey, m_exchangePartner);
     m_exchangePartner.clear();
     m_phase = Idle;

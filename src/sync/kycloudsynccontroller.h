@@ -38,8 +38,10 @@ public:
 
     bool isSyncInProgress() const { return m_inProgress; }
     int syncProgress() const { return static_cast<int>(m_progress); }
-    // 1 for a two-way run, 0 for a full push: the run under way, else the last one asked for.
-    int syncMode() const { return m_syncMode; }
+    // The values are those the controller has always used for the two kinds of run.
+    enum SyncMode { FullPush = 0, TwoWay = 1 };
+    // The run under way, else the last one asked for.
+    SyncMode syncMode() const { return m_syncMode; }
     bool isBusy() const { return m_inProgress || m_starting || m_holder; }
     // A re-sync operation holds the cloud while its request is out, so that no
     // run reads or writes what it resets; false when the cloud is busy. The
@@ -90,7 +92,7 @@ private slots:
 private:
     enum Phase { Idle, ConfirmingToken, Resetting, Downloading, ReadyToUpload, Uploading, Pushing, Pulling };
 
-    void requestRun(int mode);
+    void requestRun(SyncMode mode);
     void startSyncWithCloud();
     void startQueuedRun();
     void setInProgress(bool inProgress);
@@ -118,8 +120,8 @@ private:
     void fail(int errorCode, const QString& text = QString());
     bool readInstallationId();
 
-    int m_syncMode = 1;
-    QList<int> m_queuedModes;
+    SyncMode m_syncMode = TwoWay;
+    QList<SyncMode> m_queuedModes;
     QPointer<QObject> m_holder;
     bool m_starting = false;   // a run asked for, its token not read yet
     bool m_inProgress = false;

@@ -462,7 +462,7 @@ private slots:
                                                                      "of this device is being sent to the Cloud now")),
                      qPrintable(answers.seen.at(1).text));
             QCOMPARE(pushed.size(), 1);
-            QCOMPARE(window.cloudSyncController()->syncMode(), 0);
+            QCOMPARE(window.cloudSyncController()->syncMode(), KyCloudSyncController::FullPush);
             QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).first().fields.value(QStringLiteral("WIPE")),
                      QStringLiteral("YES"));
             QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/getupdatelist.php")).size(), 0);
@@ -512,7 +512,7 @@ private slots:
         // The controller outlives the test (every window shares it): the listening ends here.
         QObject listening;
         connect(controller, &KyCloudSyncController::cloudSyncStarted, &listening,
-                [&] { events << QStringLiteral("start %1").arg(controller->syncMode()); });
+                [&] { events << QStringLiteral("start %1").arg(int(controller->syncMode())); });
         connect(controller, &KyCloudSyncController::cloudSyncCompleted, &listening,
                 [&] { events << QStringLiteral("end"); });
         connect(controller, &KyCloudSyncController::cloudSyncFailed, &listening,

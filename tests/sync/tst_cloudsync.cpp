@@ -438,7 +438,7 @@ private slots:
         QStringList events;
         QObject listening;
         connect(&controller, &KyCloudSyncController::cloudSyncStarted, &listening,
-                [&] { events << QStringLiteral("start %1").arg(controller.syncMode()); });
+                [&] { events << QStringLiteral("start %1").arg(int(controller.syncMode())); });
         connect(&controller, &KyCloudSyncController::cloudSyncCompleted, &listening,
                 [&] { events << QStringLiteral("end"); });
         controller.requestSyncWithCloud();
@@ -474,7 +474,7 @@ private slots:
         controller.requestFullPushSyncWithCloud();
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
         QCOMPARE(started.count(), 2);
-        QCOMPARE(controller.syncMode(), 0);
+        QCOMPARE(controller.syncMode(), KyCloudSyncController::FullPush);
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
                  QStringLiteral("Before the first run"));
         QVERIFY(!controller.isBusy());
