@@ -33,6 +33,18 @@ QString stored(const QDateTime& dt)
     return dt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
 }
 
+// The five contexts of the long table, named beyond ASCII.
+bool writeLongContexts(QSqlDatabase db)
+{
+    const QStringList contexts { QStringLiteral("B\u00fcro"), QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("call"),
+                                 QStringLiteral("\u00c4rger"), QStringLiteral("Zuhause") };
+    bool ok = true;
+    for (int c = 0; ok && c < contexts.size(); ++c)
+        ok = TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
+                           { QStringLiteral("LC%1").arg(c), contexts.at(c) });
+    return ok;
+}
+
 // The rows of writeLongFixture, alike value for value and in the same order, made by SQLite
 // itself: bound row by row, a table of a hundred thousand tasks took half a minute.
 bool writeLongFixtureInSQLite(QSqlDatabase db, int tasks, const QDateTime& now)
@@ -46,11 +58,7 @@ bool writeLongFixtureInSQLite(QSqlDatabase db, int tasks, const QDateTime& now)
     bool ok = db.transaction();
     ok = ok && TestSql::exec(db, numbers + QStringLiteral("insert into nuprojects (uid, name) select 'LP' || i, ? || i from n"),
                              { 2499, QStringLiteral("Projekt \u00fcber ") });
-    const QStringList contexts { QStringLiteral("B\u00fcro"), QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("call"),
-                                 QStringLiteral("\u00c4rger"), QStringLiteral("Zuhause") };
-    for (int c = 0; ok && c < contexts.size(); ++c)
-        ok = TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
-                           { QStringLiteral("LC%1").arg(c), contexts.at(c) });
+    ok = ok && writeLongContexts(db);
     ok = ok
         && TestSql::exec(db,
                          numbers
@@ -84,6 +92,61 @@ bool writeLongFixtureInSQLite(QSqlDatabase db, int tasks, const QDateTime& now)
                              + QStringLiteral("insert into nuattachments (uid, itemuid, link) "
                                               "select 'LA' || i, printf('L%06d', i), 'https://example.org/' || i "
                                               "from n where i % 13 = 0"),
+                         { tasks - 1 });
+    return ok && db.commit();
+}
+
+// The same rows made by PostgreSQL: bound row by row, twenty thousand tasks took seconds
+// of round trips on a busy machine.
+bool writeLongFixtureInPostgres(QSqlDatabase db, int tasks, const QDateTime& now)
+{
+    // Times are worked out without a zone, from the moment in UTC, and written as stored.
+    const QString at = QStringLiteral("?::timestamp");
+    const QString pgStored = QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS') || ' +0000'");
+    // As QString::arg pads: six digits at least, never cut.
+    const QString uid = QStringLiteral("'L' || repeat('0', 6 - length((%1)::text)) || (%1)");
+    const QString role = QStringLiteral("case %1 when 0 then '' when 1 then 'R' when 2 then 'A' when 3 then 'I' "
+                                        "when 4 then 'C' end");
+    bool ok = db.transaction();
+    ok = ok && TestSql::exec(db, "insert into nuprojects (uid, name) select 'LP' || p, ?::text || p "
+                                 "from generate_series(0, 2499) p order by p",
+                             { QStringLiteral("Projekt \u00fcber ") });
+    ok = ok && writeLongContexts(db);
+    const QString nowText = now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ok = ok
+        && TestSql::exec(db,
+                         QStringLiteral(
+                             "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, "
+                             "completed_dt, deleted_flag, protectionlevel, created_dt) "
+                             "select %1, ?::text || i || ' ' || case when i % 3 = 0 then ?::text else '' end, "
+                             "'LP' || (i % 2500), case when i % 17 = 5 then %2 end, i % 4, "
+                             "case when i % 5 = 0 then 1 else 0 end, "
+                             "case when i % 10 <> 0 then %3 end, case when i % 7 = 0 then ?::text end, 0, 0, %4 "
+                             "from generate_series(0, ?::int) i order by i")
+                             .arg(uid.arg(QStringLiteral("i")), uid.arg(QStringLiteral("i - 5")),
+                                  pgStored.arg(at + QStringLiteral(" + make_interval(hours => i % 1201 - 600)")),
+                                  pgStored.arg(at + QStringLiteral(" - make_interval(secs => i)"))),
+                         { QStringLiteral("T\u00e2che "), QStringLiteral("\u65e5"), nowText, stored(now.addDays(-1)),
+                           nowText, tasks - 1 });
+    // Every other task in a context, every sixth in a second one, numbered in that order.
+    ok = ok
+        && TestSql::exec(db,
+                         QStringLiteral(
+                             "with l(i, second) as (select i, 0 from generate_series(0, ?::int) i where i % 2 = 0 "
+                             "union all select i, 1 from generate_series(0, ?::int) i where i % 6 = 0) "
+                             "insert into nuitemcontext (uid, itemuid, contextuid, type) "
+                             "select 'LL' || (row_number() over (order by i, second) - 1), %1, "
+                             "case second when 0 then 'LC' || (i / 2 % 5) else 'LC' || ((i / 6 + 2) % 5) end, "
+                             "case second when 0 then %2 else %3 end from l order by i, second")
+                             .arg(uid.arg(QStringLiteral("i")), role.arg(QStringLiteral("i / 2 % 6")),
+                                  role.arg(QStringLiteral("(i / 6 + 1) % 6"))),
+                         { tasks - 1, tasks - 1 });
+    ok = ok
+        && TestSql::exec(db,
+                         QStringLiteral("insert into nuattachments (uid, itemuid, link) "
+                                        "select 'LA' || i, %1, 'https://example.org/' || i "
+                                        "from generate_series(0, ?::int) i where i % 13 = 0 order by i")
+                             .arg(uid.arg(QStringLiteral("i"))),
                          { tasks - 1 });
     return ok && db.commit();
 }
@@ -145,51 +208,8 @@ bool writeFixture(QSqlDatabase db)
 bool writeLongFixture(QSqlDatabase db, int tasks)
 {
     const QDateTime now = KyClock::currentDateTime();
-    if (db.driverName() == QLatin1String("QSQLITE"))
-        return writeLongFixtureInSQLite(db, tasks, now);
-    bool ok = db.transaction();
-    TestSqlRows projects(db, "insert into nuprojects (uid, name) values", "(?, ?)");
-    for (int p = 0; ok && p < 2500; ++p)
-        ok = projects.add({ QStringLiteral("LP%1").arg(p), QStringLiteral("Projekt \u00fcber %1").arg(p) });
-    ok = ok && projects.flush();
-    const QStringList contexts { QStringLiteral("B\u00fcro"), QStringLiteral("\u65e5\u672c\u8a9e"), QStringLiteral("call"),
-                                 QStringLiteral("\u00c4rger"), QStringLiteral("Zuhause") };
-    for (int c = 0; ok && c < contexts.size(); ++c)
-        ok = TestSql::exec(db, "insert into nucontexts (uid, subject) values (?, ?)",
-                           { QStringLiteral("LC%1").arg(c), contexts.at(c) });
-    TestSqlRows task(db,
-                   "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, completed_dt, "
-                   "deleted_flag, protectionlevel, created_dt) values",
-                   "(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)");
-    TestSqlRows link(db, "insert into nuitemcontext (uid, itemuid, contextuid, type) values", "(?, ?, ?, ?)");
-    TestSqlRows attachment(db, "insert into nuattachments (uid, itemuid, link) values", "(?, ?, ?)");
-    const QVariant roles[] = { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("I"),
-                               QStringLiteral("C"), TestSql::nullText() };
-    int links = 0;
-    const auto addLink = [&](const QString& uid, int context, const QVariant& role) {
-        return link.add({ QStringLiteral("LL%1").arg(links++), uid, QStringLiteral("LC%1").arg(context), role });
-    };
-    for (int i = 0; ok && i < tasks; ++i) {
-        const QString uid = QStringLiteral("L%1").arg(i, 6, 10, QLatin1Char('0'));
-        ok = task.add({ uid,
-                        QStringLiteral("T\u00e2che %1 %2").arg(i).arg(i % 3 == 0 ? QStringLiteral("\u65e5") : QString()),
-                        QStringLiteral("LP%1").arg(i % 2500),
-                        i % 17 == 5 ? QVariant(QStringLiteral("L%1").arg(i - 5, 6, 10, QLatin1Char('0')))
-                                    : TestSql::nullText(),
-                        i % 4, i % 5 == 0 ? 1 : 0,
-                        i % 10 == 0 ? TestSql::nullText()
-                                    : QVariant(stored(now.addSecs(qint64(i % 1201 - 600) * 3600))),
-                        i % 7 == 0 ? QVariant(stored(now.addDays(-1))) : TestSql::nullText(),
-                        stored(now.addSecs(-i)) });
-        if (ok && i % 2 == 0)
-            ok = addLink(uid, (i / 2) % contexts.size(), roles[(i / 2) % 6]);
-        if (ok && i % 6 == 0)
-            ok = addLink(uid, (i / 6 + 2) % contexts.size(), roles[(i / 6 + 1) % 6]);
-        if (ok && i % 13 == 0)
-            ok = attachment.add({ QStringLiteral("LA%1").arg(i), uid, QStringLiteral("https://example.org/%1").arg(i) });
-    }
-    ok = ok && task.flush() && link.flush() && attachment.flush();
-    return ok && db.commit();
+    return db.driverName() == QLatin1String("QSQLITE") ? writeLongFixtureInSQLite(db, tasks, now)
+                                                       : writeLongFixtureInPostgres(db, tasks, now);
 }
 
 bool writeGeneratedTasks(QSqlDatabase db, int tasks, int first)

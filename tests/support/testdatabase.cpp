@@ -35,6 +35,77 @@ QString pgAdminDatabase()
     const QString name = qEnvironmentVariable("PGDATABASE");
     return name.isEmpty() ? QStringLiteral("postgres") : name;
 }
+// The schema is loaded once per test program, into a database each test's database is
+// copied from: loading it takes as long as making the database, for every data row.
+QString s_schemaTemplate;
+
+void dropSchemaTemplate()
+{
+    const QString name = QStringLiteral("TESTDB_TEMPLATE_DROP");
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        admin.setHostName(pgHost());
+        admin.setUserName(pgUser());
+        admin.setDatabaseName(pgAdminDatabase());
+        if (admin.open())
+            QSqlQuery(admin).exec(QStringLiteral("drop database if exists %1 with (force)").arg(s_schemaTemplate));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    s_schemaTemplate.clear();
+}
+
+// The name of the database that holds the schema and fixed rows and nothing else, made
+// on the first call; empty, with the reason in *error, when it cannot be made.
+QString schemaTemplate(QSqlDatabase admin, QString* error)
+{
+    if (!s_schemaTemplate.isEmpty())
+        return s_schemaTemplate;
+    const QString name = QStringLiteral("merivon_schema_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->bounded(1000000));
+    QSqlQuery create(admin);
+    if (!create.exec(QStringLiteral("create database %1").arg(name))) {
+        *error = QStringLiteral("PostgreSQL: cannot create a test database: %1").arg(create.lastError().text());
+        return QString();
+    }
+    s_schemaTemplate = name;
+    qAddPostRoutine(dropSchemaTemplate);
+    QFile schemaFile(QStringLiteral(MERIVON_PG_SCHEMA));
+    if (!schemaFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("PostgreSQL schema file %1 cannot be read").arg(schemaFile.fileName());
+        dropSchemaTemplate();
+        return QString();
+    }
+    const QStringList statements = TestDatabase::splitSqlScript(QString::fromUtf8(schemaFile.readAll()));
+    const QString loader = QStringLiteral("TESTDB_TEMPLATE_LOAD");
+    bool loaded = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), loader);
+        db.setHostName(pgHost());
+        db.setUserName(pgUser());
+        db.setDatabaseName(name);
+        if (!db.open()) {
+            *error = QStringLiteral("PostgreSQL: cannot open the test database: %1").arg(db.lastError().text());
+            loaded = false;
+        }
+        for (int i = 0; loaded && i < statements.size(); ++i) {
+            QSqlQuery query(db);
+            if (!query.exec(statements.at(i))) {
+                *error = QStringLiteral("PostgreSQL: schema statement failed: %1\n%2")
+                             .arg(query.lastError().text(), statements.at(i));
+                loaded = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(loader);
+    if (!loaded) {
+        dropSchemaTemplate();
+        return QString();
+    }
+    return name;
+}
 } // namespace
 
 TestDatabase::TestDatabase() = default;
@@ -172,45 +243,19 @@ bool TestDatabase::openPostgres()
             m_pgDatabase.clear();
             return false;
         }
+        const QString schema = schemaTemplate(admin, &m_error);
+        if (schema.isEmpty()) {
+            m_pgDatabase.clear();
+            return false;
+        }
         QSqlQuery create(admin);
-        // The name is made here from digits and letters only.
-        if (!create.exec(QStringLiteral("create database %1").arg(m_pgDatabase))) {
+        // The names are made here from digits and letters only.
+        if (!create.exec(QStringLiteral("create database %1 template %2").arg(m_pgDatabase, schema))) {
             m_error = QStringLiteral("PostgreSQL: cannot create a test database: %1").arg(create.lastError().text());
             m_pgDatabase.clear();
             return false;
         }
     }
-
-    QFile schemaFile(QStringLiteral(MERIVON_PG_SCHEMA));
-    if (!schemaFile.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("PostgreSQL schema file %1 cannot be read").arg(schemaFile.fileName());
-        return false;
-    }
-    const QStringList statements = splitSqlScript(QString::fromUtf8(schemaFile.readAll()));
-    const QString loader = m_adminConnection + QStringLiteral("_LOAD");
-    bool loaded = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), loader);
-        db.setHostName(host);
-        db.setUserName(pgUser());
-        db.setDatabaseName(m_pgDatabase);
-        if (!db.open()) {
-            m_error = QStringLiteral("PostgreSQL: cannot open the test database: %1").arg(db.lastError().text());
-            loaded = false;
-        }
-        for (int i = 0; loaded && i < statements.size(); ++i) {
-            QSqlQuery query(db);
-            if (!query.exec(statements.at(i))) {
-                m_error = QStringLiteral("PostgreSQL: schema statement failed: %1\n%2")
-                              .arg(query.lastError().text(), statements.at(i));
-                loaded = false;
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(loader);
-    if (!loaded)
-        return false;
 
     {
         QSettings settings;
