@@ -12,6 +12,12 @@
 
 namespace {
 
+// The pages one list's look-ups touch, kept for its next load: a review window's occurring
+// tasks lie one to a page all over the table, and a window of 100,000 tasks reads some
+// 1,200 pages beside its list, more than SQLite's 2 MB hold. Each load read them all again
+// through system calls.
+constexpr int kCacheKiB = 16 * 1024;
+
 // The connection beside one driver's, for the handle it was opened for.
 class Beside : public QObject
 {
@@ -25,6 +31,7 @@ public:
         // The driver may go inside Qt's removal of its own connection, which holds the
         // list of connections: this one's name is let go later, outside it.
         m_side->removeNameLater();
+        m_side->keepPages(kCacheKiB);
     }
 
     bool isFor(sqlite3* handle, const QString& path) const { return m_handle == handle && m_path == path; }

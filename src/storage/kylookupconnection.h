@@ -10,9 +10,10 @@
 // again through system calls; beside it, in a cache of their own, they leave the list's
 // pages in its cache. Its pages are read into that cache, not mapped: SQLite lets go of a
 // connection's whole map whenever another connection has committed, and each page is then
-// mapped in again, a fault each, on the first read after every change. Opened at its first
-// use and kept with the given connection (a child of its driver, on its thread); a
-// connection opened anew under the same driver gets a new one.
+// mapped in again, a fault each, on the first read after every change. Its cache keeps more
+// pages than SQLite's default, so that the next load of a list finds them there. Opened at
+// its first use and kept with the given connection (a child of its driver, on its thread);
+// a connection opened anew under the same driver gets a new one.
 class KyLookupConnection
 {
 public:

@@ -252,6 +252,12 @@ bool KySideConnection::open(const Settings& settings)
         && inode == settings.inode && holdsItsPages(handle);
 }
 
+void KySideConnection::keepPages(int kibibytes)
+{
+    if (isOpen() && isSQLite(m_db.driverName()))
+        settingAnswer(m_db, QStringLiteral("pragma cache_size = -%1").arg(kibibytes));
+}
+
 KySideConnection::~KySideConnection()
 {
     if (m_db.isOpen())

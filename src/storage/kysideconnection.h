@@ -83,6 +83,11 @@ public:
     // holds the list of connections meanwhile.
     void removeNameLater() { m_removeLater = true; }
 
+    // Lets an SQLite connection keep up to kibibytes of the file's pages in its cache
+    // (2 MB unless set), for one kept open whose reads come back to the same pages.
+    // Nothing on a server.
+    void keepPages(int kibibytes);
+
 private:
     bool open(const Settings& settings);
 

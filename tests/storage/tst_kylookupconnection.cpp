@@ -2,6 +2,7 @@
 #include "testenvironment.h"
 #include "testsql.h"
 
+#include "storage/kydriverhandle.h"
 #include "storage/kylookupconnection.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -121,6 +124,43 @@ private slots:
                 chosen = KyLookupConnection::of(db).connectionName();
             }
             QCOMPARE(chosen, name);
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCoreApplication::processEvents();
+    }
+
+    // A list's look-ups come back to the same pages at its next load, more of them than
+    // SQLite keeps by default (2 MB): the second read takes them from the connection's
+    // cache, not from the file.
+    void keepsItsPagesForTheNextRead()
+    {
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("lookups-pages");
+        {
+            QSqlDatabase db = plainFile(name, dir.filePath(QStringLiteral("pages.db")), QStringLiteral("wal"));
+            QVERIFY(db.isOpen());
+            // A row to a page, 6 MB in all.
+            QVERIFY(TestSql::exec(db, QStringLiteral("create table pages (body blob)")));
+            QVERIFY(TestSql::exec(db, QStringLiteral("insert into pages with recursive n(i) as (select 1 union all "
+                                                     "select i + 1 from n where i < 1500) select zeroblob(3000) from n")));
+            QSqlDatabase beside = KyLookupConnection::of(db);
+            QVERIFY(beside.connectionName() != name);
+            const auto readAll = [&beside] {
+                QSqlQuery query(beside);
+                return query.exec(QStringLiteral("select sum(length(body)) from pages")) && query.next()
+                    ? query.value(0).toLongLong()
+                    : -1;
+            };
+            QCOMPARE(readAll(), 1500LL * 3000);
+            sqlite3* handle = KyDriverHandle::sqlite(beside);
+            QVERIFY(handle);
+            int misses = 0;
+            int highest = 0;
+            QCOMPARE(sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1), SQLITE_OK);
+            QVERIFY(misses > 1500);
+            QCOMPARE(readAll(), 1500LL * 3000);
+            QCOMPARE(sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0), SQLITE_OK);
+            QCOMPARE(misses, 0);
         }
         QSqlDatabase::removeDatabase(name);
         QCoreApplication::processEvents();
