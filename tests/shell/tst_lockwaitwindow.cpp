@@ -72,6 +72,21 @@ QPoint completionBoxOf(NuActionTreeWidget* tree, const QModelIndex& row)
     return QPoint(-1, -1);
 }
 
+// The window on screen with project pH listed, and the completion box of the task's
+// row; (-1, -1) when the window or the row does not come.
+QPoint showProjectAndFindBox(MainWindow& window, const QString& uid)
+{
+    window.resize(1200, 700);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return QPoint(-1, -1);
+    window.listNavigator()->goToProject(QStringLiteral("pH"));
+    NuActionDockWidget* pane = window.actionDock();
+    if (!QTest::qWaitFor([&] { return pane->actionModel() && pane->actionModel()->indexForUID(uid).isValid(); }))
+        return QPoint(-1, -1);
+    return completionBoxOf(pane->actionTreeWidget(), pane->actionModel()->indexForUID(uid));
+}
+
 bool isCompleted(QSqlDatabase db, const QString& uid)
 {
     return !TestSql::value(db, QStringLiteral("select completed_dt from nuitems where uid=?"), { uid }).isNull();
@@ -131,15 +146,10 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.resize(1200, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        const QPoint box = showProjectAndFindBox(window, QStringLiteral("T1"));
+        QVERIFY(box.x() >= 0);
         NuActionDockWidget* pane = window.actionDock();
         NuActionTreeWidget* tree = pane->actionTreeWidget();
-        QTRY_VERIFY(pane->actionModel() && pane->actionModel()->indexForUID(QStringLiteral("T1")).isValid());
-        const QPoint box = completionBoxOf(tree, pane->actionModel()->indexForUID(QStringLiteral("T1")));
-        QVERIFY(box.x() >= 0);
         // The note, looked for as the window shows it: by its name.
         QWidget* note = nullptr;
         QLabel* noteLabel = nullptr;
@@ -240,15 +250,10 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.resize(1200, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        const QPoint box = showProjectAndFindBox(window, QStringLiteral("T3"));
+        QVERIFY(box.x() >= 0);
         NuActionDockWidget* pane = window.actionDock();
         NuActionTreeWidget* tree = pane->actionTreeWidget();
-        QTRY_VERIFY(pane->actionModel() && pane->actionModel()->indexForUID(QStringLiteral("T3")).isValid());
-        const QPoint box = completionBoxOf(tree, pane->actionModel()->indexForUID(QStringLiteral("T3")));
-        QVERIFY(box.x() >= 0);
 
         LockHolder other(tdb.sqliteFilePath());
         QVERIFY(other.isHolding());
@@ -310,15 +315,10 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
-        window.resize(1200, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.listNavigator()->goToProject(QStringLiteral("pH"));
+        const QPoint box = showProjectAndFindBox(window, QStringLiteral("T3"));
+        QVERIFY(box.x() >= 0);
         NuActionDockWidget* pane = window.actionDock();
         NuActionTreeWidget* tree = pane->actionTreeWidget();
-        QTRY_VERIFY(pane->actionModel() && pane->actionModel()->indexForUID(QStringLiteral("T3")).isValid());
-        const QPoint box = completionBoxOf(tree, pane->actionModel()->indexForUID(QStringLiteral("T3")));
-        QVERIFY(box.x() >= 0);
 
         std::optional<LockHolder> other;
         QPointer<KyMessageBox> sheet;
