@@ -108,6 +108,7 @@ KyLockWaitNotice::~KyLockWaitNotice()
 {
     if (KyLockWait::waiter() == this)
         KyLockWait::setWaiter(nullptr);
+    delete m_otherNote;
     if (m_waiting)
         qApp->removeEventFilter(this);
 }
@@ -146,6 +147,8 @@ void KyLockWaitNotice::end()
     m_refused->hide();
     // The question open at the start is as it was again, and takes its answer.
     delete m_modalNote;
+    delete m_otherNote;
+    m_otherWindow = nullptr;
     if (m_grownQuestion) {
         m_grownQuestion->setMinimumHeight(m_questionHeights.first);
         m_grownQuestion->setMaximumHeight(m_questionHeights.second);
@@ -178,14 +181,57 @@ void KyLockWaitNotice::showNote()
         m_modalNote->show();
         m_modalNote->raise();
     }
+    showOtherWindowNote();
+}
+
+void KyLockWaitNotice::showOtherWindowNote()
+{
+    if (!m_otherWindow || !m_otherWindow->isVisible())
+        return;
+    if (!m_otherNote) {
+        m_otherNote = makeNote(nullptr);
+        // Above the panel, which stays above other windows, and never taking the keyboard.
+        m_otherNote->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        m_otherNote->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    m_otherNote->findChild<QLabel*>(QStringLiteral("lockwaitnoterefused"))->show();
+    const int margin = 6;
+    const int width = noteWidth(m_otherWindow, margin);
+    const int height = m_otherNote->layout()->totalHeightForWidth(width);
+    const QPoint topLeft = m_otherWindow->mapToGlobal(QPoint((m_otherWindow->width() - width) / 2, margin));
+    m_otherNote->setGeometry(QRect(topLeft, QSize(width, height)));
+    m_otherNote->show();
+    m_otherNote->raise();
+}
+
+QWidget* KyLockWaitNotice::otherWindowOf(QObject* watched) const
+{
+    QWidget* window = nullptr;
+    if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        window = widget->window();
+    } else if (auto* handle = qobject_cast<QWindow*>(watched)) {
+        for (QWidget* topLevel : QApplication::topLevelWidgets())
+            if (topLevel->windowHandle() == handle)
+                window = topLevel;
+    }
+    if (!window || window == m_window || window == m_otherNote || window == openQuestion() || !window->isVisible())
+        return nullptr;
+    // A menu or a tip goes with the window it came from.
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip ? nullptr : window;
+}
+
+int KyLockWaitNotice::noteWidth(const QWidget* host, int margin) const
+{
+    // About forty average characters wide, narrower in a narrow window.
+    const int wide = QFontMetrics(m_text->font()).averageCharWidth() * 44;
+    return qMax(120, qMin(wide, host->width() - 2 * margin));
 }
 
 void KyLockWaitNotice::placeNote(QFrame* note, QWidget* host)
 {
-    // About forty average characters wide, narrower in a narrow window.
     const int margin = host == m_window ? 12 : 6;
-    const int wide = QFontMetrics(m_text->font()).averageCharWidth() * 44;
-    const int width = qMax(120, qMin(wide, host->width() - 2 * margin));
+    const int width = noteWidth(host, margin);
     const int height = note->layout()->hasHeightForWidth() ? note->layout()->totalHeightForWidth(width)
                                                            : note->sizeHint().height();
     int top = margin;
@@ -244,7 +290,10 @@ bool KyLockWaitNotice::eventFilter(QObject* watched, QEvent* event)
         event->accept(); // no shortcut is looked for
     else
         event->ignore();
-    if (closeAsked || isDeliberateInput(type))
+    if (closeAsked || isDeliberateInput(type)) {
+        if (QWidget* other = otherWindowOf(watched))
+            m_otherWindow = other;
         refuse();
+    }
     return true;
 }

@@ -18,6 +18,9 @@ class QMainWindow;
 // a list the waiting change is about to alter, or start a change of its own inside the
 // wait. A window opened during the wait (a question asked by a timer) still takes input;
 // a question already open when the wait began does not, and shows the note over itself.
+// Another window of ours that refuses input (the Preview, an inspector, the help) shows
+// the note over itself too: a floating panel stays above the main window and may cover
+// the note there, and the user looks where they clicked.
 class KyLockWaitNotice : public QObject, public KyLockWait::Waiter
 {
     Q_OBJECT
@@ -44,6 +47,13 @@ private:
     static QFrame* makeNote(QWidget* parent);
     void showNote();
     void placeNote(QFrame* note, QWidget* host);
+    int noteWidth(const QWidget* host, int margin) const;
+    // The note over the other window input was refused in: a window of its own, since
+    // a panel's view stays above any widget laid over it.
+    void showOtherWindowNote();
+    // The window of ours input was aimed at, when it is neither the main window nor
+    // the question, nor a menu or a tip.
+    QWidget* otherWindowOf(QObject* watched) const;
     // The modal window open when the wait began, while it is still up.
     QWidget* openQuestion() const;
     void refuse();
@@ -63,6 +73,9 @@ private:
     QPointer<QWidget> m_grownQuestion;
     QPair<int, int> m_questionHeights;
     int m_questionHeight = 0;
+    // The other window last refused input, and the note over it.
+    QPointer<QWidget> m_otherWindow;
+    QPointer<QFrame> m_otherNote;
 };
 
 #endif // KYLOCKWAITNOTICE_H

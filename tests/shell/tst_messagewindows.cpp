@@ -95,27 +95,6 @@ QList<WId> ourStacking()
     return stacked;
 }
 
-// Pixels of what the screen shows of the window that are what the window draws.
-double shareAsDrawn(QWidget* window)
-{
-    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shown = XvfbScreen::grabWindow(window);
-    // A scaled window's pixels may round a pixel apart from its drawing's.
-    const int width = qMin(drawn.width(), shown.width());
-    const int height = qMin(drawn.height(), shown.height());
-    if (drawn.isNull() || shown.isNull() || qAbs(drawn.width() - shown.width()) > 1
-        || qAbs(drawn.height() - shown.height()) > 1)
-        return 0;
-    qint64 same = 0;
-    for (int y = 0; y < height; ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            same += a[x] == b[x];
-    }
-    return double(same) / (qint64(width) * height);
-}
-
 // How the test answers the message.
 enum class Answer { ByCode, ByReturnKey };
 
@@ -260,7 +239,7 @@ private:
         // The screen shows it as it draws itself: nothing lies over it, and it is painted.
         double share = 0;
         seen->drawn = seen->topmost
-            && QTest::qWaitFor([&] { return (share = shareAsDrawn(message)) > 0.97; }, kLongWait);
+            && QTest::qWaitFor([&] { return (share = XvfbScreen::shareAsDrawn(message)) > 0.97; }, kLongWait);
         seen->drawnWhy = QStringLiteral("%1 of its pixels on the screen as it draws them").arg(share);
         // The desktop's palette, no style sheet of a panel.
         const QColor ground = QApplication::palette().color(QPalette::Window);

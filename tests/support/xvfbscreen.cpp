@@ -67,6 +67,32 @@ QImage XvfbScreen::grabWindow(QWidget* window)
     return screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+double XvfbScreen::shareAsDrawn(QWidget* window)
+{
+    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Read from the screen at the window's place, whatever kind of window it is.
+    QScreen* screen = window->screen();
+    const QRect place = onScreen(window).translated(screen ? -screen->geometry().topLeft() : QPoint());
+    const QImage shown = screen ? screen->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32)
+                                : QImage();
+    // A scaled window's pixels may round a pixel apart from its drawing's.
+    const int width = qMin(drawn.width(), shown.width());
+    const int height = qMin(drawn.height(), shown.height());
+    if (drawn.isNull() || shown.isNull() || qAbs(drawn.width() - shown.width()) > 1
+        || qAbs(drawn.height() - shown.height()) > 1)
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < height; ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            same += a[x] == b[x];
+    }
+    return double(same) / (qint64(width) * height);
+}
+
 QImage XvfbScreen::grabScreen(QWidget* window)
 {
     QScreen* screen = window->screen();

@@ -32,6 +32,9 @@ public:
     static QImage grabWindow(QWidget* window);
     // The whole screen the window is on (RGB32).
     static QImage grabScreen(QWidget* window);
+    // The share of what the screen shows at the window's place that is what the
+    // window draws: 1 when nothing lies over it and it is painted.
+    static double shareAsDrawn(QWidget* window);
     // Saves the image as name in the build's screenshots folder; the path, or
     // an empty string when it could not be written.
     static QString saveScreenshot(const QImage& image, const QString& name);
