@@ -1,7 +1,11 @@
 #include "preferences/genericpage.h"
 
+#include "models/kyitemsortsetting.h"
+#include "storage/kyappbadgesetting.h"
 #include "storage/kydebug.h"
+#include "storage/kydropframesetting.h"
 #include "storage/kyreschedulebarsetting.h"
+#include "storage/kyreviewdatebarsetting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,9 +82,10 @@ QGroupBox* GenericPage::itemListGroup()
 {
     auto* itemList = new QGroupBox(tr("Item List"), this);
     QGridLayout* itemGrid = groupGrid(itemList);
+    // Entries in the order of the sort orders.
     QComboBox* sortBox = namedComboBox(this,
         { tr("Flagged"), tr("Prioritized"), tr("Most Recent Entries"), tr("Due Next"), tr("Alphabetically") },
-        QStringLiteral("itemSortOrder"), 0);
+        KyItemSortSetting::key(), KyItemSortSetting::Default);
     connect(sortBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateItemSortOrderSelection);
     addRow(this, itemGrid, 0, tr("Sort Order:"), sortBox);
 
@@ -133,8 +138,9 @@ QWidget* GenericPage::reviewTimeRow(bool fixedTime)
 QGroupBox* GenericPage::reviewGroup()
 {
     auto* review = new QGroupBox(tr("Review Next Steps"), this);
+    // Entries in the order of the layouts: none, short, long.
     QComboBox* dateBarBox = namedComboBox(this, { tr("Off"), tr("Short (2 days)"), tr("Long (6 days)") },
-                                          QStringLiteral("reviewTimeSelection"), 2);
+                                          KyReviewDateBarSetting::key(), KyReviewDateBarSetting::Default);
     connect(dateBarBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateReviewTimeSelection);
     addRow(this, groupGrid(review), 0, tr("Date Selection Bar:"), dateBarBox);
     return review;
@@ -143,9 +149,10 @@ QGroupBox* GenericPage::reviewGroup()
 QGroupBox* GenericPage::badgeGroup()
 {
     auto* badge = new QGroupBox(tr("Dock Icon"), this);
+    // Entries in the order of the counts.
     QComboBox* badgeBox = namedComboBox(this,
         { tr("None"), tr("Next Review Today"), tr("Next Review Overdue"), tr("Items in Inbox") },
-        QStringLiteral("appIconBadge"), 1);
+        KyAppBadgeSetting::key(), KyAppBadgeSetting::Default);
     connect(badgeBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDockIconBadgeSelection);
     addRow(this, groupGrid(badge), 0, tr("Dock Icon:"), badgeBox);
     return badge;
@@ -155,17 +162,20 @@ QGroupBox* GenericPage::dropFrameGroup()
 {
     auto* dropFrame = new QGroupBox(tr("Drop Frame"), this);
     QGridLayout* dropGrid = groupGrid(dropFrame);
+    // Entries in the order of the positions. Those of the review times are hours after
+    // the drop: none, then one to four.
     QComboBox* positionBox = namedComboBox(this, { tr("Show Left"), tr("Show Right"), tr("Don't show") },
-                                           QStringLiteral("dropFramePosition"), 0);
+                                           KyDropFrameSetting::positionKey(), KyDropFrameSetting::DefaultPosition);
     connect(positionBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDropFramePosition);
     addRow(this, dropGrid, 0, tr("Show Drop Frame:"), positionBox);
     const QStringList laterHours = { tr("+1 hour"), tr("+2 hours"), tr("+3 hours"), tr("+4 hours") };
     QComboBox* todayBox = namedComboBox(this, QStringList{ tr("Immediately") } + laterHours,
-                                        QStringLiteral("dropFrameTimeOffsetToday"), 0);
+                                        KyDropFrameSetting::todayOffsetKey(), KyDropFrameSetting::DefaultOffsetHours);
     connect(todayBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDropFrameTimeOffsetToday);
     addRow(this, dropGrid, 1, tr("Time for Review Today:"), todayBox);
     QComboBox* tomorrowBox = namedComboBox(this, QStringList{ tr("Time of drop") } + laterHours,
-                                           QStringLiteral("dropFrameTimeOffsetTomorrow"), 0);
+                                           KyDropFrameSetting::tomorrowOffsetKey(),
+                                           KyDropFrameSetting::DefaultOffsetHours);
     connect(tomorrowBox, &QComboBox::currentIndexChanged, this, &GenericPage::updateDropFrameTimeOffsetTomorrow);
     addRow(this, dropGrid, 2, tr("Time for Review Tomorrow:"), tomorrowBox);
     return dropFrame;
@@ -192,7 +202,7 @@ void GenericPage::storeIndex(const QString& key, int index)
 void GenericPage::updateItemSortOrderSelection(int index)
 {
     kyDebug() << "updateItemSortOrderSelection:" << index;
-    storeIndex(QStringLiteral("itemSortOrder"), index);
+    storeIndex(KyItemSortSetting::key(), index);
     emit reviewSettingsChanged();
 }
 
@@ -223,35 +233,35 @@ void GenericPage::updateRescheduleToMinute(int index)
 void GenericPage::updateReviewTimeSelection(int index)
 {
     kyDebug() << "updateReviewTimeSelection:" << index;
-    storeIndex(QStringLiteral("reviewTimeSelection"), index);
+    storeIndex(KyReviewDateBarSetting::key(), index);
     emit reviewSettingsChanged();
 }
 
 void GenericPage::updateDockIconBadgeSelection(int index)
 {
     kyDebug() << "updateDockIconBadgeSelection:" << index;
-    storeIndex(QStringLiteral("appIconBadge"), index);
+    storeIndex(KyAppBadgeSetting::key(), index);
     emit iconSettingsChanged();
 }
 
 void GenericPage::updateDropFramePosition(int index)
 {
     kyDebug() << "updateDropFramePosition:" << index;
-    storeIndex(QStringLiteral("dropFramePosition"), index);
+    storeIndex(KyDropFrameSetting::positionKey(), index);
     emit dropFrameSettingsChanged();
 }
 
 void GenericPage::updateDropFrameTimeOffsetToday(int index)
 {
     kyDebug() << "updateDropFrameTimeOffsetToday:" << index;
-    storeIndex(QStringLiteral("dropFrameTimeOffsetToday"), index);
+    storeIndex(KyDropFrameSetting::todayOffsetKey(), index);
     emit dropFrameSettingsChanged();
 }
 
 void GenericPage::updateDropFrameTimeOffsetTomorrow(int index)
 {
     kyDebug() << "updateDropFrameTimeOffsetTomorrow:" << index;
-    storeIndex(QStringLiteral("dropFrameTimeOffsetTomorrow"), index);
+    storeIndex(KyDropFrameSetting::tomorrowOffsetKey(), index);
     emit dropFrameSettingsChanged();
 }
 

@@ -7,13 +7,13 @@
 #include "models/tasklistcomposer.h"
 #include "platform/kyappbadge.h"
 #include "storage/dbhandler.h"
+#include "storage/kyappbadgesetting.h"
 #include "storage/kychangefeed.h"
 #include "storage/kyclock.h"
 #include "storage/kydaybounds.h"
 #include "storage/kylistids.h"
 #include "tasklist/reviewsegmentwindows.h"
 
-#include <QSettings>
 #include <QSqlDatabase>
 
 KyBadgeCounter::KyBadgeCounter(KyAppBadge* badge, NuProjectDockWidget* library)
@@ -49,14 +49,14 @@ void KyBadgeCounter::showCounted(const QList<int>& numbers)
 
 void KyBadgeCounter::countBadge()
 {
-    const int count = QSettings().value(QStringLiteral("appIconBadge"), int(ReviewToday)).toInt();
+    const KyAppBadgeSetting::Count count = KyAppBadgeSetting::stored();
     m_showsCount = false;
     switch (count) {
-    case NoBadge:
+    case KyAppBadgeSetting::NoBadge:
         m_badge->hideBadge();
         return;
-    case ReviewToday:
-    case Overdue: {
+    case KyAppBadgeSetting::ReviewToday:
+    case KyAppBadgeSetting::Overdue: {
         // The model's connection, as the lists read it.
         const QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), false);
         if (!db.isValid())
@@ -65,7 +65,7 @@ void KyBadgeCounter::countBadge()
         TaskListParams review;
         review.listUID = QString(KyListIds::ReviewNextSteps);
         // Today runs up to tomorrow's 00:00, so its last minute counts; overdue is up to today's 00:00.
-        if (count == ReviewToday)
+        if (count == KyAppBadgeSetting::ReviewToday)
             ReviewSegmentWindows::applyDayWindow(&review, today);
         else
             review.windowEnd = KyDayBounds::start(today);
@@ -73,7 +73,7 @@ void KyBadgeCounter::countBadge()
         m_counts->count(db, { review });
         return;
     }
-    case InboxTasks:
+    case KyAppBadgeSetting::InboxTasks:
         if (ProjectModel* library = m_library->projectModel()) {
             const QModelIndex inbox = library->indexForUID(QString(KyListIds::Inbox));
             m_badge->setBadgeNumber(inbox.siblingAtColumn(ProjectItem::CountColumn).data().toInt());

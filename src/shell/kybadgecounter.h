@@ -8,22 +8,15 @@ class KyAppBadge;
 class ListCountsBeside;
 class NuProjectDockWidget;
 
-// Puts on the dock badge the count the "appIconBadge" setting chooses: tasks to
-// review today, overdue tasks or the Inbox's open tasks; 0 hides the badge.
+// Puts on the dock badge the count the setting chooses (KyAppBadgeSetting): tasks to
+// review today, overdue tasks or the Inbox's open tasks; NoBadge hides the badge, and
+// any other value leaves it as it is.
 // The review counts are taken beside the window, so a command's click does not wait
 // for them; the badge shows the last number until the new one is in.
 class KyBadgeCounter : public QObject
 {
     Q_OBJECT
 public:
-    // What the "appIconBadge" setting asks the badge to show; any other value leaves it as it is.
-    enum Count {
-        NoBadge = 0,
-        ReviewToday = 1,   // open tasks of Review Next Steps to review today
-        Overdue = 2,       // open tasks of Review Next Steps whose review date has passed
-        InboxTasks = 3     // the library Inbox row's open-task count
-    };
-
     // The library's Inbox row gives the Inbox count.
     KyBadgeCounter(KyAppBadge* badge, NuProjectDockWidget* library);
 

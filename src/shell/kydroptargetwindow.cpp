@@ -13,7 +13,6 @@
 #include <QList>
 #include <QMimeData>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,6 +48,12 @@ bool within(int y, const QWidget* area)
     return area && y >= area->y() && y <= area->y() + area->height();
 }
 
+// Shown at one of the screen's edges; any other position hides the frame.
+bool atAnEdge(KyDropFrameSetting::Position position)
+{
+    return position == KyDropFrameSetting::ShowLeft || position == KyDropFrameSetting::ShowRight;
+}
+
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
 {
     xcb_intern_atom_reply_t* reply =
@@ -80,7 +85,7 @@ KyDropTargetWindow::KyDropTargetWindow(QWidget* parent)
     reloadSettings();
     setAcceptDrops(true);
     slideOut();
-    if (m_position == 0 || m_position == 1) {
+    if (atAnEdge(m_position)) {
         show();
         reserveStrip();
     }
@@ -115,22 +120,19 @@ void KyDropTargetWindow::setMainWidget(QWidget* widget)
 void KyDropTargetWindow::reloadSettings()
 {
     hide();
-    bool ok = false;
-    m_position = QSettings().value(QStringLiteral("dropFramePosition"), 0).toInt(&ok);
-    if (!ok)
-        m_position = 0;
+    m_position = KyDropFrameSetting::storedPosition();
     kyDebug() << "KyDropTargetWindow::reloadSettings" << m_position;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int right = screen ? screen->geometry().right() : 1023;
     const int top = kTop + m_slot * kSlotStep;
-    if (m_position == 0) {
+    if (m_position == KyDropFrameSetting::ShowLeft) {
         m_expandedRect = QRect(0, top, 200, kHeight);
         m_collapsedRect = QRect(0, top, 20, kHeight);
-    } else if (m_position == 1) {
+    } else if (m_position == KyDropFrameSetting::ShowRight) {
         m_expandedRect = QRect(right - 199, top, 200, kHeight);
         m_collapsedRect = QRect(right - 19, top, 20, kHeight);
     }
-    if (m_position == 0 || m_position == 1) {
+    if (atAnEdge(m_position)) {
         m_expandedSize = QSize(200, 120);
         m_collapsedSize = QSize(20, 120);
     }
@@ -154,9 +156,9 @@ void KyDropTargetWindow::reloadSettings()
 
     m_caption = new KyRotatedLabel(this);
     m_caption->setText(QStringLiteral("Merivon"));
-    if (m_position == 0)
+    if (m_position == KyDropFrameSetting::ShowLeft)
         m_caption->setRotation(90);
-    else if (m_position == 1)
+    else if (m_position == KyDropFrameSetting::ShowRight)
         m_caption->setRotation(270);
     m_caption->setMainWidget(m_mainWidget);
     m_captionColumn = new QVBoxLayout;
@@ -175,16 +177,16 @@ void KyDropTargetWindow::reloadSettings()
     m_areasRow = new QHBoxLayout;
     m_areasRow->addLayout(areasColumn);
 
-    if (m_position == 0) {
+    if (m_position == KyDropFrameSetting::ShowLeft) {
         m_mainRow->addLayout(m_areasRow);
         m_mainRow->addLayout(m_captionColumn);
         setStyleSheet(QLatin1String(kLeftStyle));
-    } else if (m_position == 1) {
+    } else if (m_position == KyDropFrameSetting::ShowRight) {
         m_mainRow->addLayout(m_captionColumn);
         m_mainRow->addLayout(m_areasRow);
         setStyleSheet(QLatin1String(kRightStyle));
     }
-    if (m_position != 0 && m_position != 1) {
+    if (!atAnEdge(m_position)) {
         // Not shown: the parts exist but stay out of the layout, so the two
         // layouts that were not placed belong to nobody and go now.
         delete m_captionColumn;
@@ -202,7 +204,8 @@ void KyDropTargetWindow::reloadSettings()
     reserveStrip();
 }
 
-QVector<quint32> KyDropTargetWindow::reservedStrip(int position, const QRect& strip, qreal ratio, int rootWidth)
+QVector<quint32> KyDropTargetWindow::reservedStrip(KyDropFrameSetting::Position position, const QRect& strip,
+                                                  qreal ratio, int rootWidth)
 {
     // _NET_WM_STRUT_PARTIAL: left, right, top, bottom, then the start and end of each
     // (left_start_y, left_end_y, right_start_y, right_end_y, top_start_x, ...), in
@@ -210,11 +213,11 @@ QVector<quint32> KyDropTargetWindow::reservedStrip(int position, const QRect& st
     QVector<quint32> strut(12, 0);
     const quint32 top = quint32(std::floor(strip.top() * ratio));
     const quint32 bottom = quint32(std::ceil((strip.bottom() + 1) * ratio)) - 1;
-    if (position == 0) {
+    if (position == KyDropFrameSetting::ShowLeft) {
         strut[0] = quint32(std::ceil((strip.right() + 1) * ratio));
         strut[4] = top;
         strut[5] = bottom;
-    } else if (position == 1) {
+    } else if (position == KyDropFrameSetting::ShowRight) {
         strut[1] = quint32(qMax<qreal>(0, rootWidth - std::floor(strip.left() * ratio)));
         strut[6] = top;
         strut[7] = bottom;
@@ -229,7 +232,7 @@ void KyDropTargetWindow::reserveStrip()
     // no part of the library. Elsewhere than X there is no such hint.
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     // Only a window that exists: asking for winId() here would create one.
-    if (!x11 || !x11->connection() || (m_position != 0 && m_position != 1) || !internalWinId())
+    if (!x11 || !x11->connection() || !atAnEdge(m_position) || !internalWinId())
         return;
     xcb_connection_t* connection = x11->connection();
     const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;

@@ -8,6 +8,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include "storage/kydropframesetting.h"
+
 class KyDropFrame;
 class KyRotatedLabel;
 class QDropEvent;
@@ -25,17 +27,18 @@ public:
     ~KyDropTargetWindow() override;
 
     void setMainWidget(QWidget* widget);
-    // The setting dropFramePosition as last read: 0 left, 1 right, 2 not shown.
-    int position() const { return m_position; }
+    // The position setting as last read.
+    KyDropFrameSetting::Position position() const { return m_position; }
 
     void setSliderExpanded(bool expanded);
     void composeAndSetLayout(bool expanded);
     void checkEvent(QDropEvent* event);
 
     // What the frame tells an X window manager it keeps free (the values of
-    // _NET_WM_STRUT_PARTIAL): the collapsed strip at the left (position 0) or
-    // right (1) edge, in pixels of a root window rootWidth wide.
-    static QVector<quint32> reservedStrip(int position, const QRect& strip, qreal ratio, int rootWidth);
+    // _NET_WM_STRUT_PARTIAL): the collapsed strip at the left or right edge, in
+    // pixels of a root window rootWidth wide.
+    static QVector<quint32> reservedStrip(KyDropFrameSetting::Position position, const QRect& strip, qreal ratio,
+                                          int rootWidth);
 
     bool isExpanded() const { return m_expanded; }
     QRect expandedRect() const { return m_expandedRect; }
@@ -69,7 +72,7 @@ private:
     // Every main window has a frame of its own; each further frame sits below
     // the ones before it so that no tab covers another.
     int m_slot = 0;
-    int m_position = 0;
+    KyDropFrameSetting::Position m_position = KyDropFrameSetting::DefaultPosition;
     bool m_expanded = false;
     QRect m_expandedRect;
     QSize m_expandedSize{ -1, -1 };

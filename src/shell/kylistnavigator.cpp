@@ -2,6 +2,7 @@
 
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
+#include "models/kyitemsortsetting.h"
 #include "models/projectitem.h"
 #include "models/projectmodel.h"
 #include "models/tasklistkind.h"
@@ -48,7 +49,7 @@ void KyListNavigator::showList(const QModelIndex& row, const QString& listUID)
     m_parts.menuState->clearTaskTypeFilters();
     const QString identifier = listUID.isEmpty() ? rowUID : listUID;
     // Loaded once, in the stored order; the sort menu's mark then follows without a reload.
-    const int sort = KyMenuState::savedItemSorting();
+    const int sort = KyItemSortSetting::stored();
     pane->reloadItemsBySelection(identifier, true, context ? 1 : 0, 0, sort);
     m_parts.menuState->setItemSorting(sort);
     m_parts.inspector->loadItemFromIndex(row);

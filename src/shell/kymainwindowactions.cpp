@@ -2,6 +2,7 @@
 
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
+#include "models/tasklistparams.h"
 #include "shell/kydashboardmenu.h"
 #include "shell/kydatabasehooks.h"
 #include "shell/kyeditcommands.h"
@@ -261,15 +262,15 @@ QList<Row> buildRows()
             .keys(TR("Ctrl+Shift+D")).picture(":icons2/aid-box-decision.png")
             .tip(TR("Hide tasks marked as Decision in current list")).checkable(false),
 
-        Act(sort, "sortFlagged", TR("&Flagged"), sortBy(0))
+        Act(sort, "sortFlagged", TR("&Flagged"), sortBy(TaskListParams::SortFlagged))
             .tip(TR("Order item list by Flagged, Priority, Date")).checkable(false),
-        Act(sort, "sortPrioritized", TR("&Prioritized"), sortBy(1))
+        Act(sort, "sortPrioritized", TR("&Prioritized"), sortBy(TaskListParams::SortPrioritized))
             .tip(TR("Order item list by Priority, Date")).checkable(false),
-        Act(sort, "sortMostRecent", TR("&Most Recent Entries"), sortBy(2))
+        Act(sort, "sortMostRecent", TR("&Most Recent Entries"), sortBy(TaskListParams::SortMostRecent))
             .tip(TR("Newest entries first")).checkable(false),
-        Act(sort, "sortDueNext", TR("&Due Next"), sortBy(3))
+        Act(sort, "sortDueNext", TR("&Due Next"), sortBy(TaskListParams::SortDueNext))
             .tip(TR("Order by Due Date descending")).checkable(false),
-        Act(sort, "sortAlphabetically", TR("&Alphabetically"), sortBy(4))
+        Act(sort, "sortAlphabetically", TR("&Alphabetically"), sortBy(TaskListParams::SortAlphabetically))
             .tip(TR("Order by Alphabet ascending (A-Z)")).checkable(false),
 
         Act(project, "flagFolder", TR("&Flag Folder"), Tree(&NuProjectTreeWidget::setSelectedFolderTypeToggleFlagging))

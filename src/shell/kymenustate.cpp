@@ -2,6 +2,7 @@
 
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
+#include "models/kyitemsortsetting.h"
 #include "models/kyundohistory.h"
 #include "models/projectitem.h"
 #include "models/tasklistkind.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSettings>
 #include <QTextEdit>
 
 namespace {
@@ -51,20 +51,15 @@ void KyMenuState::clearTaskTypeFilters()
     action("filterDecisions")->setChecked(false);
 }
 
-int KyMenuState::savedItemSorting()
-{
-    return QSettings().value(QStringLiteral("itemSortOrder"), 0).toInt();
-}
-
 void KyMenuState::setItemSorting(int order)
 {
     if (order == -1)
-        order = savedItemSorting();
-    action("sortFlagged")->setChecked(order == 0);
-    action("sortPrioritized")->setChecked(order == 1);
-    action("sortMostRecent")->setChecked(order == 2);
-    action("sortDueNext")->setChecked(order == 3);
-    action("sortAlphabetically")->setChecked(order == 4);
+        order = KyItemSortSetting::stored();
+    action("sortFlagged")->setChecked(order == TaskListParams::SortFlagged);
+    action("sortPrioritized")->setChecked(order == TaskListParams::SortPrioritized);
+    action("sortMostRecent")->setChecked(order == TaskListParams::SortMostRecent);
+    action("sortDueNext")->setChecked(order == TaskListParams::SortDueNext);
+    action("sortAlphabetically")->setChecked(order == TaskListParams::SortAlphabetically);
     m_parts.pane->setItemSorting(order);
 }
 
@@ -78,7 +73,7 @@ void KyMenuState::reviewSettingsChanged()
 
 void KyMenuState::viewToggleRescheduleBarTriggered()
 {
-    int type = KyRescheduleBarSetting::NoBar;
+    KyRescheduleBarSetting::Type type = KyRescheduleBarSetting::NoBar;
     if (action("showRescheduleBar")->isChecked()) {
         type = KyRescheduleBarSetting::stored();
         if (type == KyRescheduleBarSetting::NoBar)
@@ -143,7 +138,7 @@ void KyMenuState::addMenuRefresh()
 
 void KyMenuState::rescheduleBarRefresh()
 {
-    action("showRescheduleBar")->setChecked(m_parts.pane->rescheduleDisplayBarType() > 0);
+    action("showRescheduleBar")->setChecked(m_parts.pane->rescheduleDisplayBarType() > KyRescheduleBarSetting::NoBar);
 }
 
 void KyMenuState::updateMenuView()

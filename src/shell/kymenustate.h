@@ -40,11 +40,9 @@ public:
 
     // A newly shown list shows every task type: the three filter marks go.
     void clearTaskTypeFilters();
-    // The stored "itemSortOrder" (0 Flagged when none is stored).
-    static int savedItemSorting();
 
 public slots:
-    // -1 applies the stored "itemSortOrder"; the sort menu's mark follows.
+    // -1 applies the stored order (KyItemSortSetting); the sort menu's mark follows.
     void setItemSorting(int order);
     void reviewSettingsChanged();
     void viewToggleAIDFilter();

@@ -5,6 +5,7 @@
 #include "models/projectmodel.h"
 #include "shell/nudesktopinfoviewer.h"
 #include "storage/kyclock.h"
+#include "storage/kydropframesetting.h"
 #include "storage/kylistids.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -12,7 +13,6 @@
 
 #include <QDropEvent>
 #include <QMimeData>
-#include <QSettings>
 
 KyWindowDrops::KyWindowDrops(NuActionDockWidget* pane, NuProjectDockWidget* library)
     : m_pane(pane)
@@ -28,15 +28,13 @@ void KyWindowDrops::addNewDropItem(QDropEvent* event, const QString& targetUID)
     const QString target = targetUID.isEmpty() ? QString(KyListIds::Inbox) : targetUID;
     const bool today = target == KyListIds::ReviewToday;
     const bool tomorrow = target == KyListIds::ReviewTomorrow;
-    QSettings settings;
     // The review time the two review areas give: now plus the chosen hours, a day later for tomorrow.
     const auto reviewTime = [&]() {
         QDateTime when = KyClock::currentDateTime();
         if (today)
-            when = when.addSecs(3600LL * settings.value(QStringLiteral("dropFrameTimeOffsetToday"), 0).toInt());
+            when = when.addSecs(3600LL * KyDropFrameSetting::todayOffsetHours());
         else if (tomorrow)
-            when = when.addSecs(3600LL * settings.value(QStringLiteral("dropFrameTimeOffsetTomorrow"), 0).toInt())
-                       .addDays(1);
+            when = when.addSecs(3600LL * KyDropFrameSetting::tomorrowOffsetHours()).addDays(1);
         return when;
     };
     const QMimeData* mime = event->mimeData();

@@ -21,10 +21,12 @@ inline QString key()
     return QStringLiteral("rescheduleReview");
 }
 
-// The stored kind, or the default.
-inline int stored()
+// The stored kind, or the default. A number the page has no entry for is kept as
+// it is: the pane shows a bar without hour menus for it, checked in the View menu
+// when the number is above NoBar's.
+inline Type stored()
 {
-    return QSettings().value(key(), Default).toInt();
+    return Type(QSettings().value(key(), Default).toInt());
 }
 
 } // namespace KyRescheduleBarSetting

@@ -6,6 +6,7 @@
 #include "models/tasklistkind.h"
 #include "storage/kychangefeed.h"
 #include "storage/kyreschedulebarsetting.h"
+#include "storage/kyreviewdatebarsetting.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/nulistfailurebar.h"
 #include "tasklist/nuprojectdashboardwidget.h"
@@ -22,7 +23,6 @@
 #include "widgets/kysegmentcontrol.h"
 
 #include <QItemSelectionModel>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -366,7 +366,7 @@ void NuActionDockWidget::setItemSorting(int sort)
     reloadWithFilterApplied(true);
 }
 
-void NuActionDockWidget::setRescheduleDisplayBarType(int type)
+void NuActionDockWidget::setRescheduleDisplayBarType(KyRescheduleBarSetting::Type type)
 {
     m_rescheduleBarType = type;
     emit rescheduleDisplayBarTypeChanged();
@@ -433,18 +433,17 @@ void NuActionDockWidget::applySegmentWindow(int segment)
     m_shown.params.windowStart = NuTaskDateBar::windowStart(segment);
     m_shown.params.windowEnd = NuTaskDateBar::windowEnd(segment);
     m_shown.params.windowEndExclusive =
-        ReviewSegmentWindows::windowEndExclusive(ReviewSegmentWindows::currentLayout(), segment);
+        ReviewSegmentWindows::windowEndExclusive(KyReviewDateBarSetting::stored(), segment);
 }
 
 void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
 {
-    QSettings settings;
-    const int setting = settings.value(QStringLiteral("reviewTimeSelection"), 2).toInt();
-    if (setting == 0) {
+    const KyReviewDateBarSetting::Layout dateBar = KyReviewDateBarSetting::stored();
+    if (dateBar == KyReviewDateBarSetting::NoBar) {
         m_dateBar->hide();
     } else {
         m_dateBar->setVisible(filterByDay);
-        m_dateBar->layoutSegments(setting, [](QDate day) { return NuTaskDateBar::shortWeekday(day); });
+        m_dateBar->layoutSegments(dateBar, [](QDate day) { return NuTaskDateBar::shortWeekday(day); });
         refreshDateSegmentBadges();
     }
 

@@ -13,6 +13,7 @@
 
 #include "models/tasklistparams.h"
 #include "models/taskwriter.h"
+#include "storage/kyreschedulebarsetting.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskactionbar.h"
 #include "tasklist/nutaskadder.h"
@@ -72,7 +73,7 @@ public:
     NuTaskDropHandler* dropHandler() const { return m_dropHandler; }
 
     int itemSorting() const { return m_shown.params.sortOrder; }
-    int rescheduleDisplayBarType() const { return m_rescheduleBarType; }
+    KyRescheduleBarSetting::Type rescheduleDisplayBarType() const { return m_rescheduleBarType; }
     bool showCompletedMenuEnabled() const { return m_showCompletedMenuEnabled; }
     bool showTaskStructureMenuEnabled() const { return m_showTaskStructureMenuEnabled; }
     bool shareMenuEnabled() const { return m_shareMenuEnabled; }
@@ -90,7 +91,7 @@ public slots:
     void reloadWithFilterApplied() { reloadWithFilterApplied(true); }
     void setAuthenticationLevel(int level, bool reload);
     void setItemSorting(int sort);
-    void setRescheduleDisplayBarType(int type);
+    void setRescheduleDisplayBarType(KyRescheduleBarSetting::Type type);
     void updateAIDByMenuSelection(bool actions, bool information, bool decisions);
     void updateCompletedByMenuSelection(bool showCompleted);
     void updateTaskStructureByMenuSelection(bool showStructure);
@@ -178,7 +179,7 @@ private:
     NuTaskAdder* m_adder = nullptr;
     NuTaskDropHandler* m_dropHandler = nullptr;
 
-    int m_rescheduleBarType = 0;
+    KyRescheduleBarSetting::Type m_rescheduleBarType = KyRescheduleBarSetting::NoBar;
     bool m_showCompletedMenuEnabled = true;
     bool m_showTaskStructureMenuEnabled = true;
     bool m_shareMenuEnabled = true;

@@ -13,20 +13,14 @@
 #include "widgets/kytaglabel.h"
 
 #include <QHBoxLayout>
-#include <QSettings>
 
 #include <algorithm>
 
 namespace {
-int reviewTimeSelection()
-{
-    return QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt();
-}
-
 // The layout of a bar of that many segments.
 ReviewSegmentWindows::Layout layoutOf(int segments)
 {
-    return segments == 8 ? ReviewSegmentWindows::Short : ReviewSegmentWindows::Long;
+    return segments == 8 ? KyReviewDateBarSetting::Short : KyReviewDateBarSetting::Long;
 }
 } // namespace
 
@@ -50,10 +44,10 @@ NuTaskDateBar::NuTaskDateBar(QWidget* parent)
     connect(m_counts, &ListCountsBeside::listCounted, this, &NuTaskDateBar::showCount);
 }
 
-void NuTaskDateBar::layoutSegments(int setting, const std::function<QString(QDate)>& dayCaption)
+void NuTaskDateBar::layoutSegments(KyReviewDateBarSetting::Layout layout,
+                                   const std::function<QString(QDate)>& dayCaption)
 {
-    const ReviewSegmentWindows::Layout layout = ReviewSegmentWindows::layoutForSetting(setting);
-    const bool isShort = layout == ReviewSegmentWindows::Short;
+    const bool isShort = layout == KyReviewDateBarSetting::Short;
     const int count = ReviewSegmentWindows::segmentCount(layout);
     m_control->setCount(count);
     const QDate today = KyClock::currentDate();
@@ -182,24 +176,24 @@ void NuTaskDateBar::clearSelection()
 int NuTaskDateBar::segmentForAlias(const QString& listUID)
 {
     const TaskListKind& kind = TaskListKind::of(listUID);
-    return reviewTimeSelection() == 1 ? kind.shortSegment : kind.longSegment;
+    return KyReviewDateBarSetting::stored() == KyReviewDateBarSetting::Short ? kind.shortSegment : kind.longSegment;
 }
 
 QDateTime NuTaskDateBar::windowStart(int segment)
 {
-    return ReviewSegmentWindows::windowStart(ReviewSegmentWindows::currentLayout(), segment,
+    return ReviewSegmentWindows::windowStart(KyReviewDateBarSetting::stored(), segment,
                                              KyClock::currentDateTime());
 }
 
 QDateTime NuTaskDateBar::windowEnd(int segment)
 {
-    return ReviewSegmentWindows::windowEnd(ReviewSegmentWindows::currentLayout(), segment,
+    return ReviewSegmentWindows::windowEnd(KyReviewDateBarSetting::stored(), segment,
                                            KyClock::currentDateTime());
 }
 
 QDateTime NuTaskDateBar::segmentDate(int segment)
 {
-    return ReviewSegmentWindows::segmentDate(reviewTimeSelection(), segment, KyClock::currentDateTime());
+    return ReviewSegmentWindows::segmentDate(KyReviewDateBarSetting::stored(), segment, KyClock::currentDateTime());
 }
 
 QString NuTaskDateBar::shortWeekday(QDate date)

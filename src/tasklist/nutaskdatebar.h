@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "storage/kyreviewdatebarsetting.h"
+
 class ActionModel;
 class KyChangeBatch;
 class KyDateSegmentControl;
@@ -32,9 +34,9 @@ public:
     KyDateSegmentControl* control() const { return m_control; }
     QHBoxLayout* segmentRow() const { return m_row; }
 
-    // Segments, figures and captions for a "reviewTimeSelection" value other than 0;
-    // a day segment's caption is dayCaption of its date.
-    void layoutSegments(int setting, const std::function<QString(QDate)>& dayCaption);
+    // Segments, figures and captions for a layout other than NoBar; a day segment's
+    // caption is dayCaption of its date.
+    void layoutSegments(KyReviewDateBarSetting::Layout layout, const std::function<QString(QDate)>& dayCaption);
     // Counts the number badges anew, with the list's kind, search text and protection level
     // and today's windows; badgesShown() follows once they are in. False when nothing is
     // counted (no segments, no model, or the bar hidden).

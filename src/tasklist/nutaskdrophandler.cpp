@@ -20,7 +20,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
-#include <QSettings>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -32,11 +31,6 @@ QString storedDateText(const QDateTime& when)
     if (!when.isValid())
         return QString();
     return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
-}
-
-int reviewTimeSelection()
-{
-    return QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt();
 }
 
 void report(QDropEvent* event, Qt::DropAction action)
@@ -60,13 +54,13 @@ NuTaskDropHandler::NuTaskDropHandler(const ShownTaskList& shown, QWidget* pane)
 {
 }
 
-QDateTime NuTaskDropHandler::linkReviewDate(int setting, int segment, const QDateTime& now)
+QDateTime NuTaskDropHandler::linkReviewDate(KyReviewDateBarSetting::Layout layout, int segment, const QDateTime& now)
 {
     if (segment < 1 || segment > 11)
         return QDateTime();
-    if (setting == 0)
+    if (layout == KyReviewDateBarSetting::NoBar)
         return now;
-    const int longIndex = ReviewSegmentWindows::longIndex(ReviewSegmentWindows::layoutForSetting(setting), segment);
+    const int longIndex = ReviewSegmentWindows::longIndex(layout, segment);
     switch (longIndex) {
     case 1: // Month
     case 2: // Week
@@ -234,7 +228,8 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
     QString reviewDate;
     if (TaskListKind::of(list).byReviewDate && m_shown.params.kind == TaskListParams::ProjectList) {
         const int segment = m_shown.dates->selectedSegment();
-        reviewDate = storedDateText(linkReviewDate(reviewTimeSelection(), segment, KyClock::currentDateTime()));
+        const QDateTime date = linkReviewDate(KyReviewDateBarSetting::stored(), segment, KyClock::currentDateTime());
+        reviewDate = storedDateText(date);
     }
     const KyDroppedLinks dropped(event->mimeData());
     for (const KyDroppedLinks::Link& link : dropped.links()) {

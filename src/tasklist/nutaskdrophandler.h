@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "storage/kyreviewdatebarsetting.h"
+
 class QDropEvent;
 class QUrl;
 class QWidget;
@@ -33,7 +35,7 @@ public:
 
     // The review date of a link dropped on empty space of Review Next Steps, by
     // the selected segment of the date bar; null for none.
-    static QDateTime linkReviewDate(int reviewTimeSelection, int segment, const QDateTime& now);
+    static QDateTime linkReviewDate(KyReviewDateBarSetting::Layout layout, int segment, const QDateTime& now);
 
 signals:
     void itemSelectionChanged(QModelIndex index);

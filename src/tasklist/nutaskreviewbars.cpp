@@ -73,7 +73,7 @@ void NuTaskReviewBars::showBars(bool reschedule, bool trash, bool completed)
     m_completedBar->setVisible(completed);
 }
 
-void NuTaskReviewBars::renewReschedule(int barType)
+void NuTaskReviewBars::renewReschedule(KyRescheduleBarSetting::Type barType)
 {
     const QDate today = KyClock::currentDate();
     m_reschedule->setWeekdayTexts(NuTaskDateBar::longWeekday(today.addDays(2)),

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "storage/kyreschedulebarsetting.h"
+
 class KySegmentControl;
 class QDateTime;
 class QMenu;
@@ -32,8 +34,8 @@ public:
 
     void showBars(bool reschedule, bool trash, bool completed);
     // Weekday texts and menus of the reschedule bar for today; hour menus only for
-    // KyRescheduleBarSetting::WithHourMenus.
-    void renewReschedule(int barType);
+    // WithHourMenus.
+    void renewReschedule(KyRescheduleBarSetting::Type barType);
     // Menus of the reschedule bar, without parent; their choices reschedule the chosen tasks.
     QMenu* hoursMenu(int segment);
     QMenu* daysMenu();

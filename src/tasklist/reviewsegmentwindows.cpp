@@ -3,25 +3,14 @@
 #include "models/tasklistparams.h"
 #include "storage/kydaybounds.h"
 
-#include <QSettings>
-
 namespace {
+using KyReviewDateBarSetting::Long;
+using KyReviewDateBarSetting::NoBar;
+using KyReviewDateBarSetting::Short;
+
 enum LongSegment { Everything = 0, Month = 1, Week = 2, Overdue = 3, Upcoming = 4, Yesterday = 5,
                    Today = 6, Tomorrow = 7, LastDay = 10, Someday = 11 };
 } // namespace
-
-ReviewSegmentWindows::Layout ReviewSegmentWindows::layoutForSetting(int setting)
-{
-    if (setting == 0)
-        return NoBar;
-    return setting == 1 ? Short : Long;
-}
-
-ReviewSegmentWindows::Layout ReviewSegmentWindows::currentLayout()
-{
-    QSettings settings;
-    return layoutForSetting(settings.value(QStringLiteral("reviewTimeSelection"), 2).toInt());
-}
 
 int ReviewSegmentWindows::segmentCount(Layout layout)
 {
@@ -111,12 +100,12 @@ void ReviewSegmentWindows::applyDayWindow(TaskListParams* params, const QDate& d
     params->windowEndExclusive = true;
 }
 
-QDateTime ReviewSegmentWindows::segmentDate(int setting, int index, const QDateTime& now)
+QDateTime ReviewSegmentWindows::segmentDate(Layout layout, int index, const QDateTime& now)
 {
-    if (setting == 0)
+    if (layout == NoBar)
         return now;
     const QDate today = now.date();
-    const int segment = longIndex(layoutForSetting(setting), index);
+    const int segment = longIndex(layout, index);
     switch (segment) {
     case Month:
         return QDateTime(QDate(today.year(), today.month(), 1), now.time());

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "storage/kyreviewdatebarsetting.h"
+
 class TaskListParams;
 
 // The date windows behind the segments of the review date bar, in both layouts.
@@ -13,11 +15,8 @@ class TaskListParams;
 class ReviewSegmentWindows
 {
 public:
-    enum Layout { NoBar = 0, Short = 1, Long = 2 };
+    using Layout = KyReviewDateBarSetting::Layout;
 
-    // The layout for a value of the "reviewTimeSelection" setting.
-    static Layout layoutForSetting(int setting);
-    static Layout currentLayout();
     static int segmentCount(Layout layout);
     static int todaySegment(Layout layout);
     // Segment of the long layout that an index of `layout` stands for; -1 outside.
@@ -32,7 +31,7 @@ public:
     // The window of one whole day: from its 00:00 up to the next day's 00:00.
     static void applyDayWindow(TaskListParams* params, const QDate& day);
     // The review date a task gets when it is added under or dropped on the segment.
-    static QDateTime segmentDate(int setting, int index, const QDateTime& now);
+    static QDateTime segmentDate(Layout layout, int index, const QDateTime& now);
 
     // Day offsets from today of the single-day segments of the long layout (5 to 10).
     static int dayOffset(int longIndex);

@@ -10,6 +10,7 @@
 #include "preferences/storagepage.h"
 #include "shell/kydroptargetwindow.h"
 #include "shell/mainwindow.h"
+#include "storage/kyreschedulebarsetting.h"
 #include "storage/preferencesdbhandlerlocal.h"
 #include "tasklist/nuactiondockwidget.h"
 
@@ -71,7 +72,7 @@ private slots:
 
         // The review bar kind reaches the task pane.
         choose(dialog, "rescheduleReview", QStringLiteral("On (fixed time)"));
-        QCOMPARE(window.actionDock()->rescheduleDisplayBarType(), 1);
+        QCOMPARE(window.actionDock()->rescheduleDisplayBarType(), KyRescheduleBarSetting::AtFixedTime);
 
         // The drop frame rereads its position.
         QVERIFY(window.dropFrame());

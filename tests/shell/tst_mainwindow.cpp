@@ -20,6 +20,7 @@
 #include "panels/nurepeatinspector.h"
 #include "platform/kyosxsupport.h"
 #include "storage/kyclock.h"
+#include "storage/kyreschedulebarsetting.h"
 #include "preferences/preferencesdialog.h"
 #include "shell/kyclickhereoverlay.h"
 #include "shell/kymainwindowactions.h"
@@ -694,7 +695,7 @@ private slots:
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
-        QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        QCOMPARE(pane->rescheduleDisplayBarType(), KyRescheduleBarSetting::WithHourMenus);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
@@ -702,9 +703,9 @@ private slots:
         const QKeySequence key = window.action("showRescheduleBar")->shortcut();
         QCOMPARE(key, QKeySequence(QStringLiteral("Ctrl+Shift+R")));
         QTest::keySequence(&window, key);
-        QCOMPARE(pane->rescheduleDisplayBarType(), 0);
+        QCOMPARE(pane->rescheduleDisplayBarType(), KyRescheduleBarSetting::NoBar);
         QTest::keySequence(&window, key);
-        QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        QCOMPARE(pane->rescheduleDisplayBarType(), KyRescheduleBarSetting::WithHourMenus);
         window.close();
     }
 
@@ -716,10 +717,10 @@ private slots:
 
         // Reschedule bar type changes reach the View menu's check mark.
         QSignalSpy barChanged(pane, &NuActionDockWidget::rescheduleDisplayBarTypeChanged);
-        pane->setRescheduleDisplayBarType(2);
+        pane->setRescheduleDisplayBarType(KyRescheduleBarSetting::WithHourMenus);
         QCOMPARE(barChanged.count(), 1);
         QVERIFY(window.action("showRescheduleBar")->isChecked());
-        pane->setRescheduleDisplayBarType(0);
+        pane->setRescheduleDisplayBarType(KyRescheduleBarSetting::NoBar);
         QVERIFY(!window.action("showRescheduleBar")->isChecked());
 
         // Filter state of the pane enables the View and Share entries.
@@ -785,15 +786,15 @@ private slots:
         QCOMPARE(pane->itemSorting(), 4);
 
         // The review settings change showed the bar of the stored kind (default 2).
-        QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        QCOMPARE(pane->rescheduleDisplayBarType(), KyRescheduleBarSetting::WithHourMenus);
         QVERIFY(window.action("showRescheduleBar")->isChecked());
         window.action("showRescheduleBar")->trigger();
-        QCOMPARE(pane->rescheduleDisplayBarType(), 0);
+        QCOMPARE(pane->rescheduleDisplayBarType(), KyRescheduleBarSetting::NoBar);
         QVERIFY(!window.action("showRescheduleBar")->isChecked());
         // A stored kind 0 still shows the bar of kind 2 when switched on from the menu.
         QSettings().setValue(QStringLiteral("rescheduleReview"), 0);
         window.action("showRescheduleBar")->trigger();
-        QCOMPARE(pane->rescheduleDisplayBarType(), 2);
+        QCOMPARE(pane->rescheduleDisplayBarType(), KyRescheduleBarSetting::WithHourMenus);
         QVERIFY(window.action("showRescheduleBar")->isChecked());
     }
 

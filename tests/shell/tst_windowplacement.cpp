@@ -150,7 +150,8 @@ private slots:
         QFETCH(QRect, strip);
         QFETCH(qreal, ratio);
         QFETCH(Strut, expected);
-        QCOMPARE(KyDropTargetWindow::reservedStrip(position, strip, ratio, 1280), expected);
+        const auto at = KyDropFrameSetting::Position(position);
+        QCOMPARE(KyDropTargetWindow::reservedStrip(at, strip, ratio, 1280), expected);
     }
 };
 

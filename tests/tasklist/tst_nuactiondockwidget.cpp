@@ -9,6 +9,7 @@
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/kyreschedulebarsetting.h"
 #include "storage/kysqlrunner.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -159,10 +160,10 @@ private slots:
     {
         MERIVON_TEST_DATABASE(tdb);
         NuActionDockWidget pane(tdb.db());
-        pane.setRescheduleDisplayBarType(0);
+        pane.setRescheduleDisplayBarType(KyRescheduleBarSetting::NoBar);
         pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
         QVERIFY(pane.reviewBars()->rescheduleBar()->isHidden());
-        pane.setRescheduleDisplayBarType(1);
+        pane.setRescheduleDisplayBarType(KyRescheduleBarSetting::AtFixedTime);
         pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
         QVERIFY(!pane.reviewBars()->rescheduleBar()->isHidden());
     }
@@ -550,13 +551,14 @@ project Home  uid=pH
     void segmentDates()
     {
         const QDateTime now = kNow;
-        QCOMPARE(ReviewSegmentWindows::segmentDate(0, 11, now), now);
-        QCOMPARE(ReviewSegmentWindows::segmentDate(2, 0, now), QDateTime());
-        QCOMPARE(ReviewSegmentWindows::segmentDate(1, 7, now), QDateTime());
-        QCOMPARE(ReviewSegmentWindows::segmentDate(2, 2, now), QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-        QCOMPARE(ReviewSegmentWindows::segmentDate(2, 4, now), now.addDays(5));
-        QCOMPARE(ReviewSegmentWindows::segmentDate(2, 10, now), now.addDays(4));
-        QCOMPARE(ReviewSegmentWindows::segmentDate(1, 6, now), now.addDays(1));
+        QCOMPARE(ReviewSegmentWindows::segmentDate(KyReviewDateBarSetting::NoBar, 11, now), now);
+        QCOMPARE(ReviewSegmentWindows::segmentDate(KyReviewDateBarSetting::Long, 0, now), QDateTime());
+        QCOMPARE(ReviewSegmentWindows::segmentDate(KyReviewDateBarSetting::Short, 7, now), QDateTime());
+        QCOMPARE(ReviewSegmentWindows::segmentDate(KyReviewDateBarSetting::Long, 2, now),
+                 QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+        QCOMPARE(ReviewSegmentWindows::segmentDate(KyReviewDateBarSetting::Long, 4, now), now.addDays(5));
+        QCOMPARE(ReviewSegmentWindows::segmentDate(KyReviewDateBarSetting::Long, 10, now), now.addDays(4));
+        QCOMPARE(ReviewSegmentWindows::segmentDate(KyReviewDateBarSetting::Short, 6, now), now.addDays(1));
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         NuActionDockWidget pane(tdb.db());
         QCOMPARE(NuTaskDateBar::segmentDate(5), now.addDays(-1));

@@ -8,6 +8,7 @@
 #include "models/actionmodel.h"
 #include "storage/kyclock.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kyreschedulebarsetting.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskreviewbars.h"
@@ -488,7 +489,7 @@ private slots:
 
         // Two days later, the menus switched on.
         KyClock::setFixedDateTime(kNow.addDays(2));
-        pane.setRescheduleDisplayBarType(2);
+        pane.setRescheduleDisplayBarType(KyRescheduleBarSetting::WithHourMenus);
         pane.dayBreakUpdate(true);
         QCOMPARE(control->segmentText(2), QStringLiteral("Sunday"));
         QCOMPARE(control->segmentText(3), QStringLiteral("Monday"));
@@ -497,7 +498,7 @@ private slots:
         QVERIFY(!oldDays); // the replaced menu is gone
         QCOMPARE(control->segmentMenu(4)->actions().at(0)->data().toDateTime(), kNow.addDays(3));
 
-        pane.setRescheduleDisplayBarType(1);
+        pane.setRescheduleDisplayBarType(KyRescheduleBarSetting::AtFixedTime);
         pane.dayBreakUpdate(false);
         for (int segment = 0; segment < 4; ++segment)
             QCOMPARE(control->segmentMenu(segment), nullptr);

@@ -650,7 +650,8 @@ private slots:
         QFETCH(int, setting);
         QFETCH(int, segment);
         QFETCH(int, days);
-        const QDateTime date = NuTaskDropHandler::linkReviewDate(setting, segment, kNow);
+        const auto layout = KyReviewDateBarSetting::Layout(setting);
+        const QDateTime date = NuTaskDropHandler::linkReviewDate(layout, segment, kNow);
         if (days == -99)
             QVERIFY(date.isNull());
         else
