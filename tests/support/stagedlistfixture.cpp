@@ -45,112 +45,6 @@ bool writeLongContexts(QSqlDatabase db)
     return ok;
 }
 
-// The rows of writeLongFixture, alike value for value and in the same order, made by SQLite
-// itself: bound row by row, a table of a hundred thousand tasks took half a minute.
-bool writeLongFixtureInSQLite(QSqlDatabase db, int tasks, const QDateTime& now)
-{
-    // strftime takes its own form of a time and its offsets.
-    const QString at = now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString sqliteStored = QStringLiteral("'%Y-%m-%d %H:%M:%S +0000'");
-    const QString numbers = QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < ?) ");
-    const QString role = QStringLiteral("case %1 when 0 then '' when 1 then 'R' when 2 then 'A' when 3 then 'I' "
-                                        "when 4 then 'C' end");
-    bool ok = db.transaction();
-    ok = ok && TestSql::exec(db, numbers + QStringLiteral("insert into nuprojects (uid, name) select 'LP' || i, ? || i from n"),
-                             { 2499, QStringLiteral("Projekt \u00fcber ") });
-    ok = ok && writeLongContexts(db);
-    ok = ok
-        && TestSql::exec(db,
-                         numbers
-                             + QStringLiteral(
-                                 "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, "
-                                 "completed_dt, deleted_flag, protectionlevel, created_dt) "
-                                 "select printf('L%06d', i), ? || i || ' ' || case when i % 3 = 0 then ? else '' end, "
-                                 "'LP' || (i % 2500), case when i % 17 = 5 then printf('L%06d', i - 5) end, i % 4, "
-                                 "case when i % 5 = 0 then 1 else 0 end, "
-                                 "case when i % 10 <> 0 then strftime(%1, ?, (i % 1201 - 600) || ' hours') end, "
-                                 "case when i % 7 = 0 then ? end, 0, 0, strftime(%1, ?, (-i) || ' seconds') from n")
-                                 .arg(sqliteStored),
-                         { tasks - 1, QStringLiteral("T\u00e2che "), QStringLiteral("\u65e5"), at,
-                           stored(now.addDays(-1)), at });
-    // Every other task in a context, every sixth in a second one, numbered in that order.
-    ok = ok
-        && TestSql::exec(db,
-                         numbers
-                             + QStringLiteral(
-                                 ", l(i, second) as (select i, 0 from n where i % 2 = 0 "
-                                 "union all select i, 1 from n where i % 6 = 0) "
-                                 "insert into nuitemcontext (uid, itemuid, contextuid, type) "
-                                 "select 'LL' || (row_number() over (order by i, second) - 1), printf('L%06d', i), "
-                                 "case second when 0 then 'LC' || (i / 2 % 5) else 'LC' || ((i / 6 + 2) % 5) end, "
-                                 "case second when 0 then %1 else %2 end from l order by i, second")
-                                 .arg(role.arg(QStringLiteral("i / 2 % 6")), role.arg(QStringLiteral("(i / 6 + 1) % 6"))),
-                         { tasks - 1 });
-    ok = ok
-        && TestSql::exec(db,
-                         numbers
-                             + QStringLiteral("insert into nuattachments (uid, itemuid, link) "
-                                              "select 'LA' || i, printf('L%06d', i), 'https://example.org/' || i "
-                                              "from n where i % 13 = 0"),
-                         { tasks - 1 });
-    return ok && db.commit();
-}
-
-// The same rows made by PostgreSQL: bound row by row, twenty thousand tasks took seconds
-// of round trips on a busy machine.
-bool writeLongFixtureInPostgres(QSqlDatabase db, int tasks, const QDateTime& now)
-{
-    // Times are worked out without a zone, from the moment in UTC, and written as stored.
-    const QString at = QStringLiteral("?::timestamp");
-    const QString pgStored = QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS') || ' +0000'");
-    // As QString::arg pads: six digits at least, never cut.
-    const QString uid = QStringLiteral("'L' || repeat('0', 6 - length((%1)::text)) || (%1)");
-    const QString role = QStringLiteral("case %1 when 0 then '' when 1 then 'R' when 2 then 'A' when 3 then 'I' "
-                                        "when 4 then 'C' end");
-    bool ok = db.transaction();
-    ok = ok && TestSql::exec(db, "insert into nuprojects (uid, name) select 'LP' || p, ?::text || p "
-                                 "from generate_series(0, 2499) p order by p",
-                             { QStringLiteral("Projekt \u00fcber ") });
-    ok = ok && writeLongContexts(db);
-    const QString nowText = now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    ok = ok
-        && TestSql::exec(db,
-                         QStringLiteral(
-                             "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, "
-                             "completed_dt, deleted_flag, protectionlevel, created_dt) "
-                             "select %1, ?::text || i || ' ' || case when i % 3 = 0 then ?::text else '' end, "
-                             "'LP' || (i % 2500), case when i % 17 = 5 then %2 end, i % 4, "
-                             "case when i % 5 = 0 then 1 else 0 end, "
-                             "case when i % 10 <> 0 then %3 end, case when i % 7 = 0 then ?::text end, 0, 0, %4 "
-                             "from generate_series(0, ?::int) i order by i")
-                             .arg(uid.arg(QStringLiteral("i")), uid.arg(QStringLiteral("i - 5")),
-                                  pgStored.arg(at + QStringLiteral(" + make_interval(hours => i % 1201 - 600)")),
-                                  pgStored.arg(at + QStringLiteral(" - make_interval(secs => i)"))),
-                         { QStringLiteral("T\u00e2che "), QStringLiteral("\u65e5"), nowText, stored(now.addDays(-1)),
-                           nowText, tasks - 1 });
-    // Every other task in a context, every sixth in a second one, numbered in that order.
-    ok = ok
-        && TestSql::exec(db,
-                         QStringLiteral(
-                             "with l(i, second) as (select i, 0 from generate_series(0, ?::int) i where i % 2 = 0 "
-                             "union all select i, 1 from generate_series(0, ?::int) i where i % 6 = 0) "
-                             "insert into nuitemcontext (uid, itemuid, contextuid, type) "
-                             "select 'LL' || (row_number() over (order by i, second) - 1), %1, "
-                             "case second when 0 then 'LC' || (i / 2 % 5) else 'LC' || ((i / 6 + 2) % 5) end, "
-                             "case second when 0 then %2 else %3 end from l order by i, second")
-                             .arg(uid.arg(QStringLiteral("i")), role.arg(QStringLiteral("i / 2 % 6")),
-                                  role.arg(QStringLiteral("(i / 6 + 1) % 6"))),
-                         { tasks - 1, tasks - 1 });
-    ok = ok
-        && TestSql::exec(db,
-                         QStringLiteral("insert into nuattachments (uid, itemuid, link) "
-                                        "select 'LA' || i, %1, 'https://example.org/' || i "
-                                        "from generate_series(0, ?::int) i where i % 13 = 0 order by i")
-                             .arg(uid.arg(QStringLiteral("i"))),
-                         { tasks - 1 });
-    return ok && db.commit();
-}
-
 } // namespace
 
 namespace StagedListFixture {
@@ -207,9 +101,61 @@ bool writeFixture(QSqlDatabase db)
 // the tasks in every role (some tasks in two), attachments, sub-tasks, completed tasks.
 bool writeLongFixture(QSqlDatabase db, int tasks)
 {
+    // The database writes the rows itself: bound row by row, a table of a hundred thousand
+    // tasks took half a minute.
     const QDateTime now = KyClock::currentDateTime();
-    return db.driverName() == QLatin1String("QSQLITE") ? writeLongFixtureInSQLite(db, tasks, now)
-                                                       : writeLongFixtureInPostgres(db, tasks, now);
+    const QVariant moment = TestSql::momentValue(now);
+    const auto uid = [&](const char* number) {
+        return QStringLiteral("'L' || ") + TestSql::padded(db, QLatin1String(number), 6);
+    };
+    const QString role = QStringLiteral("case %1 when 0 then '' when 1 then 'R' when 2 then 'A' when 3 then 'I' "
+                                        "when 4 then 'C' end");
+    bool ok = db.transaction();
+    ok = ok
+        && TestSql::exec(db,
+                         TestSql::numbersUpTo()
+                             + QStringLiteral("insert into nuprojects (uid, name) select 'LP' || i, cast(? as text) || i "
+                                              "from n order by i"),
+                         { 2499, QStringLiteral("Projekt \u00fcber ") });
+    ok = ok && writeLongContexts(db);
+    ok = ok
+        && TestSql::exec(db,
+                         TestSql::numbersUpTo()
+                             + QStringLiteral(
+                                 "insert into nuitems (uid, name, nuprojects_uid, super_uid, priority, flagged, review_dt, "
+                                 "completed_dt, deleted_flag, protectionlevel, created_dt) "
+                                 "select %1, cast(? as text) || i || ' ' || case when i % 3 = 0 then cast(? as text) else '' "
+                                 "end, 'LP' || (i % 2500), case when i % 17 = 5 then %2 end, i % 4, "
+                                 "case when i % 5 = 0 then 1 else 0 end, case when i % 10 <> 0 then %3 end, "
+                                 "case when i % 7 = 0 then cast(? as text) end, 0, 0, %4 from n order by i")
+                                   .arg(uid("i"), uid("i - 5"),
+                                        TestSql::storedTimeAfter(db, QStringLiteral("(i % 1201 - 600) * 3600")),
+                                        TestSql::storedTimeAfter(db, QStringLiteral("-i"))),
+                         { tasks - 1, QStringLiteral("T\u00e2che "), QStringLiteral("\u65e5"), moment,
+                           stored(now.addDays(-1)), moment });
+    // Every other task in a context, every sixth in a second one, numbered in that order.
+    ok = ok
+        && TestSql::exec(db,
+                         TestSql::numbersUpTo()
+                             + QStringLiteral(
+                                 ", l(i, second) as (select i, 0 from n where i % 2 = 0 "
+                                 "union all select i, 1 from n where i % 6 = 0) "
+                                 "insert into nuitemcontext (uid, itemuid, contextuid, type) "
+                                 "select 'LL' || (row_number() over (order by i, second) - 1), %1, "
+                                 "case second when 0 then 'LC' || (i / 2 % 5) else 'LC' || ((i / 6 + 2) % 5) end, "
+                                 "case second when 0 then %2 else %3 end from l order by i, second")
+                                   .arg(uid("i"), role.arg(QStringLiteral("i / 2 % 6")),
+                                        role.arg(QStringLiteral("(i / 6 + 1) % 6"))),
+                         { tasks - 1 });
+    ok = ok
+        && TestSql::exec(db,
+                         TestSql::numbersUpTo()
+                             + QStringLiteral("insert into nuattachments (uid, itemuid, link) "
+                                              "select 'LA' || i, %1, 'https://example.org/' || i "
+                                              "from n where i % 13 = 0 order by i")
+                                   .arg(uid("i")),
+                         { tasks - 1 });
+    return ok && db.commit();
 }
 
 bool writeGeneratedTasks(QSqlDatabase db, int tasks, int first)

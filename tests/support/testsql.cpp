@@ -93,6 +93,36 @@ QVariant TestSql::nullText()
     return QVariant(QMetaType(QMetaType::QString));
 }
 
+QString TestSql::numbersUpTo()
+{
+    return QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < cast(? as integer)) ");
+}
+
+QString TestSql::padded(QSqlDatabase db, const QString& number, int width)
+{
+    const QString digits = QString::number(width);
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return QStringLiteral("printf('%0") + digits + QStringLiteral("d', ") + number + QLatin1Char(')');
+    // lpad would cut a longer number.
+    return QStringLiteral("(repeat('0', ") + digits + QStringLiteral(" - length((") + number + QStringLiteral(")::text)) || (")
+        + number + QStringLiteral("))");
+}
+
+QString TestSql::storedTimeAfter(QSqlDatabase db, const QString& seconds)
+{
+    // Worked out without a zone, from the moment in UTC.
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S +0000', ?, (%1) || ' seconds')").arg(seconds);
+    return QStringLiteral("(to_char(cast(? as timestamp) + make_interval(secs => %1), 'YYYY-MM-DD HH24:MI:SS') "
+                          "|| ' +0000')")
+        .arg(seconds);
+}
+
+QVariant TestSql::momentValue(const QDateTime& at)
+{
+    return at.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QStringList TestSql::changeLog(QSqlDatabase db)
 {
     QStringList rows;

@@ -1,6 +1,7 @@
 #ifndef TESTSQL_H
 #define TESTSQL_H
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,19 @@ public:
     static bool insertRow(QSqlDatabase db, const QString& table, const QVariantMap& values);
     // A typed NULL text, as the program binds it.
     static QVariant nullText();
+
+    // Pieces of statements whose rows the database makes itself, alike on either driver:
+    // binding a long table row by row takes seconds of round trips on a busy machine.
+    // The numbers 0 up to the value bound in its place, as column i of table n; it
+    // opens the statement.
+    static QString numbersUpTo();
+    // number (an SQL expression, not below zero) as text, padded with zeros to at least
+    // width digits, as QString::arg pads it.
+    static QString padded(QSqlDatabase db, const QString& number, int width);
+    // A time as stored, seconds (an SQL expression) after the moment bound in its place
+    // as momentValue() gives it.
+    static QString storedTimeAfter(QSqlDatabase db, const QString& seconds);
+    static QVariant momentValue(const QDateTime& at);
 
     // Change-log rows as "CHANGETYPE table uid", oldest first.
     static QStringList changeLog(QSqlDatabase db);

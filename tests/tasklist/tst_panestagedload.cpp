@@ -27,46 +27,33 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
 
 // A task table long enough that the pane reads its lists in stages: forty projects,
-// every fifth task "budget", review dates around now.
+// every fifth task "budget", review dates around now. The database writes the rows itself.
 bool writeLongTable(QSqlDatabase db, int count = StagedListLoad::LongTaskTable + 2000)
 {
-    const QDateTime now = KyClock::currentDateTime().toUTC();
     bool ok = db.transaction();
-    QSqlQuery project(db);
-    ok = ok && project.prepare(QStringLiteral("insert into nuprojects (uid, name) values (?, ?)"));
-    for (int p = 0; ok && p < 40; ++p) {
-        project.addBindValue(QStringLiteral("P%1").arg(p));
-        project.addBindValue(QStringLiteral("Project %1").arg(p, 2, 10, QLatin1Char('0')));
-        ok = project.exec();
-    }
-    // Rows written a few dozen a statement: a long table takes a moment on either database.
-    constexpr int rowsPerInsert = 25;
-    const QString columns = QStringLiteral(
-        "insert into nuitems (uid, name, nuprojects_uid, priority, flagged, review_dt, deleted_flag) values ");
-    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, 0)");
-    QSqlQuery task(db);
-    for (int first = 0; ok && first < count; first += rowsPerInsert) {
-        const int rows = std::min(rowsPerInsert, count - first);
-        QStringList values;
-        for (int i = 0; i < rows; ++i)
-            values << row;
-        ok = task.prepare(columns + values.join(QLatin1String(", ")));
-        for (int i = first; ok && i < first + rows; ++i) {
-            task.addBindValue(QStringLiteral("t%1").arg(i, 5, 10, QLatin1Char('0')));
-            task.addBindValue(QStringLiteral("Task %1%2").arg(i).arg(i % 5 == 0 ? QStringLiteral(" budget") : QString()));
-            task.addBindValue(QStringLiteral("P%1").arg(i % 40));
-            task.addBindValue(i % 4);
-            task.addBindValue(i % 7 == 0 ? 1 : 0);
-            task.addBindValue(now.addSecs(qint64(i % 500) * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")));
-        }
-        ok = ok && task.exec();
-    }
+    ok = ok
+        && TestSql::exec(db,
+                         TestSql::numbersUpTo()
+                             + QStringLiteral("insert into nuprojects (uid, name) select 'P' || i, 'Project ' || %1 "
+                                              "from n order by i")
+                                   .arg(TestSql::padded(db, QStringLiteral("i"), 2)),
+                         { 39 });
+    ok = ok
+        && TestSql::exec(db,
+                         TestSql::numbersUpTo()
+                             + QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, priority, flagged, "
+                                              "review_dt, deleted_flag) "
+                                              "select 't' || %1, 'Task ' || i || case when i % 5 = 0 then ' budget' "
+                                              "else '' end, 'P' || (i % 40), i % 4, "
+                                              "case when i % 7 = 0 then 1 else 0 end, %2, 0 from n order by i")
+                                   .arg(TestSql::padded(db, QStringLiteral("i"), 5),
+                                        TestSql::storedTimeAfter(db, QStringLiteral("i % 500 * 3600"))),
+                         { count - 1, TestSql::momentValue(KyClock::currentDateTime()) });
     return ok && db.commit();
 }
 
