@@ -57,14 +57,6 @@ bool KyAttachmentOpener::isPassive(const QString& path)
     return contentOk && passiveType(byName) && !QFileInfo(path).isExecutable();
 }
 
-QString KyAttachmentOpener::nameOf(const QString& link)
-{
-    QString name = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.contains(QLatin1Char('%')))
-        name = QUrl::fromPercentEncoding(name.toUtf8());
-    return name.isEmpty() ? link : name;
-}
-
 bool KyAttachmentOpener::open(QWidget* parent, const QString& path, const QString& name)
 {
     if (!isPassive(path)) {

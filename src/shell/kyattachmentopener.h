@@ -19,8 +19,6 @@ public:
     // The question names the file by name (an attachment's own name rather than
     // its temporary copy's); without one, by the file's name.
     static bool open(QWidget* parent, const QString& path, const QString& name = QString());
-    // The name a user knows an attachment by: the last part of its link, escapes decoded.
-    static QString nameOf(const QString& link);
 
     // Tests replace the question and the hand-over to the desktop.
     using Confirm = std::function<bool(QWidget* parent, const QString& path)>;

@@ -15,6 +15,7 @@
 #include "shell/kylistnavigator.h"
 #include "shell/kywifisyncservice.h"
 #include "storage/dbhandler.h"
+#include "storage/kyfilelink.h"
 #include "widgets/kyalert.h"
 #include "sync/kycloudsynccontroller.h"
 #include "sync/syncserver.h"
@@ -162,7 +163,7 @@ void KyDatabaseHooks::openViewerForAttachment(const QString& uid)
         return;
     }
     // Named as the user knows it, not as its temporary copy.
-    const QString name = KyAttachmentOpener::nameOf(link);
+    const QString name = KyFileLink::nameOf(link);
     const QVariant content = model->getAttachmentForUID(uid);
     if (!content.isValid())
         return; // gone meanwhile: the preview shows the list without it

@@ -25,3 +25,11 @@ QString KyFileLink::localPath(const QString& link, QString* errorText)
         return refuse(tr("The link \"%1\" does not name a file on this computer.").arg(link));
     return path;
 }
+
+QString KyFileLink::nameOf(const QString& link)
+{
+    QString name = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.contains(QLatin1Char('%')))
+        name = QUrl::fromPercentEncoding(name.toUtf8());
+    return name.isEmpty() ? link : name;
+}

@@ -13,6 +13,8 @@ public:
     // (when given) for a link that names no file here. A link naming the local
     // host (file://localhost/...) is a local file like file:///...
     static QString localPath(const QString& link, QString* errorText = nullptr);
+    // The name a user knows an attachment by: the last part of its link, escapes decoded.
+    static QString nameOf(const QString& link);
 };
 
 #endif // KYFILELINK_H

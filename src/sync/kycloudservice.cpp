@@ -178,6 +178,15 @@ QNetworkReply* KyCloudService::post(QNetworkAccessManager* manager, const QStrin
     return reply;
 }
 
+QNetworkReply* KyCloudService::fetch(QNetworkAccessManager* manager, const QString& path, const Pairs& query,
+                                     const Pairs& form, QString* refusal)
+{
+    QNetworkReply* reply = post(manager, path, query, form, refusal);
+    if (reply)
+        reply->setProperty(kUploadSize, QVariant());
+    return reply;
+}
+
 QByteArray KyCloudService::formBody(const Pairs& form)
 {
     return encodedPairs(form);

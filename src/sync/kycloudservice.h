@@ -53,6 +53,10 @@ public:
                               QString* refusal);
     static QNetworkReply* post(QNetworkAccessManager* manager, const QString& path, const Pairs& query,
                                const Pairs& form, QString* refusal);
+    // A form POST that asks for something rather than carries it: read() tells its
+    // failures as a download's, never as an upload's.
+    static QNetworkReply* fetch(QNetworkAccessManager* manager, const QString& path, const Pairs& query,
+                                const Pairs& form, QString* refusal);
     static QByteArray formBody(const Pairs& form);
 
     static QString replyText(const QByteArray& body);

@@ -5,6 +5,7 @@
 #include "storage/kyclock.h"
 #include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
+#include "storage/kyfilelink.h"
 #include "storage/kysqlrunner.h"
 #include "sync/kycloudservice.h"
 #include "sync/kysyncapplier.h"
@@ -532,12 +533,8 @@ bool KyCloudSyncController::applyDownloadedDocuments()
             why += QLatin1Char('.');
         QString text = tr("The changes from the cloud could not be stored. %1 Nothing of them was kept, and "
                           "nothing of this device was sent.").arg(why);
-        // Asking for the same rows again meets the same refusal until the database takes them.
         if (databaseRefused)
-            text += QLatin1Char(' ') + tr("Syncing again cannot help until the database takes them: check that "
-                                          "the disk has free space and that the database file (or the database "
-                                          "server) may be written to, or change that row on the device it came "
-                                          "from.");
+            text += QLatin1Char(' ') + refusalAdvice(tr("them"), tr("that row"));
         // The service counts them as delivered: they are asked for again.
         if (owe(kRedeliveryOwedKey))
             text += QLatin1Char(' ')
@@ -549,6 +546,15 @@ bool KyCloudSyncController::applyDownloadedDocuments()
         fail(LocalFailure, text);
     }
     return ok;
+}
+
+QString KyCloudSyncController::refusalAdvice(const QString& them, const QString& thatOne)
+{
+    // Asking for the same again meets the same refusal until the database takes it.
+    return tr("Syncing again cannot help until the database takes %1: check that the disk has free space and that "
+              "the database file (or the database server) may be written to, or change %2 on the device it came "
+              "from.")
+        .arg(them, thatOne);
 }
 
 void KyCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkReply* pReply)
@@ -667,21 +673,22 @@ void KyCloudSyncController::pullAttachmentForUID(const QString& uid)
 {
     QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnPullAttachmentForUIDFinished);
     manager->setObjectName(uid);
-    sent(manager, KyCloudService::post(manager, QStringLiteral("/cloud/getattachment.php"),
-                                       { { QStringLiteral("TOKEN"), m_token } },
-                                       { { QStringLiteral("uid"), KySyncDocument::encodeValue(uid) },
-                                         { QStringLiteral("device"), m_deviceId } },
-                                       &m_refusal));
+    sent(manager, KyCloudService::fetch(manager, QStringLiteral("/cloud/getattachment.php"),
+                                        { { QStringLiteral("TOKEN"), m_token } },
+                                        { { QStringLiteral("uid"), KySyncDocument::encodeValue(uid) },
+                                          { QStringLiteral("device"), m_deviceId } },
+                                        &m_refusal));
 }
 
 void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* pReply)
 {
     if (!takeReply(pReply, Pulling))
         return;
+    const QString uid = m_pullList.value(m_pullPosition - 1);
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok()) {
-        fail(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed,
-             tr("An attachment could not be fetched. %1").arg(reply.errorText));
+        attachmentNotFetched(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed, uid,
+                             reply.errorText);
         return;
     }
     kyDebug() << ">>>>>>>>>>> FOR PULL ATTACHMENT URL: " << pReply->url().adjusted(QUrl::RemoveQuery).toString()
@@ -689,9 +696,18 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
     setProgress(m_progress + m_attachmentStep);
     const KySyncDocumentContent content = KySyncDocumentReader::read(reply.text);
     KySyncApplier applier(masterDatabase(), m_exchangePartner);
-    if (applier.apply(content) != KySyncApplier::Applied) {
-        fail(content.isSyncDocument() ? LocalFailure : ServiceFailed,
-             tr("An attachment from the cloud could not be stored: %1").arg(applier.errorText()));
+    const KySyncApplier::Outcome outcome = applier.apply(content);
+    if (outcome == KySyncApplier::NotSyncDocument) {
+        attachmentNotFetched(ServiceFailed, uid, tr("The cloud service sent an answer that could not be read."));
+        return;
+    }
+    if (outcome == KySyncApplier::Failed) {
+        QString why = applier.errorText();
+        if (!why.endsWith(QLatin1Char('.')))
+            why += QLatin1Char('.');
+        fail(LocalFailure, tr("%1 from the cloud could not be stored. %2").arg(attachmentSubject(uid), why)
+                 + QLatin1Char(' ') + refusalAdvice(tr("it"), tr("that attachment")) + QLatin1Char(' ')
+                 + tr("Once the database takes it, the next sync fetches it again."));
         return;
     }
     if (holdsRows(content))
@@ -702,6 +718,29 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
     } else {
         pullNextAttachment();
     }
+}
+
+void KyCloudSyncController::attachmentNotFetched(int errorCode, const QString& uid, const QString& why)
+{
+    QString text = tr("%1 could not be fetched.").arg(attachmentSubject(uid));
+    if (!why.isEmpty())
+        text += QLatin1Char(' ') + why;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    // The cloud lists every attachment whose content it holds, and one whose
+    // content is not here is fetched.
+    fail(errorCode, text + QLatin1Char(' ') + tr("The next sync fetches it again."));
+}
+
+QString KyCloudSyncController::attachmentSubject(const QString& uid)
+{
+    // Named as the user knows it, where its row is here.
+    QSqlDatabase db = masterDatabase();
+    const KyCallerTellsFailures told(db);
+    const QString link = KySqlRunner(db)
+                             .value(QStringLiteral("select link from nuattachments where uid = ?"), { uid })
+                             .toString();
+    return link.isEmpty() ? tr("An attachment") : tr("The attachment \"%1\"").arg(KyFileLink::nameOf(link));
 }
 
 void KyCloudSyncController::finishCloudSyncAndCleanUp()

@@ -107,6 +107,12 @@ private:
     void pullAttachments();
     void pullNextAttachment();
     void pullAttachmentForUID(const QString& uid);
+    // The content of the attachment uid did not arrive; why: the service's failure.
+    void attachmentNotFetched(int errorCode, const QString& uid, const QString& why);
+    // "The attachment" with its name, or "An attachment" when its name is not known.
+    static QString attachmentSubject(const QString& uid);
+    // What to do when the database refuses what the cloud sent: them and thatOne name it.
+    static QString refusalAdvice(const QString& them, const QString& thatOne);
     void finishCloudSyncAndCleanUp();
     void startDownloads();
 

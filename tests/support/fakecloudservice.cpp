@@ -480,11 +480,13 @@ void FakeCloudService::storeDocument(Store& store, const QString& device, const 
                 }
                 if (uid.isEmpty())
                     continue;
-                if (table == QLatin1String("nuattachments") && content.isEmpty()
-                    && store.attachmentContent.contains(uid))
-                    store.attachmentContent.remove(uid);   // a row without content replaces it
-                if (!content.isEmpty())
-                    store.attachmentContent.insert(uid);
+                // Only an attachment row takes the content; a row without it replaces it.
+                if (table == QLatin1String("nuattachments")) {
+                    if (content.isEmpty())
+                        store.attachmentContent.remove(uid);
+                    else
+                        store.attachmentContent.insert(uid);
+                }
                 store.tables[table][uid] = record;
                 store.log << Change { table, uid, device };
             } else if (stream == QLatin1String("DELETE")) {

@@ -163,3 +163,17 @@ bool TestSql::refuseWrites(QSqlDatabase db, const QString& table)
                                    "execute function refuse_write()")
                         .arg(table));
 }
+
+bool TestSql::allowWrites(QSqlDatabase db, const QString& table)
+{
+    if (!KySchema::isTable(table))
+        return false;
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        for (const char* action : { "insert", "update", "delete" }) {
+            if (!exec(db, QStringLiteral("drop trigger refuse_%1_%2").arg(QLatin1String(action), table)))
+                return false;
+        }
+        return true;
+    }
+    return exec(db, QStringLiteral("drop trigger refuse_%1 on %1").arg(table));
+}

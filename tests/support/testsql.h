@@ -50,6 +50,8 @@ public:
     // Makes the database refuse every insert, update and delete on a table,
     // as a full disk or a read-only server would.
     static bool refuseWrites(QSqlDatabase db, const QString& table);
+    // Takes back refuseWrites.
+    static bool allowWrites(QSqlDatabase db, const QString& table);
 };
 
 #endif // TESTSQL_H

@@ -94,7 +94,8 @@ QList<FakeCloudService::Row> anotherDevicesRows()
         { QStringLiteral("nuitemcontext"), { { "uid", "ic-b" }, { "itemuid", "task-b" }, { "contextuid", "ctx-b" } } },
         { QStringLiteral("nuitempredecessors"), { { "uid", "pre-b" }, { "itemuid", "task-b" }, { "predecessoruid", "task-b" } } },
         { QStringLiteral("nuitemprogress"), { { "uid", "prog-b" }, { "results", "Half done" } } },
-        { QStringLiteral("nuattachments"), { { "uid", "att-b" }, { "itemuid", "task-b" }, { "attachment", "#file" } } },
+        { QStringLiteral("nuattachments"), { { "uid", "att-b" }, { "itemuid", "task-b" },
+                                             { "link", "file:///home/b/Hedge%20plan.pdf" }, { "attachment", "#file" } } },
     };
 }
 
@@ -118,6 +119,11 @@ QStringList allOfAnotherDevice(const QStringList& leftOut = {})
             all << row.table + QLatin1Char(' ') + row.values.first().second;
     }
     return all;
+}
+
+QByteArray storedAttachment(const QString& uid)
+{
+    return KySqlRunner().value(QStringLiteral("select attachment from nuattachments where uid = ?"), { uid }).toByteArray();
 }
 
 } // namespace
@@ -201,8 +207,7 @@ private slots:
         CloudSyncRun run = CloudSyncRun::of(controller);
         QVERIFY2(run.completed, qPrintable(controller.lastErrorText()));
         QCOMPARE(taskName(QStringLiteral("task-a")), QStringLiteral("Written on A"));
-        QCOMPARE(KySqlRunner().value(QStringLiteral("select attachment from nuattachments where uid = ?"),
-                                     { QStringLiteral("att-1") }).toByteArray(), content);
+        QCOMPARE(storedAttachment(QStringLiteral("att-1")), content);
         QCOMPARE(run.progress.last(), 100);
         QVERIFY(renameTask(QStringLiteral("task-a"), QStringLiteral("Edited on B")));
         QVERIFY(KySqlRunner().write(QStringLiteral("delete from nuitems where uid = ?"), { QStringLiteral("task-gone") },
@@ -331,8 +336,7 @@ private slots:
         QFETCH(QString, table);
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY(logIn());
-        m_service->storeFromDevice(kEmail, kDeviceB, FakeCloudService::changeDocument(anotherDevicesRows()),
-                                   QString::fromLatin1(kOtherFile.toBase64()));
+        storeAnotherDevicesRows();
         KyCloudSyncController controller;
         m_service->setMode(FakeCloudService::Mode(mode));
         m_service->setFailingPath(QStringLiteral("/cloud/getupdatelist.php"));
@@ -361,9 +365,7 @@ private slots:
         const CloudSyncRun clean = CloudSyncRun::of(controller);
         QVERIFY2(clean.completed, qPrintable(controller.lastErrorText()));
         QCOMPARE(heldOfAnotherDevice(), allOfAnotherDevice());
-        QCOMPARE(KySqlRunner().value(QStringLiteral("select attachment from nuattachments where uid = ?"),
-                                     { QStringLiteral("att-b") }).toByteArray(),
-                 kOtherFile);
+        QCOMPARE(storedAttachment(QStringLiteral("att-b")), kOtherFile);
         // The service was asked for everything again only where it sent what could not be used.
         const bool sentUnused = mode == FakeCloudService::CutShort || mode == FakeCloudService::ZeroByte
             || mode == FakeCloudService::Garbage;
@@ -372,6 +374,89 @@ private slots:
         m_service->clearRequests();
         QVERIFY(CloudSyncRun::of(controller).completed);
         QVERIFY(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).isEmpty());
+    }
+
+    // The content of an attachment could not be fetched (the service failed, or
+    // dropped the connection) after its row was stored, which the cloud counts as
+    // delivered: the next run fetches it, and the run after that fetches nothing.
+    void anAttachmentNotFetchedComesWithTheNextRun_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<int>("mode");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s, HTTP 500", qPrintable(driver)) << driver << int(FakeCloudService::HttpError);
+            QTest::addRow("%s, connection closed", qPrintable(driver))
+                << driver << int(FakeCloudService::CloseAfterReading);
+            QTest::addRow("%s, unreadable", qPrintable(driver)) << driver << int(FakeCloudService::Garbage);
+        }
+    }
+    void anAttachmentNotFetchedComesWithTheNextRun()
+    {
+        QFETCH(int, mode);
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(logIn());
+        storeAnotherDevicesRows();
+        KyCloudSyncController controller;
+        m_service->setMode(FakeCloudService::Mode(mode));
+        m_service->setFailingPath(QStringLiteral("/cloud/getattachment.php"));
+
+        const CloudSyncRun failed = CloudSyncRun::of(controller);
+        QVERIFY(failed.failure != 0);
+        QVERIFY(!m_service->requestsTo(QStringLiteral("/cloud/getattachment.php")).isEmpty());
+        QCOMPARE(heldOfAnotherDevice(), allOfAnotherDevice());
+        QVERIFY(storedAttachment(QStringLiteral("att-b")).isEmpty());
+        const QString told = controller.lastErrorText();
+        QVERIFY2(told.contains(QStringLiteral("The attachment \"Hedge plan.pdf\" could not be fetched.")),
+                 qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral("The next sync fetches it again.")), qPrintable(told));
+        // A fetch is no upload: nothing of this device's is said to go again.
+        QVERIFY2(!told.contains(QStringLiteral("upload")), qPrintable(told));
+
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->clearRequests();
+        const CloudSyncRun again = CloudSyncRun::of(controller);
+        QVERIFY2(again.completed, qPrintable(controller.lastErrorText()));
+        QCOMPARE(storedAttachment(QStringLiteral("att-b")), kOtherFile);
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/getattachment.php")).size(), 1);
+        m_service->clearRequests();
+        QVERIFY(CloudSyncRun::of(controller).completed);
+        QVERIFY(m_service->requestsTo(QStringLiteral("/cloud/getattachment.php")).isEmpty());
+    }
+
+    // The database refuses an attachment's content: the message names the attachment
+    // and says what can help, since fetching it again meets the same refusal; once
+    // the database takes it, the next run fetches it.
+    void anAttachmentTheDatabaseRefusesIsToldWithWhatHelps_data() { TestDatabase::addDriverColumn(); }
+    void anAttachmentTheDatabaseRefusesIsToldWithWhatHelps()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(logIn());
+        storeAnotherDevicesRows();
+        KyCloudSyncController controller;
+        // A first run stores the rows; only the content is still to come.
+        m_service->setMode(FakeCloudService::HttpError);
+        m_service->setFailingPath(QStringLiteral("/cloud/getattachment.php"));
+        QVERIFY(CloudSyncRun::of(controller).failure != 0);
+        QCOMPARE(heldOfAnotherDevice(), allOfAnotherDevice());
+        m_service->setMode(FakeCloudService::Normal);
+        QVERIFY(TestSql::refuseWrites(tdb.db(), QStringLiteral("nuattachments")));
+
+        const CloudSyncRun refused = CloudSyncRun::of(controller);
+        QCOMPARE(refused.failure, int(KyCloudSyncController::LocalFailure));
+        const QString told = controller.lastErrorText();
+        QVERIFY2(told.startsWith(QStringLiteral("The attachment \"Hedge plan.pdf\" from the cloud could not be stored."))
+                     && told.contains(QStringLiteral("refused"))
+                     && told.contains(QStringLiteral("Syncing again cannot help until the database takes it"))
+                     && told.contains(QStringLiteral("free space"))
+                     && told.contains(QStringLiteral("the database file (or the database server) may be written to"))
+                     && told.endsWith(QStringLiteral("Once the database takes it, the next sync fetches it again.")),
+                 qPrintable(told));
+        QVERIFY(storedAttachment(QStringLiteral("att-b")).isEmpty());
+
+        QVERIFY(TestSql::allowWrites(tdb.db(), QStringLiteral("nuattachments")));
+        const CloudSyncRun again = CloudSyncRun::of(controller);
+        QVERIFY2(again.completed, qPrintable(controller.lastErrorText()));
+        QCOMPARE(storedAttachment(QStringLiteral("att-b")), kOtherFile);
     }
 
     // The cloud sends all it holds again after a reply that could not be used: a row
@@ -622,6 +707,13 @@ private slots:
     }
 
 private:
+    // anotherDevicesRows() and the attachment's content, as another device sent them to the cloud.
+    void storeAnotherDevicesRows()
+    {
+        m_service->storeFromDevice(kEmail, kDeviceB, FakeCloudService::changeDocument(anotherDevicesRows()),
+                                   QString::fromLatin1(kOtherFile.toBase64()));
+    }
+
     std::unique_ptr<FakeCloudService> m_service;
 };
 

@@ -337,12 +337,7 @@ private slots:
         QVERIFY(!hasTask(QStringLiteral("web-1")));
         QCOMPARE(m_service->requestsTo(uploads).size(), uploadsBefore);
 
-        const QStringList triggers = tdb.driver() == QLatin1String("sqlite")
-            ? QStringList { "drop trigger refuse_insert_nuitems", "drop trigger refuse_update_nuitems",
-                            "drop trigger refuse_delete_nuitems" }
-            : QStringList { "drop trigger refuse_nuitems on nuitems" };
-        for (const QString& statement : triggers)
-            QVERIFY(TestSql::exec(db, statement));
+        QVERIFY(TestSql::allowWrites(db, QStringLiteral("nuitems")));
         // The next sync fetches them by itself.
         KyClock::setFixedDateTime(kStart.addSecs(120));
         QVERIFY2(CloudSyncRun::of(cloud).completed, qPrintable(cloud.lastErrorText()));
