@@ -339,7 +339,7 @@ void ProjectModel::writeCounts(ProjectItem* node, const QHash<QString, QString>&
 {
     node->forEachDescendant([&](KyTreeNode* each) {
         auto* child = static_cast<ProjectItem*>(each);
-        kyDebug() << "Recounting: " << child->text(ProjectItem::NameColumn);
+        kyDebug() << "Recounting:" << child->text(ProjectItem::UidColumn);
         const QString type = child->text(ProjectItem::TypeColumn);
         const QString uid = child->text(ProjectItem::UidColumn);
         const QHash<QString, QString>& counts = (type == QLatin1String("C")) ? contextCounts : projectCounts;

@@ -293,7 +293,8 @@ void KyCloudSyncController::fail(int errorCode, const QString& text)
     // The cloud's last sync stays as it was.
     m_exchangePartner.clear();
     m_errorText = text.isEmpty() ? failureText(errorCode) : text;
-    kyDebug() << "CLOUD SYNC FAILED:" << errorCode << m_errorText;
+    // The text may hold names of tasks and attachments: only the code is traced.
+    kyDebug() << "CLOUD SYNC FAILED:" << errorCode;
     setInProgress(false);
     emit cloudSyncFailed(errorCode);
 }
