@@ -154,7 +154,7 @@ void TaskRowMoves::readAgainInStages()
     m_model.dropStagedLoad();
     m_model.beginResetModel();
     // A long list's rows are freed on a thread of their own.
-    StagedListLoad::freeRows(m_model.m_rootItem->takeChildren(), nullptr);
+    StagedListLoad::freeRows(m_model.m_rootItem->releaseChildren(), nullptr);
     m_model.m_nestedRows = false;
     m_model.m_loadFailure.clear();
     m_model.endResetModel();

@@ -27,7 +27,7 @@ TaskTreeModel::~TaskTreeModel()
 {
     // The decorations may outlive the model on a pool thread.
     m_rowDecorations->setListFailed({});
-    StagedListLoad::freeRows(m_rootItem->takeChildren(), std::move(m_rowDecorations));
+    StagedListLoad::freeRows(m_rootItem->releaseChildren(), std::move(m_rowDecorations));
 }
 
 QString TaskTreeModel::decorationFailureText() const
