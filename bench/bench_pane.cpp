@@ -35,6 +35,7 @@
 #include "widgets/kysearchfield.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -416,6 +417,118 @@ void printReviewSteps(const ReviewSteps& steps, qint64 floor, const QString& lab
                .arg(in(steps.firstIn), in(steps.clickIn), in(steps.completionIn), in(steps.dropIn));
 }
 
+// Leaving a long list: Review Everything shown whole after another long list was let go
+// (its pages go back to the system as the list is in, as in the window), then at once a
+// click on the Inbox in the library, timed until the Inbox is painted whole, with the
+// longest stall meanwhile. The window's work to let a list go does not grow with its rows.
+// False, said on out, where a click did not show the list it should.
+bool measureLeaving(MainWindow& window, StepWatch& watch, int runs, Step* step)
+{
+    NuActionDockWidget& pane = *window.actionDock();
+    NuProjectTreeWidget* library = window.libraryTree();
+    const QModelIndex everything = window.libraryModel()->indexForUID(QString(KyListIds::ReviewEverything));
+    const QModelIndex inbox = window.libraryModel()->indexForUID(QString(KyListIds::Inbox));
+    for (int run = 0; run < runs; ++run) {
+        for (const QModelIndex& shown : { everything, inbox, everything })
+            watch.run([&] { clickRow(library, shown); }, true);
+        if (pane.currentListUID() != KyListIds::ReviewEverything || pane.actionModel()->isLoading()) {
+            out << "the library click did not show Review Everything whole" << Qt::endl;
+            return false;
+        }
+        const int left = pane.actionModel()->rowCount();
+        noteTimes(*step, watch.run([&] { clickRow(library, inbox); }, true));
+        if (pane.currentListUID() != KyListIds::Inbox) {
+            out << "the library click did not show the Inbox" << Qt::endl;
+            return false;
+        }
+        // The rows of the list left, not of the Inbox.
+        step->rows = left;
+    }
+    return true;
+}
+
+// Bytes the process's threads have read through system calls so far (SQLite reads the
+// file's pages so), each thread's count from its start; 0 where the system does not tell.
+qint64 bytesRead()
+{
+    qint64 read = 0;
+    const QDir threads(QStringLiteral("/proc/self/task"));
+    for (const QString& thread : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile io(threads.filePath(thread + QStringLiteral("/io")));
+        if (!io.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                read += line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return read;
+}
+
+// A search cleared over a long list: Review Everything shown whole, a search key typed and
+// its result in, then the search cleared by Backspace, timed until Review Everything is
+// painted whole again, with the bytes every thread read meanwhile. The C read of the list's
+// statement reads its table once: so do the list's threads, beside the decorations. False,
+// said on out, where the steps did not show the lists they should.
+struct ClearedSearch {
+    Step step { QStringLiteral("search cleared, the whole list again") };
+    QList<qint64> bytes;
+    qint64 floorBytes = 0;
+};
+
+bool measureClearedSearch(MainWindow& window, QSqlDatabase db, StepWatch& watch, int runs, ClearedSearch* cleared)
+{
+    NuActionDockWidget& pane = *window.actionDock();
+    NuProjectTreeWidget* library = window.libraryTree();
+    const QModelIndex everything = window.libraryModel()->indexForUID(QString(KyListIds::ReviewEverything));
+    for (int run = 0; run < runs; ++run) {
+        watch.run([&] { clickRow(library, everything); }, true);
+        watch.run([&] { typeKey(pane.searchField(), Qt::Key_B, QStringLiteral("b")); }, true);
+        TaskListThreads::pool()->waitForDone();
+        if (pane.listParams().searchText != QLatin1String("b")) {
+            out << "the key typed in the search field did not search" << Qt::endl;
+            return false;
+        }
+        const qint64 before = bytesRead();
+        noteTimes(cleared->step,
+                  watch.run([&] { typeKey(pane.searchField(), Qt::Key_Backspace, QString()); }, true));
+        TaskListThreads::pool()->waitForDone();
+        cleared->bytes << bytesRead() - before;
+        if (pane.currentListUID() != KyListIds::ReviewEverything || !pane.listParams().searchText.isEmpty()) {
+            out << "the search cleared did not show Review Everything" << Qt::endl;
+            return false;
+        }
+    }
+    int rows = 0;
+    const qint64 before = bytesRead();
+    cListRead(db, pane.listParams(), &rows);
+    cleared->floorBytes = qMax<qint64>(1, bytesRead() - before);
+    return true;
+}
+
+void printClearedSearch(const ClearedSearch& cleared, qint64 floor, const QString& label, QStringList* figures)
+{
+    const Step& step = cleared.step;
+    out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step.name, -40).arg(step.rows, 8)
+               .arg(ms(median(step.firstScreenful)), 10, 'f', 1).arg(ms(median(step.whole)), 10, 'f', 1)
+               .arg(ms(median(step.stalls)), 10, 'f', 1);
+    out << QStringLiteral("bytes read for the search cleared %1 MB, by the C read of its statement %2 MB\n")
+               .arg(median(cleared.bytes) / 1e6, 0, 'f', 0).arg(cleared.floorBytes / 1e6, 0, 'f', 0);
+    *figures << figureLine(QStringLiteral("search cleared to the whole list painted, %1").arg(label),
+                           double(median(step.whole)) / floor, 3);
+    *figures << figureLine(QStringLiteral("bytes read for a cleared search against its C read, %1").arg(label),
+                           double(median(cleared.bytes)) / cleared.floorBytes, 1.5);
+}
+
+void printLeaving(const Step& step, qint64 floor, const QString& label, int taskCount, QStringList* figures)
+{
+    out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step.name, -40).arg(step.rows, 8)
+               .arg(ms(median(step.firstScreenful)), 10, 'f', 1).arg(ms(median(step.whole)), 10, 'f', 1)
+               .arg(ms(median(step.stalls)), 10, 'f', 1);
+    *figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step.name, label),
+                           double(median(step.stalls)) / floor, stallTarget(taskCount));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -600,6 +713,12 @@ int main(int argc, char** argv)
         ReviewSteps reviewSteps;
         if (!measureReviewNextSteps(window, watch, runs, &completed, &reviewSteps))
             return 1;
+        Step leavingStep { QStringLiteral("library click leaving Review Everything for the Inbox") };
+        if (!measureLeaving(window, watch, runs, &leavingStep))
+            return 1;
+        ClearedSearch clearedSearch;
+        if (!measureClearedSearch(window, db, watch, runs, &clearedSearch))
+            return 1;
 
         everythingList.searchText.clear();
         for (int run = 0; run < runs; ++run) {
@@ -641,6 +760,8 @@ int main(int argc, char** argv)
                                   double(median(step->stalls)) / floor, stallTarget(taskCount));
         }
         printReviewSteps(reviewSteps, floor, label, taskCount, &figures);
+        printLeaving(leavingStep, floor, label, taskCount, &figures);
+        printClearedSearch(clearedSearch, floor, label, &figures);
         window.close();
     }
     out << "\n";

@@ -83,7 +83,7 @@ bool measurePlainRead(Fixture& fixture, bool statistics, int runs)
     bool ok = setPlannerStatistics(db, statistics, out);
     if (ok) {
         NuActionDockWidget pane(db);
-        pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, TaskListParams::Kind::ProjectList, 0, 0);
         const TaskListParams params = pane.listParams();
         double best = std::numeric_limits<double>::max();
         for (int run = 0; run < runs; ++run)

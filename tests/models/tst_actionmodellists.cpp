@@ -6,6 +6,7 @@
 
 #include "models/actionmodel.h"
 #include "models/taskling.h"
+#include "models/tasklistloader.h"
 #include "storage/kyclock.h"
 
 #include <QAbstractItemModelTester>
@@ -296,15 +297,14 @@ private slots:
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
         TaskListParams p2;
         p2.listUID = QStringLiteral("P2");
-        p2.kind = TaskListParams::DashboardTile;
+        p2.kind = TaskListParams::Kind::DashboardTile;
         ActionModel tile(tdb.db(), p2);
         QAbstractItemModelTester tester(&tile, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(tile.rowCount(), 5);
         for (int row = 0; row < 5; ++row)
             QCOMPARE(tile.index(row, KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("P2"));
         // the count of a tile counts every matching task
-        QCOMPARE(tile.getCountForModel(QString(), "P2", 2, 0, QString(), QDateTime(), QDateTime(), 7),
-                 11);
+        QCOMPARE(TaskListLoader(tdb.db()).count(p2), 11);
     }
 
     void counts_data() { TestDatabase::addDriverColumn(); }
@@ -313,21 +313,35 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QString error;
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
-        ActionModel model(tdb.db(), TaskListParams());
+        const TaskListLoader loader(tdb.db());
+        const auto counted = [](const QString& listUID, TaskListParams::Kind kind, const QDateTime& start,
+                                const QDateTime& end, const QString& search = QString()) {
+            TaskListParams p;
+            p.listUID = listUID;
+            p.kind = kind;
+            p.windowStart = start;
+            p.windowEnd = end;
+            p.searchText = search;
+            p.aidFilter = TaskListParams::AllTypes;
+            return p;
+        };
         const QString next = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+        const TaskListParams::Kind project = TaskListParams::Kind::ProjectList;
         // day: V, A, H, R by review date; repeating I, not R again (listed already), not S (level 3)
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), local(0, 0), local(0, 23, 59), 7), 5);
+        QCOMPARE(loader.count(counted(next, project, local(0, 0), local(0, 23, 59))), 5);
         // overdue segment: no window start, so no repeating tasks
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), QDateTime(), local(0, 0), 7), 3);
+        const TaskListParams overdue = counted(next, project, QDateTime(), local(0, 0));
+        QCOMPARE(loader.count(overdue), 3);
         // the count ignores scopes and always counts open tasks
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), QDateTime(), local(0, 0), 7, 2,
-                                        "P1", "C1"), 3);
+        TaskListParams narrowed = overdue;
+        narrowed.completedFilter = TaskListParams::CompletedTasks;
+        narrowed.projectScope = QStringLiteral("P1");
+        narrowed.contextScope = QStringLiteral("C1");
+        QCOMPARE(loader.count(narrowed), 3);
         // a search counts with the same letter-case rules as the list
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString::fromUtf8("MÜLLER"), QDateTime(),
-                                        QDateTime(), 7), 1);
-        QCOMPARE(model.getCountForModel(QString(), "C1", 1, 0, QString(), QDateTime(), QDateTime(), 7), 3);
-        QCOMPARE(model.getCountForModel(QString(), "INTERNAL REVIEW FLAGGED", 0, 0, QString(), QDateTime(),
-                                        QDateTime(), 7), 3);
+        QCOMPARE(loader.count(counted(next, project, QDateTime(), QDateTime(), QString::fromUtf8("MÜLLER"))), 1);
+        QCOMPARE(loader.count(counted("C1", TaskListParams::Kind::ContextList, QDateTime(), QDateTime())), 3);
+        QCOMPARE(loader.count(counted("INTERNAL REVIEW FLAGGED", project, QDateTime(), QDateTime())), 3);
     }
 
     void rowValues_data() { TestDatabase::addDriverColumn(); }

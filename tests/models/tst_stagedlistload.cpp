@@ -79,6 +79,26 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
+// The most the process's resident memory reached since the last reset.
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// The peak starts again from the resident memory now.
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 QStringList topUids(const ActionModel& model)
 {
     QStringList uids;
@@ -146,7 +166,7 @@ private slots:
             TaskListParams search = listParams(QString(KyListIds::ReviewEverything));
             search.searchText = QStringLiteral("BUDGET");
             QTest::newRow(d + ": a search") << driver << search << 200;
-            QTest::newRow(d + ": a context") << driver << listParams(QStringLiteral("C1"), TaskListParams::ContextList)
+            QTest::newRow(d + ": a context") << driver << listParams(QStringLiteral("C1"), TaskListParams::Kind::ContextList)
                                              << 100;
         }
     }
@@ -616,6 +636,40 @@ private slots:
                                   qPrintable(QStringLiteral("%1 bytes resident, %2 with the list of %3 bytes")
                                                  .arg(residentBytes()).arg(held).arg(oneList)),
                                   20000);
+#endif
+    }
+
+    // A long list read after another one was let go takes, while it is read, the room that
+    // one left in the heap: the program does not hold the pages of two lists meanwhile.
+    void aLongListReadsIntoTheRoomTheOneBeforeLeft()
+    {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+        QSKIP("Only glibc's heap is kept by the program");
+#else
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY(writeGeneratedTasks(tdb.db(), 60000));
+        const TaskListParams everything = listParams(QString(KyListIds::ReviewEverything));
+        TaskListThreads::pool()->waitForDone();
+        const qint64 heapBefore = qint64(mallinfo2().uordblks);
+        auto list = std::make_unique<ActionModel>(tdb.db(), everything, ActionModel::Loading::InStages);
+        QVERIFY(waitUntilLoaded(*list));
+        TaskListThreads::pool()->waitForDone();
+        const qint64 oneList = qint64(mallinfo2().uordblks) - heapBefore;
+        QVERIFY2(oneList > 8 * 1024 * 1024, qPrintable(QString::number(oneList)));
+        const qint64 held = residentBytes();
+        // Its rows freed, their pages wait for the list read next.
+        list.reset();
+        TaskListThreads::pool()->waitForDone();
+        QVERIFY(resetPeakResident());
+        ActionModel next(tdb.db(), everything, ActionModel::Loading::InStages);
+        QVERIFY(waitUntilLoaded(next));
+        TaskListThreads::pool()->waitForDone();
+        QCOMPARE(next.rowCount(), 60000);
+        const qint64 peak = peakResidentBytes();
+        QVERIFY2(peak > 0 && peak < held + oneList / 4,
+                 qPrintable(QStringLiteral("%1 bytes resident at most while the next list was read, %2 with one list "
+                                           "of %3 bytes")
+                                .arg(peak).arg(held).arg(oneList)));
 #endif
     }
 

@@ -128,7 +128,7 @@ private slots:
 
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
-        pane->reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW NEXT STEPS"), true, 0, 0, 0);
+        pane->reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW NEXT STEPS"), true, TaskListParams::Kind::ProjectList, 0, 0);
         // The badges, counted beside the window, are part of the bar's least width.
         QVERIFY(DateBarBadges::waitForCounts(pane->dateBar()));
         window.show();

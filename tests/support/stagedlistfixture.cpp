@@ -246,11 +246,11 @@ QString rowsSeen(const ActionModel& model)
     return lines.join(QLatin1Char('\n'));
 }
 
-TaskListParams listParams(const QString& list, int kind)
+TaskListParams listParams(const QString& list, TaskListParams::Kind kind)
 {
     TaskListParams p;
     p.listUID = list;
-    p.kind = static_cast<TaskListParams::Kind>(kind);
+    p.kind = kind;
     p.completedFilter = TaskListParams::AllTasks;
     return p;
 }

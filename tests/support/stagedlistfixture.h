@@ -52,7 +52,7 @@ QList<QPair<QString, QString>> rowsShownProjects(const ActionModel& model);
 QString rowsSeen(const ActionModel& model);
 
 // A list of every task, open or completed, of the given kind.
-TaskListParams listParams(const QString& list, int kind = TaskListParams::ProjectList);
+TaskListParams listParams(const QString& list, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList);
 
 // Waits for the last batch; false when it did not come.
 bool waitUntilLoaded(ActionModel& model);

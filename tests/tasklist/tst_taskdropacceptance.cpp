@@ -211,7 +211,7 @@ private slots:
         NuActionDockWidget pane(tdb.db());
         pane.resize(600, 400);
         pane.show();
-        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0);
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
 
@@ -253,7 +253,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
         pane.resize(600, 400);
-        pane.reloadItemsBySelection(QStringLiteral("GLOBAL COMPLETED"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("GLOBAL COMPLETED"), true, TaskListParams::Kind::ProjectList, 0, 0);
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         const std::unique_ptr<QMimeData> mime = payload(QStringLiteral("task"));
         QDragEnterEvent move(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,

@@ -63,7 +63,7 @@ struct Pane
         pane.resize(900, 700);
         pane.show();
         QApplication::setActiveWindow(&pane);
-        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0);
         pane.updateCompletedByMenuSelection(true);
         tree = pane.actionTreeWidget();
         tester = std::make_unique<QAbstractItemModelTester>(tree->model());
