@@ -21,6 +21,7 @@
 #include "shell/kyfrontwindow.h"
 #include "shell/kyinstallcheck.h"
 #include "shell/kymainwindowactions.h"
+#include "shell/kyquitkeys.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
 #include "shell/kylockwaitnotice.h"
@@ -79,6 +80,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_readFailureNotice = new KyReadFailureNotice(this);
 
     KyWindowCloser::instance();
+    KyQuitKeys::instance();
     m_appBadge = new KyAppBadge(nullptr);
     m_osxSupport = new KyOSXSupport(nullptr);
     m_osxSupport->enableFullScreenSupport(this);

@@ -1,0 +1,24 @@
+#ifndef KYQUITKEYS_H
+#define KYQUITKEYS_H
+
+#include <QObject>
+
+// "Quit" for every window of the program. Main windows carry the command in their
+// menu, whose keys act while a main window is active; in every other window of ours
+// (the help pages, the preferences, the print window, the floating panels, the about
+// box, the welcome window) the same keys quit as the menu's command does. A message
+// waiting for its answer, and a dialog that holds the whole program, keep them.
+class KyQuitKeys : public QObject
+{
+    Q_OBJECT
+public:
+    // The one watcher of the application, installed on first use.
+    static KyQuitKeys* instance();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit KyQuitKeys(QObject* parent);
+};
+
+#endif // KYQUITKEYS_H
