@@ -1,35 +1,16 @@
 #include "shell/kyquitkeys.h"
 
-#include "shell/mainwindow.h"
 #include "widgets/kymessagebox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
 
 namespace {
-
-// The main window a window of ours belongs to (as its child or transient), else
-// the first main window shown.
-MainWindow* mainWindowOf(QWidget* window)
-{
-    for (QWidget* widget = window; widget; widget = widget->parentWidget() ? widget->parentWidget()->window() : nullptr)
-        if (auto* main = qobject_cast<MainWindow*>(widget))
-            return main;
-    if (const QWindow* handle = window->windowHandle()) {
-        for (const QWindow* owner = handle->transientParent(); owner; owner = owner->transientParent())
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* main = qobject_cast<MainWindow*>(widget); main && main->windowHandle() == owner)
-                    return main;
-    }
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<MainWindow*>(widget); main && main->isVisible())
-            return main;
-    return nullptr;
-}
 
 bool takesQuitKeys(const QWidget* window)
 {
@@ -57,6 +38,35 @@ KyQuitKeys* KyQuitKeys::instance()
     return keys;
 }
 
+void KyQuitKeys::add(QMainWindow* window, QAction* quit)
+{
+    m_quits.removeIf([](const auto& entry) { return !entry.first || !entry.second; });
+    m_quits.append({ window, quit });
+}
+
+QAction* KyQuitKeys::quitFor(QWidget* window) const
+{
+    const auto quitOf = [this](const QWidget* main) -> QAction* {
+        for (const auto& entry : m_quits)
+            if (entry.first == main && entry.second)
+                return entry.second;
+        return nullptr;
+    };
+    for (QWidget* widget = window; widget; widget = widget->parentWidget() ? widget->parentWidget()->window() : nullptr)
+        if (QAction* quit = quitOf(widget))
+            return quit;
+    if (const QWindow* handle = window->windowHandle()) {
+        for (const QWindow* owner = handle->transientParent(); owner; owner = owner->transientParent())
+            for (const auto& entry : m_quits)
+                if (entry.first && entry.second && entry.first->windowHandle() == owner)
+                    return entry.second;
+    }
+    for (const auto& entry : m_quits)
+        if (entry.first && entry.second && entry.first->isVisible())
+            return entry.second;
+    return nullptr;
+}
+
 bool KyQuitKeys::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -65,8 +75,7 @@ bool KyQuitKeys::eventFilter(QObject* watched, QEvent* event)
     QWidget* window = widget ? widget->window() : nullptr;
     if (!window || !takesQuitKeys(window))
         return QObject::eventFilter(watched, event);
-    MainWindow* main = mainWindowOf(window);
-    QAction* quit = main ? main->action(QStringLiteral("quit")) : nullptr;
+    QAction* quit = quitFor(window);
     if (!quit || !quit->isEnabled())
         return QObject::eventFilter(watched, event);
     const QKeySequence typed(static_cast<QKeyEvent*>(event)->keyCombination());

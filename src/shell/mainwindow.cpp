@@ -80,7 +80,6 @@ MainWindow::MainWindow(QWidget* parent)
     m_readFailureNotice = new KyReadFailureNotice(this);
 
     KyWindowCloser::instance();
-    KyQuitKeys::instance();
     m_appBadge = new KyAppBadge(nullptr);
     m_osxSupport = new KyOSXSupport(nullptr);
     m_osxSupport->enableFullScreenSupport(this);
@@ -105,6 +104,7 @@ MainWindow::MainWindow(QWidget* parent)
     // The inspector is a window of its own beside this one: Quit reaches the program
     // from it too, as it does from the window it belongs to.
     m_inspector->addAction(action(QStringLiteral("quit")));
+    KyQuitKeys::instance()->add(this, action(QStringLiteral("quit")));
     createToolBars();
     connectStatusBar();
     createUIConnections();
