@@ -23,6 +23,7 @@
 #include "models/actionmodel.h"
 #include "output/kyprintchecklistviewdelegate.h"
 #include "output/kyprinttasklistviewdelegate.h"
+#include "panels/kywindowowner.h"
 #include "widgets/kyalert.h"
 
 namespace {
@@ -307,6 +308,7 @@ void KyPrintManager::print()
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, &KyPrintManager::printDialogConfirmed);
+    KyWindowOwner::keepAboveOurWindows(dialog);
     dialog->open();
 }
 

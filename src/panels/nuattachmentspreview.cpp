@@ -17,6 +17,7 @@
 #include "models/actionmodel.h"
 #include "panels/nupanelgeometry.h"
 #include "panels/nupanelhost.h"
+#include "panels/kywindowowner.h"
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "storage/kyglobal.h"
@@ -50,6 +51,8 @@ NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
     setPanelProperty(QStringLiteral("attachmentModel"), QString());
     // A window of its own before its view joins it (see NuCollectionDetailsInspector).
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The windows the user opens while it floats above the others come up above it.
+    KyWindowOwner::watch();
 
     auto* layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "models/actionmodel.h"
 #include "models/kyundohistory.h"
 #include "models/projectmodel.h"
+#include "panels/kywindowowner.h"
 #include "panels/nuattachmentspreview.h"
 #include "panels/nucollectiondetailsinspector.h"
 #include "preferences/cloudpage.h"
@@ -142,6 +143,7 @@ void KyDatabaseHooks::resetSyncWithPartnerRequested(const QString& syncPartnerUI
 void KyDatabaseHooks::viewAuthenticateTriggered()
 {
     KyAuthenticateDialog dialog(m_parts.window->window());
+    KyWindowOwner::keepAboveOurWindows(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int level = dialog.authenticationLevel();

@@ -17,7 +17,22 @@ DBHandler* KyDatabaseOpener::dbHandler()
     return s_dbHandler;
 }
 
+namespace {
+KyMessageBox* databaseErrorBox(QWidget* parent, const QString& errorText, const QString& location);
+}
+
 void KyDatabaseOpener::showDatabaseError(QWidget* parent, const QString& errorText, const QString& location)
+{
+    databaseErrorBox(parent, errorText, location)->open();
+}
+
+void KyDatabaseOpener::showDatabaseErrorAtStart(QWidget* parent, const QString& errorText, const QString& location)
+{
+    databaseErrorBox(parent, errorText, location)->openOnceWindowsShown();
+}
+
+namespace {
+KyMessageBox* databaseErrorBox(QWidget* parent, const QString& errorText, const QString& location)
 {
     auto* box = new KyMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -31,8 +46,9 @@ void KyDatabaseOpener::showDatabaseError(QWidget* parent, const QString& errorTe
                                       "Choose another database in Preferences > Storage.");
     box->setInformativeText(details);
     box->setConfirmButton(QCoreApplication::translate("MerivonStartup", "Close"));
-    box->open();
+    return box;
 }
+} // namespace
 
 bool KyDatabaseOpener::reopenDatabase(QWidget* parent)
 {

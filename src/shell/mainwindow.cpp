@@ -21,6 +21,7 @@
 #include "shell/kyfrontwindow.h"
 #include "shell/kyinstallcheck.h"
 #include "shell/kymainwindowactions.h"
+#include "shell/kyquitkeys.h"
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
 #include "shell/kylockwaitnotice.h"
@@ -103,6 +104,7 @@ MainWindow::MainWindow(QWidget* parent)
     // The inspector is a window of its own beside this one: Quit reaches the program
     // from it too, as it does from the window it belongs to.
     m_inspector->addAction(action(QStringLiteral("quit")));
+    KyQuitKeys::instance()->add(this, action(QStringLiteral("quit")));
     createToolBars();
     connectStatusBar();
     createUIConnections();

@@ -168,7 +168,7 @@ public:
     void reportOpen()
     {
         if (!m_opened)
-            KyDatabaseOpener::showDatabaseError(m_window, m_openError, m_openLocation);
+            KyDatabaseOpener::showDatabaseErrorAtStart(m_window, m_openError, m_openLocation);
         else if (m_checkEnded)
             takeVerdict();
     }
@@ -217,7 +217,7 @@ private:
         m_handler->closeMasterDBConnection();
         makeWindow();
         show(welcomeShown);
-        KyDatabaseOpener::showDatabaseError(m_window, m_openError, m_openLocation);
+        KyDatabaseOpener::showDatabaseErrorAtStart(m_window, m_openError, m_openLocation);
     }
 
     DBHandler* m_handler;

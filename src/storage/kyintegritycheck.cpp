@@ -136,10 +136,19 @@ QString KyIntegrityCheck::failureText(const QSqlDatabase& db, const QSqlError& e
 {
     if (db.driverName() == QLatin1String("QSQLITE") && KySqlErrors::isDamage(error)) {
         const QString cutShort = KySideConnection::cutShortText(db);
-        if (!cutShort.isEmpty())
-            return cutShort;
+        return cutShort.isEmpty() ? damagedText(db) : cutShort;
     }
+    if (KySqlErrors::isDiskFull(error))
+        return KySqlErrors::diskFullText(db);
     return KySqlErrors::userText(error);
+}
+
+QString KyIntegrityCheck::damagedText(const QSqlDatabase& db)
+{
+    return tr("The database file \"%1\" is damaged (%2). Merivon writes nothing more into it. Quit "
+              "Merivon, then put a backup of the file in its place, or repair a copy of it with the "
+              "sqlite3 program's .recover command and open that copy.")
+        .arg(db.databaseName(), QLatin1String(kMalformed));
 }
 
 void KyIntegrityCheck::begin(const QSqlDatabase& db, std::function<void()> whenDone)
@@ -220,12 +229,8 @@ void KyIntegrityCheck::holdWritesAfter(const QSqlDatabase& db, const QString& er
     if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen())
         return;
     QString refusal = KySideConnection::cutShortText(db);
-    if (refusal.isEmpty() && errorText.contains(QLatin1String(kMalformed))) {
-        refusal = tr("The database file \"%1\" is damaged (%2). Merivon writes nothing more into it. Quit "
-                     "Merivon, then put a backup of the file in its place, or repair a copy of it with the "
-                     "sqlite3 program's .recover command and open that copy.")
-                      .arg(db.databaseName(), QLatin1String(kMalformed));
-    }
+    if (refusal.isEmpty() && errorText.contains(QLatin1String(kMalformed)))
+        refusal = damagedText(db);
     if (refusal.isEmpty())
         return;
     // Met beside the model's connection, which may belong to another thread: it is held

@@ -1,5 +1,6 @@
 // TEST_ZONES: Europe/Berlin
 // TEST_TIMEOUT: 300
+#include "browserpage.h"
 #include "fixturetree.h"
 #include "modalanswerer.h"
 #include "testdatabase.h"
@@ -26,7 +27,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -95,29 +95,6 @@ struct DialogSeen
     bool save = false;
     int count = 0;
 };
-
-QString chromiumDom(const QString& file, QString* problem)
-{
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (chromium.isEmpty()) {
-        *problem = QStringLiteral("chromium is missing (Debian package chromium; scripts/test installs it)");
-        return QString();
-    }
-    QTemporaryDir profile;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(chromium, { QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                              QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
-                              QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--dump-dom"),
-                              QUrl::fromLocalFile(file).toString() });
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        *problem = QStringLiteral("chromium did not dump the page: ") + QString::fromLocal8Bit(process.readAllStandardError());
-        process.kill();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -437,7 +414,7 @@ private slots:
         QVERIFY(QFile::exists(path));
 
         QString problem;
-        const QString dom = chromiumDom(path, &problem);
+        const QString dom = BrowserPage::dom(path, &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // Read as UTF-8, as the page declares: the non-Latin title is intact.
         QVERIFY(dom.contains(QStringLiteral("<meta charset=\"utf-8\">")));
