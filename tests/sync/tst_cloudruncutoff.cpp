@@ -10,6 +10,7 @@
 #include "fakecloudservice.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "testmounts.h"
 
 #include "storage/kyclock.h"
 #include "storage/kycredentialstore.h"
@@ -17,6 +18,7 @@
 #include "sync/kycloudservice.h"
 #include "sync/kycloudsynccontroller.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -234,6 +236,38 @@ private slots:
         QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), 1);
     }
 
+    // What is owed cannot be kept when the settings cannot be written: the run asks
+    // the cloud for nothing and says why, and once they can be written the next
+    // run brings everything.
+    void aRunThatCannotKeepWhatIsOwedAsksForNothing()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QVERIFY2(TestMounts::available(), qPrintable(TestMounts::unavailableReason()));
+        QVERIFY(CloudSyncRun::logIn(kEmail, kPassword));
+        storeOtherDevicesRows();
+        const QString folder = QFileInfo(QSettings().fileName()).absolutePath();
+        QString error;
+        QVERIFY2(TestMounts::bindReadOnly(folder, &error), qPrintable(error));
+        auto unbound = qScopeGuard([&] { TestMounts::unmount(folder, &error); });
+        m_service->clearRequests();
+        KyCloudSyncController controller;
+        const CloudSyncRun refused = CloudSyncRun::of(controller);
+        QCOMPARE(refused.failure, int(KyCloudSyncController::LocalFailure));
+        const QString told = controller.lastErrorText();
+        QVERIFY2(told.startsWith(QStringLiteral("Nothing was asked of the cloud: the settings file"))
+                     && told.contains(QSettings().fileName()),
+                 qPrintable(told));
+        QCOMPARE(m_service->requestsTo(QStringLiteral("/cloud/gettokenconfirmation.php")).size(), 1);
+        QVERIFY(m_service->requestsTo(kUpdateList).isEmpty());
+        QVERIFY(m_service->requestsTo(QStringLiteral("/cloud/postupdatelist.php")).isEmpty());
+
+        unbound.dismiss();
+        QVERIFY2(TestMounts::unmount(folder, &error), qPrintable(error));
+        const CloudSyncRun run = CloudSyncRun::of(controller);
+        QVERIFY2(run.completed, qPrintable(controller.lastErrorText()));
+        QCOMPARE(otherDevicesUids(true), otherDevicesUids(false));
+    }
+
 private:
     void storeOtherDevicesRows()
     {
@@ -254,5 +288,15 @@ private:
     std::unique_ptr<FakeCloudService> m_service;
 };
 
-MERIVON_TEST_MAIN(TestCloudRunCutOff)
+int main(int argc, char** argv)
+{
+    TestMounts::enterPrivateNamespace();
+    TestEnvironment merivonTestEnv;
+    QApplication app(argc, argv);
+    TestEnvironment::applyApplicationNames();
+    TestCloudRunCutOff tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_cloudruncutoff.moc"
