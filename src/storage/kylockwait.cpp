@@ -2,9 +2,15 @@
 
 #include "kydriverhandle.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
+
+#include <utility>
 
 namespace {
 
@@ -16,10 +22,63 @@ bool& waitingOnThisThread()
     return waiting;
 }
 
+bool& holdingInputOnThisThread()
+{
+    thread_local bool holding = false;
+    return holding;
+}
+
 bool onMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+// Work put off while a write of the main thread waited, in the order first asked for.
+struct PutOffWork
+{
+    QPointer<QObject> owner;
+    QByteArray name;
+    std::function<void()> work;
+};
+QList<PutOffWork> s_putOff;
+bool s_runAsked = false;
+// How many event loops ran when the last wait began: the change that waited was
+// started from the innermost of them.
+int s_loopsAtWait = 0;
+
+int runningLoops()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+void runPutOff();
+
+void askToRun(int delayMs)
+{
+    if (s_runAsked || s_putOff.isEmpty() || !QCoreApplication::instance())
+        return;
+    s_runAsked = true;
+    QTimer::singleShot(delayMs, QCoreApplication::instance(), runPutOff);
+}
+
+void runPutOff()
+{
+    s_runAsked = false;
+    // Another wait began meanwhile: its end asks again.
+    if (waitingOnThisThread())
+        return;
+    // The change that waited goes on under an event loop of its own (a question it asks),
+    // and may still use what the work would take away.
+    if (runningLoops() > s_loopsAtWait) {
+        askToRun(KyLockWait::StepMs);
+        return;
+    }
+    const QList<PutOffWork> work = std::exchange(s_putOff, {});
+    for (const PutOffWork& one : work) {
+        if (one.owner)
+            one.work();
+    }
 }
 
 } // namespace
@@ -37,6 +96,37 @@ KyLockWait::Waiter* KyLockWait::waiter()
 bool KyLockWait::isWaiting()
 {
     return waitingOnThisThread();
+}
+
+bool KyLockWait::putOff(QObject* owner, const char* name, std::function<void()> work)
+{
+    // Only the main thread handles events while it waits.
+    if (!waitingOnThisThread() || !onMainThread())
+        return false;
+    for (PutOffWork& asked : s_putOff) {
+        if (asked.owner == owner && asked.name == name) {
+            asked.work = std::move(work);
+            return true;
+        }
+    }
+    s_putOff.append({ owner, QByteArray(name), std::move(work) });
+    return true;
+}
+
+KyLockWait::HoldInput::HoldInput()
+    : m_before(holdingInputOnThisThread())
+{
+    holdingInputOnThisThread() = true;
+}
+
+KyLockWait::HoldInput::~HoldInput()
+{
+    holdingInputOnThisThread() = m_before;
+}
+
+bool KyLockWait::holdsInput()
+{
+    return holdingInputOnThisThread();
 }
 
 KyLockWait::KyLockWait(const QSqlDatabase& db, bool keepsWindow)
@@ -87,11 +177,16 @@ bool KyLockWait::waitOnce()
         waitingOnThisThread() = true;
         m_waiting = true;
         m_deadline = QDeadlineTimer(LongestWaitMs);
+        // Work still put off from an earlier wait waits for the outermost change.
+        if (onMainThread())
+            s_loopsAtWait = s_putOff.isEmpty() ? runningLoops() : qMin(s_loopsAtWait, runningLoops());
         if (m_keepsWindow && onMainThread() && s_waiter && s_waiter->begin())
             m_waiter = s_waiter;
     }
-    if (!m_waiting || m_deadline.hasExpired())
+    if (!m_waiting || m_deadline.hasExpired()) {
+        m_gaveUp = true;
         return false;
+    }
     const int step = int(qBound(qint64(1), m_deadline.remainingTime(), qint64(StepMs)));
     // The window may go while its events are handled: its waiter with it.
     if (m_waiter && m_waiter != s_waiter)
@@ -111,10 +206,13 @@ void KyLockWait::stopWaiting()
     if (!m_waiting)
         return;
     m_waiting = false;
-    waitingOnThisThread() = false;
+    // What the window handles as its wait ends is still handled during the wait.
     if (m_waiter && m_waiter == s_waiter)
-        m_waiter->end();
+        m_waiter->end(!m_gaveUp);
     m_waiter = nullptr;
+    waitingOnThisThread() = false;
+    if (onMainThread())
+        askToRun(0);
 }
 
 QString KyLockWait::refusalText() const
