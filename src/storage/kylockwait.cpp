@@ -3,10 +3,11 @@
 #include "kydriverhandle.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -42,25 +43,8 @@ struct PutOffWork
     std::function<void()> work;
 };
 QList<PutOffWork> s_putOff;
+// A run is asked for, once the change that waited has gone back to its event loop.
 bool s_runAsked = false;
-// How many event loops ran when the last wait began: the change that waited was
-// started from the innermost of them.
-int s_loopsAtWait = 0;
-
-int runningLoops()
-{
-    return QThread::currentThread()->loopLevel();
-}
-
-void runPutOff();
-
-void askToRun(int delayMs)
-{
-    if (s_runAsked || s_putOff.isEmpty() || !QCoreApplication::instance())
-        return;
-    s_runAsked = true;
-    QTimer::singleShot(delayMs, QCoreApplication::instance(), runPutOff);
-}
 
 void runPutOff()
 {
@@ -68,17 +52,37 @@ void runPutOff()
     // Another wait began meanwhile: its end asks again.
     if (waitingOnThisThread())
         return;
-    // The change that waited goes on under an event loop of its own (a question it asks),
-    // and may still use what the work would take away.
-    if (runningLoops() > s_loopsAtWait) {
-        askToRun(KyLockWait::StepMs);
-        return;
-    }
     const QList<PutOffWork> work = std::exchange(s_putOff, {});
     for (const PutOffWork& one : work) {
         if (one.owner)
             one.work();
     }
+}
+
+// Carries the work put off to the event loop the change that waited was started from:
+// Qt carries out a deleteLater() made as the wait ends once control is back there, and
+// never in a loop the change runs itself (a question it asks after its wait).
+class PutOffRun : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete)
+            runPutOff();
+        return QObject::event(event);
+    }
+};
+
+void askToRun()
+{
+    if (s_runAsked || s_putOff.isEmpty() || !QCoreApplication::instance())
+        return;
+    s_runAsked = true;
+    // Goes with the application at the latest, should no loop come again.
+    (new PutOffRun(QCoreApplication::instance()))->deleteLater();
 }
 
 } // namespace
@@ -177,9 +181,6 @@ bool KyLockWait::waitOnce()
         waitingOnThisThread() = true;
         m_waiting = true;
         m_deadline = QDeadlineTimer(LongestWaitMs);
-        // Work still put off from an earlier wait waits for the outermost change.
-        if (onMainThread())
-            s_loopsAtWait = s_putOff.isEmpty() ? runningLoops() : qMin(s_loopsAtWait, runningLoops());
         if (m_keepsWindow && onMainThread() && s_waiter && s_waiter->begin())
             m_waiter = s_waiter;
     }
@@ -212,7 +213,7 @@ void KyLockWait::stopWaiting()
     m_waiter = nullptr;
     waitingOnThisThread() = false;
     if (onMainThread())
-        askToRun(0);
+        askToRun();
 }
 
 QString KyLockWait::refusalText() const

@@ -205,8 +205,9 @@ private slots:
         QTRY_COMPARE(ran, done);
     }
 
-    // The write that waited goes on under an event loop of its own (a question it asks),
-    // or waits a second time before the work's turn came: the work waits for it.
+    // The change that waited goes on under an event loop of its own (a question it asks),
+    // or waits a second time: the work waits until the change has gone back to the event
+    // loop it came from, as changes do, started by an event.
     void putOffWorkWaitsForTheWholeChange_data()
     {
         QTest::addColumn<QString>("after");
@@ -223,40 +224,53 @@ private slots:
         ScriptedWaiter waiter;
         QObject owner;
         int runs = 0;
+        bool putOff = false;
         waiter.onPass = [&](int pass) {
             if (pass == 1)
-                QVERIFY(KyLockWait::putOff(&owner, "reload", [&runs] { ++runs; }));
+                putOff = KyLockWait::putOff(&owner, "reload", [&runs] { ++runs; });
             else if (pass == 3)
                 other->release();
         };
         KySqlRunner runner(tdb.db());
-        QVERIFY2(insertTask(runner, QStringLiteral("first")), qPrintable(runner.lastErrorText()));
+        bool written = false;
         int runsMeanwhile = -1;
-        if (after == QLatin1String("question")) {
-            // The question's loop turns a good many times before it is answered.
-            QEventLoop question;
-            int turns = 0;
-            QTimer turn;
-            turn.setInterval(KyLockWait::StepMs / 4);
-            connect(&turn, &QTimer::timeout, &question, [&] {
-                if (++turns == 20)
-                    question.quit();
-            });
-            turn.start();
-            question.exec();
-            runsMeanwhile = runs;
-        } else {
-            other.emplace(tdb.sqliteFilePath());
-            QVERIFY(other->isHolding());
-            waiter.onPass = [&](int pass) {
-                runsMeanwhile = qMax(runsMeanwhile, runs);
-                if (pass == 5)
-                    other->release();
-            };
-            QVERIFY2(insertTask(runner, QStringLiteral("second")), qPrintable(runner.lastErrorText()));
-            QCOMPARE(waiter.begun, 2);
-        }
+        int runsBack = -1;
+        // The program's own loop, and the change started there by an event.
+        QEventLoop program;
+        QTimer::singleShot(0, &program, [&] {
+            written = insertTask(runner, QStringLiteral("first"));
+            if (after == QLatin1String("question")) {
+                // The question's loop turns a good many times before it is answered.
+                QEventLoop question;
+                int turns = 0;
+                QTimer turn;
+                turn.setInterval(KyLockWait::StepMs / 4);
+                connect(&turn, &QTimer::timeout, &question, [&] {
+                    if (++turns == 20)
+                        question.quit();
+                });
+                turn.start();
+                question.exec();
+                runsMeanwhile = runs;
+            } else {
+                other.emplace(tdb.sqliteFilePath());
+                waiter.onPass = [&](int pass) {
+                    runsMeanwhile = qMax(runsMeanwhile, runs);
+                    if (pass == 5)
+                        other->release();
+                };
+                written = other->isHolding() && insertTask(runner, QStringLiteral("second")) && written;
+            }
+            // Still inside the event that started the change.
+            runsBack = runs;
+            QTimer::singleShot(0, &program, &QEventLoop::quit);
+        });
+        program.exec();
+        QVERIFY2(written, qPrintable(runner.lastErrorText()));
+        QVERIFY(putOff);
+        QCOMPARE(waiter.begun, after == QLatin1String("question") ? 1 : 2);
         QCOMPARE(runsMeanwhile, 0);
+        QCOMPARE(runsBack, 0);
         QTRY_COMPARE(runs, 1);
     }
 
