@@ -56,10 +56,11 @@ public:
     // meanwhile is dropped. False when no write waits: the caller does the work now.
     static bool putOff(QObject* owner, const char* name, std::function<void()> work);
 
-    // Held while a change is made that the user goes on typing into (a new task, whose
-    // name follows the key that made it): a wait meanwhile keeps the user's input for
-    // when it is over, rather than refusing it, so that it goes where it would have gone
-    // had the change not waited. A wait that ends without the lock refuses it.
+    // Held while a change is made that the user types on after (a new task, whose name
+    // follows the key that made it; a name saved by Return, followed by the next task): a
+    // wait meanwhile keeps the user's input for when it is over, rather than refusing it,
+    // so that it goes where it would have gone had the change not waited. A wait that
+    // ends without the lock refuses it.
     class HoldInput
     {
     public:
