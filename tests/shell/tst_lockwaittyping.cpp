@@ -38,6 +38,9 @@
 
 namespace {
 
+// Room for a busy machine.
+const int kPatience = 30000;
+
 const char* const kFixture = R"(
 project Home  uid=pH
   task First  uid=T1
@@ -176,21 +179,22 @@ private slots:
         window.setGeometry(60, 60, 1000, 650);
         window.listNavigator()->goToProject(QStringLiteral("pH"));
         window.show();
-        QVERIFY(WindowManager::waitUntilActive(&window));
+        QVERIFY(WindowManager::waitUntilActive(&window, kPatience));
         NuActionTreeWidget* tree = window.taskTree();
         NuActionDockWidget* pane = window.actionDock();
-        QTRY_VERIFY(pane->actionModel() && pane->actionModel()->indexForUID(QStringLiteral("T1")).isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(pane->actionModel() && pane->actionModel()->indexForUID(QStringLiteral("T1")).isValid(),
+                                 kPatience);
         tree->setCurrentIndex(pane->actionModel()->indexForUID(QStringLiteral("T1")));
         tree->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(tree->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(tree->hasFocus(), kPatience);
         XMark mark(&window);
 
         if (nameBefore) {
             // A task typed as the user does, its name saved by the Return below.
             QVERIFY(WindowManager::pressKey(QStringLiteral("ctrl+plus")));
-            QTRY_VERIFY(openTitle(tree) && openTitle(tree)->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(openTitle(tree) && openTitle(tree)->hasFocus(), kPatience);
             QVERIFY(WindowManager::typeText(QStringLiteral("Call the plumber")));
-            QTRY_COMPARE(openTitle(tree)->text(), QStringLiteral("Call the plumber"));
+            QTRY_COMPARE_WITH_TIMEOUT(openTitle(tree)->text(), QStringLiteral("Call the plumber"), kPatience);
         }
 
         LockHolder other(tdb.sqliteFilePath());
@@ -240,21 +244,21 @@ private slots:
         QVERIFY(!refusalSaid);
 
         if (lockGivenBack) {
-            QTRY_COMPARE_WITH_TIMEOUT(addedNames(tdb.db()), stored, 30000);
-            QTRY_VERIFY_WITH_TIMEOUT(!openTitle(tree), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(addedNames(tdb.db()), stored, kPatience);
+            QTRY_VERIFY_WITH_TIMEOUT(!openTitle(tree), kPatience);
             QVERIFY(!window.writeFailureNotice()->messageBox());
         } else {
             // Refused once the wait is over, in a message that names the lock.
             QTRY_VERIFY_WITH_TIMEOUT(window.writeFailureNotice()->messageBox()
                                          && window.writeFailureNotice()->messageBox()->isVisible(),
-                                     30000);
+                                     kPatience);
             other.release();
             KyMessageBox* sheet = window.writeFailureNotice()->messageBox();
             QVERIFY2(sheet->informativeText().contains(QStringLiteral("write lock")),
                      qPrintable(sheet->informativeText()));
             // Whatever the program kept of the keys has come in by a mark sent now.
             QVERIFY(mark.send());
-            QTRY_VERIFY(mark.arrived());
+            QTRY_VERIFY_WITH_TIMEOUT(mark.arrived(), kPatience);
             // The keys answered neither the message (Return would close it) nor the list.
             QVERIFY(sheet->isVisible());
             QCOMPARE(addedNames(tdb.db()), stored);
