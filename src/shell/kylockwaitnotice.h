@@ -20,9 +20,9 @@ class QMainWindow;
 // a question already open when the wait began does not, and shows the note over itself.
 // Another window of ours that refuses input (the Preview, an inspector, the help) shows
 // the note over itself too: a floating panel stays above the main window and may cover
-// the note there, and the user looks where they clicked. A change the user goes on typing
-// into (a new task) keeps the input instead, and the note says so: it goes where it was
-// going once the change is saved, or is refused if the change is not.
+// the note there, and the user looks where they clicked. A change the user types on after
+// (a new task, a name saved by Return) keeps the input instead, and the note says so: it
+// goes where it was going once the change is saved, or is refused if the change is not.
 class KyLockWaitNotice : public QObject, public KyLockWait::Waiter
 {
     Q_OBJECT
