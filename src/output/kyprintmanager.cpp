@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include "output/kyprintchecklistviewdelegate.h"
 #include "output/kyprinttasklistviewdelegate.h"
 #include "widgets/kyalert.h"
+#include "widgets/kyfiledialog.h"
 
 namespace {
 const int kResolution = 300;
@@ -324,7 +324,7 @@ void KyPrintManager::printDialogConfirmed()
 
 void KyPrintManager::saveAsPDF()
 {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), defaultPdfPath(), tr("PDF (*.pdf)"));
+    QString path = KyFileDialog::getSaveFileName(this, tr("Save as PDF"), defaultPdfPath(), tr("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
