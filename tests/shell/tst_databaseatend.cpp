@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -116,8 +117,10 @@ private slots:
         QVERIFY(TestSql::insertRow(other, QStringLiteral("nuitems"),
                                    { { "uid", "T9" }, { "name", "Water the seedlings" },
                                      { "nuprojects_uid", "GLOBAL INBOX" } }));
-        if (!heldElsewhere)
+        if (!heldElsewhere) {
+            other = QSqlDatabase();
             closeConnection(holder);
+        }
 
         if (end == QLatin1String("SIGTERM")) {
             program.terminate();

@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScopedPointer>
 #include <QSet>
 #include <QSettings>
@@ -95,6 +96,14 @@ private:
         QVERIFY(WindowManager::waitUntilActive(m_window.data(), kLongWait));
         m_window->listNavigator()->goToProject(QStringLiteral("pG"));
         QVERIFY(m_window->actionDock()->actionModel()->indexForUID(QStringLiteral("T1")).isValid());
+    }
+
+    // Before the database goes: the window's models hold its connection.
+    void closeWindow()
+    {
+        if (m_window)
+            m_window->close();
+        m_window.reset();
     }
 
     // Brings up the window the dialog is asked from, the user working in it, and answers
@@ -169,18 +178,14 @@ private slots:
         TestEnvironment::clearSettingsPastFirstRun();
         QSettings().setValue(QStringLiteral("dropFramePosition"), 2);
     }
-    void cleanup()
-    {
-        if (m_window)
-            m_window->close();
-        m_window.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void aDialogOnTheDatabaseFolderLeavesItsLocks_data() { addDialogRows(); }
     void aDialogOnTheDatabaseFolderLeavesItsLocks()
     {
         QFETCH(QString, dialog);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        const auto windowGoes = qScopeGuard([this] { closeWindow(); });
         QSettings().setValue(QStringLiteral("prefDBDatabaseName"), tdb.sqliteFilePath());
         makeWindow(tdb.db());
         if (QTest::currentTestFailed())
@@ -234,6 +239,7 @@ private slots:
     {
         QFETCH(QString, dialog);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        const auto windowGoes = qScopeGuard([this] { closeWindow(); });
         QSettings().setValue(QStringLiteral("prefDBDatabaseName"), tdb.sqliteFilePath());
         makeWindow(tdb.db());
         if (QTest::currentTestFailed())
