@@ -218,7 +218,9 @@ private slots:
                 kLongWait));
         });
         QVERIFY2(shown, "no file dialog came up");
-        QVERIFY2(!kinds.contains(QString()), qPrintable(QStringLiteral("kinds shown: ") + kinds.join(QLatin1Char('|'))));
+        // (A platform's own dialog has no list here to look at.)
+        QVERIFY2(kinds.size() == 3 && !kinds.contains(QString()),
+                 qPrintable(QStringLiteral("kinds shown: ") + kinds.join(QLatin1Char('|'))));
 
         QVERIFY2(ProcessLocks::heldOn(file) > 0, "the locks on the database went with the dialog");
         QVERIFY2(ProcessLocks::heldOn(memory) > 0, "the locks on the shared memory went with the dialog");

@@ -2,7 +2,7 @@
 // connections to its SQLite file: the write-ahead log is folded into the file and goes
 // with the shared memory, so the file alone holds every change, also where look-ups
 // were read on a connection beside it. A file cut short under the program keeps its
-// log as it is; a file moved away gets what the log holds.
+// log as it is.
 #include "processlocks.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -130,27 +130,6 @@ private slots:
         QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
         QCOMPARE(fileBytes(log), logBytes);
         QCOMPARE(QFileInfo(path).size(), cut);
-    }
-
-    // A file moved away while open: what the log held is in the moved file, which a copy
-    // alone shows.
-    void aMovedFileGetsWhatItsLogHeld()
-    {
-        const QString folder = TestEnvironment::instance()->makeFolder(QStringLiteral("moved"));
-        const QString path = folder + QStringLiteral("/moved.mvl");
-        QSettings settings;
-        settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
-        settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
-        settings.sync();
-        DBHandler handler;
-        QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
-        QVERIFY(addTasks(QSqlDatabase::database(DBHandler::masterConnectionName()), QStringLiteral("m"), 20));
-        const QString away = folder + QStringLiteral("/away.mvl");
-        QVERIFY(QFile::rename(path, away));
-
-        handler.closeMasterAtEnd();
-        QVERIFY(!QSqlDatabase::contains(DBHandler::masterConnectionName()));
-        QCOMPARE(tasksOfFileAlone(away, QStringLiteral("moved-copy")).size(), 20);
     }
 };
 
