@@ -80,8 +80,8 @@ public:
 
     // Lets the connection's name go in a later pass of the event loop instead of with
     // this object: for one that goes inside Qt's removal of another connection, which
-    // holds the list of connections meanwhile.
-    void removeNameLater() { m_removeLater = true; }
+    // holds the list of connections meanwhile. False lets it go with the object again.
+    void removeNameLater(bool later = true) { m_removeLater = later; }
 
     // Lets an SQLite connection keep up to kibibytes of the file's pages in its cache
     // (2 MB unless set), for one kept open whose reads come back to the same pages.
