@@ -87,12 +87,12 @@ bool look(sqlite3_file* file, Look* seen)
     return true;
 }
 
-// A write-ahead log lies beside the connection's file.
+// A write-ahead log that holds pages lies beside the connection's file.
 bool logBeside(sqlite3* handle)
 {
     const char* log = sqlite3_filename_wal(sqlite3_db_filename(handle, "main"));
     struct stat info;
-    return log && *log && ::stat(log, &info) == 0;
+    return log && *log && ::stat(log, &info) == 0 && info.st_size > 0;
 }
 
 // Whether a checkpoint is copying the log into the file: the index of the log counts more
@@ -147,8 +147,9 @@ KyFileLength::State judge(sqlite3* handle, sqlite3_file* file, Kept* kept)
             kept->wholeHeader = seen.header;
         }
         return State::Whole;
-    // A new database has no page yet. An emptied one has none either, but the log of its
-    // last pages lies beside it (in WAL mode the first page is written at once).
+    // A new database has no page yet. An emptied one has none either, but it is smaller
+    // than it was, or the log of its last pages lies beside it (in WAL mode the first page
+    // is written at once).
     case Pages::None:
         state = shrunk || logBeside(handle) ? State::Cut : State::Whole;
         break;

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <future>
@@ -63,10 +64,14 @@ void setQueryOnly(const QSqlDatabase& db, bool on)
 
 // A connection held takes no write: its close folds nothing of the log into the file
 // either (SQLite does so when the last connection closes), so that both stay as they are.
+// An empty log goes as usual.
 void holdFile(const QSqlDatabase& db)
 {
     setQueryOnly(db, true);
-    if (sqlite3* handle = KyDriverHandle::sqlite(db))
+    sqlite3* handle = KyDriverHandle::sqlite(db);
+    const char* log = handle ? sqlite3_filename_wal(sqlite3_db_filename(handle, "main")) : nullptr;
+    struct stat info;
+    if (log && *log && ::stat(log, &info) == 0 && info.st_size > 0)
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 

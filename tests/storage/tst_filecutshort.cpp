@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -104,6 +105,34 @@ void closeModelConnection()
     QSqlDatabase master = QSqlDatabase::database(name, false);
     master.close();
 }
+
+// A connection of the program's own to the file, opened as its model's connection is,
+// and closed as the program lets one go.
+class OwnConnection
+{
+public:
+    explicit OwnConnection(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~OwnConnection()
+    {
+        close();
+        QSqlDatabase::removeDatabase(name());
+    }
+    OwnConnection(const OwnConnection&) = delete;
+    OwnConnection& operator=(const OwnConnection&) = delete;
+
+    static QString name() { return QStringLiteral("own reader"); }
+    QSqlDatabase db() const { return QSqlDatabase::database(name(), false); }
+    void close()
+    {
+        KySqlRunner::forgetConnection(name());
+        QSqlDatabase::database(name(), false).close();
+    }
+};
 
 bool otherProgramDoes(const QStringList& args)
 {
@@ -265,13 +294,14 @@ private slots:
     // beside the model's.
     void firstReadAfterTheFileWasEmptiedLeavesTheLog_data()
     {
-        QTest::addColumn<bool>("lookups");
-        QTest::newRow("a connection beside, not read yet") << false;
-        QTest::newRow("the look-ups' connection") << true;
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("a connection beside, not read yet") << QStringLiteral("beside");
+        QTest::newRow("a connection of its own, not read yet") << QStringLiteral("own");
+        QTest::newRow("the look-ups' connection") << QStringLiteral("look-ups");
     }
     void firstReadAfterTheFileWasEmptiedLeavesTheLog()
     {
-        QFETCH(bool, lookups);
+        QFETCH(QString, reader);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         QSqlDatabase db = tdb.db();
         const QString path = tdb.sqliteFilePath();
@@ -281,11 +311,18 @@ private slots:
         KySqlRunner runner(db);
         QVERIFY(addOne(runner, QStringLiteral("latest")));
         std::unique_ptr<KySideConnection> side;
-        if (lookups) {
+        std::optional<OwnConnection> own;
+        QSqlDatabase readerDb = db;
+        if (reader == QLatin1String("look-ups")) {
             QVERIFY(KyLookupConnection::of(db).connectionName() != db.connectionName());
-        } else {
+        } else if (reader == QLatin1String("beside")) {
             side = std::make_unique<KySideConnection>(KySideConnection::Settings::of(db), QStringLiteral("rows"));
             QVERIFY(side->isOpen());
+            readerDb = side->db();
+        } else {
+            own.emplace(path);
+            QVERIFY(own->db().isOpen());
+            readerDb = own->db();
         }
         {
             // Another program's change, committed into the log alone: no connection of the
@@ -301,12 +338,15 @@ private slots:
 
         const QStringList tasks { QStringLiteral("kept-1"), QStringLiteral("latest") };
         const QStringList projects { QString(KyListIds::Inbox) };
-        TaskRowDecorations decorations(side ? side->db() : db);
-        QVERIFY(!(side ? decorations.add(tasks, projects) : decorations.load(tasks, projects)));
+        TaskRowDecorations decorations(readerDb);
+        QVERIFY(!(reader == QLatin1String("look-ups") ? decorations.load(tasks, projects)
+                                                      : decorations.add(tasks, projects)));
         QVERIFY2(decorations.failureText().contains(QStringLiteral("cut short")), qPrintable(decorations.failureText()));
         QCOMPARE(bytesOf(log), logBytes);
-        // Let go, the model's connection folds nothing of the log into what is left.
+        // Let go, the program's connections fold nothing of the log into what is left.
         closeModelConnection();
+        if (own)
+            own->close();
         QCOMPARE(bytesOf(log), logBytes);
         QCOMPARE(QFileInfo(path).size(), 0);
     }
