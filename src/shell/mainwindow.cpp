@@ -112,6 +112,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     // Writes the database refused are shown, not only logged.
     m_writeFailureNotice = new KyWriteFailureNotice(this);
+    // A command whose read failed and whose write was refused for it tells one sheet.
+    m_writeFailureNotice->shareSheetWith(m_readFailureNotice);
     // A write that waits for another program's lock keeps the window painted and says so.
     m_lockWaitNotice = new KyLockWaitNotice(this);
 

@@ -61,10 +61,15 @@ public:
     // Not waited for: a reader beside holds it up until the next call. On db's thread.
     static void emptyLogOfMovedFile(const QSqlDatabase& db);
 
-    // Empty while db's SQLite file holds every page it counts; otherwise what happened,
-    // fit to show the user: the file was cut short under the program (emptied by a copy
-    // over it, shortened). On db's thread.
+    // Empty unless db's SQLite file was cut short under the program (emptied by a copy
+    // over it, shortened); then what happened, fit to show the user. A file a checkpoint
+    // is lengthening (it writes the page that counts the new pages first) is not cut
+    // short (KyFileLength). On db's thread.
     static QString cutShortText(const QSqlDatabase& db);
+    // Empty while db may read: it has opened its file's write-ahead log, or the file was
+    // not cut short. Until then SQLite would take an emptied file for a new database at
+    // the first read, and remove the log. On db's thread.
+    static QString firstReadText(const QSqlDatabase& db);
 
     // The connection db was opened beside, or db's own name when it was not.
     static QString modelName(const QSqlDatabase& db);

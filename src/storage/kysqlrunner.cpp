@@ -7,6 +7,7 @@
 #include "kyconnectionnames.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
+#include "kyfilelength.h"
 #include "kyintegritycheck.h"
 #include "kylockwait.h"
 #include "kylostconnections.h"
@@ -50,6 +51,7 @@ QHash<QString, TransactionState>& transactions()
 void KySqlRunner::forgetConnection(const QString& connectionName)
 {
     KyIntegrityCheck::forget(connectionName);
+    KyFileLength::forget(connectionName);
     transactions().remove(connectionName);
     KyLostConnections::forget(connectionName);
 }
@@ -128,6 +130,14 @@ bool KySqlRunner::readyFor(const QVariantList& values, bool write)
     if (!m_db.isValid() || !m_db.isOpen()) {
         fail(QObject::tr("The database is not open."), write);
         return false;
+    }
+    // Every connection looks at its file before its first read, as before each write.
+    if (!isPostgres()) {
+        const QString cut = KySideConnection::firstReadText(m_db);
+        if (!cut.isEmpty()) {
+            fail(cut, write);
+            return false;
+        }
     }
     if (write && !writeAllowed())
         return false;
