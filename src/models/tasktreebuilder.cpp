@@ -301,8 +301,9 @@ QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& pa
         return placement.result();
 
     // What is left hangs below a row the list does not hold, or in a ring of rows it
-    // holds. A placed row took all of its children, so the parent a row left over has
-    // on the list is one of these rows; their uids are few, and alone looked up here.
+    // holds. A placed row took all of its children, so a parent on the list of a row left
+    // over is one of these rows: their uids alone (mostly few) are numbered here. A row
+    // whose parent is none of them stands at the top with the rows below it.
     const std::vector<int> unplaced = placement.unplacedRows();
     if (unplaced.empty())
         return placement.result();
