@@ -19,6 +19,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
@@ -79,24 +80,18 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
-// The most the process's resident memory reached since the last reset.
-qint64 peakResidentBytes()
+// Bytes the process has read through system calls so far, its threads that ended too:
+// SQLite reads a file's pages so. -1 where the system does not tell.
+qint64 bytesReadSoFar()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
     }
     return -1;
-}
-
-// The peak starts again from the resident memory now.
-bool resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 QStringList topUids(const ActionModel& model)
@@ -638,38 +633,28 @@ private slots:
 #endif
     }
 
-    // A long list read after another one was let go takes, while it is read, the room that
-    // one left in the heap: the program does not hold the pages of two lists meanwhile.
-    void aLongListReadsIntoTheRoomTheOneBeforeLeft()
+    // A long list's decorations look its tasks up all over the link index, a batch of rows
+    // at a time: the connections that read them keep the index's pages, so the list reads
+    // its file about once, not once for the rows and again for every batch.
+    void aLongListReadsItsFileAboutOnce()
     {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
-        QSKIP("Only glibc's heap is kept by the program");
-#else
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
-        QVERIFY(writeGeneratedTasks(tdb.db(), 60000));
+        QVERIFY(writeLongFixture(tdb.db(), 150000));
         const TaskListParams everything = listParams(QString(KyListIds::ReviewEverything));
+        const qint64 file = QFileInfo(tdb.sqliteFilePath()).size();
         TaskListThreads::pool()->waitForDone();
-        const qint64 heapBefore = qint64(mallinfo2().uordblks);
-        auto list = std::make_unique<ActionModel>(tdb.db(), everything, ActionModel::Loading::InStages);
-        QVERIFY(waitUntilLoaded(*list));
+        const qint64 before = bytesReadSoFar();
+        if (before < 0)
+            QSKIP("The system does not tell the bytes read");
+        ActionModel list(tdb.db(), everything, ActionModel::Loading::InStages);
+        QVERIFY(waitUntilLoaded(list));
         TaskListThreads::pool()->waitForDone();
-        const qint64 oneList = qint64(mallinfo2().uordblks) - heapBefore;
-        QVERIFY2(oneList > 8 * 1024 * 1024, qPrintable(QString::number(oneList)));
-        const qint64 held = residentBytes();
-        // Its rows freed, their pages wait for the list read next.
-        list.reset();
-        TaskListThreads::pool()->waitForDone();
-        QVERIFY(resetPeakResident());
-        ActionModel next(tdb.db(), everything, ActionModel::Loading::InStages);
-        QVERIFY(waitUntilLoaded(next));
-        TaskListThreads::pool()->waitForDone();
-        QCOMPARE(next.rowCount(), 60000);
-        const qint64 peak = peakResidentBytes();
-        QVERIFY2(peak > 0 && peak < held + oneList / 4,
-                 qPrintable(QStringLiteral("%1 bytes resident at most while the next list was read, %2 with one list "
-                                           "of %3 bytes")
-                                .arg(peak).arg(held).arg(oneList)));
-#endif
+        const qint64 read = bytesReadSoFar() - before;
+        QCOMPARE(list.rowCount(), 150000);
+        // With the index's pages kept the list reads about half what the file holds (its log
+        // holds the rest of the tasks written); read again for each batch, nine tenths.
+        QVERIFY2(read < file * 3 / 4,
+                 qPrintable(QStringLiteral("%1 bytes read for a file of %2").arg(read).arg(file)));
     }
 
     // A list reads, decorates and is freed on threads of its own: Qt hands parts of a large
