@@ -193,9 +193,10 @@ private slots:
                     seen.inputActed = pane->currentListUID() != QLatin1String("pH");
                 }
                 seen.refusalSaid = refusedLabel->isVisible() && note->isVisible();
-                if (lockGivenBack)
-                    other.release();
             }
+            // Given back once the timer has turned a few times in the wait, however slowly.
+            if (lockGivenBack && seen.inputGiven && seen.ticks > 3)
+                other.release();
             // However the window fares, the test goes on.
             if (clock.elapsed() > 60000)
                 other.release();
