@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,7 +22,9 @@
 #include "models/actionmodel.h"
 #include "output/kyprintchecklistviewdelegate.h"
 #include "output/kyprinttasklistviewdelegate.h"
+#include "panels/kywindowowner.h"
 #include "widgets/kyalert.h"
+#include "widgets/kyfiledialog.h"
 
 namespace {
 const int kResolution = 300;
@@ -307,6 +308,7 @@ void KyPrintManager::print()
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, &KyPrintManager::printDialogConfirmed);
+    KyWindowOwner::keepAboveOurWindows(dialog);
     dialog->open();
 }
 
@@ -324,7 +326,7 @@ void KyPrintManager::printDialogConfirmed()
 
 void KyPrintManager::saveAsPDF()
 {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), defaultPdfPath(), tr("PDF (*.pdf)"));
+    QString path = KyFileDialog::getSaveFileName(this, tr("Save as PDF"), defaultPdfPath(), tr("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

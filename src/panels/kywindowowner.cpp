@@ -10,7 +10,22 @@
 
 namespace {
 
-// Notes the windows in the order the user activated them, newest last.
+// Set on a window that stays above other windows only while a panel of ours does.
+const char* const kAboveForPanels = "kyAboveForPanels";
+// Set on a shown window whose place changed while it was shown (see setStaysAbove).
+const char* const kRenewWhenHidden = "kyRenewWhenHidden";
+
+bool staysAboveOfItsOwn(const QWidget* window)
+{
+    return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !window->property(kAboveForPanels).toBool();
+}
+
+void settleAboveForPanels();
+void renewHidden(const QPointer<QWidget>& window);
+
+// Notes the windows in the order the user activated them, newest last; lets a
+// window that stayed above for the floating panels down again when the last
+// such panel goes.
 class ActivationWatch : public QObject
 {
 public:
@@ -29,6 +44,16 @@ public:
                 activated.removeAll(QPointer<QWidget>(widget));
                 activated.removeAll(QPointer<QWidget>());
                 activated.append(widget);
+            }
+        } else if (event->type() == QEvent::Hide) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->isWindow()) {
+                if (staysAboveOfItsOwn(widget))
+                    QMetaObject::invokeMethod(this, [] { settleAboveForPanels(); }, Qt::QueuedConnection);
+                if (widget->property(kRenewWhenHidden).toBool()) {
+                    const QPointer<QWidget> hidden(widget);
+                    QMetaObject::invokeMethod(this, [hidden] { renewHidden(hidden); }, Qt::QueuedConnection);
+                }
             }
         }
         return QObject::eventFilter(watched, event);
@@ -69,14 +94,58 @@ bool canOwn(QWidget* window, const QWidget* message)
 // above all others, so a message without that wish would open beneath them:
 // unseen, out of the keyboard's reach, and blocking them meanwhile. The drop
 // frame, a strip at the screen's edge, does not count: for it every message
-// would stay above other programs' windows as well.
+// would stay above other programs' windows as well; nor does a window that
+// stays above only for such a panel.
 bool stayingAboveShown(const QWidget* message)
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (canOwn(window, message) && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        if (canOwn(window, message) && staysAboveOfItsOwn(window))
             return true;
     }
     return false;
+}
+
+// A hidden window takes its new place with a native window of its own, made anew
+// as it shows. A shown one is told to the window manager as it stands; the window
+// system then makes its native window anew at its next show, which the widget
+// would not learn of (its winId would name the old one), so the widget makes it
+// anew itself once hidden.
+void setStaysAbove(QWidget* window, bool above)
+{
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != above) {
+        if (!window->isVisible()) {
+            window->setWindowFlag(Qt::WindowStaysOnTopHint, above);
+            window->setProperty(kRenewWhenHidden, false);
+        } else if (QWindow* handle = window->windowHandle()) {
+            const Qt::WindowFlags flags = window->windowFlags().setFlag(Qt::WindowStaysOnTopHint, above);
+            window->overrideWindowFlags(flags);
+            handle->setFlags(flags);
+            window->setProperty(kRenewWhenHidden, true);
+        } else {
+            return;
+        }
+    }
+    window->setProperty(kAboveForPanels, above);
+}
+
+void renewHidden(const QPointer<QWidget>& window)
+{
+    if (!window || window->isVisible() || !window->property(kRenewWhenHidden).toBool())
+        return;
+    window->setProperty(kRenewWhenHidden, false);
+    const bool above = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, !above);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, above);
+}
+
+// A panel went: a window that stayed above only for the panels, once none is left,
+// takes its place among other windows again rather than above other programs'.
+void settleAboveForPanels()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->property(kAboveForPanels).toBool() && !stayingAboveShown(window))
+            setStaysAbove(window, false);
+    }
 }
 
 } // namespace
@@ -117,13 +186,13 @@ QWidget* KyWindowOwner::adopt(QWidget* message, QWidget* asker)
     return owner;
 }
 
-void KyWindowOwner::keepAboveOurWindows(QWidget* message)
+void KyWindowOwner::keepAboveOurWindows(QWidget* window)
 {
-    if (!message || message->isVisible())
+    activationWatch();
+    if (!window || !window->isWindow() || staysAboveOfItsOwn(window))
         return;
-    const bool above = stayingAboveShown(message);
-    if (message->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != above)
-        message->setWindowFlag(Qt::WindowStaysOnTopHint, above);
+    renewHidden(window);
+    setStaysAbove(window, stayingAboveShown(window));
 }
 
 void KyWindowOwner::belongTo(QWidget* window, QWidget* owner)

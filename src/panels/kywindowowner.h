@@ -26,11 +26,14 @@ public:
     // keeps it above our other windows (keepAboveOurWindows); call it before the
     // message shows. Answers the owner (null: none).
     static QWidget* adopt(QWidget* message, QWidget* asker);
-    // A message hidden now that will show while a window of ours stays above
-    // other windows (a floating panel) stays above as well, or the window
-    // manager would open it beneath that panel; otherwise it takes no such
-    // place. Call it before the message shows.
-    static void keepAboveOurWindows(QWidget* message);
+    // A window (a message, a dialog, a window the user opens) that shows while a
+    // window of ours stays above other windows (a floating panel) stays above as
+    // well, or the window manager would open it beneath that panel; otherwise, and
+    // once the last such panel is gone, it takes no such place. Call it before the
+    // window shows, and before a shown window is raised again (it changes its place
+    // at once); then make it belong to its owner (belongTo), since a hidden window
+    // takes its new place with a new native window.
+    static void keepAboveOurWindows(QWidget* window);
     // Makes window transient for owner's top-level window.
     static void belongTo(QWidget* window, QWidget* owner);
     // Starts noting which window the user works in; the first forMessage does

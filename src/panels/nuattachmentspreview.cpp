@@ -17,9 +17,11 @@
 #include "models/actionmodel.h"
 #include "panels/nupanelgeometry.h"
 #include "panels/nupanelhost.h"
+#include "panels/kywindowowner.h"
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "storage/kyglobal.h"
+#include "storage/kylockwait.h"
 
 namespace {
 const char* const kGeometryKey = "AttachmentsPreviewWindow/geometry";
@@ -50,6 +52,8 @@ NuAttachmentsPreview::NuAttachmentsPreview(QWidget* parent)
     setPanelProperty(QStringLiteral("attachmentModel"), QString());
     // A window of its own before its view joins it (see NuCollectionDetailsInspector).
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The windows the user opens while it floats above the others come up above it.
+    KyWindowOwner::watch();
 
     auto* layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +144,9 @@ void NuAttachmentsPreview::removeTemporaryFiles()
 
 void NuAttachmentsPreview::dbConnectionDidChange()
 {
+    // The model replaced goes: not under a change that waits for the lock.
+    if (KyLockWait::putOff(this, "model", [this] { dbConnectionDidChange(); }))
+        return;
     m_taskModel.reset(newTaskModel());
 }
 

@@ -17,6 +17,7 @@
 #include "models/projectmodel.h"
 #include "panels/nupanelgeometry.h"
 #include "panels/nupanelhost.h"
+#include "panels/kywindowowner.h"
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "storage/kyschema.h"
@@ -131,6 +132,8 @@ NuCollectionDetailsInspector::NuCollectionDetailsInspector(QWidget* parent)
     // A window of its own before its view joins it: a view drawn through OpenGL inside
     // a child widget makes the whole main window compose every paint through OpenGL.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // The windows the user opens while it floats above the others come up above it.
+    KyWindowOwner::watch();
 
     auto* layout = new QVBoxLayout();
     layout->setContentsMargins(0, 0, 0, 0);

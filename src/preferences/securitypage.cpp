@@ -1,5 +1,6 @@
 #include "preferences/securitypage.h"
 
+#include "panels/kywindowowner.h"
 #include "preferences/kychangepassworddialog.h"
 #include "preferences/kylevelpasswords.h"
 #include "storage/kydebug.h"
@@ -95,6 +96,7 @@ void SecurityPage::showPasswordDialogForLevel(int level)
     // One dialog per request; it goes when the request is done, taking the typed text with it.
     std::unique_ptr<KyChangePasswordDialog> dialog(new KyChangePasswordDialog(window()));
     dialog->setAuthenticationLevel(level);
+    KyWindowOwner::keepAboveOurWindows(dialog.get());
     if (dialog->exec() == QDialog::Accepted)
         KyLevelPasswords::setPassword(level, dialog->newPassword());
     verifyButtons();

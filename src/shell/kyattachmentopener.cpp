@@ -1,12 +1,11 @@
 #include "shell/kyattachmentopener.h"
 
 #include "panels/kywindowowner.h"
+#include "shell/kydesktopopener.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeDatabase>
-#include <QUrl>
 
 namespace {
 KyAttachmentOpener::Confirm& confirmHandler()
@@ -79,7 +78,9 @@ bool KyAttachmentOpener::open(QWidget* parent, const QString& path, const QStrin
     }
     if (launchHandler())
         return launchHandler()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Should the desktop fail it, the message names the attachment, not its temporary copy.
+    KyDesktopOpener::openFile(path, name);
+    return true;
 }
 
 void KyAttachmentOpener::setConfirmHandler(Confirm confirm)

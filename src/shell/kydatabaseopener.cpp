@@ -17,7 +17,31 @@ DBHandler* KyDatabaseOpener::dbHandler()
     return s_dbHandler;
 }
 
+void KyDatabaseOpener::closeDatabase()
+{
+    if (!s_dbHandler)
+        return;
+    s_dbHandler->closeMasterAtEnd();
+    delete s_dbHandler;
+    s_dbHandler = nullptr;
+}
+
+namespace {
+KyMessageBox* databaseErrorBox(QWidget* parent, const QString& errorText, const QString& location);
+}
+
 void KyDatabaseOpener::showDatabaseError(QWidget* parent, const QString& errorText, const QString& location)
+{
+    databaseErrorBox(parent, errorText, location)->open();
+}
+
+void KyDatabaseOpener::showDatabaseErrorAtStart(QWidget* parent, const QString& errorText, const QString& location)
+{
+    databaseErrorBox(parent, errorText, location)->openOnceWindowsShown();
+}
+
+namespace {
+KyMessageBox* databaseErrorBox(QWidget* parent, const QString& errorText, const QString& location)
 {
     auto* box = new KyMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -31,8 +55,9 @@ void KyDatabaseOpener::showDatabaseError(QWidget* parent, const QString& errorTe
                                       "Choose another database in Preferences > Storage.");
     box->setInformativeText(details);
     box->setConfirmButton(QCoreApplication::translate("MerivonStartup", "Close"));
-    box->open();
+    return box;
 }
+} // namespace
 
 bool KyDatabaseOpener::reopenDatabase(QWidget* parent)
 {

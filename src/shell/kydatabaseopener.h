@@ -18,6 +18,13 @@ public:
     static bool reopenDatabase(QWidget* parent);
     // Shows why the database could not be opened, window-modal over parent.
     static void showDatabaseError(QWidget* parent, const QString& errorText, const QString& location);
+    // The same at start, while parent and the windows shown with it (the welcome
+    // window) are still coming up: the box opens once they are on screen, so that
+    // it is the window that gets the keyboard.
+    static void showDatabaseErrorAtStart(QWidget* parent, const QString& errorText, const QString& location);
+    // At a clean end, once the window, its models and the list threads are gone: closes
+    // MASTER (DBHandler::closeMasterAtEnd) and lets the handler go.
+    static void closeDatabase();
 };
 
 #endif // KYDATABASEOPENER_H

@@ -52,7 +52,21 @@ void KyDesktopOpener::install()
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), installedOpener(), "open");
 }
 
+void KyDesktopOpener::openFile(const QString& path, const QString& name)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (KyDesktopOpener* opener = installedOpener())
+        opener->hand(url, name);
+    else
+        QDesktopServices::openUrl(url);
+}
+
 void KyDesktopOpener::open(const QUrl& url)
+{
+    hand(url, QString());
+}
+
+void KyDesktopOpener::hand(const QUrl& url, const QString& name)
 {
     // The window the command came from, should no window be active when the
     // answer comes (it may close meanwhile).
@@ -60,7 +74,7 @@ void KyDesktopOpener::open(const QUrl& url)
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdgOpen.isEmpty()) {
         if (!openWithoutHandler(url))
-            report(url, asker);
+            report(url, name, asker, false);
         return;
     }
     auto* process = new QProcess(this);
@@ -69,18 +83,21 @@ void KyDesktopOpener::open(const QUrl& url)
     process->setStandardInputFile(QProcess::nullDevice());
     // What xdg-open and the program it starts write goes where ours goes, as before.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    connect(process, &QProcess::finished, this, [this, process, url, asker](int code, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (code != 0 || status != QProcess::NormalExit) {
-            kyDebug() << "KyDesktopOpener: xdg-open ended with" << code;
-            report(url, asker);
-        }
-    });
-    connect(process, &QProcess::errorOccurred, this, [this, process, url, asker](QProcess::ProcessError error) {
+    // Its answer comes when it ends, which may be seconds later: the user may be
+    // typing elsewhere by then.
+    connect(process, &QProcess::finished, this,
+            [this, process, url, name, asker](int code, QProcess::ExitStatus status) {
+                process->deleteLater();
+                if (code != 0 || status != QProcess::NormalExit) {
+                    kyDebug() << "KyDesktopOpener: xdg-open ended with" << code;
+                    report(url, name, asker, true);
+                }
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, process, url, name, asker](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         process->deleteLater();
-        report(url, asker);
+        report(url, name, asker, true);
     });
     process->start();
 }
@@ -103,7 +120,7 @@ QString KyDesktopOpener::failureTitle(const QUrl& url)
     return tr("The web page could not be opened");
 }
 
-QString KyDesktopOpener::failureText(const QUrl& url)
+QString KyDesktopOpener::failureText(const QUrl& url, const QString& name)
 {
     if (url.scheme() == QLatin1String("mailto")) {
         const QString subject = QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded);
@@ -124,21 +141,22 @@ QString KyDesktopOpener::failureText(const QUrl& url)
     if (url.isLocalFile())
         return tr("No program could be opened for \"%1\". Please check which program your desktop uses "
                   "for this kind of file.")
-            .arg(QDir::toNativeSeparators(url.toLocalFile()));
+            .arg(name.isEmpty() ? QDir::toNativeSeparators(url.toLocalFile()) : name);
     // The query may carry an account's address: the page is named without it.
     return tr("No web browser could be opened for %1. Please check which web browser your desktop uses.")
         .arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment));
 }
 
-void KyDesktopOpener::report(const QUrl& url, QWidget* asker)
+void KyDesktopOpener::report(const QUrl& url, const QString& name, QWidget* asker, bool late)
 {
     kyDebug() << "KyDesktopOpener: not opened:" << url.scheme();
     auto* box = new KyMessageBox(asker);
     box->setObjectName(QStringLiteral("desktopOpenFailure"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setLate(late);
     box->setText(failureTitle(url));
     // The sheet would take a name with "<" or "&" in it for markup: the text goes as rich text.
-    box->setInformativeText(Qt::convertFromPlainText(failureText(url), Qt::WhiteSpaceNormal));
+    box->setInformativeText(Qt::convertFromPlainText(failureText(url, name), Qt::WhiteSpaceNormal));
     box->setConfirmButton(tr("OK"));
     box->show();
 }

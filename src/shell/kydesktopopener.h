@@ -20,6 +20,10 @@ class KyDesktopOpener : public QObject
 public:
     // Start-up installs it once for http, https, mailto and file links.
     static void install();
+    // Hands a file to the desktop; should it fail, the message names the file as
+    // `name` (an attachment's own name rather than its temporary copy's), or by
+    // its path when name is empty.
+    static void openFile(const QString& path, const QString& name);
 
 public slots:
     void open(const QUrl& url);
@@ -28,13 +32,15 @@ private:
     explicit KyDesktopOpener(QObject* parent);
     ~KyDesktopOpener() override;
 
+    void hand(const QUrl& url, const QString& name);
     // Without xdg-open: the toolkit's own search for a browser, this handler aside.
     bool openWithoutHandler(const QUrl& url);
-    void report(const QUrl& url, QWidget* asker);
+    void report(const QUrl& url, const QString& name, QWidget* asker, bool late);
     // The sheet's title and text for a link that could not be opened: they name
-    // the page (without its query), the mail's subject and recipients, or the file.
+    // the page (without its query), the mail's subject and recipients, or the file
+    // (by name when one is given).
     static QString failureTitle(const QUrl& url);
-    static QString failureText(const QUrl& url);
+    static QString failureText(const QUrl& url, const QString& name);
 };
 
 #endif // KYDESKTOPOPENER_H

@@ -1,5 +1,6 @@
 #include "shell/kyfirstrunwelcomewindow.h"
 
+#include "panels/kywindowowner.h"
 #include "shell/kywelcomecommands.h"
 #include "widgets/kyfontfallback.h"
 
@@ -47,6 +48,7 @@ void showFirstRunWelcomeDialog()
         firstRunWelcomeWindow = new KyFirstRunWelcomeWindow(s_welcomeParent, s_welcomeCommands);
     if (!firstRunWelcomeWindow)
         return;
+    KyWindowOwner::keepAboveOurWindows(firstRunWelcomeWindow);
     firstRunWelcomeWindow->setVisible(true);
     firstRunWelcomeWindow->raise();
 }

@@ -13,6 +13,8 @@ const int kOffset = 32;
 
 void KyFrontWindow::belongTo(QWidget* window, QWidget* asker)
 {
+    // Also a window shown already, which a floating panel shown since may cover.
+    KyWindowOwner::keepAboveOurWindows(window);
     KyWindowOwner::belongTo(window, asker);
 }
 

@@ -10,7 +10,8 @@ class QWidget;
 class KyFrontWindow
 {
 public:
-    // Makes window transient for asker's top-level window.
+    // Makes window transient for asker's top-level window, and above the floating
+    // panels while one is shown (KyWindowOwner::keepAboveOurWindows).
     static void belongTo(QWidget* window, QWidget* asker);
     // belongTo, then shows, raises and activates the window.
     static void show(QWidget* window, QWidget* asker);

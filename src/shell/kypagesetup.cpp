@@ -1,5 +1,7 @@
 #include "shell/kypagesetup.h"
 
+#include "panels/kywindowowner.h"
+
 #include <QPageSetupDialog>
 #include <QPrinter>
 
@@ -12,6 +14,7 @@ QWidget* KyPageSetup::show(QWidget* parent)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QObject::destroyed, dialog, [printer]() { delete printer; });
     dialog->setModal(false);
+    KyWindowOwner::keepAboveOurWindows(dialog);
     dialog->show();
     return dialog;
 }

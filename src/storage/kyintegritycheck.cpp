@@ -1,5 +1,6 @@
 #include "kyintegritycheck.h"
 
+#include "kydriverhandle.h"
 #include "kysideconnection.h"
 #include "kysqlerrors.h"
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <future>
@@ -58,6 +60,19 @@ void setQueryOnly(const QSqlDatabase& db, bool on)
 {
     QSqlQuery query(db);
     query.exec(on ? QStringLiteral("pragma query_only = 1") : QStringLiteral("pragma query_only = 0"));
+}
+
+// A connection held takes no write: its close folds nothing of the log into the file
+// either (SQLite does so when the last connection closes), so that both stay as they are.
+// An empty log goes as usual.
+void holdFile(const QSqlDatabase& db)
+{
+    setQueryOnly(db, true);
+    sqlite3* handle = KyDriverHandle::sqlite(db);
+    const char* log = handle ? sqlite3_filename_wal(sqlite3_db_filename(handle, "main")) : nullptr;
+    struct stat info;
+    if (log && *log && ::stat(log, &info) == 0 && info.st_size > 0)
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 // Plain statements, no KySqlRunner: the check may run in a thread of its own, and
@@ -136,10 +151,19 @@ QString KyIntegrityCheck::failureText(const QSqlDatabase& db, const QSqlError& e
 {
     if (db.driverName() == QLatin1String("QSQLITE") && KySqlErrors::isDamage(error)) {
         const QString cutShort = KySideConnection::cutShortText(db);
-        if (!cutShort.isEmpty())
-            return cutShort;
+        return cutShort.isEmpty() ? damagedText(db) : cutShort;
     }
+    if (KySqlErrors::isDiskFull(error))
+        return KySqlErrors::diskFullText(db);
     return KySqlErrors::userText(error);
+}
+
+QString KyIntegrityCheck::damagedText(const QSqlDatabase& db)
+{
+    return tr("The database file \"%1\" is damaged (%2). Merivon writes nothing more into it. Quit "
+              "Merivon, then put a backup of the file in its place, or repair a copy of it with the "
+              "sqlite3 program's .recover command and open that copy.")
+        .arg(db.databaseName(), QLatin1String(kMalformed));
 }
 
 void KyIntegrityCheck::begin(const QSqlDatabase& db, std::function<void()> whenDone)
@@ -201,14 +225,22 @@ void KyIntegrityCheck::forget(const QString& connectionName)
 {
     Checks& c = checks();
     std::shared_future<Outcome> pending;
+    bool held = false;
     {
         QMutexLocker lock(&c.mutex);
         c.found.remove(connectionName);
-        if (c.held.remove(connectionName))
+        held = c.held.remove(connectionName) > 0;
+        if (held)
             --s_held;
         pending = c.running.take(connectionName);
         if (pending.valid())
             --s_running;
+    }
+    // Held beside it, the connection took no write since: it is let go as held.
+    if (held) {
+        const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (KyDriverHandle::ownSQLiteDriver(db))
+            holdFile(db);
     }
     // Outside the lock: the check's thread ends before its connection's file may go.
     if (pending.valid())
@@ -220,19 +252,15 @@ void KyIntegrityCheck::holdWritesAfter(const QSqlDatabase& db, const QString& er
     if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen())
         return;
     QString refusal = KySideConnection::cutShortText(db);
-    if (refusal.isEmpty() && errorText.contains(QLatin1String(kMalformed))) {
-        refusal = tr("The database file \"%1\" is damaged (%2). Merivon writes nothing more into it. Quit "
-                     "Merivon, then put a backup of the file in its place, or repair a copy of it with the "
-                     "sqlite3 program's .recover command and open that copy.")
-                      .arg(db.databaseName(), QLatin1String(kMalformed));
-    }
+    if (refusal.isEmpty() && errorText.contains(QLatin1String(kMalformed)))
+        refusal = damagedText(db);
     if (refusal.isEmpty())
         return;
     // Met beside the model's connection, which may belong to another thread: it is held
     // at its next write, and refuses that one as if it had met the page itself.
     const QString model = KySideConnection::modelName(db);
     if (model == db.connectionName())
-        setQueryOnly(db, true);
+        holdFile(db);
     Checks& c = checks();
     QMutexLocker lock(&c.mutex);
     if (!c.held.contains(model)) {
@@ -256,6 +284,6 @@ QString KyIntegrityCheck::beforeWrite(const QSqlDatabase& db)
     }
     // Query-only as well: no write of any path goes into the file.
     if (!refusal.isEmpty())
-        setQueryOnly(db, true);
+        holdFile(db);
     return refusal;
 }

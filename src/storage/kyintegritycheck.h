@@ -26,9 +26,14 @@ public:
     static QString refusalText(const QString& where, const QString& damage);
     // Whether the damage found is a read the disk failed rather than the file's pages.
     static bool isDiskFailure(const QString& damage);
-    // The words for a statement's failure on db: a damaged page of a file cut short
-    // says the file was cut short; anything else is the database's own words.
+    // The words for a statement's failure on db, a read's or a write's alike: a damaged
+    // page says which file is damaged and what to do (or that the file was cut short,
+    // when it was); a full disk names the file or server and asks for room; anything
+    // else is the database's own words.
     static QString failureText(const QSqlDatabase& db, const QSqlError& error);
+    // The file of db is damaged: which file, SQLite's words, that Merivon writes nothing
+    // more into it, and what to do.
+    static QString damagedText(const QSqlDatabase& db);
 
     // Checks db's file on a connection of its own in another thread, so that a
     // large file is read for the check while the window is made from it. Until

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 
 namespace {
 
@@ -67,8 +68,14 @@ bool KyLostConnections::reopen(QSqlDatabase& db, QString* failure)
 {
     db.close();
     if (!db.open()) {
-        *failure = QObject::tr("The connection to the database server was lost and could not be "
-                               "opened again: %1").arg(KySqlErrors::oneLine(KySqlErrors::userText(db.lastError())));
+        // libpq's lines (what failed, and what to check) as sentences after ours.
+        QStringList words { QObject::tr("The connection to the database server was lost and could not be "
+                                        "opened again.") };
+        const QString reason = KySqlErrors::sentences(KySqlErrors::userText(db.lastError()));
+        if (!reason.isEmpty())
+            words << reason;
+        words << QObject::tr("Merivon tries again at the next change.");
+        *failure = words.join(QLatin1Char(' '));
         return false;
     }
     lostConnections().remove(db.connectionName());

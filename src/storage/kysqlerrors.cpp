@@ -84,3 +84,47 @@ bool KySqlErrors::isDamage(const QSqlError& error)
     return (number && (code & 0xff) == 11)
         || error.databaseText().contains(QLatin1String("database disk image is malformed"));
 }
+
+bool KySqlErrors::isDiskFull(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    bool number = false;
+    const int sqlite = code.toInt(&number);
+    // SQLITE_FULL, also in its extended forms; PostgreSQL's 53100.
+    return (number && (sqlite & 0xff) == 13) || code == QLatin1String("53100")
+        || error.databaseText().contains(QLatin1String("database or disk is full"));
+}
+
+QString KySqlErrors::diskFullText(const QSqlDatabase& db)
+{
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        const QString database = db.hostName().isEmpty()
+            ? tr("\"%1\"").arg(db.databaseName())
+            : tr("\"%1\" on \"%2\"").arg(db.databaseName(), db.hostName());
+        return tr("The database server has no room left on its disk for the PostgreSQL database %1. Free "
+                  "some space on the server's disk (or ask its administrator to), then try again.")
+            .arg(database);
+    }
+    // SQLite also writes temporary files beside its own (a large sort, a statement's
+    // journal) into the system's folder for them.
+    return tr("There is no room left on the disk for the database file \"%1\" (database or disk is full). "
+              "Free some space on that disk, or in the system's folder for temporary files, then try "
+              "again.")
+        .arg(db.databaseName());
+}
+
+QString KySqlErrors::sentences(const QString& text)
+{
+    QStringList kept;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = oneLine(line);
+        if (line.isEmpty())
+            continue;
+        line[0] = line.at(0).toUpper();
+        const QChar last = line.back();
+        if (last != QLatin1Char('.') && last != QLatin1Char('?') && last != QLatin1Char('!'))
+            line += QLatin1Char('.');
+        kept << line;
+    }
+    return kept.join(QLatin1Char(' '));
+}

@@ -33,6 +33,14 @@ public:
     static QString oneLine(const QString& text);
     // SQLite met a page that is not what it should be.
     static bool isDamage(const QSqlError& error);
+    // No room left for what the database must write: SQLite's SQLITE_FULL, PostgreSQL's
+    // disk_full.
+    static bool isDiskFull(const QSqlError& error);
+    // The disk is full: the file (or the server and database) of db, and to free space.
+    static QString diskFullText(const QSqlDatabase& db);
+    // libpq's words, which run over several lines without ending their sentences, as
+    // sentences on one line.
+    static QString sentences(const QString& text);
 };
 
 #endif // KYSQLERRORS_H

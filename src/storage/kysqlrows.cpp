@@ -4,7 +4,6 @@
 #include "kydberrornotifier.h"
 #include "kydriverhandle.h"
 #include "kyintegritycheck.h"
-#include "kysqlerrors.h"
 #include "kystatementcache.h"
 
 #include <QCoreApplication>
@@ -120,8 +119,10 @@ bool KySqlRows::stepStatement()
 void KySqlRows::failRead(const QSqlError& error)
 {
     m_ok = false;
-    m_errorText = KySqlErrors::userText(error);
-    KyIntegrityCheck::holdWritesAfter(QSqlDatabase::database(m_connectionName, false), m_errorText);
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    // A damaged page says what a write after it says: the file, and what to do.
+    m_errorText = KyIntegrityCheck::failureText(db, error);
+    KyIntegrityCheck::holdWritesAfter(db, m_errorText);
     if (!KyCallerTellsFailures::isActive(m_connectionName)
         && KyDBErrorNotifier::instance()->reportsReadsOn(m_connectionName))
         KyDBErrorNotifier::instance()->reportReadFailure(m_errorText);

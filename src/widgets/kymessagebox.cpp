@@ -2,11 +2,19 @@
 
 #include "panels/kywindowowner.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QFont>
+#include <QInputMethodQueryEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace {
@@ -197,13 +205,51 @@ void KyMessageBox::setCancelButton(QString caption)
 
 void KyMessageBox::setVisible(bool visible)
 {
-    if (visible && !isVisible())
+    bool aside = false;
+    if (visible && !isVisible()) {
+        // Return and Escape answer the box however it was shown (exec, open, show).
+        m_confirmButton->setFocus(Qt::OtherFocusReason);
+        aside = m_late && typingElsewhere();
+        setAttribute(Qt::WA_ShowWithoutActivating, aside);
+        // Modal, it would swallow the keys typed into the field.
+        if (aside != m_shownAside) {
+            if (aside)
+                m_modality = windowModality();
+            setWindowModality(aside ? Qt::NonModal : m_modality);
+            m_shownAside = aside;
+        }
         takeOwner();
-    QDialog::setVisible(visible);
-    if (visible) {
-        raise();
-        activateWindow();
     }
+    QDialog::setVisible(visible);
+    if (!visible)
+        return;
+    raise();
+    if (aside)
+        QApplication::alert(this);
+    else
+        activateWindow();
+}
+
+bool KyMessageBox::typingElsewhere() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() == this)
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        return !line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        return !plain->isReadOnly();
+    if (qobject_cast<QAbstractSpinBox*>(focus))
+        return true;
+    // A panel says whether its focused item takes typed text.
+    if (focus->inherits("QQuickWidget")) {
+        QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImReadOnly);
+        QCoreApplication::sendEvent(focus, &query);
+        return query.value(Qt::ImEnabled).toBool() && !query.value(Qt::ImReadOnly).toBool();
+    }
+    return false;
 }
 
 void KyMessageBox::takeOwner()
@@ -221,6 +267,53 @@ int KyMessageBox::exec()
 {
     m_confirmButton->setFocus(Qt::OtherFocusReason);
     return QDialog::exec();
+}
+
+void KyMessageBox::openOnceWindowsShown()
+{
+    m_comingUp.clear();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QWindow* handle = window->windowHandle();
+        const Qt::WindowType type = window->windowType();
+        if (window == this || !handle || !window->isVisible() || window->isMinimized() || handle->isExposed()
+            || window->testAttribute(Qt::WA_DontShowOnScreen)
+            || (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet))
+            continue;
+        m_comingUp << handle;
+        handle->installEventFilter(this);
+    }
+    if (m_comingUp.isEmpty()) {
+        open();
+        return;
+    }
+    // A window that never comes on screen (on another desktop) holds the box back no longer.
+    QTimer::singleShot(5000, this, [this] {
+        if (m_comingUp.isEmpty())
+            return;
+        for (QWindow* window : std::as_const(m_comingUp))
+            if (window)
+                window->removeEventFilter(this);
+        m_comingUp.clear();
+        open();
+    });
+}
+
+bool KyMessageBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && !m_comingUp.isEmpty()) {
+        bool allShown = true;
+        for (QWindow* window : std::as_const(m_comingUp))
+            allShown = allShown && (!window || window->isExposed());
+        if (allShown) {
+            for (QWindow* window : std::as_const(m_comingUp))
+                if (window)
+                    window->removeEventFilter(this);
+            m_comingUp.clear();
+            // After the expose at hand is handled.
+            QMetaObject::invokeMethod(this, &QDialog::open, Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QSize KyMessageBox::sizeHint() const

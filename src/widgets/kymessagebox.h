@@ -2,10 +2,12 @@
 #define KYMESSAGEBOX_H
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
 class QLabel;
+class QWindow;
 class QPushButton;
 
 // The program's alert and confirmation sheet: modal to its window, an icon, a
@@ -32,11 +34,22 @@ public:
     void setInformativeText(const QString& text);
     QString informativeText() const;
 
+    // The box tells of something asked for a while ago (an answer that came later):
+    // should the user type in a field meanwhile, it comes up in front of its window
+    // without taking the keyboard from that field and without blocking the window,
+    // and asks for the user's attention; it has the keyboard once the user goes to it.
+    void setLate(bool late) { m_late = late; }
+
     void setConfirmButton(QString caption);
     void setInfoButton(QString caption);
     void setCancelButton(QString caption);
 
     int exec() override;
+    // open(), once the windows of ours shown but not yet on screen are on screen:
+    // shown in the same turn, the window manager's hand-over of the keyboard to them
+    // could cross the box's and leave the keys with a window the box blocks.
+    void openOnceWindowsShown();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QSize sizeHint() const override;
     void setVisible(bool visible) override;
 
@@ -46,6 +59,8 @@ public slots:
 private:
     void fitHeight();
     void takeOwner();
+    // Whether the keyboard is in a field of another window of ours that takes typed text.
+    bool typingElsewhere() const;
 
     QLabel* m_iconLabel;
     QLabel* m_titleLabel;
@@ -55,9 +70,13 @@ private:
     QPushButton* m_cancelButton;
     QString m_informativeText;
     int m_titleLineHeight = 0;
+    bool m_late = false;
+    bool m_shownAside = false;
+    Qt::WindowModality m_modality = Qt::WindowModal;
     QPointer<QWidget> m_asker;
     QPointer<QWidget> m_owner;
     QMetaObject::Connection m_ownerGone;
+    QList<QPointer<QWindow>> m_comingUp;
 };
 
 #endif // KYMESSAGEBOX_H

@@ -5,16 +5,21 @@
 // test sets, or the desktop's dark GTK theme. Every text and picture the program paints on
 // a ground of its own (the reschedule bar's segments, the row editor's card and note, the
 // library's selection band, the dashboard tiles' headers) and the status bar's pictures on
-// the theme's dark bar read, judged from the pixels of their glyphs.
+// the theme's dark bar read, judged from the pixels of their glyphs; the attachment preview
+// takes the theme's dark grounds, and its texts read on them.
 #include "fixturetree.h"
 #include "glyphcontrast.h"
+#include "quickitems.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "testsql.h"
 #include "windowfocus.h"
 #include "xvfbscreen.h"
 
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
+#include "panels/nuattachmentspreview.h"
+#include "shell/kywindowcommands.h"
 #include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
@@ -26,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -284,6 +291,114 @@ private slots:
             const GlyphContrast::Reading hint = placeholder(shot, field, &window);
             QVERIFY2(reads(hint, kHint), qPrintable(describe(field->placeholderText(), hint)));
         }
+    }
+
+    // The attachment preview follows the theme as the other windows do: its title, the
+    // name of an attachment in its list (also chosen), the hint where the preview goes and
+    // its buttons stand on the theme's grounds, and read.
+    void previewFollowsTheTheme()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuattachments",
+                                   { { "uid", "A1" }, { "itemuid", "T1" }, { "link", "file:///home/me/hedge%20plan.txt" },
+                                     { "att_type", "FILE" }, { "attachment", QByteArray("the plan").toBase64() } }));
+        MainWindow window;
+        QVERIFY(showGarden(&window));
+        window.windowCommands()->togglePropsWindow();
+        NuAttachmentsPreview* preview = window.attachmentsPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        QQuickWidget* view = preview->view();
+        QQuickItem* name = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(view->rootObject()
+                                     && (name = QuickItems::find(view->rootObject(), QStringLiteral("attachmentName")))
+                                     && !name->property("text").toString().isEmpty(),
+                                 20000);
+        struct Shown
+        {
+            const char* objectName;
+            int flags;
+            double needed;
+            // The theme's colour its ground has; any of the theme's grounds when none is named.
+            QPalette::ColorRole ground = QPalette::NoRole;
+        };
+        const Shown hints[] = { { "title", Qt::AlignCenter, kText },
+                                { "attachmentName", Qt::AlignLeft | Qt::AlignVCenter, kText },
+                                // "Select an attachment", a hint.
+                                { "previewName", Qt::AlignHCenter | Qt::AlignTop, kHint } };
+        // The attachment chosen: its row in the theme's selection colours, which read as well
+        // as the theme makes them (Adwaita's dark selection is under 4.5 for small text: its
+        // text is taken for the theme's selected text, not measured against a ratio), the
+        // buttons on.
+        const Shown chosen[] = { { "attachmentName", Qt::AlignLeft | Qt::AlignVCenter, 0, QPalette::Highlight },
+                                 { "openButton", Qt::AlignCenter, kText },
+                                 { "deleteButton", Qt::AlignCenter, kText } };
+        // Each text where the panel draws it, read from the screen until the panel has drawn it.
+        const auto readText = [&](const QImage& shot, const Shown& shown) {
+            QQuickItem* item = QuickItems::find(view->rootObject(), QLatin1String(shown.objectName));
+            if (!item)
+                return GlyphContrast::Reading();
+            const QRect inView = item->mapRectToScene(item->boundingRect()).toAlignedRect();
+            const QRect rect(view->mapTo(preview, inView.topLeft()), inView.size());
+            return GlyphContrast::ofText(shot, rect, item->property("font").value<QFont>(), shown.flags,
+                                         item->property("text").toString(), slack(4, 3));
+        };
+        // The ground is one of the theme's: its window, a field's, a button's or the selection's.
+        const auto themesGround = [](const QColor& ground, QPalette::ColorRole named) {
+            const QPalette theme = QApplication::palette();
+            const QList<QPalette::ColorRole> roles = named != QPalette::NoRole
+                ? QList<QPalette::ColorRole> { named }
+                : QList<QPalette::ColorRole> { QPalette::Window, QPalette::Base, QPalette::Button, QPalette::Highlight };
+            for (QPalette::ColorRole role : roles) {
+                const QColor colour = theme.color(QPalette::Active, role);
+                if (qMax(qAbs(colour.red() - ground.red()), qMax(qAbs(colour.green() - ground.green()),
+                                                                 qAbs(colour.blue() - ground.blue())))
+                    <= 24)
+                    return true;
+            }
+            return false;
+        };
+        // On the selection, the glyphs are of the theme's selected text rather than its ground.
+        const auto selectedInk = [](const GlyphContrast::Reading& reading) {
+            const double ink = GlyphContrast::luminance(reading.ink);
+            const double text = GlyphContrast::luminance(QApplication::palette().color(QPalette::Active, QPalette::HighlightedText));
+            return qAbs(ink - text) < qAbs(ink - GlyphContrast::luminance(reading.ground));
+        };
+        const auto followsTheTheme = [&](const QImage& shot, const Shown& shown) {
+            const GlyphContrast::Reading reading = readText(shot, shown);
+            return reads(reading, shown.needed) && themesGround(reading.ground, shown.ground)
+                && (shown.ground != QPalette::Highlight || selectedInk(reading));
+        };
+        const auto checkAll = [&](const auto& texts, const QString& screenshot) {
+            // Until the panel has drawn what it shows; a reading that never passes is named below.
+            QImage shot;
+            static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    shot = XvfbScreen::grabWindow(preview);
+                    for (const Shown& shown : texts)
+                        if (!followsTheTheme(shot, shown))
+                            return false;
+                    return true;
+                },
+                20000));
+            const QString path = XvfbScreen::saveScreenshot(shot, screenshot);
+            if (!path.isEmpty())
+                qInfo("screenshot: %s", qPrintable(path));
+            for (const Shown& shown : texts) {
+                const GlyphContrast::Reading reading = readText(shot, shown);
+                QVERIFY2(followsTheTheme(shot, shown),
+                         qPrintable(describe(QLatin1String(shown.objectName), reading) + QStringLiteral(", ground ")
+                                    + reading.ground.name()));
+            }
+        };
+        checkAll(hints, QStringLiteral("dark-preview.png"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QMetaObject::invokeMethod(view->rootObject(), "select", Q_ARG(QVariant, 0)));
+        QQuickItem* open = QuickItems::find(view->rootObject(), QStringLiteral("openButton"));
+        QVERIFY(open);
+        QTRY_VERIFY(open->isEnabled());
+        checkAll(chosen, QStringLiteral("dark-preview-chosen.png"));
     }
 
     // The dashboard's tiles have white headers; their buttons' captions read on them.

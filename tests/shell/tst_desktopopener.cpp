@@ -5,7 +5,9 @@
 #include "fixturetree.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
+#include "testsql.h"
 
+#include "panels/nuattachmentspreview.h"
 #include "shell/kydesktopopener.h"
 #include "shell/kyfirstrunwelcomewindow.h"
 #include "shell/mainwindow.h"
@@ -174,6 +176,32 @@ private slots:
         QVERIFY(QDesktopServices::openUrl(QUrl(QStringLiteral("https://calverin.example/merivon"))));
         QTRY_COMPARE(handedOver(), QStringLiteral("https://calverin.example/merivon"));
         QTRY_COMPARE(openFailureSheets().size(), 1);
+    }
+
+    // An attachment the desktop has no program for is named as the user knows it, not
+    // by the temporary copy that was handed over.
+    void attachmentIsNamedAsTheUserKnowsIt()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QVERIFY(TestSql::insertRow(tdb.db(), "nuattachments",
+                                   { { "uid", "A1" }, { "itemuid", "T1" }, { "link", "file:///home/me/garden%20plan.txt" },
+                                     { "att_type", "FILE" }, { "attachment", QByteArray("the plan").toBase64() } }));
+        desktopAnswers(3);
+        MainWindow window;
+        window.listNavigator()->goToProject(QStringLiteral("pG"));
+        window.listNavigator()->showTaskUID(QStringLiteral("T1"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.attachmentsPreview()->openExternalViewerForAttachment(QStringLiteral("A1"));
+        QTRY_COMPARE(openFailureSheets().size(), 1);
+        const QString text = openFailureSheets().first().second;
+        QVERIFY2(text.contains(QStringLiteral("\"garden plan.txt\"")), qPrintable(text));
+        // The copy handed over lies in the program's private folder; the message keeps it out.
+        const QString handed = QUrl(handedOver()).toLocalFile();
+        QVERIFY2(handed.endsWith(QStringLiteral(".txt")) && handed != QStringLiteral("/home/me/garden plan.txt"),
+                 qPrintable(handed));
+        QVERIFY2(!text.contains(handed), qPrintable(text));
     }
 
     // The commands the user meets: the Help menu's page, the mail of the shown list and

@@ -89,6 +89,10 @@ private slots:
             QVERIFY(read < 400);
             QVERIFY(!rows.ok());
             QVERIFY2(rows.errorText().contains(QStringLiteral("malformed")), qPrintable(rows.errorText()));
+            // The read says what the write after it says: which file is damaged, and what to do.
+            for (const QString& part : { path, QStringLiteral("is damaged"), QStringLiteral("backup"),
+                                         QStringLiteral(".recover") })
+                QVERIFY2(rows.errorText().contains(part), qPrintable(rows.errorText()));
             QCOMPARE(failures.count(), watched ? 1 : 0);
             if (watched)
                 QCOMPARE(failures.first().first().toString(), rows.errorText());

@@ -13,6 +13,7 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -127,6 +128,22 @@ private:
                                                       "('T3', 'Three', 'GLOBAL INBOX')"));
     }
 
+    // What the client library says, line by line, when it cannot reach the server of db.
+    static QStringList clientWordsWhileAway(const QSqlDatabase& db)
+    {
+        QStringList lines;
+        {
+            QSqlDatabase probe = QSqlDatabase::cloneDatabase(db, QStringLiteral("probe"));
+            if (!probe.open()) {
+                for (const QString& line : probe.lastError().databaseText().split(QLatin1Char('\n')))
+                    if (!line.trimmed().isEmpty())
+                        lines << line.simplified();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        return lines;
+    }
+
     static QVariant completedOf(QSqlDatabase db, const QString& uid)
     {
         return TestSql::value(db, QStringLiteral("select completed_dt from nuitems where uid=?"), { uid });
@@ -211,6 +228,20 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("lost and could not be opened again")), qPrintable(text));
         QVERIFY2(text.contains(m_server->socketDir()), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("not open")));
+        // The client library's lines (what failed, and what to check) follow ours on one
+        // line, each as a sentence of its own rather than run into the next.
+        QVERIFY2(!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')), qPrintable(text));
+        const QStringList lines = clientWordsWhileAway(db);
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+        for (const QString& line : lines) {
+            const qsizetype at = text.indexOf(line.mid(1));
+            QVERIFY2(at > 0, qPrintable(QStringLiteral("\"%1\" not in: %2").arg(line, text)));
+            const qsizetype end = at + line.size() - 1;
+            const QChar last = line.back();
+            const bool ended = last == QLatin1Char('.') || last == QLatin1Char('?')
+                || (end < text.size() && text.at(end) == QLatin1Char('.'));
+            QVERIFY2(ended, qPrintable(QStringLiteral("\"%1\" runs on in: %2").arg(line, text)));
+        }
 
         QVERIFY2(m_server->start(&error), qPrintable(error));
         QVERIFY(model.checkAndMarkAsCompleted(QStringLiteral("T3")));

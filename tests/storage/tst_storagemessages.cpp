@@ -266,9 +266,18 @@ private slots:
         QTest::newRow("another database's log beside a whole file")
             << "stray log" << QStringList { "-wal", "is whole", "Move" }
             << QStringList { "another program's database", "choose another file" };
+        QTest::newRow("a damaged page met by a read")
+            << "damaged page read" << QStringList { "is damaged", "malformed", "backup", ".recover" }
+            << QStringList { "readonly", "read-only" };
         QTest::newRow("a damaged page met by a read, then a change")
             << "damaged page" << QStringList { "is damaged", "backup", ".recover" }
             << QStringList { "readonly", "read-only" };
+        QTest::newRow("a full disk under the file")
+            << "full disk" << QStringList { "no room left", "Free some space", "database or disk is full" }
+            << QStringList {};
+        QTest::newRow("a full disk on the server")
+            << "server disk full" << QStringList { "no room left", "Free some space", "PostgreSQL database" }
+            << QStringList { "ERROR:", "P0001", "53100", "\t", "\n" };
         QTest::newRow("a disk that fails reads of a whole file")
             << "disk failure" << QStringList { "the disk reported an error", "disk I/O error" }
             << QStringList { "malformed", "is damaged" };
@@ -285,7 +294,25 @@ private slots:
         QFETCH(QStringList, says);
         QFETCH(QStringList, saysNot);
         QString text;
-        if (kind == QLatin1String("server refusal")) {
+        if (kind == QLatin1String("server disk full")) {
+            MERIVON_TEST_DATABASE_ON(tdb, "postgres");
+            QSqlDatabase db = tdb.db();
+            // The server's own code for a full disk, as it gives it when a table cannot grow.
+            QVERIFY(TestSql::exec(db, QStringLiteral("create function disk_full() returns trigger language plpgsql as "
+                                                     "$$ begin raise exception using errcode = 'disk_full', message = "
+                                                     "'could not extend file: No space left on device'; end $$")));
+            QVERIFY(TestSql::exec(db, QStringLiteral("create trigger disk_full before insert on nuitems "
+                                                     "for each row execute function disk_full()")));
+            KySqlRunner runner(db);
+            QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+            QVERIFY(!runner.write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) values (?, ?, ?)"),
+                                  { QStringLiteral("t"), QStringLiteral("t"), QString(KyListIds::Inbox) },
+                                  QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("t")));
+            QCOMPARE(failed.count(), 1);
+            text = failed.first().first().toString();
+            QCOMPARE(runner.lastErrorText(), text);
+            QVERIFY2(text.contains(db.databaseName()), qPrintable(text));
+        } else if (kind == QLatin1String("server refusal")) {
             MERIVON_TEST_DATABASE_ON(tdb, "postgres");
             QSqlDatabase db = tdb.db();
             QVERIFY(TestSql::exec(db, QStringLiteral("create function refuse_tasks() returns trigger language plpgsql as "
@@ -342,7 +369,25 @@ private slots:
                                         QStringLiteral("select count(*) from nuitems"))
                              .toInt(),
                          2000);
-            } else if (kind == QLatin1String("damaged page")) {
+            } else if (kind == QLatin1String("full disk")) {
+                QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
+                QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName());
+                // The file may not grow by another page: SQLite answers as on a full disk.
+                const int pages = TestSql::value(db, QStringLiteral("pragma page_count")).toInt();
+                QVERIFY(pages > 0);
+                QCOMPARE(TestSql::value(db, QStringLiteral("pragma max_page_count = %1").arg(pages)).toInt(), pages);
+                KySqlRunner runner(db);
+                QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
+                const QString big(64 * 1024, QLatin1Char('x'));
+                QVERIFY(!runner.write(QStringLiteral("insert into nuitems (uid, name, comment, nuprojects_uid) "
+                                                     "values (?, ?, ?, ?)"),
+                                      { QStringLiteral("big"), QStringLiteral("Big"), big, QString(KyListIds::Inbox) },
+                                      QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("big")));
+                QCOMPARE(failed.count(), 1);
+                text = failed.first().first().toString();
+                QCOMPARE(runner.lastErrorText(), text);
+                QVERIFY2(text.contains(path), qPrintable(text));
+            } else if (kind.startsWith(QLatin1String("damaged page"))) {
                 QVERIFY2(handler.createAndOpenMasterDBConnection(), qPrintable(handler.lastErrorText()));
                 QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName());
                 QVERIFY(damageTaskTable(path));
@@ -355,13 +400,19 @@ private slots:
                 bool read = true;
                 runner.value(QStringLiteral("select count(*) from nuitems where name like 'x%'"), {}, &read);
                 QVERIFY(!read);
+                if (kind == QLatin1String("damaged page read")) {
+                    text = runner.lastErrorText();
+                    QVERIFY2(text.contains(path), qPrintable(text));
+                }
                 QSignalSpy failed(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed);
                 QVERIFY(!runner.run(QStringLiteral("insert into nucontexts (uid, subject) values (?, ?)"),
                                     { QStringLiteral("c2"), QStringLiteral("Mine") }));
                 QCOMPARE(failed.count(), 1);
-                text = failed.first().first().toString();
-                QCOMPARE(runner.lastErrorText(), text);
-                QVERIFY2(text.contains(path), qPrintable(text));
+                if (kind == QLatin1String("damaged page")) {
+                    text = failed.first().first().toString();
+                    QCOMPARE(runner.lastErrorText(), text);
+                    QVERIFY2(text.contains(path), qPrintable(text));
+                }
             } else {
                 // The last quarter: the list of tables lies before it.
                 FailingDisk::failReadsFrom(QFileInfo(path).size() / 4 * 3);

@@ -1,5 +1,6 @@
 // TEST_ZONES: Europe/Berlin
 // TEST_TIMEOUT: 300
+#include "browserpage.h"
 #include "fixturetree.h"
 #include "modalanswerer.h"
 #include "testdatabase.h"
@@ -17,7 +18,7 @@
 #include "tasklist/nutasklistshare.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kymessagebox.h"
-#include "widgets/kysavefiledialog.h"
+#include "widgets/kyfiledialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -26,7 +27,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -96,29 +96,6 @@ struct DialogSeen
     int count = 0;
 };
 
-QString chromiumDom(const QString& file, QString* problem)
-{
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (chromium.isEmpty()) {
-        *problem = QStringLiteral("chromium is missing (Debian package chromium; scripts/test installs it)");
-        return QString();
-    }
-    QTemporaryDir profile;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(chromium, { QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                              QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
-                              QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--dump-dom"),
-                              QUrl::fromLocalFile(file).toString() });
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        *problem = QStringLiteral("chromium did not dump the page: ") + QString::fromLocal8Bit(process.readAllStandardError());
-        process.kill();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 } // namespace
 
 class TestNuTaskListShare : public QObject
@@ -139,7 +116,7 @@ class TestNuTaskListShare : public QObject
     // Drives the real save dialog: notes how it came up, types `typed` in `folder` and accepts.
     void typeInSaveDialog(const QString& folder, const QString& typed)
     {
-        KySaveFileDialog::setRunner([this, folder, typed](QFileDialog& dialog) {
+        KyFileDialog::setRunner([this, folder, typed](QFileDialog& dialog) {
             m_dialog.count++;
             m_dialog.caption = dialog.windowTitle();
             m_dialog.filters = dialog.nameFilters();
@@ -174,7 +151,7 @@ private slots:
     void cleanup()
     {
         KyClock::setFixedDateTime(QDateTime());
-        KySaveFileDialog::setRunner(nullptr);
+        KyFileDialog::setRunner(nullptr);
         m_mail.release();
         m_files.release();
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -437,7 +414,7 @@ private slots:
         QVERIFY(QFile::exists(path));
 
         QString problem;
-        const QString dom = chromiumDom(path, &problem);
+        const QString dom = BrowserPage::dom(path, &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         // Read as UTF-8, as the page declares: the non-Latin title is intact.
         QVERIFY(dom.contains(QStringLiteral("<meta charset=\"utf-8\">")));
@@ -530,7 +507,7 @@ private slots:
         QTemporaryDir folder;
         // A folder that is gone by the time the file is written.
         const QString path = folder.filePath(QStringLiteral("gone/<list>.html"));
-        KySaveFileDialog::setRunner([path](QFileDialog&) { return path; });
+        KyFileDialog::setRunner([path](QFileDialog&) { return path; });
         ModalAnswerer answerer(KyMessageBox::Confirmed);
         pane.exportCurrentList();
         QCOMPARE(answerer.titles, QStringList({ "The task list was not exported" }));

@@ -39,19 +39,26 @@ Item {
             previewSource = String(QtHandler.attachmentTempFileForUID(entry.uid));
     }
 
+    // The panel follows the desktop's palette, light or dark, as the other windows do;
+    // only the type badges keep grounds of their own, with white text.
+    SystemPalette { id: theme; colorGroup: SystemPalette.Active }
+    // Hints and lines: the text's colour, half strength.
+    readonly property color hint: Qt.rgba(theme.windowText.r, theme.windowText.g, theme.windowText.b, 0.6)
+    readonly property color line: Qt.rgba(theme.windowText.r, theme.windowText.g, theme.windowText.b, 0.3)
+
     Rectangle {
         anchors.fill: parent
         anchors.margins: 2
         radius: 9
-        color: "#f5f6f9"
-        border.color: qtWindowGotFocus == "1" ? "#5a91e4" : "#8d96a9"
+        color: theme.window
+        border.color: qtWindowGotFocus == "1" ? theme.highlight : root.hint
 
         Rectangle {
             id: titleBar
             width: parent.width
             height: 30
             radius: 9
-            color: "#e3e7ef"
+            color: theme.button
             MouseArea {
                 anchors.fill: parent
                 onPressed: (mouse) => QtHandler.startMoveTrigger(mouse.x, mouse.y)
@@ -66,7 +73,7 @@ Item {
                 elide: Text.ElideRight
                 font.pixelSize: 13
                 font.bold: true
-                color: "#00122c"
+                color: theme.buttonText
             }
             Rectangle {
                 objectName: "closeButton"
@@ -88,8 +95,8 @@ Item {
             anchors { left: parent.left; top: titleBar.bottom; bottom: parent.bottom; margins: 10 }
             width: 210
             radius: 4
-            color: "white"
-            border.color: "#c3c9d6"
+            color: theme.base
+            border.color: root.line
             clip: true
             ListView {
                 id: list
@@ -102,7 +109,9 @@ Item {
                 delegate: Rectangle {
                     width: ListView.view ? ListView.view.width : 0
                     height: 30
-                    color: index === root.current ? "#5a91e4" : (rowArea.containsMouse ? "#dfe6f4" : "transparent")
+                    color: index === root.current ? theme.highlight
+                         : (rowArea.containsMouse ? Qt.rgba(theme.highlight.r, theme.highlight.g, theme.highlight.b, 0.2)
+                                                  : "transparent")
                     Rectangle {
                         id: badge
                         x: 6
@@ -119,11 +128,12 @@ Item {
                         }
                     }
                     Text {
+                        objectName: "attachmentName"
                         anchors { left: badge.right; leftMargin: 6; right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                         text: modelData.name
                         elide: Text.ElideMiddle
                         font.pixelSize: 12
-                        color: index === root.current ? "white" : "#1d2430"
+                        color: index === root.current ? theme.highlightedText : theme.text
                     }
                     MouseArea {
                         id: rowArea
@@ -139,7 +149,7 @@ Item {
                 visible: list.count === 0
                 text: qsTr("No attachments")
                 font.pixelSize: 12
-                color: "#8d96a9"
+                color: Qt.rgba(theme.text.r, theme.text.g, theme.text.b, 0.6)
             }
         }
 
@@ -161,12 +171,13 @@ Item {
                 spacing: 6
                 visible: root.previewSource === ""
                 Text {
+                    objectName: "previewName"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: root.item === null ? qsTr("Select an attachment") : root.item.name
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
-                    color: root.item === null ? "#8d96a9" : "#00122c"
+                    color: root.item === null ? root.hint : theme.windowText
                 }
                 Text {
                     width: parent.width
@@ -175,7 +186,7 @@ Item {
                     text: root.item !== null ? String(root.item.url) : ""
                     wrapMode: Text.WrapAnywhere
                     font.pixelSize: 11
-                    color: "#2f67c8"
+                    color: theme.windowText
                 }
             }
         }
@@ -186,12 +197,14 @@ Item {
             spacing: 8
             Button {
                 objectName: "openButton"
+                palette { button: theme.button; buttonText: theme.buttonText; mid: theme.mid; dark: theme.dark; light: theme.light; midlight: theme.midlight; shadow: theme.shadow }
                 text: qsTr("Open")
                 enabled: root.item !== null
                 onClicked: QtHandler.openExternalViewerForAttachment(root.item.uid)
             }
             Button {
                 objectName: "deleteButton"
+                palette { button: theme.button; buttonText: theme.buttonText; mid: theme.mid; dark: theme.dark; light: theme.light; midlight: theme.midlight; shadow: theme.shadow }
                 text: qsTr("Delete")
                 enabled: root.item !== null
                 onClicked: {
@@ -213,7 +226,7 @@ Item {
                 anchors.fill: parent
                 onPaint: {
                     var ctx = getContext("2d");
-                    ctx.strokeStyle = "#8d96a9";
+                    ctx.strokeStyle = root.hint;
                     ctx.lineWidth = 1;
                     for (var i = 4; i <= 12; i += 4) {
                         ctx.beginPath();
