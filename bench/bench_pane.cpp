@@ -356,10 +356,14 @@ bool measureFloors(QSqlDatabase db, const QList<Step*>& steps)
         step->readNs << reads.value(key);
         if (step->changedTask.isEmpty())
             continue;
-        const qint64 written = step->writes.isEmpty() || !putTaskRowBack(db, step->changedTask, step->changedTaskBefore)
-            ? -1 : cWritesCommitted(db, step->writes);
+        QString why;
+        qint64 written = -1;
+        if (step->writes.isEmpty())
+            why = QStringLiteral("none were recorded");
+        else if (putTaskRowBack(db, step->changedTask, step->changedTaskBefore, &why))
+            written = cWritesCommitted(db, step->writes, &why);
         if (written < 0) {
-            out << "the writes of the step \"" << step->name << "\" could not be run again" << Qt::endl;
+            out << "the writes of the step \"" << step->name << "\" could not be run again: " << why << Qt::endl;
             return false;
         }
         step->writeNs << written;

@@ -388,11 +388,15 @@ int recordWrite(unsigned type, void*, void* statement, void* text)
     auto* prepared = static_cast<sqlite3_stmt*>(statement);
     const char* sql = static_cast<const char*>(text);
     // Statements run by triggers are named by a comment; a trigger runs again with its own.
-    // Transaction statements read nothing and write nothing of their own; settings are the
-    // connection's, not a change.
-    if (sqlite3_stmt_readonly(prepared) || !sql || qstrncmp(sql, "--", 2) == 0
-        || QByteArray(sql).trimmed().toLower().startsWith("pragma"))
+    // Transaction statements (begin immediate counts as a write) are the replay's own;
+    // settings are the connection's, not a change.
+    if (sqlite3_stmt_readonly(prepared) || !sql || qstrncmp(sql, "--", 2) == 0)
         return 0;
+    const QByteArray head = QByteArray(sql).trimmed().toLower();
+    for (const char* own : { "pragma", "begin", "commit", "end", "rollback", "savepoint", "release" }) {
+        if (head.startsWith(own))
+            return 0;
+    }
     if (char* expanded = sqlite3_expanded_sql(prepared)) {
         s_writes->append(QByteArray(expanded));
         sqlite3_free(expanded);
@@ -470,11 +474,13 @@ QSqlRecord taskRow(QSqlDatabase db, const QString& uid)
     return q.next() ? q.record() : QSqlRecord();
 }
 
-bool putTaskRowBack(QSqlDatabase db, const QString& uid, const QSqlRecord& row)
+bool putTaskRowBack(QSqlDatabase db, const QString& uid, const QSqlRecord& row, QString* why)
 {
     sqlite3* connection = handleOf(db);
-    if (!connection || row.isEmpty())
+    if (!connection || row.isEmpty()) {
+        *why = QStringLiteral("no row of the task was kept");
         return false;
+    }
     QStringList assignments;
     for (int c = 0; c < row.count(); ++c)
         assignments << row.fieldName(c) + QStringLiteral("=?");
@@ -482,28 +488,38 @@ bool putTaskRowBack(QSqlDatabase db, const QString& uid, const QSqlRecord& row)
         (QStringLiteral("update nuitems set ") + assignments.join(QLatin1Char(',')) + QStringLiteral(" where uid=?"))
             .toUtf8();
     sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &prepared, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &prepared, nullptr) != SQLITE_OK) {
+        *why = QString::fromUtf8(sqlite3_errmsg(connection));
         return false;
+    }
     bool ok = true;
     for (int c = 0; c < row.count() && ok; ++c)
         ok = bindValue(prepared, c + 1, row.value(c));
     ok = ok && bindValue(prepared, row.count() + 1, uid) && sqlite3_step(prepared) == SQLITE_DONE
         && sqlite3_changes(connection) == 1;
+    if (!ok)
+        *why = QStringLiteral("the task's row could not be put back: ") + QString::fromUtf8(sqlite3_errmsg(connection));
     sqlite3_finalize(prepared);
     return ok;
 }
 
-qint64 cWritesCommitted(QSqlDatabase db, const QList<QByteArray>& statements)
+qint64 cWritesCommitted(QSqlDatabase db, const QList<QByteArray>& statements, QString* why)
 {
     sqlite3* connection = handleOf(db);
-    if (!connection)
+    if (!connection) {
+        *why = QStringLiteral("not an SQLite connection");
         return -1;
+    }
     // Prepared before the clock starts, as the program keeps its statements prepared.
     QList<sqlite3_stmt*> prepared;
     bool ok = true;
     for (const QByteArray& statement : statements) {
         sqlite3_stmt* one = nullptr;
-        ok = ok && sqlite3_prepare_v2(connection, statement.constData(), int(statement.size()), &one, nullptr) == SQLITE_OK;
+        if (ok && sqlite3_prepare_v2(connection, statement.constData(), int(statement.size()), &one, nullptr)
+                != SQLITE_OK) {
+            ok = false;
+            *why = QString::fromUtf8(sqlite3_errmsg(connection)) + QStringLiteral(" in ") + QString::fromUtf8(statement);
+        }
         if (one)
             prepared << one;
     }
@@ -511,12 +527,17 @@ qint64 cWritesCommitted(QSqlDatabase db, const QList<QByteArray>& statements)
     t.start();
     ok = ok && sqlite3_exec(connection, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (sqlite3_stmt* one : std::as_const(prepared)) {
-        if (ok)
-            ok = sqlite3_step(one) == SQLITE_DONE;
+        if (ok && sqlite3_step(one) != SQLITE_DONE) {
+            ok = false;
+            *why = QString::fromUtf8(sqlite3_errmsg(connection)) + QStringLiteral(" in ")
+                + QString::fromUtf8(sqlite3_sql(one));
+        }
     }
     if (ok)
         ok = sqlite3_exec(connection, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
     const qint64 ns = t.nsecsElapsed();
+    if (!ok && why->isEmpty())
+        *why = QString::fromUtf8(sqlite3_errmsg(connection));
     if (!ok && !sqlite3_get_autocommit(connection))
         sqlite3_exec(connection, "rollback", nullptr, nullptr, nullptr);
     for (sqlite3_stmt* one : std::as_const(prepared))

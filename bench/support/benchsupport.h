@@ -115,11 +115,11 @@ private:
 // A task's row as it is now; and, through the C library and untimed, that row put back as
 // it was, so that writes recorded after it can run again as they first ran.
 QSqlRecord taskRow(QSqlDatabase db, const QString& uid);
-bool putTaskRowBack(QSqlDatabase db, const QString& uid, const QSqlRecord& row);
+bool putTaskRowBack(QSqlDatabase db, const QString& uid, const QSqlRecord& row, QString* why);
 
 // The statements run through the C library on db's own connection in one transaction and
-// committed, as the program commits a change: nanoseconds, -1 when one fails.
-qint64 cWritesCommitted(QSqlDatabase db, const QList<QByteArray>& statements);
+// committed, as the program commits a change: nanoseconds, -1 when one fails (why says why).
+qint64 cWritesCommitted(QSqlDatabase db, const QList<QByteArray>& statements, QString* why);
 
 // The floor of the library with its counts: the undeleted projects and contexts, and
 // the open tasks (protection level 0) per project and per context, each grouped by
