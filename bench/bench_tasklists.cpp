@@ -29,8 +29,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -56,58 +54,6 @@ int countRows(const ActionModel& model, const QModelIndex& parent = QModelIndex(
     for (int r = 0; r < model.rowCount(parent); ++r)
         n += countRows(model, model.index(r, 0, parent));
     return n;
-}
-
-void collectUIDs(const ActionModel& model, const QModelIndex& parent, QSet<QString>* uids)
-{
-    for (int r = 0; r < model.rowCount(parent); ++r) {
-        uids->insert(model.index(r, KyTaskColumns::ColUid, parent).data().toString());
-        collectUIDs(model, model.index(r, 0, parent), uids);
-    }
-}
-
-// A review window shows, beside its statement's rows, the open repeating tasks that occur
-// in it: their ids, in index order.
-QList<qint64> occurringIDs(QSqlDatabase db, const ActionModel& model, const TaskListParams& params)
-{
-    QSet<QString> beside;
-    collectUIDs(model, QModelIndex(), &beside);
-    QSqlQuery q = runStatement(db, listStatement(db, params));
-    const int uidAt = TaskListComposer::statementPosition(KyTaskColumns::ColUid);
-    while (q.next())
-        beside.remove(q.value(uidAt).toString());
-    QJsonArray uids;
-    for (const QString& uid : std::as_const(beside))
-        uids.append(uid);
-    QSqlQuery id = runStatement(
-        db, TaskListStatement { QStringLiteral("select id from nuitems where uid in (select value from json_each(?))"),
-                                { QString::fromUtf8(QJsonDocument(uids).toJson(QJsonDocument::Compact)) } });
-    QList<qint64> ids;
-    while (id.next())
-        ids << id.value(0).toLongLong();
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-// The floor of a review window: the rows it shows read through the C library, each value
-// once. Its statement's rows, then the occurring tasks it shows beside them read by id with a
-// plain statement: the series that do not occur are not read, no repeat clause is tested.
-qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qint64>& occurring)
-{
-    int rows = 0;
-    qint64 ns = cListRead(db, params, &rows);
-    if (occurring.isEmpty())
-        return ns;
-    QJsonArray ids;
-    for (qint64 id : occurring)
-        ids.append(id);
-    const TaskListStatement byId {
-        QStringLiteral("select ") + TaskListComposer::rowSelectList()
-            + QStringLiteral(" from nuitems where id in (select value from json_each(?))"),
-        { QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)) }
-    };
-    const qint64 occurringNs = cStatementRead(db, byId, &rows);
-    return occurringNs < 0 ? -1 : ns + occurringNs;
 }
 
 struct ListCase {

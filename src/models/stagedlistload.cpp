@@ -177,13 +177,19 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const KySid
     shared->chunksWaiting.wakeAll();
 }
 
-// Hands the batch joined so far on to the model; joinMutex held.
+// Hands the batch joined so far on to the model; joinMutex held. Nothing is handed on
+// once the load is stopped: a unit decorated while the stop came (its look-ups cut short)
+// would arrive after it.
 void handOn(StagedListLoad::Shared& shared)
 {
     if (!shared.joining || shared.joining->rows.isEmpty())
         return;
     shared.batchRows = std::min(shared.batchRows * 2, kBatchRowsAtMost);
     QMutexLocker lock(&shared.mutex);
+    if (shared.dropped) {
+        shared.joining.reset();
+        return;
+    }
     shared.batches.push_back(std::move(shared.joining));
     shared.notify();
 }

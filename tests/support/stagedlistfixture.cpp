@@ -4,6 +4,7 @@
 #include "testsqlrows.h"
 
 #include "models/actionmodel.h"
+#include "models/stagedlistload.h"
 #include "models/tasklistthreads.h"
 #include "storage/kyclock.h"
 
@@ -156,6 +157,14 @@ bool writeLongFixture(QSqlDatabase db, int tasks)
                                    .arg(uid("i")),
                          { tasks - 1 });
     return ok && db.commit();
+}
+
+bool raiseTaskIds(QSqlDatabase db)
+{
+    // No id is taken twice on the way: the table holds fewer tasks than the step.
+    return TestSql::value(db, "select count(*) from nuitems").toInt() < StagedListLoad::LongTaskTable
+        && TestSql::exec(db, "update nuitems set id = id + ?", { StagedListLoad::LongTaskTable })
+        && StagedListLoad::mayHoldLongLists(db);
 }
 
 bool writeGeneratedTasks(QSqlDatabase db, int tasks, int first)
