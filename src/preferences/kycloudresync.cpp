@@ -1,14 +1,11 @@
 #include "preferences/kycloudresync.h"
 
 #include "preferences/kypagenotices.h"
-#include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
 #include "sync/kycloudservice.h"
 #include "sync/kycloudsynccontroller.h"
 #include "widgets/kymessagebox.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSettings>
 #include <QWidget>
 
@@ -27,7 +24,11 @@ KyCloudResync::KyCloudResync(QWidget* page, KyPageNotices* notices)
 
 void KyCloudResync::setCloudSyncController(KyCloudSyncController* controller)
 {
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
     m_controller = controller;
+    if (m_controller)
+        connect(m_controller, &KyCloudSyncController::resyncAnswered, this, &KyCloudResync::resetAnswered);
 }
 
 bool KyCloudResync::holdCloud()
@@ -55,10 +56,11 @@ void KyCloudResync::runFailed(const QString& why)
     m_notices->inform(QStringLiteral("Replace Cloud: Data Not Sent"),
                       QStringLiteral("The data in the Cloud has been deleted, but the data of this device could not "
                                      "be sent to the Cloud: %1\n\nThe Cloud holds none of your data now. %2")
-                          .arg(why, m_pushOwed ? QStringLiteral("Press \"Synchronize now\" to send all data of this "
-                                                                "device to the Cloud.")
-                                               : QStringLiteral("Press \"Replace Cloud\" again to send the data of "
-                                                                "this device to the Cloud.")));
+                          .arg(why, KyCloudSyncController::fullPushOwed()
+                                        ? QStringLiteral("Press \"Synchronize now\" to send all data of this device "
+                                                         "to the Cloud.")
+                                        : QStringLiteral("Press \"Replace Cloud\" again to send the data of this "
+                                                         "device to the Cloud.")));
 }
 
 void KyCloudResync::runCompleted()
@@ -67,56 +69,48 @@ void KyCloudResync::runCompleted()
         m_awaitingFullPush = false;
 }
 
-void KyCloudResync::sendReset(bool wipe, void (KyCloudResync::*slot)(QNetworkReply*))
+void KyCloudResync::sendReset(Reset reset)
 {
-    kyDebug() << "RESETTING DEVICE";
-    QString token;
-    KyCredentialStore::readSecret(KyCloudService::tokenKey(), &token);
-    if (token.size() < 10) {
-        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
-        releaseCloud();
-        return;
-    }
-    const QString device = KyCloudService::installationId();
-    if (device.size() < 10) {
-        kyDebug() << "SYNC ERROR: NO UUID FOUND.";
-        releaseCloud();
-        return;
-    }
-    KyCloudService::Pairs query { { QStringLiteral("TOKEN"), token }, { QStringLiteral("DEVICE"), device } };
-    if (wipe)
-        query << qMakePair(QStringLiteral("WIPE"), QStringLiteral("YES"));
-    auto* manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, slot);
-    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+    m_reset = reset;
     QString refusal;
-    if (!KyCloudService::get(manager, QStringLiteral("/cloud/resetsync.php"), query, &refusal)) {
-        delete manager;
-        releaseCloud();
+    if (m_controller && m_controller->sendResync(this, reset == ReplaceCloud, &refusal))
+        return;
+    releaseCloud();
+    // Without an account or an installation id the controller only traces it.
+    if (!refusal.isEmpty())
         m_notices->inform(QStringLiteral("Application Sync Reset Failed"), refusal);
-    }
 }
 
-bool KyCloudResync::resetSucceeded(QNetworkReply* pReply, bool wipe)
+void KyCloudResync::resetAnswered(QObject* holder, int answer, const QString& errorText)
 {
-    pReply->deleteLater();
-    const KyCloudService::Reply reply = KyCloudService::read(pReply);
-    kyDebug() << "NETWORK RESET DEVICE REPLY:" << reply.text.left(200);
-    if (reply.ok() && KyCloudService::hasTag(reply.text, QStringLiteral("<status=")))
-        return true;
+    if (holder != this)
+        return;
+    if (answer == KyCloudSyncController::ResyncDone) {
+        switch (m_reset) {
+        case PullEverything:
+            pulledEverything();
+            break;
+        case ReplaceLocal:
+            replacedLocal();
+            break;
+        case ReplaceCloud:
+            replacedCloud();
+            break;
+        }
+        return;
+    }
     QString text = QStringLiteral("There has been an error resetting your Application's Cloud sync data. Please "
                                   "check your provided credentials.");
-    if (!reply.ok()) {
+    if (answer != KyCloudSyncController::ResyncRefused) {
         // A wipe that went out may have been carried out although no answer came.
-        text = reply.errorText
-            + (wipe && reply.status != KyCloudService::Unreachable
+        text = errorText
+            + (m_reset == ReplaceCloud && answer == KyCloudSyncController::ResyncFailed
                    ? QStringLiteral("\n\nThe Cloud may have deleted its data all the same. Press \"Replace Cloud\" "
                                     "again once the service answers.")
                    : QStringLiteral("\n\nNothing has been changed."));
     }
     releaseCloud();
     m_notices->inform(QStringLiteral("Application Sync Reset Failed"), text);
-    return false;
 }
 
 void KyCloudResync::pullEverything()
@@ -129,13 +123,11 @@ void KyCloudResync::pullEverything()
                        QStringLiteral("Pull Everything")) != KyMessageBox::Confirmed
         || !holdCloud())
         return;
-    sendReset(false, &KyCloudResync::replyCloudPullEverythingRequestFinished);
+    sendReset(PullEverything);
 }
 
-void KyCloudResync::replyCloudPullEverythingRequestFinished(QNetworkReply* pReply)
+void KyCloudResync::pulledEverything()
 {
-    if (!resetSucceeded(pReply, false))
-        return;
     m_notices->inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPullText));
     releaseCloud();
 }
@@ -149,13 +141,11 @@ void KyCloudResync::replaceLocal()
                        QStringLiteral("Replace Local")) != KyMessageBox::Confirmed
         || !holdCloud())
         return;
-    sendReset(false, &KyCloudResync::replyCloudReplaceEverythingOnLocalDeviceRequestFinished);
+    sendReset(ReplaceLocal);
 }
 
-void KyCloudResync::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply* pReply)
+void KyCloudResync::replacedLocal()
 {
-    if (!resetSucceeded(pReply, false))
-        return;
     emit resetAllTablesRequested();
     m_notices->inform(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kPullText));
     releaseCloud();
@@ -195,21 +185,15 @@ void KyCloudResync::replaceCloud()
                        QStringLiteral("Replace Cloud")) != KyMessageBox::Confirmed
         || !holdCloud())
         return;
-    sendReset(true, &KyCloudResync::replyCloudReplaceEverythingInCloudRequestFinished);
+    sendReset(ReplaceCloud);
 }
 
-void KyCloudResync::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply* pReply)
+void KyCloudResync::replacedCloud()
 {
-    if (!resetSucceeded(pReply, true))
-        return;
-    // The cloud is empty now: until a full push has ended, every later run
-    // sends all rows of this device, also those that came from the cloud.
-    QString why;
-    if (!KyCloudSyncController::forgetLastCloudSync(&why))
-        kyDebug() << "The cloud's sync time could not be forgotten:" << why;
-    m_pushOwed = KyCloudSyncController::oweFullPush();
-    // Other devices see an empty cloud until the push has ended: it starts now,
-    // and the box does not hold it. A failure of the push is told after the box.
+    // The controller has forgotten this device's last cloud sync and owes the
+    // emptied cloud a full push. Other devices see an empty cloud until the push
+    // has ended: it starts now, and the box does not hold it. A failure of the
+    // push is told after the box.
     m_notices->notify(QStringLiteral("Application Sync Reset Completed"), QString::fromLatin1(kWipedText));
     releaseCloud();
     startFullPushAfterWipe();

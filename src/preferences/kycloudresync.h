@@ -7,7 +7,6 @@
 
 class KyCloudSyncController;
 class KyPageNotices;
-class QNetworkReply;
 class QWidget;
 
 // The re-sync operations of the cloud page, each from the user's confirmation to its
@@ -15,7 +14,8 @@ class QWidget;
 // Replace Cloud the full push that fills the emptied cloud again. Each holds the cloud
 // from its confirmation to its end, so that no run can read or write what it resets,
 // and none starts while a run is under way; the page's account requests take the
-// same hold. Its boxes show on the page.
+// same hold. The cloud sync controller sends their requests and keeps what they
+// leave owed; the boxes show on the page.
 class KyCloudResync : public QObject
 {
     Q_OBJECT
@@ -39,29 +39,29 @@ public:
     void runFailed(const QString& why);
     void runCompleted();
 
-public slots:
-    void replyCloudPullEverythingRequestFinished(QNetworkReply* pReply);
-    void replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply* pReply);
-    void replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply* pReply);
-
 signals:
     void resetAllTablesRequested();
     void resetSyncWithPartnerRequested(QString syncPartnerUID, QWidget* confirmDialogAttachedTo);
     void fullPushSyncWithCloudRequested();
 
 private:
-    void sendReset(bool wipe, void (KyCloudResync::*slot)(QNetworkReply*));
-    // Reads a reset reply; on failure shows the box and ends the hold itself.
-    bool resetSucceeded(QNetworkReply* reply, bool wipe);
+    enum Reset { PullEverything, ReplaceLocal, ReplaceCloud };
+
+    void sendReset(Reset reset);
+    // The controller's answer to the reset sent last; on failure shows the box and ends the hold.
+    void resetAnswered(QObject* holder, int answer, const QString& errorText);
+    void pulledEverything();
+    void replacedLocal();
+    void replacedCloud();
     void startFullPushAfterWipe();
 
     QWidget* m_page;
     KyPageNotices* m_notices;
     // The main window's; a page kept longer than its controller must not call a gone one.
     QPointer<KyCloudSyncController> m_controller;
+    Reset m_reset = PullEverything;   // the one sent last
     // The cloud was wiped and its full push has not ended yet.
     bool m_awaitingFullPush = false;
-    bool m_pushOwed = false;   // a full push is owed to the cloud until one has ended
 };
 
 #endif // KYCLOUDRESYNC_H

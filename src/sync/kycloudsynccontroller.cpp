@@ -5,8 +5,8 @@
 #include "storage/kyclock.h"
 #include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
-#include "storage/kyfilelink.h"
 #include "storage/kysqlrunner.h"
+#include "sync/kycloudruntexts.h"
 #include "sync/kycloudservice.h"
 #include "sync/kysyncapplier.h"
 #include "sync/kysyncdocument.h"
@@ -14,8 +14,6 @@
 #include "sync/kysyncdocumentwriter.h"
 #include "sync/kysyncpartners.h"
 
-#include <QHash>
-#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
@@ -62,11 +60,6 @@ const QStringList& KyCloudSyncController::syncedTables()
     return tables;
 }
 
-bool KyCloudSyncController::forgetLastCloudSync(QString* errorText)
-{
-    return KySyncPartners(masterDatabase()).forgetSyncWithPartner(KyCloudService::partnerName(), errorText);
-}
-
 namespace {
 
 const char kFullPushOwedKey[] = "cloudFullPushOwed";
@@ -74,10 +67,11 @@ const char kRedeliveryOwedKey[] = "cloudRedeliveryOwed";
 
 // Something owed to or by the cloud of an account is kept in the settings under
 // key with the cloud's partner name, so that another account does not inherit it.
-bool owe(const char* key)
+// Written through to the disk at once: it must outlast a crash or a power cut.
+bool owe(const char* key, const QString& partner)
 {
     QSettings settings;
-    settings.setValue(QLatin1String(key), KyCloudService::partnerName());
+    settings.setValue(QLatin1String(key), partner);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
@@ -98,11 +92,6 @@ void settle(const char* key, const QString& partner)
 }
 
 } // namespace
-
-bool KyCloudSyncController::oweFullPush()
-{
-    return owe(kFullPushOwedKey);
-}
 
 bool KyCloudSyncController::fullPushOwed()
 {
@@ -149,9 +138,7 @@ void KyCloudSyncController::requestRun(SyncMode mode)
     m_syncMode = mode == TwoWay && fullPushOwed() ? FullPush : mode;
     // Busy from here: reading the token may run the event loop, and nothing
     // queued may start a second run meanwhile.
-    const bool wasBusy = isBusy();
-    m_starting = true;
-    busyStateChanged(wasBusy);
+    setState(Starting);
     startSyncWithCloud();
 }
 
@@ -162,17 +149,10 @@ void KyCloudSyncController::startQueuedRun()
     requestRun(m_queuedModes.takeFirst());
 }
 
-void KyCloudSyncController::setInProgress(bool inProgress)
+void KyCloudSyncController::setState(State state)
 {
     const bool wasBusy = isBusy();
-    m_inProgress = inProgress;
-    if (!inProgress)
-        m_starting = false;
-    busyStateChanged(wasBusy);
-}
-
-void KyCloudSyncController::busyStateChanged(bool wasBusy)
-{
+    m_state = state;
     if (wasBusy != isBusy())
         emit cloudBusyChanged(isBusy());
     if (!isBusy() && !m_queuedModes.isEmpty())
@@ -183,8 +163,10 @@ bool KyCloudSyncController::beginResync(QObject* holder)
 {
     if (isBusy() || !holder)
         return false;
+    ++m_run;
     m_holder = holder;
-    busyStateChanged(false);
+    m_holderWatch = connect(holder, &QObject::destroyed, this, &KyCloudSyncController::letGo);
+    setState(Held);
     return true;
 }
 
@@ -192,8 +174,84 @@ void KyCloudSyncController::endResync(QObject* holder)
 {
     if (!holder || m_holder != holder)
         return;
+    letGo();
+}
+
+void KyCloudSyncController::letGo()
+{
+    disconnect(m_holderWatch);
     m_holder = nullptr;
-    busyStateChanged(true);
+    // A request still out keeps the cloud until its answer is in: a wipe is
+    // recorded even when nobody waits for its answer any more.
+    if (m_state == Held)
+        setState(Idle);
+}
+
+bool KyCloudSyncController::sendResync(QObject* holder, bool wipe, QString* refusal)
+{
+    refusal->clear();
+    if (m_state != Held || !holder || m_holder != holder)
+        return false;
+    kyDebug() << "RESETTING DEVICE";
+    QString token;
+    KyCredentialStore::readSecret(KyCloudService::tokenKey(), &token);
+    // Reading the token may have run the event loop.
+    if (m_state != Held || m_holder != holder)
+        return false;
+    if (token.size() < 10) {
+        kyDebug() << "SYNC ERROR: NOT LOGGED IN";
+        return false;
+    }
+    const QString device = KyCloudService::installationId();
+    if (device.size() < 10) {
+        kyDebug() << "SYNC ERROR: NO UUID FOUND.";
+        return false;
+    }
+    m_resyncWipes = wipe;
+    setState(Resyncing);
+    if (sendReset(token, device, wipe, &KyCloudSyncController::replyOnResyncFinished, refusal))
+        return true;
+    setState(Held);
+    return false;
+}
+
+QNetworkReply* KyCloudSyncController::sendReset(const QString& token, const QString& device, bool wipe,
+                                                void (KyCloudSyncController::*slot)(QNetworkReply*), QString* refusal)
+{
+    KyCloudService::Pairs query { { QStringLiteral("TOKEN"), token }, { QStringLiteral("DEVICE"), device } };
+    if (wipe)
+        query << qMakePair(QStringLiteral("WIPE"), QStringLiteral("YES"));
+    QNetworkAccessManager* manager = newManager(slot);
+    QNetworkReply* reply = KyCloudService::get(manager, QStringLiteral("/cloud/resetsync.php"), query, refusal);
+    if (!reply)
+        manager->deleteLater();
+    return reply;
+}
+
+void KyCloudSyncController::replyOnResyncFinished(QNetworkReply* pReply)
+{
+    if (!takeReply(pReply, Resyncing))
+        return;
+    const KyCloudService::Reply reply = KyCloudService::read(pReply);
+    kyDebug() << "NETWORK RESET DEVICE REPLY:" << reply.text.left(200);
+    ResyncAnswer answer = ResyncDone;
+    if (!reply.ok())
+        answer = reply.status == KyCloudService::Unreachable ? ResyncUnreachable : ResyncFailed;
+    else if (!KyCloudService::hasTag(reply.text, QStringLiteral("<status=")))
+        answer = ResyncRefused;
+    if (answer == ResyncDone && m_resyncWipes) {
+        // The cloud is empty now: until a full push has ended, every later run
+        // sends all rows of this device, also those that came from the cloud.
+        QString why;
+        if (!KySyncPartners(masterDatabase()).forgetSyncWithPartner(KyCloudService::partnerName(), &why))
+            kyDebug() << "The cloud's sync time could not be forgotten:" << why;
+        if (!owe(kFullPushOwedKey, KyCloudService::partnerName()))
+            kyDebug() << "The full push owed to the cloud could not be kept in the settings.";
+    }
+    QObject* holder = m_holder;
+    setState(holder ? Held : Idle);
+    if (holder)
+        emit resyncAnswered(holder, answer, reply.errorText);
 }
 
 void KyCloudSyncController::startSyncWithCloud()
@@ -230,8 +288,7 @@ void KyCloudSyncController::startSyncWithCloud()
     }
     ++m_run;
     m_progress = 0;
-    setInProgress(true);
-    m_starting = false;
+    setState(ConfirmingToken);
     emit cloudSyncStarted();
 
     m_engine = std::make_unique<KySyncDocumentWriter>(masterDatabase(), KySyncDocument::CloudVersion);
@@ -243,7 +300,6 @@ void KyCloudSyncController::startSyncWithCloud()
     m_storedReceivedRows = false;
     m_redelivering = false;
     m_exchangePartner = KyCloudService::partnerName();
-    m_phase = ConfirmingToken;
     QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnConfirmTokenFinished);
     sent(manager, KyCloudService::get(manager, QStringLiteral("/cloud/gettokenconfirmation.php"),
                                       { { QStringLiteral("TOKEN"), m_token } }, &m_refusal));
@@ -262,18 +318,17 @@ QNetworkAccessManager* KyCloudSyncController::newManager(void (KyCloudSyncContro
 {
     auto* manager = new QNetworkAccessManager(this);
     manager->setProperty(kRunProperty, m_run);
-    manager->setProperty(kPhaseProperty, int(m_phase));
+    manager->setProperty(kPhaseProperty, int(m_state));
     connect(manager, &QNetworkAccessManager::finished, this, slot);
     return manager;
 }
 
-bool KyCloudSyncController::takeReply(QNetworkReply* reply, Phase phase)
+bool KyCloudSyncController::takeReply(QNetworkReply* reply, State step)
 {
     reply->deleteLater();
     QNetworkAccessManager* manager = reply->manager();
-    const bool current = m_inProgress && m_phase == phase && manager
-        && manager->property(kRunProperty).toULongLong() == m_run
-        && manager->property(kPhaseProperty).toInt() == int(phase);
+    const bool current = m_state == step && manager && manager->property(kRunProperty).toULongLong() == m_run
+        && manager->property(kPhaseProperty).toInt() == int(step);
     if (manager)
         manager->deleteLater();
     return current;
@@ -287,7 +342,6 @@ void KyCloudSyncController::setProgress(float progress)
 
 void KyCloudSyncController::fail(int errorCode, const QString& text)
 {
-    m_phase = Idle;
     m_engine.reset();
     m_downloadedDocuments.clear();
     // The cloud's last sync stays as it was.
@@ -295,7 +349,7 @@ void KyCloudSyncController::fail(int errorCode, const QString& text)
     m_errorText = text.isEmpty() ? failureText(errorCode) : text;
     // The text may hold names of tasks and attachments: only the code is traced.
     kyDebug() << "CLOUD SYNC FAILED:" << errorCode;
-    setInProgress(false);
+    setState(Idle);
     emit cloudSyncFailed(errorCode);
 }
 
@@ -325,7 +379,7 @@ void KyCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply* pReply)
     }
     setProgress(10);
     if (m_syncMode == FullPush) {
-        m_phase = ReadyToUpload;
+        setState(ReadyToUpload);
         sendUpdatesFromLocalTables();
         return;
     }
@@ -336,18 +390,16 @@ void KyCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply* pReply)
         startDownloads();
         return;
     }
-    // A reply the service sent in an earlier run could not be used: it is asked
-    // to send all it holds again.
-    m_phase = Resetting;
-    QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnRedeliveryFinished);
-    sent(manager, KyCloudService::get(manager, QStringLiteral("/cloud/resetsync.php"),
-                                      { { QStringLiteral("TOKEN"), m_token }, { QStringLiteral("DEVICE"), m_deviceId } },
-                                      &m_refusal));
+    // What the service sent in an earlier run was not stored: it is asked to
+    // send all it holds again.
+    setState(Redelivering);
+    if (!sendReset(m_token, m_deviceId, false, &KyCloudSyncController::replyOnRedeliveryFinished, &m_refusal))
+        fail(LocalFailure, m_refusal);
 }
 
 void KyCloudSyncController::replyOnRedeliveryFinished(QNetworkReply* pReply)
 {
-    if (!takeReply(pReply, Resetting))
+    if (!takeReply(pReply, Redelivering))
         return;
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok() || !KyCloudService::hasTag(reply.text, QStringLiteral("<status="))) {
@@ -362,7 +414,19 @@ void KyCloudSyncController::replyOnRedeliveryFinished(QNetworkReply* pReply)
 
 void KyCloudSyncController::startDownloads()
 {
-    m_phase = Downloading;
+    // What the service sends is kept in memory until all tables are in, but it
+    // counts each as delivered once sent: until they are stored, all it holds is
+    // owed again, so that whatever ends this run (a quit, a crash, a power cut)
+    // loses none of it.
+    if (!owe(kRedeliveryOwedKey, m_exchangePartner)) {
+        fail(LocalFailure,
+             tr("Nothing was asked of the cloud: the settings file \"%1\" could not be written, and without it what "
+                "the cloud sends would be lost if the sync were cut off. Check that the file and its folder may be "
+                "written to. Nothing of this device was sent.")
+                 .arg(QSettings().fileName()));
+        return;
+    }
+    setState(Downloading);
     // One table after the other, in the order in which rows refer to each
     // other's tables: the service counts a table as delivered once it has sent
     // it, so a table it has not been asked for stays due to this device when
@@ -408,13 +472,9 @@ void KyCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply* pRe
         // it, nor an older copy of it, back over what another device wrote.
         if (!applyDownloadedDocuments())
             return;
-        if (m_redelivering) {
-            // All the cloud holds is here now.
-            settle(kRedeliveryOwedKey, m_exchangePartner);
-            m_redelivering = false;
-        }
+        downloadsStored(true);
         kyDebug() << "NETWORK REPLY FINISHED. STARTING TRANSMISSION OF LOCAL CHANGES.";
-        m_phase = ReadyToUpload;
+        setState(ReadyToUpload);
         sendUpdatesFromLocalTables();
     }
 }
@@ -425,54 +485,30 @@ void KyCloudSyncController::downloadFailed(int errorCode, const QString& why, bo
     // stored, since the service counts them as delivered. The ones after it were
     // not asked for and come with the next run.
     const int stored = m_downloadedDocuments.size();
-    const QString table = syncedTables().value(stored);
     if (stored > 0 && !applyDownloadedDocuments())
         return;
-    // A reply the service sent counts as delivered, perhaps, although it was not
-    // read: the next run asks for everything again.
-    const bool asksAgain = answered && owe(kRedeliveryOwedKey);
-    QString text = why;
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    QStringList storedWhat;
-    for (int i = 0; i < stored; ++i)
-        storedWhat << tableWords(syncedTables().at(i));
-    text += QLatin1Char(' ')
-        + (stored == 0 ? tr("Nothing of the cloud's changes was stored, and nothing of this device was sent; they go "
-                            "with the next sync.")
-                       : tr("The cloud's changes to %1 were stored; its changes to %2 and the rest come with the next "
-                            "sync. Nothing of this device was sent.")
-                             .arg(QLocale().createSeparatedList(storedWhat), tableWords(table)));
-    if (asksAgain)
-        text += QLatin1Char(' ') + tr("The next sync asks the cloud to send all its data again, so that its changes "
-                                      "to %1 are not lost; changes made here and not yet sent are kept.")
-                                       .arg(tableWords(table));
-    else if (answered)
-        text += QLatin1Char(' ') + tr("If changes to %1 are missing after the next sync, \"Pull Everything\" on the "
-                                      "Cloud Sync page fetches them again.").arg(tableWords(table));
-    fail(errorCode, text);
+    // Where the service sent the failed table (counting it as delivered, perhaps)
+    // the redelivery owed since the downloads began stays owed; else all it sent
+    // is stored now.
+    if (!answered)
+        downloadsStored(false);
+    fail(errorCode, KyCloudRunTexts::downloadFailed(why, syncedTables().mid(0, stored), syncedTables().value(stored),
+                                                    answered));
 }
 
-QString KyCloudSyncController::tableWords(const QString& table)
+void KyCloudSyncController::downloadsStored(bool allTables)
 {
-    static const QHash<QString, const char*> words {
-        { QStringLiteral("nucontexts"), QT_TR_NOOP("contexts") },
-        { QStringLiteral("nuprojects"), QT_TR_NOOP("projects") },
-        { QStringLiteral("nuitems"), QT_TR_NOOP("tasks") },
-        { QStringLiteral("nuprojectcontext"), QT_TR_NOOP("the contexts of projects") },
-        { QStringLiteral("nuitemcontext"), QT_TR_NOOP("the contexts of tasks") },
-        { QStringLiteral("nuitempredecessors"), QT_TR_NOOP("the predecessors of tasks") },
-        { QStringLiteral("nuitemprogress"), QT_TR_NOOP("the progress notes of tasks") },
-        { QStringLiteral("nuattachments"), QT_TR_NOOP("attachments") },
-    };
-    const char* text = words.value(table);
-    return text ? tr(text) : table;
+    // A redelivery asked for in this run is owed until it has come whole.
+    if (!allTables && m_redelivering)
+        return;
+    settle(kRedeliveryOwedKey, m_exchangePartner);
+    m_redelivering = false;
 }
 
 void KyCloudSyncController::sendUpdatesFromLocalTables()
 {
     // Only at its step of a run: never before this run's downloads are applied.
-    if (!m_inProgress || !m_engine || m_phase != ReadyToUpload)
+    if (!m_engine || m_state != ReadyToUpload)
         return;
     if (!readInstallationId())
         return;
@@ -482,7 +518,7 @@ void KyCloudSyncController::sendUpdatesFromLocalTables()
     const QString document = m_engine->getChangesForSyncPartner(partner, false);
     kyDebug() << "NETWORK POST OF LOCAL CHANGES:" << document.size() << "characters";
     setProgress(40);
-    m_phase = Uploading;
+    setState(Uploading);
     QNetworkAccessManager* manager = newManager(&KyCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished);
     sent(manager, KyCloudService::post(manager, QStringLiteral("/cloud/postupdatelist.php"),
                                        { { QStringLiteral("TOKEN"), m_token } },
@@ -530,32 +566,11 @@ bool KyCloudSyncController::applyDownloadedDocuments()
             why = tr("The database said: %1.").arg(said);
             databaseRefused = true;
         }
-        if (!why.endsWith(QLatin1Char('.')))
-            why += QLatin1Char('.');
-        QString text = tr("The changes from the cloud could not be stored. %1 Nothing of them was kept, and "
-                          "nothing of this device was sent.").arg(why);
-        if (databaseRefused)
-            text += QLatin1Char(' ') + refusalAdvice(tr("them"), tr("that row"));
-        // The service counts them as delivered: they are asked for again.
-        if (owe(kRedeliveryOwedKey))
-            text += QLatin1Char(' ')
-                + (databaseRefused ? tr("Once it takes them, the next sync asks the cloud to send them again.")
-                                   : tr("The next sync asks the cloud to send them again."));
-        else
-            text += QLatin1Char(' ') + tr("The cloud counts them as delivered: once this is mended, \"Pull "
-                                          "Everything\" on the Cloud Sync page fetches them again.");
-        fail(LocalFailure, text);
+        // The service counts them as delivered: the redelivery owed since the
+        // downloads began stays owed, and they are asked for again.
+        fail(LocalFailure, KyCloudRunTexts::downloadsNotStored(why, databaseRefused));
     }
     return ok;
-}
-
-QString KyCloudSyncController::refusalAdvice(const QString& them, const QString& thatOne)
-{
-    // Asking for the same again meets the same refusal until the database takes it.
-    return tr("Syncing again cannot help until the database takes %1: check that the disk has free space and that "
-              "the database file (or the database server) may be written to, or change %2 on the device it came "
-              "from.")
-        .arg(them, thatOne);
 }
 
 void KyCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkReply* pReply)
@@ -603,7 +618,7 @@ void KyCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkRe
 
 void KyCloudSyncController::pushAttachments()
 {
-    m_phase = Pushing;
+    setState(Pushing);
     m_pushPosition = 0;
     pushNextAttachment();
 }
@@ -659,7 +674,7 @@ void KyCloudSyncController::replyOnPushAttachmentForUIDFinished(QNetworkReply* p
 
 void KyCloudSyncController::pullAttachments()
 {
-    m_phase = Pulling;
+    setState(Pulling);
     m_pullPosition = 0;
     pullNextAttachment();
 }
@@ -688,8 +703,8 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
     const QString uid = m_pullList.value(m_pullPosition - 1);
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     if (!reply.ok()) {
-        attachmentNotFetched(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed, uid,
-                             reply.errorText);
+        fail(reply.status == KyCloudService::Unreachable ? ServiceUnreachable : ServiceFailed,
+             KyCloudRunTexts::attachmentNotFetched(uid, reply.errorText));
         return;
     }
     kyDebug() << ">>>>>>>>>>> FOR PULL ATTACHMENT URL: " << pReply->url().adjusted(QUrl::RemoveQuery).toString()
@@ -699,16 +714,12 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
     KySyncApplier applier(masterDatabase(), m_exchangePartner);
     const KySyncApplier::Outcome outcome = applier.apply(content);
     if (outcome == KySyncApplier::NotSyncDocument) {
-        attachmentNotFetched(ServiceFailed, uid, tr("The cloud service sent an answer that could not be read."));
+        fail(ServiceFailed,
+             KyCloudRunTexts::attachmentNotFetched(uid, tr("The cloud service sent an answer that could not be read.")));
         return;
     }
     if (outcome == KySyncApplier::Failed) {
-        QString why = applier.errorText();
-        if (!why.endsWith(QLatin1Char('.')))
-            why += QLatin1Char('.');
-        fail(LocalFailure, tr("%1 from the cloud could not be stored. %2").arg(attachmentSubject(uid), why)
-                 + QLatin1Char(' ') + refusalAdvice(tr("it"), tr("that attachment")) + QLatin1Char(' ')
-                 + tr("Once the database takes it, the next sync fetches it again."));
+        fail(LocalFailure, KyCloudRunTexts::attachmentNotStored(uid, applier.errorText()));
         return;
     }
     if (holdsRows(content))
@@ -721,29 +732,6 @@ void KyCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply* p
     }
 }
 
-void KyCloudSyncController::attachmentNotFetched(int errorCode, const QString& uid, const QString& why)
-{
-    QString text = tr("%1 could not be fetched.").arg(attachmentSubject(uid));
-    if (!why.isEmpty())
-        text += QLatin1Char(' ') + why;
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    // The cloud lists every attachment whose content it holds, and one whose
-    // content is not here is fetched.
-    fail(errorCode, text + QLatin1Char(' ') + tr("The next sync fetches it again."));
-}
-
-QString KyCloudSyncController::attachmentSubject(const QString& uid)
-{
-    // Named as the user knows it, where its row is here.
-    QSqlDatabase db = masterDatabase();
-    const KyCallerTellsFailures told(db);
-    const QString link = KySqlRunner(db)
-                             .value(QStringLiteral("select link from nuattachments where uid = ?"), { uid })
-                             .toString();
-    return link.isEmpty() ? tr("An attachment") : tr("The attachment \"%1\"").arg(KyFileLink::nameOf(link));
-}
-
 void KyCloudSyncController::finishCloudSyncAndCleanUp()
 {
     const KyCallerTellsFailures told(masterDatabase());
@@ -754,7 +742,6 @@ void KyCloudSyncController::finishCloudSyncAndCleanUp()
     if (m_syncMode == FullPush)
         settle(kFullPushOwedKey, m_exchangePartner);
     m_exchangePartner.clear();
-    m_phase = Idle;
     m_engine.reset();
     const QString text = KyClock::currentDateTime().toString(Qt::TextDate);
     QSettings settings;
@@ -763,6 +750,6 @@ void KyCloudSyncController::finishCloudSyncAndCleanUp()
     settings.sync();
     kyDebug() << "SETTING LAST CLOUD SYNC TO:" << text;
     // Idle before the signal: whoever hears it may start the next run.
-    setInProgress(false);
+    setState(Idle);
     emit cloudSyncCompleted();
 }

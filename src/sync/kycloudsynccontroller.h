@@ -21,6 +21,11 @@ class QNetworkReply;
 // nothing changed meanwhile is skipped. A run asked for
 // while the cloud is busy (a run, or a re-sync operation of the Cloud page
 // holding it) waits and is carried out whole afterwards.
+//
+// What this device owes the cloud and the cloud owes it is kept here alone, in
+// the settings, so that it outlasts the program: a full push after the cloud
+// was emptied, and a redelivery of all the cloud holds, owed from before the
+// first download goes out until what the cloud sent is stored.
 class KyCloudSyncController : public QObject
 {
     Q_OBJECT
@@ -32,22 +37,35 @@ public:
         ServiceFailed = -4,
         LocalFailure = -5
     };
+    // How the cloud answered a re-sync request.
+    enum ResyncAnswer {
+        ResyncDone,          // it did it
+        ResyncRefused,       // it answered without doing it
+        ResyncFailed,        // an HTTP error or a broken answer: it may have done it all the same
+        ResyncUnreachable    // the request did not reach it
+    };
 
     explicit KyCloudSyncController(QObject* parent = nullptr);
     ~KyCloudSyncController() override;
 
-    bool isSyncInProgress() const { return m_inProgress; }
+    bool isSyncInProgress() const { return m_state >= ConfirmingToken; }
     int syncProgress() const { return static_cast<int>(m_progress); }
     // The values are those the controller has always used for the two kinds of run.
     enum SyncMode { FullPush = 0, TwoWay = 1 };
     // The run under way, else the last one asked for.
     SyncMode syncMode() const { return m_syncMode; }
-    bool isBusy() const { return m_inProgress || m_starting || m_holder; }
+    bool isBusy() const { return m_state != Idle; }
     // A re-sync operation holds the cloud while its request is out, so that no
     // run reads or writes what it resets; false when the cloud is busy. The
     // holder ends the hold with endResync (a destroyed holder holds nothing).
     bool beginResync(QObject* holder);
     void endResync(QObject* holder);
+    // The holder's re-sync request: the cloud is to send all it holds again with
+    // the next run; wipe: it deletes all it holds first, and every run is then a
+    // full push until one has ended. The answer comes as resyncAnswered, and the
+    // cloud stays held until it is in. False when nothing went out; *refusal then
+    // says why, or is empty where the account or the installation id is missing.
+    bool sendResync(QObject* holder, bool wipe, QString* refusal);
     // The last run stored rows the cloud sent, also when it failed afterwards.
     bool storedReceivedRows() const { return m_storedReceivedRows; }
     // What went wrong in the last failed run, fit for the user.
@@ -55,17 +73,12 @@ public:
     static QString failureText(int errorCode);
 
     static const QStringList& syncedTables();
-    // Forgets when this device last synchronised with the cloud, so that the
-    // next run sends every row; false with the reason when the database refused.
-    static bool forgetLastCloudSync(QString* errorText = nullptr);
-    // After the cloud of the account logged in was emptied: every run is a full
-    // push, of every row of this device, until one has ended; kept in the
-    // settings, so also after a restart. False when the settings could not keep it.
-    static bool oweFullPush();
+    // The cloud of the account logged in was emptied and no full push has ended
+    // since: every run is a full push, of every row of this device.
     static bool fullPushOwed();
-    // A reply of the cloud's that may count as delivered could not be used: the
-    // next run asks the cloud to send all it holds again, and keeps the changes
-    // made here that it has not sent yet.
+    // What the cloud sent may count as delivered but was not stored (a reply that
+    // could not be used, or a run cut off): the next run asks the cloud to send
+    // all it holds again, and keeps the changes made here that it has not sent yet.
     static bool redeliveryOwed();
 
 public slots:
@@ -80,6 +93,9 @@ signals:
     void cloudSyncCompleted();
     // A run or a re-sync operation began or ended.
     void cloudBusyChanged(bool busy);
+    // The re-sync request of holder was answered (a ResyncAnswer); errorText says
+    // why where the request failed.
+    void resyncAnswered(QObject* holder, int answer, const QString& errorText);
 
 private slots:
     void replyOnConfirmTokenFinished(QNetworkReply* pReply);
@@ -88,39 +104,57 @@ private slots:
     void replyOnSendUpdatesFromLocalTablesFinished(QNetworkReply* pReply);
     void replyOnPushAttachmentForUIDFinished(QNetworkReply* pReply);
     void replyOnPullAttachmentForUIDFinished(QNetworkReply* pReply);
+    void replyOnResyncFinished(QNetworkReply* pReply);
 
 private:
-    enum Phase { Idle, ConfirmingToken, Resetting, Downloading, ReadyToUpload, Uploading, Pushing, Pulling };
+    // What the cloud is doing: nothing; held by a re-sync operation (Resyncing
+    // while its request is out); a run asked for, its token not read yet; a run
+    // under way, at its step. The steps of a run come last.
+    enum State {
+        Idle,
+        Held,
+        Resyncing,
+        Starting,
+        ConfirmingToken,
+        Redelivering,
+        Downloading,
+        ReadyToUpload,
+        Uploading,
+        Pushing,
+        Pulling
+    };
 
     void requestRun(SyncMode mode);
     void startSyncWithCloud();
     void startQueuedRun();
-    void setInProgress(bool inProgress);
-    void busyStateChanged(bool wasBusy);
+    // Busy or free from here; a run waiting starts once the cloud is free.
+    void setState(State state);
+    // The holder ended its hold or has gone.
+    void letGo();
+    // Asks the cloud to send all it holds again (wipe: to delete it first), for a
+    // run or a re-sync operation; nullptr, with *refusal, when it may not go.
+    QNetworkReply* sendReset(const QString& token, const QString& device, bool wipe,
+                             void (KyCloudSyncController::*slot)(QNetworkReply*), QString* refusal);
     void getUpdatesForTableUsingToken(const QString& table);
     // answered: the service sent the reply (counting it as delivered, perhaps) but it could not be used.
     void downloadFailed(int errorCode, const QString& why, bool answered);
-    static QString tableWords(const QString& table);
+    // What the cloud sent in this run is stored: all tables, or else those it
+    // answered before one it did not answer.
+    void downloadsStored(bool allTables);
     void pushAttachments();
     void pushNextAttachment();
     void pushAttachmentForUID(const QString& uid);
     void pullAttachments();
     void pullNextAttachment();
     void pullAttachmentForUID(const QString& uid);
-    // The content of the attachment uid did not arrive; why: the service's failure.
-    void attachmentNotFetched(int errorCode, const QString& uid, const QString& why);
-    // "The attachment" with its name, or "An attachment" when its name is not known.
-    static QString attachmentSubject(const QString& uid);
-    // What to do when the database refuses what the cloud sent: them and thatOne name it.
-    static QString refusalAdvice(const QString& them, const QString& thatOne);
     void finishCloudSyncAndCleanUp();
     void startDownloads();
 
     // False, with the run failed, when the request was refused before it went.
     bool sent(QNetworkAccessManager* manager, QNetworkReply* reply);
     QNetworkAccessManager* newManager(void (KyCloudSyncController::*slot)(QNetworkReply*));
-    // The reply belongs to this run and this phase; its manager is released either way.
-    bool takeReply(QNetworkReply* reply, Phase phase);
+    // The reply belongs to this run or hold and this step; its manager is released either way.
+    bool takeReply(QNetworkReply* reply, State step);
     bool applyDownloadedDocuments();
     void setProgress(float progress);
     void fail(int errorCode, const QString& text = QString());
@@ -128,17 +162,17 @@ private:
 
     SyncMode m_syncMode = TwoWay;
     QList<SyncMode> m_queuedModes;
+    State m_state = Idle;
     QPointer<QObject> m_holder;
-    bool m_starting = false;   // a run asked for, its token not read yet
-    bool m_inProgress = false;
+    QMetaObject::Connection m_holderWatch;
+    bool m_resyncWipes = false;
     float m_progress = 0;
     float m_attachmentStep = 0;
     QString m_token;
     QString m_deviceId;
     QString m_errorText;
     QString m_refusal;
-    Phase m_phase = Idle;
-    quint64 m_run = 0;
+    quint64 m_run = 0;   // counts runs and holds: a late reply of an earlier one is ignored
     QDateTime m_selectedAt;
     QString m_exchangePartner;   // the cloud's partner name, from the run's start to its end
     std::unique_ptr<KySyncDocumentWriter> m_engine;

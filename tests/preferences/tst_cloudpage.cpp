@@ -742,6 +742,45 @@ private slots:
         shown.window.close();
     }
 
+    // A Replace Cloud whose page goes while its request is out (its window closed):
+    // the cloud stays held until the answer is in, and the wipe it tells of is
+    // recorded all the same, so that the next run is the full push of every row.
+    void aWipeIsRecordedAfterItsPageWent_data() { TestDatabase::addDriverColumn(); }
+    void aWipeIsRecordedAfterItsPageWent()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        m_service->addAccount(kEmail, kPassword);
+        KyCloudSyncController controller;
+        auto page = std::make_unique<CloudPage>();
+        page->setCloudSyncController(&controller);
+        page->show();
+        QVERIFY(logInOnPage(page.get()));
+        QVERIFY(addTask());
+        QVERIFY(CloudSyncRun::of(controller).completed);
+        // The answer comes long after the page has gone.
+        m_service->clearRequests();
+        m_service->setDelayMs(2000);
+        {
+            BoxAnswerer answers;
+            child<QPushButton>(page.get(), "cloudReplaceCloud")->click();
+            QCOMPARE(answers.seen.size(), 1);
+        }
+        QTRY_COMPARE(m_service->requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), 1);
+        page.reset();
+        QVERIFY(controller.isBusy());
+        QSignalSpy started(&controller, &KyCloudSyncController::cloudSyncStarted);
+        QSignalSpy done(&controller, &KyCloudSyncController::cloudSyncCompleted);
+        controller.requestSyncWithCloud();
+        QCOMPARE(started.count(), 0);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(controller.syncMode(), KyCloudSyncController::FullPush);
+        QVERIFY(m_service->requestsTo(QStringLiteral("/cloud/getupdatelist.php")).isEmpty());
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
+                 QStringLiteral("Local"));
+        QVERIFY(!KyCloudSyncController::fullPushOwed());
+    }
+
     // A run that fails after it stored what the cloud sent (here the upload gets an
     // HTTP 500) shows those rows: the library and the list are loaded anew.
     void aFailedRunShowsWhatItStored_data() { TestDatabase::addDriverColumn(); }
