@@ -204,10 +204,13 @@ GlyphContrast::Reading readPanelText(const QImage& shot, QWidget* window, QQuick
     if (!item || !item->isVisible())
         return GlyphContrast::Reading();
     QRectF area = item->boundingRect();
-    // A control lays its text out inside its padding.
-    if (item->property("leftPadding").isValid())
-        area.adjust(item->property("leftPadding").toReal(), item->property("topPadding").toReal(),
-                    -item->property("rightPadding").toReal(), -item->property("bottomPadding").toReal());
+    // A control lays its text out inside its padding: across, between its sides' paddings;
+    // down, centred between its top and bottom ones, on a band as high as the control, so
+    // that a line taller than the padded band (a field's bold text) is measured whole.
+    if (item->property("leftPadding").isValid()) {
+        const qreal down = (item->property("topPadding").toReal() - item->property("bottomPadding").toReal()) / 2;
+        area.adjust(item->property("leftPadding").toReal(), down, -item->property("rightPadding").toReal(), down);
+    }
     const QRect inView = item->mapRectToScene(area).toAlignedRect();
     const QRect rect(view->mapTo(window, inView.topLeft()), inView.size());
     return GlyphContrast::ofText(shot, rect, item->property("font").value<QFont>(), text.flags,
