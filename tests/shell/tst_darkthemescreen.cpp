@@ -676,27 +676,31 @@ private slots:
         QVERIFY(finished.first().first().toBool());
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
         const QColor base = QApplication::palette().color(QPalette::Active, QPalette::Base);
-        // The page's margin, left of its heading, as the screen shows it.
+        const QVariantMap colours = helpPageColours(viewer.webView()->page());
+        const QColor ground = cssColourOn(colours.value(QStringLiteral("ground")).toString(), Qt::black);
+        QVERIFY2(themesGround(ground, { QPalette::Base }), qPrintable(colours.value(QStringLiteral("ground")).toString()));
+        // The page's margin, left of its heading, as the screen shows it once the page has
+        // painted its own ground there.
         QImage shot;
         QColor shown;
         const QRect margin = XvfbScreen::inWindow(viewer.webView(), QRect(2, 2, 12, 12), &viewer);
         const QRect inShot(margin.topLeft() * viewer.devicePixelRatioF(), margin.size() * viewer.devicePixelRatioF());
+        const auto near = [](const QColor& a, const QColor& b) {
+            return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue()))) <= 8;
+        };
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 shot = XvfbScreen::grabWindow(&viewer);
                 shown = commonColour(shot, inShot);
-                return themesGround(shown, { QPalette::Base });
+                return near(shown, ground);
             },
             20000));
         const QString path = XvfbScreen::saveScreenshot(shot, QStringLiteral("dark-help.png"));
         if (!path.isEmpty())
             qInfo("screenshot: %s", qPrintable(path));
-        QVERIFY2(themesGround(shown, { QPalette::Base }),
+        QVERIFY2(near(shown, ground) && themesGround(shown, { QPalette::Base }),
                  qPrintable(QStringLiteral("page ground %1, the theme's field %2").arg(shown.name(), base.name())));
 
-        const QVariantMap colours = helpPageColours(viewer.webView()->page());
-        const QColor ground = cssColourOn(colours.value(QStringLiteral("ground")).toString(), Qt::black);
-        QVERIFY2(themesGround(ground, { QPalette::Base }), qPrintable(colours.value(QStringLiteral("ground")).toString()));
         const QList<QPair<const char*, double>> texts { { "body", kText }, { "h1", kText }, { "h2", kText },
                                                         { "td", kText }, { "td.key", kText }, { "a", kText },
                                                         { "p.nav", kHint } };
