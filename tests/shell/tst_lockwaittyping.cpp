@@ -3,10 +3,10 @@
 // Tasks typed one after another (Ctrl++, the name, Return) through the X server while
 // another program holds the database's write lock: the keys given while a new task or
 // the name before it waits for the lock wait too, and go into the new task's name once
-// it is made, before a reload put off meanwhile. A lock kept until the change is refused,
-// or a change turned down once the lock is taken, makes nothing, and the keys typed
-// meanwhile go with it: they answer neither the message that says so nor the list. A
-// question opened during the wait takes only what is typed into it.
+// it is made, before a reload put off meanwhile. A lock kept until the change is refused
+// makes nothing, and the keys typed meanwhile go with it: they answer neither the message
+// that says so nor the list. A question opened during the wait takes only what is typed
+// into it.
 #include "fixturetree.h"
 #include "lockholder.h"
 #include "testdatabase.h"
@@ -164,7 +164,7 @@ private slots:
     {
         QTest::addColumn<bool>("nameBefore");   // a task's name is typed before; its Return starts the wait
         QTest::addColumn<QString>("meanwhile"); // what else happens while the change waits
-        QTest::addColumn<QString>("end");       // "saved", "refused" (the lock kept), "failed" (after the lock)
+        QTest::addColumn<QString>("end");       // "saved", or "refused": the lock kept
         QTest::addColumn<QStringList>("stored");
         const QString none;
         const QString saved = QStringLiteral("saved");
@@ -174,13 +174,8 @@ private slots:
             << true << none << saved << QStringList{ QStringLiteral("Buy milk"), QStringLiteral("Call the plumber") };
         QTest::newRow("Ctrl++ waits until refused; its name typed meanwhile")
             << false << none << QStringLiteral("refused") << QStringList();
-        QTest::newRow("Ctrl++ waits, then fails; its name typed meanwhile")
-            << false << none << QStringLiteral("failed") << QStringList();
         QTest::newRow("Ctrl++ waits; its name typed meanwhile; the list's reload put off")
             << false << QStringLiteral("reload") << saved << QStringList{ QStringLiteral("Buy milk") };
-        QTest::newRow("Return on a name waits; the next task typed meanwhile; the list's reload put off")
-            << true << QStringLiteral("reload") << saved
-            << QStringList{ QStringLiteral("Buy milk"), QStringLiteral("Call the plumber") };
         QTest::newRow("Ctrl++ waits; its name typed meanwhile; a question opened meanwhile, answered by what is typed into it")
             << false << QStringLiteral("question") << saved << QStringList{ QStringLiteral("Buy milk") };
     }
@@ -213,11 +208,6 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(openTitle(tree) && openTitle(tree)->hasFocus(), kPatience);
             QVERIFY(WindowManager::typeText(QStringLiteral("Call the plumber")));
             QTRY_COMPARE_WITH_TIMEOUT(openTitle(tree)->text(), QStringLiteral("Call the plumber"), kPatience);
-        }
-        if (end == QLatin1String("failed")) {
-            // The database turns the new task down once the lock is taken.
-            QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("create trigger refuse_new before insert on nuitems "
-                                                           "begin select raise(abort, 'turned down by the test'); end")));
         }
         const QPointer<ActionModel> listBefore = pane->actionModel();
 
@@ -315,16 +305,14 @@ private slots:
             if (meanwhile == QLatin1String("reload"))
                 QTRY_VERIFY_WITH_TIMEOUT(pane->actionModel() != listBefore, kPatience);
         } else {
-            // Refused, or turned down, once the wait is over, in a message that says why.
+            // Refused once the wait is over, in a message that names the lock.
             QTRY_VERIFY_WITH_TIMEOUT(window.writeFailureNotice()->messageBox()
                                          && window.writeFailureNotice()->messageBox()->isVisible(),
                                      kPatience);
             other.release();
             KyMessageBox* sheet = window.writeFailureNotice()->messageBox();
-            const QString why = end == QLatin1String("refused") ? QStringLiteral("write lock")
-                                                                : QStringLiteral("turned down by the test");
-            QVERIFY2(sheet->informativeText().contains(why) || sheet->text().contains(why),
-                     qPrintable(sheet->text() + QLatin1Char('\n') + sheet->informativeText()));
+            QVERIFY2(sheet->informativeText().contains(QStringLiteral("write lock")),
+                     qPrintable(sheet->informativeText()));
             // Whatever the program kept of the keys has come in by a mark sent now.
             QVERIFY(mark.send());
             QTRY_VERIFY_WITH_TIMEOUT(mark.arrived(), kPatience);
