@@ -91,6 +91,8 @@ KyLockWaitNotice::KyLockWaitNotice(QMainWindow* window)
     m_showLater.setInterval(ShowAfterMs);
     connect(&m_showLater, &QTimer::timeout, this, &KyLockWaitNotice::showNote);
     connect(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed, this, &KyLockWaitNotice::changeFailed);
+    connect(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeMayHaveSucceeded, this,
+            &KyLockWaitNotice::changeFailed);
     KyLockWait::setWaiter(this);
 }
 
@@ -388,8 +390,9 @@ void KyLockWaitNotice::dropKept()
 
 void KyLockWaitNotice::changeFailed()
 {
-    // A write of the change that kept input failed after its wait (or one that input
-    // started): the input was given for what the change would have opened.
+    // A write of the change that kept input failed after its wait, or its end is not
+    // known (or so for one that input started): the input was given for what the change
+    // would have opened, which it does not open then.
     if (!m_keeping || m_waiting)
         return;
     dropKept();

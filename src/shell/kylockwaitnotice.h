@@ -76,7 +76,7 @@ private:
     };
     void keep(QObject* watched, QEvent* event);
     static void give(const KeptInput& input);
-    // The change failed: what was kept for it goes nowhere.
+    // The change failed, or may not have been saved: what was kept for it goes nowhere.
     void dropKept();
     void changeFailed();
     void filterInput();
