@@ -337,7 +337,8 @@ void KyLockWaitNotice::changeIsOver()
 
 void KyLockWaitNotice::give(const KeptInput& input)
 {
-    // The window it was given to is gone, or a question now stands in front of it.
+    // The window it was given to is gone or hidden; one a question now stands in front
+    // of takes none either, as Qt keeps input from a window a modal one blocks.
     QWindow* window = input.window;
     if (!window || !window->isVisible())
         return;

@@ -79,6 +79,7 @@ private:
     // The change failed, or may not have been saved: what was kept for it goes nowhere.
     void dropKept();
     void changeFailed();
+    // The application's filter is on while a wait lasts or input is kept.
     void filterInput();
 
     QMainWindow* m_window;

@@ -69,7 +69,7 @@ void runPutOff()
     // replaces what it was given to.
     if (KyLockWait::Waiter* waiter = KyLockWait::waiter())
         waiter->changeIsOver();
-    // A change started by that input waits: the work is done once it is over.
+    // Should that input have left a wait running, its end asks again.
     if (waitingOnThisThread())
         return;
     const QList<PutOffWork> work = std::exchange(s_putOff, {});
