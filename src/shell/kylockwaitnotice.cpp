@@ -1,5 +1,7 @@
 #include "shell/kylockwaitnotice.h"
 
+#include "storage/kydberrornotifier.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,10 +9,15 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 namespace {
 
@@ -83,6 +90,9 @@ KyLockWaitNotice::KyLockWaitNotice(QMainWindow* window)
     m_showLater.setSingleShot(true);
     m_showLater.setInterval(ShowAfterMs);
     connect(&m_showLater, &QTimer::timeout, this, &KyLockWaitNotice::showNote);
+    connect(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeFailed, this, &KyLockWaitNotice::changeFailed);
+    connect(KyDBErrorNotifier::instance(), &KyDBErrorNotifier::writeMayHaveSucceeded, this,
+            &KyLockWaitNotice::changeFailed);
     KyLockWait::setWaiter(this);
 }
 
@@ -121,7 +131,19 @@ KyLockWaitNotice::~KyLockWaitNotice()
     if (KyLockWait::waiter() == this)
         KyLockWait::setWaiter(nullptr);
     delete m_otherNote;
-    if (m_waiting)
+    if (m_filtering)
+        qApp->removeEventFilter(this);
+}
+
+void KyLockWaitNotice::filterInput()
+{
+    const bool filter = m_waiting || m_keeping;
+    if (filter == m_filtering)
+        return;
+    m_filtering = filter;
+    if (filter)
+        qApp->installEventFilter(this);
+    else
         qApp->removeEventFilter(this);
 }
 
@@ -132,12 +154,15 @@ bool KyLockWaitNotice::begin()
         return false;
     m_waiting = true;
     m_holdingInput = KyLockWait::holdsInput();
+    // A second wait of the same change, or of one that kept input started, keeps on
+    // after what was kept before.
+    m_keeping = m_keeping || m_holdingInput;
     m_text->setText(waitingText(m_holdingInput));
     m_modalAtStart = QApplication::activeModalWidget();
     m_refused->hide();
     if (QWidget* question = openQuestion())
         m_modalNote = makeNote(question);
-    qApp->installEventFilter(this);
+    filterInput();
     m_showLater.start();
     return true;
 }
@@ -146,12 +171,10 @@ void KyLockWaitNotice::pass(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    // A sync partner's request waits on its socket until the change is saved; input kept
-    // for after the wait waits in the window system's queue, in the order it was given.
-    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeSocketNotifiers;
-    if (m_holdingInput)
-        flags |= QEventLoop::ExcludeUserInputEvents;
-    loop.exec(flags);
+    // A sync partner's request waits on its socket until the change is saved. Input is
+    // taken as it comes, so that it is known which window it was given to: input kept for
+    // after the wait is kept by the filter, with that window.
+    loop.exec(QEventLoop::ExcludeSocketNotifiers);
 }
 
 void KyLockWaitNotice::end(bool lockTaken)
@@ -159,15 +182,16 @@ void KyLockWaitNotice::end(bool lockTaken)
     if (!m_waiting)
         return;
     if (m_holdingInput && !lockTaken) {
-        // The change is not made: what was kept for it is refused as any other input
-        // meanwhile, rather than going to the message that says why.
+        // The change is not made: what was kept for it, and what came in last, goes
+        // nowhere, rather than to the message that says why.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
             dispatcher->wakeUp();
         QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        dropKept();
     }
     m_holdingInput = false;
     m_waiting = false;
-    qApp->removeEventFilter(this);
+    filterInput();
     m_showLater.stop();
     m_note->hide();
     m_refused->hide();
@@ -296,12 +320,95 @@ bool KyLockWaitNotice::belongsToNewModal(QObject* watched) const
     return false;
 }
 
+void KyLockWaitNotice::changeIsOver()
+{
+    if (!m_keeping || m_waiting || m_giving)
+        return;
+    // One at a time, in the order given: one may start a change that waits and keeps
+    // what comes after it, or fails and drops the rest.
+    m_giving = true;
+    while (m_keeping && !m_kept.isEmpty())
+        give(m_kept.takeFirst());
+    m_giving = false;
+    m_keeping = false;
+    m_kept.clear();
+    filterInput();
+}
+
+void KyLockWaitNotice::give(const KeptInput& input)
+{
+    // The window it was given to is gone or hidden; one a question now stands in front
+    // of takes none either, as Qt keeps input from a window a modal one blocks.
+    QWindow* window = input.window;
+    if (!window || !window->isVisible())
+        return;
+    // As the window system gives it, now: shortcuts looked for first, the focus widget
+    // of the window taking the keys.
+    if (const auto* key = dynamic_cast<const QKeyEvent*>(input.event.get())) {
+        const bool synchronous = QWindowSystemInterfacePrivate::synchronousWindowSystemEvents;
+        QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
+        QWindowSystemInterface::handleExtendedKeyEvent(window, ulong(key->timestamp()), key->type(), key->key(),
+                                                       key->modifiers(), key->nativeScanCode(),
+                                                       key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                                                       key->isAutoRepeat(), ushort(key->count()));
+        QWindowSystemInterface::setSynchronousWindowSystemEvents(synchronous);
+    } else if (const auto* mouse = dynamic_cast<const QMouseEvent*>(input.event.get())) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, ulong(mouse->timestamp()), mouse->position(), mouse->globalPosition(), mouse->buttons(),
+            mouse->button(), mouse->type(), mouse->modifiers());
+    }
+}
+
+void KyLockWaitNotice::keep(QObject* watched, QEvent* event)
+{
+    // Kept as the window got it; what its widgets would get of it comes from that.
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window)
+        return;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        // Only a drag: the pointer's way over the window is of no use later.
+        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+            return;
+        Q_FALLTHROUGH();
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        // A double click is told again from its presses when they are given.
+        m_kept.append({ window, std::shared_ptr<QEvent>(event->clone()) });
+        break;
+    default:
+        break;
+    }
+}
+
+void KyLockWaitNotice::dropKept()
+{
+    m_keeping = false;
+    m_kept.clear();
+}
+
+void KyLockWaitNotice::changeFailed()
+{
+    // A write of the change that kept input failed after its wait, or its end is not
+    // known (or so for one that input started): the input was given for what the change
+    // would have opened, which it does not open then.
+    if (!m_keeping || m_waiting)
+        return;
+    dropKept();
+    if (!m_giving)
+        filterInput();
+}
+
 bool KyLockWaitNotice::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_waiting)
+    // Between the wait's end and its change's, input still goes behind what was kept.
+    if (!m_waiting && (!m_keeping || m_giving))
         return false;
     const QEvent::Type type = event->type();
-    if (type == QEvent::Resize && (watched == m_window || (m_modalNote && watched == m_modalNote->parent()))) {
+    if (m_waiting && type == QEvent::Resize
+        && (watched == m_window || (m_modalNote && watched == m_modalNote->parent()))) {
         if (m_note->isVisible())
             showNote();
         return false;
@@ -316,6 +423,12 @@ bool KyLockWaitNotice::eventFilter(QObject* watched, QEvent* event)
         event->accept(); // no shortcut is looked for
     else
         event->ignore();
+    if ((m_waiting ? m_holdingInput : m_keeping) && !closeAsked) {
+        keep(watched, event);
+        return true;
+    }
+    if (!m_waiting)
+        return true;
     if (closeAsked || isDeliberateInput(type)) {
         if (QWidget* other = otherWindowOf(watched))
             m_otherWindow = other;

@@ -8,9 +8,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
+class QEvent;
 class QFrame;
 class QLabel;
 class QMainWindow;
+class QWindow;
 
 // While a change waits for another program's write lock on the database, the window
 // goes on painting and says, in a note over its top, that it waits. What the user
@@ -22,7 +26,9 @@ class QMainWindow;
 // the note over itself too: a floating panel stays above the main window and may cover
 // the note there, and the user looks where they clicked. A change the user types on after
 // (a new task, a name saved by Return) keeps the input instead, and the note says so: it
-// goes where it was going once the change is saved, or is refused if the change is not.
+// goes to the window it was given to once the change is over (before any work put off
+// meanwhile), or is dropped if the change fails. Input given to a question opened during
+// the wait goes to the question at once and is not kept.
 class KyLockWaitNotice : public QObject, public KyLockWait::Waiter
 {
     Q_OBJECT
@@ -41,6 +47,7 @@ public:
     bool begin() override;
     void pass(int ms) override;
     void end(bool lockTaken) override;
+    void changeIsOver() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +68,19 @@ private:
     void refuse();
     // Whether input aimed at watched goes to a window opened during the wait.
     bool belongsToNewModal(QObject* watched) const;
+    // Input kept for the change that waits, as its window got it.
+    struct KeptInput
+    {
+        QPointer<QWindow> window;
+        std::shared_ptr<QEvent> event;
+    };
+    void keep(QObject* watched, QEvent* event);
+    static void give(const KeptInput& input);
+    // The change failed, or may not have been saved: what was kept for it goes nowhere.
+    void dropKept();
+    void changeFailed();
+    // The application's filter is on while a wait lasts or input is kept.
+    void filterInput();
 
     QMainWindow* m_window;
     QFrame* m_note;
@@ -70,6 +90,11 @@ private:
     bool m_waiting = false;
     // The input given meanwhile is kept for after the wait (KyLockWait::HoldInput).
     bool m_holdingInput = false;
+    // Input is kept from such a wait until its change is over, and given then.
+    bool m_keeping = false;
+    bool m_giving = false;
+    bool m_filtering = false;
+    QList<KeptInput> m_kept;
     QPointer<QWidget> m_modalAtStart;
     // The note over that window, owned by it.
     QPointer<QFrame> m_modalNote;

@@ -3,14 +3,15 @@
 #include "kydriverhandle.h"
 
 #include <QByteArray>
-#include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -43,13 +44,32 @@ struct PutOffWork
     std::function<void()> work;
 };
 QList<PutOffWork> s_putOff;
-// A run is asked for, once the change that waited has gone back to its event loop.
-bool s_runAsked = false;
+// The event loop level the changes that waited were started from (the lowest, should a
+// change start inside another's question); none while nothing is left to do.
+constexpr int NoChange = std::numeric_limits<int>::max();
+int s_changeLevel = NoChange;
+// Turns once the change that waited may have gone back to its event loop.
+QPointer<QTimer> s_runTimer;
+
+void askToRun(int ms);
 
 void runPutOff()
 {
-    s_runAsked = false;
     // Another wait began meanwhile: its end asks again.
+    if (waitingOnThisThread())
+        return;
+    // The change still runs a loop of its own (a question it asks after its wait):
+    // looked at again in a moment rather than at every turn of that loop.
+    if (QThread::currentThread()->loopLevel() > s_changeLevel) {
+        askToRun(KyLockWait::StepMs);
+        return;
+    }
+    s_changeLevel = NoChange;
+    // Input kept for the change goes where it was given before anything put off
+    // replaces what it was given to.
+    if (KyLockWait::Waiter* waiter = KyLockWait::waiter())
+        waiter->changeIsOver();
+    // Should that input have left a wait running, its end asks again.
     if (waitingOnThisThread())
         return;
     const QList<PutOffWork> work = std::exchange(s_putOff, {});
@@ -59,30 +79,20 @@ void runPutOff()
     }
 }
 
-// Carries the work put off to the event loop the change that waited was started from:
-// Qt carries out a deleteLater() made as the wait ends once control is back there, and
-// never in a loop the change runs itself (a question it asks after its wait).
-class PutOffRun : public QObject
+// A timer, not the event loop's deferred deletion, which a change made outside any loop
+// (at start-up, from a test) would never see: the loop level tells whether the change
+// has returned.
+void askToRun(int ms)
 {
-public:
-    using QObject::QObject;
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::DeferredDelete)
-            runPutOff();
-        return QObject::event(event);
-    }
-};
-
-void askToRun()
-{
-    if (s_runAsked || s_putOff.isEmpty() || !QCoreApplication::instance())
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
         return;
-    s_runAsked = true;
-    // Goes with the application at the latest, should no loop come again.
-    (new PutOffRun(QCoreApplication::instance()))->deleteLater();
+    if (!s_runTimer) {
+        s_runTimer = new QTimer(app);
+        s_runTimer->setSingleShot(true);
+        QObject::connect(s_runTimer, &QTimer::timeout, app, &runPutOff);
+    }
+    s_runTimer->start(ms);
 }
 
 } // namespace
@@ -180,6 +190,8 @@ bool KyLockWait::waitOnce()
         }
         waitingOnThisThread() = true;
         m_waiting = true;
+        if (onMainThread())
+            s_changeLevel = qMin(s_changeLevel, QThread::currentThread()->loopLevel());
         m_deadline = QDeadlineTimer(LongestWaitMs);
         if (m_keepsWindow && onMainThread() && s_waiter && s_waiter->begin())
             m_waiter = s_waiter;
@@ -213,7 +225,7 @@ void KyLockWait::stopWaiting()
     m_waiter = nullptr;
     waitingOnThisThread() = false;
     if (onMainThread())
-        askToRun();
+        askToRun(0);
 }
 
 QString KyLockWait::refusalText() const

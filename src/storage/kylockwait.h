@@ -39,6 +39,10 @@ public:
         // The wait is over: the lock taken, or not (the write is refused then, and input
         // kept for it is refused too).
         virtual void end(bool lockTaken) = 0;
+        // The change that waited has gone back to the event loop it was started from:
+        // input kept for it goes where it was given. Called before the work put off
+        // meanwhile is done.
+        virtual void changeIsOver() {}
     };
     // Only the application's main thread calls a waiter; null removes it.
     static void setWaiter(Waiter* waiter);
@@ -52,15 +56,17 @@ public:
     // handled during the wait. While a write of this thread waits, the work is put off
     // (true is answered, and the caller does nothing now) until the wait is over and the
     // change that waited has gone back to the event loop it was started from; it is done
-    // then, once, as last asked for under this owner and name. Work of an owner gone
-    // meanwhile is dropped. False when no write waits: the caller does the work now.
+    // then, once, as last asked for under this owner and name, after the input kept for
+    // the change was given (Waiter::changeIsOver); also where no event loop runs above
+    // the change. Work of an owner gone meanwhile is dropped. False when no write waits:
+    // the caller does the work now.
     static bool putOff(QObject* owner, const char* name, std::function<void()> work);
 
     // Held while a change is made that the user types on after (a new task, whose name
     // follows the key that made it; a name saved by Return, followed by the next task): a
     // wait meanwhile keeps the user's input for when it is over, rather than refusing it,
     // so that it goes where it would have gone had the change not waited. A wait that
-    // ends without the lock refuses it.
+    // ends without the lock, or a change that fails after it, drops it.
     class HoldInput
     {
     public:

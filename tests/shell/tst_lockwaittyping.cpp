@@ -3,8 +3,10 @@
 // Tasks typed one after another (Ctrl++, the name, Return) through the X server while
 // another program holds the database's write lock: the keys given while a new task or
 // the name before it waits for the lock wait too, and go into the new task's name once
-// it is made. A lock kept until the change is refused makes nothing, and the keys typed
-// meanwhile are refused with it: they answer neither the message that says so nor the list.
+// it is made, before a reload put off meanwhile. A lock kept until the change is refused
+// makes nothing, and the keys typed meanwhile go with it: they answer neither the message
+// that says so nor the list. A question opened during the wait takes only what is typed
+// into it.
 #include "fixturetree.h"
 #include "lockholder.h"
 #include "testdatabase.h"
@@ -25,6 +27,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -160,19 +163,29 @@ private slots:
     void keysTypedWhileATaskWaitsGoIntoIt_data()
     {
         QTest::addColumn<bool>("nameBefore");   // a task's name is typed before; its Return starts the wait
-        QTest::addColumn<bool>("lockGivenBack");
+        QTest::addColumn<QString>("meanwhile"); // what else happens while the change waits
+        QTest::addColumn<QString>("end");       // "saved", or "refused": the lock kept
         QTest::addColumn<QStringList>("stored");
+        const QString none;
+        const QString saved = QStringLiteral("saved");
         QTest::newRow("Ctrl++ waits; its name typed meanwhile")
-            << false << true << QStringList{ QStringLiteral("Buy milk") };
+            << false << none << saved << QStringList{ QStringLiteral("Buy milk") };
         QTest::newRow("Return on a name waits; Ctrl++ and the next name typed meanwhile")
-            << true << true << QStringList{ QStringLiteral("Buy milk"), QStringLiteral("Call the plumber") };
-        QTest::newRow("Ctrl++ waits until refused; its name typed meanwhile") << false << false << QStringList();
+            << true << none << saved << QStringList{ QStringLiteral("Buy milk"), QStringLiteral("Call the plumber") };
+        QTest::newRow("Ctrl++ waits until refused; its name typed meanwhile")
+            << false << none << QStringLiteral("refused") << QStringList();
+        QTest::newRow("Ctrl++ waits; its name typed meanwhile; the list's reload put off")
+            << false << QStringLiteral("reload") << saved << QStringList{ QStringLiteral("Buy milk") };
+        QTest::newRow("Ctrl++ waits; its name typed meanwhile; a question opened meanwhile, answered by what is typed into it")
+            << false << QStringLiteral("question") << saved << QStringList{ QStringLiteral("Buy milk") };
     }
     void keysTypedWhileATaskWaitsGoIntoIt()
     {
         QFETCH(bool, nameBefore);
-        QFETCH(bool, lockGivenBack);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, end);
         QFETCH(QStringList, stored);
+        const bool lockGivenBack = end != QLatin1String("refused");
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
@@ -196,6 +209,7 @@ private slots:
             QVERIFY(WindowManager::typeText(QStringLiteral("Call the plumber")));
             QTRY_COMPARE_WITH_TIMEOUT(openTitle(tree)->text(), QStringLiteral("Call the plumber"), kPatience);
         }
+        const QPointer<ActionModel> listBefore = pane->actionModel();
 
         LockHolder other(tdb.sqliteFilePath());
         QVERIFY(other.isHolding());
@@ -208,6 +222,13 @@ private slots:
         bool typedInTime = false;   // the keys came in while the change waited
         bool refusalSaid = false;
         QString noteText;
+        // A question a timer opens during the wait, answered by what is typed into it.
+        QPointer<QInputDialog> question;
+        bool questionAsked = false;
+        bool questionTyped = false;
+        bool questionTypedOk = false;
+        QString questionAnswer;
+        int questionResult = -1;
         QElapsedTimer clock;
         QTimer watch;
         watch.setInterval(10);
@@ -225,28 +246,64 @@ private slots:
             } else if (typed && !typedInTime && mark.arrived() && note->isVisible()) {
                 typedInTime = true;
                 refusalSaid = refusedLine->isVisible();
-                if (lockGivenBack)
+                if (meanwhile == QLatin1String("reload"))
+                    pane->reloadWithFilterApplied();
+                if (meanwhile == QLatin1String("question")) {
+                    questionAsked = true;
+                    QTimer::singleShot(0, &window, [&] {
+                        QInputDialog dialog(&window);
+                        dialog.setLabelText(QStringLiteral("A question"));
+                        question = &dialog;
+                        questionResult = dialog.exec();
+                        questionAnswer = dialog.textValue();
+                    });
+                } else if (lockGivenBack) {
                     other.release();
+                }
+            } else if (question && !questionTyped && question->isActiveWindow()
+                       && question->findChild<QLineEdit*>() && question->findChild<QLineEdit*>()->hasFocus()) {
+                questionTyped = true;
+                questionTypedOk = typeMeanwhile({ QStringLiteral("type"), QStringLiteral("yes") })
+                    && typeMeanwhile({ QStringLiteral("key"), QStringLiteral("Return") });
+                mark.send();
+            } else if (questionTyped && question && mark.arrived()) {
+                // The question takes what is typed into it, and closes on its Return.
+                question->reject();
+            } else if (questionAsked && !question && questionResult >= 0) {
+                other.release();
             }
             // However the window fares, the test goes on.
-            if (clock.elapsed() > 60000)
+            if (clock.elapsed() > 60000) {
+                if (question)
+                    question->reject();
                 other.release();
+            }
         });
         watch.start();
         clock.start();
         // Return saves the name before, or Ctrl++ makes the task: either waits for the lock.
         QVERIFY(WindowManager::pressKey(nameBefore ? QStringLiteral("Return") : QStringLiteral("ctrl+plus")));
-        QTRY_VERIFY_WITH_TIMEOUT(typedInTime || !other.isHolding(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((typedInTime && !questionAsked) || !other.isHolding(), 60000);
         QVERIFY(typedOk);
         QVERIFY2(typedInTime, "the keys did not come in while the change waited");
         // The note says that what is typed is taken after the wait, and nothing was refused.
         QVERIFY2(noteText.contains(QStringLiteral("write lock")), qPrintable(noteText));
         QVERIFY(!refusalSaid);
+        if (questionAsked) {
+            QVERIFY(questionTypedOk);
+            // Only what was typed into the question went there: it was answered by its own
+            // Return, not by the one typed for the new task before it opened.
+            QCOMPARE(questionAnswer, QStringLiteral("yes"));
+            QCOMPARE(questionResult, int(QDialog::Accepted));
+        }
 
-        if (lockGivenBack) {
+        if (end == QLatin1String("saved")) {
             QTRY_COMPARE_WITH_TIMEOUT(addedNames(tdb.db()), stored, kPatience);
             QTRY_VERIFY_WITH_TIMEOUT(!openTitle(tree), kPatience);
             QVERIFY(!window.writeFailureNotice()->messageBox());
+            // The reload put off was done, after the keys.
+            if (meanwhile == QLatin1String("reload"))
+                QTRY_VERIFY_WITH_TIMEOUT(pane->actionModel() != listBefore, kPatience);
         } else {
             // Refused once the wait is over, in a message that names the lock.
             QTRY_VERIFY_WITH_TIMEOUT(window.writeFailureNotice()->messageBox()

@@ -3,7 +3,8 @@
 // between attempts, where the window's waiter keeps it alive; a write started during
 // that wait is refused at once, and a lock kept too long refuses the write whole. Work
 // put off during a wait is done once the wait is over and its change has gone back to
-// the event loop it came from.
+// the event loop it came from (or to no loop at all), after the window has given the
+// input kept for the change.
 #include "lockholder.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -14,6 +15,7 @@
 #include "storage/kysqlitetuning.h"
 #include "storage/kysqlrunner.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -52,9 +54,15 @@ public:
         ++ended;
         endedWithLock = lockTaken;
     }
+    void changeIsOver() override
+    {
+        if (onChangeOver)
+            onChangeOver();
+    }
 
     bool keepsWindow = true;
     std::function<void(int)> onPass;
+    std::function<void()> onChangeOver;
     int begun = 0;
     int passes = 0;
     int ended = 0;
@@ -272,6 +280,67 @@ private slots:
         QCOMPARE(runsMeanwhile, 0);
         QCOMPARE(runsBack, 0);
         QTRY_COMPARE(runs, 1);
+    }
+
+    // The window gives what was kept for the change before any work put off meanwhile
+    // replaces what it was given to (the list a new task's name is typed into).
+    void keptInputIsGivenBeforeThePutOffWork()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LockHolder other(tdb.sqliteFilePath());
+        QVERIFY(other.isHolding());
+        ScriptedWaiter waiter;
+        QObject owner;
+        QStringList ran;
+        waiter.onPass = [&](int pass) {
+            if (pass == 1)
+                KyLockWait::putOff(&owner, "reload", [&ran] { ran << QStringLiteral("reload"); });
+            else if (pass == 3)
+                other.release();
+        };
+        waiter.onChangeOver = [&ran] { ran << QStringLiteral("input given"); };
+        KySqlRunner runner(tdb.db());
+        bool written = false;
+        QEventLoop program;
+        QTimer::singleShot(0, &program, [&] {
+            written = insertTask(runner, QStringLiteral("first"));
+            QTimer::singleShot(0, &program, &QEventLoop::quit);
+        });
+        program.exec();
+        QVERIFY2(written, qPrintable(runner.lastErrorText()));
+        QTRY_VERIFY(ran.contains(QStringLiteral("reload")));
+        QCOMPARE(ran, (QStringList{ QStringLiteral("input given"), QStringLiteral("reload") }));
+    }
+
+    // A change made where no event loop runs above it (start-up code, which turns the
+    // events itself, before the program's loop starts): the work put off is done at the
+    // next turn of the events all the same, after the change has returned.
+    void putOffWorkIsDoneWithoutALoopAbove()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LockHolder other(tdb.sqliteFilePath());
+        QVERIFY(other.isHolding());
+        ScriptedWaiter waiter;
+        QObject owner;
+        int runs = 0;
+        int overs = 0;
+        waiter.onPass = [&](int pass) {
+            if (pass == 1)
+                KyLockWait::putOff(&owner, "reload", [&runs] { ++runs; });
+            else if (pass == 3)
+                other.release();
+        };
+        waiter.onChangeOver = [&overs] { ++overs; };
+        KySqlRunner runner(tdb.db());
+        QVERIFY2(insertTask(runner, QStringLiteral("first")), qPrintable(runner.lastErrorText()));
+        QCOMPARE(runs, 0);
+        // Turned as start-up code turns them: QTRY would also hand over what was deleted
+        // later, which such code does not.
+        QDeadlineTimer patience(30000);
+        while (runs == 0 && !patience.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCOMPARE(runs, 1);
+        QCOMPARE(overs, 1);
     }
 
     // A lock kept for the whole wait: the change is refused whole, told once in words
