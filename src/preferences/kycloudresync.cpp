@@ -101,13 +101,17 @@ void KyCloudResync::resetAnswered(QObject* holder, int answer, const QString& er
     }
     QString text = QStringLiteral("There has been an error resetting your Application's Cloud sync data. Please "
                                   "check your provided credentials.");
-    if (answer != KyCloudSyncController::ResyncRefused) {
-        // A wipe that went out may have been carried out although no answer came.
+    if (answer == KyCloudSyncController::ResyncUnreachable) {
+        text = errorText + QStringLiteral("\n\nNothing has been changed.");
+    } else if (answer != KyCloudSyncController::ResyncRefused) {
+        // A request that went out may have been carried out although no good
+        // answer came: the controller keeps what it would leave owed.
         text = errorText
-            + (m_reset == ReplaceCloud && answer == KyCloudSyncController::ResyncFailed
-                   ? QStringLiteral("\n\nThe Cloud may have deleted its data all the same. Press \"Replace Cloud\" "
-                                    "again once the service answers.")
-                   : QStringLiteral("\n\nNothing has been changed."));
+            + (m_reset == ReplaceCloud
+                   ? QStringLiteral("\n\nThe Cloud may have deleted its data all the same: the next sync sends all "
+                                    "data of this device to the Cloud.")
+                   : QStringLiteral("\n\nThe Cloud may have reset this device's sync data all the same: the next "
+                                    "sync asks it for all its data again. Nothing on this device has been changed."));
     }
     releaseCloud();
     m_notices->inform(QStringLiteral("Application Sync Reset Failed"), text);
