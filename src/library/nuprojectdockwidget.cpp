@@ -11,6 +11,7 @@
 #include "storage/dbhandler.h"
 #include "storage/kyink.h"
 #include "storage/kylistids.h"
+#include "storage/kylockwait.h"
 #include "storage/undoredoobject.h"
 #include "widgets/kyalert.h"
 #include "widgets/kytreeexpansion.h"
@@ -121,6 +122,9 @@ QSize NuProjectDockWidget::minimumSizeHint() const
 
 void NuProjectDockWidget::dbConnectionDidChange()
 {
+    // The model replaced goes: not under a change that waits for the lock.
+    if (KyLockWait::putOff(this, "model", [this] { dbConnectionDidChange(); }))
+        return;
     QSqlDatabase db = QSqlDatabase::database(DBHandler::masterConnectionName(), true);
     ProjectModel* old = m_model;
     QItemSelectionModel* oldSelection = m_tree->selectionModel();

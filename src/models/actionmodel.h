@@ -137,8 +137,9 @@ public:
     bool setSuperUIDForUID(QString super_uid, QString uid);
     bool setSuperUIDForUID(const QModelIndex& super_index, QString uid);
     // A task of the list was moved to another list behind the model (dropped on the
-    // library): its row leaves, with the rows below it, when the task is no longer in
-    // this project's list; otherwise the list is read again in stages.
+    // library): its row leaves when the task is no longer in this project's list, with
+    // the rows below it, or without them when their tasks stay in the list (they go to
+    // its top); otherwise the list is read again in stages.
     void followTaskMovedAway(const QString& uid);
     // The task alone, its parent kept; filed into a project it is open and out of the Trash.
     bool moveNuItemToNuProject(QString taskUID, QString projectUID)

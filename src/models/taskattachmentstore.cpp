@@ -2,6 +2,7 @@
 
 #include "models/dataobject.h"
 #include "storage/kyclock.h"
+#include "storage/kydatabasefile.h"
 #include "storage/kydebug.h"
 #include "storage/kyfilelink.h"
 #include "storage/kysqlrunner.h"
@@ -92,6 +93,9 @@ TaskAttachmentStore::Result TaskAttachmentStore::store(const QString& link, cons
         const QFileInfo info(path);
         if (!info.exists() || !info.isFile())
             return refuse(tr("\"%1\" is not a file that can be attached.").arg(path));
+        // Read by SQLite alone: closing a descriptor of ours would drop its locks on the file.
+        if (KyDatabaseFile::isFileOf(path, m_db))
+            return refuse(tr("\"%1\" is a file of Merivon's database and cannot be attached.").arg(path));
         if (info.size() > MaxFileSize)
             return refuse(tr("\"%1\" is larger than %2 MB and cannot be attached.")
                               .arg(path)

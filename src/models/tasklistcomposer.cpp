@@ -205,15 +205,47 @@ TaskListStatement TaskListComposer::everythingList(const TaskListParams& params,
 
 namespace {
 
-// A project (or the Inbox): its undeleted tasks, as a tree the top level or the
-// sub-tasks of params.parentUID.
+// The test that a task is filed in the listed project (the Inbox with its strays), for
+// the project column given.
+QString filedIn(const TaskListParams& params, const QString& column, QVariantList* values)
+{
+    if (params.listUID == KyListIds::Inbox)
+        return StrayProjects::inboxClause(column, values);
+    *values << params.listUID;
+    return column + QStringLiteral("=?");
+}
+
+// The test that the task named by a parent link (alias "up") is a row of the project's
+// list, by the list's own conditions: a row whose parent is not is a top row.
+TaskListStatement parentListed(const TaskListParams& params)
+{
+    TaskListClauses q(QStringLiteral("up."));
+    QVariantList values;
+    const QString project = filedIn(params, QStringLiteral("up.nuprojects_uid"), &values);
+    q.add(QStringLiteral("select 1 from nuitems up where up.uid=nuitems.super_uid and ") + project, values)
+        .add(QStringLiteral(" and ") + KyTrashRule::liveTest(QStringLiteral("up.deleted_flag")));
+    if (params.completedFilter == TaskListParams::OpenTasks)
+        q.add(QStringLiteral(" and coalesce(up.completed_dt, '')=''"));
+    else
+        q.completed(params.completedFilter);
+    q.scope(params).protection(params.protectionLevel).types(params.aidFilter);
+    return q.statement();
+}
+
+// A project (or the Inbox): its undeleted tasks; as a tree the top level (the tasks
+// without a parent, and those whose parent the list does not hold), or the sub-tasks of
+// params.parentUID.
 TaskListStatement projectList(const TaskListParams& params, bool count)
 {
     return fromTaskTable(params, count, [&](TaskListClauses& q) {
-        if (params.structure == TaskListParams::Tree && params.parentUID.isEmpty())
-            q.add(QStringLiteral(" (super_uid='' or super_uid is null) and"));
-        else if (params.structure == TaskListParams::Tree)
+        if (params.structure == TaskListParams::Tree && params.parentUID.isEmpty()) {
+            const TaskListStatement parent = parentListed(params);
+            q.add(QStringLiteral(" (super_uid='' or super_uid is null or not exists (") + parent.sql
+                      + QStringLiteral(")) and"),
+                  parent.values);
+        } else if (params.structure == TaskListParams::Tree) {
             q.add(QStringLiteral(" (super_uid=?) and"), {params.parentUID});
+        }
         q.add(kNotDeleted);
         // As one test of a value rather than two of the column, which SQLite could gather
         // through the completion time's indexes instead of the project's.
@@ -225,13 +257,9 @@ TaskListStatement projectList(const TaskListParams& params, bool count)
         // "id is not null" lets the statement find the project's tasks through
         // nuitems_project_counts, a planner given statistics would otherwise walk
         // every open task.
-        if (params.listUID == KyListIds::Inbox) {
-            QVariantList values;
-            const QString inbox = StrayProjects::inboxClause(QStringLiteral("nuprojects_uid"), &values);
-            q.add(QStringLiteral(" and id is not null and ") + inbox, values);
-        } else {
-            q.add(QStringLiteral(" and id is not null and nuprojects_uid=?"), {params.listUID});
-        }
+        QVariantList values;
+        const QString project = filedIn(params, QStringLiteral("nuprojects_uid"), &values);
+        q.add(QStringLiteral(" and id is not null and ") + project, values);
     });
 }
 
@@ -556,17 +584,4 @@ TaskListStatement TaskListComposer::repeatSeriesStatement(const QDateTime& windo
     return repeatClauses(QStringLiteral("uid, start_dt, end_dt, repeat, id"), windowStart, windowEnd,
                          completedFilter, protectionLevel)
         .statement();
-}
-
-QString TaskListComposer::parentLinksSql(const QString& uidSet)
-{
-    // Up the whole chain in one statement; the union keeps each row once, so a
-    // cycle ends the walk.
-    return QStringLiteral("with recursive up(uid, super_uid) as ("
-                          " select uid, super_uid from nuitems where uid in ")
-        + uidSet
-        + QStringLiteral(" union"
-                         " select n.uid, n.super_uid from nuitems n join up u on n.uid = u.super_uid"
-                         " where u.super_uid <> '')"
-                         " select uid, super_uid from up");
 }

@@ -48,10 +48,6 @@ public:
     static TaskListStatement repeatSeriesStatement(const QDateTime& windowStart, const QDateTime& windowEnd,
                                                    int protectionLevel,
                                                    int completedFilter = TaskListParams::OpenTasks);
-    // (uid, super_uid) of the tasks in uidSet (a subquery of uids, KySqlJsonList::set)
-    // and of every task above them: used to follow a parent chain through rows a list
-    // does not show.
-    static QString parentLinksSql(const QString& uidSet);
     // The uids of two tasks in the order a list sorted by sortOrder shows them (the
     // task table's own lists' order, the id last): where a row goes among its
     // siblings, ordered by the database itself. The order clause alone is

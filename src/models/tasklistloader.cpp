@@ -127,6 +127,28 @@ bool TaskListLoader::holds(const TaskListParams& params, const QString& uid, boo
     return *ok && found.toInt() > 0;
 }
 
+int TaskListLoader::countHeld(const TaskListParams& params, const QStringList& uids, bool* ok) const
+{
+    *ok = false;
+    TaskListParams flat = params;
+    flat.structure = TaskListParams::Flat;
+    flat.parentUID.clear();
+    const TaskListStatement st = TaskListComposer::uidStatement(flat, TaskListComposer::databaseOf(m_db));
+    if (st.isEmpty())
+        return 0;
+    if (uids.isEmpty()) {
+        *ok = true;
+        return 0;
+    }
+    KySqlRunner runner(m_db);
+    QVariantList values = st.values;
+    values << KySqlJsonList::array(uids);
+    const QVariant found = runner.value(QStringLiteral("select count(*) from (") + st.sql
+                                            + QStringLiteral(") listed where listed.uid in ") + KySqlJsonList::set(runner),
+                                        values, ok);
+    return *ok ? found.toInt() : 0;
+}
+
 // Gathers the top-level rows of a stream into batches, each twice the last up to a
 // bound, and remembers the uids handed on where repeating tasks will follow.
 class TaskListLoader::Sink
@@ -277,6 +299,8 @@ bool TaskListLoader::readRows(const TaskListStatement& statement, const QString&
 }
 
 // One statement reads the whole project; the nesting is made from the parent links.
+// A row whose parent the list does not hold stands at the top: every open task the
+// project counts is in its list.
 bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
 {
     KySqlRunner runner(m_db);
@@ -309,18 +333,7 @@ bool TaskListLoader::loadTree(const TaskListParams& params, Sink& sink) const
         return false;
     }
 
-    const auto lookup = [this, &runner](const QStringList& wanted) {
-        // However many rows hang below rows the list leaves out, one statement.
-        QHash<QString, QString> links;
-        KySqlRows found = runner.select(TaskListComposer::parentLinksSql(KySqlJsonList::set(runner)),
-                                        { KySqlJsonList::array(wanted) });
-        traceFailure(found);
-        while (found.next())
-            links.insert(found.text(0), found.text(1));
-        noteFailure(found);
-        return links;
-    };
-    const QList<int> placement = TaskTreeBuilder::place(uids, parentUids, params.parentUID, lookup);
+    const QList<int> placement = TaskTreeBuilder::place(uids, parentUids, params.parentUID);
 
     // Every row is placed before the first top row is handed on: a handed-on row is
     // no longer this loader's to change.
@@ -498,7 +511,9 @@ int TaskListLoader::count(const TaskListParams& params, RepeatSeriesWindows* ser
 {
     TaskListParams counted = params;
     counted.completedFilter = TaskListParams::OpenTasks;
-    counted.structure = TaskListParams::Tree;
+    // A tree shows every task of its rows, at any level.
+    counted.structure = TaskListParams::Flat;
+    counted.parentUID.clear();
     counted.projectScope.clear();
     counted.contextScope.clear();
 

@@ -73,6 +73,9 @@ public:
     // Whether the list's statement reads the task, at any level of a project tree;
     // ok false when the read failed.
     bool holds(const TaskListParams& params, const QString& uid, bool* ok) const;
+    // How many of the tasks the list's statement reads, in one statement however many
+    // they are; ok false when the read failed.
+    int countHeld(const TaskListParams& params, const QStringList& uids, bool* ok) const;
 
     // Why a statement of the last load failed (the database's words); empty when
     // every one succeeded. A failed load is not an empty list.

@@ -1,13 +1,11 @@
 #include "taskrowmoves.h"
 
 #include "models/tasktreemodel.h"
-#include "models/stagedlistload.h"
 #include "models/tasklistcomposer.h"
 #include "models/tasklistloader.h"
 #include "models/taskrowdecorationtracker.h"
 #include "models/taskrowindex.h"
 #include "storage/kylistids.h"
-#include "storage/kysideconnection.h"
 #include "storage/kysqlrunner.h"
 #include "storage/kytrashrule.h"
 
@@ -23,21 +21,38 @@ void TaskRowMoves::followNewParent(const QString& super_uid, const QString& uid,
         // A flat list whose statement does not select by the parent link keeps its rows
         // where they are; the change feed has read the task's row again.
         if (TaskListComposer::selectsByParentLink(m_model.m_params))
-            readAgainInStages();
+            m_model.readAgain();
         return;
     }
     if (throughCycle || !moveBelowNewParent(uid, super_uid))
-        readAgainInStages();
+        m_model.readAgain();
 }
 
-bool TaskRowMoves::inCycleTree(const Taskling* node)
+bool TaskRowMoves::inCycleTree(const Taskling* node) const
 {
     // The root holds the column labels, not a task.
     if (!node || !node->parent())
         return false;
     while (node->parent()->parent())
         node = node->parent();
-    return !node->text(KyTaskColumns::ColSuperUid).isEmpty();
+    const QString link = node->text(KyTaskColumns::ColSuperUid);
+    return !link.isEmpty() && !m_model.m_rowIndex->rowsOf(link).isEmpty();
+}
+
+bool TaskRowMoves::moveChildrenToTop(Taskling* node)
+{
+    Taskling* root = m_model.m_rootItem;
+    while (node->childCount() > 0) {
+        Taskling* child = node->child(0);
+        const int place = placeAmongChildren(child, root);
+        if (place < 0 || !m_model.beginMoveRows(m_model.indexForNode(node), 0, 0, QModelIndex(), place))
+            return false;
+        node->removeChild(child);
+        root->insertChild(place, child);
+        m_model.endMoveRows();
+    }
+    m_model.noteNestedRows();
+    return true;
 }
 
 bool TaskRowMoves::moveBelowNewParent(const QString& uid, const QString& parentUID)
@@ -134,29 +149,25 @@ void TaskRowMoves::followMovedAway(const QString& uid)
             || KyTrashRule::isTrashed(stored.at(KyTaskColumns::ColDeletedFlag))
             || (params.completedFilter == TaskListParams::OpenTasks
                 && !stored.at(KyTaskColumns::ColCompletedDt).toString().isEmpty()));
-    // Rows below it hang below a task the list no longer holds, so they leave with it
-    // (unless its tree was placed through a cycle of links).
     if (!gone || m_model.m_staged || rows.size() != 1 || inCycleTree(rows.first())
         || !TaskListLoader::nestsSubtasks(params)) {
-        readAgainInStages();
+        m_model.readAgain();
         return;
     }
-    const QModelIndex row = m_model.indexForNode(rows.first());
+    // Rows below it leave with it when their tasks went along; when the task moved alone
+    // they stay, at the top of the list, which no longer holds their parent.
+    Taskling* node = rows.first();
+    QStringList below;
+    node->forEachDescendant([&below](KyTreeNode* descendant) {
+        below << static_cast<Taskling*>(descendant)->text(KyTaskColumns::ColUid);
+        return true;
+    });
+    bool read = true;
+    const int held = below.isEmpty() ? 0 : TaskListLoader(m_model.m_db).countHeld(params, below, &read);
+    if (!read || (held > 0 && (held != below.size() || !moveChildrenToTop(node)))) {
+        m_model.readAgain();
+        return;
+    }
+    const QModelIndex row = m_model.indexForNode(node);
     m_model.takeRows(row.row(), 1, row.parent());
-}
-
-void TaskRowMoves::readAgainInStages()
-{
-    if (!StagedListLoad::mayHoldLongLists(m_model.m_db) || !KySideConnection::seesSameAs(m_model.m_db)) {
-        m_model.reloadItems();
-        return;
-    }
-    m_model.dropStagedLoad();
-    m_model.beginResetModel();
-    // A long list's rows are freed on a thread of their own.
-    StagedListLoad::freeRows(m_model.m_rootItem->takeChildren(), nullptr);
-    m_model.m_nestedRows = false;
-    m_model.m_loadFailure.clear();
-    m_model.endResetModel();
-    m_model.startStagedLoad();
 }

@@ -30,12 +30,13 @@ private:
     // Where node goes among parent's children (those in the list's order, node not
     // counted), found by the database's own order; -1 when a comparison failed.
     int placeAmongChildren(const Taskling* node, const Taskling* parent) const;
-    // Whether the rows of node's tree were placed by a cycle of parent links (a tree whose
-    // top row has a parent link of its own).
-    static bool inCycleTree(const Taskling* node);
-    // Reads the list again on a thread of its own (at once where no other connection can
-    // read beside the model's, or the task table is short).
-    void readAgainInStages();
+    // Whether the rows of node's tree were placed by a cycle of parent links: a tree whose
+    // top row has a parent link to a row of the list (a top row whose parent the list
+    // does not hold stands there by its own link).
+    bool inCycleTree(const Taskling* node) const;
+    // The rows right below node go to the top level, each with the rows below it, where a
+    // load places them; false where that cannot be told here.
+    bool moveChildrenToTop(Taskling* node);
 
     TaskTreeModel& m_model;
 };

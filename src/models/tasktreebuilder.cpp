@@ -270,28 +270,15 @@ public:
         }
     }
 
-    // Rows that did not reach the top: under a row the list does not hold, or in a cycle.
-    // Their uids and the uids up their chains are numbered into chains. A chain up from
-    // a row that did not reach the top never meets one that did (that one's children are
-    // all placed), so the links of the unplaced rows are enough. Of two rows with one uid
-    // the first one's link counts.
-    // Only the lowest uid of a ring goes to the top, and a row's parent is in its ring if
-    // it has one: a row whose parent's uid is lower stays hidden without a walk up. Uids
-    // are made as tasks are, so a hidden row's parent mostly is, and nothing is read.
-    void collectUnplaced(UidChains& chains, std::vector<int>* numbers, std::vector<int>* rows) const
+    // The rows not placed yet, in row order.
+    std::vector<int> unplacedRows() const
     {
+        std::vector<int> rows;
         for (int row = 0; row < int(m_uids.size()); ++row) {
-            if (m_placement.at(row) != TaskTreeBuilder::Hidden || m_uids.at(row).isEmpty())
-                continue;
-            const int n = chains.number(m_uids.at(row));
-            if (chains.up[size_t(n)] == UnknownParent)
-                chains.up[size_t(n)] = m_parentUids.at(row).isEmpty() ? NoParent : chains.number(m_parentUids.at(row));
-            const int above = chains.up[size_t(n)];
-            if (above == NoParent || (above >= 0 && chains.names.text(above) < chains.names.text(n)))
-                continue;
-            numbers->push_back(n);
-            rows->push_back(row);
+            if (m_placement.at(row) == TaskTreeBuilder::Hidden)
+                rows.push_back(row);
         }
+        return rows;
     }
 
 private:
@@ -303,74 +290,56 @@ private:
     std::vector<int> m_queue;
 };
 
-// Follows each chain up from the starts through rows the list does not hold, asking for
-// their links a batch at a time; every uid is asked for at most once.
-void completeChains(UidChains& chains, const std::vector<int>& starts, const TaskTreeBuilder::LinkLookup& lookup)
-{
-    std::vector<bool> walked;
-    std::vector<bool> asked;
-    std::vector<int> pending = starts;
-    while (!pending.empty()) {
-        walked.resize(chains.up.size(), false);
-        asked.resize(chains.up.size(), false);
-        QStringList unknown;
-        for (int start : pending) {
-            int current = start;
-            while (current >= 0 && !walked[size_t(current)]) {
-                if (chains.up[size_t(current)] == UnknownParent) {
-                    if (!asked[size_t(current)]) {
-                        asked[size_t(current)] = true;
-                        unknown << chains.names.text(current);
-                    }
-                    break;
-                }
-                walked[size_t(current)] = true;
-                current = chains.up[size_t(current)];
-            }
-        }
-        pending.clear();
-        if (unknown.isEmpty() || !lookup)
-            break;
-        const QHash<QString, QString> found = lookup(unknown);
-        for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
-            const int n = chains.number(it.key());
-            if (chains.up[size_t(n)] != UnknownParent)
-                continue;
-            chains.up[size_t(n)] = it.value().isEmpty() ? NoParent : chains.number(it.value());
-            pending.push_back(n);
-        }
-    }
-}
-
 } // namespace
 
 QList<int> TaskTreeBuilder::place(const QStringList& uids, const QStringList& parentUids,
-                                  const QString& topParentUID, const LinkLookup& lookup)
+                                  const QString& topParentUID)
 {
     RowPlacement placement(uids, parentUids, topParentUID);
     placement.placeFrom(placement.topRows());
     if (!topParentUID.isEmpty())
         return placement.result();
 
-    UidChains chains(64);
-    std::vector<int> unplaced;
-    std::vector<int> unplacedRows;
-    placement.collectUnplaced(chains, &unplaced, &unplacedRows);
+    // What is left hangs below a row the list does not hold, or in a ring of rows it
+    // holds. A placed row took all of its children, so a parent on the list of a row left
+    // over is one of these rows: their uids alone (mostly few) are numbered here. A row
+    // whose parent is none of them stands at the top with the rows below it.
+    const std::vector<int> unplaced = placement.unplacedRows();
     if (unplaced.empty())
         return placement.result();
-    completeChains(chains, unplaced, lookup);
-
-    const std::vector<int> heads = cycleHeadNumbers(chains.names, chains.up, unplaced);
-    if (heads.empty())
-        return placement.result();
-    std::vector<bool> isHead(chains.up.size(), false);
-    for (int head : heads)
-        isHead[size_t(head)] = true;
-    std::vector<int> cycleTops;
-    for (size_t i = 0; i < unplaced.size(); ++i) {
-        if (isHead[size_t(unplaced[i])])
-            cycleTops.push_back(unplacedRows[i]);
+    UidNumbers left(qsizetype(unplaced.size()));
+    for (int row : unplaced)
+        left.add(uids.at(row));
+    std::vector<int> parentOffList;
+    for (int row : unplaced) {
+        if (left.find(parentUids.at(row)) < 0)
+            parentOffList.push_back(row);
     }
-    placement.placeFrom(cycleTops);
+    placement.placeFrom(parentOffList);
+
+    // The rest are rings and the rows below them: each chain up stays among them and
+    // ends in a ring, whose lowest uid goes to the top. Of two rows with one uid the
+    // first one's link counts.
+    const std::vector<int> inRings = placement.unplacedRows();
+    if (inRings.empty())
+        return placement.result();
+    UidChains chains(qsizetype(inRings.size()));
+    std::vector<int> numbers;
+    numbers.reserve(inRings.size());
+    for (int row : inRings) {
+        const int n = chains.number(uids.at(row));
+        if (chains.up[size_t(n)] == UnknownParent)
+            chains.up[size_t(n)] = chains.number(parentUids.at(row));
+        numbers.push_back(n);
+    }
+    std::vector<bool> isHead(chains.up.size(), false);
+    for (int head : cycleHeadNumbers(chains.names, chains.up, numbers))
+        isHead[size_t(head)] = true;
+    std::vector<int> ringTops;
+    for (size_t i = 0; i < inRings.size(); ++i) {
+        if (isHead[size_t(numbers[i])])
+            ringTops.push_back(inRings[i]);
+    }
+    placement.placeFrom(ringTops);
     return placement.result();
 }

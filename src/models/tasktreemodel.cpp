@@ -8,7 +8,10 @@
 #include "models/tasktreewalk.h"
 #include "storage/kychangefeed.h"
 #include "storage/kydberrornotifier.h"
+#include "storage/kysideconnection.h"
 #include "storage/kytrashrule.h"
+
+#include <algorithm>
 
 TaskTreeModel::TaskTreeModel(QSqlDatabase connection, const TaskListParams& params, QObject* parent)
     : KyTreeModel(parent), m_db(connection), m_params(params)
@@ -50,6 +53,22 @@ void TaskTreeModel::noteNestedRows()
     m_nestedRows = false;
     for (int row = 0; row < m_rootItem->childCount() && !m_nestedRows; ++row)
         m_nestedRows = m_rootItem->child(row)->childCount() > 0;
+}
+
+void TaskTreeModel::readAgain()
+{
+    if (!StagedListLoad::mayHoldLongLists(m_db) || !KySideConnection::seesSameAs(m_db)) {
+        reloadItems();
+        return;
+    }
+    dropStagedLoad();
+    beginResetModel();
+    // A long list's rows are freed on a thread of their own.
+    StagedListLoad::freeRows(m_rootItem->takeChildren(), nullptr);
+    m_nestedRows = false;
+    m_loadFailure.clear();
+    endResetModel();
+    startStagedLoad();
 }
 
 void TaskTreeModel::reloadRowDecorations()
@@ -323,6 +342,12 @@ bool TaskTreeModel::refreshTask(const QString& taskUID, const QList<Taskling*>& 
 
 void TaskTreeModel::followChanges(const KyChangeBatch& batch)
 {
+    // Any row may have changed: the list is read again, once a command still holding one
+    // of its rows is done with it.
+    if (batch.wholeDatabase) {
+        QMetaObject::invokeMethod(this, [this] { readAgain(); }, Qt::QueuedConnection);
+        return;
+    }
     const QStringList tasks = batch.tasks();
     if (m_staged) {
         for (const QString& uid : tasks)
@@ -375,6 +400,11 @@ void TaskTreeModel::takeRowsOfHiddenTasks(const QStringList& taskUIDs)
         const QList<QVariant> stored = TaskListLoader(m_db).readTask(uid);
         if (stored.size() == TaskColumnCount && keepsRowOf(stored.at(ColProtectionLevel), stored.at(ColDeletedFlag)))
             continue;
+        // The tasks below its rows may stay in the list, at its top.
+        if (std::any_of(nodes.cbegin(), nodes.cend(), [](const Taskling* node) { return node->childCount() > 0; })) {
+            readAgain();
+            return;
+        }
         while (!nodes.isEmpty()) {
             const QModelIndex row = indexForNode(nodes.first());
             if (row.isValid())

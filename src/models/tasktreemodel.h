@@ -114,6 +114,9 @@ protected:
 
     // Whether any top row has rows below it, as a load tells it.
     void noteNestedRows();
+    // Reads the list again on a thread of its own (at once where no other connection can
+    // read beside the model's, or the task table is short).
+    void readAgain();
     void startStagedLoad();
     void dropStagedLoad();
     void appendNode(Taskling* receiver, const QList<QVariant>& values);
@@ -123,7 +126,8 @@ protected:
     // Follows the change feed: the rows of every changed task are read again,
     // and a task that is gone or now above the list's protection level leaves
     // the list (on the next turn of the event loop, so that a command still
-    // holding one of its rows is done with it first).
+    // holding one of its rows is done with it first). A batch that may have
+    // changed any row has the whole list read again, as late.
     void followChanges(const KyChangeBatch& batch);
     void followTasks(const QStringList& taskUIDs);
     bool refreshTask(const QString& taskUID, const QList<Taskling*>& nodes);

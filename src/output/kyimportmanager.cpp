@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -17,7 +17,10 @@
 #include "output/kyvcardreader.h"
 #include "models/importwriter.h"
 #include "widgets/kyalert.h"
+#include "widgets/kyfiledialog.h"
 #include "storage/kyclock.h"
+#include "storage/kyconnectionnames.h"
+#include "storage/kydatabasefile.h"
 #include "storage/kydurations.h"
 #include "storage/kystoreddates.h"
 
@@ -44,9 +47,9 @@ void KyImportManager::startImport()
 {
     const QString folder = KyDocumentsFolder::path();
     const QString csvFilter = tr("Comma Separated Values (*.csv)");
-    const QString path = QFileDialog::getOpenFileName(m_dialogParent, tr("Import"), folder,
-                                                      csvFilter + QStringLiteral(";;")
-                                                          + tr("Outline Files of MyLifeOrganized (*.mlo)"));
+    const QString path = KyFileDialog::getOpenFileName(m_dialogParent, tr("Import"), folder,
+                                                       csvFilter + QStringLiteral(";;")
+                                                           + tr("Outline Files of MyLifeOrganized (*.mlo)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
@@ -91,6 +94,12 @@ QString KyImportManager::storedDate(const QString& written, const QString& what,
 bool KyImportManager::readExportText(const QString& path, QString* text)
 {
     const QString fileName = QFileInfo(path).fileName();
+    // Read by SQLite alone: closing a descriptor of ours would drop its locks on the file.
+    if (KyDatabaseFile::isFileOf(path, QSqlDatabase::database(KyConnectionNames::master(), false))) {
+        m_errorText = tr("\"%1\" is a file of Merivon's database, not a task export.").arg(fileName);
+        tell(tr("This file cannot be imported"), m_errorText);
+        return false;
+    }
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         m_errorText = tr("\"%1\" could not be opened: %2").arg(fileName, file.errorString());

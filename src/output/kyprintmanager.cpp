@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +24,7 @@
 #include "output/kyprinttasklistviewdelegate.h"
 #include "panels/kywindowowner.h"
 #include "widgets/kyalert.h"
+#include "widgets/kyfiledialog.h"
 
 namespace {
 const int kResolution = 300;
@@ -326,7 +326,7 @@ void KyPrintManager::printDialogConfirmed()
 
 void KyPrintManager::saveAsPDF()
 {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), defaultPdfPath(), tr("PDF (*.pdf)"));
+    QString path = KyFileDialog::getSaveFileName(this, tr("Save as PDF"), defaultPdfPath(), tr("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

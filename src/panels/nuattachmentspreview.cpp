@@ -21,6 +21,7 @@
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "storage/kyglobal.h"
+#include "storage/kylockwait.h"
 
 namespace {
 const char* const kGeometryKey = "AttachmentsPreviewWindow/geometry";
@@ -143,6 +144,9 @@ void NuAttachmentsPreview::removeTemporaryFiles()
 
 void NuAttachmentsPreview::dbConnectionDidChange()
 {
+    // The model replaced goes: not under a change that waits for the lock.
+    if (KyLockWait::putOff(this, "model", [this] { dbConnectionDidChange(); }))
+        return;
     m_taskModel.reset(newTaskModel());
 }
 

@@ -3,9 +3,9 @@
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "storage/preferencesdbhandlerlocal.h"
+#include "widgets/kyfiledialog.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -99,14 +99,14 @@ QString StoragePage::statusText() const
 
 QString StoragePage::askForExistingFile(const QString& startPath)
 {
-    return QFileDialog::getOpenFileName(this, tr("Open Merivon Database"), startPath,
-                                        tr("Merivon Database Files (*.mvl)"));
+    return KyFileDialog::getOpenFileName(this, tr("Open Merivon Database"), startPath,
+                                         tr("Merivon Database Files (*.mvl)"));
 }
 
 QString StoragePage::askForNewFile(const QString& startPath)
 {
-    return QFileDialog::getSaveFileName(this, tr("Create Merivon Database"), startPath,
-                                        tr("Merivon Database Files (*.mvl)"));
+    return KyFileDialog::getSaveFileName(this, tr("Create Merivon Database"), startPath,
+                                         tr("Merivon Database Files (*.mvl)"));
 }
 
 void StoragePage::selectDatabaseFile()

@@ -17,6 +17,7 @@
 #include "shell/kywifisyncservice.h"
 #include "storage/dbhandler.h"
 #include "storage/kyfilelink.h"
+#include "storage/kylockwait.h"
 #include "widgets/kyalert.h"
 #include "sync/kycloudsynccontroller.h"
 #include "sync/syncserver.h"
@@ -84,8 +85,12 @@ void KyDatabaseHooks::libraryModelReplaced()
     m_parts.inspector->setModel(m_parts.library->projectModel());
 }
 
+// Each hook below replaces the library, the list and the panels' models as a whole, and
+// does it once a change that waits for the lock is made: never under it.
 void KyDatabaseHooks::reloadAfterSync()
 {
+    if (KyLockWait::putOff(this, "sync", [this] { reloadAfterSync(); }))
+        return;
     m_parts.library->dbConnectionDidChange();
     libraryModelReplaced();
     m_parts.pane->setAuthenticationLevel(0, false);
@@ -94,6 +99,8 @@ void KyDatabaseHooks::reloadAfterSync()
 
 void KyDatabaseHooks::databasePreferencesChanged()
 {
+    if (KyLockWait::putOff(this, "database", [this] { databasePreferencesChanged(); }))
+        return;
     KyDatabaseOpener::reopenDatabase(m_parts.window);
     // The sync server keeps a handle of its own; it must not stay on the closed connection.
     if (SyncServer* server = KyWifiSyncService::processServer())
@@ -113,6 +120,8 @@ void KyDatabaseHooks::rebuildEveryWindow()
 
 void KyDatabaseHooks::rebuildViewsOnDatabase()
 {
+    if (KyLockWait::putOff(this, "rebuild", [this] { rebuildViewsOnDatabase(); }))
+        return;
     // The records name rows of the database that is closed now.
     m_parts.undoHistory->clear();
     m_parts.library->dbConnectionDidChange();
@@ -123,6 +132,8 @@ void KyDatabaseHooks::rebuildViewsOnDatabase()
 
 void KyDatabaseHooks::resetAllTablesRequested()
 {
+    if (KyLockWait::putOff(this, "reset", [this] { resetAllTablesRequested(); }))
+        return;
     DBHandler handler;
     if (!handler.resetAllTables(QSqlDatabase::database(DBHandler::masterConnectionName()))) {
         // Nothing was deleted; the user must not believe the data is gone.

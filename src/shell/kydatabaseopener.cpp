@@ -17,6 +17,15 @@ DBHandler* KyDatabaseOpener::dbHandler()
     return s_dbHandler;
 }
 
+void KyDatabaseOpener::closeDatabase()
+{
+    if (!s_dbHandler)
+        return;
+    s_dbHandler->closeMasterAtEnd();
+    delete s_dbHandler;
+    s_dbHandler = nullptr;
+}
+
 namespace {
 KyMessageBox* databaseErrorBox(QWidget* parent, const QString& errorText, const QString& location);
 }

@@ -22,6 +22,9 @@ public:
     // window) are still coming up: the box opens once they are on screen, so that
     // it is the window that gets the keyboard.
     static void showDatabaseErrorAtStart(QWidget* parent, const QString& errorText, const QString& location);
+    // At a clean end, once the window, its models and the list threads are gone: closes
+    // MASTER (DBHandler::closeMasterAtEnd) and lets the handler go.
+    static void closeDatabase();
 };
 
 #endif // KYDATABASEOPENER_H

@@ -4,28 +4,43 @@
 
 #include <QWidget>
 
-KyFailureNotice::KyFailureNotice(QWidget* window, const QString& title)
+KyFailureNotice::KyFailureNotice(QWidget* window, const QString& title, int rank)
     : QObject(window),
       m_window(window),
-      m_title(title)
+      m_title(title),
+      m_rank(rank),
+      m_sheet(std::make_shared<Sheet>())
 {
 }
 
 KyMessageBox* KyFailureNotice::messageBox() const
 {
-    return m_box;
+    return m_sheet->box;
+}
+
+void KyFailureNotice::shareSheetWith(KyFailureNotice* other)
+{
+    // The sheet open now, if any, stays the shared one.
+    if (!m_sheet->box)
+        m_sheet = other->m_sheet;
+    else
+        other->m_sheet = m_sheet;
 }
 
 void KyFailureNotice::showSheet(const QString& text)
 {
-    if (!m_box) {
-        m_box = new KyMessageBox(m_window);
-        m_box->setAttribute(Qt::WA_DeleteOnClose);
-        m_box->setText(m_title);
-        m_box->setConfirmButton(tr("OK"));
+    Sheet& sheet = *m_sheet;
+    if (sheet.box && sheet.rank > m_rank)
+        return;
+    if (!sheet.box) {
+        sheet.box = new KyMessageBox(m_window);
+        sheet.box->setAttribute(Qt::WA_DeleteOnClose);
+        sheet.box->setConfirmButton(tr("OK"));
     }
-    m_box->setInformativeText(text);
+    sheet.rank = m_rank;
+    sheet.box->setText(m_title);
+    sheet.box->setInformativeText(text);
     // open(), not exec(): whatever reported the failure (a statement, the sync
     // server) must go on while the sheet is shown.
-    m_box->open();
+    sheet.box->open();
 }

@@ -10,6 +10,7 @@
 #include "panels/nucollectiondetailsinspector.h"
 #include "shell/kydashboardmenu.h"
 #include "shell/kymenustate.h"
+#include "storage/kylockwait.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 
@@ -20,6 +21,9 @@ KyListNavigator::KyListNavigator(const Parts& parts)
 
 void KyListNavigator::goToProject(const QString& uid)
 {
+    // Another list, and the library row chosen for it, not under a change that waits.
+    if (KyLockWait::putOff(this, "go", [this, uid] { goToProject(uid); }))
+        return;
     ProjectModel* model = m_parts.library->projectModel();
     if (!model)
         return;
@@ -39,6 +43,11 @@ void KyListNavigator::reloadCurrentProjectSelection()
 void KyListNavigator::showList(const QModelIndex& row, const QString& listUID)
 {
     if (!row.isValid() || !row.model())
+        return;
+    // The list shown, the inspector's and the preview's rows are replaced: not under a
+    // change that waits for the lock. The row is asked for again then, if still there.
+    const QPersistentModelIndex kept(row);
+    if (KyLockWait::putOff(this, "list", [this, kept, listUID] { showList(kept, listUID); }))
         return;
     NuActionDockWidget* pane = m_parts.pane;
     const QString type = row.siblingAtColumn(ProjectItem::TypeColumn).data().toString();

@@ -1,5 +1,6 @@
 #include "shell/kylockwaitnotice.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -58,6 +59,18 @@ bool isFollowingInput(QEvent::Type type)
     }
 }
 
+QString waitingText(bool holdingInput)
+{
+    if (holdingInput) {
+        return KyLockWaitNotice::tr("Waiting for another program, which holds the database's write lock. Your "
+                                    "change is saved as soon as that program lets go of it; what you type or "
+                                    "click meanwhile is taken then.");
+    }
+    return KyLockWaitNotice::tr("Waiting for another program, which holds the database's write lock. Your change "
+                                "is saved as soon as that program lets go of it; until then clicks and keys are "
+                                "not taken.");
+}
+
 } // namespace
 
 KyLockWaitNotice::KyLockWaitNotice(QMainWindow* window)
@@ -88,8 +101,7 @@ QFrame* KyLockWaitNotice::makeNote(QWidget* parent)
     note->setPalette(palette);
     text->setObjectName(QStringLiteral("lockwaitnotetext"));
     text->setWordWrap(true);
-    text->setText(tr("Waiting for another program, which holds the database's write lock. Your change is saved "
-                     "as soon as that program lets go of it; until then clicks and keys are not taken."));
+    text->setText(waitingText(false));
     refused->setObjectName(QStringLiteral("lockwaitnoterefused"));
     refused->setWordWrap(true);
     QFont bold = refused->font();
@@ -119,6 +131,8 @@ bool KyLockWaitNotice::begin()
     if (m_waiting || QCoreApplication::closingDown() || !m_window->isVisible())
         return false;
     m_waiting = true;
+    m_holdingInput = KyLockWait::holdsInput();
+    m_text->setText(waitingText(m_holdingInput));
     m_modalAtStart = QApplication::activeModalWidget();
     m_refused->hide();
     if (QWidget* question = openQuestion())
@@ -132,14 +146,26 @@ void KyLockWaitNotice::pass(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    // A sync partner's request waits on its socket until the change is saved.
-    loop.exec(QEventLoop::ExcludeSocketNotifiers);
+    // A sync partner's request waits on its socket until the change is saved; input kept
+    // for after the wait waits in the window system's queue, in the order it was given.
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeSocketNotifiers;
+    if (m_holdingInput)
+        flags |= QEventLoop::ExcludeUserInputEvents;
+    loop.exec(flags);
 }
 
-void KyLockWaitNotice::end()
+void KyLockWaitNotice::end(bool lockTaken)
 {
     if (!m_waiting)
         return;
+    if (m_holdingInput && !lockTaken) {
+        // The change is not made: what was kept for it is refused as any other input
+        // meanwhile, rather than going to the message that says why.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    }
+    m_holdingInput = false;
     m_waiting = false;
     qApp->removeEventFilter(this);
     m_showLater.stop();

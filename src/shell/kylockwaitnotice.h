@@ -20,7 +20,9 @@ class QMainWindow;
 // a question already open when the wait began does not, and shows the note over itself.
 // Another window of ours that refuses input (the Preview, an inspector, the help) shows
 // the note over itself too: a floating panel stays above the main window and may cover
-// the note there, and the user looks where they clicked.
+// the note there, and the user looks where they clicked. A change the user types on after
+// (a new task, a name saved by Return) keeps the input instead, and the note says so: it
+// goes where it was going once the change is saved, or is refused if the change is not.
 class KyLockWaitNotice : public QObject, public KyLockWait::Waiter
 {
     Q_OBJECT
@@ -38,7 +40,7 @@ public:
 
     bool begin() override;
     void pass(int ms) override;
-    void end() override;
+    void end(bool lockTaken) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +68,8 @@ private:
     QLabel* m_refused;
     QTimer m_showLater;
     bool m_waiting = false;
+    // The input given meanwhile is kept for after the wait (KyLockWait::HoldInput).
+    bool m_holdingInput = false;
     QPointer<QWidget> m_modalAtStart;
     // The note over that window, owned by it.
     QPointer<QFrame> m_modalNote;

@@ -25,6 +25,7 @@
 #include "shell/kywindowcloser.h"
 #include "shell/kyreadfailurenotice.h"
 #include "shell/kylockwaitnotice.h"
+#include "shell/kyuncertainwritenotice.h"
 #include "shell/kywritefailurenotice.h"
 #include "storage/dbhandler.h"
 #include "storage/kyink.h"
@@ -112,6 +113,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     // Writes the database refused are shown, not only logged.
     m_writeFailureNotice = new KyWriteFailureNotice(this);
+    // A command whose read failed and whose write was refused for it tells one sheet.
+    m_writeFailureNotice->shareSheetWith(m_readFailureNotice);
+    // So is a change the server may have saved or not (its answer was lost).
+    new KyUncertainWriteNotice(this);
     // A write that waits for another program's lock keeps the window painted and says so.
     m_lockWaitNotice = new KyLockWaitNotice(this);
 

@@ -1,6 +1,7 @@
 #include "shell/merivonstartup.h"
 
 #include "models/kyheappolicy.h"
+#include "models/tasklistthreads.h"
 #include "panels/kywindowowner.h"
 #include "panels/nupanelhost.h"
 #include "platform/kygraphicsdrivers.h"
@@ -13,7 +14,6 @@
 #include "storage/dbhandler.h"
 #include "storage/kydebug.h"
 #include "storage/kyglobal.h"
-#include "storage/kysideconnection.h"
 
 #include <QApplication>
 #include <QFont>
@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -192,6 +193,10 @@ public:
         setFirstRunWelcomeParent(nullptr, nullptr);
         delete m_window;
         m_window = nullptr;
+        // The models the window let go later, and the list threads' reads and counts on
+        // connections of their own, end before the database closes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TaskListThreads::pool()->waitForDone();
     }
 
 private:
@@ -293,8 +298,8 @@ int MerivonStartup::run(int argc, char** argv)
     const int result = endAsked ? 0 : app.exec();
     started.close();
     delete settings;
-    // SQLite folds nothing into a file that moved while it was open: its log is emptied
-    // into it here, before the connection goes with the program.
-    KySideConnection::emptyLogOfMovedFile(QSqlDatabase::database(DBHandler::masterConnectionName(), false));
+    // The last connection to the file: SQLite folds the log into it, so that the file
+    // alone holds the session (a file that moved gets its log emptied into it).
+    KyDatabaseOpener::closeDatabase();
     return result;
 }

@@ -11,6 +11,7 @@
 #include "kydriverhandle.h"
 #include "kyintegritycheck.h"
 #include "kylistids.h"
+#include "kylookupconnection.h"
 #include "kyschema.h"
 #include "kyschemacheck.h"
 #include "kysideconnection.h"
@@ -69,7 +70,8 @@ enum class Closing { AsUsual, Refused };
 // Closes and forgets a named connection. No handle to it may be alive in the caller.
 // A refused file is left byte for byte as it was: the last connection to an SQLite
 // file to close folds the write-ahead log into it, and the log beside a refused file
-// may not even be its own (the connections beside this one only read, and fold nothing).
+// may not even be its own (the connections beside this one only read, and fold nothing:
+// the look-ups' one is closed first, so that this one's close is the last).
 // A log left empty goes as usual. SQLite folds nothing into a file that has moved: the
 // log is emptied into it first.
 void removeConnection(const QString& name, Closing closing = Closing::AsUsual)
@@ -80,6 +82,7 @@ void removeConnection(const QString& name, Closing closing = Closing::AsUsual)
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        KyLookupConnection::closeBeside(db);
         sqlite3* handle = db.isOpen() ? KyDriverHandle::sqlite(db) : nullptr;
         if (closing == Closing::AsUsual)
             KySideConnection::emptyLogOfMovedFile(db);
@@ -405,6 +408,22 @@ void DBHandler::closeMasterDBConnection()
 {
     KyDBErrorNotifier::instance()->setReportsReadsOn(masterConnectionName(), false);
     removeConnection(masterConnectionName(), Closing::Refused);
+    m_location.clear();
+}
+
+void DBHandler::closeMasterAtEnd()
+{
+    Closing closing = Closing::AsUsual;
+    {
+        const QSqlDatabase db = QSqlDatabase::database(masterConnectionName(), false);
+        // What a file held from writes keeps in its log stays there: folded into a file
+        // cut short under the program, or into damaged pages, it would be lost.
+        if (db.isOpen() && db.driverName() == QLatin1String("QSQLITE")
+            && (!KyIntegrityCheck::beforeWrite(db).isEmpty() || !KySideConnection::cutShortText(db).isEmpty()))
+            closing = Closing::Refused;
+    }
+    KyDBErrorNotifier::instance()->setReportsReadsOn(masterConnectionName(), false);
+    removeConnection(masterConnectionName(), closing);
     m_location.clear();
 }
 

@@ -37,6 +37,13 @@ public:
     bool confirmMasterIntegrity();
     // Closes a refused MASTER, leaving its file and write-ahead log as they are.
     void closeMasterDBConnection();
+    // Closes MASTER at the program's end, once nothing uses it any more (no model, no
+    // list thread). As the last connection of the process to its SQLite file, it folds
+    // the write-ahead log into the file and removes it with the shared memory, unless
+    // another program has the file open: the file alone then holds every change. A file
+    // held from writes (damaged, cut short) keeps its log as it is; a moved file's log is
+    // emptied into it.
+    void closeMasterAtEnd();
 
     // Creates the schema on db (SQLite); false when a statement failed.
     bool createSQLiteTablesOnConnection(QSqlDatabase db);

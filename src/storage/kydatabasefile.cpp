@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,59 +38,89 @@ QString notRegular(const QString& path, mode_t mode)
     return KyDatabaseFile::tr("\"%1\" is %2, not a regular file").arg(path, kindOfNode(mode));
 }
 
+// The first bytes of the file at path, read through SQLite: the file may be one this
+// process has open as a database, and closing a descriptor of it would drop every lock
+// SQLite holds on it, whereas SQLite keeps its descriptor of a file its other connections
+// hold locks on until those go. Opened immutable: SQLite takes no lock, looks at no log
+// and writes nothing beside the file.
+bool readStart(const QString& path, char* bytes, int size, qint64* got, QString* reason)
+{
+    *got = 0;
+    QUrl uri = QUrl::fromLocalFile(path);
+    uri.setQuery(QStringLiteral("immutable=1"));
+    sqlite3* handle = nullptr;
+    const int opened = sqlite3_open_v2(uri.toString(QUrl::FullyEncoded).toUtf8().constData(), &handle,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    bool ok = opened == SQLITE_OK;
+    sqlite3_file* file = nullptr;
+    if (ok)
+        ok = sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file
+            && file->pMethods;
+    if (ok) {
+        std::memset(bytes, 0, size_t(size));
+        const int read = file->pMethods->xRead(file, bytes, size, 0);
+        ok = read == SQLITE_OK || read == SQLITE_IOERR_SHORT_READ;
+        sqlite3_int64 length = 0;
+        if (ok && read == SQLITE_IOERR_SHORT_READ)
+            ok = file->pMethods->xFileSize(file, &length) == SQLITE_OK;
+        *got = read == SQLITE_OK ? size : qMin<qint64>(length, size);
+    }
+    if (!ok) {
+        const int error = handle ? sqlite3_system_errno(handle) : 0;
+        *reason = error != 0 ? errnoText(error)
+                             : QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(opened));
+    }
+    sqlite3_close(handle);
+    return ok;
+}
+
 } // namespace
 
 KyDatabaseFile::Kind KyDatabaseFile::inspect(const QString& path, QString* reason)
 {
     reason->clear();
     const QByteArray native = QFile::encodeName(path);
-    struct stat before;
-    if (::stat(native.constData(), &before) != 0) {
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0) {
         if (errno == ENOENT)
             return Missing;
         *reason = errnoText(errno);
         return Unreadable;
     }
     // Decided on the path first, so that opening cannot start a device.
-    if (!S_ISREG(before.st_mode)) {
-        *reason = notRegular(path, before.st_mode);
+    if (!S_ISREG(info.st_mode)) {
+        *reason = notRegular(path, info.st_mode);
         return NotRegular;
     }
-    // Non-blocking: should a FIFO have been put there meanwhile, open returns at once.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        *reason = errnoText(errno);
-        return Unreadable;
-    }
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        *reason = notRegular(path, opened.st_mode);
-        ::close(fd);
-        return NotRegular;
-    }
+    if (info.st_size == 0)
+        return Empty;
     char header[16];
-    ssize_t got = 0;
-    while (got < static_cast<ssize_t>(sizeof header)) {
-        const ssize_t n = ::read(fd, header + got, sizeof header - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *reason = errnoText(errno);
-            ::close(fd);
-            return Unreadable;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
+    qint64 got = 0;
+    if (!readStart(path, header, sizeof header, &got, reason))
+        return Unreadable;
     if (got == 0)
         return Empty;
-    if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3\0", 16) != 0) {
+    if (got < qint64(sizeof header) || std::memcmp(header, "SQLite format 3\0", 16) != 0) {
         *reason = tr("the file is not an SQLite database");
         return NotSQLite;
     }
     return SQLite;
+}
+
+bool KyDatabaseFile::isFileOf(const QString& path, const QSqlDatabase& db)
+{
+    if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE"))
+        return false;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    for (const char* suffix : { "", "-wal", "-shm", "-journal" }) {
+        struct stat part;
+        if (::stat(QFile::encodeName(db.databaseName() + QLatin1String(suffix)).constData(), &part) == 0
+            && part.st_dev == info.st_dev && part.st_ino == info.st_ino)
+            return true;
+    }
+    return false;
 }
 
 bool KyDatabaseFile::createPrivate(const QString& path, QString* reason)

@@ -17,6 +17,11 @@ void KyDBErrorNotifier::reportWriteFailure(const QString& message)
     emit writeFailed(message);
 }
 
+void KyDBErrorNotifier::reportUncertainWrite(const QString& message)
+{
+    emit writeMayHaveSucceeded(message);
+}
+
 void KyDBErrorNotifier::setReportsReadsOn(const QString& connectionName, bool report)
 {
     QMutexLocker lock(&m_readConnectionsMutex);

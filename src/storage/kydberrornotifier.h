@@ -16,6 +16,9 @@ public:
     static KyDBErrorNotifier* instance();
 
     void reportWriteFailure(const QString& message);
+    // A change whose end the database could not tell (its commit's answer was lost): it
+    // may have been saved. Not a failure, and not told as one.
+    void reportUncertainWrite(const QString& message);
     // The message of the last refused write, empty when none was refused yet.
     QString lastMessage() const { return m_lastMessage; }
 
@@ -27,6 +30,7 @@ public:
 
 signals:
     void writeFailed(const QString& message);
+    void writeMayHaveSucceeded(const QString& message);
     void readFailed(const QString& message);
 
 private:

@@ -1,5 +1,6 @@
 #include "kyintegritycheck.h"
 
+#include "kydriverhandle.h"
 #include "kysideconnection.h"
 #include "kysqlerrors.h"
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <future>
@@ -58,6 +60,19 @@ void setQueryOnly(const QSqlDatabase& db, bool on)
 {
     QSqlQuery query(db);
     query.exec(on ? QStringLiteral("pragma query_only = 1") : QStringLiteral("pragma query_only = 0"));
+}
+
+// A connection held takes no write: its close folds nothing of the log into the file
+// either (SQLite does so when the last connection closes), so that both stay as they are.
+// An empty log goes as usual.
+void holdFile(const QSqlDatabase& db)
+{
+    setQueryOnly(db, true);
+    sqlite3* handle = KyDriverHandle::sqlite(db);
+    const char* log = handle ? sqlite3_filename_wal(sqlite3_db_filename(handle, "main")) : nullptr;
+    struct stat info;
+    if (log && *log && ::stat(log, &info) == 0 && info.st_size > 0)
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 // Plain statements, no KySqlRunner: the check may run in a thread of its own, and
@@ -210,14 +225,22 @@ void KyIntegrityCheck::forget(const QString& connectionName)
 {
     Checks& c = checks();
     std::shared_future<Outcome> pending;
+    bool held = false;
     {
         QMutexLocker lock(&c.mutex);
         c.found.remove(connectionName);
-        if (c.held.remove(connectionName))
+        held = c.held.remove(connectionName) > 0;
+        if (held)
             --s_held;
         pending = c.running.take(connectionName);
         if (pending.valid())
             --s_running;
+    }
+    // Held beside it, the connection took no write since: it is let go as held.
+    if (held) {
+        const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (KyDriverHandle::ownSQLiteDriver(db))
+            holdFile(db);
     }
     // Outside the lock: the check's thread ends before its connection's file may go.
     if (pending.valid())
@@ -237,7 +260,7 @@ void KyIntegrityCheck::holdWritesAfter(const QSqlDatabase& db, const QString& er
     // at its next write, and refuses that one as if it had met the page itself.
     const QString model = KySideConnection::modelName(db);
     if (model == db.connectionName())
-        setQueryOnly(db, true);
+        holdFile(db);
     Checks& c = checks();
     QMutexLocker lock(&c.mutex);
     if (!c.held.contains(model)) {
@@ -261,6 +284,6 @@ QString KyIntegrityCheck::beforeWrite(const QSqlDatabase& db)
     }
     // Query-only as well: no write of any path goes into the file.
     if (!refusal.isEmpty())
-        setQueryOnly(db, true);
+        holdFile(db);
     return refusal;
 }

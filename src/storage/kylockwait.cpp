@@ -2,9 +2,16 @@
 
 #include "kydriverhandle.h"
 
+#include <QByteArray>
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <sqlite3.h>
+
+#include <utility>
 
 namespace {
 
@@ -16,10 +23,66 @@ bool& waitingOnThisThread()
     return waiting;
 }
 
+bool& holdingInputOnThisThread()
+{
+    thread_local bool holding = false;
+    return holding;
+}
+
 bool onMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+// Work put off while a write of the main thread waited, in the order first asked for.
+struct PutOffWork
+{
+    QPointer<QObject> owner;
+    QByteArray name;
+    std::function<void()> work;
+};
+QList<PutOffWork> s_putOff;
+// A run is asked for, once the change that waited has gone back to its event loop.
+bool s_runAsked = false;
+
+void runPutOff()
+{
+    s_runAsked = false;
+    // Another wait began meanwhile: its end asks again.
+    if (waitingOnThisThread())
+        return;
+    const QList<PutOffWork> work = std::exchange(s_putOff, {});
+    for (const PutOffWork& one : work) {
+        if (one.owner)
+            one.work();
+    }
+}
+
+// Carries the work put off to the event loop the change that waited was started from:
+// Qt carries out a deleteLater() made as the wait ends once control is back there, and
+// never in a loop the change runs itself (a question it asks after its wait).
+class PutOffRun : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete)
+            runPutOff();
+        return QObject::event(event);
+    }
+};
+
+void askToRun()
+{
+    if (s_runAsked || s_putOff.isEmpty() || !QCoreApplication::instance())
+        return;
+    s_runAsked = true;
+    // Goes with the application at the latest, should no loop come again.
+    (new PutOffRun(QCoreApplication::instance()))->deleteLater();
 }
 
 } // namespace
@@ -37,6 +100,37 @@ KyLockWait::Waiter* KyLockWait::waiter()
 bool KyLockWait::isWaiting()
 {
     return waitingOnThisThread();
+}
+
+bool KyLockWait::putOff(QObject* owner, const char* name, std::function<void()> work)
+{
+    // Only the main thread handles events while it waits.
+    if (!waitingOnThisThread() || !onMainThread())
+        return false;
+    for (PutOffWork& asked : s_putOff) {
+        if (asked.owner == owner && asked.name == name) {
+            asked.work = std::move(work);
+            return true;
+        }
+    }
+    s_putOff.append({ owner, QByteArray(name), std::move(work) });
+    return true;
+}
+
+KyLockWait::HoldInput::HoldInput()
+    : m_before(holdingInputOnThisThread())
+{
+    holdingInputOnThisThread() = true;
+}
+
+KyLockWait::HoldInput::~HoldInput()
+{
+    holdingInputOnThisThread() = m_before;
+}
+
+bool KyLockWait::holdsInput()
+{
+    return holdingInputOnThisThread();
 }
 
 KyLockWait::KyLockWait(const QSqlDatabase& db, bool keepsWindow)
@@ -90,8 +184,10 @@ bool KyLockWait::waitOnce()
         if (m_keepsWindow && onMainThread() && s_waiter && s_waiter->begin())
             m_waiter = s_waiter;
     }
-    if (!m_waiting || m_deadline.hasExpired())
+    if (!m_waiting || m_deadline.hasExpired()) {
+        m_gaveUp = true;
         return false;
+    }
     const int step = int(qBound(qint64(1), m_deadline.remainingTime(), qint64(StepMs)));
     // The window may go while its events are handled: its waiter with it.
     if (m_waiter && m_waiter != s_waiter)
@@ -111,10 +207,13 @@ void KyLockWait::stopWaiting()
     if (!m_waiting)
         return;
     m_waiting = false;
-    waitingOnThisThread() = false;
+    // What the window handles as its wait ends is still handled during the wait.
     if (m_waiter && m_waiter == s_waiter)
-        m_waiter->end();
+        m_waiter->end(!m_gaveUp);
     m_waiter = nullptr;
+    waitingOnThisThread() = false;
+    if (onMainThread())
+        askToRun();
 }
 
 QString KyLockWait::refusalText() const

@@ -36,6 +36,8 @@ public:
 
     bool isFor(sqlite3* handle, const QString& path) const { return m_handle == handle && m_path == path; }
     bool isUsable() const { return m_side->isOpen(); }
+    // Going outside Qt's removal of a connection: the name may go with it.
+    void removeNameWithIt() { m_side->removeNameLater(false); }
     const QSqlDatabase& db() const { return m_side->db(); }
 
 private:
@@ -61,4 +63,15 @@ QSqlDatabase KyLookupConnection::of(const QSqlDatabase& db)
     if (!beside)
         beside = new Beside(driver, handle, db);
     return beside->isUsable() ? beside->db() : db;
+}
+
+void KyLookupConnection::closeBeside(const QSqlDatabase& db)
+{
+    QSqlDriver* driver = KyDriverHandle::ownSQLiteDriver(db);
+    if (!driver)
+        return;
+    if (Beside* beside = KyDriverHandle::child<Beside>(driver)) {
+        beside->removeNameWithIt();
+        delete beside;
+    }
 }

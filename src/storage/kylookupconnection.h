@@ -21,6 +21,12 @@ public:
     // what db sees (KySideConnection::seesSameAs) and db is an SQLite file, db itself
     // otherwise.
     static QSqlDatabase of(const QSqlDatabase& db);
+
+    // Closes the connection beside db, if one was opened, before db itself closes: of
+    // the connections to an SQLite file, the last to close folds the write-ahead log into
+    // the file and removes it, and one beside, which only reads, cannot. On db's thread,
+    // outside Qt's removal of a connection.
+    static void closeBeside(const QSqlDatabase& db);
 };
 
 #endif // KYLOOKUPCONNECTION_H

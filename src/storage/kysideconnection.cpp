@@ -1,9 +1,9 @@
 #include "storage/kysideconnection.h"
 
 #include "storage/kydriverhandle.h"
+#include "storage/kyfilelength.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -15,14 +15,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <cstring>
 
 namespace {
-
-// How long a file shorter than its first page counts is looked at again before it is
-// taken as cut short: another program's checkpoint writes that page before the pages
-// that lengthen the file.
-constexpr int kCheckpointWaitMs = 250;
 
 // Names, on a connection's driver, the model's connection it was opened beside.
 const char* const kModelProperty = "merivonModelConnection";
@@ -51,73 +45,14 @@ bool hasMoved(sqlite3* handle)
     return sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
-// The file an SQLite connection has open, reached through SQLite's own handle: opened
-// anew and closed, it would drop every lock this process holds on the file.
-sqlite3_file* openFile(sqlite3* handle)
+QString cutText(const QSqlDatabase& db)
 {
-    sqlite3_file* file = nullptr;
-    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK)
-        return nullptr;
-    // A database in memory has no file of its own.
-    return file && file->pMethods ? file : nullptr;
-}
-
-quint32 bigEndian(const unsigned char* bytes)
-{
-    return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
-}
-
-enum class Length { Whole, NoPage, Short };
-
-// Whether the file holds every page its first page counts.
-Length lengthOf(sqlite3_file* file)
-{
-    sqlite3_int64 size = 0;
-    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-        return Length::Whole; // nothing known against it: its reads tell
-    unsigned char header[100];
-    if (size < qint64(sizeof header) || file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK
-        || std::memcmp(header, "SQLite format 3", 16) != 0)
-        return Length::NoPage;
-    qint64 pageSize = (qint64(header[16]) << 8) | header[17];
-    if (pageSize == 1)
-        pageSize = 65536;
-    qint64 pages = bigEndian(header + 28);
-    // Writers before SQLite 3.7.0 left the count stale; the change counter shows it.
-    if (pages == 0 || std::memcmp(header + 24, header + 92, 4) != 0)
-        pages = 1;
-    return size >= pages * pageSize ? Length::Whole : Length::Short;
-}
-
-// A write-ahead log lies beside the connection's file.
-bool logBeside(sqlite3* handle)
-{
-    const char* log = sqlite3_filename_wal(sqlite3_db_filename(handle, "main"));
-    struct stat info;
-    return log && *log && ::stat(log, &info) == 0;
-}
-
-bool holdsItsPages(sqlite3* handle)
-{
-    sqlite3_file* file = openFile(handle);
-    if (!file)
-        return true;
-    const QDeadlineTimer deadline(kCheckpointWaitMs);
-    for (;;) {
-        switch (lengthOf(file)) {
-        case Length::Whole:
-            return true;
-        // A new database has no page yet. An emptied one has none either, but the log of
-        // its last pages lies beside it (in WAL mode the first page is written at once).
-        case Length::NoPage:
-            return !logBeside(handle);
-        case Length::Short:
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(5);
-            break;
-        }
-    }
+    return KySideConnection::tr(
+               "The database file \"%1\" is shorter than the pages it counts: it was cut short (another "
+               "program wrote over it or shortened it), and part of it is missing. Merivon writes nothing "
+               "more into it. Quit Merivon, put a whole copy of the file (a backup) in its place and start "
+               "Merivon again.")
+        .arg(db.databaseName());
 }
 
 // A connection's own setting, read or set: not one of the program's statements, which
@@ -197,13 +132,17 @@ void KySideConnection::emptyLogOfMovedFile(const QSqlDatabase& db)
 QString KySideConnection::cutShortText(const QSqlDatabase& db)
 {
     sqlite3* handle = db.isOpen() && isSQLite(db.driverName()) ? KyDriverHandle::sqlite(db) : nullptr;
-    if (!handle || holdsItsPages(handle))
+    if (!handle || KyFileLength::of(handle, modelName(db)) != KyFileLength::State::Cut)
         return QString();
-    return tr("The database file \"%1\" is shorter than the pages it counts: it was cut short (another "
-              "program wrote over it or shortened it), and part of it is missing. Merivon writes nothing "
-              "more into it. Quit Merivon, put a whole copy of the file (a backup) in its place and start "
-              "Merivon again.")
-        .arg(db.databaseName());
+    return cutText(db);
+}
+
+QString KySideConnection::firstReadText(const QSqlDatabase& db)
+{
+    sqlite3* handle = db.isOpen() && isSQLite(db.driverName()) ? KyDriverHandle::sqlite(db) : nullptr;
+    if (!handle || KyFileLength::hasOpenedLog(handle))
+        return QString();
+    return cutShortText(db);
 }
 
 QString KySideConnection::modelName(const QSqlDatabase& db)
@@ -248,8 +187,14 @@ bool KySideConnection::open(const Settings& settings)
     sqlite3* handle = KyDriverHandle::sqlite(m_db);
     quint64 device = 0;
     quint64 inode = 0;
-    return !hasMoved(handle) && fileAt(settings.database, &device, &inode) && device == settings.device
-        && inode == settings.inode && holdsItsPages(handle);
+    if (hasMoved(handle) || !fileAt(settings.database, &device, &inode) || device != settings.device
+        || inode != settings.inode || KyFileLength::of(handle, settings.name) == KyFileLength::State::Cut)
+        return false;
+    // Its log opened at once, now that the file is known to have pages: from here on its
+    // reads never take the file for a new one, and a file short under it is told apart from
+    // one another program lengthens, as on the model's connection.
+    settingAnswer(m_db, QStringLiteral("pragma schema_version"));
+    return KyFileLength::of(handle, settings.name) != KyFileLength::State::Cut;
 }
 
 void KySideConnection::keepPages(int kibibytes)

@@ -61,10 +61,15 @@ public:
     // Not waited for: a reader beside holds it up until the next call. On db's thread.
     static void emptyLogOfMovedFile(const QSqlDatabase& db);
 
-    // Empty while db's SQLite file holds every page it counts; otherwise what happened,
-    // fit to show the user: the file was cut short under the program (emptied by a copy
-    // over it, shortened). On db's thread.
+    // Empty unless db's SQLite file was cut short under the program (emptied by a copy
+    // over it, shortened); then what happened, fit to show the user. A file a checkpoint
+    // is lengthening (it writes the page that counts the new pages first) is not cut
+    // short (KyFileLength). On db's thread.
     static QString cutShortText(const QSqlDatabase& db);
+    // Empty while db may read: it has opened its file's write-ahead log, or the file was
+    // not cut short. Until then SQLite would take an emptied file for a new database at
+    // the first read, and remove the log. On db's thread.
+    static QString firstReadText(const QSqlDatabase& db);
 
     // The connection db was opened beside, or db's own name when it was not.
     static QString modelName(const QSqlDatabase& db);
@@ -80,8 +85,8 @@ public:
 
     // Lets the connection's name go in a later pass of the event loop instead of with
     // this object: for one that goes inside Qt's removal of another connection, which
-    // holds the list of connections meanwhile.
-    void removeNameLater() { m_removeLater = true; }
+    // holds the list of connections meanwhile. False lets it go with the object again.
+    void removeNameLater(bool later = true) { m_removeLater = later; }
 
     // Lets an SQLite connection keep up to kibibytes of the file's pages in its cache
     // (2 MB unless set), for one kept open whose reads come back to the same pages.

@@ -7,6 +7,7 @@
 #include "kyconnectionnames.h"
 #include "kydberrornotifier.h"
 #include "kydebug.h"
+#include "kyfilelength.h"
 #include "kyintegritycheck.h"
 #include "kylockwait.h"
 #include "kylostconnections.h"
@@ -16,9 +17,11 @@
 #include "kysqlerrors.h"
 #include "kystatementcache.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <atomic>
 #include <optional>
@@ -35,6 +38,8 @@ struct TransactionState
     QString failure; // the first statement error inside it
     bool failureTold = false; // ... and its caller tells the user
     bool doomed = false; // a joined batch ended without commit
+    // PostgreSQL's id of the transaction, once it writes (0: not asked, -1: not read).
+    qint64 transactionId = 0;
     // What the change feed publishes at commit.
     KyChangeCollector changes;
 };
@@ -50,8 +55,10 @@ QHash<QString, TransactionState>& transactions()
 void KySqlRunner::forgetConnection(const QString& connectionName)
 {
     KyIntegrityCheck::forget(connectionName);
+    KyFileLength::forget(connectionName);
     transactions().remove(connectionName);
     KyLostConnections::forget(connectionName);
+    KyLostCommits::forget(connectionName);
 }
 
 KySqlRunner::KySqlRunner()
@@ -129,6 +136,16 @@ bool KySqlRunner::readyFor(const QVariantList& values, bool write)
         fail(QObject::tr("The database is not open."), write);
         return false;
     }
+    // Every connection looks at its file before its first read, as before each write.
+    if (!isPostgres()) {
+        const QString cut = KySideConnection::firstReadText(m_db);
+        if (!cut.isEmpty()) {
+            fail(cut, write);
+            return false;
+        }
+    }
+    if (!inTransaction() && !m_committing && !settleLostCommit(write))
+        return false;
     if (write && !writeAllowed())
         return false;
     const bool postgres = isPostgres();
@@ -148,6 +165,9 @@ bool KySqlRunner::readyFor(const QVariantList& values, bool write)
 bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantList& values,
                           bool write, bool prepared)
 {
+    if (write && isPostgres())
+        noteTransactionId();
+    m_lostInStatement = false;
     m_lastErrorText.clear();
     m_lastRowsAffected = -1;
     if (!readyFor(values, write))
@@ -206,6 +226,7 @@ bool KySqlRunner::execute(QSqlQuery& query, const QString& sql, const QVariantLi
         }
         if (isPostgres() && KySqlErrors::isConnectionLoss(error)) {
             KyLostConnections::markLost(m_db);
+            m_lostInStatement = true;
             if (mayRepeatAfterLoss) {
                 mayRepeatAfterLoss = false;
                 QString failure;
@@ -457,6 +478,7 @@ bool KySqlRunner::begin()
     state.failure.clear();
     state.failureTold = false;
     state.doomed = false;
+    state.transactionId = 0;
     state.changes.clear();
     return true;
 }
@@ -480,22 +502,55 @@ bool KySqlRunner::finish(bool commit)
         // The tasks' state after is read inside the transaction, so it is
         // exactly what the commit makes permanent.
         const KyChangeBatch batch = state.changes.take(m_db);
+        const qint64 transactionId = state.transactionId;
         state.depth = 0;
         state.failure.clear();
         m_committing = true;
-        const bool committed = execute(query, QStringLiteral("commit"), QVariantList(), true);
+        bool committed = false;
+        {
+            // Told below, once it is known whether the change was saved.
+            const KyCallerTellsFailures quiet(m_db);
+            committed = execute(query, QStringLiteral("commit"), QVariantList(), true);
+        }
         m_committing = false;
         if (committed) {
             KyChangeFeed::instance()->publish(batch);
             return true;
         }
         const QString commitError = m_lastErrorText;
-        // The commit's failure is told. SQLite may have rolled back already (a full
-        // disk): "no transaction is active" adds nothing, and is not told.
-        const KyCallerTellsFailures quiet(m_db);
-        execute(query, QStringLiteral("rollback"), QVariantList(), false);
-        KySideConnection::emptyLogOfMovedFile(m_db);
-        m_lastErrorText = commitError;
+        if (m_lostInStatement && transactionId > 0) {
+            // The commit went out and its answer was lost: the server tells how it ended.
+            switch (lostCommitOutcome(transactionId)) {
+            case KyLostCommits::Outcome::Committed:
+                m_lastErrorText.clear();
+                KyChangeFeed::instance()->publish(batch);
+                return true;
+            case KyLostCommits::Outcome::Aborted:
+                m_lastErrorText = commitError;
+                break;
+            case KyLostCommits::Outcome::Unknown:
+                // Asked again at the next statement; meanwhile the lists are read again,
+                // so that what is there shows, and the change is not made twice.
+                KyLostCommits::remember(m_db, transactionId);
+                QMetaObject::invokeMethod(
+                    KyChangeFeed::instance(),
+                    [] { KyChangeFeed::instance()->publish(KyChangeBatch::ofWholeDatabase()); },
+                    Qt::QueuedConnection);
+                m_lastErrorText = KyLostCommits::uncertainText();
+                if (!told)
+                    KyDBErrorNotifier::instance()->reportUncertainWrite(m_lastErrorText);
+                return false;
+            }
+        } else {
+            // SQLite may have rolled back already (a full disk): "no transaction is
+            // active" adds nothing, and is not told.
+            const KyCallerTellsFailures quiet(m_db);
+            execute(query, QStringLiteral("rollback"), QVariantList(), false);
+            KySideConnection::emptyLogOfMovedFile(m_db);
+            m_lastErrorText = commitError;
+        }
+        if (!told)
+            KyDBErrorNotifier::instance()->reportWriteFailure(commitError);
         return false;
     }
     state.depth = 0;
@@ -508,6 +563,74 @@ bool KySqlRunner::finish(bool commit)
         if (!told)
             KyDBErrorNotifier::instance()->reportWriteFailure(failure);
     }
+    return false;
+}
+
+void KySqlRunner::noteTransactionId()
+{
+    const auto it = transactions().find(m_db.connectionName());
+    if (it == transactions().end() || it->depth == 0 || it->transactionId != 0)
+        return;
+    // Once per transaction, whatever it answers: a read that fails fails the transaction.
+    it->transactionId = -1;
+    bool ok = false;
+    const QVariant id = value(QStringLiteral("select txid_current()"), QVariantList(), &ok);
+    const auto again = transactions().find(m_db.connectionName());
+    if (ok && again != transactions().end())
+        again->transactionId = id.toLongLong();
+}
+
+KyLostCommits::Outcome KySqlRunner::lostCommitOutcome(qint64 transactionId)
+{
+    // The look-up opens the connection again; its own failures are no one's to tell.
+    const KyCallerTellsFailures quiet(m_db);
+    const KySqlRunner lookup(m_db);
+    // A session cut off from its client may still be ending its transaction: the server
+    // tells it in a moment.
+    const QDeadlineTimer deadline(5000);
+    for (;;) {
+        bool ok = false;
+        const QVariant status = lookup.value(QStringLiteral("select txid_status(?)"), { transactionId }, &ok);
+        if (!ok)
+            return KyLostCommits::Outcome::Unknown;
+        if (!KyLostCommits::isInProgress(status) || deadline.hasExpired())
+            return KyLostCommits::outcomeOf(status);
+        QThread::msleep(10);
+    }
+}
+
+bool KySqlRunner::settleLostCommit(bool write)
+{
+    if (write && KyLostCommits::refusesChanges(m_db)) {
+        fail(KyLostCommits::savedMeanwhileText(), true);
+        return false;
+    }
+    const qint64 transactionId = KyLostCommits::take(m_db);
+    if (transactionId == 0)
+        return true;
+    switch (lostCommitOutcome(transactionId)) {
+    case KyLostCommits::Outcome::Unknown:
+        KyLostCommits::remember(m_db, transactionId);
+        return true;
+    case KyLostCommits::Outcome::Aborted:
+        return true;
+    case KyLostCommits::Outcome::Committed:
+        break;
+    }
+    // It was saved after all: every list and count reads it, and a change made meanwhile
+    // (the same one, perhaps) is refused until they have been told to.
+    KyLostCommits::refuseChangesUntilShown(m_db);
+    const QString connection = m_db.connectionName();
+    QMetaObject::invokeMethod(
+        KyChangeFeed::instance(),
+        [connection] {
+            KyChangeFeed::instance()->publish(KyChangeBatch::ofWholeDatabase());
+            KyLostCommits::shown(connection);
+        },
+        Qt::QueuedConnection);
+    if (!write)
+        return true;
+    fail(KyLostCommits::savedMeanwhileText(), true);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #ifndef KYSQLRUNNER_H
 #define KYSQLRUNNER_H
 
+#include "kylostcommits.h"
 #include "kystorabletext.h"
 #include "kyseenrow.h"
 #include "kysqlrows.h"
@@ -24,7 +25,10 @@ class KyChangeCollector;
 // SQLite through KyLockWait, which lets the window go on meanwhile). A
 // PostgreSQL connection the server dropped (a restart) is opened again once at
 // the next statement outside a transaction; dropped inside one, it fails that
-// transaction, its commit included. Every write but run() is told to its
+// transaction. Dropped at the commit itself, the transaction is looked up by its
+// id once the connection is back: saved, it succeeds; not saved, it fails; when
+// that cannot be told, the change may have been saved, which is said as such, and
+// the lists are read again (KyLostCommits). Every write but run() is told to its
 // transaction's KyChangeCollector and published through KyChangeFeed once the
 // transaction commits. Writes that span several calls are grouped by a KyWriteBatch.
 class KySqlRunner
@@ -162,6 +166,14 @@ private:
     // ends without commit has the whole transaction roll back at its end.
     bool endBatch(bool commit);
     void fail(const QString& text, bool write);
+    // Before a transaction's first write on PostgreSQL: its id, by which a commit whose
+    // answer was lost is looked up.
+    void noteTransactionId();
+    // How the transaction of that id ended, asked on the connection opened again.
+    KyLostCommits::Outcome lostCommitOutcome(qint64 transactionId);
+    // A commit lost earlier that could not be looked up then: asked now. False, told,
+    // when it turns out saved and this statement would change something.
+    bool settleLostCommit(bool write);
     QString uniqueUid(const QString& tableName, bool withMilliseconds);
 
     QSqlDatabase m_db;
@@ -169,6 +181,8 @@ private:
     int m_lastRowsAffected = -1;
     // The commit of a transaction runs: it may not go to a new session.
     bool m_committing = false;
+    // The server ended the session during the last statement.
+    bool m_lostInStatement = false;
 };
 
 #endif // KYSQLRUNNER_H

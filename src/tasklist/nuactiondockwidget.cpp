@@ -5,6 +5,7 @@
 #include "models/stagedlistload.h"
 #include "models/tasklistkind.h"
 #include "storage/kychangefeed.h"
+#include "storage/kylockwait.h"
 #include "storage/kyreschedulebarsetting.h"
 #include "storage/kyreviewdatebarsetting.h"
 #include "storage/undoredoobject.h"
@@ -199,7 +200,12 @@ void NuActionDockWidget::updateActionBarButtons()
 
 void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)
 {
-    Q_UNUSED(flag);
+    // Another list takes the shown one away: not under a change that waits for the lock.
+    const auto later = [this, identifier, flag, loadFlag, aidFilter, sort] {
+        reloadItemsBySelection(identifier, flag, loadFlag, aidFilter, sort);
+    };
+    if (KyLockWait::putOff(this, "list", later))
+        return;
     m_shown.params.listUID = identifier;
     m_shown.tree->setCurrentProjectUID(identifier, loadFlag);
     m_shown.params.windowStart = QDateTime();
@@ -237,6 +243,10 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
 
 void NuActionDockWidget::reloadWithFilterApplied(bool rebuildDynamicFilter)
 {
+    // The model replaced goes, with its writer: not under a change that waits for the lock.
+    const auto later = [this, rebuildDynamicFilter] { reloadWithFilterApplied(rebuildDynamicFilter); };
+    if (m_shown.model && KyLockWait::putOff(this, "reload", later))
+        return;
     m_shown.tree->prepareModelChange();
     TaskListScope::applyTo(*m_scopeRow->scopeBar(), m_shown.params, rebuildDynamicFilter);
     ActionModel* old = m_shown.model;
@@ -393,6 +403,9 @@ void NuActionDockWidget::updateTaskStructureByMenuSelection(bool showStructure)
 
 void NuActionDockWidget::dayBreakUpdate(bool reload)
 {
+    // The new day's list replaces the shown one, its bars and window with it.
+    if (KyLockWait::putOff(this, "day", [this, reload] { dayBreakUpdate(reload); }))
+        return;
     // Weekday texts and menus of the reschedule bar.
     m_reviewBars->renewReschedule(m_rescheduleBarType);
     if (!TaskListKind::of(m_shown.params.listUID).byReviewDate) {

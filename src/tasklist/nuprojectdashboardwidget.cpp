@@ -2,6 +2,7 @@
 
 #include "models/projectcounts.h"
 #include "storage/dbhandler.h"
+#include "storage/kylockwait.h"
 #include "storage/kysqlrunner.h"
 #include "storage/undoredoobject.h"
 #include "tasklist/kydashboardtilesettings.h"
@@ -49,6 +50,9 @@ void NuProjectDashboardWidget::saveDashboardSettings()
 
 void NuProjectDashboardWidget::composeLayout()
 {
+    // The tiles replaced go with their lists: not under a change that waits for the lock.
+    if (KyLockWait::putOff(this, "tiles", [this] { composeLayout(); }))
+        return;
     m_tileUIDs = KyDashboardTileSettings::readOrStoreDefaults();
     m_tiles.clear();
     // As in the library, a protected project is shown nowhere, its name included.

@@ -3,6 +3,7 @@
 #include "models/actionmodel.h"
 #include "models/tasklistkind.h"
 #include "storage/kylistids.h"
+#include "storage/kylockwait.h"
 #include "storage/kywritebatch.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskdatebar.h"
@@ -72,6 +73,9 @@ QModelIndex NuTaskAdder::addItem(TaskType taskType)
     const QString list = m_shown.params.listUID;
     if (!tasks || list.isEmpty() || !TaskListKind::of(list).takesNewTasks)
         return QModelIndex();
+    // The name is typed right after the key that adds the task: while the task waits for
+    // another program's lock, the keys wait too, and go into its editor once it is open.
+    const KyLockWait::HoldInput typing;
     tree->setFocus(Qt::OtherFocusReason);
     tree->prepareModelChange();
 

@@ -11,7 +11,7 @@
 #include "tasklist/showntasklist.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kymessagebox.h"
-#include "widgets/kysavefiledialog.h"
+#include "widgets/kyfiledialog.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -84,9 +84,9 @@ bool NuTaskListShare::exportList() const
 {
     if (!m_shareable)
         return false;
-    const QString path = KySaveFileDialog::getSaveFileName(m_parent, tr("Export Task List to File"),
-                                                           proposedExportPath(), tr("HTML (*.html *.htm)"),
-                                                           QStringLiteral("html"));
+    const QString path = KyFileDialog::getSaveFileName(m_parent, tr("Export Task List to File"),
+                                                       proposedExportPath(), tr("HTML (*.html *.htm)"),
+                                                       QStringLiteral("html"));
     if (path.isEmpty())
         return false;
     if (ActionModel* model = m_shown.model)

@@ -18,6 +18,7 @@
 #include "panels/nuprotectionlevelinspector.h"
 #include "panels/nurepeatinspector.h"
 #include "storage/kydebug.h"
+#include "storage/kylockwait.h"
 #include "storage/kystoreddates.h"
 #include "storage/kypainthelper.h"
 #include "widgets/kyactionbarbutton.h"
@@ -551,6 +552,9 @@ void NuActionDetailsViewDelegate::setEditorData(QWidget* editor, const QModelInd
 void NuActionDetailsViewDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                                const QModelIndex& index) const
 {
+    // Typing goes on after Return (the next task's key, its name): while the row waits for
+    // another program's lock, the keys wait too, and go where they were going once it is saved.
+    const KyLockWait::HoldInput typing;
     const NuTaskEditor::Saved saved = NuTaskEditor::save(editor, model, index);
     auto* self = const_cast<NuActionDetailsViewDelegate*>(this);
     if (saved.newContext) {

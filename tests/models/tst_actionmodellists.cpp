@@ -156,7 +156,8 @@ QList<ListCase> listCases()
         // project lists, tree and flat, every sort order
         {"project tree, flagged", "P1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "B,J[K],I,A[C[D]],Q", 0},
         {"project tree, open", "P1", 0, "", none, none, 7, 1, 0, "", "", 0, 5, "B,J[K],I,A[C]", 0},
-        {"project tree, completed", "P1", 0, "", none, none, 7, 2, 0, "", "", 0, 5, "Q", 0},
+        // D, completed below the open C, stands at the top of the completed tasks
+        {"project tree, completed", "P1", 0, "", none, none, 7, 2, 0, "", "", 0, 5, "Q,D", 0},
         {"project flat, flagged", "P1", 0, "", none, none, 7, 0, 1, "", "", 0, 5, "B,J,C,I,A,K,Q,D", 0},
         {"project flat, prioritized", "P1", 0, "", none, none, 7, 0, 1, "", "", 1, 5, "B,C,I,A,J,K,Q,D", 0},
         {"project flat, most recent", "P1", 0, "", none, none, 7, 0, 1, "", "", 2, 5, "K,J,I,C,B,A,Q,D", 0},
@@ -167,11 +168,13 @@ QList<ListCase> listCases()
         {"project tree, alphabetically", "P1", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "A[C[D]],B,I,J[K],Q", 0},
         {"project tree, no order", "P1", 0, "", none, none, 7, 0, 0, "", "", 5, 5, "A[C[D]],B,I,J[K],Q", 4},
         {"project, empty completed text is open", "P2", 0, "", none, none, 2, 1, 0, "", "", 0, 5, "G", 0},
-        {"project, protection hides", "P2", 0, "", none, none, 7, 1, 0, "", "", 4, 2, "N,M,G,L,R,U,V,W,X,Y,Z", 0},
+        // H, below A of another project, stands at the top
+        {"project, protection hides", "P2", 0, "", none, none, 7, 1, 0, "", "", 4, 2, "N,M,G,H,L,R,U,V,W,X,Y,Z", 0},
         {"project, protection shows", "P2", 0, "", none, none, 7, 1, 1, "", "", 4, 3, "N,M,F,G,H,L,R,S,U,V,W,X,Y,Z", 0},
         {"project, type filter", "P1", 0, "", none, none, 6, 0, 1, "", "", 4, 5, "B,D", 0},
         {"project, context scope", "P1", 0, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
-        {"project, without context", "P1", 0, "", none, none, 7, 0, 0, "", "INTERNAL DISPLAY NONE", 0, 5, "J[K],I,Q", 0},
+        // C, without context below A, which has one, stands at the top with D
+        {"project, without context", "P1", 0, "", none, none, 7, 0, 0, "", "INTERNAL DISPLAY NONE", 0, 5, "J[K],C[D],I,Q", 0},
         {"inbox is a project", "GLOBAL INBOX", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
         {"quote in project uid", "P'1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
         // review lists; G, whose completion text is empty, is open in every list
@@ -215,7 +218,7 @@ QList<ListCase> listCases()
         {"context, protection", "C2", 1, "", none, none, 7, 1, 0, "", "", 0, 2, "A", 0},
         {"context, project scope", "C2", 1, "", none, none, 7, 0, 0, "P2", "", 0, 5, "F", 0},
         {"dashboard tile, open", "P1", 2, "", none, none, 7, 1, 0, "", "", 4, 5, "B,I,A", 0},
-        {"dashboard tile, completed", "P1", 2, "", none, none, 7, 2, 0, "", "", 4, 5, "Q", 0},
+        {"dashboard tile, completed", "P1", 2, "", none, none, 7, 2, 0, "", "", 4, 5, "D,Q", 0},
         {"unknown kind", "P1", 3, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
         // search
         {"search, letter case outside ASCII", "P1", 0, QString::fromUtf8("MÜLLER"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
@@ -302,9 +305,10 @@ private slots:
         QCOMPARE(tile.rowCount(), 5);
         for (int row = 0; row < 5; ++row)
             QCOMPARE(tile.index(row, KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("P2"));
-        // the count of a tile counts every matching task
+        // the count of a tile counts every open task of its project, H too, whose parent
+        // lies in another project
         QCOMPARE(tile.getCountForModel(QString(), "P2", 2, 0, QString(), QDateTime(), QDateTime(), 7),
-                 11);
+                 12);
     }
 
     void counts_data() { TestDatabase::addDriverColumn(); }

@@ -2,6 +2,7 @@
 #include "testenvironment.h"
 #include "fixturetree.h"
 #include "modelundertest.h"
+#include "processlocks.h"
 #include "testsql.h"
 
 #include "models/actionmodel.h"
@@ -10,6 +11,8 @@
 #include "storage/kyclock.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -201,6 +204,44 @@ private slots:
                                                   QString(), true);
         QVERIFY(!uid.isEmpty());
         QCOMPARE(m->getAttachmentCountForUID(uid), 0);
+    }
+
+    // The database's own files are SQLite's alone: reading one here and closing it would
+    // drop the locks SQLite holds on the file, whatever name or link leads to it.
+    void filesOfTheDatabaseAreRefused_data()
+    {
+        QTest::addColumn<QString>("what");
+        for (const char* what : { "the database", "its log", "its shared memory", "a link to the database" })
+            QTest::newRow(what) << QString::fromLatin1(what);
+    }
+    void filesOfTheDatabaseAreRefused()
+    {
+        QFETCH(QString, what);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        MERIVON_FIXTURE(db, "task Task  uid=T project='GLOBAL INBOX'");
+        ModelUnderTest m(db, QStringLiteral("GLOBAL INBOX"));
+        const QString file = tdb.sqliteFilePath();
+        QString path = file;
+        if (what == QLatin1String("its log")) {
+            path += QStringLiteral("-wal");
+        } else if (what == QLatin1String("its shared memory")) {
+            path += QStringLiteral("-shm");
+        } else if (what == QLatin1String("a link to the database")) {
+            path = TestEnvironment::instance()->makeFolder(QStringLiteral("links")) + QStringLiteral("/tasks.db");
+            QVERIFY(QFile::link(file, path));
+        }
+        QVERIFY(QFileInfo::exists(path));
+        QVERIFY(ProcessLocks::heldOn(file) > 0);
+        TestSql::clearChangeLog(db);
+
+        QVERIFY(!m->addAttachmentToUID(QUrl::fromLocalFile(path).toString(), QStringLiteral("T")));
+        QVERIFY2(m->attachmentErrorText().contains(path), qPrintable(m->attachmentErrorText()));
+        QVERIFY2(m->attachmentErrorText().contains(QStringLiteral("database")), qPrintable(m->attachmentErrorText()));
+        QCOMPARE(m->getAttachmentCountForUID(QStringLiteral("T")), 0);
+        QCOMPARE(TestSql::changeLog(db), QStringList());
+        QVERIFY2(ProcessLocks::heldOn(file) > 0, "the locks on the database went");
+        QVERIFY(ProcessLocks::heldOn(file + QStringLiteral("-shm")) > 0);
     }
 
     void webLinksAndRecords_data() { TestDatabase::addDriverColumn(); }

@@ -87,16 +87,15 @@ QStringList topUids(const ActionModel& model)
     return uids;
 }
 
-// The open tasks among a list's top-level rows: what its count counts. A flat list shows
-// sub-tasks beside their parents; the count leaves them out, as for the list's tree.
-int countedRows(const ActionModel& model, bool flat)
+// The open tasks among a list's rows, at every level: what its count counts, as the
+// library counts a project's open tasks.
+int countedRows(const ActionModel& model, const QModelIndex& parent = QModelIndex())
 {
     int rows = 0;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex at = model.index(row, 0);
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex at = model.index(row, 0, parent);
         const bool open = at.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty();
-        const bool subTask = flat && !at.siblingAtColumn(KyTaskColumns::ColSuperUid).data().toString().isEmpty();
-        rows += open && !subTask ? 1 : 0;
+        rows += (open ? 1 : 0) + countedRows(model, at);
     }
     return rows;
 }
@@ -188,8 +187,8 @@ private slots:
             QCOMPARE(batches.first(), TaskListLoader::FirstBatchRows);
         else
             QVERIFY(batches.first() <= TaskListLoader::FirstBatchRows);
-        // The list's count is the open tasks the load brought in at the top level.
-        QCOMPARE(TaskListLoader(staged.connection()).count(params), countedRows(staged, params.structure == TaskListParams::Flat));
+        // The list's count is the open tasks the load brought in.
+        QCOMPARE(TaskListLoader(staged.connection()).count(params), countedRows(staged));
         // The scope bar's projects, taken from the batches, are those a walk over the rows finds.
         QCOMPARE(staged.shownProjects(), whole.shownProjects());
         // So are its contexts, and those of the list read at once.

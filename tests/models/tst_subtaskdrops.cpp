@@ -176,9 +176,10 @@ private slots:
         QCOMPARE(staged.flags(staged.index(0, 0)), fresh.flags(fresh.index(0, 0)));
     }
 
-    // Where a dropped task's place cannot be told from the rows held (here a task whose
-    // parent the list leaves out, so that the list shows none of its rows), a long list is
-    // read again in stages, as a list switch reads it, and ends as a load done at once.
+    // Where a dropped task's place cannot be told from the rows held (here a task at the
+    // head of a ring of parent links, whose other rows may stand elsewhere once it moves),
+    // a long list is read again in stages, as a list switch reads it, and ends as a load
+    // done at once.
     void subtaskDropReadsAgainInStages_data() { TestDatabase::addDriverColumn(); }
     void subtaskDropReadsAgainInStages()
     {
@@ -188,16 +189,25 @@ private slots:
         QVERIFY(TestSql::exec(db, "update nuitems set nuprojects_uid=?", { QStringLiteral("LP0") }));
         TaskListParams params = listParams(QStringLiteral("LP0"));
         params.completedFilter = TaskListParams::OpenTasks;
-        // Below a completed task: not shown in the open tasks.
+        // A ring of two open tasks: its lowest uid stands at the top, the other below it.
+        QVERIFY(TestSql::exec(db, "update nuitems set completed_dt=null, deleted_flag=null where uid in (?, ?)",
+                              { QStringLiteral("L000100"), QStringLiteral("L000101") }));
         QVERIFY(TestSql::exec(db, "update nuitems set super_uid=? where uid=?",
-                              { QStringLiteral("L000007"), QStringLiteral("L000100") }));
+                              { QStringLiteral("L000101"), QStringLiteral("L000100") }));
+        QVERIFY(TestSql::exec(db, "update nuitems set super_uid=? where uid=?",
+                              { QStringLiteral("L000100"), QStringLiteral("L000101") }));
         ActionModel staged(db, params, ActionModel::Loading::InStages);
         QAbstractItemModelTester tester(&staged, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(waitUntilLoaded(staged));
-        QVERIFY(!staged.indexForUID(QStringLiteral("L000100")).isValid());
-        const QString top = staged.index(5, KyTaskColumns::ColUid).data().toString();
+        const QModelIndex head = staged.indexForUID(QStringLiteral("L000100"));
+        QVERIFY(head.isValid());
+        QVERIFY(!head.parent().isValid());
+        QCOMPARE(staged.indexForUID(QStringLiteral("L000101")).parent().siblingAtColumn(KyTaskColumns::ColUid).data().toString(),
+                 QStringLiteral("L000100"));
+        const int target = head.row() == 5 ? 6 : 5;
+        const QString top = staged.index(target, KyTaskColumns::ColUid).data().toString();
 
-        QVERIFY(staged.setSuperUIDForUID(staged.index(5, 0), QStringLiteral("L000100")));
+        QVERIFY(staged.setSuperUIDForUID(staged.index(target, 0), QStringLiteral("L000100")));
         QVERIFY(staged.isLoading());
         QVERIFY(waitUntilLoaded(staged));
         QCOMPARE(staged.indexForUID(QStringLiteral("L000100")).parent().siblingAtColumn(KyTaskColumns::ColUid).data().toString(),

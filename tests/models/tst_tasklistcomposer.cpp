@@ -163,7 +163,7 @@ private slots:
                 f
                 g2
                 h
-            )", 5);
+            )", 8);
 
             TaskListParams unknownTypeBits = listOf(QStringLiteral("pH"));
             unknownTypeBits.aidFilter = 8;

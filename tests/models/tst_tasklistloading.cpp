@@ -136,8 +136,9 @@ private slots:
                 y
                   z
             )");
-            // The ring runs through a completed task the list does not show.
-            QTest::newRow(d + ": ring through a hidden row") << driver << QString(R"(
+            // The ring runs through a completed task the list does not show: its listed
+            // member stands at the top by its own link, as a task below a completed one does.
+            QTest::newRow(d + ": ring through a row off the list") << driver << QString(R"(
                 project P
                   task j  parent=k
                   task k  parent=j completed
@@ -146,8 +147,10 @@ private slots:
                   task q2  parent=q
             )") << int(TaskListParams::OpenTasks) << ModelTreeText::block(R"(
                 j
+                q
+                  q2
             )");
-            QTest::newRow(d + ": ring through three hidden rows") << driver << QString(R"(
+            QTest::newRow(d + ": ring through three rows off the list") << driver << QString(R"(
                 project P
                   task m  parent=l completed
                   task l  parent=k completed
@@ -158,20 +161,21 @@ private slots:
                 j
                   j1
             )");
-            // The uids the parent chain is looked up by are bound, quotes and all.
-            QTest::newRow(d + ": quotes in a ring through a hidden row") << driver << QString(R"(
+            QTest::newRow(d + ": quotes in a ring through a row off the list") << driver << QString(R"(
                 project P
                   task j'1  parent=k'1
                   task k'1  parent=j'1 completed
             )") << int(TaskListParams::OpenTasks) << ModelTreeText::block(R"(
                 j'1
             )");
-            // The lowest member of the ring is the hidden one: the others keep their parent.
-            QTest::newRow(d + ": hidden lowest member") << driver << QString(R"(
+            // The lowest member of the ring is off the list: the listed one stands at the top.
+            QTest::newRow(d + ": lowest member off the list") << driver << QString(R"(
                 project P
                   task b  parent=a
                   task a  parent=b completed
-            )") << int(TaskListParams::OpenTasks) << QString();
+            )") << int(TaskListParams::OpenTasks) << ModelTreeText::block(R"(
+                b
+            )");
         }
     }
     void cyclesShowOnce()
@@ -191,105 +195,62 @@ private slots:
     }
 
     // The builder alone: where each row goes, whether rows share their parent's text or
-    // not, with repeated uids, under a given top and in rings on and off the list.
+    // not, with repeated uids, under a given top, in rings, and below rows off the list.
     void builderPlacesRows_data()
     {
         QTest::addColumn<QStringList>("uids");
         QTest::addColumn<QStringList>("parents");
         QTest::addColumn<QString>("top");
-        QTest::addColumn<QStringList>("offList");   // uid, parent, uid, parent...
         QTest::addColumn<QList<int>>("expected");
-        QTest::addColumn<QStringList>("asked");     // in text order
         const int T = TaskTreeBuilder::Top;
         const int H = TaskTreeBuilder::Hidden;
         // One text held by two rows, and an equal text of its own in a third.
         const QString shared = QStringLiteral("p");
         QTest::newRow("shared and separate parent texts")
             << QStringList({"p", "c1", "c2", "c3"}) << QStringList({"", shared, shared, QString::fromLatin1("p")})
-            << QString() << QStringList() << QList<int>({T, 0, 0, 0}) << QStringList();
+            << QString() << QList<int>({T, 0, 0, 0});
         QTest::newRow("children before their parents")
-            << QStringList({"c", "p", "g", "c2"}) << QStringList({"p", "", "c", "p"}) << QString() << QStringList()
-            << QList<int>({1, T, 0, 1}) << QStringList();
-        QTest::newRow("a uid twice: the row that is placed takes the children")
-            << QStringList({"d", "d", "k"}) << QStringList({"gone", "", "d"}) << QString() << QStringList()
-            << QList<int>({H, T, 1}) << QStringList({"gone"});
+            << QStringList({"c", "p", "g", "c2"}) << QStringList({"p", "", "c", "p"}) << QString()
+            << QList<int>({1, T, 0, 1});
+        QTest::newRow("a uid twice: both show, the first placed takes the children")
+            << QStringList({"d", "d", "k"}) << QStringList({"gone", "", "d"}) << QString() << QList<int>({T, T, 1});
         QTest::newRow("a given top")
             << QStringList({"a", "b", "T", "c", "T"}) << QStringList({"T", "a", "", "T", "a"}) << QString("T")
-            << QStringList() << QList<int>({T, 0, H, T, H}) << QStringList();
+            << QList<int>({T, 0, H, T, H});
         QTest::newRow("ring on the list with a branch")
-            << QStringList({"m", "k", "t"}) << QStringList({"k", "m", "m"}) << QString() << QStringList()
-            << QList<int>({1, T, 0}) << QStringList();
-        QTest::newRow("ring through two rows off the list")
-            << QStringList({"j", "j1", "x"}) << QStringList({"k", "j", "y"}) << QString()
-            << QStringList({"k", "l", "l", "j", "y", ""}) << QList<int>({T, 0, H}) << QStringList({"k", "l", "y"});
-        QTest::newRow("ring off the list above a row")
-            << QStringList({"v", "w"}) << QStringList({"x1", "v"}) << QString()
-            << QStringList({"x1", "x2", "x2", "x1"}) << QList<int>({H, H}) << QStringList({"x1", "x2"});
-        // A row whose parent's uid is lower cannot be the lowest of a ring: nothing is asked.
-        QTest::newRow("hidden rows below lower uids")
-            << QStringList({"v", "w", "q"}) << QStringList({"h1", "v", "gone"}) << QString()
-            << QStringList({"h1", "h2", "h2", "h1"}) << QList<int>({H, H, H}) << QStringList();
+            << QStringList({"m", "k", "t"}) << QStringList({"k", "m", "m"}) << QString() << QList<int>({1, T, 0});
+        QTest::newRow("ring through rows off the list")
+            << QStringList({"j", "j1", "x"}) << QStringList({"k", "j", "y"}) << QString() << QList<int>({T, 0, T});
+        QTest::newRow("below a row off the list, with its own rows below")
+            << QStringList({"w", "v", "q", "v1"}) << QStringList({"v", "h1", "gone", "v"}) << QString()
+            << QList<int>({1, T, T, 1});
         QTest::newRow("ring through a row off the list, its lowest member listed")
-            << QStringList({"b", "a"}) << QStringList({"a", "x"}) << QString()
-            << QStringList({"x", "b"}) << QList<int>({1, T}) << QStringList({"x"});
-        QTest::newRow("its own parent, below a row off the list")
-            << QStringList({"s", "s1", "t"}) << QStringList({"s", "s", "a"}) << QString()
-            << QStringList() << QList<int>({T, 0, H}) << QStringList();
+            << QStringList({"b", "a"}) << QStringList({"a", "x"}) << QString() << QList<int>({1, T});
+        QTest::newRow("its own parent, beside a row below one off the list")
+            << QStringList({"s", "s1", "t"}) << QStringList({"s", "s", "a"}) << QString() << QList<int>({T, 0, T});
+        QTest::newRow("a ring beside a row below one off the list")
+            << QStringList({"r2", "r1", "z", "z1"}) << QStringList({"r1", "r2", "off", "r1"}) << QString()
+            << QList<int>({1, T, T, 1});
+        QTest::newRow("a row without uid below a row off the list")
+            << QStringList({"", "top"}) << QStringList({"gone", ""}) << QString() << QList<int>({T, T});
     }
     void builderPlacesRows()
     {
         QFETCH(QStringList, uids);
         QFETCH(QStringList, parents);
         QFETCH(QString, top);
-        QFETCH(QStringList, offList);
         QFETCH(QList<int>, expected);
-        QFETCH(QStringList, asked);
-        QHash<QString, QString> stored;
-        for (qsizetype i = 0; i + 1 < offList.size(); i += 2)
-            stored.insert(offList.at(i), offList.at(i + 1));
-        QStringList wantedAll;
-        const auto lookup = [&](const QStringList& wanted) {
-            wantedAll << wanted;
-            QHash<QString, QString> found;
-            for (const QString& uid : wanted) {
-                if (stored.contains(uid))
-                    found.insert(uid, stored.value(uid));
-            }
-            return found;
-        };
-        QCOMPARE(TaskTreeBuilder::place(uids, parents, top, lookup), expected);
-        // Each uid off the list once, and none when every row reached the top.
-        wantedAll.sort();
-        QCOMPARE(wantedAll, asked);
+        QCOMPARE(TaskTreeBuilder::place(uids, parents, top), expected);
     }
 
-    // The builder alone: a cycle through rows it does not hold is looked up once per uid.
-    void builderAsksOnlyForRowsOffTheList()
+    // The builder alone: rows below rows off the list stand at the top in their own order,
+    // each with the rows below it; the lowest uid heads a ring.
+    void builderPutsRowsBelowRowsOffTheListAtTheTop()
     {
-        QStringList asked;
-        const QHash<QString, QString> stored = {{"x1", "h2"}, {"h2", "v"}};
-        const auto lookup = [&](const QStringList& uids) {
-            asked << uids;
-            QHash<QString, QString> found;
-            for (const QString& uid : uids) {
-                if (stored.contains(uid))
-                    found.insert(uid, stored.value(uid));
-            }
-            return found;
-        };
-        // v -> x1 -> h2 -> v is a ring whose lowest uid, h2, is off the list: v keeps its
-        // parent and stays hidden, and w below it; o is below a row nobody has.
         const QList<int> placement = TaskTreeBuilder::place({"v", "w", "o", "top"}, {"x1", "v", "zgone", ""},
-                                                            QString(), lookup);
-        QCOMPARE(placement, QList<int>({TaskTreeBuilder::Hidden, TaskTreeBuilder::Hidden,
-                                        TaskTreeBuilder::Hidden, TaskTreeBuilder::Top}));
-        QCOMPARE(asked, QStringList({"x1", "zgone", "h2"}));
-
-        asked.clear();
-        // Nothing off the list is asked for when every row reaches the top.
-        QCOMPARE(TaskTreeBuilder::place({"a", "b"}, {"", "a"}, QString(), lookup),
-                 QList<int>({TaskTreeBuilder::Top, 0}));
-        QVERIFY(asked.isEmpty());
+                                                            QString());
+        QCOMPARE(placement, QList<int>({TaskTreeBuilder::Top, 0, TaskTreeBuilder::Top, TaskTreeBuilder::Top}));
+        QCOMPARE(TaskTreeBuilder::place({"a", "b"}, {"", "a"}, QString()), QList<int>({TaskTreeBuilder::Top, 0}));
         QCOMPARE(TaskTreeBuilder::cycleHeads({{"b", "c"}, {"c", "a"}, {"a", "b"}, {"d", "a"}}, {"d"}),
                  QSet<QString>({"a"}));
     }
@@ -332,62 +293,63 @@ private slots:
         QCOMPARE(ring.getSubtasksUIDListForTaskUID("c00010").size(), depth - 1);
     }
 
-    // Rows below hidden parents cost one statement however many such parents there
-    // are and however high the hidden chain above them; their uids reach it as they
-    // are, quotes and backslashes too.
-    void hiddenParentsAreLookedUpInOneStatement_data() { TestDatabase::addDriverColumn(); }
-    void hiddenParentsAreLookedUpInOneStatement()
+    // Rows below parents the list does not hold stand at its top, however many such
+    // parents there are and however high their chain, and cost no statement beyond the
+    // list's own; their uids are read as they are, quotes and backslashes too.
+    void rowsBelowParentsOffTheListCostNoStatement_data() { TestDatabase::addDriverColumn(); }
+    void rowsBelowParentsOffTheListCostNoStatement()
     {
         MERIVON_TEST_DATABASE(tdb);
-        const int hiddenParents = 600;
-        const int hiddenLevels = 40;
+        const int completedParents = 600;
+        const int completedLevels = 40;
         QSqlDatabase db = tdb.db();
         QVERIFY(db.transaction());
         const QString insert = QStringLiteral("insert into nuitems (uid, name, nuprojects_uid, super_uid, "
                                               "completed_dt, priority, flagged) values (?, ?, 'P', ?, ?, 1, 0)");
         const QString done = QStringLiteral("2026-01-01 10:00:00 +0000");
         QVariant above = TestSql::nullText();
-        for (int level = 0; level < hiddenLevels; ++level) {
+        for (int level = 0; level < completedLevels; ++level) {
             const QString uid = QStringLiteral("g%1").arg(level, 2, 10, QLatin1Char('0'));
             QVERIFY(TestSql::exec(db, insert, {uid, uid, above, done}));
             above = uid;
         }
-        for (int i = 0; i < hiddenParents; ++i) {
+        QStringList expected;
+        for (int i = 0; i < completedParents; ++i) {
             const QString parent = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
             QVERIFY(TestSql::exec(db, insert, {parent, parent, above, done}));
             QVERIFY(TestSql::exec(db, insert, {"o" + parent, "o" + parent, parent, TestSql::nullText()}));
+            expected << "o" + parent;
         }
-        // A ring through a hidden row: its shown member has the lower uid and goes to the top.
-        const QString shownInRing = QStringLiteral("j\"\\1");
-        const QString hiddenInRing = QStringLiteral("k\"\\1");
-        QVERIFY(TestSql::exec(db, insert, {shownInRing, "ring", hiddenInRing, TestSql::nullText()}));
-        QVERIFY(TestSql::exec(db, insert, {hiddenInRing, "ring hidden", shownInRing, done}));
+        // A ring through a completed row: its open member stands at the top.
+        const QString openInRing = QStringLiteral("j\"\\1");
+        const QString doneInRing = QStringLiteral("k\"\\1");
+        QVERIFY(TestSql::exec(db, insert, {openInRing, "ring", doneInRing, TestSql::nullText()}));
+        QVERIFY(TestSql::exec(db, insert, {doneInRing, "ring done", openInRing, done}));
         QVERIFY(TestSql::exec(db, insert, {"top", "top", TestSql::nullText(), TestSql::nullText()}));
         QVERIFY(db.commit());
+        expected << openInRing << QStringLiteral("top");
 
         // What the shown rows paint beside their columns is read afterwards, a fixed few statements.
         quint64 before = KySqlRunner::statementCount();
         TaskRowDecorations decorations(db);
-        QVERIFY(decorations.load({shownInRing, "top"}, {"P"}));
+        QVERIFY(decorations.load(expected, {"P"}));
         const quint64 decorationStatements = KySqlRunner::statementCount() - before;
 
         before = KySqlRunner::statementCount();
         ActionModel model(db, projectList("P", TaskListParams::OpenTasks));
         QVERIFY(model.loadFailureText().isEmpty());
-        QCOMPARE(KySqlRunner::statementCount() - before, 2 + decorationStatements);
-        QCOMPARE(uidTree(model), ModelTreeText::block(QStringLiteral("\n%1\ntop\n").arg(shownInRing)));
+        QCOMPARE(KySqlRunner::statementCount() - before, 1 + decorationStatements);
+        QCOMPARE(uidTree(model), ModelTreeText::block(expected.join(QLatin1Char('\n'))));
     }
 
-    // A row below a hidden parent whose uid sorts before its own (as uids made over time
-    // do) cannot be the lowest of a ring: it stays hidden and no parent chain is read. A
-    // row whose hidden parent sorts after it still has its chain read, and heads its ring
-    // where it is the lowest member.
-    void hiddenParentsSortingFirstAreNotReadUp_data()
+    // A row below a parent the list does not hold (completed, whether its uid sorts
+    // before or after its own) stands at the top with the rows below it, and no parent
+    // chain is read.
+    void rowsBelowParentsOffTheListStandAtTheTop_data()
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<int>("chainStatements");
         for (const QString& driver : TestDatabase::drivers()) {
             const QByteArray d = driver.toUtf8();
             QTest::newRow(d + ": parents sorting first") << driver << QString(R"(
@@ -400,8 +362,10 @@ private slots:
             )") << ModelTreeText::block(R"(
                 a0
                   c1
-            )") << 0;
-            QTest::newRow(d + ": a ring through a hidden row, its lowest member shown") << driver << QString(R"(
+                b1
+                  b2
+            )");
+            QTest::newRow(d + ": a ring through a completed row, its lowest member open") << driver << QString(R"(
                 project P
                   task j  parent=k
                   task k  parent=j completed
@@ -409,20 +373,22 @@ private slots:
             )") << ModelTreeText::block(R"(
                 j
                   m
-            )") << 1;
-            QTest::newRow(d + ": a hidden parent sorting after its row") << driver << QString(R"(
+            )");
+            QTest::newRow(d + ": a completed parent sorting after its row") << driver << QString(R"(
                 project P
                   task z  completed
                   task b  parent=z
                   task b0  parent=b
-            )") << QString() << 1;
+            )") << ModelTreeText::block(R"(
+                b
+                  b0
+            )");
         }
     }
-    void hiddenParentsSortingFirstAreNotReadUp()
+    void rowsBelowParentsOffTheListStandAtTheTop()
     {
         QFETCH(QString, fixture);
         QFETCH(QString, expected);
-        QFETCH(int, chainStatements);
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), fixture);
         quint64 before = KySqlRunner::statementCount();
@@ -434,9 +400,9 @@ private slots:
         const QStringList shown = allUids(model);
         before = KySqlRunner::statementCount();
         TaskRowDecorations decorations(tdb.db());
-        QVERIFY(decorations.load(shown, shown.isEmpty() ? QStringList() : QStringList({"P"})));
+        QVERIFY(decorations.load(shown, QStringList({"P"})));
         const quint64 decorationStatements = KySqlRunner::statementCount() - before;
-        QCOMPARE(loaded, 1 + quint64(chainStatements) + decorationStatements);
+        QCOMPARE(loaded, 1 + decorationStatements);
     }
 
     // Sub-tasks depth first, each followed by its own, siblings as they were stored;

@@ -1,6 +1,7 @@
 // TEST_ZONES: UTC Europe/Berlin
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include "output/kyimportmanager.h"
 #include "widgets/kymessagebox.h"
 #include "modalanswerer.h"
+#include "processlocks.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -218,6 +220,29 @@ private slots:
         QVERIFY(boxes.texts.first().contains(QFileInfo(path).fileName()));
         QCOMPARE(completed.size(), 0);
         QVERIFY(counts(db) == before);
+    }
+
+    // The database itself, under a name an export has, is not read: SQLite alone opens
+    // it, since closing a descriptor of it here would drop SQLite's locks on it.
+    void theDatabaseIsNotReadAsAnExport()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        QSqlDatabase db = tdb.db();
+        const Counts before = counts(db);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tasks.csv"));
+        QVERIFY(QFile::link(tdb.sqliteFilePath(), path));
+        QVERIFY(ProcessLocks::heldOn(tdb.sqliteFilePath()) > 0);
+        KyImportManager importer;
+        QSignalSpy completed(&importer, &KyImportManager::importCompleted);
+        ModalAnswerer boxes(KyMessageBox::Confirmed);
+        QVERIFY(!importer.processCSVFile(path));
+        QCOMPARE(boxes.titles, QStringList{ QStringLiteral("This file cannot be imported") });
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("database")), qPrintable(boxes.texts.first()));
+        QVERIFY(boxes.texts.first().contains(QStringLiteral("tasks.csv")));
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(counts(db) == before);
+        QVERIFY2(ProcessLocks::heldOn(tdb.sqliteFilePath()) > 0, "the locks on the database went");
     }
 
     // The export is UTF-8, or whatever its byte order mark names; a file in any

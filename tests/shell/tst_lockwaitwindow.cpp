@@ -5,21 +5,31 @@
 // window: the window goes on painting and says within moments that it waits for the
 // other program; a click or a key given meanwhile is refused, and the note says so; the
 // completion lands once the lock is given back, or is refused with a message that names
-// the lock when it is kept.
+// the lock when it is kept. What the wait lets run (the day break, the reload after a sync,
+// a list switch, another database) takes away nothing the waiting change uses: it is done
+// once the change is saved.
 #include "fixturetree.h"
 #include "lockholder.h"
+#include "otherconnection.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
 
 #include "library/nuprojecttreewidget.h"
 #include "models/actionmodel.h"
+#include "models/projectitem.h"
 #include "models/projectmodel.h"
+#include "models/tasklistthreads.h"
+#include "shell/kydatabasehooks.h"
+#include "shell/kydaybreaktimer.h"
+#include "shell/kylistnavigator.h"
 #include "shell/kywritefailurenotice.h"
 #include "shell/mainwindow.h"
+#include "storage/kyclock.h"
 #include "storage/kylistids.h"
 #include "storage/kylockwait.h"
 #include "storage/kysqlrunner.h"
+#include "sync/kycloudsynccontroller.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "tasklist/nuactiontreewidget.h"
 #include "tasklist/nutaskrowregions.h"
@@ -29,7 +39,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -72,15 +85,15 @@ QPoint completionBoxOf(NuActionTreeWidget* tree, const QModelIndex& row)
     return QPoint(-1, -1);
 }
 
-// The window on screen with project pH listed, and the completion box of the task's
-// row; (-1, -1) when the window or the row does not come.
-QPoint showProjectAndFindBox(MainWindow& window, const QString& uid)
+// The window on screen with a list shown (project pH unless named), and the completion
+// box of the task's row; (-1, -1) when the window or the row does not come.
+QPoint showProjectAndFindBox(MainWindow& window, const QString& uid, const QString& list = QStringLiteral("pH"))
 {
     window.resize(1200, 700);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return QPoint(-1, -1);
-    window.listNavigator()->goToProject(QStringLiteral("pH"));
+    window.listNavigator()->goToProject(list);
     NuActionDockWidget* pane = window.actionDock();
     if (!QTest::qWaitFor([&] { return pane->actionModel() && pane->actionModel()->indexForUID(uid).isValid(); }))
         return QPoint(-1, -1);
@@ -128,6 +141,12 @@ class TestLockWaitWindow : public QObject
 
 private slots:
     void init() { TestEnvironment::clearSettingsPastFirstRun(); }
+    void cleanup()
+    {
+        // No list read on a thread outlives the test, and the clock runs again.
+        TaskListThreads::pool()->waitForDone();
+        KyClock::setFixedDateTime(QDateTime());
+    }
 
     void aCompletionWaitsWithTheWindowAlive_data()
     {
@@ -193,9 +212,10 @@ private slots:
                     seen.inputActed = pane->currentListUID() != QLatin1String("pH");
                 }
                 seen.refusalSaid = refusedLabel->isVisible() && note->isVisible();
-                if (lockGivenBack)
-                    other.release();
             }
+            // Given back once the input was refused and the window's timers went on meanwhile.
+            if (lockGivenBack && seen.inputGiven && seen.ticks > 3)
+                other.release();
             // However the window fares, the test goes on.
             if (clock.elapsed() > 60000)
                 other.release();
@@ -239,6 +259,134 @@ private slots:
             const QModelIndex row = pane->actionModel()->indexForUID(QStringLiteral("T1"));
             QVERIFY(row.siblingAtColumn(KyTaskColumns::ColCompletedDt).data().toString().isEmpty());
             sheet->accept();
+        }
+    }
+
+    // A change waits for another program's lock, and meanwhile the window's timers or a
+    // sync's end ask for work that replaces what the change uses: the list's model and its
+    // writer (the day break's reload of the day's list, the reload after a cloud sync, a
+    // list switch, another database), or the library's model (a project renamed while a
+    // sync ends). The work is done once the change is saved, not under it.
+    void workTheWaitLetsRunWaitsForTheChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("work");
+        QTest::addRow("completion; the day break") << QStringLiteral("completion") << QStringLiteral("day break");
+        QTest::addRow("completion; the reload after a cloud sync")
+            << QStringLiteral("completion") << QStringLiteral("cloud sync");
+        QTest::addRow("completion; another list") << QStringLiteral("completion") << QStringLiteral("list switch");
+        QTest::addRow("completion; another database")
+            << QStringLiteral("completion") << QStringLiteral("database switch");
+        QTest::addRow("project renamed; the reload after a cloud sync")
+            << QStringLiteral("rename") << QStringLiteral("cloud sync");
+    }
+    void workTheWaitLetsRunWaitsForTheChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, work);
+        // Midday, so that the day's list holds the task reviewed an hour before.
+        const QDateTime now(QDate(2026, 6, 10), QTime(12, 0));
+        KyClock::setFixedDateTime(now);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kFixture);
+        QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set review_dt=? where uid=?"),
+                              { now.addSecs(-3600).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000")),
+                                QStringLiteral("T1") }));
+        const QString oldFile = tdb.sqliteFilePath();
+        const QString otherFile =
+            TestEnvironment::instance()->makeFolder(QStringLiteral("other")) + QStringLiteral("/other.mvl");
+        MainWindow window;
+        // The day break reloads the day's list, the others any list.
+        const QString list = work == QLatin1String("day break") ? QString(KyListIds::ReviewToday)
+                                                                 : QStringLiteral("pH");
+        const QPoint box = showProjectAndFindBox(window, QStringLiteral("T1"), list);
+        QVERIFY(box.x() >= 0);
+        NuActionDockWidget* pane = window.actionDock();
+        const QString shownList = pane->currentListUID();
+        QPointer<ActionModel> listModel = pane->actionModel();
+        QPointer<ProjectModel> libraryModel = window.libraryModel();
+
+        const auto fire = [&] {
+            if (work == QLatin1String("day break")) {
+                window.dayBreak()->dayBreakUpdate();
+            } else if (work == QLatin1String("cloud sync")) {
+                emit window.cloudSyncController()->cloudSyncCompleted();
+            } else if (work == QLatin1String("list switch")) {
+                window.listNavigator()->goToInbox();
+            } else {
+                QSettings settings;
+                settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+                settings.setValue(QStringLiteral("prefDBServerAddress"), otherFile);
+                settings.setValue(QStringLiteral("prefDBDatabaseName"), otherFile);
+                settings.sync();
+                window.databaseHooks()->databasePreferencesChanged();
+            }
+        };
+
+        LockHolder other(oldFile);
+        QVERIFY(other.isHolding());
+        int ticks = 0;
+        int firedAt = -1;
+        bool keptDuringWait = false;
+        QElapsedTimer clock;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!other.isHolding())
+                return;
+            ++ticks;
+            if (firedAt < 0 && noteShown(window)) {
+                fire();
+                firedAt = ticks;
+            } else if (firedAt >= 0 && ticks > firedAt + 3) {
+                // A few turns of the wait later: what the work let go would be gone by now.
+                keptDuringWait = listModel && libraryModel && pane->actionModel() == listModel
+                    && window.libraryModel() == libraryModel && pane->currentListUID() == shownList;
+                other.release();
+            }
+            // However the window fares, the test goes on.
+            if (clock.elapsed() > 60000)
+                other.release();
+        });
+        watch.start();
+        clock.start();
+        bool renamed = false;
+        if (change == QLatin1String("completion")) {
+            QTest::mouseClick(pane->actionTreeWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+        } else {
+            const QModelIndex project = window.libraryModel()->indexForUID(QStringLiteral("pH"));
+            renamed = window.libraryModel()->setData(project.siblingAtColumn(ProjectItem::NameColumn),
+                                                     QStringLiteral("Garden"));
+        }
+        watch.stop();
+
+        QVERIFY2(firedAt >= 0, "no note was shown while the change waited");
+        QVERIFY2(keptDuringWait, "the list, its model or the library's model was replaced while the change waited");
+        QVERIFY(!window.writeFailureNotice()->messageBox());
+        // The change is saved in the file it was made on.
+        OtherConnection saved(tdb, QStringLiteral("SAVED"));
+        QVERIFY2(saved.isOpen(), qPrintable(saved.errorText()));
+        if (change == QLatin1String("completion")) {
+            QVERIFY(isCompleted(saved.db(), QStringLiteral("T1")));
+        } else {
+            QVERIFY(renamed);
+            QCOMPARE(TestSql::value(saved.db(), QStringLiteral("select name from nuprojects where uid=?"),
+                                    { QStringLiteral("pH") }).toString(),
+                     QStringLiteral("Garden"));
+        }
+        // Then the work is done.
+        if (work == QLatin1String("day break")) {
+            QTRY_VERIFY_WITH_TIMEOUT(listModel.isNull(), 30000);
+            QCOMPARE(pane->currentListUID(), shownList);
+        } else if (work == QLatin1String("cloud sync")) {
+            QTRY_VERIFY_WITH_TIMEOUT(libraryModel.isNull(), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(pane->currentListUID(), QString(KyListIds::Inbox), 30000);
+        } else if (work == QLatin1String("list switch")) {
+            QTRY_COMPARE_WITH_TIMEOUT(pane->currentListUID(), QString(KyListIds::Inbox), 30000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(QSqlDatabase::database(QStringLiteral("MASTER"), false).databaseName(),
+                                      otherFile, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(pane->currentListUID(), QString(KyListIds::Inbox), 30000);
         }
     }
 

@@ -32,7 +32,7 @@
 #include "storage/kytaskcolumns.h"
 #include "tasklist/nuactiondockwidget.h"
 #include "widgets/kymessagebox.h"
-#include "widgets/kysavefiledialog.h"
+#include "widgets/kyfiledialog.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -283,7 +283,7 @@ private slots:
     }
     void cleanupTestCase() { qputenv("PATH", m_path); }
     void init() { TestEnvironment::clearSettingsPastFirstRun(); }
-    void cleanup() { KySaveFileDialog::setRunner(nullptr); }
+    void cleanup() { KyFileDialog::setRunner(nullptr); }
 
     void aFailureIsOneMessageInFrontOfItsWindow_data()
     {
@@ -457,7 +457,7 @@ private:
             // The real save dialog comes up, takes the name and closes once it is on
             // the screen; then the list is written and handed to the desktop, which
             // cannot open it.
-            KySaveFileDialog::setRunner([this](QFileDialog& dialog) {
+            KyFileDialog::setRunner([this](QFileDialog& dialog) {
                 dialog.setDirectory(m_folder);
                 dialog.selectFile(QStringLiteral("Garden list.html"));
                 QTimer::singleShot(0, &dialog, [&dialog] {

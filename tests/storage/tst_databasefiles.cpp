@@ -1,4 +1,6 @@
 // TEST_TIMEOUT: 300
+#include "processlocks.h"
+#include "sqliteshell.h"
 #include "testenvironment.h"
 #include "testdatabase.h"
 #include "testmounts.h"
@@ -505,6 +507,28 @@ private slots:
         QFile::remove(path + QStringLiteral("-shm"));
         QVERIFY2(openMaster(&error), qPrintable(error));
         QCOMPARE(taskCount(QSqlDatabase::database(DBHandler::masterConnectionName()), QStringLiteral("t%")), 200);
+    }
+
+    // The Storage page checks a file before it is used; the file in use, chosen again, is
+    // read by SQLite alone, so the program keeps its locks on it: another program that
+    // opens and closes it leaves the log, and a later change is in what it reads.
+    void theFileInUseIsCheckedWithItsLocksKept()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        const QString path = tdb.sqliteFilePath();
+        QVERIFY(ProcessLocks::heldOn(path) > 0);
+
+        PreferencesDBHandlerLocal check;
+        QVERIFY2(check.createDatabaseWithPath(path), qPrintable(check.lastErrorText()));
+        QVERIFY2(ProcessLocks::heldOn(path) > 0, "the locks on the file went with its check");
+        QString output;
+        QVERIFY2(SQLiteShell::run(path, QStringLiteral("select count(*) from nuitems;"), &output), qPrintable(output));
+        QVERIFY2(QFileInfo::exists(path + QStringLiteral("-wal")), "the other program removed the log");
+        QVERIFY(TestSql::insertRow(tdb.db(), QStringLiteral("nuitems"),
+                                   { { "uid", "T1" }, { "name", "Mend the fence" }, { "nuprojects_uid", "GLOBAL INBOX" } }));
+        QVERIFY2(SQLiteShell::run(path, QStringLiteral("select name from nuitems where uid = 'T1';"), &output),
+                 qPrintable(output));
+        QCOMPARE(output, QStringLiteral("Mend the fence"));
     }
 
     // Start-up checks the pages while the window is made and shown: the file opens

@@ -140,6 +140,11 @@ bool WindowManager::clickItem(QQuickWidget* view, const QString& objectName)
 
 bool WindowManager::closeWindow(QWidget* window)
 {
+    return window && closeWindow(window->winId());
+}
+
+bool WindowManager::closeWindow(WId window)
+{
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !window) {
         fprintf(stderr, "no X11 connection to ask the window manager through\n");
@@ -154,7 +159,7 @@ bool WindowManager::closeWindow(QWidget* window)
     xcb_client_message_event_t message {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = xcb_window_t(window->winId());
+    message.window = xcb_window_t(window);
     message.type = atom->atom;
     message.data.data32[0] = XCB_CURRENT_TIME;
     message.data.data32[1] = 2;   // asked by the user through a pager or task bar

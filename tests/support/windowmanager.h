@@ -45,6 +45,8 @@ public:
     // Asks the window manager to close the window, as its title bar's close button or a
     // task bar does (_NET_CLOSE_WINDOW): the manager then asks the program.
     static bool closeWindow(QWidget* window);
+    // The same for a window of any program on the display.
+    static bool closeWindow(WId window);
 
     // Types the text into whatever has the keyboard focus (xdotool type).
     static bool typeText(const QString& text);

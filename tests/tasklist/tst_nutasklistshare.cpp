@@ -18,7 +18,7 @@
 #include "tasklist/nutasklistshare.h"
 #include "widgets/kydatesegmentcontrol.h"
 #include "widgets/kymessagebox.h"
-#include "widgets/kysavefiledialog.h"
+#include "widgets/kyfiledialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -116,7 +116,7 @@ class TestNuTaskListShare : public QObject
     // Drives the real save dialog: notes how it came up, types `typed` in `folder` and accepts.
     void typeInSaveDialog(const QString& folder, const QString& typed)
     {
-        KySaveFileDialog::setRunner([this, folder, typed](QFileDialog& dialog) {
+        KyFileDialog::setRunner([this, folder, typed](QFileDialog& dialog) {
             m_dialog.count++;
             m_dialog.caption = dialog.windowTitle();
             m_dialog.filters = dialog.nameFilters();
@@ -151,7 +151,7 @@ private slots:
     void cleanup()
     {
         KyClock::setFixedDateTime(QDateTime());
-        KySaveFileDialog::setRunner(nullptr);
+        KyFileDialog::setRunner(nullptr);
         m_mail.release();
         m_files.release();
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -507,7 +507,7 @@ private slots:
         QTemporaryDir folder;
         // A folder that is gone by the time the file is written.
         const QString path = folder.filePath(QStringLiteral("gone/<list>.html"));
-        KySaveFileDialog::setRunner([path](QFileDialog&) { return path; });
+        KyFileDialog::setRunner([path](QFileDialog&) { return path; });
         ModalAnswerer answerer(KyMessageBox::Confirmed);
         pane.exportCurrentList();
         QCOMPARE(answerer.titles, QStringList({ "The task list was not exported" }));

@@ -338,9 +338,9 @@ private slots:
             // Back home for the next case.
             QVERIFY(TestSql::exec(tdb.db(), QStringLiteral("update nuitems set nuprojects_uid='pH' where uid='tAnna'")));
         }
-        // From the task's own project to another: its row leaves with the row of its sub-task
-        // (which stays in Home below a task Home no longer holds), as a load shows Home, and
-        // the list on show is not read again.
+        // From the task's own project to another: its row leaves, and the row of its sub-task
+        // (which stays in Home below a task Home no longer holds) goes to the top, as a load
+        // shows Home, and the list on show is not read again.
         {
             Pane pane(tdb.db(), QStringLiteral("pH"));
             QVERIFY(pane.shownUIDs().contains(QStringLiteral("tNotes")));
@@ -356,7 +356,7 @@ private slots:
             QCOMPARE(pane.pane.actionModel(), shown);
             QCOMPARE(reset.count(), 0);
             const QStringList left = pane.shownUIDs();
-            QVERIFY(!left.contains(QStringLiteral("tAnna")) && !left.contains(QStringLiteral("tNotes")));
+            QVERIFY(!left.contains(QStringLiteral("tAnna")) && left.contains(QStringLiteral("tNotes")));
             ActionModel fresh(tdb.db(), shown->listParams());
             QStringList loaded;
             for (int row = 0; row < fresh.rowCount(); ++row)
