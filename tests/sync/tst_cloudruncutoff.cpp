@@ -358,14 +358,15 @@ private slots:
         KyCloudSyncController next;
         const CloudSyncRun run = CloudSyncRun::of(next);
         QVERIFY2(run.completed, qPrintable(next.lastErrorText()));
-        QCOMPARE(next.syncMode(), KyCloudSyncController::FullPush);
-        QVERIFY(m_service->requestsTo(kUpdateList).isEmpty());
         const QStringList here = localRows(tdb.db());
         QVERIFY(here.contains(QStringLiteral("nuitems task-here")));
         QCOMPARE(serviceRows(*m_service), here);
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-here"), QStringLiteral("name")),
                  QStringLiteral("Made here"));
         QVERIFY(m_service->holdsAttachmentContent(kEmail, QStringLiteral("att-o")));
+        // Whether the cloud wiped or not cannot be told: all of it went.
+        QCOMPARE(next.syncMode(), KyCloudSyncController::FullPush);
+        QVERIFY(m_service->requestsTo(kUpdateList).isEmpty());
         // Once the push has ended, runs are two-way again.
         QVERIFY(!KyCloudSyncController::fullPushOwed());
         QVERIFY(CloudSyncRun::of(next).completed);
@@ -416,9 +417,9 @@ private slots:
         KyCloudSyncController next;
         const CloudSyncRun run = CloudSyncRun::of(next);
         QVERIFY2(run.completed, qPrintable(next.lastErrorText()));
-        QCOMPARE(next.syncMode(), KyCloudSyncController::FullPush);
         QCOMPARE(serviceRows(*m_service), localRows(tdb.db()));
         QVERIFY(m_service->holdsAttachmentContent(kEmail, QStringLiteral("att-o")));
+        QCOMPARE(next.syncMode(), KyCloudSyncController::FullPush);
     }
 
     // A plain re-sync request cut off the same way, after the service reset what
@@ -459,11 +460,12 @@ private slots:
         KyCloudSyncController next;
         const CloudSyncRun run = CloudSyncRun::of(next);
         QVERIFY2(run.completed, qPrintable(next.lastErrorText()));
-        QCOMPARE(m_service->requestsTo(kResetPath).size(), 1);
         QCOMPARE(otherDevicesUids(true), otherDevicesUids(false));
         QCOMPARE(taskName(QStringLiteral("task-o")), QStringLiteral("Edited here"));
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-o"), QStringLiteral("name")),
                  QStringLiteral("Edited here"));
+        // It asked for all again, since the answer never came.
+        QCOMPARE(m_service->requestsTo(kResetPath).size(), 1);
         QVERIFY(!KyCloudSyncController::redeliveryOwed());
     }
 
