@@ -23,6 +23,7 @@
 #include "models/actionmodel.h"
 #include "models/kyheappolicy.h"
 #include "models/projectmodel.h"
+#include "models/taskliststatement.h"
 #include "models/tasklistthreads.h"
 #include "shell/mainwindow.h"
 #include "storage/kylistids.h"
@@ -35,8 +36,10 @@
 #include "widgets/kysearchfield.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -44,6 +47,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThreadPool>
@@ -275,6 +279,18 @@ struct Step {
     QList<qint64> whole;
     QList<qint64> stalls;
     int rows = 0;
+    // The step's floor: the C read of the rows it shows (its list's statement, and beside a
+    // review window's the occurring tasks it shows), and for a change the statements it
+    // wrote, run again through the C library and committed. Each is measured between the
+    // runs and after them, as Review Everything's read is.
+    bool showsList = false;
+    TaskListParams shows;
+    QList<qint64> occurring;
+    QString changedTask;
+    QSqlRecord changedTaskBefore;
+    QList<QByteArray> writes;
+    QList<qint64> readNs;
+    QList<qint64> writeNs;
 };
 
 double ms(qint64 ns)
@@ -286,6 +302,98 @@ double ms(qint64 ns)
 double stallTarget(int taskCount)
 {
     return taskCount >= 1000000 ? 0.1 : 0.2;
+}
+
+// The list the step shows, for its floor; a review window's occurring tasks from its model.
+void noteShown(QSqlDatabase db, Step& step, NuActionDockWidget& pane, bool reviewWindow = false)
+{
+    step.showsList = true;
+    step.shows = pane.listParams();
+    step.occurring = reviewWindow && pane.actionModel() ? occurringIDs(db, *pane.actionModel(), step.shows)
+                                                        : QList<qint64>();
+}
+
+// Before a step changes a task: its row as it is, to be put back before the step's writes
+// run again as its floor.
+void noteChanging(QSqlDatabase db, Step& step, const QString& taskUid)
+{
+    step.changedTask = taskUid;
+    step.changedTaskBefore = taskRow(db, taskUid);
+}
+
+// Runs a step that changes a task, recording what it writes.
+StepWatch::Times recordingWrites(QSqlDatabase db, Step& step, const std::function<StepWatch::Times()>& run)
+{
+    WriteRecorder recorder;
+    const bool recording = recorder.start(db);
+    const StepWatch::Times t = run();
+    step.writes = recorder.stop();
+    if (!recording)
+        step.writes.clear();
+    return t;
+}
+
+// One more measure of each step's floor. The rows a step shows are read once however many
+// steps show them; a change's task is put back as it was (untimed) and its writes run again
+// as they first ran, leaving the row as the step left it. False, said on out, on a failure.
+bool measureFloors(QSqlDatabase db, const QList<Step*>& steps)
+{
+    QHash<QString, qint64> reads;
+    for (Step* step : steps) {
+        if (!step->showsList)
+            continue;
+        const TaskListStatement statement = listStatement(db, step->shows);
+        QString key = statement.sql;
+        for (const QVariant& value : statement.values)
+            key += QLatin1Char('\n') + value.toString();
+        for (qint64 id : std::as_const(step->occurring))
+            key += QLatin1Char(' ') + QString::number(id);
+        if (!reads.contains(key))
+            reads.insert(key, cShownRead(db, step->shows, step->occurring));
+        if (reads.value(key) < 0) {
+            out << "the rows shown by the step \"" << step->name << "\" could not be read" << Qt::endl;
+            return false;
+        }
+        step->readNs << reads.value(key);
+        if (step->changedTask.isEmpty())
+            continue;
+        QString why;
+        qint64 written = -1;
+        if (step->writes.isEmpty())
+            why = QStringLiteral("none were recorded");
+        else if (putTaskRowBack(db, step->changedTask, step->changedTaskBefore, &why))
+            written = cWritesCommitted(db, step->writes, &why);
+        if (written < 0) {
+            out << "the writes of the step \"" << step->name << "\" could not be run again: " << why << Qt::endl;
+            return false;
+        }
+        step->writeNs << written;
+    }
+    return true;
+}
+
+// A step's floor: the median read of the rows it shows, and the median of its writes.
+qint64 stepFloor(const Step& step)
+{
+    return qMax<qint64>(1, median(step.readNs) + median(step.writeNs));
+}
+
+// A step's row of the table: its times, and its floor with the read and the writes apart.
+void printStep(const Step& step)
+{
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n").arg(step.name, -40).arg(step.rows, 8)
+               .arg(ms(median(step.firstScreenful)), 10, 'f', 1).arg(ms(median(step.whole)), 10, 'f', 1)
+               .arg(ms(median(step.stalls)), 10, 'f', 1)
+               .arg(step.showsList ? QString::number(ms(median(step.readNs)), 'f', 1) : QStringLiteral("-"), 10)
+               .arg(step.changedTask.isEmpty() ? QStringLiteral("-") : QString::number(ms(median(step.writeNs)), 'f', 1),
+                    10);
+}
+
+// A step's longest stall against its own floor.
+QString stallFigure(const Step& step, const QString& label, int taskCount)
+{
+    return figureLine(QStringLiteral("longest stall, %1, %2").arg(step.name, label),
+                      double(median(step.stalls)) / stepFloor(step), stallTarget(taskCount));
 }
 
 void noteTimes(Step& step, const StepWatch::Times& t)
@@ -338,8 +446,8 @@ StepWatch::Times untilCounted(StepWatch& watch, NuActionDockWidget& pane, const 
 // dropped on tomorrow's segment, which takes it out of the list. Each step until its list
 // is painted and the badges are counted again. False, said on out, where a step did not
 // do what it should.
-bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet<QString>* completed,
-                            ReviewSteps* steps)
+bool measureReviewNextSteps(QSqlDatabase db, MainWindow& window, StepWatch& watch, int runs,
+                            QSet<QString>* completed, ReviewSteps* steps)
 {
     NuActionDockWidget& pane = *window.actionDock();
     NuActionTreeWidget* tree = pane.actionTreeWidget();
@@ -352,8 +460,10 @@ bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet
         const StepWatch::Times shown =
             untilCounted(watch, pane, [&] { clickRow(library, nextSteps); }, true, 0, &steps->clickIn);
         noteTimes(steps->click, shown);
+        noteShown(db, steps->click, pane, true);
         if (run == 0) {
             noteTimes(steps->firstClick, shown);
+            noteShown(db, steps->firstClick, pane, true);
             steps->firstIn.today << steps->clickIn.today.last();
             steps->firstIn.all << steps->clickIn.all.last();
         }
@@ -370,8 +480,11 @@ bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet
         }
         const QString taskUid = task.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         const QPoint box = completionBoxOf(tree, task);
-        noteTimes(steps->completion, untilCounted(watch, pane, [&] { click(tree->viewport(), box); }, false, 500,
-                                                  &steps->completionIn));
+        noteChanging(db, steps->completion, taskUid);
+        noteTimes(steps->completion, recordingWrites(db, steps->completion, [&] {
+            return untilCounted(watch, pane, [&] { click(tree->viewport(), box); }, false, 500, &steps->completionIn);
+        }));
+        noteShown(db, steps->completion, pane, true);
         if (pane.actionModel()->indexForUID(taskUid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data()
                 .toString().isEmpty()) {
             out << "the click on the completion box did not complete the task" << Qt::endl;
@@ -386,9 +499,13 @@ bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet
         const QString movedUid = moved.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         const QPoint tomorrow = bar->segmentRect(bar->todaySegment() + 1).center();
         bool taken = false;
-        noteTimes(steps->drop, untilCounted(watch, pane, [&] {
-            taken = dropTask(bar, movedUid, movedUid, tomorrow, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
-        }, true, 0, &steps->dropIn));
+        noteChanging(db, steps->drop, movedUid);
+        noteTimes(steps->drop, recordingWrites(db, steps->drop, [&] {
+            return untilCounted(watch, pane, [&] {
+                taken = dropTask(bar, movedUid, movedUid, tomorrow, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+            }, true, 0, &steps->dropIn);
+        }));
+        noteShown(db, steps->drop, pane, true);
         if (!taken || pane.actionModel()->indexForUID(movedUid).isValid()) {
             out << "the task dropped on tomorrow's segment is still shown for today" << Qt::endl;
             return false;
@@ -398,15 +515,11 @@ bool measureReviewNextSteps(MainWindow& window, StepWatch& watch, int runs, QSet
 }
 
 // The steps' rows of the table and their figures.
-void printReviewSteps(const ReviewSteps& steps, qint64 floor, const QString& label, int taskCount,
-                      QStringList* figures)
+void printReviewSteps(const ReviewSteps& steps, const QString& label, int taskCount, QStringList* figures)
 {
     for (const Step* step : { &steps.firstClick, &steps.click, &steps.completion, &steps.drop }) {
-        out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step->name, -40).arg(step->rows, 8)
-                   .arg(ms(median(step->firstScreenful)), 10, 'f', 1).arg(ms(median(step->whole)), 10, 'f', 1)
-                   .arg(ms(median(step->stalls)), 10, 'f', 1);
-        *figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step->name, label),
-                               double(median(step->stalls)) / floor, stallTarget(taskCount));
+        printStep(*step);
+        *figures << stallFigure(*step, label, taskCount);
     }
     const auto in = [](const BadgesIn& badges) {
         return QStringLiteral("%1/%2").arg(ms(median(badges.today)), 0, 'f', 0).arg(ms(median(badges.all)), 0, 'f', 0);
@@ -414,6 +527,110 @@ void printReviewSteps(const ReviewSteps& steps, qint64 floor, const QString& lab
     out << QStringLiteral("date bar's badges in after the input (today's/all), ms: first click %1, click %2, "
                           "completion %3, drop %4\n")
                .arg(in(steps.firstIn), in(steps.clickIn), in(steps.completionIn), in(steps.dropIn));
+}
+
+// Leaving a long list: Review Everything shown whole after another long list was let go
+// (its pages go back to the system as the list is in, as in the window), then at once a
+// click on the Inbox in the library, timed until the Inbox is painted whole, with the
+// longest stall meanwhile. The window's work to let a list go does not grow with its rows.
+// False, said on out, where a click did not show the list it should.
+bool measureLeaving(QSqlDatabase db, MainWindow& window, StepWatch& watch, int runs, Step* step)
+{
+    NuActionDockWidget& pane = *window.actionDock();
+    NuProjectTreeWidget* library = window.libraryTree();
+    const QModelIndex everything = window.libraryModel()->indexForUID(QString(KyListIds::ReviewEverything));
+    const QModelIndex inbox = window.libraryModel()->indexForUID(QString(KyListIds::Inbox));
+    for (int run = 0; run < runs; ++run) {
+        for (const QModelIndex& shown : { everything, inbox, everything })
+            watch.run([&] { clickRow(library, shown); }, true);
+        if (pane.currentListUID() != KyListIds::ReviewEverything || pane.actionModel()->isLoading()) {
+            out << "the library click did not show Review Everything whole" << Qt::endl;
+            return false;
+        }
+        const int left = pane.actionModel()->rowCount();
+        noteTimes(*step, watch.run([&] { clickRow(library, inbox); }, true));
+        if (pane.currentListUID() != KyListIds::Inbox) {
+            out << "the library click did not show the Inbox" << Qt::endl;
+            return false;
+        }
+        noteShown(db, *step, pane);
+        // The rows of the list left, not of the Inbox.
+        step->rows = left;
+    }
+    return true;
+}
+
+// Bytes the process's threads have read through system calls so far (SQLite reads the
+// file's pages so), each thread's count from its start; 0 where the system does not tell.
+qint64 bytesRead()
+{
+    qint64 read = 0;
+    const QDir threads(QStringLiteral("/proc/self/task"));
+    for (const QString& thread : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile io(threads.filePath(thread + QStringLiteral("/io")));
+        if (!io.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                read += line.mid(6).trimmed().toLongLong();
+        }
+    }
+    return read;
+}
+
+// A search cleared over a long list: Review Everything shown whole, a search key typed and
+// its result in, then the search cleared by Backspace, timed until Review Everything is
+// painted whole again, with the bytes every thread read meanwhile. The C read of the list's
+// statement reads its table once: so do the list's threads, beside the decorations. False,
+// said on out, where the steps did not show the lists they should.
+struct ClearedSearch {
+    Step step { QStringLiteral("search cleared, the whole list again") };
+    QList<qint64> bytes;
+    qint64 floorBytes = 0;
+};
+
+bool measureClearedSearch(MainWindow& window, QSqlDatabase db, StepWatch& watch, int runs, ClearedSearch* cleared)
+{
+    NuActionDockWidget& pane = *window.actionDock();
+    NuProjectTreeWidget* library = window.libraryTree();
+    const QModelIndex everything = window.libraryModel()->indexForUID(QString(KyListIds::ReviewEverything));
+    for (int run = 0; run < runs; ++run) {
+        watch.run([&] { clickRow(library, everything); }, true);
+        watch.run([&] { typeKey(pane.searchField(), Qt::Key_B, QStringLiteral("b")); }, true);
+        TaskListThreads::pool()->waitForDone();
+        if (pane.listParams().searchText != QLatin1String("b")) {
+            out << "the key typed in the search field did not search" << Qt::endl;
+            return false;
+        }
+        const qint64 before = bytesRead();
+        noteTimes(cleared->step,
+                  watch.run([&] { typeKey(pane.searchField(), Qt::Key_Backspace, QString()); }, true));
+        TaskListThreads::pool()->waitForDone();
+        cleared->bytes << bytesRead() - before;
+        if (pane.currentListUID() != KyListIds::ReviewEverything || !pane.listParams().searchText.isEmpty()) {
+            out << "the search cleared did not show Review Everything" << Qt::endl;
+            return false;
+        }
+    }
+    int rows = 0;
+    const qint64 before = bytesRead();
+    cListRead(db, pane.listParams(), &rows);
+    cleared->floorBytes = qMax<qint64>(1, bytesRead() - before);
+    return true;
+}
+
+void printClearedSearch(const ClearedSearch& cleared, qint64 floor, const QString& label, QStringList* figures)
+{
+    const Step& step = cleared.step;
+    out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step.name, -40).arg(step.rows, 8)
+               .arg(ms(median(step.firstScreenful)), 10, 'f', 1).arg(ms(median(step.whole)), 10, 'f', 1)
+               .arg(ms(median(step.stalls)), 10, 'f', 1);
+    out << QStringLiteral("bytes read for the search cleared %1 MB, by the C read of its statement %2 MB\n")
+               .arg(median(cleared.bytes) / 1e6, 0, 'f', 0).arg(cleared.floorBytes / 1e6, 0, 'f', 0);
+    *figures << figureLine(QStringLiteral("search cleared to the whole list painted, %1").arg(label),
+                           double(median(step.whole)) / floor, 3);
+    *figures << figureLine(QStringLiteral("bytes read for a cleared search against its C read, %1").arg(label),
+                           double(median(cleared.bytes)) / cleared.floorBytes, 1.5);
 }
 
 } // namespace
@@ -483,6 +700,8 @@ int main(int argc, char** argv)
         Step dropStep { QStringLiteral("sub-task drop in the largest project") };
         Step typedStep { QStringLiteral("last of six search keys, 30 ms apart") };
         Step aloneStep { QStringLiteral("that last search key alone") };
+        // The steps with a stall figure, each against its own floor.
+        QList<Step*> stalledSteps { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep };
         QSet<QString> completed;
         QSet<QString> dropped;
         // The yardstick's list, as the library click shows it (the runs end on another list).
@@ -506,6 +725,8 @@ int main(int argc, char** argv)
                 TaskListThreads::pool()->waitForDone();
                 cReads << cListRead(db, everythingList, &cRows);
                 searchReads << cListRead(db, searchList, &searchRows);
+                if (!measureFloors(db, stalledSteps))
+                    return 1;
             }
             clickRow(library, inbox);
             watch.run([] {}, false, 200);
@@ -516,6 +737,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             everythingList = pane.listParams();
+            noteShown(db, switchStep, pane);
             const QModelIndex task = openTaskWithContext(*pane.actionModel(), &completed);
             if (!task.isValid()) {
                 out << "no open task with a context is shown" << Qt::endl;
@@ -523,7 +745,11 @@ int main(int argc, char** argv)
             }
             const QString taskUid = task.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
             const QPoint box = completionBoxOf(tree, task);
-            note(commandStep, watch.run([&] { click(tree->viewport(), box); }, false, 500));
+            noteChanging(db, commandStep, taskUid);
+            note(commandStep, recordingWrites(db, commandStep, [&] {
+                return watch.run([&] { click(tree->viewport(), box); }, false, 500);
+            }));
+            noteShown(db, commandStep, pane);
             if (pane.actionModel()->indexForUID(taskUid).siblingAtColumn(KyTaskColumns::ColCompletedDt).data()
                     .toString().isEmpty()) {
                 out << "the click on the completion box did not complete the task" << Qt::endl;
@@ -531,7 +757,9 @@ int main(int argc, char** argv)
             }
             note(keyStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_B, QStringLiteral("b")); }, true));
             searchList = pane.listParams();
+            noteShown(db, keyStep, pane);
             note(clearStep, watch.run([&] { typeKey(pane.searchField(), Qt::Key_Backspace, QString()); }, true));
+            noteShown(db, clearStep, pane);
 
             // A search typed a key each 30 ms: each key's list replaces the one before while
             // it still comes. Then the same last key typed with the list before it in and
@@ -553,14 +781,18 @@ int main(int argc, char** argv)
             // the steps before let go is freed first.
             TaskListThreads::pool()->waitForDone();
             QString fillingUid;
-            note(fillingStep, watch.run([&] { clickRow(library, everything); }, true, 500, [&] {
-                ActionModel* model = pane.actionModel();
-                const QModelIndex shown = model ? openTaskWithContext(*model, &completed) : QModelIndex();
-                if (!shown.isValid())
-                    return;
-                fillingUid = shown.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
-                click(tree->viewport(), completionBoxOf(tree, shown));
+            note(fillingStep, recordingWrites(db, fillingStep, [&] {
+                return watch.run([&] { clickRow(library, everything); }, true, 500, [&] {
+                    ActionModel* model = pane.actionModel();
+                    const QModelIndex shown = model ? openTaskWithContext(*model, &completed) : QModelIndex();
+                    if (!shown.isValid())
+                        return;
+                    fillingUid = shown.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
+                    noteChanging(db, fillingStep, fillingUid);
+                    click(tree->viewport(), completionBoxOf(tree, shown));
+                });
             }));
+            noteShown(db, fillingStep, pane);
             if (fillingUid.isEmpty() || !watch.givenWhileLoading()) {
                 out << "no open task with a context was shown while Review Everything filled in" << Qt::endl;
                 return 1;
@@ -586,10 +818,14 @@ int main(int argc, char** argv)
             tree->scrollTo(first);
             const QPoint on(40, tree->visualRect(first).center().y());
             bool taken = false;
-            note(dropStep, watch.run([&] {
-                taken = dropTask(tree->viewport(), leafUid, leafUid, on,
-                                 Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
-            }, false, 500));
+            noteChanging(db, dropStep, leafUid);
+            note(dropStep, recordingWrites(db, dropStep, [&] {
+                return watch.run([&] {
+                    taken = dropTask(tree->viewport(), leafUid, leafUid, on,
+                                     Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+                }, false, 500);
+            }));
+            noteShown(db, dropStep, pane);
             const QModelIndex placed = pane.actionModel()->indexForUID(leafUid);
             if (!taken || placed.parent().siblingAtColumn(KyTaskColumns::ColUid).data().toString() != firstUid) {
                 out << "the dropped task is not shown below the row it was dropped on" << Qt::endl;
@@ -598,13 +834,23 @@ int main(int argc, char** argv)
         }
 
         ReviewSteps reviewSteps;
-        if (!measureReviewNextSteps(window, watch, runs, &completed, &reviewSteps))
+        if (!measureReviewNextSteps(db, window, watch, runs, &completed, &reviewSteps))
             return 1;
+        Step leavingStep { QStringLiteral("library click leaving Review Everything for the Inbox") };
+        if (!measureLeaving(db, window, watch, runs, &leavingStep))
+            return 1;
+        ClearedSearch clearedSearch;
+        if (!measureClearedSearch(window, db, watch, runs, &clearedSearch))
+            return 1;
+        stalledSteps << &reviewSteps.firstClick << &reviewSteps.click << &reviewSteps.completion << &reviewSteps.drop << &leavingStep;
 
         everythingList.searchText.clear();
+        TaskListThreads::pool()->waitForDone();
         for (int run = 0; run < runs; ++run) {
             cReads << cListRead(db, everythingList, &cRows);
             searchReads << cListRead(db, searchList, &searchRows);
+            if (!measureFloors(db, stalledSteps))
+                return 1;
         }
         const qint64 floor = qMax<qint64>(1, median(cReads));
         const qint64 searchFloor = qMax<qint64>(1, median(searchReads));
@@ -612,14 +858,11 @@ int main(int argc, char** argv)
         out << "\n" << label << ": C read of Review Everything's statement " << cRows << " rows, "
             << QString::number(ms(floor), 'f', 1) << " ms; of the search \"" << searchList.searchText << "\" "
             << searchRows << " rows, " << QString::number(ms(searchFloor), 'f', 1) << " ms\n";
-        out << QStringLiteral("%1 %2 %3 %4 %5\n").arg("step", -40).arg("rows", 8).arg("first ms", 10)
-                   .arg("whole ms", 10).arg("stall ms", 10);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n").arg("step", -40).arg("rows", 8).arg("first ms", 10)
+                   .arg("whole ms", 10).arg("stall ms", 10).arg("read ms", 10).arg("write ms", 10);
         for (const Step* step :
-             { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep, &typedStep, &aloneStep }) {
-            out << QStringLiteral("%1 %2 %3 %4 %5\n").arg(step->name, -40).arg(step->rows, 8)
-                       .arg(ms(median(step->firstScreenful)), 10, 'f', 1).arg(ms(median(step->whole)), 10, 'f', 1)
-                       .arg(ms(median(step->stalls)), 10, 'f', 1);
-        }
+             { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep, &typedStep, &aloneStep })
+            printStep(*step);
         figures << figureLine(QStringLiteral("library click to the first screenful painted, %1").arg(label),
                               double(median(switchStep.firstScreenful)) / floor, 0.2);
         figures << figureLine(QStringLiteral("library click to the whole list painted, %1").arg(label),
@@ -636,11 +879,12 @@ int main(int argc, char** argv)
         // Against the same key typed alone: the lists the keys before asked for stop at once.
         figures << figureLine(QStringLiteral("last of six typed search keys against it alone, %1").arg(label),
                               double(median(typedStep.whole)) / qMax<qint64>(1, median(aloneStep.whole)), 2);
-        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep }) {
-            figures << figureLine(QStringLiteral("longest stall, %1, %2").arg(step->name, label),
-                                  double(median(step->stalls)) / floor, stallTarget(taskCount));
-        }
-        printReviewSteps(reviewSteps, floor, label, taskCount, &figures);
+        for (const Step* step : { &switchStep, &keyStep, &clearStep, &commandStep, &fillingStep, &dropStep })
+            figures << stallFigure(*step, label, taskCount);
+        printReviewSteps(reviewSteps, label, taskCount, &figures);
+        printStep(leavingStep);
+        figures << stallFigure(leavingStep, label, taskCount);
+        printClearedSearch(clearedSearch, floor, label, &figures);
         window.close();
     }
     out << "\n";

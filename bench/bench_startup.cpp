@@ -83,7 +83,7 @@ bool measurePlainRead(Fixture& fixture, bool statistics, int runs)
     bool ok = setPlannerStatistics(db, statistics, out);
     if (ok) {
         NuActionDockWidget pane(db);
-        pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, TaskListParams::Kind::ProjectList, 0, 0);
         const TaskListParams params = pane.listParams();
         double best = std::numeric_limits<double>::max();
         for (int run = 0; run < runs; ++run)
@@ -312,7 +312,6 @@ int main(int argc, char** argv)
     }
 
     const Fixture& empty = fixtures.first();
-    const Fixture& largest = fixtures.last();
     const QList<double> emptyMs = empty.startMs[0] + empty.startMs[1];
     out << "\nFrom process start to the first paint of the main window, under Xvfb (median of " << runs
         << " starts each, interleaved; the bare windows and the empty database over both passes):\n";
@@ -337,13 +336,16 @@ int main(int argc, char** argv)
     }
 
     out << figureLine(QStringLiteral("start-up, empty database"), median(emptyMs) / qMax(0.001, median(bareMs)), 2);
-    if (largest.tasks > 0) {
+    // Every size has its figure: what a start adds to the empty database's, against the plain read.
+    for (const Fixture& fixture : std::as_const(fixtures)) {
+        if (fixture.tasks == 0)
+            continue;
         for (bool statistics : plannerStatisticsStates()) {
             const int state = statistics ? 1 : 0;
-            const double extra = median(largest.startMs[state]) - median(emptyMs);
+            const double extra = median(fixture.startMs[state]) - median(emptyMs);
             out << figureLine(QStringLiteral("start-up, %1 tasks, %2")
-                                  .arg(withSeparators(largest.tasks), plannerStatisticsLabel(statistics)),
-                              extra / qMax(0.001, largest.plainMs[state]), 2);
+                                  .arg(withSeparators(fixture.tasks), plannerStatisticsLabel(statistics)),
+                              extra / qMax(0.001, fixture.plainMs[state]), 2);
         }
     }
     return 0;

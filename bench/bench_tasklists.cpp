@@ -27,14 +27,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -56,58 +56,6 @@ int countRows(const ActionModel& model, const QModelIndex& parent = QModelIndex(
     return n;
 }
 
-void collectUIDs(const ActionModel& model, const QModelIndex& parent, QSet<QString>* uids)
-{
-    for (int r = 0; r < model.rowCount(parent); ++r) {
-        uids->insert(model.index(r, KyTaskColumns::ColUid, parent).data().toString());
-        collectUIDs(model, model.index(r, 0, parent), uids);
-    }
-}
-
-// A review window shows, beside its statement's rows, the open repeating tasks that occur
-// in it: their ids, in index order.
-QList<qint64> occurringIDs(QSqlDatabase db, const ActionModel& model, const TaskListParams& params)
-{
-    QSet<QString> beside;
-    collectUIDs(model, QModelIndex(), &beside);
-    QSqlQuery q = runStatement(db, listStatement(db, params));
-    const int uidAt = TaskListComposer::statementPosition(KyTaskColumns::ColUid);
-    while (q.next())
-        beside.remove(q.value(uidAt).toString());
-    QJsonArray uids;
-    for (const QString& uid : std::as_const(beside))
-        uids.append(uid);
-    QSqlQuery id = runStatement(
-        db, TaskListStatement { QStringLiteral("select id from nuitems where uid in (select value from json_each(?))"),
-                                { QString::fromUtf8(QJsonDocument(uids).toJson(QJsonDocument::Compact)) } });
-    QList<qint64> ids;
-    while (id.next())
-        ids << id.value(0).toLongLong();
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-// The floor of a review window: the rows it shows read through the C library, each value
-// once. Its statement's rows, then the occurring tasks it shows beside them read by id with a
-// plain statement: the series that do not occur are not read, no repeat clause is tested.
-qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qint64>& occurring)
-{
-    int rows = 0;
-    qint64 ns = cListRead(db, params, &rows);
-    if (occurring.isEmpty())
-        return ns;
-    QJsonArray ids;
-    for (qint64 id : occurring)
-        ids.append(id);
-    const TaskListStatement byId {
-        QStringLiteral("select ") + TaskListComposer::rowSelectList()
-            + QStringLiteral(" from nuitems where id in (select value from json_each(?))"),
-        { QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)) }
-    };
-    const qint64 occurringNs = cStatementRead(db, byId, &rows);
-    return occurringNs < 0 ? -1 : ns + occurringNs;
-}
-
 struct ListCase {
     QString label;
     TaskListParams params;
@@ -116,7 +64,7 @@ struct ListCase {
 // Every kind of list as the pane asks for it: open tasks, the default order, level 0.
 QList<ListCase> listCases()
 {
-    const auto list = [](const QString& uid, TaskListParams::Kind kind = TaskListParams::ProjectList) {
+    const auto list = [](const QString& uid, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList) {
         TaskListParams p;
         p.listUID = uid;
         p.kind = kind;
@@ -140,7 +88,7 @@ QList<ListCase> listCases()
         { QStringLiteral("Review Flagged"), list(QString(KyListIds::ReviewFlagged)) },
         { QStringLiteral("Large project as a tree"), list(QStringLiteral("project-0")) },
         { QStringLiteral("Inbox"), list(QString(KyListIds::Inbox)) },
-        { QStringLiteral("Context 7"), list(QStringLiteral("context-7"), TaskListParams::ContextList) },
+        { QStringLiteral("Context 7"), list(QStringLiteral("context-7"), TaskListParams::Kind::ContextList) },
         { QStringLiteral("Completed"), list(QString(KyListIds::Completed)) },
         { QStringLiteral("Trash"), list(QString(KyListIds::Deleted)) },
         { QStringLiteral("Search \"budget\""), search },
@@ -222,9 +170,9 @@ void measurePaneMemory(QSqlDatabase db, int taskCount, QStringList* figures)
     QList<qint64> resident;
     for (int load = 0; load < 10; ++load) {
         if (load % 2 == 0) {
-            pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, 0, 0, 0);
+            pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, TaskListParams::Kind::ProjectList, 0, 0);
             settle();
-            pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+            pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, TaskListParams::Kind::ProjectList, 0, 0);
         } else {
             pane.searchField()->setText(QStringLiteral("budget"));
             settle();
@@ -250,6 +198,86 @@ void measurePaneMemory(QSqlDatabase db, int taskCount, QStringList* figures)
     if (taskCount >= 100000)
         *figures << figureLine(
             QStringLiteral("resident memory after ten loads, %1 tasks").arg(withSeparators(taskCount)), growth, 1.05);
+}
+
+// The most resident memory of the process since the last reset, in bytes; 0 where the
+// system does not tell.
+qint64 peakResidentMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// The peak starts again from the resident memory now.
+bool resetPeakResidentMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// The pane as the window's event loop lives it: Review Everything shown ten times, in turn
+// after the Inbox and after a search typed and cleared, each list let go while the next one
+// comes in. The peak of the resident memory during loads 2 to 10 against the resident memory
+// once the first load is in (one long list held): the list that goes is to leave its pages
+// to the one that comes.
+void measureReloadPeak(QSqlDatabase db, int taskCount, QStringList* figures)
+{
+    NuActionDockWidget pane(db);
+    pane.resize(1000, 700);
+    pane.show();
+    // The shown list in whole, in the event loop, and what its threads do done.
+    const auto inWhole = [&pane] {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&pane, &loop] {
+            if (pane.actionModel() && !pane.actionModel()->isLoading())
+                loop.quit();
+        });
+        poll.start(5);
+        loop.exec();
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        TaskListThreads::pool()->waitForDone();
+    };
+    pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, TaskListParams::Kind::ProjectList, 0, 0);
+    inWhole();
+    const qint64 steady = residentMemory();
+    if (!resetPeakResidentMemory()) {
+        out << "the peak resident memory cannot be measured here\n";
+        return;
+    }
+    QList<qint64> between;
+    for (int load = 1; load < 10; ++load) {
+        if (load % 2 == 0) {
+            pane.reloadItemsBySelection(QString(KyListIds::Inbox), true, TaskListParams::Kind::ProjectList, 0, 0);
+            inWhole();
+            pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, TaskListParams::Kind::ProjectList,
+                                        0, 0);
+        } else {
+            pane.searchField()->setText(QStringLiteral("budget"));
+            inWhole();
+            pane.searchField()->setText(QString());
+        }
+        inWhole();
+        between << residentMemory();
+    }
+    const qint64 peak = peakResidentMemory();
+    QStringList shown;
+    for (qint64 bytes : std::as_const(between))
+        shown << QString::number(bytes / 1e6, 'f', 0);
+    out << QStringLiteral("resident memory in the event loop: after the first load %1 MB, after the next nine %2 MB, "
+                          "the most during them %3 MB\n")
+               .arg(steady / 1e6, 0, 'f', 0).arg(shown.join(QStringLiteral(", "))).arg(peak / 1e6, 0, 'f', 0);
+    if (taskCount >= 100000)
+        *figures << figureLine(QStringLiteral("resident memory at its peak during ten loads, %1 tasks")
+                                   .arg(withSeparators(taskCount)),
+                               double(peak) / double(qMax<qint64>(1, steady)), 1.2);
 }
 
 struct Timings {
@@ -389,6 +417,7 @@ void runSize(int taskCount, const Options& options)
     if (options.lists.isEmpty()) {
         measureTaskMemory(db, taskCount, &figures);
         measurePaneMemory(db, taskCount, &figures);
+        measureReloadPeak(db, taskCount, &figures);
     }
     for (const QString& figure : std::as_const(figures))
         out << figure;

@@ -7,6 +7,7 @@
 #include "storage/dbhandler.h"
 #include "storage/kyclock.h"
 #include "storage/kylistids.h"
+#include "storage/kytaskcolumns.h"
 #include "storage/kytrashrule.h"
 #include "widgets/kydragpayload.h"
 
@@ -21,6 +22,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -362,6 +366,183 @@ qint64 cStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* 
 qint64 cListRead(QSqlDatabase db, const TaskListParams& params, int* rows)
 {
     return cStatementRead(db, listStatement(db, params), rows);
+}
+
+namespace {
+
+// Collects the recorder's statements; null while none records.
+QList<QByteArray>* s_writes = nullptr;
+
+void collectUIDs(const ActionModel& model, const QModelIndex& parent, QSet<QString>* uids)
+{
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        uids->insert(model.index(r, KyTaskColumns::ColUid, parent).data().toString());
+        collectUIDs(model, model.index(r, 0, parent), uids);
+    }
+}
+
+int recordWrite(unsigned type, void*, void* statement, void* text)
+{
+    if (type != SQLITE_TRACE_STMT || !s_writes)
+        return 0;
+    auto* prepared = static_cast<sqlite3_stmt*>(statement);
+    const char* sql = static_cast<const char*>(text);
+    // Statements run by triggers are named by a comment; a trigger runs again with its own.
+    // Transaction statements (begin immediate counts as a write) are the replay's own;
+    // settings are the connection's, not a change.
+    if (sqlite3_stmt_readonly(prepared) || !sql || qstrncmp(sql, "--", 2) == 0)
+        return 0;
+    const QByteArray head = QByteArray(sql).trimmed().toLower();
+    for (const char* own : { "pragma", "begin", "commit", "end", "rollback", "savepoint", "release" }) {
+        if (head.startsWith(own))
+            return 0;
+    }
+    if (char* expanded = sqlite3_expanded_sql(prepared)) {
+        s_writes->append(QByteArray(expanded));
+        sqlite3_free(expanded);
+    }
+    return 0;
+}
+
+} // namespace
+
+QList<qint64> occurringIDs(QSqlDatabase db, const ActionModel& model, const TaskListParams& params)
+{
+    QSet<QString> beside;
+    collectUIDs(model, QModelIndex(), &beside);
+    QSqlQuery q = runStatement(db, listStatement(db, params));
+    const int uidAt = TaskListComposer::statementPosition(KyTaskColumns::ColUid);
+    while (q.next())
+        beside.remove(q.value(uidAt).toString());
+    QJsonArray uids;
+    for (const QString& uid : std::as_const(beside))
+        uids.append(uid);
+    QSqlQuery id = runStatement(
+        db, TaskListStatement { QStringLiteral("select id from nuitems where uid in (select value from json_each(?))"),
+                                { QString::fromUtf8(QJsonDocument(uids).toJson(QJsonDocument::Compact)) } });
+    QList<qint64> ids;
+    while (id.next())
+        ids << id.value(0).toLongLong();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qint64>& occurring)
+{
+    int rows = 0;
+    const qint64 ns = cListRead(db, params, &rows);
+    if (occurring.isEmpty() || ns < 0)
+        return ns;
+    QJsonArray ids;
+    for (qint64 id : occurring)
+        ids.append(id);
+    const TaskListStatement byId {
+        QStringLiteral("select ") + TaskListComposer::rowSelectList()
+            + QStringLiteral(" from nuitems where id in (select value from json_each(?))"),
+        { QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)) }
+    };
+    const qint64 occurringNs = cStatementRead(db, byId, &rows);
+    return occurringNs < 0 ? -1 : ns + occurringNs;
+}
+
+bool WriteRecorder::start(QSqlDatabase db)
+{
+    sqlite3* connection = handleOf(db);
+    if (!connection || s_writes)
+        return false;
+    m_db = db;
+    s_writes = new QList<QByteArray>;
+    return sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, recordWrite, nullptr) == SQLITE_OK;
+}
+
+QList<QByteArray> WriteRecorder::stop()
+{
+    if (sqlite3* connection = handleOf(m_db))
+        sqlite3_trace_v2(connection, 0, nullptr, nullptr);
+    QList<QByteArray> writes;
+    if (s_writes) {
+        writes = *s_writes;
+        delete s_writes;
+        s_writes = nullptr;
+    }
+    return writes;
+}
+
+QSqlRecord taskRow(QSqlDatabase db, const QString& uid)
+{
+    QSqlQuery q = runStatement(db, TaskListStatement { QStringLiteral("select * from nuitems where uid=?"), { uid } });
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+bool putTaskRowBack(QSqlDatabase db, const QString& uid, const QSqlRecord& row, QString* why)
+{
+    sqlite3* connection = handleOf(db);
+    if (!connection || row.isEmpty()) {
+        *why = QStringLiteral("no row of the task was kept");
+        return false;
+    }
+    QStringList assignments;
+    for (int c = 0; c < row.count(); ++c)
+        assignments << row.fieldName(c) + QStringLiteral("=?");
+    const QByteArray sql =
+        (QStringLiteral("update nuitems set ") + assignments.join(QLatin1Char(',')) + QStringLiteral(" where uid=?"))
+            .toUtf8();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &prepared, nullptr) != SQLITE_OK) {
+        *why = QString::fromUtf8(sqlite3_errmsg(connection));
+        return false;
+    }
+    bool ok = true;
+    for (int c = 0; c < row.count() && ok; ++c)
+        ok = bindValue(prepared, c + 1, row.value(c));
+    ok = ok && bindValue(prepared, row.count() + 1, uid) && sqlite3_step(prepared) == SQLITE_DONE
+        && sqlite3_changes(connection) == 1;
+    if (!ok)
+        *why = QStringLiteral("the task's row could not be put back: ") + QString::fromUtf8(sqlite3_errmsg(connection));
+    sqlite3_finalize(prepared);
+    return ok;
+}
+
+qint64 cWritesCommitted(QSqlDatabase db, const QList<QByteArray>& statements, QString* why)
+{
+    sqlite3* connection = handleOf(db);
+    if (!connection) {
+        *why = QStringLiteral("not an SQLite connection");
+        return -1;
+    }
+    // Prepared before the clock starts, as the program keeps its statements prepared.
+    QList<sqlite3_stmt*> prepared;
+    bool ok = true;
+    for (const QByteArray& statement : statements) {
+        sqlite3_stmt* one = nullptr;
+        if (ok && sqlite3_prepare_v2(connection, statement.constData(), int(statement.size()), &one, nullptr)
+                != SQLITE_OK) {
+            ok = false;
+            *why = QString::fromUtf8(sqlite3_errmsg(connection)) + QStringLiteral(" in ") + QString::fromUtf8(statement);
+        }
+        if (one)
+            prepared << one;
+    }
+    QElapsedTimer t;
+    t.start();
+    ok = ok && sqlite3_exec(connection, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (sqlite3_stmt* one : std::as_const(prepared)) {
+        if (ok && sqlite3_step(one) != SQLITE_DONE) {
+            ok = false;
+            *why = QString::fromUtf8(sqlite3_errmsg(connection)) + QStringLiteral(" in ")
+                + QString::fromUtf8(sqlite3_sql(one));
+        }
+    }
+    if (ok)
+        ok = sqlite3_exec(connection, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const qint64 ns = t.nsecsElapsed();
+    if (!ok && why->isEmpty())
+        *why = QString::fromUtf8(sqlite3_errmsg(connection));
+    if (!ok && !sqlite3_get_autocommit(connection))
+        sqlite3_exec(connection, "rollback", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt* one : std::as_const(prepared))
+        sqlite3_finalize(one);
+    return ok ? ns : -1;
 }
 
 qint64 plainLibraryRead(QSqlDatabase db)

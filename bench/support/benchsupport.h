@@ -6,9 +6,11 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <Qt>
 #include <QString>
 
+class ActionModel;
 class QDateTime;
 class QPoint;
 class QRandomGenerator;
@@ -86,6 +88,38 @@ qint64 plainListRead(QSqlDatabase db, const TaskListParams& params, int* rows);
 // Nanoseconds; -1 where db is not an SQLite connection or the statement fails.
 qint64 cStatementRead(QSqlDatabase db, const TaskListStatement& statement, int* rows);
 qint64 cListRead(QSqlDatabase db, const TaskListParams& params, int* rows);
+
+// A review window shows, beside its statement's rows, the open repeating tasks that occur
+// in it: their ids, in index order (model holds the window as loaded).
+QList<qint64> occurringIDs(QSqlDatabase db, const ActionModel& model, const TaskListParams& params);
+
+// The floor of the rows a list shows, read through the C library, each value once: its
+// statement's rows, and for a review window the occurring tasks it shows beside them read
+// by id with a plain statement (the series that do not occur are not read, no repeat clause
+// is tested). Nanoseconds; -1 where a read fails.
+qint64 cShownRead(QSqlDatabase db, const TaskListParams& params, const QList<qint64>& occurring);
+
+// Records the statements that write on db's connection (with their values written in, as
+// SQLite ran them) from start() until stop(): what a change wrote, to be run again as its
+// floor. One recorder at a time; it takes the place of the statement counter meanwhile.
+class WriteRecorder
+{
+public:
+    bool start(QSqlDatabase db);
+    QList<QByteArray> stop();
+
+private:
+    QSqlDatabase m_db;
+};
+
+// A task's row as it is now; and, through the C library and untimed, that row put back as
+// it was, so that writes recorded after it can run again as they first ran.
+QSqlRecord taskRow(QSqlDatabase db, const QString& uid);
+bool putTaskRowBack(QSqlDatabase db, const QString& uid, const QSqlRecord& row, QString* why);
+
+// The statements run through the C library on db's own connection in one transaction and
+// committed, as the program commits a change: nanoseconds, -1 when one fails (why says why).
+qint64 cWritesCommitted(QSqlDatabase db, const QList<QByteArray>& statements, QString* why);
 
 // The floor of the library with its counts: the undeleted projects and contexts, and
 // the open tasks (protection level 0) per project and per context, each grouped by

@@ -33,7 +33,7 @@ ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, 
 
 ActionModel::ActionModel(QSqlDatabase connection, const TaskListParams& params, Loading loading,
                          QObject* parent)
-    : TaskTreeModel(connection, params, parent), m_insertionListUID(m_params.listUID)
+    : TaskTreeModel(connection, params, parent)
 {
     if (loading == Loading::InStages && KySideConnection::seesSameAs(m_db))
         startStagedLoad();
@@ -155,94 +155,17 @@ void ActionModel::dumpTree(Taskling* node, int depth)
 
 // ---- list composition and loading ----
 
-TaskListParams ActionModel::paramsFor(QString parentUID, QString listUID, int kind,
-                                      QString searchText, QDateTime windowStart,
-                                      QDateTime windowEnd, int aidFilter, int completedFilter,
-                                      int structure, QString projectScope, QString contextScope,
-                                      int protectionLevel, bool ownEndForm) const
-{
-    TaskListParams p = m_params;
-    p.parentUID = parentUID;
-    p.setFilter(listUID, kind, searchText, windowStart, windowEnd, aidFilter, completedFilter,
-                structure, projectScope, contextScope, protectionLevel);
-    // The model's own window keeps the form of its end (a day's list ends before midnight).
-    if (ownEndForm && windowEnd == m_params.windowEnd)
-        p.windowEndExclusive = m_params.windowEndExclusive;
-    return p;
-}
-
-ActionModel::TaskListStatement ActionModel::composeModelSQL(
-    bool count, QString parentUID, QString listUID, int kind, int loadMode, QString searchText,
-    QDateTime windowStart, QDateTime windowEnd, int aidFilter, int completedFilter, int structure,
-    QString projectScope, QString contextScope, int protectionLevel) const
-{
-    Q_UNUSED(loadMode);
-    return TaskListComposer::listStatement(
-        paramsFor(parentUID, listUID, kind, searchText, windowStart, windowEnd, aidFilter,
-                  completedFilter, structure, projectScope, contextScope, protectionLevel, true),
-        count, TaskListComposer::databaseOf(m_db));
-}
-
 void ActionModel::reloadItems()
 {
     kyDebug() << "ActionModel::reloadItems()";
     dropStagedLoad();
     beginResetModel();
     m_rootItem->clearChildren();
-    const TaskListParams& p = m_params;
-    setupModelDataFromDatabase(m_db, m_rootItem, p.parentUID, p.listUID, p.kind, 0, p.searchText,
-                               p.windowStart, p.windowEnd, p.aidFilter, p.completedFilter,
-                               p.structure, p.projectScope, p.contextScope, p.protectionLevel);
+    TaskListLoader loader(m_db);
+    loader.load(m_params, m_rootItem, m_rootItem);
+    m_loadFailure = loader.failureText();
     noteNestedRows();
     endResetModel();
-}
-
-
-
-
-
-
-
-// The tree's rows below parentNode; the statements come from composeModelSQL.
-void ActionModel::setupModelDataFromDatabase(QSqlDatabase connection, Taskling* parentNode,
-                                             QString parentUID, QString listUID, int kind,
-                                             int loadMode, QString searchText,
-                                             QDateTime windowStart, QDateTime windowEnd,
-                                             int aidFilter, int completedFilter, int structure,
-                                             QString projectScope, QString contextScope,
-                                             int protectionLevel)
-{
-    kyDebug() << "ActionModel::setupModelDataFromDatabase.";
-    if (!parentNode)
-        parentNode = m_rootItem;
-    m_insertionListUID = listUID;
-    TaskListLoader loader(connection);
-    loader.composeWith([this, loadMode](const TaskListParams& p, bool count) {
-        return composeModelSQL(count, p.parentUID, p.listUID, p.kind, loadMode, p.searchText,
-                               p.windowStart, p.windowEnd, p.aidFilter, p.completedFilter,
-                               p.structure, p.projectScope, p.contextScope, p.protectionLevel);
-    });
-    loader.load(paramsFor(parentUID, listUID, kind, searchText, windowStart, windowEnd, aidFilter,
-                          completedFilter, structure, projectScope, contextScope, protectionLevel,
-                          true),
-                parentNode, m_rootItem);
-    if (parentNode == m_rootItem)
-        m_loadFailure = loader.failureText();
-}
-
-int ActionModel::getCountForModel(QString parentUID, QString listUID, int kind, int loadMode,
-                                  QString searchText, QDateTime windowStart, QDateTime windowEnd,
-                                  int aidFilter, int completedFilter, QString projectScope,
-                                  QString contextScope)
-{
-    // Always the open tasks without scope, whatever the last three arguments say.
-    Q_UNUSED(loadMode);
-    Q_UNUSED(completedFilter);
-    Q_UNUSED(projectScope);
-    Q_UNUSED(contextScope);
-    return TaskListLoader(m_db).count(paramsFor(parentUID, listUID, kind, searchText,
-                                                     windowStart, windowEnd, aidFilter, 1, 0,
-                                                     QString(), QString(), 0, false));
 }
 
 // ---- creation, changes, contexts and attachments ----
@@ -285,7 +208,7 @@ QString ActionModel::appendRowAsSibling(int row, const QModelIndex& index, int t
 {
     Q_UNUSED(row)
     if (projectUID.isEmpty())
-        projectUID = m_insertionListUID;
+        projectUID = m_params.listUID;
 
     Taskling* receiver = receivingNodeForSibling(index);
     TaskWriter::NewTask task = NewTaskValues::inProject(writer(), projectUID,
@@ -315,7 +238,7 @@ bool ActionModel::appendRowAsChild(int row, const QModelIndex& index, QString pr
     Q_UNUSED(row)
     Taskling* receiver = index.isValid() ? nodeForIndex(index.siblingAtColumn(0)) : m_rootItem;
     TaskWriter::NewTask task =
-        NewTaskValues::inProject(writer(), projectUID.isEmpty() ? m_insertionListUID : projectUID);
+        NewTaskValues::inProject(writer(), projectUID.isEmpty() ? m_params.listUID : projectUID);
     task.name = QStringLiteral("untitled");
     task.parentUID = receiver == m_rootItem ? QString() : receiver->data(ColUid).toString();
     task.withUrl = false;

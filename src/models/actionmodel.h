@@ -18,7 +18,6 @@
 #include "models/tasklistnames.h"
 #include "models/taskrowreader.h"
 #include "models/tasklistparams.h"
-#include "models/taskliststatement.h"
 #include "models/taskling.h"
 #include "models/tasktreewalk.h"
 #include "models/taskwriter.h"
@@ -40,8 +39,6 @@ class ActionModel : public TaskTreeModel
 {
     Q_OBJECT
 public:
-    using TaskListStatement = ::TaskListStatement;
-
     // How a model reads its list: all of it before the constructor returns, or in
     // batches read on a thread of its own while the window goes on, the first one a
     // screenful (loaded() follows the last; where no other connection can see what
@@ -77,27 +74,11 @@ public:
     QString createNewUID();
     void addChangeOnTableForUID(QString changeType, QString tableName, QString uid);
     void dumpTree(Taskling* node, int depth);
-    TaskListStatement composeModelSQL(bool count, QString parentUID, QString listUID, int kind,
-                                      int loadMode, QString searchText, QDateTime windowStart,
-                                      QDateTime windowEnd, int aidFilter, int completedFilter,
-                                      int structure, QString projectScope, QString contextScope,
-                                      int protectionLevel) const;
-    void setupModelDataFromDatabase(QSqlDatabase connection, Taskling* parentNode,
-                                    QString parentUID, QString listUID, int kind, int loadMode,
-                                    QString searchText, QDateTime windowStart,
-                                    QDateTime windowEnd, int aidFilter, int completedFilter,
-                                    int structure, QString projectScope, QString contextScope,
-                                    int protectionLevel);
     // The 25 column values of the row the rows stand on.
     QList<QVariant> buildQListFromDBRecord(const KySqlRows& row) const
     {
         return TaskRowReader::valuesFromRow(row);
     }
-    int getCountForModel(QString parentUID, QString listUID, int kind, int loadMode,
-                         QString searchText, QDateTime windowStart, QDateTime windowEnd,
-                         int aidFilter, int completedFilter = 1, QString projectScope = QString(),
-                         QString contextScope = QString());
-
     // New tasks. The uid results are empty when the database refused the task.
     QString appendRowAsSibling(int row, const QModelIndex& index, int taskType, QString name,
                                QString link, QString reviewDate, QString projectUID, bool addToTree);
@@ -210,19 +191,11 @@ signals:
     void undoableChange(const KyUndoRecord& record);
 
 private:
-    // The model's parameters with the ones a caller passes one by one.
-    TaskListParams paramsFor(QString parentUID, QString listUID, int kind, QString searchText,
-                             QDateTime windowStart, QDateTime windowEnd, int aidFilter,
-                             int completedFilter, int structure, QString projectScope,
-                             QString contextScope, int protectionLevel, bool ownEndForm) const;
-
     // The write half's helpers, made on first use on the write connection.
     TaskContextLinks& contextLinks();
     TaskAttachmentStore& attachments();
     TaskListNames& listNames();
     Taskling* receivingNodeForSibling(const QModelIndex& index) const;
-
-    QString m_insertionListUID;
 
     std::unique_ptr<TaskContextLinks> m_contextLinks;
     std::unique_ptr<TaskAttachmentStore> m_attachments;

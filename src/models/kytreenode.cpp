@@ -26,14 +26,10 @@ void KyTreeNode::clearChildren()
     }
 }
 
-QList<KyTreeNode*> KyTreeNode::takeChildren()
+QList<KyTreeNode*> KyTreeNode::releaseChildren()
 {
     QList<KyTreeNode*> children;
     children.swap(m_children);
-    for (KyTreeNode* child : std::as_const(children)) {
-        child->m_parent = nullptr;
-        child->m_row = 0;
-    }
     return children;
 }
 

@@ -33,8 +33,10 @@ public:
     KyTreeNode* takeChild(int row);
     // Destroys every child and its subtree.
     void clearChildren();
-    // Unlinks every child and hands them all over, without a parent.
-    QList<KyTreeNode*> takeChildren();
+    // Hands every child over at once, with its subtree, to be destroyed: nothing is
+    // written to them, so that a list of a million rows lets go in no time. They still
+    // name this node as their parent, and are good for nothing but deletion.
+    QList<KyTreeNode*> releaseChildren();
 
     KyTreeNode* childNode(int row) const;
     int childCount() const { return int(m_children.size()); }

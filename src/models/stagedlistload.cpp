@@ -116,6 +116,12 @@ private:
 constexpr qsizetype kBatchRowsAtMost = 8192;
 // Threads that read the decorations of the rows read, beside the one reading them.
 constexpr int kDecorators = 2;
+// The pages a decorating connection keeps while the list is read: each batch of rows looks
+// its tasks up all over the link index, which with SQLite's 2 MB read the whole index from
+// the file again for every batch (at a million tasks each decorating thread read three
+// times the task table). Enough for the index of a million tasks' links; SQLite takes only
+// what it reads.
+constexpr int kDecorationPagesKiB = 64 * 1024;
 
 bool isSQLite(const QSqlDatabase& db)
 {
@@ -171,13 +177,19 @@ void readList(const std::shared_ptr<StagedListLoad::Shared>& shared, const KySid
     shared->chunksWaiting.wakeAll();
 }
 
-// Hands the batch joined so far on to the model; joinMutex held.
+// Hands the batch joined so far on to the model; joinMutex held. Nothing is handed on
+// once the load is stopped: a unit decorated while the stop came (its look-ups cut short)
+// would arrive after it.
 void handOn(StagedListLoad::Shared& shared)
 {
     if (!shared.joining || shared.joining->rows.isEmpty())
         return;
     shared.batchRows = std::min(shared.batchRows * 2, kBatchRowsAtMost);
     QMutexLocker lock(&shared.mutex);
+    if (shared.dropped) {
+        shared.joining.reset();
+        return;
+    }
     shared.batches.push_back(std::move(shared.joining));
     shared.notify();
 }
@@ -257,6 +269,7 @@ void decorateRows(const std::shared_ptr<StagedListLoad::Shared>& shared, const K
             shared->cannotDecorate = true;
             shared->halt = true;
         }
+        side.keepPages(kDecorationPagesKiB);
         const HeldInterrupt interrupt(*shared, db);
         Unit unit;
         while (takeUnit(*shared, &unit)) {
@@ -324,9 +337,14 @@ StagedListLoad::StagedListLoad(const QSqlDatabase& db, const TaskListParams& par
     // Each holds a thread of its own as long as the list is read: the decorating ones wait
     // for the reading's rows, and the first screenful would wait for the whole reading if
     // they shared its thread.
-    TaskListThreads::startHolding([shared, settings, params] { readList(shared, settings, params); });
+    // Each part on the thread that read it for the list before, into the room that list left.
+    TaskListThreads::startHolding([shared, settings, params] { readList(shared, settings, params); },
+                                  TaskListThreads::Part::Rows);
+    const TaskListThreads::Part decoratorParts[kDecorators] = { TaskListThreads::Part::Decorations,
+                                                                TaskListThreads::Part::MoreDecorations };
     for (int decorator = 0; decorator < kDecorators; ++decorator)
-        TaskListThreads::startHolding([shared, settings, decorator] { decorateRows(shared, settings, decorator); });
+        TaskListThreads::startHolding([shared, settings, decorator] { decorateRows(shared, settings, decorator); },
+                                      decoratorParts[decorator]);
 }
 
 StagedListLoad::~StagedListLoad()

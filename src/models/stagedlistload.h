@@ -61,7 +61,8 @@ public:
     // Waits until the reading has ended; the batches stay to be taken.
     void waitUntilRead();
     // The list is no longer wanted: the reading stops where it is, at once, not when
-    // this object goes (a list let go may go only later). Batches still waiting stay.
+    // this object goes (a list let go may go only later). Batches waiting by then stay;
+    // none comes after.
     void stop();
     // Why a statement failed (the database's words); empty when none did.
     QString failureText() const;

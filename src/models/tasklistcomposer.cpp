@@ -80,7 +80,7 @@ TaskListStatement fromTaskTable(const TaskListParams& params, bool count,
         return q.statement();
     if (!ownOrder.isEmpty())
         q.add(ownOrder);
-    else if (params.kind != TaskListParams::DashboardTile)
+    else if (params.kind != TaskListParams::Kind::DashboardTile)
         q.sortedBy(params.sortOrder);
     else if (params.completedFilter == TaskListParams::CompletedTasks)
         q.add(QStringLiteral(" order by completed_dt desc limit 5"));
@@ -271,7 +271,7 @@ bool readsMostOfTaskTable(const TaskListParams& params)
 {
     if (!params.searchText.isEmpty())
         return true;
-    if (params.kind != TaskListParams::ProjectList)
+    if (params.kind != TaskListParams::Kind::ProjectList)
         return false;
     switch (TaskListKind::of(params.listUID).tableRead) {
     case TaskListKind::ThroughIndexes:
@@ -470,9 +470,9 @@ TaskListStatement TaskListComposer::listStatement(const TaskListParams& params, 
     TaskListStatement statement;
     if (!params.searchText.isEmpty()) {
         statement = searchList(params, count);
-    } else if (params.kind == TaskListParams::ContextList) {
+    } else if (params.kind == TaskListParams::Kind::ContextList) {
         statement = contextList(params, count);
-    } else if (params.kind == TaskListParams::ProjectList || params.kind == TaskListParams::DashboardTile) {
+    } else if (params.kind == TaskListParams::Kind::ProjectList || params.kind == TaskListParams::Kind::DashboardTile) {
         statement = fixedListStatement(TaskListKind::of(params.listUID).rows, params, count);
     }
     // (An unknown kind loads nothing.)
@@ -521,7 +521,7 @@ TaskListStatement TaskListComposer::uidStatement(const TaskListParams& params, D
     static const QString counted = QStringLiteral("select count(*) ");
     if (!st.sql.startsWith(counted))
         return TaskListStatement();
-    const bool aliased = params.searchText.isEmpty() && params.kind == TaskListParams::ContextList;
+    const bool aliased = params.searchText.isEmpty() && params.kind == TaskListParams::Kind::ContextList;
     st.sql.replace(0, counted.size(), aliased ? QStringLiteral("select nu.uid ") : QStringLiteral("select uid "));
     return st;
 }

@@ -76,8 +76,6 @@ TaskListLoader::TaskListLoader(const QSqlDatabase& db)
 
 TaskListStatement TaskListLoader::listStatement(const TaskListParams& params, bool count) const
 {
-    if (m_compose)
-        return m_compose(params, count);
     return TaskListComposer::listStatement(params, count, TaskListComposer::databaseOf(m_db));
 }
 
@@ -90,7 +88,7 @@ void TaskListLoader::noteFailure(const KySqlRows& rows) const
 bool TaskListLoader::nestsSubtasks(const TaskListParams& params)
 {
     // Only a list that files tasks under its id holds the whole of their trees.
-    return params.searchText.isEmpty() && params.kind == TaskListParams::ProjectList
+    return params.searchText.isEmpty() && params.kind == TaskListParams::Kind::ProjectList
         && TaskListKind::of(params.listUID).filesTasks && params.structure == TaskListParams::Tree;
 }
 

@@ -31,11 +31,6 @@ class TaskListLoader
 public:
     explicit TaskListLoader(const QSqlDatabase& db);
 
-    // The statement of a list's rows, or with count of their number.
-    using Compose = std::function<TaskListStatement(const TaskListParams& params, bool count)>;
-    // Loads compose their list statements with compose instead of TaskListComposer's.
-    void composeWith(Compose compose) { m_compose = std::move(compose); }
-
     // Receives rows in the list's order: top-level nodes, each with its sub-task nodes
     // below it, not yet linked to a parent; ownership passes. Answers false to stop.
     using Batches = std::function<bool(QList<Taskling*>& rows)>;
@@ -112,7 +107,6 @@ private:
     QSqlDatabase m_db;
     mutable QString m_failureText;
     const std::atomic<bool>* m_stop = nullptr;
-    Compose m_compose;
 };
 
 #endif // TASKLISTLOADER_H

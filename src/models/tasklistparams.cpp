@@ -15,24 +15,6 @@ QDateTime TaskListParams::windowLastInstant() const
     return windowEndExclusive && windowEnd.isValid() ? windowEnd.addMSecs(-1) : windowEnd;
 }
 
-void TaskListParams::setFilter(const QString& list, int listKind, const QString& search, const QDateTime& start,
-                               const QDateTime& end, int types, int completed, int shape,
-                               const QString& project, const QString& context, int level)
-{
-    listUID = list;
-    kind = static_cast<Kind>(listKind);
-    searchText = search;
-    windowStart = start;
-    windowEnd = end;
-    windowEndExclusive = false;
-    aidFilter = types;
-    completedFilter = static_cast<CompletedFilter>(completed);
-    structure = static_cast<Structure>(shape);
-    projectScope = project;
-    contextScope = context;
-    protectionLevel = level;
-}
-
 bool TaskListParams::operator==(const TaskListParams& other) const
 {
     return listUID == other.listUID && kind == other.kind && searchText == other.searchText

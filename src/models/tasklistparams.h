@@ -2,6 +2,7 @@
 #define TASKLISTPARAMS_H
 
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 // What one task list shows: which list, which rows of it, in which order. A task
@@ -15,7 +16,7 @@
 class TaskListParams
 {
 public:
-    enum Kind : int {
+    enum class Kind : int {
         ProjectList = 0,     // a project or a review list
         ContextList = 1,
         DashboardTile = 2    // a project's five first tasks
@@ -48,7 +49,7 @@ public:
     };
 
     QString listUID;         // a fixed list id (KyListIds), a project uid or a context uid
-    Kind kind = ProjectList;
+    Kind kind = Kind::ProjectList;
     QString searchText;      // not empty: a search over all tasks instead of the list
     QDateTime windowStart;   // review window of Review Next Steps; invalid: no bound
     QDateTime windowEnd;     // 9999-12-31 00:00 local: open end, takes tasks without review date
@@ -64,12 +65,6 @@ public:
     int protectionLevel = 0; // highest protection level shown
     QString parentUID;       // empty: the top level; a task uid: that task's sub-tasks
 
-    // The loose arguments of the task model's older operations, all but the order and
-    // the parent; a window handed over as two date-times includes its end.
-    void setFilter(const QString& list, int listKind, const QString& search, const QDateTime& start,
-                   const QDateTime& end, int types, int completed, int shape, const QString& project,
-                   const QString& context, int level);
-
     // The open end of the review window.
     static QDateTime openWindowEnd();
     bool hasOpenWindowEnd() const;
@@ -79,5 +74,8 @@ public:
     bool operator==(const TaskListParams& other) const;
     bool operator!=(const TaskListParams& other) const { return !(*this == other); }
 };
+
+// A list kind held in a QVariant, as a table of test cases holds one.
+Q_DECLARE_METATYPE(TaskListParams::Kind)
 
 #endif // TASKLISTPARAMS_H

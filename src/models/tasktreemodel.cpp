@@ -30,7 +30,7 @@ TaskTreeModel::~TaskTreeModel()
 {
     // The decorations may outlive the model on a pool thread.
     m_rowDecorations->setListFailed({});
-    StagedListLoad::freeRows(m_rootItem->takeChildren(), std::move(m_rowDecorations));
+    StagedListLoad::freeRows(m_rootItem->releaseChildren(), std::move(m_rowDecorations));
 }
 
 QString TaskTreeModel::decorationFailureText() const
@@ -64,7 +64,7 @@ void TaskTreeModel::readAgain()
     dropStagedLoad();
     beginResetModel();
     // A long list's rows are freed on a thread of their own.
-    StagedListLoad::freeRows(m_rootItem->takeChildren(), nullptr);
+    StagedListLoad::freeRows(m_rootItem->releaseChildren(), nullptr);
     m_nestedRows = false;
     m_loadFailure.clear();
     endResetModel();

@@ -1,17 +1,35 @@
 #include "kyhelpviewer.h"
 
+#include <QEvent>
 #include <QKeySequence>
 #include <QRect>
 #include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
 
 #include "panels/nupanelhost.h"
 #include "storage/kydebug.h"
+#include "storage/kyink.h"
+
+namespace {
+const char* const kPaletteScript = "merivon-palette";
+
+QString cssColour(const QColor& colour, double alpha = 1)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(alpha);
+}
+} // namespace
 
 KyHelpViewer::KyHelpViewer(QWidget* parent)
     : QWidget(parent)
@@ -52,8 +70,44 @@ QWebEngineView* KyHelpViewer::webView()
         m_webView = new QWebEngineView(this);
         layout()->addWidget(m_webView);
         connect(m_webView, &QWebEngineView::loadFinished, this, &KyHelpViewer::loadFinished);
+        followPalette();
     }
     return m_webView;
+}
+
+void KyHelpViewer::followPalette()
+{
+    // help.css reads its colours from these variables, set on each page as it is made,
+    // before its own style applies; its own colours are for a page opened elsewhere.
+    const QColor ground = palette().color(QPalette::Active, QPalette::Base);
+    const QColor text = palette().color(QPalette::Active, QPalette::Text);
+    const QColor link = KyInk::readable(palette().color(QPalette::Active, QPalette::Link), ground);
+    const QString rules = QStringLiteral(":root { --ground: %1; --text: %2; --hint: %3; --line: %4; --link: %5; }")
+                              .arg(cssColour(ground), cssColour(text), cssColour(text, 0.7), cssColour(text, 0.2),
+                                   cssColour(link));
+    const QString source = QStringLiteral("(function() { const sheet = new CSSStyleSheet(); sheet.replaceSync('%1'); "
+                                          "document.adoptedStyleSheets = [sheet]; })();")
+                               .arg(rules);
+    QWebEnginePage* page = m_webView->page();
+    page->setBackgroundColor(ground);
+    QWebEngineScriptCollection& scripts = page->scripts();
+    for (const QWebEngineScript& old : scripts.find(QLatin1String(kPaletteScript)))
+        scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(QLatin1String(kPaletteScript));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setSourceCode(source);
+    scripts.insert(script);
+    // The page shown now takes the new colours too.
+    page->runJavaScript(source);
+}
+
+void KyHelpViewer::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange && m_webView)
+        followPalette();
+    QWidget::changeEvent(event);
 }
 
 void KyHelpViewer::openViewerWithFile(QString fileName)

@@ -28,7 +28,12 @@ public:
 public slots:
     void loadFinished(bool ok);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The pages take the desktop's palette, light or dark, as the other windows do.
+    void followPalette();
     // Shows the loaded page at 500 x 480, a closed viewer centred on its main window.
     void showPage();
     void bringToFront();

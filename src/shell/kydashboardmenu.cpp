@@ -47,7 +47,7 @@ void KyDashboardMenu::toggleProjectDashboard(int order)
     // library's current row while the dashboard stays on screen.
     const QString dashboardUID(KyListIds::ProjectDashboard);
     if (m_library->currentIndexUID() == dashboardUID || m_pane->currentListUID() == dashboardUID)
-        m_pane->reloadItemsBySelection(dashboardUID, false, 0, 0, 0);
+        m_pane->reloadItemsBySelection(dashboardUID, false, TaskListParams::Kind::ProjectList, 0, 0);
 }
 
 void KyDashboardMenu::loadProjectDashboardMenuFromSettings()

@@ -59,7 +59,8 @@ void KyListNavigator::showList(const QModelIndex& row, const QString& listUID)
     const QString identifier = listUID.isEmpty() ? rowUID : listUID;
     // Loaded once, in the stored order; the sort menu's mark then follows without a reload.
     const int sort = KyItemSortSetting::stored();
-    pane->reloadItemsBySelection(identifier, true, context ? 1 : 0, 0, sort);
+    pane->reloadItemsBySelection(identifier, true,
+                                 context ? TaskListParams::Kind::ContextList : TaskListParams::Kind::ProjectList, 0, sort);
     m_parts.menuState->setItemSorting(sort);
     m_parts.inspector->loadItemFromIndex(row);
     showTask(QModelIndex());

@@ -15,6 +15,7 @@
 #include "kyschema.h"
 #include "kyschemacheck.h"
 #include "kysideconnection.h"
+#include "kysqlerrors.h"
 #include "kysqlinlist.h"
 #include "kysqlitelibrary.h"
 #include "kysqlitetuning.h"
@@ -486,8 +487,15 @@ bool DBHandler::openPostgreSQLDatabase(const QString& host, const QString& datab
         db.setUserName(user);
         db.setPassword(password);
         if (!db.open()) {
-            QString text = tr("The PostgreSQL database \"%1\" on \"%2\" cannot be opened: %3")
-                               .arg(databaseName, host, sqlErrorText(db.lastError()));
+            // What happened in our words, libpq's lines (what failed) as sentences after
+            // them, and what to check.
+            QStringList words { tr("The PostgreSQL database \"%1\" on \"%2\" cannot be opened.").arg(databaseName, host) };
+            const QString reason = KySqlErrors::sentences(KySqlErrors::userText(db.lastError()));
+            if (!reason.isEmpty())
+                words << reason;
+            words << tr("Check that the database server is running and can be reached, and that the database "
+                        "and the user exist on it.");
+            QString text = words.join(QLatin1Char(' '));
             if (!storeError.isEmpty())
                 text += QLatin1Char('\n') + tr("The database password could not be read. %1").arg(storeError);
             fail(text);

@@ -115,9 +115,12 @@ QString KySqlErrors::diskFullText(const QSqlDatabase& db)
 
 QString KySqlErrors::sentences(const QString& text)
 {
+    // A server's refusal names its severity within libpq's line ("… failed: FATAL:  database
+    // \"x\" does not exist"), a word for the server's log rather than for the user.
+    static const QRegularExpression severity(QStringLiteral("\\b(?:FATAL|ERROR|PANIC):\\s+"));
     QStringList kept;
     for (QString line : text.split(QLatin1Char('\n'))) {
-        line = oneLine(line);
+        line = oneLine(line.remove(severity));
         if (line.isEmpty())
             continue;
         line[0] = line.at(0).toUpper();

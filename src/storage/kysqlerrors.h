@@ -39,7 +39,7 @@ public:
     // The disk is full: the file (or the server and database) of db, and to free space.
     static QString diskFullText(const QSqlDatabase& db);
     // libpq's words, which run over several lines without ending their sentences, as
-    // sentences on one line.
+    // sentences on one line, without the server's severity labels.
     static QString sentences(const QString& text);
 };
 

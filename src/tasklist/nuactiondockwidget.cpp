@@ -198,23 +198,24 @@ void NuActionDockWidget::updateActionBarButtons()
     m_reviewBars->followCurrentRow();
 }
 
-void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort)
+void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, TaskListParams::Kind kind, int aidFilter,
+                                                int sort)
 {
     // Another list takes the shown one away: not under a change that waits for the lock.
-    const auto later = [this, identifier, flag, loadFlag, aidFilter, sort] {
-        reloadItemsBySelection(identifier, flag, loadFlag, aidFilter, sort);
+    const auto later = [this, identifier, flag, kind, aidFilter, sort] {
+        reloadItemsBySelection(identifier, flag, kind, aidFilter, sort);
     };
     if (KyLockWait::putOff(this, "list", later))
         return;
     m_shown.params.listUID = identifier;
-    m_shown.tree->setCurrentProjectUID(identifier, loadFlag);
+    m_shown.tree->setCurrentProjectUID(identifier, kind);
     m_shown.params.windowStart = QDateTime();
     m_shown.params.windowEnd = QDateTime();
     m_shown.params.windowEndExclusive = false;
     m_dateBar->clearSelection();
     m_shown.params.aidFilter = aidFilter;
     m_shown.params.sortOrder = static_cast<TaskListParams::SortOrder>(sort);
-    m_shown.params.kind = static_cast<TaskListParams::Kind>(loadFlag);
+    m_shown.params.kind = kind;
 
     const int segment = NuTaskDateBar::segmentForAlias(identifier);
     if (segment >= 0) {
@@ -224,7 +225,7 @@ void NuActionDockWidget::reloadItemsBySelection(QString identifier, bool flag, i
         // that list's, repeating series included, the same rows as a click on the segment.
         const bool alias = TaskListKind::rowListOf(identifier) != identifier;
         m_shown.params.listUID = TaskListKind::rowListOf(identifier);
-        m_shown.tree->setCurrentProjectUID(m_shown.params.listUID, loadFlag);
+        m_shown.tree->setCurrentProjectUID(m_shown.params.listUID, kind);
         if (segment < m_dateBar->control()->count()) {
             m_dateBar->control()->setSegmentSelected(segment, true, true);
         } else {
@@ -481,7 +482,7 @@ void NuActionDockWidget::composeAndSetLayout(bool filterByDay)
         m_reviewBars->showBars(m_rescheduleBarType != KyRescheduleBarSetting::NoBar, false, false);
         m_showCompletedMenuEnabled = true;
         m_shareMenuEnabled = list.shareable;
-        m_showTaskStructureMenuEnabled = !list.spansProjects && m_shown.params.kind == TaskListParams::ProjectList;
+        m_showTaskStructureMenuEnabled = !list.spansProjects && m_shown.params.kind == TaskListParams::Kind::ProjectList;
         m_stack->setCurrentWidget(m_shown.tree);
     }
     emit filterCompletedMenuStatusChanged();

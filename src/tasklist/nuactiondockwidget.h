@@ -84,7 +84,7 @@ public:
     void composeAndSetLayout(bool filterByDay);
 
 public slots:
-    void reloadItemsBySelection(QString identifier, bool flag, int loadFlag, int aidFilter, int sort);
+    void reloadItemsBySelection(QString identifier, bool flag, TaskListParams::Kind kind, int aidFilter, int sort);
     // Builds the list's model anew; with rebuildDynamicFilter the scope bar's
     // choices are offered again from the unnarrowed list.
     void reloadWithFilterApplied(bool rebuildDynamicFilter);

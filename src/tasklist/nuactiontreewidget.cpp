@@ -429,11 +429,11 @@ void NuActionTreeWidget::scrollTo(const QModelIndex& index, ScrollHint hint)
     QTreeView::scrollTo(KyTreeExpansion::reachableRow(index), hint);
 }
 
-void NuActionTreeWidget::setCurrentProjectUID(const QString& uid, int loadFlag)
+void NuActionTreeWidget::setCurrentProjectUID(const QString& uid, TaskListParams::Kind kind)
 {
     m_delegate->setState(0);
     m_currentProjectUID = uid;
-    m_currentProjectListKind = static_cast<TaskListParams::Kind>(loadFlag);
+    m_currentProjectListKind = kind;
     refreshEmptyListNotice();
 }
 

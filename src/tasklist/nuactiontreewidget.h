@@ -45,7 +45,7 @@ public:
 
     QString currentProjectUID() const override { return m_currentProjectUID; }
     TaskListParams::Kind currentProjectListKind() const override { return m_currentProjectListKind; }
-    void setCurrentProjectUID(const QString& uid, int loadFlag = 0);
+    void setCurrentProjectUID(const QString& uid, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList);
     void setModel(QAbstractItemModel* model) override;
     // The dashboard style shows compact rows without their project, paints no empty-list
     // notice and neither starts drags nor takes drops.
@@ -172,7 +172,7 @@ private:
     QPair<QModelIndex, QModelIndex> changedRowsOnShow(const QModelIndex& topLeft, const QModelIndex& bottomRight) const;
 
     QString m_currentProjectUID;
-    TaskListParams::Kind m_currentProjectListKind = TaskListParams::ProjectList;
+    TaskListParams::Kind m_currentProjectListKind = TaskListParams::Kind::ProjectList;
     // Composed when painted or asked for: telling an empty list from a filtered one
     // counts the list's tasks, which is not worth doing for a list about to be filled.
     mutable QString m_noticeTitle;

@@ -90,7 +90,7 @@ NuProjectDashboardTile::NuProjectDashboardTile(QString uid, QWidget* parent, int
     // A list read only in part says so above its rows, in the rows' room.
     m_failureBar = new NuListFailureBar;
     connect(m_taskTree, &NuActionTreeWidget::shownListChecked, m_failureBar, &NuListFailureBar::showFailureOf);
-    m_taskTree->setCurrentProjectUID(QString(), 0);
+    m_taskTree->setCurrentProjectUID(QString());
     // Dashboard rows: compact, no empty-list notice, nothing dragged out or dropped in.
     m_taskTree->setCurrentStyle(NuActionTreeDashboardStyle);
     showModel(m_model);
@@ -147,7 +147,7 @@ ActionModel* NuProjectDashboardTile::makeModel(TaskListParams::CompletedFilter c
 {
     TaskListParams tile;
     tile.listUID = m_projectUID;
-    tile.kind = TaskListParams::DashboardTile;
+    tile.kind = TaskListParams::Kind::DashboardTile;
     tile.completedFilter = completedFilter;
     tile.protectionLevel = m_protectionLevel;
     return new ActionModel(QSqlDatabase::database(DBHandler::masterConnectionName()), tile, nullptr);

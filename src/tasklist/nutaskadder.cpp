@@ -21,7 +21,7 @@ QString NuTaskAdder::projectForList(const QString& listUID, TaskListParams::Kind
     // A review list, the dashboard, Completed, Trash and a context name no project:
     // a task filed under such an id would be lost to every project and the Inbox.
     const bool project =
-        listKind == TaskListParams::ProjectList && !listUID.isEmpty() && TaskListKind::of(listUID).filesTasks;
+        listKind == TaskListParams::Kind::ProjectList && !listUID.isEmpty() && TaskListKind::of(listUID).filesTasks;
     return project ? listUID : QString(KyListIds::Inbox);
 }
 
@@ -102,12 +102,12 @@ QModelIndex NuTaskAdder::addItem(TaskType taskType)
                               Qt::EditRole);
     } else if (ok && TaskListKind::of(list).flagsNewTasks) {
         ok = tasks->setData(row.siblingAtColumn(KyTaskColumns::ColFlagged), 1, Qt::EditRole);
-    } else if (ok && kind == TaskListParams::ContextList) {
+    } else if (ok && kind == TaskListParams::Kind::ContextList) {
         ok = tasks->addContextToUID(list, uid, QString());
     }
     if (!finishNewRow(batch, tasks, uid, ok))
         return QModelIndex();
-    if (kind == TaskListParams::ContextList)
+    if (kind == TaskListParams::Kind::ContextList)
         tasks->refreshRowDecorations(uid);
 
     tree->scrollTo(row);

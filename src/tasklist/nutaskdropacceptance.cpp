@@ -39,7 +39,7 @@ NuTaskDropAcceptance::Decision NuTaskDropAcceptance::decide(const Situation& sit
     if (KyDragPayload::hasTask(mime)) {
         if (situation.modifiers == Qt::AltModifier)
             return accept(Qt::CopyAction, NoRow);
-        const bool nests = situation.listKind == TaskListParams::ProjectList
+        const bool nests = situation.listKind == TaskListParams::Kind::ProjectList
             && TaskListKind::of(situation.listUID).nestsDroppedTasks;
         if (!nests)
             return refuse(true);

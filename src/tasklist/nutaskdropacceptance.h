@@ -39,7 +39,7 @@ public:
         const QMimeData* mime = nullptr;
         Qt::KeyboardModifiers modifiers = Qt::NoModifier;
         QString listUID;
-        TaskListParams::Kind listKind = TaskListParams::ProjectList;
+        TaskListParams::Kind listKind = TaskListParams::Kind::ProjectList;
         bool dashboardStyle = false;
     };
 

@@ -136,7 +136,7 @@ void NuTaskDropHandler::dropTask(QDropEvent* event)
     }
     const QString list = m_shown.params.listUID;
     const bool fileable =
-        m_shown.params.kind == TaskListParams::ProjectList && TaskListKind::of(list).nestsDroppedTasks;
+        m_shown.params.kind == TaskListParams::Kind::ProjectList && TaskListKind::of(list).nestsDroppedTasks;
     if (event->dropAction() != Qt::MoveAction || !fileable) {
         refuse(event);
         return;
@@ -198,12 +198,12 @@ QString NuTaskDropHandler::addTaskToShownList(const QModelIndex& sibling, int ta
     const QString uid = ok ? tasks->appendRowAsSibling(1, besides, taskType, name, link, reviewDate, project, shown)
                            : QString();
     ok = ok && !uid.isEmpty();
-    if (ok && kind == TaskListParams::ProjectList && TaskListKind::of(list).flagsNewTasks) {
+    if (ok && kind == TaskListParams::Kind::ProjectList && TaskListKind::of(list).flagsNewTasks) {
         const QModelIndex made = tasks->indexForUID(uid);
         ok = made.isValid()
             && tasks->setData(made.siblingAtColumn(ActionModel::getColumnFromFieldName(QStringLiteral("flagged"))), 1,
                               Qt::EditRole);
-    } else if (ok && kind == TaskListParams::ContextList) {
+    } else if (ok && kind == TaskListParams::Kind::ContextList) {
         ok = tasks->addContextToUID(list, uid, QString());
     }
     if (ok)
@@ -226,7 +226,7 @@ void NuTaskDropHandler::dropLinksOnList(QDropEvent* event)
     NuActionTreeWidget* tree = m_shown.tree;
     const QString list = m_shown.params.listUID;
     QString reviewDate;
-    if (TaskListKind::of(list).byReviewDate && m_shown.params.kind == TaskListParams::ProjectList) {
+    if (TaskListKind::of(list).byReviewDate && m_shown.params.kind == TaskListParams::Kind::ProjectList) {
         const int segment = m_shown.dates->selectedSegment();
         const QDateTime date = linkReviewDate(KyReviewDateBarSetting::stored(), segment, KyClock::currentDateTime());
         reviewDate = storedDateText(date);

@@ -38,7 +38,7 @@ QString NuTaskListShare::listMailSubject() const
     ActionModel* model = m_shown.model;
     if (!model)
         return tr("Your Merivon tasks for ");
-    const QString name = m_shown.params.kind == TaskListParams::ContextList
+    const QString name = m_shown.params.kind == TaskListParams::Kind::ContextList
         ? model->getContextNameForContextUID(list)
         : model->getProjectNameForProjectUID(list);
     return tr("Your Merivon tasks for ") + name;

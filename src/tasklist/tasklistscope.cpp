@@ -2,6 +2,7 @@
 
 #include "models/actionmodel.h"
 #include "models/tasklistparams.h"
+#include "models/tasklistthreads.h"
 #include "storage/kylistids.h"
 #include "widgets/kyscopebar.h"
 
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -67,9 +69,21 @@ Choices contextChoices(const ActionModel& model)
 
 void offer(KyScopeBar& bar, const Choices& choices, int selected)
 {
-    bar.removeAllFilterSegments();
-    for (const auto& choice : choices)
-        bar.addFilterSegment(choice.first, choice.second);
+    QStringList titles;
+    QStringList ids;
+    titles.reserve(choices.size());
+    ids.reserve(choices.size());
+    for (const auto& choice : choices) {
+        titles << choice.first;
+        ids << choice.second;
+    }
+    bar.swapFilterSegments(titles, ids);
+    // The choices of the list before (ten thousand projects) go on a list thread: letting
+    // go of each title held a list switch up.
+    TaskListThreads::pool()->start([titles = std::move(titles), ids = std::move(ids)]() mutable {
+        titles.clear();
+        ids.clear();
+    });
     bar.setSelectedFilterSegment(selected);
     bar.update();
 }

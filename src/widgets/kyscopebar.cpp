@@ -73,6 +73,14 @@ void KyScopeBar::removeAllFilterSegments()
     layout();
 }
 
+void KyScopeBar::swapFilterSegments(QStringList& titles, QStringList& ids)
+{
+    m_filterTitles.swap(titles);
+    m_filterIds.swap(ids);
+    m_filterRects.clear();
+    layout();
+}
+
 int KyScopeBar::selectedSelectionSegment() const
 {
     return m_selectedSelection;

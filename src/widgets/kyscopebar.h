@@ -23,6 +23,10 @@ public:
     void removeAllSelectionSegments();
     void addFilterSegment(const QString& title, const QString& id);
     void removeAllFilterSegments();
+    // Offers these filter segments in place of all those offered, which are handed back
+    // in titles and ids: the caller lets them go where it likes (ten thousand titles take
+    // their time to go). The selected segment stays as it was.
+    void swapFilterSegments(QStringList& titles, QStringList& ids);
 
     int selectedSelectionSegment() const;
     int selectedFilterSegment() const;

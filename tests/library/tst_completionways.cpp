@@ -61,7 +61,7 @@ struct Library
         pane.resize(600, 500);
         pane.show();
         dock.setActionTreeWidget(pane.actionTreeWidget());
-        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0);
     }
     NuProjectTreeWidget* tree() { return dock.projectTreeWidget(); }
     NuActionTreeWidget* tasks() { return pane.actionTreeWidget(); }

@@ -72,7 +72,8 @@ public:
         const QModelIndex index = row(uid);
         tree()->setCurrentIndex(index);
         const bool context = index.siblingAtColumn(ProjectItem::TypeColumn).data().toString() == QLatin1String("C");
-        pane.reloadItemsBySelection(uid, true, context ? 1 : 0, 0, 0);
+        pane.reloadItemsBySelection(uid, true,
+                                    context ? TaskListParams::Kind::ContextList : TaskListParams::Kind::ProjectList, 0, 0);
     }
 
     // Drags over the row and drops there as the platform does; whether the drop was accepted.
@@ -578,7 +579,7 @@ private slots:
         library.show(QStringLiteral("pH"));
         // As the main window does: a move with sub-tasks shows the current list anew, while the drag runs.
         QObject::connect(&library.dock, &NuProjectDockWidget::selectionNeedsRefresh, &library.pane,
-                         [&]() { library.pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0); });
+                         [&]() { library.pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0); });
         NuActionTreeWidget* tasks = library.pane.actionTreeWidget();
         drags.aimAt(library.tree()->viewport(), { library.tree()->visualRect(library.row(QStringLiteral("pG"))).center() });
 

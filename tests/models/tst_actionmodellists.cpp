@@ -6,6 +6,7 @@
 
 #include "models/actionmodel.h"
 #include "models/taskling.h"
+#include "models/tasklistloader.h"
 #include "storage/kyclock.h"
 
 #include <QAbstractItemModelTester>
@@ -121,7 +122,7 @@ QString treeText(const ActionModel& model, const QModelIndex& parent = QModelInd
 struct ListCase {
     const char* name;
     QString list;
-    int kind;
+    TaskListParams::Kind kind;
     QString search;
     QDateTime start, end;
     int aid, completed, structure;
@@ -134,7 +135,7 @@ struct ListCase {
     {
         TaskListParams p;
         p.listUID = list;
-        p.kind = static_cast<TaskListParams::Kind>(kind);
+        p.kind = kind;
         p.searchText = search;
         p.windowStart = start;
         p.windowEnd = end;
@@ -152,88 +153,91 @@ struct ListCase {
 QList<ListCase> listCases()
 {
     const QDateTime none;
+    constexpr auto project = TaskListParams::Kind::ProjectList;
+    constexpr auto context = TaskListParams::Kind::ContextList;
+    constexpr auto tile = TaskListParams::Kind::DashboardTile;
     return {
         // project lists, tree and flat, every sort order
-        {"project tree, flagged", "P1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "B,J[K],I,A[C[D]],Q", 0},
-        {"project tree, open", "P1", 0, "", none, none, 7, 1, 0, "", "", 0, 5, "B,J[K],I,A[C]", 0},
+        {"project tree, flagged", "P1", project, "", none, none, 7, 0, 0, "", "", 0, 5, "B,J[K],I,A[C[D]],Q", 0},
+        {"project tree, open", "P1", project, "", none, none, 7, 1, 0, "", "", 0, 5, "B,J[K],I,A[C]", 0},
         // D, completed below the open C, stands at the top of the completed tasks
-        {"project tree, completed", "P1", 0, "", none, none, 7, 2, 0, "", "", 0, 5, "Q,D", 0},
-        {"project flat, flagged", "P1", 0, "", none, none, 7, 0, 1, "", "", 0, 5, "B,J,C,I,A,K,Q,D", 0},
-        {"project flat, prioritized", "P1", 0, "", none, none, 7, 0, 1, "", "", 1, 5, "B,C,I,A,J,K,Q,D", 0},
-        {"project flat, most recent", "P1", 0, "", none, none, 7, 0, 1, "", "", 2, 5, "K,J,I,C,B,A,Q,D", 0},
-        {"project tree, most recent", "P1", 0, "", none, none, 7, 0, 0, "", "", 2, 5, "J[K],I,B,A[C[D]],Q", 0},
-        {"project flat, due next", "P1", 0, "", none, none, 7, 0, 1, "", "", 3, 5, "I,C,A,B,J,K,Q,D", 0},
-        {"project tree, due next", "P1", 0, "", none, none, 7, 0, 0, "", "", 3, 5, "I,A[C[D]],B,J[K],Q", 0},
-        {"project flat, alphabetically", "P1", 0, "", none, none, 7, 0, 1, "", "", 4, 5, "A,B,C,I,J,K,Q,D", 0},
-        {"project tree, alphabetically", "P1", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "A[C[D]],B,I,J[K],Q", 0},
-        {"project tree, no order", "P1", 0, "", none, none, 7, 0, 0, "", "", 5, 5, "A[C[D]],B,I,J[K],Q", 4},
-        {"project, empty completed text is open", "P2", 0, "", none, none, 2, 1, 0, "", "", 0, 5, "G", 0},
+        {"project tree, completed", "P1", project, "", none, none, 7, 2, 0, "", "", 0, 5, "Q,D", 0},
+        {"project flat, flagged", "P1", project, "", none, none, 7, 0, 1, "", "", 0, 5, "B,J,C,I,A,K,Q,D", 0},
+        {"project flat, prioritized", "P1", project, "", none, none, 7, 0, 1, "", "", 1, 5, "B,C,I,A,J,K,Q,D", 0},
+        {"project flat, most recent", "P1", project, "", none, none, 7, 0, 1, "", "", 2, 5, "K,J,I,C,B,A,Q,D", 0},
+        {"project tree, most recent", "P1", project, "", none, none, 7, 0, 0, "", "", 2, 5, "J[K],I,B,A[C[D]],Q", 0},
+        {"project flat, due next", "P1", project, "", none, none, 7, 0, 1, "", "", 3, 5, "I,C,A,B,J,K,Q,D", 0},
+        {"project tree, due next", "P1", project, "", none, none, 7, 0, 0, "", "", 3, 5, "I,A[C[D]],B,J[K],Q", 0},
+        {"project flat, alphabetically", "P1", project, "", none, none, 7, 0, 1, "", "", 4, 5, "A,B,C,I,J,K,Q,D", 0},
+        {"project tree, alphabetically", "P1", project, "", none, none, 7, 0, 0, "", "", 4, 5, "A[C[D]],B,I,J[K],Q", 0},
+        {"project tree, no order", "P1", project, "", none, none, 7, 0, 0, "", "", 5, 5, "A[C[D]],B,I,J[K],Q", 4},
+        {"project, empty completed text is open", "P2", project, "", none, none, 2, 1, 0, "", "", 0, 5, "G", 0},
         // H, below A of another project, stands at the top
-        {"project, protection hides", "P2", 0, "", none, none, 7, 1, 0, "", "", 4, 2, "N,M,G,H,L,R,U,V,W,X,Y,Z", 0},
-        {"project, protection shows", "P2", 0, "", none, none, 7, 1, 1, "", "", 4, 3, "N,M,F,G,H,L,R,S,U,V,W,X,Y,Z", 0},
-        {"project, type filter", "P1", 0, "", none, none, 6, 0, 1, "", "", 4, 5, "B,D", 0},
-        {"project, context scope", "P1", 0, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
+        {"project, protection hides", "P2", project, "", none, none, 7, 1, 0, "", "", 4, 2, "N,M,G,H,L,R,U,V,W,X,Y,Z", 0},
+        {"project, protection shows", "P2", project, "", none, none, 7, 1, 1, "", "", 4, 3, "N,M,F,G,H,L,R,S,U,V,W,X,Y,Z", 0},
+        {"project, type filter", "P1", project, "", none, none, 6, 0, 1, "", "", 4, 5, "B,D", 0},
+        {"project, context scope", "P1", project, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
         // C, without context below A, which has one, stands at the top with D
-        {"project, without context", "P1", 0, "", none, none, 7, 0, 0, "", "INTERNAL DISPLAY NONE", 0, 5, "J[K],C[D],I,Q", 0},
-        {"inbox is a project", "GLOBAL INBOX", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
-        {"quote in project uid", "P'1", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        {"project, without context", "P1", project, "", none, none, 7, 0, 0, "", "INTERNAL DISPLAY NONE", 0, 5, "J[K],C[D],I,Q", 0},
+        {"inbox is a project", "GLOBAL INBOX", project, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        {"quote in project uid", "P'1", project, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
         // review lists; G, whose completion text is empty, is open in every list
-        {"everything, due next", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 1, 0, "", "", 3, 0,
+        {"everything, due next", "INTERNAL REVIEW EVERYTHING", project, "", none, none, 7, 1, 0, "", "", 3, 0,
          "I,U,C,V,A,H,R,X,B,J,K,Y,Z,G,L,M,N,W,T", 1},
-        {"everything, information", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 2, 1, 0, "", "", 3, 0, "B,G", 0},
-        {"everything, decision", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 4, 0, 0, "", "", 3, 5, "L,D", 0},
-        {"everything, information or decision", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 6, 1, 0, "", "", 3, 5, "B,G,L", 0},
-        {"everything, project scope", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 1, 0, "P1", "", 4, 5, "A,B,C,I,J,K", 0},
-        {"flagged", "INTERNAL REVIEW FLAGGED", 0, "", none, none, 7, 0, 0, "", "", 0, 5, "B,H,J", 0},
-        {"someday", "INTERNAL REVIEW SOMEDAY", 0, "", none, none, 7, 0, 0, "", "", 4, 5, "N,M,F,T,S,U,W,D", 0},
-        {"overdue", "INTERNAL REVIEW OVERDUE", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "I,C,V", 0},
+        {"everything, information", "INTERNAL REVIEW EVERYTHING", project, "", none, none, 2, 1, 0, "", "", 3, 0, "B,G", 0},
+        {"everything, decision", "INTERNAL REVIEW EVERYTHING", project, "", none, none, 4, 0, 0, "", "", 3, 5, "L,D", 0},
+        {"everything, information or decision", "INTERNAL REVIEW EVERYTHING", project, "", none, none, 6, 1, 0, "", "", 3, 5, "B,G,L", 0},
+        {"everything, project scope", "INTERNAL REVIEW EVERYTHING", project, "", none, none, 7, 1, 0, "P1", "", 4, 5, "A,B,C,I,J,K", 0},
+        {"flagged", "INTERNAL REVIEW FLAGGED", project, "", none, none, 7, 0, 0, "", "", 0, 5, "B,H,J", 0},
+        {"someday", "INTERNAL REVIEW SOMEDAY", project, "", none, none, 7, 0, 0, "", "", 4, 5, "N,M,F,T,S,U,W,D", 0},
+        {"overdue", "INTERNAL REVIEW OVERDUE", project, "", none, none, 7, 1, 0, "", "", 3, 5, "I,C,V", 0},
         // X, reviewed at 23:59:30, is still today
-        {"today", "INTERNAL REVIEW TODAY", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "V,A,H,R,X", 0},
-        {"this week", "INTERNAL REVIEW THIS WEEK", 0, "", none, none, 7, 1, 0, "", "", 3, 5, "C,V,A,H,R,X,B,J,K,Y", 0},
-        {"completed", "GLOBAL COMPLETED", 0, "", none, none, 7, 1, 0, "", "", 4, 5, "D,Q", 0},
-        {"trash", "GLOBAL DELETED", 0, "", none, none, 7, 0, 0, "", "", 2, 5, "O,E", 0},
+        {"today", "INTERNAL REVIEW TODAY", project, "", none, none, 7, 1, 0, "", "", 3, 5, "V,A,H,R,X", 0},
+        {"this week", "INTERNAL REVIEW THIS WEEK", project, "", none, none, 7, 1, 0, "", "", 3, 5, "C,V,A,H,R,X,B,J,K,Y", 0},
+        {"completed", "GLOBAL COMPLETED", project, "", none, none, 7, 1, 0, "", "", 4, 5, "D,Q", 0},
+        {"trash", "GLOBAL DELETED", project, "", none, none, 7, 0, 0, "", "", 2, 5, "O,E", 0},
         // review next steps with its windows; repeating tasks follow in the list's order
-        {"next steps, day", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 5, "V,A,H,R,I,S", 0},
-        {"next steps, day, level 2", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 2, "V,A,H,R,I", 0},
-        {"next steps, repeats ignore type", "INTERNAL REVIEW NEXT STEPS", 0, "", local(0, 0), local(0, 23, 59), 2, 1, 0, "", "", 3, 5, "I,R,S", 0},
-        {"next steps, overdue", "INTERNAL REVIEW NEXT STEPS", 0, "", none, local(0, 0), 7, 1, 0, "", "", 3, 5, "I,C,V", 0},
-        {"next steps, later", "INTERNAL REVIEW NEXT STEPS", 0, "", local(5, 0), kOpenEnd, 7, 1, 0, "", "", 3, 0,
+        {"next steps, day", "INTERNAL REVIEW NEXT STEPS", project, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 5, "V,A,H,R,I,S", 0},
+        {"next steps, day, level 2", "INTERNAL REVIEW NEXT STEPS", project, "", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 3, 2, "V,A,H,R,I", 0},
+        {"next steps, repeats ignore type", "INTERNAL REVIEW NEXT STEPS", project, "", local(0, 0), local(0, 23, 59), 2, 1, 0, "", "", 3, 5, "I,R,S", 0},
+        {"next steps, overdue", "INTERNAL REVIEW NEXT STEPS", project, "", none, local(0, 0), 7, 1, 0, "", "", 3, 5, "I,C,V", 0},
+        {"next steps, later", "INTERNAL REVIEW NEXT STEPS", project, "", local(5, 0), kOpenEnd, 7, 1, 0, "", "", 3, 0,
          "U,Z,G,L,M,N,W,T,R", 1},
-        {"next steps, everything", "INTERNAL REVIEW NEXT STEPS", 0, "", none, none, 7, 1, 0, "", "", 3, 0,
+        {"next steps, everything", "INTERNAL REVIEW NEXT STEPS", project, "", none, none, 7, 1, 0, "", "", 3, 0,
          "I,U,C,V,A,H,R,X,B,J,K,Y,Z,G,L,M,N,W,T", 1},
-        {"next steps, beyond a due date", "INTERNAL REVIEW NEXT STEPS", 0, "", local(60, 0), local(60, 23, 59), 7, 1, 0, "", "", 3, 0, "R", 0},
+        {"next steps, beyond a due date", "INTERNAL REVIEW NEXT STEPS", project, "", local(60, 0), local(60, 23, 59), 7, 1, 0, "", "", 3, 0, "R", 0},
         // context lists
-        {"context, every role", "C1", 1, "", none, none, 7, 1, 0, "", "", 0, 5, "B,A,A", 0},
-        {"context, prioritized", "C1", 1, "", none, none, 7, 0, 0, "", "", 1, 5, "B,A,A", 0},
-        {"context, most recent", "C1", 1, "", none, none, 7, 0, 0, "", "", 2, 5, "B,A,A", 0},
-        {"context, due next", "C1", 1, "", none, none, 7, 0, 0, "", "", 3, 5, "A,A,B", 0},
-        {"context, alphabetically", "C1", 1, "", none, none, 7, 0, 0, "", "", 4, 5, "A,A,B", 0},
-        {"context, type filter", "C1", 1, "", none, none, 1, 0, 0, "", "", 0, 5, "A,A", 0},
-        {"context, scope takes plain links only", "C1", 1, "", none, none, 7, 0, 0, "", "C2", 0, 5, "", 0},
-        {"context, scope with a plain link", "C2", 1, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
-        {"everything, most recent", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 1, 0, "P2", "", 2, 5,
+        {"context, every role", "C1", context, "", none, none, 7, 1, 0, "", "", 0, 5, "B,A,A", 0},
+        {"context, prioritized", "C1", context, "", none, none, 7, 0, 0, "", "", 1, 5, "B,A,A", 0},
+        {"context, most recent", "C1", context, "", none, none, 7, 0, 0, "", "", 2, 5, "B,A,A", 0},
+        {"context, due next", "C1", context, "", none, none, 7, 0, 0, "", "", 3, 5, "A,A,B", 0},
+        {"context, alphabetically", "C1", context, "", none, none, 7, 0, 0, "", "", 4, 5, "A,A,B", 0},
+        {"context, type filter", "C1", context, "", none, none, 1, 0, 0, "", "", 0, 5, "A,A", 0},
+        {"context, scope takes plain links only", "C1", context, "", none, none, 7, 0, 0, "", "C2", 0, 5, "", 0},
+        {"context, scope with a plain link", "C2", context, "", none, none, 7, 0, 0, "", "C1", 0, 5, "A", 0},
+        {"everything, most recent", "INTERNAL REVIEW EVERYTHING", project, "", none, none, 7, 1, 0, "P2", "", 2, 5,
          "Z,Y,X,W,V,U,S,R,N,M,L,H,G,F", 0},
-        {"everything, prioritized", "INTERNAL REVIEW EVERYTHING", 0, "", none, none, 7, 0, 0, "P1", "", 1, 5,
+        {"everything, prioritized", "INTERNAL REVIEW EVERYTHING", project, "", none, none, 7, 0, 0, "P1", "", 1, 5,
          "B,C,I,A,J,K,Q,D", 0},
-        {"context, protection", "C2", 1, "", none, none, 7, 1, 0, "", "", 0, 2, "A", 0},
-        {"context, project scope", "C2", 1, "", none, none, 7, 0, 0, "P2", "", 0, 5, "F", 0},
-        {"dashboard tile, open", "P1", 2, "", none, none, 7, 1, 0, "", "", 4, 5, "B,I,A", 0},
-        {"dashboard tile, completed", "P1", 2, "", none, none, 7, 2, 0, "", "", 4, 5, "D,Q", 0},
-        {"unknown kind", "P1", 3, "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        {"context, protection", "C2", context, "", none, none, 7, 1, 0, "", "", 0, 2, "A", 0},
+        {"context, project scope", "C2", context, "", none, none, 7, 0, 0, "P2", "", 0, 5, "F", 0},
+        {"dashboard tile, open", "P1", tile, "", none, none, 7, 1, 0, "", "", 4, 5, "B,I,A", 0},
+        {"dashboard tile, completed", "P1", tile, "", none, none, 7, 2, 0, "", "", 4, 5, "D,Q", 0},
+        {"unknown kind", "P1", TaskListParams::Kind(3), "", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
         // search
-        {"search, letter case outside ASCII", "P1", 0, QString::fromUtf8("MÜLLER"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
-        {"search, lower case", "P1", 0, QString::fromUtf8("müller"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
-        {"search, location", "P1", 0, QString::fromUtf8("STRAßE"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
-        {"search, task text", "P1", 0, QString::fromUtf8("äRGER"), none, none, 7, 0, 0, "", "", 0, 5, "N", 0},
-        {"search, percent sign", "P1", 0, "100%", none, none, 7, 0, 0, "", "", 0, 5, "M", 0},
-        {"search, lone percent sign", "P1", 0, "%", none, none, 7, 0, 0, "", "", 0, 5, "M", 0},
-        {"search, underscore", "P1", 0, "_", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
-        {"search, quote", "P1", 0, "o'b", none, none, 7, 0, 0, "", "", 0, 5, "T", 0},
-        {"search, deleted tasks not found", "P1", 0, "echo", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
-        {"search, completed filter", "P1", 0, "quebec", none, none, 7, 1, 0, "", "", 0, 5, "", 0},
-        {"search, completed found", "P1", 0, "quebec", none, none, 7, 0, 0, "", "", 0, 5, "Q", 0},
-        {"search, no type filter, flat", "C1", 1, "a", none, none, 1, 1, 0, "P1", "", 4, 5, "A,B,C,I", 0},
-        {"search in next steps adds repeats", "INTERNAL REVIEW NEXT STEPS", 0, "alpha", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 0, 5, "A,S,I,R", 0},
+        {"search, letter case outside ASCII", "P1", project, QString::fromUtf8("MÜLLER"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
+        {"search, lower case", "P1", project, QString::fromUtf8("müller"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
+        {"search, location", "P1", project, QString::fromUtf8("STRAßE"), none, none, 7, 0, 0, "", "", 0, 5, "L", 0},
+        {"search, task text", "P1", project, QString::fromUtf8("äRGER"), none, none, 7, 0, 0, "", "", 0, 5, "N", 0},
+        {"search, percent sign", "P1", project, "100%", none, none, 7, 0, 0, "", "", 0, 5, "M", 0},
+        {"search, lone percent sign", "P1", project, "%", none, none, 7, 0, 0, "", "", 0, 5, "M", 0},
+        {"search, underscore", "P1", project, "_", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        {"search, quote", "P1", project, "o'b", none, none, 7, 0, 0, "", "", 0, 5, "T", 0},
+        {"search, deleted tasks not found", "P1", project, "echo", none, none, 7, 0, 0, "", "", 0, 5, "", 0},
+        {"search, completed filter", "P1", project, "quebec", none, none, 7, 1, 0, "", "", 0, 5, "", 0},
+        {"search, completed found", "P1", project, "quebec", none, none, 7, 0, 0, "", "", 0, 5, "Q", 0},
+        {"search, no type filter, flat", "C1", context, "a", none, none, 1, 1, 0, "P1", "", 4, 5, "A,B,C,I", 0},
+        {"search in next steps adds repeats", "INTERNAL REVIEW NEXT STEPS", project, "alpha", local(0, 0), local(0, 23, 59), 7, 1, 0, "", "", 0, 5, "A,S,I,R", 0},
     };
 }
 
@@ -299,7 +303,7 @@ private slots:
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
         TaskListParams p2;
         p2.listUID = QStringLiteral("P2");
-        p2.kind = TaskListParams::DashboardTile;
+        p2.kind = TaskListParams::Kind::DashboardTile;
         ActionModel tile(tdb.db(), p2);
         QAbstractItemModelTester tester(&tile, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(tile.rowCount(), 5);
@@ -307,8 +311,7 @@ private slots:
             QCOMPARE(tile.index(row, KyTaskColumns::ColProjectUid).data().toString(), QStringLiteral("P2"));
         // the count of a tile counts every open task of its project, H too, whose parent
         // lies in another project
-        QCOMPARE(tile.getCountForModel(QString(), "P2", 2, 0, QString(), QDateTime(), QDateTime(), 7),
-                 12);
+        QCOMPARE(TaskListLoader(tdb.db()).count(p2), 12);
     }
 
     void counts_data() { TestDatabase::addDriverColumn(); }
@@ -317,21 +320,35 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QString error;
         QVERIFY2(insertFixture(tdb.db(), &error), qPrintable(error));
-        ActionModel model(tdb.db(), TaskListParams());
+        const TaskListLoader loader(tdb.db());
+        const auto counted = [](const QString& listUID, TaskListParams::Kind kind, const QDateTime& start,
+                                const QDateTime& end, const QString& search = QString()) {
+            TaskListParams p;
+            p.listUID = listUID;
+            p.kind = kind;
+            p.windowStart = start;
+            p.windowEnd = end;
+            p.searchText = search;
+            p.aidFilter = TaskListParams::AllTypes;
+            return p;
+        };
         const QString next = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+        const TaskListParams::Kind project = TaskListParams::Kind::ProjectList;
         // day: V, A, H, R by review date; repeating I, not R again (listed already), not S (level 3)
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), local(0, 0), local(0, 23, 59), 7), 5);
+        QCOMPARE(loader.count(counted(next, project, local(0, 0), local(0, 23, 59))), 5);
         // overdue segment: no window start, so no repeating tasks
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), QDateTime(), local(0, 0), 7), 3);
+        const TaskListParams overdue = counted(next, project, QDateTime(), local(0, 0));
+        QCOMPARE(loader.count(overdue), 3);
         // the count ignores scopes and always counts open tasks
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString(), QDateTime(), local(0, 0), 7, 2,
-                                        "P1", "C1"), 3);
+        TaskListParams narrowed = overdue;
+        narrowed.completedFilter = TaskListParams::CompletedTasks;
+        narrowed.projectScope = QStringLiteral("P1");
+        narrowed.contextScope = QStringLiteral("C1");
+        QCOMPARE(loader.count(narrowed), 3);
         // a search counts with the same letter-case rules as the list
-        QCOMPARE(model.getCountForModel(QString(), next, 0, 0, QString::fromUtf8("MÜLLER"), QDateTime(),
-                                        QDateTime(), 7), 1);
-        QCOMPARE(model.getCountForModel(QString(), "C1", 1, 0, QString(), QDateTime(), QDateTime(), 7), 3);
-        QCOMPARE(model.getCountForModel(QString(), "INTERNAL REVIEW FLAGGED", 0, 0, QString(), QDateTime(),
-                                        QDateTime(), 7), 3);
+        QCOMPARE(loader.count(counted(next, project, QDateTime(), QDateTime(), QString::fromUtf8("MÜLLER"))), 1);
+        QCOMPARE(loader.count(counted("C1", TaskListParams::Kind::ContextList, QDateTime(), QDateTime())), 3);
+        QCOMPARE(loader.count(counted("INTERNAL REVIEW FLAGGED", project, QDateTime(), QDateTime())), 3);
     }
 
     void rowValues_data() { TestDatabase::addDriverColumn(); }

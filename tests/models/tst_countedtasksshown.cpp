@@ -62,7 +62,7 @@ const char* const kFixture = R"(
 
 enum CountedBy { LibraryProject, LibraryContext, ListCount };
 
-TaskListParams listOf(const QString& listUID, TaskListParams::Kind kind = TaskListParams::ProjectList)
+TaskListParams listOf(const QString& listUID, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList)
 {
     TaskListParams p;
     p.listUID = listUID;
@@ -147,7 +147,7 @@ private slots:
             row("project with nothing but a sub-task of a completed task", listOf(QStringLiteral("pS")),
                 LibraryProject, 1, { "s1" });
             row("Inbox", listOf(KyListIds::Inbox), LibraryProject, 1, { "i1" });
-            row("context", listOf(QStringLiteral("cDesk"), TaskListParams::ContextList), LibraryContext, 3,
+            row("context", listOf(QStringLiteral("cDesk"), TaskListParams::Kind::ContextList), LibraryContext, 3,
                 { "b1", "c1", "d" });
             row("Review Everything", listOf(KyListIds::ReviewEverything), ListCount, 13,
                 { "a", "a1", "b1", "b11", "c1", "d", "e", "f1", "g", "g1", "i1", "s1", "x1" });
@@ -221,7 +221,7 @@ private slots:
         QFETCH(QStringList, offered);
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
-        TaskListParams tile = listOf(project, TaskListParams::DashboardTile);
+        TaskListParams tile = listOf(project, TaskListParams::Kind::DashboardTile);
         tile.sortOrder = TaskListParams::SortFlagged;
         ActionModel model(tdb.db(), tile);
         QCOMPARE(model.loadFailureText(), QString());

@@ -230,7 +230,7 @@ private slots:
         QVERIFY(holder.transaction());
         QVERIFY(TestSql::exec(holder, QStringLiteral("lock table nuitemcontext in access exclusive mode")));
         auto reading = std::make_unique<ActionModel>(
-            tdb.db(), StagedListFixture::listParams(QStringLiteral("cPhone"), TaskListParams::ContextList),
+            tdb.db(), StagedListFixture::listParams(QStringLiteral("cPhone"), TaskListParams::Kind::ContextList),
             ActionModel::Loading::InStages);
         QVERIFY(reading->isLoading());
         const auto waitingForTheLock = [&holder] {

@@ -108,11 +108,11 @@ private slots:
         };
 
         TaskListParams contextList = list(QStringLiteral("c"), level);
-        contextList.kind = TaskListParams::ContextList;
+        contextList.kind = TaskListParams::Kind::ContextList;
         TaskListParams search = list(QStringLiteral("INTERNAL REVIEW EVERYTHING"), level);
         search.searchText = QStringLiteral("task");
         TaskListParams tile = list(QStringLiteral("pL"), level);
-        tile.kind = TaskListParams::DashboardTile;
+        tile.kind = TaskListParams::Kind::DashboardTile;
         TaskListParams nextSteps = list(QStringLiteral("INTERNAL REVIEW NEXT STEPS"), level);
         const struct
         {
@@ -169,9 +169,13 @@ private slots:
         ActionModel model(db, list(QStringLiteral("INTERNAL REVIEW TODAY"), 99));
         QCOMPARE(model.rowCount(), 2);
         const QDate today(2026, 3, 25);
-        QCOMPARE(model.getCountForModel(QString(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"), 0, 0, QString(),
-                                        QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59)), 7),
-                 1);
+        TaskListParams badge;
+        badge.listUID = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+        badge.windowStart = QDateTime(today, QTime(0, 0));
+        badge.windowEnd = QDateTime(today, QTime(23, 59));
+        badge.aidFilter = TaskListParams::AllTypes;
+        badge.protectionLevel = 0;
+        QCOMPARE(TaskListLoader(db).count(badge), 1);
     }
 
     // A cycle of parent links between protected projects still ends.

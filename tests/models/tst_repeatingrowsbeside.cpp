@@ -79,7 +79,7 @@ TaskListParams window(bool day, TaskListParams::SortOrder sortOrder)
     const QDate today = KyClock::currentDate();
     TaskListParams params;
     params.listUID = QString(KyListIds::ReviewNextSteps);
-    params.kind = TaskListParams::ProjectList;
+    params.kind = TaskListParams::Kind::ProjectList;
     params.sortOrder = sortOrder;
     if (day) {
         params.windowStart = KyDayBounds::start(today);

@@ -11,12 +11,18 @@
 #include "storage/kysqlrunner.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QThread>
 #include <QThreadPool>
 
-#include <algorithm>
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 Q_DECLARE_METATYPE(TaskListParams)
 
@@ -24,19 +30,187 @@ using namespace StagedListFixture;
 
 namespace {
 
-// Nanoseconds to read the statement of a list (of a tree: the one statement it is read
-// by) to its last row, and nothing else.
-qint64 statementRead(QSqlDatabase db, TaskListParams params)
+// The file layer of this process's SQLite connections: the system's own, but while it
+// holds, a read of a database file at or past an offset, made by a statement that reads a
+// list's rows without a limit on any thread but the one that asked for the hold, waits
+// until let go. A list's reading is so caught inside its statement (its first screenful,
+// read by a statement of its own, and the decorations go by), past the pages a statement's
+// start reads, however busy the machine; the reads made after the hold is let go tell
+// whether the reading went on.
+class HeldReads
 {
-    params.structure = TaskListParams::Flat;
-    const TaskListStatement st = TaskListComposer::listStatement(params, false, TaskListComposer::databaseOf(db));
-    QElapsedTimer reading;
-    reading.start();
-    KySqlRows rows = KySqlRunner(db).select(st.sql, st.values);
-    while (rows.next()) {
+public:
+    static void install()
+    {
+        static bool installed = false;
+        if (installed)
+            return;
+        installed = true;
+        s_system = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_system;
+        s_vfs.zName = "held-reads";
+        s_vfs.szOsFile = int(sizeof(File)) + s_system->szOsFile;
+        s_vfs.xOpen = &HeldReads::open;
+        sqlite3_vfs_register(&s_vfs, 1);
+        // Each connection opened from now on tells its thread which statement it runs.
+        s_listColumns = QByteArray("select ") + TaskListComposer::rowSelectList().toUtf8();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&HeldReads::traceStatements));
     }
-    return rows.ok() ? reading.nsecsElapsed() : -1;
-}
+
+    // From now on, reads from offset on, of other threads, wait.
+    static void holdFrom(qint64 offset)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_state = Holding;
+        s_from = offset;
+        s_holder = std::this_thread::get_id();
+        s_counted = 0;
+    }
+    // Reads waiting now.
+    static int waiting()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_waiting;
+    }
+    // The waiting reads go on; the reads of other threads begun from now on are counted.
+    static void letGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_state = Counting;
+        }
+        s_changed.notify_all();
+    }
+    static int countedSinceLetGo()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_counted;
+    }
+    // Every read passes, uncounted.
+    static void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            s_state = Off;
+        }
+        s_changed.notify_all();
+    }
+
+private:
+    enum State { Off, Holding, Counting };
+
+    struct File
+    {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+
+    static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+
+    static int traceStatements(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &HeldReads::statementStarts, nullptr);
+        return SQLITE_OK;
+    }
+    static int statementStarts(unsigned type, void*, void*, void* text)
+    {
+        const char* sql = static_cast<const char*>(text);
+        // A trigger's statements are named by a comment; they belong to the statement that ran them.
+        if (type == SQLITE_TRACE_STMT && sql && qstrncmp(sql, "--", 2) != 0)
+            t_wholeList = std::strstr(sql, s_listColumns.constData()) && !std::strstr(sql, " limit ");
+        return 0;
+    }
+
+    static void passRead(sqlite3_int64 offset)
+    {
+        std::unique_lock<std::mutex> lock(s_mutex);
+        if (s_state == Off || std::this_thread::get_id() == s_holder)
+            return;
+        if (s_state == Counting) {
+            ++s_counted;
+            return;
+        }
+        if (offset < s_from || !t_wholeList)
+            return;
+        ++s_waiting;
+        s_changed.wait(lock, [] { return s_state != Holding; });
+        --s_waiting;
+    }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        if (!(flags & SQLITE_OPEN_MAIN_DB))
+            return s_system->xOpen(s_system, name, file, flags, outFlags);
+        File* wrapped = reinterpret_cast<File*>(file);
+        wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
+        wrapped->base.pMethods = nullptr;
+        const int result = s_system->xOpen(s_system, name, wrapped->real, flags, outFlags);
+        if (result != SQLITE_OK)
+            return result;
+        static std::once_flag made;
+        std::call_once(made, [wrapped] { makeMethods(*wrapped->real->pMethods); });
+        wrapped->base.pMethods = &s_methods;
+        return SQLITE_OK;
+    }
+
+    // The system's methods, each passed on to the file below.
+    static void makeMethods(const sqlite3_io_methods& system)
+    {
+        s_methods = system;
+        s_methods.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
+        s_methods.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
+            passRead(offset);
+            return real(f)->pMethods->xRead(real(f), data, amount, offset);
+        };
+        s_methods.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+            return real(f)->pMethods->xWrite(real(f), data, amount, offset);
+        };
+        s_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); };
+        s_methods.xSync = [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
+        s_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); };
+        s_methods.xLock = [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); };
+        s_methods.xUnlock = [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); };
+        s_methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return real(f)->pMethods->xCheckReservedLock(real(f), out);
+        };
+        s_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return real(f)->pMethods->xFileControl(real(f), op, arg);
+        };
+        s_methods.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
+        s_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return real(f)->pMethods->xDeviceCharacteristics(real(f));
+        };
+        s_methods.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+            return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
+        };
+        s_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+            return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+        };
+        s_methods.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
+        s_methods.xShmUnmap = [](sqlite3_file* f, int remove) { return real(f)->pMethods->xShmUnmap(real(f), remove); };
+        // Pages are read, never mapped, so that every read passes here.
+        s_methods.xFetch = [](sqlite3_file*, sqlite3_int64, int, void** out) {
+            *out = nullptr;
+            return SQLITE_OK;
+        };
+        s_methods.xUnfetch = [](sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; };
+    }
+
+    static inline sqlite3_vfs* s_system = nullptr;
+    static inline sqlite3_vfs s_vfs {};
+    static inline sqlite3_io_methods s_methods {};
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_changed;
+    static inline State s_state = Off;
+    static inline qint64 s_from = 0;
+    static inline std::thread::id s_holder;
+    static inline int s_waiting = 0;
+    static inline int s_counted = 0;
+    // The start of a list's statement, and whether the thread's connection runs one that
+    // reads the list's rows without a limit.
+    static inline QByteArray s_listColumns;
+    static inline thread_local bool t_wholeList = false;
+};
 
 // On PostgreSQL, the other connections of this database whose activity passes the test.
 int activeElsewhere(QSqlDatabase db, const QString& test)
@@ -98,116 +272,168 @@ private:
     bool m_held = false;
 };
 
-qint64 median(QList<qint64> values)
+// Takes the batches that wait; the rows they hold.
+int takeWaiting(StagedListLoad& load, bool* ended = nullptr)
 {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    int rows = 0;
+    bool end = false;
+    while (const std::unique_ptr<StagedListLoad::Batch> batch = load.takeBatch(0, &end))
+        rows += int(batch->rows.size());
+    if (ended)
+        *ended = end;
+    return rows;
+}
+
+// Waits up to a minute until the load has handed on its first batch; false if it did not.
+bool firstBatchCame(StagedListLoad& load)
+{
+    QElapsedTimer waiting;
+    waiting.start();
+    while (waiting.elapsed() < 60000) {
+        if (load.takeBatch())
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
 }
 
 } // namespace
 
-// A staged load let go while it reads: its threads end within moments.
+// A staged load stopped while it reads: its threads end at once wherever they are, and
+// nothing of it comes after the stop. (How soon is for the benchmarks to time: bench_pane's
+// search keys typed one after another, each stopping the list before.)
 class TestStagedLoadStops : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { HeldReads::install(); }
     void init() { TestEnvironment::clearSettings(); }
-    void cleanup() { TaskListThreads::pool()->waitForDone(); }
+    void cleanup()
+    {
+        HeldReads::stop();
+        TaskListThreads::pool()->waitForDone();
+    }
 
-    // A load dropped while it reads ends within moments wherever it is: in the scan of a
-    // search that keeps few rows, in rows a search reads and the program leaves out, in
-    // the sort of a list's rest, in a tree read whole before any row goes on. The end of
-    // the program waits for the list threads, so it does not wait for such a load either.
-    // Timed against a plain read of the list's statement: a reading that goes on to its
-    // next chunk, or its end, takes most of that read or more. On PostgreSQL, a statement
-    // dropped while the server runs it is held there by a lock instead, and must end while
-    // the lock holds: a cancel request's way through the server's processes has no bound
-    // on a busy machine.
-    void droppedLoadStopsWithinMoments_data()
+    // A load stopped while it reads ends wherever it is: in the scan of a search that
+    // keeps few rows, in rows a search reads and the program leaves out, in the sort of a
+    // list's rest after its first screenful, in the rows of a sorted list after its first
+    // batch, in a tree read whole before any row goes on. The end of the program waits for
+    // the list threads, so it does not wait for such a load either. Batches handed on by
+    // the stop stay, and none comes after it.
+    // On SQLite the reading is held inside its statement, by a read of the task table's far
+    // pages, when the stop comes; let go, a stopped statement reads a page or so more, one
+    // that reads on the rest of the table. (A sorted list's rows come once the statement has
+    // read them all: no read is left to hold after its first batch.) On PostgreSQL a
+    // statement stopped while the server runs it is held there by a lock instead, and must
+    // end while the lock holds.
+    void stoppedLoadEndsAndHandsOnNothingMore_data()
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<TaskListParams>("params");
         QTest::addColumn<bool>("afterFirstBatch");
         // The stop falls while the server runs the statement, before any row comes.
         QTest::addColumn<bool>("inServer");
+        // On SQLite, the stop falls while a read of the statement is held.
+        QTest::addColumn<bool>("inRead");
         for (const QString& driver : TestDatabase::drivers()) {
             const QByteArray d = driver.toUtf8();
             TaskListParams few = listParams(QString(KyListIds::ReviewEverything));
             few.searchText = QStringLiteral("quartz");
-            QTest::newRow(d + ": a search keeping few rows") << driver << few << false << true;
+            QTest::newRow(d + ": a search keeping few rows") << driver << few << false << true << true;
             TaskListParams none = few;
             // The database matches every row for it; the program keeps none.
             none.searchText = QStringLiteral("\u00f4");
-            QTest::newRow(d + ": a search the program decides") << driver << none << false << false;
+            QTest::newRow(d + ": a search the program decides") << driver << none << false << false << true;
+            QTest::newRow(d + ": the sort of the rest") << driver << listParams(QString(KyListIds::ReviewEverything))
+                                                        << true << false << true;
             TaskListParams sorted = listParams(QString(KyListIds::ReviewEverything));
             sorted.sortOrder = TaskListParams::SortAlphabetically;
-            QTest::newRow(d + ": the sort of the rest") << driver << sorted << true << false;
-            QTest::newRow(d + ": a tree") << driver << listParams(QStringLiteral("G0")) << false << true;
+            QTest::newRow(d + ": a sorted list after its first batch") << driver << sorted << true << false << false;
+            QTest::newRow(d + ": a tree") << driver << listParams(QStringLiteral("G0")) << false << true << true;
         }
     }
-    void droppedLoadStopsWithinMoments()
+    void stoppedLoadEndsAndHandsOnNothingMore()
     {
         QFETCH(TaskListParams, params);
         QFETCH(bool, afterFirstBatch);
         QFETCH(bool, inServer);
+        QFETCH(bool, inRead);
         MERIVON_TEST_DATABASE(tdb);
+        // Reads held go on before the database goes, also when the test fails.
+        const std::shared_ptr<void> letGo(nullptr, [](void*) { HeldReads::stop(); });
         QVERIFY(writeGeneratedTasks(tdb.db(), 150000));
-        const bool sqlite = TaskListComposer::databaseOf(tdb.db()) == TaskListComposer::Database::SQLite;
+        const bool sqlite = tdb.driver() == QLatin1String("sqlite");
         if (!sqlite && inServer) {
-            // The statement is dropped while the server runs it: it waits there for the
+            // The statement is stopped while the server runs it: it waits there for the
             // tasks, and must end while they are still held.
             for (int attempt = 0; attempt < 2; ++attempt) {
                 HeldTasks held(tdb.db());
                 QVERIFY(held.held());
-                auto load = std::make_unique<StagedListLoad>(tdb.db(), params);
+                StagedListLoad load(tdb.db(), params);
                 QVERIFY(held.waitedFor());
-                load.reset();
-                QVERIFY2(TaskListThreads::pool()->waitForDone(20000), "the dropped load read on");
+                load.stop();
+                QVERIFY2(TaskListThreads::pool()->waitForDone(120000), "the stopped load read on");
                 QCOMPARE(held.waiters(), 0);
+                bool ended = false;
+                QCOMPARE(takeWaiting(load, &ended), 0);
+                QVERIFY(ended);
             }
             return;
         }
-        QList<qint64> reads;
-        QList<qint64> stops;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            reads << statementRead(tdb.db(), params);
-            QVERIFY(reads.last() > 0);
-            TaskListThreads::pool()->waitForDone();
-            auto load = std::make_unique<StagedListLoad>(tdb.db(), params);
-            if (afterFirstBatch) {
-                // The rest is being read (and sorted) by then.
-                QElapsedTimer waiting;
-                waiting.start();
-                while (!load->takeBatch() && waiting.elapsed() < 60000)
-                    QThread::msleep(1);
-            } else if (sqlite) {
-                // Its connections open meanwhile, and its statement is under way.
-                QThread::usleep(quint64(reads.last() / 3000));
-            } else {
+        if (!sqlite || !inRead) {
+            // The statement runs on, or the rows after the first batch come, when the stop comes.
+            StagedListLoad load(tdb.db(), params);
+            if (afterFirstBatch)
+                QVERIFY(firstBatchCame(load));
+            else
                 QVERIFY(statementUnderWay(tdb.db()));
-            }
-            QElapsedTimer stopping;
-            stopping.start();
-            load.reset();
-            QVERIFY(TaskListThreads::pool()->waitForDone(int(qMax<qint64>(60000, 4 * reads.last() / 1000000))));
-            stops << stopping.nsecsElapsed();
+            load.stop();
+            takeWaiting(load);
+            QVERIFY2(TaskListThreads::pool()->waitForDone(120000), "the stopped load did not end");
+            bool ended = false;
+            QCOMPARE(takeWaiting(load, &ended), 0);
+            QVERIFY(ended);
+            return;
         }
-#ifdef __SANITIZE_ADDRESS__
-        // The sanitizers slow the program's side many times over and not the server's: the
-        // run checks the threads and the interrupted statements, not their times.
-        return;
-#endif
-        // The quickest of the stops: a load that reads on after it was dropped takes most of
-        // the read every time, while a busy machine only slows some of the attempts.
-        const qint64 quickest = *std::min_element(stops.cbegin(), stops.cend());
-        // On PostgreSQL a load that reads on takes nearly all of the read, whether it was
-        // dropped once its statement was under way or while its rest was read; the cancel
-        // request goes through the server's own processes, which a busy machine slows.
-        const double bound = sqlite ? 0.5 : 0.75;
-        QVERIFY2(double(quickest) < bound * double(median(reads)),
-                 qPrintable(QStringLiteral("stopped in %1 ms at best, the statement is read in %2 ms")
-                                .arg(quickest / 1e6).arg(median(reads) / 1e6)));
+
+        // Every page in the file, not in the write-ahead log: the reads pass the file layer.
+        QVERIFY(QSqlQuery(QStringLiteral("pragma wal_checkpoint(truncate)"), tdb.db()).isActive());
+        const qint64 pageSize = KySqlRunner(tdb.db()).value(QStringLiteral("pragma page_size")).toLongLong();
+        const qint64 fileSize = QFileInfo(tdb.sqliteFilePath()).size();
+        QVERIFY(pageSize > 0 && fileSize > 1000 * pageSize);
+        // Past the middle of the file: the task table's far pages, read only well inside its
+        // scan, never by a connection's start.
+        const qint64 from = fileSize / 2;
+        const qint64 farPages = (fileSize - from) / pageSize;
+        HeldReads::holdFrom(from);
+        auto load = std::make_unique<StagedListLoad>(tdb.db(), params);
+        // The first screenful comes, read by a statement of its own; the rest's is then held.
+        if (afterFirstBatch)
+            QVERIFY(firstBatchCame(*load));
+        QElapsedTimer waiting;
+        waiting.start();
+        bool ended = false;
+        while (HeldReads::waiting() == 0 && !ended && waiting.elapsed() < 60000) {
+            takeWaiting(*load, &ended);
+            QThread::msleep(1);
+        }
+        QVERIFY2(HeldReads::waiting() > 0, "the load was not held in its statement");
+
+        load->stop();
+        // Batches handed on by the stop stay; none comes after it.
+        takeWaiting(*load);
+        HeldReads::letGo();
+        QVERIFY2(TaskListThreads::pool()->waitForDone(120000), "the stopped load did not end");
+        const int readsAfter = HeldReads::countedSinceLetGo();
+        HeldReads::stop();
+        qInfo("%d reads after the stop; %lld pages in the far half of the file", readsAfter, farPages);
+        QVERIFY2(readsAfter < farPages / 10,
+                 qPrintable(QStringLiteral("%1 pages read after the stop, the far half of the file holds %2")
+                                .arg(readsAfter).arg(farPages)));
+        ended = false;
+        QCOMPARE(takeWaiting(*load, &ended), 0);
+        QVERIFY(ended);
     }
 };
 

@@ -165,7 +165,7 @@ QString planOf(QSqlDatabase db, const QString& sql, const QVariantList& values =
     return steps.join(QLatin1Char('\n'));
 }
 
-TaskListParams list(const QString& uid, TaskListParams::Kind kind = TaskListParams::ProjectList)
+TaskListParams list(const QString& uid, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList)
 {
     TaskListParams p;
     p.listUID = uid;
@@ -268,7 +268,7 @@ private slots:
         QTest::newRow("long project") << load(list(QStringLiteral("pLong"))) << QStringList { byProject } + wholeTables;
         QTest::newRow("short project") << load(list(QStringLiteral("pShort"))) << QStringList { byProject } + lookedUp;
         QTest::newRow("Inbox") << load(list(QString(KyListIds::Inbox))) << QStringList { byProject };
-        QTest::newRow("context") << load(list(QStringLiteral("c7"), TaskListParams::ContextList))
+        QTest::newRow("context") << load(list(QStringLiteral("c7"), TaskListParams::Kind::ContextList))
                                  << QStringList { contextLinks, taskOfLink };
         // The occurring repeating tasks are read whole by their ids.
         QTest::newRow("Review Next Steps, a week")

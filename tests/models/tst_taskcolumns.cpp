@@ -71,21 +71,21 @@ QList<TaskListParams> everyList()
     // Every registered list kind, so a new one is composed here too.
     for (const TaskListKind& kind : TaskListKind::all()) {
         if (kind.page == TaskListKind::TaskTree)
-            list(TaskListParams::ProjectList, kind.id);
+            list(TaskListParams::Kind::ProjectList, kind.id);
     }
     for (const QPair<QDateTime, QDateTime>& window :
          QList<QPair<QDateTime, QDateTime>> { { start, end }, { start, TaskListParams::openWindowEnd() },
                                               { start, QDateTime() }, { QDateTime(), end }, {} }) {
-        TaskListParams* p = list(TaskListParams::ProjectList, KyListIds::ReviewNextSteps);
+        TaskListParams* p = list(TaskListParams::Kind::ProjectList, KyListIds::ReviewNextSteps);
         p->windowStart = window.first;
         p->windowEnd = window.second;
     }
-    list(TaskListParams::ProjectList, QStringLiteral("pH"));
-    list(TaskListParams::ProjectList, QStringLiteral("pH"))->parentUID = QStringLiteral("T1");
-    list(TaskListParams::ProjectList, QStringLiteral("pH"))->structure = TaskListParams::Flat;
-    list(TaskListParams::ProjectList, KyListIds::Deleted)->parentUID = QStringLiteral("T1");
-    list(TaskListParams::ContextList, QStringLiteral("cPhone"));
-    list(TaskListParams::DashboardTile, QStringLiteral("pH"));
+    list(TaskListParams::Kind::ProjectList, QStringLiteral("pH"));
+    list(TaskListParams::Kind::ProjectList, QStringLiteral("pH"))->parentUID = QStringLiteral("T1");
+    list(TaskListParams::Kind::ProjectList, QStringLiteral("pH"))->structure = TaskListParams::Flat;
+    list(TaskListParams::Kind::ProjectList, KyListIds::Deleted)->parentUID = QStringLiteral("T1");
+    list(TaskListParams::Kind::ContextList, QStringLiteral("cPhone"));
+    list(TaskListParams::Kind::DashboardTile, QStringLiteral("pH"));
 
     QList<TaskListParams> filtered;
     for (const TaskListParams& base : std::as_const(lists)) {

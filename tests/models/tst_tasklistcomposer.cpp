@@ -50,7 +50,7 @@ const char* const kFixture = R"(
 )";
 
 // Open tasks of every type, flat, in alphabetical order.
-TaskListParams listOf(const QString& listUID, TaskListParams::Kind kind = TaskListParams::ProjectList)
+TaskListParams listOf(const QString& listUID, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList)
 {
     TaskListParams p;
     p.listUID = listUID;
@@ -122,7 +122,7 @@ private slots:
                 s1
             )", 3);
 
-            TaskListParams deskWithout = listOf(QStringLiteral("cDesk"), TaskListParams::ContextList);
+            TaskListParams deskWithout = listOf(QStringLiteral("cDesk"), TaskListParams::Kind::ContextList);
             deskWithout.contextScope = KyListIds::DisplayNone;
             row("context list, tasks without a context", deskWithout, "", 2);
 
@@ -205,7 +205,7 @@ private slots:
             row("a project as a tree", tree, true);
             tree.searchText = QStringLiteral("call");
             row("a project as a tree, searched", tree, false);
-            row("a context", listOf(QStringLiteral("C"), TaskListParams::ContextList), false);
+            row("a context", listOf(QStringLiteral("C"), TaskListParams::Kind::ContextList), false);
             row("the Trash", listOf(KyListIds::Deleted), true);
         }
     }

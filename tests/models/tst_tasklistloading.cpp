@@ -954,8 +954,9 @@ private slots:
             p.projectScope = hostile + "scope";
             p.contextScope = hostile + "context";
             p.parentUID = hostile + "parent";
-            for (int kind : {0, 1, 2}) {
-                p.kind = static_cast<TaskListParams::Kind>(kind);
+            for (TaskListParams::Kind kind : { TaskListParams::Kind::ProjectList, TaskListParams::Kind::ContextList,
+                                               TaskListParams::Kind::DashboardTile }) {
+                p.kind = kind;
                 for (const auto& [start, end] : windows) {
                     p.windowStart = start;
                     p.windowEnd = end;

@@ -35,7 +35,7 @@ private slots:
     {
         const TaskListParams p;
         QVERIFY(p.listUID.isEmpty());
-        QCOMPARE(p.kind, TaskListParams::ProjectList);
+        QCOMPARE(p.kind, TaskListParams::Kind::ProjectList);
         QCOMPARE(p.aidFilter, int(TaskListParams::AllTypes));
         QCOMPARE(p.completedFilter, TaskListParams::OpenTasks);
         QCOMPARE(p.structure, TaskListParams::Tree);
@@ -147,8 +147,6 @@ private slots:
         ActionModel withEnd(tdb.db(), included);
         QCOMPARE(sorted(topUids(withEnd)), QStringList({"every2", "first", "last", "next"}));
         QCOMPARE(TaskListLoader(withEnd.connection()).count(included), 4);
-        // Two date-times handed to the count include their end, whatever the model's own window.
-        QCOMPARE(dayList.getCountForModel(QString(), p.listUID, 0, 0, QString(), p.windowStart, p.windowEnd, 7), 4);
         // Only an end: up to it.
         TaskListParams upTo = p;
         upTo.windowStart = QDateTime();

@@ -23,7 +23,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 25), QTime(10, 0));
 
-TaskListParams list(const QString& uid, TaskListParams::Kind kind = TaskListParams::ProjectList)
+TaskListParams list(const QString& uid, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList)
 {
     TaskListParams params;
     params.listUID = uid;
@@ -121,7 +121,7 @@ private slots:
             { QStringLiteral("tProbe"), list(QString(KyListIds::ReviewEverything)) },
             { QStringLiteral("tChild"), list(QString(KyListIds::ReviewEverything)) },
             { QStringLiteral("tProbe"), today() },
-            { QStringLiteral("tProbe"), list(QStringLiteral("cP"), TaskListParams::ContextList) },
+            { QStringLiteral("tProbe"), list(QStringLiteral("cP"), TaskListParams::Kind::ContextList) },
             { QStringLiteral("tProbe"), search },
             { QStringLiteral("tChild"), search },
         };

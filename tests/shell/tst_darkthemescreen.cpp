@@ -5,8 +5,9 @@
 // test sets, or the desktop's dark GTK theme. Every text and picture the program paints on
 // a ground of its own (the reschedule bar's segments, the row editor's card and note, the
 // library's selection band, the dashboard tiles' headers) and the status bar's pictures on
-// the theme's dark bar read, judged from the pixels of their glyphs; the attachment preview
-// takes the theme's dark grounds, and its texts read on them.
+// the theme's dark bar read, judged from the pixels of their glyphs; the panels (the
+// attachment preview, the inspector, the row editor's pickers, the alert) and the help pages
+// take the theme's dark grounds, and their texts read on them.
 #include "fixturetree.h"
 #include "glyphcontrast.h"
 #include "quickitems.h"
@@ -18,7 +19,12 @@
 
 #include "library/nuprojectdockwidget.h"
 #include "library/nuprojecttreewidget.h"
+#include "models/projectmodel.h"
+#include "panels/kyhelpviewer.h"
+#include "panels/nualertviewer.h"
 #include "panels/nuattachmentspreview.h"
+#include "panels/nucollectiondetailsinspector.h"
+#include "panels/nupickerpopover.h"
 #include "shell/kywindowcommands.h"
 #include "shell/mainwindow.h"
 #include "tasklist/nuactiondockwidget.h"
@@ -26,6 +32,8 @@
 #include "tasklist/nuprojectdashboardtile.h"
 #include "tasklist/nuprojectdashboardwidget.h"
 #include "tasklist/nutaskreviewbars.h"
+#include "storage/kyink.h"
+#include "widgets/kyactionbarbutton.h"
 #include "widgets/kysegmentcontrol.h"
 
 #include <QLabel>
@@ -33,10 +41,14 @@
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace {
 // What text needs against its ground, and a picture or a field's hint (drawn at half the
@@ -49,6 +61,14 @@ const char* const kFixture = R"(
 project Garden  uid=pG
   task Cut the hedge  uid=T1 comment='Borrow the long shears from the neighbours first'
   task Order seeds  uid=T2
+)";
+
+// The project yellow ("Yellow" taken in its own colour), and a context for the lists.
+const char* const kPanelFixture = R"(
+project Garden  uid=pG  status=1
+  task Cut the hedge  uid=T1  level=0
+  task Order seeds  uid=T2
+context Neighbours  uid=cN
 )";
 
 bool underGtkTheme()
@@ -156,6 +176,230 @@ GlyphContrast::Reading placeholder(const QImage& shot, QLineEdit* field, QWidget
     const QRect line(cursor.center().x(), cursor.top(), field->width() - cursor.center().x(), cursor.height());
     return GlyphContrast::ofText(shot, inWindow(field, line, window), field->font(), Qt::AlignLeft | Qt::AlignVCenter,
                                  field->placeholderText(), slack(3, 2));
+}
+// Where a text of a panel stands, and so the ink it must take.
+enum class Ground {
+    // One of the theme's grounds (its window, a field's, a button's): it reads there.
+    Theme,
+    // The theme's selection, in the theme's selected text, which reads as well as the theme
+    // makes it (Adwaita's dark selection is under 4.5 for small text).
+    Selection,
+    // A colour of the panel's own: black or white, by that colour's luminance.
+    Own,
+};
+
+// A text of a QML panel, by its item's object name.
+struct PanelText
+{
+    const char* objectName;
+    int flags;
+    Ground ground = Ground::Theme;
+    double needed = kText;
+};
+
+// The text of the panel's item where the panel draws it, in a shot of window.
+GlyphContrast::Reading readPanelText(const QImage& shot, QWidget* window, QQuickWidget* view, const PanelText& text)
+{
+    QQuickItem* item = view->rootObject() ? QuickItems::find(view->rootObject(), QLatin1String(text.objectName)) : nullptr;
+    if (!item || !item->isVisible())
+        return GlyphContrast::Reading();
+    QRectF area = item->boundingRect();
+    // A control lays its text out inside its padding: across, between its sides' paddings;
+    // down, centred between its top and bottom ones, on a band as high as the control, so
+    // that a line taller than the padded band (a field's bold text) is measured whole.
+    if (item->property("leftPadding").isValid()) {
+        const qreal down = (item->property("topPadding").toReal() - item->property("bottomPadding").toReal()) / 2;
+        area.adjust(item->property("leftPadding").toReal(), down, -item->property("rightPadding").toReal(), down);
+    }
+    const QRect inView = item->mapRectToScene(area).toAlignedRect();
+    const QRect rect(view->mapTo(window, inView.topLeft()), inView.size());
+    return GlyphContrast::ofText(shot, rect, item->property("font").value<QFont>(), text.flags,
+                                 item->property("text").toString(), slack(4, 3));
+}
+
+// The ground is one of these colours of the theme, in a window with the keyboard or without.
+bool themesGround(const QColor& ground, std::initializer_list<QPalette::ColorRole> roles)
+{
+    const QPalette theme = QApplication::palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        for (QPalette::ColorRole role : roles) {
+            const QColor colour = theme.color(group, role);
+            if (qMax(qAbs(colour.red() - ground.red()), qMax(qAbs(colour.green() - ground.green()),
+                                                             qAbs(colour.blue() - ground.blue())))
+                <= 24)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The glyphs are of that ink rather than of their ground.
+bool inkIs(const GlyphContrast::Reading& reading, const QColor& ink)
+{
+    const double glyphs = GlyphContrast::luminance(reading.ink);
+    return qAbs(glyphs - GlyphContrast::luminance(ink))
+        < qAbs(glyphs - GlyphContrast::luminance(reading.ground));
+}
+
+// Empty when the text stands as its ground asks; otherwise what is wrong.
+QString misread(const GlyphContrast::Reading& reading, const PanelText& text)
+{
+    if (reading.glyphPixels == 0)
+        return QStringLiteral("not drawn");
+    switch (text.ground) {
+    case Ground::Theme:
+        if (!themesGround(reading.ground, { QPalette::Window, QPalette::Base, QPalette::Button }))
+            return QStringLiteral("not on a ground of the theme");
+        return reads(reading, text.needed) ? QString() : QStringLiteral("does not read");
+    case Ground::Selection:
+        if (!themesGround(reading.ground, { QPalette::Highlight }))
+            return QStringLiteral("not on the theme's selection");
+        return inkIs(reading, QApplication::palette().color(QPalette::Active, QPalette::HighlightedText))
+            ? QString()
+            : QStringLiteral("not in the theme's selected text");
+    case Ground::Own:
+        if (!inkIs(reading, KyInk::on(reading.ground)))
+            return QStringLiteral("not black or white by its ground's luminance");
+        return reads(reading, text.needed) ? QString() : QStringLiteral("does not read");
+    }
+    return QStringLiteral("no such ground");
+}
+
+// Waits until every text of the panel in window stands as its ground asks, and saves the
+// screenshot; empty then, otherwise the texts that never did, each with its reading.
+QString panelTextsMisread(QWidget* window, QQuickWidget* view, const QList<PanelText>& texts, const QString& screenshot)
+{
+    QImage shot;
+    QStringList wrong;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            shot = XvfbScreen::grabWindow(window);
+            wrong.clear();
+            for (const PanelText& text : texts) {
+                const GlyphContrast::Reading reading = readPanelText(shot, window, view, text);
+                const QString why = misread(reading, text);
+                if (!why.isEmpty())
+                    wrong << describe(QLatin1String(text.objectName), reading) + QStringLiteral(", ground ")
+                            + reading.ground.name() + QStringLiteral(": ") + why;
+            }
+            return wrong.isEmpty();
+        },
+        20000));
+    const QString path = XvfbScreen::saveScreenshot(shot, screenshot);
+    if (!path.isEmpty())
+        qInfo("screenshot: %s", qPrintable(path));
+    return wrong.join(QStringLiteral("; "));
+}
+
+// A picker of the row editor, by the editor's button that opens it.
+struct PickerCase
+{
+    const char* button;
+    QList<PanelText> texts;
+};
+
+const PickerCase& pickerCase(const QString& name)
+{
+    static const QHash<QString, PickerCase> cases {
+        { QStringLiteral("date"),
+          { "dateLineCalendarButton",
+            { // The review date's field, chosen; the start's, with its "None".
+              { "fieldLabel0", Qt::AlignLeft | Qt::AlignTop, Ground::Selection },
+              { "fieldLabel1", Qt::AlignLeft | Qt::AlignTop },
+              { "fieldDate1", Qt::AlignLeft | Qt::AlignTop },
+              { "month", Qt::AlignCenter },
+              { "weekday1", Qt::AlignHCenter | Qt::AlignTop },
+              { "quick0", Qt::AlignCenter },
+              { "done", Qt::AlignCenter } } } },
+        { QStringLiteral("repeat"),
+          { "repeatPopUpButton",
+            { { "caption", Qt::AlignLeft | Qt::AlignTop },
+              // "Never", the task's rule.
+              { "unitCaption0", Qt::AlignLeft | Qt::AlignTop, Ground::Selection },
+              { "unitCaption1", Qt::AlignLeft | Qt::AlignTop },
+              { "done", Qt::AlignCenter } } } },
+        { QStringLiteral("protection level"),
+          { "protectionLevelPopUpButton",
+            { { "caption", Qt::AlignLeft | Qt::AlignTop },
+              // L0, the task's level.
+              { "levelCaption0", Qt::AlignCenter, Ground::Selection },
+              { "levelCaption1", Qt::AlignCenter },
+              { "levelName", Qt::AlignCenter } } } },
+        { QStringLiteral("contexts"),
+          { "contextButton",
+            { // Plain contexts, the role chosen; role R beside it.
+              { "roleCaption0", Qt::AlignCenter, Ground::Selection },
+              { "roleCaption1", Qt::AlignCenter },
+              { "roleName", Qt::AlignLeft | Qt::AlignTop },
+              { "contextName0", Qt::AlignLeft | Qt::AlignVCenter } } } },
+    };
+    return cases.find(name).value();
+}
+
+// The one picker shown, when there is one.
+NuPickerPopOver* shownPicker()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* picker = qobject_cast<NuPickerPopOver*>(widget);
+        if (picker && picker->isVisible())
+            return picker;
+    }
+    return nullptr;
+}
+
+// The colours a help page gives its ground and its texts, as the page computes them.
+QVariantMap helpPageColours(QWebEnginePage* page)
+{
+    QVariantMap colours;
+    bool answered = false;
+    page->runJavaScript(QStringLiteral("(function() {"
+                                       "  const colours = { ground: getComputedStyle(document.body).backgroundColor };"
+                                       "  for (const selector of ['body', 'h1', 'h2', 'td', 'td.key', 'a', 'p.nav']) {"
+                                       "    const element = document.querySelector(selector);"
+                                       "    colours[selector] = element ? getComputedStyle(element).color : '';"
+                                       "  }"
+                                       "  return colours;"
+                                       "})()"),
+                        [&](const QVariant& result) {
+                            colours = result.toMap();
+                            answered = true;
+                        });
+    static_cast<void>(QTest::qWaitFor([&] { return answered; }, 20000));
+    return colours;
+}
+
+// A CSS colour, "rgb(r, g, b)" or "rgba(r, g, b, a)", laid over the ground.
+QColor cssColourOn(const QString& css, const QColor& ground)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^rgba?\\(\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)(?:,\\s*([0-9.]+))?\\s*\\)$"));
+    const QRegularExpressionMatch match = form.match(css.trimmed());
+    if (!match.hasMatch())
+        return QColor();
+    const double alpha = match.captured(4).isEmpty() ? 1 : match.captured(4).toDouble();
+    const auto channel = [&](int index, int under) {
+        return qRound(match.captured(index).toInt() * alpha + under * (1 - alpha));
+    };
+    return QColor(channel(1, ground.red()), channel(2, ground.green()), channel(3, ground.blue()));
+}
+
+// The most common colour of the area of the shot.
+QColor commonColour(const QImage& shot, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    QRgb common = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    return most > 0 ? QColor::fromRgb(common) : QColor();
 }
 } // namespace
 
@@ -314,91 +558,160 @@ private slots:
                                      && (name = QuickItems::find(view->rootObject(), QStringLiteral("attachmentName")))
                                      && !name->property("text").toString().isEmpty(),
                                  20000);
-        struct Shown
-        {
-            const char* objectName;
-            int flags;
-            double needed;
-            // The theme's colour its ground has; any of the theme's grounds when none is named.
-            QPalette::ColorRole ground = QPalette::NoRole;
-        };
-        const Shown hints[] = { { "title", Qt::AlignCenter, kText },
-                                { "attachmentName", Qt::AlignLeft | Qt::AlignVCenter, kText },
-                                // "Select an attachment", a hint.
-                                { "previewName", Qt::AlignHCenter | Qt::AlignTop, kHint } };
-        // The attachment chosen: its row in the theme's selection colours, which read as well
-        // as the theme makes them (Adwaita's dark selection is under 4.5 for small text: its
-        // text is taken for the theme's selected text, not measured against a ratio), the
-        // buttons on.
-        const Shown chosen[] = { { "attachmentName", Qt::AlignLeft | Qt::AlignVCenter, 0, QPalette::Highlight },
-                                 { "openButton", Qt::AlignCenter, kText },
-                                 { "deleteButton", Qt::AlignCenter, kText } };
-        // Each text where the panel draws it, read from the screen until the panel has drawn it.
-        const auto readText = [&](const QImage& shot, const Shown& shown) {
-            QQuickItem* item = QuickItems::find(view->rootObject(), QLatin1String(shown.objectName));
-            if (!item)
-                return GlyphContrast::Reading();
-            const QRect inView = item->mapRectToScene(item->boundingRect()).toAlignedRect();
-            const QRect rect(view->mapTo(preview, inView.topLeft()), inView.size());
-            return GlyphContrast::ofText(shot, rect, item->property("font").value<QFont>(), shown.flags,
-                                         item->property("text").toString(), slack(4, 3));
-        };
-        // The ground is one of the theme's: its window, a field's, a button's or the selection's.
-        const auto themesGround = [](const QColor& ground, QPalette::ColorRole named) {
-            const QPalette theme = QApplication::palette();
-            const QList<QPalette::ColorRole> roles = named != QPalette::NoRole
-                ? QList<QPalette::ColorRole> { named }
-                : QList<QPalette::ColorRole> { QPalette::Window, QPalette::Base, QPalette::Button, QPalette::Highlight };
-            for (QPalette::ColorRole role : roles) {
-                const QColor colour = theme.color(QPalette::Active, role);
-                if (qMax(qAbs(colour.red() - ground.red()), qMax(qAbs(colour.green() - ground.green()),
-                                                                 qAbs(colour.blue() - ground.blue())))
-                    <= 24)
-                    return true;
-            }
-            return false;
-        };
-        // On the selection, the glyphs are of the theme's selected text rather than its ground.
-        const auto selectedInk = [](const GlyphContrast::Reading& reading) {
-            const double ink = GlyphContrast::luminance(reading.ink);
-            const double text = GlyphContrast::luminance(QApplication::palette().color(QPalette::Active, QPalette::HighlightedText));
-            return qAbs(ink - text) < qAbs(ink - GlyphContrast::luminance(reading.ground));
-        };
-        const auto followsTheTheme = [&](const QImage& shot, const Shown& shown) {
-            const GlyphContrast::Reading reading = readText(shot, shown);
-            return reads(reading, shown.needed) && themesGround(reading.ground, shown.ground)
-                && (shown.ground != QPalette::Highlight || selectedInk(reading));
-        };
-        const auto checkAll = [&](const auto& texts, const QString& screenshot) {
-            // Until the panel has drawn what it shows; a reading that never passes is named below.
-            QImage shot;
-            static_cast<void>(QTest::qWaitFor(
-                [&] {
-                    shot = XvfbScreen::grabWindow(preview);
-                    for (const Shown& shown : texts)
-                        if (!followsTheTheme(shot, shown))
-                            return false;
-                    return true;
-                },
-                20000));
-            const QString path = XvfbScreen::saveScreenshot(shot, screenshot);
-            if (!path.isEmpty())
-                qInfo("screenshot: %s", qPrintable(path));
-            for (const Shown& shown : texts) {
-                const GlyphContrast::Reading reading = readText(shot, shown);
-                QVERIFY2(followsTheTheme(shot, shown),
-                         qPrintable(describe(QLatin1String(shown.objectName), reading) + QStringLiteral(", ground ")
-                                    + reading.ground.name()));
-            }
-        };
-        checkAll(hints, QStringLiteral("dark-preview.png"));
-        if (QTest::currentTestFailed())
-            return;
+        const QList<PanelText> hints { { "title", Qt::AlignCenter },
+                                       { "attachmentName", Qt::AlignLeft | Qt::AlignVCenter },
+                                       // "Select an attachment", a hint.
+                                       { "previewName", Qt::AlignHCenter | Qt::AlignTop, Ground::Theme, kHint } };
+        QString wrong = panelTextsMisread(preview, view, hints, QStringLiteral("dark-preview.png"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QVERIFY(QMetaObject::invokeMethod(view->rootObject(), "select", Q_ARG(QVariant, 0)));
         QQuickItem* open = QuickItems::find(view->rootObject(), QStringLiteral("openButton"));
         QVERIFY(open);
         QTRY_VERIFY(open->isEnabled());
-        checkAll(chosen, QStringLiteral("dark-preview-chosen.png"));
+        // The attachment chosen: its row in the theme's selection colours, the buttons on;
+        // its type on the badge's own grey.
+        const QList<PanelText> chosen { { "attachmentName", Qt::AlignLeft | Qt::AlignVCenter, Ground::Selection },
+                                        { "openButton", Qt::AlignCenter },
+                                        { "deleteButton", Qt::AlignCenter },
+                                        { "attachmentBadge", Qt::AlignCenter, Ground::Own } };
+        wrong = panelTextsMisread(preview, view, chosen, QStringLiteral("dark-preview-chosen.png"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // The inspector follows the theme: its title, a label, the title's field, the kinds
+    // (the one taken in the theme's selection), the status taken in its own yellow (with
+    // black or white text by the yellow's luminance) and one not taken, a role box and
+    // the list of contexts.
+    void inspectorFollowsTheTheme()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kPanelFixture);
+        MainWindow window;
+        placeWindow(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ProjectModel* library = window.projectDock()->projectModel();
+        emit window.projectDock()->projectTreeWidget()->clicked(library->indexForUID(QStringLiteral("pG")));
+        window.windowCommands()->toggleCollectionDetailsEditor();
+        NuCollectionDetailsInspector* inspector = window.inspector();
+        QVERIFY(QTest::qWaitForWindowExposed(inspector));
+        QQuickWidget* view = inspector->view();
+        QTRY_VERIFY_WITH_TIMEOUT(view->rootObject() && view->rootObject()->property("isProject").toBool()
+                                     && QuickItems::find(view->rootObject(), QStringLiteral("contextName0")),
+                                 20000);
+        const QList<PanelText> texts { { "title", Qt::AlignCenter },
+                                       { "kindLabel", Qt::AlignLeft | Qt::AlignVCenter },
+                                       { "titleField", Qt::AlignLeft | Qt::AlignVCenter },
+                                       { "category0Caption", Qt::AlignCenter, Ground::Selection },
+                                       { "category1Caption", Qt::AlignCenter },
+                                       { "status0Caption", Qt::AlignCenter },
+                                       { "status1Caption", Qt::AlignCenter, Ground::Own },
+                                       { "roleLabel1", Qt::AlignLeft | Qt::AlignTop },
+                                       { "contextName0", Qt::AlignLeft | Qt::AlignVCenter } };
+        const QString wrong = panelTextsMisread(inspector, view, texts, QStringLiteral("dark-inspector.png"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Each picker of the row editor, opened by its button, follows the theme: its captions,
+    // the choice taken in the theme's selection, one not taken, its buttons and lists.
+    void pickersFollowTheTheme_data()
+    {
+        QTest::addColumn<QString>("picker");
+        for (const char* picker : { "date", "repeat", "protection level", "contexts" })
+            QTest::newRow(picker) << QString::fromLatin1(picker);
+    }
+    void pickersFollowTheTheme()
+    {
+        QFETCH(QString, picker);
+        const PickerCase& shown = pickerCase(picker);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        MERIVON_FIXTURE(tdb.db(), kPanelFixture);
+        MainWindow window;
+        placeWindow(&window);
+        window.listNavigator()->goToProject(QStringLiteral("pG"));
+        NuActionTreeWidget* tree = window.actionDock()->actionTreeWidget();
+        QVERIFY(giveFocus(&window, tree));
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QWidget* editor = nullptr;
+        QTRY_VERIFY((editor = tree->viewport()->findChild<QWidget*>(QStringLiteral("editorframe"))));
+        auto* button = editor->findChild<KyActionBarButton*>(QLatin1String(shown.button));
+        QVERIFY2(button, shown.button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        NuPickerPopOver* popOver = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((popOver = shownPicker()), 20000);
+        QVERIFY(QTest::qWaitForWindowExposed(popOver));
+        QQuickWidget* view = popOver->view();
+        QTRY_VERIFY_WITH_TIMEOUT(view->rootObject()
+                                     && QuickItems::find(view->rootObject(), QLatin1String(shown.texts.last().objectName)),
+                                 20000);
+        const QString wrong = panelTextsMisread(popOver, view, shown.texts,
+                                                QStringLiteral("dark-picker-%1.png").arg(picker).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // The alert the WiFi sync shows follows the theme: its title, message and button.
+    void alertFollowsTheTheme()
+    {
+        NuAlertViewer alert;
+        alert.move(200, 200);
+        alert.showAlertWithMessage(QStringLiteral("Pairing"), QStringLiteral("Type 4711 on the phone."));
+        QVERIFY(QTest::qWaitForWindowExposed(&alert));
+        QTRY_VERIFY_WITH_TIMEOUT(alert.view()->rootObject(), 20000);
+        const QList<PanelText> texts { { "alertTitle", Qt::AlignLeft | Qt::AlignTop },
+                                       { "alertMessage", Qt::AlignLeft | Qt::AlignTop },
+                                       { "alertOk", Qt::AlignCenter } };
+        const QString wrong = panelTextsMisread(&alert, alert.view(), texts, QStringLiteral("dark-alert.png"));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // The help pages follow the theme: the page shows the theme's field ground, and its
+    // texts (body, headings, the keys, the links, and the hint under them) read on it.
+    void helpFollowsTheTheme()
+    {
+        KyHelpViewer viewer;
+        QSignalSpy finished(viewer.webView(), &QWebEngineView::loadFinished);
+        viewer.openViewerWithFile(QStringLiteral("shortcutsmac.html"));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && viewer.isVisible(), 60000);
+        QVERIFY(finished.first().first().toBool());
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        const QColor base = QApplication::palette().color(QPalette::Active, QPalette::Base);
+        const QVariantMap colours = helpPageColours(viewer.webView()->page());
+        const QColor ground = cssColourOn(colours.value(QStringLiteral("ground")).toString(), Qt::black);
+        QVERIFY2(themesGround(ground, { QPalette::Base }), qPrintable(colours.value(QStringLiteral("ground")).toString()));
+        // The page's margin, left of its heading, as the screen shows it once the page has
+        // painted its own ground there.
+        QImage shot;
+        QColor shown;
+        const QRect margin = XvfbScreen::inWindow(viewer.webView(), QRect(2, 2, 12, 12), &viewer);
+        const QRect inShot(margin.topLeft() * viewer.devicePixelRatioF(), margin.size() * viewer.devicePixelRatioF());
+        const auto near = [](const QColor& a, const QColor& b) {
+            return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue()))) <= 8;
+        };
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                shot = XvfbScreen::grabWindow(&viewer);
+                shown = commonColour(shot, inShot);
+                return near(shown, ground);
+            },
+            20000));
+        const QString path = XvfbScreen::saveScreenshot(shot, QStringLiteral("dark-help.png"));
+        if (!path.isEmpty())
+            qInfo("screenshot: %s", qPrintable(path));
+        QVERIFY2(near(shown, ground) && themesGround(shown, { QPalette::Base }),
+                 qPrintable(QStringLiteral("page ground %1, the theme's field %2").arg(shown.name(), base.name())));
+
+        const QList<QPair<const char*, double>> texts { { "body", kText }, { "h1", kText }, { "h2", kText },
+                                                        { "td", kText }, { "td.key", kText }, { "a", kText },
+                                                        { "p.nav", kHint } };
+        for (const auto& [selector, needed] : texts) {
+            const QString css = colours.value(QLatin1String(selector)).toString();
+            const QColor ink = cssColourOn(css, ground);
+            QVERIFY2(ink.isValid(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(selector), css)));
+            QVERIFY2(GlyphContrast::contrast(ink, ground) >= needed,
+                     qPrintable(QStringLiteral("%1: %2 on %3, %4").arg(QLatin1String(selector), ink.name(), ground.name())
+                                    .arg(GlyphContrast::contrast(ink, ground))));
+        }
     }
 
     // The dashboard's tiles have white headers; their buttons' captions read on them.

@@ -74,7 +74,6 @@ private slots:
         window.setGeometry(40, 40, 1100, 650);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(300);
 
         // The library holds the whole chains and shows their top, opened only down
         // to the bound.
@@ -87,12 +86,13 @@ private slots:
         const QModelIndex contextTop = projects->indexForUID(contextUid(0));
         QVERIFY(contextTop.isValid());
         QCOMPARE(chainLength(projects, contextTop), kDepth);
-        QVERIFY(library->isExpanded(top));
+        QTRY_VERIFY(library->isExpanded(top));
         QVERIFY(!library->isExpanded(projects->indexForUID(projectUid(kDepth - 2))));
-        const QImage shot = XvfbScreen::grabWindow(&window);
+        QTRY_VERIFY2_WITH_TIMEOUT(library->visualRect(top).height() > 8, "the chain's top project is not laid out",
+                                  10000);
         const QRect topRow = XvfbScreen::inWindow(library->viewport(), library->visualRect(top), &window);
-        QVERIFY2(topRow.height() > 8, "the chain's top project is not laid out");
-        QVERIFY2(XvfbScreen::paintedPixels(shot, topRow) > 20, "the chain's top project is blank");
+        QTRY_VERIFY2_WITH_TIMEOUT(XvfbScreen::paintedPixels(XvfbScreen::grabWindow(&window), topRow) > 20,
+                                  "the chain's top project is blank", 10000);
 
         // Clicking the project whose sub-tasks form one chain lists the chain.
         const QModelIndex chainProject = projects->indexForUID(DeepChains::chainProjectUid());
@@ -100,9 +100,8 @@ private slots:
         const QRect chainRow = library->visualRect(chainProject);
         QVERIFY(chainRow.isValid());
         QTest::mouseClick(library->viewport(), Qt::LeftButton, Qt::NoModifier, chainRow.center());
-        QTest::qWait(300);
         NuActionDockWidget* pane = window.actionDock();
-        QCOMPARE(pane->currentListUID(), DeepChains::chainProjectUid());
+        QTRY_COMPARE_WITH_TIMEOUT(pane->currentListUID(), DeepChains::chainProjectUid(), 30000);
         // A table this long is read in stages.
         QTRY_VERIFY_WITH_TIMEOUT(!pane->actionModel()->isLoading(), 120000);
         NuActionTreeWidget* tasks = pane->actionTreeWidget();
@@ -136,8 +135,7 @@ private slots:
             QVERIFY(depthOf(row) > kDepth);
             library->setCurrentIndex(row);
             window.listNavigator()->showRow(row);
-            QTest::qWait(200);
-            QCOMPARE(pane->currentListUID(), uid);
+            QTRY_COMPARE_WITH_TIMEOUT(pane->currentListUID(), uid, 30000);
             // Scrolled to the deepest ancestor the bound lets the view open.
             QCOMPARE(depthOf(KyTreeExpansion::reachableRow(row)), KyTreeExpansion::MaxExpandedDepth + 1);
         }

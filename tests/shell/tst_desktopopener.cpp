@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFile>
+#include <QProcess>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
@@ -156,8 +157,9 @@ private slots:
         const QUrl url(QStringLiteral("https://calverin.example/merivon/support"));
         QVERIFY(QDesktopServices::openUrl(url));
         QTRY_COMPARE(handedOver(), url.toString());
-        // Time for the script's end to arrive.
-        QTest::qWait(300);
+        // The script's end has arrived once its process is gone: the opener lets it go
+        // when it hears of the end, after telling of a failure.
+        QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
         QVERIFY(openFailureSheets().isEmpty());
     }
 

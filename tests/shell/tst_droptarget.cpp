@@ -17,6 +17,7 @@
 #include "tasklist/nuactiondockwidget.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLayout>
 #include <QMimeData>
@@ -46,6 +47,35 @@ QList<NuDesktopInfoViewer*> notices()
                 found << notice;
     return found;
 }
+
+// When the first notice shown from now on was shown and hidden, in milliseconds on one clock.
+class NoticeTimes : public QObject
+{
+public:
+    NoticeTimes()
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~NoticeTimes() override { qApp->removeEventFilter(this); }
+    qint64 shownAt = -1;
+    qint64 hiddenAt = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (qobject_cast<NuDesktopInfoViewer*>(watched)) {
+            if (event->type() == QEvent::Show && shownAt < 0)
+                shownAt = m_clock.elapsed();
+            else if (event->type() == QEvent::Hide && shownAt >= 0 && hiddenAt < 0)
+                hiddenAt = m_clock.elapsed();
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
 
 QString stored(const QDateTime& local)
 {
@@ -374,6 +404,7 @@ private slots:
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         event.setAccepted(false);
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
+        const NoticeTimes times;
         if (target.isEmpty())
             window.windowDrops()->addNewDropItem(&event, QString());
         else
@@ -391,9 +422,12 @@ private slots:
         QVERIFY(!window.firstRun()->overlayActive());
         QCOMPARE(QSettings().value(QStringLiteral("firstRunDialogDisabled")).toString(), QStringLiteral("1"));
         QPointer<NuDesktopInfoViewer> gone(shown.first());
-        QTest::qWait(NuDesktopInfoViewer::showMSecs - 300);
-        QVERIFY(gone && gone->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!gone, 2000); // hidden and released
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, 30000); // hidden and released
+        // By itself, once its time was up: timed from its own show to its hide, however late
+        // the test looks at it.
+        QVERIFY(times.shownAt >= 0 && times.hiddenAt >= 0);
+        QVERIFY2(times.hiddenAt - times.shownAt >= NuDesktopInfoViewer::showMSecs - 300,
+                 qPrintable(QStringLiteral("shown for %1 ms").arg(times.hiddenAt - times.shownAt)));
     }
 
     void linkDropFilesInboxTasks_data()

@@ -90,6 +90,25 @@ QVector<quint32> cardinals(QWidget* window, const char* name)
     return values;
 }
 
+// Whether the X server holds the window at the size the window has in Qt: a size asked
+// for has then gone through the window manager.
+bool sizeApplied(QWidget* window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xcb_drawable_t(window->winId())), nullptr);
+    if (!reply)
+        return false;
+    const QSize native(reply->width, reply->height);
+    free(reply);
+    // A scaled window's pixels may round a pixel apart.
+    const qreal ratio = window->devicePixelRatioF();
+    return qAbs(native.width() - window->width() * ratio) <= 1 && qAbs(native.height() - window->height() * ratio) <= 1;
+}
+
 } // namespace
 
 class TestLayoutAtAnySize : public QObject
@@ -128,7 +147,7 @@ private slots:
 
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
-        pane->reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW NEXT STEPS"), true, 0, 0, 0);
+        pane->reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW NEXT STEPS"), true, TaskListParams::Kind::ProjectList, 0, 0);
         // The badges, counted beside the window, are part of the bar's least width.
         QVERIFY(DateBarBadges::waitForCounts(pane->dateBar()));
         window.show();
@@ -144,12 +163,14 @@ private slots:
         case Small: window.resize(760, 560); break;
         case FirstStart: window.setGeometry(window.firstStartGeometry()); break;
         }
-        QTest::qWait(400);
+        QTRY_VERIFY2_WITH_TIMEOUT(sizeApplied(&window), "the window manager did not give the window its size", 10000);
         QVERIFY(window.width() >= least.width() && window.height() >= least.height());
         if (size == Small)
             QCOMPARE(window.size(), QSize(760, 560).expandedTo(least));
         window.activateWindow();
-        QTest::qWait(200);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Painted at that size and as the active window before the screen is read.
+        window.repaint();
 
         const QImage shot = XvfbScreen::grabWindow(&window);
         QVERIFY(!shot.isNull());

@@ -662,7 +662,7 @@ private slots:
         window.action("filterActions")->setChecked(true);
         emit tree->clicked(trash);
         QCOMPARE(window.actionDock()->currentListUID(), QStringLiteral("GLOBAL DELETED"));
-        QCOMPARE(window.actionDock()->currentListKind(), TaskListParams::ProjectList);
+        QCOMPARE(window.actionDock()->currentListKind(), TaskListParams::Kind::ProjectList);
         QVERIFY(!window.action("filterActions")->isChecked());
         QVERIFY(!window.action("dashboardInbox")->isEnabled());
 

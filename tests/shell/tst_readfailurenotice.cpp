@@ -110,7 +110,7 @@ private slots:
         params.listUID = QStringLiteral("GLOBAL INBOX");
         ActionModel model(tdb.db(), params);
         NuActionTreeWidget list;
-        list.setCurrentProjectUID(params.listUID, 0);
+        list.setCurrentProjectUID(params.listUID);
         list.setModel(&model);
         list.resize(600, 500);
         QCOMPARE(list.emptyListTitle(), QStringLiteral("Empty List"));

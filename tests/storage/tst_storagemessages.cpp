@@ -14,8 +14,10 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlError>
 
 #include <sqlite3.h>
 
@@ -425,6 +427,79 @@ private slots:
             QVERIFY2(text.contains(part), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(part, text)));
         for (const QString& part : std::as_const(saysNot))
             QVERIFY2(!text.contains(part), qPrintable(QStringLiteral("\"%1\" in: %2").arg(part, text)));
+    }
+
+    // The database server cannot be reached, or has no such database, when the program
+    // opens it: our sentence, then the client library's lines, each a sentence of its own
+    // on one line, without the server's severity label or the driver's own words, then
+    // what to check.
+    void serverThatCannotBeOpenedAtStart_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("database");
+        // An empty folder: its socket leads to no server.
+        QTest::newRow("no server at the socket's folder") << QString() << "merivon";
+        // Nothing listens there: the test's server takes no network connections.
+        QTest::newRow("no server on the host's port") << "127.0.0.1" << "merivon";
+        QTest::newRow("a database the server does not have")
+            << qEnvironmentVariable("PGHOST") << "merivon_no_such_database";
+    }
+    void serverThatCannotBeOpenedAtStart()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, database);
+        QVERIFY2(!qEnvironmentVariableIsEmpty("PGHOST"), "PGHOST names no PostgreSQL server (scripts/test starts one)");
+        if (host.isEmpty())
+            host = TestEnvironment::instance()->makeFolder(QStringLiteral("nosocket"));
+        const QString user = qEnvironmentVariable("PGUSER", QStringLiteral("postgres"));
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 1);
+            settings.setValue(QStringLiteral("prefDBServerAddress"), host);
+            settings.setValue(QStringLiteral("prefDBDatabaseName"), database);
+            settings.setValue(QStringLiteral("prefDBLoginUser"), user);
+            settings.sync();
+        }
+        DBHandler handler;
+        QVERIFY(!handler.createAndOpenMasterDBConnection());
+        const QString text = handler.lastErrorText();
+
+        // What the client library says, line by line, to a connection of the same kind.
+        QStringList lines;
+        {
+            QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("probe"));
+            probe.setHostName(host);
+            probe.setDatabaseName(database);
+            probe.setUserName(user);
+            QVERIFY(!probe.open());
+            for (const QString& line : probe.lastError().databaseText().split(QLatin1Char('\n')))
+                if (!line.trimmed().isEmpty())
+                    lines << line.simplified();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        QVERIFY2(!lines.isEmpty(), "the client library said nothing");
+
+        const QString ours = QStringLiteral("The PostgreSQL database \"%1\" on \"%2\" cannot be opened. ").arg(database, host);
+        QVERIFY2(text.startsWith(ours), qPrintable(text));
+        for (const char* raw : { "\n", "\t", "FATAL", "ERROR:", "Unable to connect" })
+            QVERIFY2(!text.contains(QLatin1String(raw)), qPrintable(QStringLiteral("\"%1\" in: %2").arg(QLatin1String(raw), text)));
+        // Each line follows ours as a sentence: begun with a capital, ended with a stop.
+        static const QRegularExpression severity(QStringLiteral("(?:FATAL|ERROR):\\s+"));
+        qsizetype from = ours.size();
+        for (QString line : std::as_const(lines)) {
+            line = line.remove(severity).simplified();
+            const qsizetype at = text.indexOf(line.mid(1), from);
+            QVERIFY2(at == from + 1, qPrintable(QStringLiteral("\"%1\" not next in: %2").arg(line, text)));
+            QCOMPARE(text.at(from), line.at(0).toUpper());
+            const qsizetype end = at + line.size() - 1;
+            const bool ended = line.endsWith(QLatin1Char('.')) || line.endsWith(QLatin1Char('?'))
+                || (end < text.size() && text.at(end) == QLatin1Char('.'));
+            QVERIFY2(ended, qPrintable(QStringLiteral("\"%1\" runs on in: %2").arg(line, text)));
+            from = end + (line.endsWith(QLatin1Char('.')) || line.endsWith(QLatin1Char('?')) ? 0 : 1) + 1;
+        }
+        // Then what to check, in our words.
+        QCOMPARE(text.mid(from), QStringLiteral("Check that the database server is running and can be reached, and "
+                                                "that the database and the user exist on it."));
     }
 };
 

@@ -4,10 +4,11 @@
 #include "sync/kycloudservice.h"
 #include "sync/kycloudsynccontroller.h"
 
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTest>
+#include <QTimer>
 
 CloudSyncRun CloudSyncRun::of(KyCloudSyncController& controller, bool fullPush, int waitMs)
 {
@@ -20,8 +21,16 @@ CloudSyncRun CloudSyncRun::of(KyCloudSyncController& controller, bool fullPush, 
         controller.requestFullPushSyncWithCloud();
     else
         controller.requestSyncWithCloud();
-    // How the run ended, or that it did not, is read from the signals below.
-    static_cast<void>(QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, waitMs));
+    // How the run ended, or that it did not, is read from the signals below. The wait is an
+    // event loop, not a poll: the fake service and the upload's data are served on this
+    // thread, and a poll's pauses held a large upload back for tens of seconds.
+    if (done.count() + failed.count() == 0) {
+        QEventLoop loop;
+        QObject::connect(&controller, &KyCloudSyncController::cloudSyncCompleted, &loop, &QEventLoop::quit);
+        QObject::connect(&controller, &KyCloudSyncController::cloudSyncFailed, &loop, &QEventLoop::quit);
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     for (const auto& args : progress)
         run.progress << args.at(0).toInt();
     run.completed = done.count() == 1;

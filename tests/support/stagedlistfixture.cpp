@@ -4,6 +4,7 @@
 #include "testsqlrows.h"
 
 #include "models/actionmodel.h"
+#include "models/stagedlistload.h"
 #include "models/tasklistthreads.h"
 #include "storage/kyclock.h"
 
@@ -158,6 +159,14 @@ bool writeLongFixture(QSqlDatabase db, int tasks)
     return ok && db.commit();
 }
 
+bool raiseTaskIds(QSqlDatabase db)
+{
+    // No id is taken twice on the way: the table holds fewer tasks than the step.
+    return TestSql::value(db, "select count(*) from nuitems").toInt() < StagedListLoad::LongTaskTable
+        && TestSql::exec(db, "update nuitems set id = id + ?", { StagedListLoad::LongTaskTable })
+        && StagedListLoad::mayHoldLongLists(db);
+}
+
 bool writeGeneratedTasks(QSqlDatabase db, int tasks, int first)
 {
     const QString created = stored(KyClock::currentDateTime());
@@ -246,11 +255,11 @@ QString rowsSeen(const ActionModel& model)
     return lines.join(QLatin1Char('\n'));
 }
 
-TaskListParams listParams(const QString& list, int kind)
+TaskListParams listParams(const QString& list, TaskListParams::Kind kind)
 {
     TaskListParams p;
     p.listUID = list;
-    p.kind = static_cast<TaskListParams::Kind>(kind);
+    p.kind = kind;
     p.completedFilter = TaskListParams::AllTasks;
     return p;
 }

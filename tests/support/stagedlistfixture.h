@@ -26,6 +26,10 @@ bool writeFixture(QSqlDatabase db);
 // the tasks in every role (some tasks in two), attachments, sub-tasks, completed tasks.
 bool writeLongFixture(QSqlDatabase db, int tasks);
 
+// Moves every task's id past StagedListLoad::LongTaskTable, as in a file that once held
+// that many tasks: its lists are then read in stages, however few tasks it holds now.
+bool raiseTaskIds(QSqlDatabase db);
+
 // A task table of open tasks the database writes itself, quick at any size: all in
 // project "G0" but the last `first` ones, which are flagged, in project "GF", and come
 // first in the default order; every thousandth name holds "quartz".
@@ -52,7 +56,7 @@ QList<QPair<QString, QString>> rowsShownProjects(const ActionModel& model);
 QString rowsSeen(const ActionModel& model);
 
 // A list of every task, open or completed, of the given kind.
-TaskListParams listParams(const QString& list, int kind = TaskListParams::ProjectList);
+TaskListParams listParams(const QString& list, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList);
 
 // Waits for the last batch; false when it did not come.
 bool waitUntilLoaded(ActionModel& model);

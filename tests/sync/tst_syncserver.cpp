@@ -349,9 +349,12 @@ private slots:
         QVERIFY(connectRaw(first, server.serverPort()));
         first.write("+FIRST SYNC\n+GET SYNC WAITER\n");
         QTRY_VERIFY_WITH_TIMEOUT(pairingQuestion(), 10000);
+        // The code's line is sent once the first request is read, and the server reads the
+        // second with it: an answer to it sent at once would come with the code.
         QByteArray reply;
-        QTest::qWait(300);
-        reply += first.readAll();
+        QTRY_VERIFY_WITH_TIMEOUT((reply += first.readAll()).size() >= int(sizeof("\n-FIRST SYNC 0000\n")) - 1
+                                     && reply.endsWith('\n'),
+                                 10000);
         QVERIFY2(reply.startsWith("\n-FIRST SYNC ") && !reply.contains("DOCTYPE"), reply.constData());
         pairingQuestion()->button(QMessageBox::Yes)->click();
         QTRY_VERIFY_WITH_TIMEOUT((reply += first.readAll()).endsWith("\n-GET SYNC\n"), 10000);

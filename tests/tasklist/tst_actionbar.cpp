@@ -55,7 +55,7 @@ bool showHome(NuActionDockWidget& pane)
     pane.show();
     if (!QTest::qWaitForWindowExposed(&pane))
         return false;
-    pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+    pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
     return true;
 }
 
@@ -82,7 +82,7 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, TaskListParams::Kind::ProjectList, 0, 0);
         const QList<KyActionBarButton*> buttons = barButtons(pane);
         QCOMPARE(buttons.size(), 12);
         QStringList labels;
@@ -140,7 +140,7 @@ private slots:
         QFETCH(bool, whole);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, TaskListParams::Kind::ProjectList, 0, 0);
         pane.resize(width, 600);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
@@ -172,7 +172,7 @@ private slots:
     {
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, TaskListParams::Kind::ProjectList, 0, 0);
         pane.resize(900, 600);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
@@ -188,30 +188,30 @@ private slots:
     void buttonsAreEnabledWhereTheyCanAct_data()
     {
         QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<TaskListParams::Kind>("kind");
         // add, completed, structure, authorize, share, delete without a row, preview
         QTest::addColumn<QString>("enabled");
         // Delete with a current row: a task of the Trash is deleted already.
         QTest::addColumn<bool>("deletable");
-        QTest::newRow("inbox") << "GLOBAL INBOX" << 0 << "1111101" << true;
-        QTest::newRow("project") << "pH" << 0 << "1111101" << true;
-        QTest::newRow("context") << "cDesk" << 1 << "1101101" << true;
-        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << 0 << "1101101" << true;
-        QTest::newRow("dashboard") << "INTERNAL PROJECT DASHBOARD" << 0 << "0001001" << true;
-        QTest::newRow("completed") << "GLOBAL COMPLETED" << 0 << "1001101" << true;
-        QTest::newRow("trash") << "GLOBAL DELETED" << 0 << "1001101" << false;
+        QTest::newRow("inbox") << "GLOBAL INBOX" << TaskListParams::Kind::ProjectList << "1111101" << true;
+        QTest::newRow("project") << "pH" << TaskListParams::Kind::ProjectList << "1111101" << true;
+        QTest::newRow("context") << "cDesk" << TaskListParams::Kind::ContextList << "1101101" << true;
+        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << TaskListParams::Kind::ProjectList << "1101101" << true;
+        QTest::newRow("dashboard") << "INTERNAL PROJECT DASHBOARD" << TaskListParams::Kind::ProjectList << "0001001" << true;
+        QTest::newRow("completed") << "GLOBAL COMPLETED" << TaskListParams::Kind::ProjectList << "1001101" << true;
+        QTest::newRow("trash") << "GLOBAL DELETED" << TaskListParams::Kind::ProjectList << "1001101" << false;
     }
 
     void buttonsAreEnabledWhereTheyCanAct()
     {
         QFETCH(QString, list);
-        QFETCH(int, loadFlag);
+        QFETCH(TaskListParams::Kind, kind);
         QFETCH(QString, enabled);
         QFETCH(bool, deletable);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(list, true, loadFlag, 0, 0);
+        pane.reloadItemsBySelection(list, true, kind, 0, 0);
         const QStringList labels = { "Add Task", "Show Completed", "Show Structure", "Authorize", "Share", "Delete",
                                      "Preview" };
         QString shown;
@@ -270,7 +270,7 @@ private slots:
         pane.actionTreeWidget()->prepareModelChange();
 
         // A disabled button does nothing.
-        pane.reloadItemsBySelection("INTERNAL PROJECT DASHBOARD", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL PROJECT DASHBOARD", true, TaskListParams::Kind::ProjectList, 0, 0);
         click(pane.actionBar()->shareButton());
         click(pane.actionBar()->addButton());
         QCOMPARE(share.count(), 1);
@@ -314,7 +314,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         MainWindow window;
         NuActionDockWidget* pane = window.actionDock();
-        pane->reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        pane->reloadItemsBySelection("GLOBAL INBOX", true, TaskListParams::Kind::ProjectList, 0, 0);
         emit pane->actionBar()->shareButton()->triggered();
         QCOMPARE(m_urls.opened.size(), 1);
         const QUrlQuery query(m_urls.opened.first());
@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(library.count(inbox), 1);
 
         // Undo while the task's own list is shown: the list holds it again.
-        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(!pane.actionModel()->indexForUID("tLost").isValid());
         pane.undoDeleteItemWithUID("tLost");
         QCOMPARE(deleted("tLost").value(0).toInt(), 0);
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(library.count(inbox), 2);
 
         // Redo while another list is shown: that list is not rebuilt, the counts still follow.
-        pane.reloadItemsBySelection("INTERNAL REVIEW FLAGGED", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW FLAGGED", true, TaskListParams::Kind::ProjectList, 0, 0);
         ActionModel* flagged = pane.actionModel();
         QVERIFY(flagged->indexForUID("tLost").isValid());
         QVERIFY(TestSql::clearChangeLog(tdb.db()));

@@ -43,7 +43,7 @@ private slots:
         QVERIFY(addTask(db, "T3", "Autumn notes", 1, "2026-01-05 10:00:00 +0000"));
 
         NuActionDockWidget pane(db);
-        pane.reloadItemsBySelection("P1", false, TaskListParams::ProjectList, TaskListParams::AllTypes,
+        pane.reloadItemsBySelection("P1", false, TaskListParams::Kind::ProjectList, TaskListParams::AllTypes,
                                     TaskListParams::SortFlagged);
         QCOMPARE(pane.actionModel()->listParams(), pane.listParams());
         QCOMPARE(pane.currentListUID(), QStringLiteral("P1"));

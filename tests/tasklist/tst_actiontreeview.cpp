@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(tree.currentStyle(), NuActionTreeListStyle);
         QCOMPARE(tree.actionDelegate()->delegateViewMode(), 0);
         QVERIFY(tree.currentProjectUID().isEmpty());
-        QCOMPARE(tree.currentProjectListKind(), TaskListParams::ProjectList);
+        QCOMPARE(tree.currentProjectListKind(), TaskListParams::Kind::ProjectList);
     }
 
     // Rows inserted into a laid-out list: the view shows them exactly as a full layout of
@@ -371,13 +371,13 @@ private slots:
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         std::unique_ptr<ActionModel> empty(projectList(tdb.db(), QStringLiteral("pNone")));
         NuActionTreeWidget list;
-        list.setCurrentProjectUID(QStringLiteral("pNone"), 0);
+        list.setCurrentProjectUID(QStringLiteral("pNone"));
         list.setModel(empty.get());
         QCOMPARE(list.emptyListTitle(), QStringLiteral("Empty List"));
 
         NuActionTreeWidget tile;
         tile.setCurrentStyle(NuActionTreeDashboardStyle);
-        tile.setCurrentProjectUID(QString(), 0);
+        tile.setCurrentProjectUID(QString());
         tile.setModel(empty.get());
         QCOMPARE(tile.emptyListTitle(), QString());
         tile.resize(300, 200);
@@ -629,7 +629,7 @@ private slots:
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         std::unique_ptr<ActionModel> model(projectList(tdb.db(), QStringLiteral("pH")));
         NuActionTreeWidget tree;
-        tree.setCurrentProjectUID(QStringLiteral("pH"), 0);
+        tree.setCurrentProjectUID(QStringLiteral("pH"));
         tree.setModel(model.get());
         tree.expandAll();
         tree.resize(600, 400);

@@ -70,7 +70,7 @@ class TestChosenRepeatRules : public QObject
     QStringList todayOn(NuActionDockWidget& pane, const QDate& day)
     {
         KyClock::setFixedDateTime(QDateTime(day, QTime(10, 0)));
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, TaskListParams::Kind::ProjectList, 0, 0);
         pane.dateSegmentControl()->setSegmentSelected(kToday, true, true);
         return shownUids(pane);
     }
@@ -108,7 +108,7 @@ private slots:
         pane.resize(1000, 700);
         pane.show();
         QApplication::setActiveWindow(&pane);
-        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0);
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         tree->edit(pane.actionModel()->indexForUID(QStringLiteral("tPlants")));
         QLineEdit* title = openTitle(tree);

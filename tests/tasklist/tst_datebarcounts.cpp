@@ -118,7 +118,7 @@ class TestDateBarCounts : public QObject
         auto pane = std::make_unique<NuActionDockWidget>(db);
         pane->resize(1200, 700);
         pane->show();
-        pane->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);
+        pane->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, TaskListParams::Kind::ProjectList, 0, 0);
         pane->actionModel()->finishLoading();
         return pane;
     }
@@ -247,9 +247,9 @@ private slots:
         }
         }
         // The list opened again.
-        pane->reloadItemsBySelection(QString(KyListIds::Inbox), true, 0, 0, 0);
+        pane->reloadItemsBySelection(QString(KyListIds::Inbox), true, TaskListParams::Kind::ProjectList, 0, 0);
         pane->actionModel()->finishLoading();
-        pane->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);
+        pane->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, TaskListParams::Kind::ProjectList, 0, 0);
         pane->actionModel()->finishLoading();
         QCOMPARE(DateBarBadges::number(bar, kToday), today);
         const QList<int> shown = badges(*pane);

@@ -73,7 +73,7 @@ private slots:
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
         QVERIFY2(pane.screen()->geometry().contains(pane.frameGeometry()), "the pane does not fit on the screen");
-        pane.reloadItemsBySelection(QStringLiteral("pO"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pO"), true, TaskListParams::Kind::ProjectList, 0, 0);
         const NuListFailureBar* bar = pane.listFailureBar();
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         QTRY_VERIFY(bar->isVisible());

@@ -91,7 +91,7 @@ private slots:
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<TaskListParams::Kind>("kind");
         QTest::addColumn<bool>("dateBar");
         QTest::addColumn<bool>("scopeRow");
         QTest::addColumn<bool>("reschedule");
@@ -101,29 +101,29 @@ private slots:
         QTest::addColumn<QString>("flags"); // completed, structure, share
 
         for (const QString& driver : TestDatabase::drivers()) {
-            QTest::addRow("inbox, %s", qPrintable(driver)) << driver << "GLOBAL INBOX" << 0 << false << true << true << false << false << false << "111";
-            QTest::addRow("project, %s", qPrintable(driver)) << driver << "pH" << 0 << false << true << true << false << false << false << "111";
-            QTest::addRow("context, %s", qPrintable(driver)) << driver << "cX" << 1 << false << true << true << false << false << false << "101";
-            QTest::addRow("next steps, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW NEXT STEPS" << 0 << true << true << true << false << false
+            QTest::addRow("inbox, %s", qPrintable(driver)) << driver << "GLOBAL INBOX" << TaskListParams::Kind::ProjectList << false << true << true << false << false << false << "111";
+            QTest::addRow("project, %s", qPrintable(driver)) << driver << "pH" << TaskListParams::Kind::ProjectList << false << true << true << false << false << false << "111";
+            QTest::addRow("context, %s", qPrintable(driver)) << driver << "cX" << TaskListParams::Kind::ContextList << false << true << true << false << false << false << "101";
+            QTest::addRow("next steps, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW NEXT STEPS" << TaskListParams::Kind::ProjectList << true << true << true << false << false
                                         << false << "101";
-            QTest::addRow("overdue, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW OVERDUE" << 0 << true << true << true << false << false << false
+            QTest::addRow("overdue, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW OVERDUE" << TaskListParams::Kind::ProjectList << true << true << true << false << false << false
                                      << "111";
-            QTest::addRow("flagged, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW FLAGGED" << 0 << false << true << true << false << false << false
+            QTest::addRow("flagged, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW FLAGGED" << TaskListParams::Kind::ProjectList << false << true << true << false << false << false
                                      << "101";
-            QTest::addRow("everything, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW EVERYTHING" << 0 << false << true << true << false << false
+            QTest::addRow("everything, %s", qPrintable(driver)) << driver << "INTERNAL REVIEW EVERYTHING" << TaskListParams::Kind::ProjectList << false << true << true << false << false
                                         << false << "101";
-            QTest::addRow("dashboard, %s", qPrintable(driver)) << driver << "INTERNAL PROJECT DASHBOARD" << 0 << false << false << false << false << false
+            QTest::addRow("dashboard, %s", qPrintable(driver)) << driver << "INTERNAL PROJECT DASHBOARD" << TaskListParams::Kind::ProjectList << false << false << false << false << false
                                        << true << "000";
-            QTest::addRow("completed, %s", qPrintable(driver)) << driver << "GLOBAL COMPLETED" << 0 << false << true << false << false << true << false
+            QTest::addRow("completed, %s", qPrintable(driver)) << driver << "GLOBAL COMPLETED" << TaskListParams::Kind::ProjectList << false << true << false << false << true << false
                                        << "001";
-            QTest::addRow("trash, %s", qPrintable(driver)) << driver << "GLOBAL DELETED" << 0 << false << true << false << true << false << false << "001";
+            QTest::addRow("trash, %s", qPrintable(driver)) << driver << "GLOBAL DELETED" << TaskListParams::Kind::ProjectList << false << true << false << true << false << false << "001";
         }
     }
 
     void everyListShowsItsBars()
     {
         QFETCH(QString, list);
-        QFETCH(int, loadFlag);
+        QFETCH(TaskListParams::Kind, kind);
         QFETCH(bool, dateBar);
         QFETCH(bool, scopeRow);
         QFETCH(bool, reschedule);
@@ -134,9 +134,9 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         NuActionDockWidget pane(tdb.db());
         // Start from another list so that every bar has to move.
-        pane.reloadItemsBySelection(dashboard ? "GLOBAL DELETED" : "INTERNAL PROJECT DASHBOARD", true, 0, 0, 0);
+        pane.reloadItemsBySelection(dashboard ? "GLOBAL DELETED" : "INTERNAL PROJECT DASHBOARD", true, TaskListParams::Kind::ProjectList, 0, 0);
         QSignalSpy share(&pane, &NuActionDockWidget::filterShareMenuStatusChanged);
-        pane.reloadItemsBySelection(list, true, loadFlag, 0, 0);
+        pane.reloadItemsBySelection(list, true, kind, 0, 0);
 
         QCOMPARE(!pane.dateBar()->isHidden(), dateBar);
         QCOMPARE(!pane.scopeRow()->isHidden(), scopeRow);
@@ -161,10 +161,10 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         NuActionDockWidget pane(tdb.db());
         pane.setRescheduleDisplayBarType(KyRescheduleBarSetting::NoBar);
-        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(pane.reviewBars()->rescheduleBar()->isHidden());
         pane.setRescheduleDisplayBarType(KyRescheduleBarSetting::AtFixedTime);
-        pane.reloadItemsBySelection("GLOBAL INBOX", true, 0, 0, 0);
+        pane.reloadItemsBySelection("GLOBAL INBOX", true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(!pane.reviewBars()->rescheduleBar()->isHidden());
     }
 
@@ -206,7 +206,7 @@ private slots:
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         setReviewTimeSelection(setting);
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, TaskListParams::Kind::ProjectList, 0, 0);
 
         KyDateSegmentControl* bar = pane.dateSegmentControl();
         QCOMPARE(bar->count(), texts.size());
@@ -255,12 +255,12 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, TaskListParams::Kind::ProjectList, 0, 0);
         pane.dateSegmentControl()->setSegmentSelected(segment, true, true);
         QCOMPARE(pane.dateSegmentControl()->selectedSegment(), segment);
         QCOMPARE(shownNames(pane), rows);
         // A list switch forgets the window.
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(!pane.listParams().windowStart.isValid() && !pane.listParams().windowEnd.isValid());
         QVERIFY(!pane.dateSegmentControl()->isSegmentSelected(segment));
     }
@@ -293,7 +293,7 @@ private slots:
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         setReviewTimeSelection(setting);
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(alias, true, 0, 0, 0);
+        pane.reloadItemsBySelection(alias, true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(pane.dateSegmentControl()->selectedSegment(), segment);
         QCOMPARE(pane.currentListUID(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"));
         QCOMPARE(shownNames(pane), rows);
@@ -310,7 +310,7 @@ private slots:
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         setReviewTimeSelection(0);
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(pane.dateBar()->isHidden());
         QCOMPARE(pane.dateSegmentControl()->count(), 0);
         QCOMPARE(shownNames(pane).size(), 7);
@@ -322,7 +322,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(!shownNames(pane).contains("Secret plan"));
         // The date bar's numbers count what the segments' lists show at the same level.
         KyTagLabel label;
@@ -352,7 +352,7 @@ private slots:
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.resize(900, 600);
-        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, TaskListParams::Kind::ProjectList, 0, 0);
         KyTagLabel label;
         label.setLabelStyle(2);
         QVERIFY(DateBarBadges::waitForCounts(pane.dateBar()));
@@ -404,7 +404,7 @@ private slots:
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
         pane.resize(900, 600);
-        pane.reloadItemsBySelection(list, true, 0, aid, 0);
+        pane.reloadItemsBySelection(list, true, TaskListParams::Kind::ProjectList, aid, 0);
         if (!search.isEmpty())
             pane.searchField()->setText(search);
         NuActionTreeWidget* tree = pane.actionTreeWidget();
@@ -424,7 +424,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, TaskListParams::Kind::ProjectList, 0, 0);
         pane.dateSegmentControl()->setSegmentSelected(5, true, true); // yesterday: nothing
         QCOMPARE(pane.actionTreeWidget()->emptyListTitle(), QStringLiteral("No review items"));
         pane.dateSegmentControl()->setSegmentSelected(6, true, true);
@@ -437,7 +437,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("INTERNAL REVIEW EVERYTHING", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW EVERYTHING", true, TaskListParams::Kind::ProjectList, 0, 0);
         // What one search of a one-row result costs.
         qint64 before = KySqlRunner::statementCount();
         pane.searchField()->setText(QStringLiteral("late"));
@@ -527,7 +527,7 @@ project Home  uid=pH
   task First minute  review=2026-12-15T23:00
 )", nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW NEXT STEPS", true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(pane.dateSegmentControl()->selectedSegment(), 6);
         QCOMPARE(shownNames(pane), QStringList({ "First minute", "Last minute" }));
         QVERIFY(pane.actionModel()->listParams().windowEndExclusive);
@@ -544,7 +544,7 @@ project Home  uid=pH
         QVERIFY(!pane.actionModel()->listParams().windowEndExclusive);
         // A list switch forgets the window's form with the window.
         pane.dateSegmentControl()->setSegmentSelected(6, true, true);
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(!pane.actionModel()->listParams().windowEndExclusive);
     }
 

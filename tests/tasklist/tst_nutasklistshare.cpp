@@ -103,9 +103,9 @@ class TestNuTaskListShare : public QObject
     Q_OBJECT
 
     // The pane on a list of the fixture, sorted by name.
-    void showList(NuActionDockWidget& pane, const QString& list, int loadFlag = 0)
+    void showList(NuActionDockWidget& pane, const QString& list, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList)
     {
-        pane.reloadItemsBySelection(list, true, loadFlag, 0, 4);
+        pane.reloadItemsBySelection(list, true, kind, 0, 4);
     }
 
     QString documents() const
@@ -164,33 +164,33 @@ private slots:
     void listMailSubjectFollowsTheShownList_data()
     {
         QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<TaskListParams::Kind>("kind");
         QTest::addColumn<int>("segment"); // -1: leave the segment the list opens with
         QTest::addColumn<QString>("subject");
-        QTest::newRow("inbox") << "GLOBAL INBOX" << 0 << -1 << "Your tasks from the Merivon Inbox";
-        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << 0 << -1 << "Your flagged Merivon Tasks";
-        QTest::newRow("everything") << "INTERNAL REVIEW EVERYTHING" << 0 << -1 << "All your tasks from Merivon";
-        QTest::newRow("next steps today") << "INTERNAL REVIEW NEXT STEPS" << 0 << -1 << "Your Merivon Tasks for 16";
-        QTest::newRow("next steps tomorrow") << "INTERNAL REVIEW NEXT STEPS" << 0 << 7 << "Your Merivon Tasks for 17";
-        QTest::newRow("next steps everything") << "INTERNAL REVIEW NEXT STEPS" << 0 << 0 << "Your Merivon Tasks for ";
-        QTest::newRow("next steps someday") << "INTERNAL REVIEW NEXT STEPS" << 0 << 11 << "Your Merivon Tasks for ";
-        QTest::newRow("alias opens next steps") << "INTERNAL REVIEW OVERDUE" << 0 << -1 << "Your Merivon Tasks for ";
-        QTest::newRow("project") << "pLab" << 0 << -1 << "Your Merivon tasks for R&D <lab>";
-        QTest::newRow("context") << "cDesk" << 1 << -1 << QString::fromUtf8("Your Merivon tasks for Zoë's desk");
-        QTest::newRow("completed") << "GLOBAL COMPLETED" << 0 << -1 << "Your Merivon tasks for Completed";
-        QTest::newRow("trash") << "GLOBAL DELETED" << 0 << -1 << "Your Merivon tasks for Trash";
+        QTest::newRow("inbox") << "GLOBAL INBOX" << TaskListParams::Kind::ProjectList << -1 << "Your tasks from the Merivon Inbox";
+        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << TaskListParams::Kind::ProjectList << -1 << "Your flagged Merivon Tasks";
+        QTest::newRow("everything") << "INTERNAL REVIEW EVERYTHING" << TaskListParams::Kind::ProjectList << -1 << "All your tasks from Merivon";
+        QTest::newRow("next steps today") << "INTERNAL REVIEW NEXT STEPS" << TaskListParams::Kind::ProjectList << -1 << "Your Merivon Tasks for 16";
+        QTest::newRow("next steps tomorrow") << "INTERNAL REVIEW NEXT STEPS" << TaskListParams::Kind::ProjectList << 7 << "Your Merivon Tasks for 17";
+        QTest::newRow("next steps everything") << "INTERNAL REVIEW NEXT STEPS" << TaskListParams::Kind::ProjectList << 0 << "Your Merivon Tasks for ";
+        QTest::newRow("next steps someday") << "INTERNAL REVIEW NEXT STEPS" << TaskListParams::Kind::ProjectList << 11 << "Your Merivon Tasks for ";
+        QTest::newRow("alias opens next steps") << "INTERNAL REVIEW OVERDUE" << TaskListParams::Kind::ProjectList << -1 << "Your Merivon Tasks for ";
+        QTest::newRow("project") << "pLab" << TaskListParams::Kind::ProjectList << -1 << "Your Merivon tasks for R&D <lab>";
+        QTest::newRow("context") << "cDesk" << TaskListParams::Kind::ContextList << -1 << QString::fromUtf8("Your Merivon tasks for Zoë's desk");
+        QTest::newRow("completed") << "GLOBAL COMPLETED" << TaskListParams::Kind::ProjectList << -1 << "Your Merivon tasks for Completed";
+        QTest::newRow("trash") << "GLOBAL DELETED" << TaskListParams::Kind::ProjectList << -1 << "Your Merivon tasks for Trash";
     }
 
     void listMailSubjectFollowsTheShownList()
     {
         QFETCH(QString, list);
-        QFETCH(int, loadFlag);
+        QFETCH(TaskListParams::Kind, kind);
         QFETCH(int, segment);
         QFETCH(QString, subject);
         MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
-        showList(pane, list, loadFlag);
+        showList(pane, list, kind);
         if (segment >= 0)
             pane.dateSegmentControl()->setSegmentSelected(segment, true, true);
         pane.sendCurrentListByEmail();

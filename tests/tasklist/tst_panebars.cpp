@@ -96,17 +96,17 @@ private slots:
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         KyDashboardTileSettings::save({ QStringLiteral("pH") });
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(QString(KyListIds::ProjectDashboard), false, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ProjectDashboard), false, TaskListParams::Kind::ProjectList, 0, 0);
         NuProjectDashboardWidget* dashboard = pane.projectDashboard();
         QCOMPARE(pane.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(dashboard));
         QCOMPARE(dashboard->tileUIDs(), QStringList({ "pH" }));
         QCOMPARE(dashboard->tiles().size(), 1);
         QVERIFY(pane.scopeRow()->isHidden() && pane.dateBar()->isHidden());
 
-        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(pane.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(pane.actionTreeWidget()));
         KyDashboardTileSettings::save({ QStringLiteral("pH"), QString(KyListIds::Inbox) });
-        pane.reloadItemsBySelection(QString(KyListIds::ProjectDashboard), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ProjectDashboard), true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(dashboard->tiles().size(), 2);
         QCOMPARE(pane.findChild<QStackedWidget*>()->currentWidget(), static_cast<QWidget*>(dashboard));
     }
@@ -139,11 +139,11 @@ private slots:
         NuActionDockWidget pane(tdb.db());
         KySegmentControl* completed = segmentsOf(pane.reviewBars()->completedBar());
         KySegmentControl* trash = segmentsOf(pane.reviewBars()->trashBar());
-        pane.reloadItemsBySelection(QString(KyListIds::Completed), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::Completed), true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(!completed->segmentEnabled(0));
         QVERIFY(completed->segmentEnabled(1));
 
-        pane.reloadItemsBySelection(QString(KyListIds::Deleted), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::Deleted), true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(trash->segmentEnabled(1));
         QVERIFY(!trash->segmentEnabled(0));
         pane.actionTreeWidget()->setCurrentIndex(rowNamed(pane, "Gone"));
@@ -161,7 +161,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(QString(KyListIds::Deleted), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::Deleted), true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(shownNames(pane), QStringList({ "Also gone", "Gone" }));
         const QString deletedAt = TestSql::value(tdb.db(), "select deleted_dt from nuitems where uid=?", { "Gone" })
                                       .toString();
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(shownNames(pane), QStringList({ "Also gone" }));
         QVERIFY(!trash->isSegmentSelected(0));
 
-        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(shownNames(pane).contains("Gone"));
     }
 
@@ -196,7 +196,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(QString(KyListIds::Deleted), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::Deleted), true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         LibraryBeside library(tdb.db());
         const QMap<QString, int> counts = library.counts();
@@ -233,7 +233,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(list, true, 0, 0, 0);
+        pane.reloadItemsBySelection(list, true, TaskListParams::Kind::ProjectList, 0, 0);
         pane.actionTreeWidget()->setCurrentIndex(pane.actionModel()->index(0, 0));
         QVERIFY(TestSql::clearChangeLog(tdb.db()));
         QSignalSpy emptied(&pane, &NuActionDockWidget::emptyTrash);
@@ -258,7 +258,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, TaskListParams::Kind::ProjectList, 0, 0);
         KyDateSegmentControl* dates = pane.dateSegmentControl();
         QCOMPARE(dates->selectedSegment(), 6);
         QCOMPARE(shownNames(pane), QStringList({ "Call Anna" }));
@@ -288,7 +288,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewOverdue), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewOverdue), true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(shownNames(pane), QStringList({ "Old task" }));
         const QDateTime end = pane.listParams().windowEnd;
         ActionModel* model = pane.actionModel();
@@ -311,7 +311,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY2(FixtureTree::write(tdb.db(), kFixture, nullptr), "fixture");
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, TaskListParams::Kind::ProjectList, 0, 0);
         ActionModel* model = pane.actionModel();
         QSignalSpy layout(&pane, &NuActionDockWidget::filterShareMenuStatusChanged);
         KyClock::setFixedDateTime(kNewDay);
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(layout.count(), 1);
 
         // Another list is laid out again, without its date bar, and not reloaded.
-        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0);
         model = pane.actionModel();
         pane.dayBreakUpdate(true);
         QCOMPARE(pane.actionModel(), model);

@@ -89,7 +89,8 @@ class TestPaneFilters : public QObject
             // As the main window switches lists.
             pane.actionTreeWidget()->prepareModelChange();
             pane.resetSearch(false);
-            pane.reloadItemsBySelection(QString(rest).replace(QLatin1Char('_'), QLatin1Char(' ')), true, 0, 0, 0);
+            pane.reloadItemsBySelection(QString(rest).replace(QLatin1Char('_'), QLatin1Char(' ')), true,
+                                        TaskListParams::Kind::ProjectList, 0, 0);
             pane.setItemSorting(0);
         } else if (verb == QLatin1String("types")) {
             pane.updateAIDByMenuSelection(flag(rest, 0), flag(rest, 1), flag(rest, 2));

@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(window.screen()->geometry().width(), 1280);
         QCOMPARE(qRound(window.screen()->logicalDotsPerInch()), 96);
         NuActionDockWidget* pane = window.actionDock();
-        pane->reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW NEXT STEPS"), true, 0, 0, 0);
+        pane->reloadItemsBySelection(QStringLiteral("INTERNAL REVIEW NEXT STEPS"), true, TaskListParams::Kind::ProjectList, 0, 0);
         window.activateWindow();
         QTest::qWait(400);
         QCOMPARE(pane->actionTreeWidget()->model()->rowCount(QModelIndex()), 2);

@@ -46,7 +46,7 @@ TaskListParams everything(const QString& search = QString())
 {
     TaskListParams params;
     params.listUID = QString(KyListIds::ReviewEverything);
-    params.kind = TaskListParams::ProjectList;
+    params.kind = TaskListParams::Kind::ProjectList;
     params.searchText = search;
     return params;
 }
@@ -82,7 +82,7 @@ private slots:
         pane.resize(800, 600);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(StagedListFixture::waitUntilLoaded(*pane.actionModel()));
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         QVERIFY(tree->emptyListTitle().isEmpty());

@@ -147,7 +147,7 @@ ActionModel* showEverything(NuActionDockWidget& pane)
     pane.show();
     if (!QTest::qWaitForWindowExposed(&pane))
         return nullptr;
-    pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+    pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, TaskListParams::Kind::ProjectList, 0, 0);
     return pane.actionModel();
 }
 
@@ -394,7 +394,7 @@ private slots:
                           bar->selectionSegmentRect(TaskListScope::Contexts).center());
         QCOMPARE(bar->selectedSelectionSegment(), int(TaskListScope::Contexts));
 
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, TaskListParams::Kind::ProjectList, 0, 0);
         ActionModel* model = pane.actionModel();
         QVERIFY(model->isLoading());
         QSignalSpy loaded(model, &ActionModel::loaded);
@@ -484,7 +484,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shown->isLoading(), 60000);
         QVERIFY(shown->rowCount() > StagedListLoad::LongTaskTable);
 
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, TaskListParams::Kind::ProjectList, 0, 0);
         ActionModel* model = pane.actionModel();
         QVERIFY(model != shown);
         FirstBatchHold hold(model);
@@ -535,7 +535,7 @@ private slots:
         QVERIFY(older);
         const int shown = older->rowCount();
 
-        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QString(KyListIds::ReviewEverything), true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(pane.actionModel() != older);
         QVERIFY(older);
         QVERIFY(!older->isLoading());
@@ -591,7 +591,7 @@ private slots:
         QVERIFY(barBottom() <= rowsTop());
 
         QVERIFY(healTheRest(tdb));
-        pane.reloadItemsBySelection(QStringLiteral("GF"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("GF"), true, TaskListParams::Kind::ProjectList, 0, 0);
         QTRY_VERIFY_WITH_TIMEOUT(!pane.actionModel()->isLoading(), 60000);
         QCOMPARE(pane.actionModel()->rowCount(), 300);
         QVERIFY(pane.actionModel()->loadFailureText().isEmpty());

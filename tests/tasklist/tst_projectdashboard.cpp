@@ -163,7 +163,7 @@ task Office today  uid=t2  project=pO  priority=0  review=2026-12-16T09:00
         const QStringList stored = { "pV", "pO", "pI", "INTERNAL REVIEW TODAY" };
         KyDashboardTileSettings::save(stored);
         NuActionDockWidget pane(tdb.db());
-        pane.reloadItemsBySelection(QStringLiteral("INTERNAL PROJECT DASHBOARD"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("INTERNAL PROJECT DASHBOARD"), true, TaskListParams::Kind::ProjectList, 0, 0);
         NuProjectDashboardWidget* dashboard = pane.projectDashboard();
         const auto tileRows = [dashboard] {
             QStringList shown;

@@ -169,7 +169,7 @@ private slots:
         pane.resize(1000, 600);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
         pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T1"));
         QVERIFY(TestSql::clearChangeLog(db));
 
@@ -255,7 +255,7 @@ private slots:
         QString error;
         QVERIFY2(FixtureTree::write(db, kFixture, &error), qPrintable(error));
         NuActionDockWidget pane(db);
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         tree->setCurrentIndex(rowOf(pane, "T1"));
         tree->selectionModel()->select(rowOf(pane, "T3"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -307,7 +307,7 @@ private slots:
         pane.resize(width, 600);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
         KySegmentControl* control = pane.reviewBars()->rescheduleControl();
         QTRY_VERIFY(control->mapTo(&pane, QPoint(control->width(), 0)).x() <= pane.width());
         int elided = 0;
@@ -350,7 +350,7 @@ private slots:
         };
         const QList<bool> all(control->count(), true);
         const QList<bool> none(control->count(), false);
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(offered(), none);
         pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T1"));
         QCOMPARE(offered(), all);
@@ -359,7 +359,7 @@ private slots:
         QVERIFY(TestSql::value(db, "select review_dt from nuitems where uid=?", { "T1" }).isNull());
         QCOMPARE(offered(), none);
         pane.actionTreeWidget()->setCurrentIndex(rowOf(pane, "T2"));
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(offered(), none);
     }
 
@@ -370,7 +370,7 @@ private slots:
         QString error;
         QVERIFY2(FixtureTree::write(db, kFixture, &error), qPrintable(error));
         NuActionDockWidget pane(db);
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(TestSql::clearChangeLog(db));
         const ActionModel* shown = pane.actionModel();
         for (int segment : { 0, 1, 7 })
@@ -397,7 +397,7 @@ private slots:
         pane.resize(1000, 600);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection("INTERNAL REVIEW TODAY", true, 0, 0, 0);
+        pane.reloadItemsBySelection("INTERNAL REVIEW TODAY", true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(rowNames(pane.actionModel()), QStringList({ "Call Anna", "Find number", "Water plants" }));
         KyDateSegmentControl* days = pane.dateSegmentControl();
         const int today = DateBarBadges::number(days, 6);
@@ -515,7 +515,7 @@ private slots:
         pane.resize(1000, 600);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        pane.reloadItemsBySelection("pH", true, 0, 0, 0);
+        pane.reloadItemsBySelection("pH", true, TaskListParams::Kind::ProjectList, 0, 0);
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         const QModelIndex row = rowOf(pane, "T2");
         tree->setCurrentIndex(row);

@@ -187,7 +187,7 @@ bool changeRows(Window& w, QSqlDatabase db, const QString& what, QString* why)
         return false;
     if (selection != QLatin1String("Projects") && !w.click(selection, true))
         return false;
-    w.pane.reloadItemsBySelection(list, true, 0, 0, 0);
+    w.pane.reloadItemsBySelection(list, true, TaskListParams::Kind::ProjectList, 0, 0);
     return narrowTo.isEmpty() || w.click(narrowTo);
 }
 

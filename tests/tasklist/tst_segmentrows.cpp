@@ -138,16 +138,16 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         setReviewTimeSelection(setting);
         std::unique_ptr<NuActionDockWidget> p = pane(tdb.db());
-        p->reloadItemsBySelection(alias, true, 0, 0, 0);
+        p->reloadItemsBySelection(alias, true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(p->dateSegmentControl()->selectedSegment(), segment);
         const QStringList byAlias = shownNames(*p);
         QCOMPARE(byAlias, rows);
 
-        p->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);
+        p->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, TaskListParams::Kind::ProjectList, 0, 0);
         p->dateSegmentControl()->setSegmentSelected(segment, true, true);
         QCOMPARE(shownNames(*p), byAlias);
         // Opened by the alias, the list is Review Next Steps with the segment's window.
-        p->reloadItemsBySelection(alias, true, 0, 0, 0);
+        p->reloadItemsBySelection(alias, true, TaskListParams::Kind::ProjectList, 0, 0);
         QCOMPARE(p->actionModel()->listParams().listUID, QString(KyListIds::ReviewNextSteps));
         QCOMPARE(shownNames(*p), byAlias);
     }
@@ -160,7 +160,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         setReviewTimeSelection(0);
         std::unique_ptr<NuActionDockWidget> p = pane(tdb.db());
-        p->reloadItemsBySelection(QString(KyListIds::ReviewToday), true, 0, 0, 0);
+        p->reloadItemsBySelection(QString(KyListIds::ReviewToday), true, TaskListParams::Kind::ProjectList, 0, 0);
         QVERIFY(p->dateBar()->isHidden());
         QCOMPARE(shownNames(*p), QStringList({ "Call Anna", "Daily round", "Wednesday call" }));
     }
@@ -173,7 +173,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         std::unique_ptr<NuActionDockWidget> p = pane(tdb.db());
-        p->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, 0, 0, 0);
+        p->reloadItemsBySelection(QString(KyListIds::ReviewNextSteps), true, TaskListParams::Kind::ProjectList, 0, 0);
         KyDateSegmentControl* bar = p->dateSegmentControl();
         QCOMPARE(bar->selectedSegment(), 6);
         QCOMPARE(DateBarBadges::number(bar, 6), 3);

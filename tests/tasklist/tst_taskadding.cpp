@@ -66,12 +66,12 @@ QStringList contextsOf(QSqlDatabase db, const QString& uid)
 
 struct Pane
 {
-    Pane(QSqlDatabase db, const QString& list, int loadFlag = 0)
+    Pane(QSqlDatabase db, const QString& list, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList)
         : pane(db)
     {
         pane.resize(900, 700);
         pane.show();
-        pane.reloadItemsBySelection(list, true, loadFlag, 0, 0);
+        pane.reloadItemsBySelection(list, true, kind, 0, 0);
         tree = pane.actionTreeWidget();
     }
     QString lastUID() const
@@ -184,7 +184,7 @@ private slots:
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<TaskListParams::Kind>("kind");
         QTest::addColumn<int>("segment"); // of the date bar, -1 none
         QTest::addColumn<QString>("review");
         QTest::addColumn<QString>("flagged");
@@ -193,25 +193,25 @@ private slots:
         QTest::addColumn<QString>("type");    // the Inbox's default, or none in the dated case
         for (const QString& driver : TestDatabase::drivers()) {
             const QByteArray d = driver.toLatin1();
-            QTest::newRow(d + " next steps, tomorrow") << driver << "INTERNAL REVIEW NEXT STEPS" << 0 << 7
+            QTest::newRow(d + " next steps, tomorrow") << driver << "INTERNAL REVIEW NEXT STEPS" << TaskListParams::Kind::ProjectList << 7
                 << "2026-12-17 09:00:00 +0000" << "0" << QStringList() << QStringList({ "UPDATE", "UPDATE" })
                 << "0";
             // A new task has no review date to clear: only its filing in the Inbox is logged.
-            QTest::newRow(d + " next steps, someday") << driver << "INTERNAL REVIEW NEXT STEPS" << 0 << 11 << "<null>"
+            QTest::newRow(d + " next steps, someday") << driver << "INTERNAL REVIEW NEXT STEPS" << TaskListParams::Kind::ProjectList << 11 << "<null>"
                 << "0" << QStringList() << QStringList({ "UPDATE" }) << "0";
-            QTest::newRow(d + " next steps, everything is not dated") << driver << "INTERNAL REVIEW NEXT STEPS" << 0
+            QTest::newRow(d + " next steps, everything is not dated") << driver << "INTERNAL REVIEW NEXT STEPS" << TaskListParams::Kind::ProjectList
                 << 0 << "<null>" << "0" << QStringList() << QStringList() << "1";
-            QTest::newRow(d + " flagged") << driver << "INTERNAL REVIEW FLAGGED" << 0 << -1 << "<null>" << "1"
+            QTest::newRow(d + " flagged") << driver << "INTERNAL REVIEW FLAGGED" << TaskListParams::Kind::ProjectList << -1 << "<null>" << "1"
                 << QStringList() << QStringList({ "UPDATE" }) << "1";
-            QTest::newRow(d + " everything") << driver << "INTERNAL REVIEW EVERYTHING" << 0 << -1 << "<null>"
+            QTest::newRow(d + " everything") << driver << "INTERNAL REVIEW EVERYTHING" << TaskListParams::Kind::ProjectList << -1 << "<null>"
                 << "0" << QStringList() << QStringList() << "1";
-            QTest::newRow(d + " context") << driver << "cPhone" << 1 << -1 << "<null>" << "0"
+            QTest::newRow(d + " context") << driver << "cPhone" << TaskListParams::Kind::ContextList << -1 << "<null>" << "0"
                 << QStringList { "cPhone:" } << QStringList({ "INSERT" }) << "1";
-            QTest::newRow(d + " trash") << driver << "GLOBAL DELETED" << 0 << -1 << "<null>" << "0"
+            QTest::newRow(d + " trash") << driver << "GLOBAL DELETED" << TaskListParams::Kind::ProjectList << -1 << "<null>" << "0"
                 << QStringList() << QStringList() << "1";
-            QTest::newRow(d + " completed") << driver << "GLOBAL COMPLETED" << 0 << -1 << "<null>" << "0"
+            QTest::newRow(d + " completed") << driver << "GLOBAL COMPLETED" << TaskListParams::Kind::ProjectList << -1 << "<null>" << "0"
                 << QStringList() << QStringList() << "1";
-            QTest::newRow(d + " library header") << driver << "INTERNAL FOCUS" << 0 << -1 << "<null>" << "0"
+            QTest::newRow(d + " library header") << driver << "INTERNAL FOCUS" << TaskListParams::Kind::ProjectList << -1 << "<null>" << "0"
                 << QStringList() << QStringList() << "1";
         }
     }
@@ -220,7 +220,7 @@ private slots:
     void addingToAnotherList()
     {
         QFETCH(QString, list);
-        QFETCH(int, loadFlag);
+        QFETCH(TaskListParams::Kind, kind);
         QFETCH(int, segment);
         QFETCH(QString, review);
         QFETCH(QString, flagged);
@@ -229,7 +229,7 @@ private slots:
         QFETCH(QString, type);
         MERIVON_TEST_DATABASE(tdb);
         writeFixture(tdb.db());
-        Pane p(tdb.db(), list, loadFlag);
+        Pane p(tdb.db(), list, kind);
         if (segment >= 0)
             p.pane.dateSegmentControl()->setSegmentSelected(segment, true, true);
         QVERIFY(TestSql::clearChangeLog(tdb.db()));

@@ -87,7 +87,7 @@ struct Pane
     Pane(QSqlDatabase db, const QString& list, bool showCompleted, bool flat = false)
         : pane(db)
     {
-        pane.reloadItemsBySelection(list, true, 0, 0, 0);
+        pane.reloadItemsBySelection(list, true, TaskListParams::Kind::ProjectList, 0, 0);
         if (flat)
             pane.updateTaskStructureByMenuSelection(false);
         pane.updateCompletedByMenuSelection(showCompleted);

@@ -70,12 +70,12 @@ private:
 
 struct Pane
 {
-    explicit Pane(QSqlDatabase db, const QString& list, int loadFlag = 0)
+    explicit Pane(QSqlDatabase db, const QString& list, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList)
         : pane(db)
     {
         pane.resize(700, 500);
         pane.show();
-        pane.reloadItemsBySelection(list, true, loadFlag, 0, 0);
+        pane.reloadItemsBySelection(list, true, kind, 0, 0);
     }
     NuActionTreeWidget* tree() { return pane.actionTreeWidget(); }
     QPoint centreOf(const QString& uid)
@@ -312,7 +312,7 @@ private slots:
         // writes nothing, and the library counts what the drop target wrote.
         MERIVON_FIXTURE(tdb.db(), "row nuitemcontext  uid=l1 itemuid=tAnna contextuid=cA type=''");
         {
-            Pane pane(tdb.db(), QStringLiteral("cA"), 1);
+            Pane pane(tdb.db(), QStringLiteral("cA"), TaskListParams::Kind::ContextList);
             QVERIFY(pane.shownUIDs().contains(QStringLiteral("tAnna")));
             LibraryBeside library(tdb.db());
             QCOMPARE(library.count("pH"), 2);
@@ -408,7 +408,7 @@ private slots:
         DropSink sink;
         sink.action = Qt::DropAction(action);
         simulator.aimAt(&sink, { QPoint(10, 10) });
-        Pane pane(tdb.db(), QStringLiteral("cA"), 1);
+        Pane pane(tdb.db(), QStringLiteral("cA"), TaskListParams::Kind::ContextList);
         MERIVON_FIXTURE(tdb.db(), "row nuitemcontext  uid=l1 itemuid=tAnna contextuid=cA type=''");
         pane.pane.reloadWithFilterApplied(true);
         LibraryBeside library(tdb.db());

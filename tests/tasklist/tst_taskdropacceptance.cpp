@@ -70,7 +70,7 @@ private slots:
         QTest::addColumn<QString>("drag");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<TaskListParams::Kind>("kind");
         QTest::addColumn<bool>("dashboard");
         QTest::addColumn<NuTaskDropAcceptance::Outcome>("outcome");
         QTest::addColumn<Qt::DropAction>("action");
@@ -78,60 +78,62 @@ private slots:
         QTest::addColumn<bool>("endsDrag");
 
         using A = NuTaskDropAcceptance;
+        constexpr auto project = TaskListParams::Kind::ProjectList;
+        constexpr auto context = TaskListParams::Kind::ContextList;
         const Qt::KeyboardModifiers none = Qt::NoModifier;
         const Qt::KeyboardModifiers alt = Qt::AltModifier;
         const Qt::KeyboardModifiers altShift = Qt::AltModifier | Qt::ShiftModifier;
         const Qt::KeyboardModifiers control = Qt::ControlModifier;
 
-        QTest::newRow("dashboard leaves every drag alone") << "task" << none << "pH" << 0 << true << A::LeaveAlone
+        QTest::newRow("dashboard leaves every drag alone") << "task" << none << "pH" << project << true << A::LeaveAlone
                                                            << Qt::IgnoreAction << A::NoRow << false;
-        QTest::newRow("dashboard, links") << "links" << none << "pH" << 0 << true << A::LeaveAlone << Qt::IgnoreAction
+        QTest::newRow("dashboard, links") << "links" << none << "pH" << project << true << A::LeaveAlone << Qt::IgnoreAction
                                           << A::NoRow << false;
-        QTest::newRow("task in a project") << "task" << none << "pH" << 0 << false << A::Accept << Qt::MoveAction
+        QTest::newRow("task in a project") << "task" << none << "pH" << project << false << A::Accept << Qt::MoveAction
                                            << A::SubtaskHitTest << false;
-        QTest::newRow("task in the Inbox") << "task" << none << "GLOBAL INBOX" << 0 << false << A::Accept
+        QTest::newRow("task in the Inbox") << "task" << none << "GLOBAL INBOX" << project << false << A::Accept
                                            << Qt::MoveAction << A::SubtaskHitTest << false;
-        QTest::newRow("control proposes nothing") << "task" << control << "pH" << 0 << false << A::Accept
+        QTest::newRow("control proposes nothing") << "task" << control << "pH" << project << false << A::Accept
                                                   << Qt::MoveAction << A::SubtaskHitTest << false;
         for (const char* list : { "INTERNAL REVIEW NEXT STEPS", "INTERNAL REVIEW FLAGGED", "INTERNAL REVIEW EVERYTHING",
                                   "GLOBAL COMPLETED", "GLOBAL DELETED" }) {
-            QTest::addRow("task refused in %s", list) << "task" << none << list << 0 << false << A::Refuse
+            QTest::addRow("task refused in %s", list) << "task" << none << list << project << false << A::Refuse
                                                       << Qt::IgnoreAction << A::NoRow << true;
-            QTest::addRow("task copied in %s", list) << "task" << alt << list << 0 << false << A::Accept
+            QTest::addRow("task copied in %s", list) << "task" << alt << list << project << false << A::Accept
                                                      << Qt::CopyAction << A::NoRow << false;
         }
-        QTest::newRow("task refused in a context list") << "task" << none << "cA" << 1 << false << A::Refuse
+        QTest::newRow("task refused in a context list") << "task" << none << "cA" << context << false << A::Refuse
                                                         << Qt::IgnoreAction << A::NoRow << true;
-        QTest::newRow("task copied in a context list") << "task" << alt << "cA" << 1 << false << A::Accept
+        QTest::newRow("task copied in a context list") << "task" << alt << "cA" << context << false << A::Accept
                                                        << Qt::CopyAction << A::NoRow << false;
-        QTest::newRow("alt copies in a project") << "task" << alt << "pH" << 0 << false << A::Accept << Qt::CopyAction
+        QTest::newRow("alt copies in a project") << "task" << alt << "pH" << project << false << A::Accept << Qt::CopyAction
                                                  << A::NoRow << false;
-        QTest::newRow("alt with shift is no copy") << "task" << altShift << "pH" << 0 << false << A::Accept
+        QTest::newRow("alt with shift is no copy") << "task" << altShift << "pH" << project << false << A::Accept
                                                    << Qt::MoveAction << A::SubtaskHitTest << false;
         QTest::newRow("alt with shift refused in a review list")
-            << "task" << altShift << "INTERNAL REVIEW FLAGGED" << 0 << false << A::Refuse << Qt::IgnoreAction
+            << "task" << altShift << "INTERNAL REVIEW FLAGGED" << project << false << A::Refuse << Qt::IgnoreAction
             << A::NoRow << true;
-        QTest::newRow("project refused, drag goes on") << "project" << none << "pH" << 0 << false << A::Refuse
+        QTest::newRow("project refused, drag goes on") << "project" << none << "pH" << project << false << A::Refuse
                                                        << Qt::IgnoreAction << A::NoRow << false;
-        QTest::newRow("context links in a project") << "context" << none << "pH" << 0 << false << A::Accept
+        QTest::newRow("context links in a project") << "context" << none << "pH" << project << false << A::Accept
                                                     << Qt::LinkAction << A::RowUnderPointer << false;
-        QTest::newRow("context links in a review list") << "context" << none << "INTERNAL REVIEW NEXT STEPS" << 0
+        QTest::newRow("context links in a review list") << "context" << none << "INTERNAL REVIEW NEXT STEPS" << project
                                                         << false << A::Accept << Qt::LinkAction << A::RowUnderPointer
                                                         << false;
-        QTest::newRow("context links in a context list") << "context" << alt << "cA" << 1 << false << A::Accept
+        QTest::newRow("context links in a context list") << "context" << alt << "cA" << context << false << A::Accept
                                                          << Qt::LinkAction << A::RowUnderPointer << false;
-        QTest::newRow("links copy in the Trash") << "links" << none << "GLOBAL DELETED" << 0 << false << A::Accept
+        QTest::newRow("links copy in the Trash") << "links" << none << "GLOBAL DELETED" << project << false << A::Accept
                                                  << Qt::CopyAction << A::RowUnderPointer << false;
-        QTest::newRow("links copy in a context list") << "links" << control << "cA" << 1 << false << A::Accept
+        QTest::newRow("links copy in a context list") << "links" << control << "cA" << context << false << A::Accept
                                                       << Qt::CopyAction << A::RowUnderPointer << false;
-        QTest::newRow("text copies") << "text" << none << "INTERNAL REVIEW EVERYTHING" << 0 << false << A::Accept
+        QTest::newRow("text copies") << "text" << none << "INTERNAL REVIEW EVERYTHING" << project << false << A::Accept
                                      << Qt::CopyAction << A::RowUnderPointer << false;
-        QTest::newRow("unreadable links refused") << "no readable link" << none << "pH" << 0 << false << A::Refuse
+        QTest::newRow("unreadable links refused") << "no readable link" << none << "pH" << project << false << A::Refuse
                                                   << Qt::IgnoreAction << A::NoRow << false;
-        QTest::newRow("unreadable links with text copy the text") << "no readable link, text" << none << "pH" << 0
+        QTest::newRow("unreadable links with text copy the text") << "no readable link, text" << none << "pH" << project
                                                                   << false << A::Accept << Qt::CopyAction
                                                                   << A::RowUnderPointer << false;
-        QTest::newRow("anything else refused") << "other" << none << "pH" << 0 << false << A::Refuse
+        QTest::newRow("anything else refused") << "other" << none << "pH" << project << false << A::Refuse
                                                << Qt::IgnoreAction << A::NoRow << false;
     }
 
@@ -140,7 +142,7 @@ private slots:
         QFETCH(QString, drag);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, list);
-        QFETCH(int, loadFlag);
+        QFETCH(TaskListParams::Kind, kind);
         QFETCH(bool, dashboard);
         QFETCH(NuTaskDropAcceptance::Outcome, outcome);
         QFETCH(Qt::DropAction, action);
@@ -152,7 +154,7 @@ private slots:
         situation.mime = mime.get();
         situation.modifiers = modifiers;
         situation.listUID = list;
-        situation.listKind = static_cast<TaskListParams::Kind>(loadFlag);
+        situation.listKind = kind;
         situation.dashboardStyle = dashboard;
         const NuTaskDropAcceptance::Decision decision = NuTaskDropAcceptance::decide(situation);
         QCOMPARE(decision.outcome, outcome);
@@ -211,7 +213,7 @@ private slots:
         NuActionDockWidget pane(tdb.db());
         pane.resize(600, 400);
         pane.show();
-        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0);
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
 
@@ -253,7 +255,7 @@ private slots:
         MERIVON_FIXTURE(tdb.db(), kFixture);
         NuActionDockWidget pane(tdb.db());
         pane.resize(600, 400);
-        pane.reloadItemsBySelection(QStringLiteral("GLOBAL COMPLETED"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("GLOBAL COMPLETED"), true, TaskListParams::Kind::ProjectList, 0, 0);
         NuActionTreeWidget* tree = pane.actionTreeWidget();
         const std::unique_ptr<QMimeData> mime = payload(QStringLiteral("task"));
         QDragEnterEvent move(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,

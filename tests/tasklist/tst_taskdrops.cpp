@@ -72,12 +72,12 @@ private:
 class PaneDrops
 {
 public:
-    PaneDrops(QSqlDatabase db, const QString& list, int loadFlag = 0)
+    PaneDrops(QSqlDatabase db, const QString& list, TaskListParams::Kind kind = TaskListParams::Kind::ProjectList)
         : pane(db)
     {
         pane.resize(700, 500);
         pane.show();
-        pane.reloadItemsBySelection(list, true, loadFlag, 0, 0);
+        pane.reloadItemsBySelection(list, true, kind, 0, 0);
     }
 
     NuActionTreeWidget* tree() { return pane.actionTreeWidget(); }
@@ -492,20 +492,20 @@ private slots:
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<TaskListParams::Kind>("kind");
         QTest::addColumn<QString>("project");
         QTest::addColumn<QString>("flagged");
         QTest::addColumn<QString>("context");
         for (const QString& driver : TestDatabase::drivers()) {
             const QByteArray name = driver.toLatin1();
             const char* d = name.constData();
-            QTest::addRow("%s project", d) << driver << "pH" << 0 << "pH" << "" << "";
-            QTest::addRow("%s inbox", d) << driver << "GLOBAL INBOX" << 0 << "GLOBAL INBOX" << "" << "";
-            QTest::addRow("%s review flagged", d) << driver << "INTERNAL REVIEW FLAGGED" << 0 << "GLOBAL INBOX"
+            QTest::addRow("%s project", d) << driver << "pH" << TaskListParams::Kind::ProjectList << "pH" << "" << "";
+            QTest::addRow("%s inbox", d) << driver << "GLOBAL INBOX" << TaskListParams::Kind::ProjectList << "GLOBAL INBOX" << "" << "";
+            QTest::addRow("%s review flagged", d) << driver << "INTERNAL REVIEW FLAGGED" << TaskListParams::Kind::ProjectList << "GLOBAL INBOX"
                                                   << "1" << "";
-            QTest::addRow("%s review everything", d) << driver << "INTERNAL REVIEW EVERYTHING" << 0 << "GLOBAL INBOX"
+            QTest::addRow("%s review everything", d) << driver << "INTERNAL REVIEW EVERYTHING" << TaskListParams::Kind::ProjectList << "GLOBAL INBOX"
                                                      << "" << "";
-            QTest::addRow("%s context", d) << driver << "cA" << 1 << "GLOBAL INBOX" << "" << "cA";
+            QTest::addRow("%s context", d) << driver << "cA" << TaskListParams::Kind::ContextList << "GLOBAL INBOX" << "" << "cA";
         }
     }
 
@@ -513,13 +513,13 @@ private slots:
     {
         QFETCH(QString, driver);
         QFETCH(QString, list);
-        QFETCH(int, loadFlag);
+        QFETCH(TaskListParams::Kind, kind);
         QFETCH(QString, project);
         QFETCH(QString, flagged);
         QFETCH(QString, context);
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
-        PaneDrops drops(tdb.db(), list, loadFlag);
+        PaneDrops drops(tdb.db(), list, kind);
         TestSql::clearChangeLog(tdb.db());
         LibraryBeside library(tdb.db());
         QMap<QString, int> counts = library.counts();
@@ -698,7 +698,7 @@ private slots:
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<TaskListParams::Kind>("kind");
         QTest::addColumn<bool>("webLink");
         QTest::addColumn<int>("flagged");
         QTest::addColumn<QString>("context");
@@ -710,26 +710,26 @@ private slots:
             for (bool webLink : { false, true }) {
                 const char* how = webLink ? "web link" : "text";
                 QTest::addRow("%s %s, review flagged", d, how)
-                    << driver << "INTERNAL REVIEW FLAGGED" << 0 << webLink << 1 << "" << false << true;
+                    << driver << "INTERNAL REVIEW FLAGGED" << TaskListParams::Kind::ProjectList << webLink << 1 << "" << false << true;
                 QTest::addRow("%s %s, review everything", d, how)
-                    << driver << "INTERNAL REVIEW EVERYTHING" << 0 << webLink << 0 << "" << false << true;
-                QTest::addRow("%s %s, context", d, how) << driver << "cA" << 1 << webLink << 0 << "cA" << false << true;
+                    << driver << "INTERNAL REVIEW EVERYTHING" << TaskListParams::Kind::ProjectList << webLink << 0 << "" << false << true;
+                QTest::addRow("%s %s, context", d, how) << driver << "cA" << TaskListParams::Kind::ContextList << webLink << 0 << "cA" << false << true;
                 QTest::addRow("%s %s, completed", d, how)
-                    << driver << "GLOBAL COMPLETED" << 0 << webLink << 0 << "" << false << false;
+                    << driver << "GLOBAL COMPLETED" << TaskListParams::Kind::ProjectList << webLink << 0 << "" << false << false;
                 QTest::addRow("%s %s, trash", d, how)
-                    << driver << "GLOBAL DELETED" << 0 << webLink << 0 << "" << false << false;
+                    << driver << "GLOBAL DELETED" << TaskListParams::Kind::ProjectList << webLink << 0 << "" << false << false;
                 QTest::addRow("%s %s, next steps tomorrow", d, how)
-                    << driver << "INTERNAL REVIEW NEXT STEPS" << 0 << webLink << 0 << "" << true << true;
+                    << driver << "INTERNAL REVIEW NEXT STEPS" << TaskListParams::Kind::ProjectList << webLink << 0 << "" << true << true;
             }
             QTest::addRow("%s links, completed", d)
-                << driver << "GLOBAL COMPLETED" << 0 << false << 0 << "" << false << false;
+                << driver << "GLOBAL COMPLETED" << TaskListParams::Kind::ProjectList << false << 0 << "" << false << false;
         }
     }
 
     void newTasksOnListsThatAreNoProjectGoToTheInbox()
     {
         QFETCH(QString, list);
-        QFETCH(int, loadFlag);
+        QFETCH(TaskListParams::Kind, kind);
         QFETCH(bool, webLink);
         QFETCH(int, flagged);
         QFETCH(QString, context);
@@ -739,7 +739,7 @@ private slots:
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), kFixture);
         QSettings().setValue(QStringLiteral("reviewTimeSelection"), 1);
-        PaneDrops drops(tdb.db(), list, loadFlag);
+        PaneDrops drops(tdb.db(), list, kind);
         QString review;
         if (dated) {
             // Tomorrow on the bar of eight segments.
@@ -796,34 +796,34 @@ private slots:
     {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("list");
-        QTest::addColumn<int>("loadFlag");
+        QTest::addColumn<TaskListParams::Kind>("kind");
         QTest::addColumn<QString>("narrowTo");  // the choice made before the drop, or none
         QTest::addColumn<QString>("dropped");   // text, links or a copy of tOther
         QTest::addColumn<QStringList>("offered");
         for (const QString& driver : TestDatabase::drivers()) {
             const QByteArray name = driver.toLatin1();
             const char* d = name.constData();
-            QTest::addRow("%s text on Review Flagged", d) << driver << "INTERNAL REVIEW FLAGGED" << 0 << ""
+            QTest::addRow("%s text on Review Flagged", d) << driver << "INTERNAL REVIEW FLAGGED" << TaskListParams::Kind::ProjectList << ""
                                                           << "text" << QStringList({ "All*", "Inbox" });
             QTest::addRow("%s links on a context", d)
-                << driver << "cA" << 1 << "" << "links" << QStringList({ "All*", "Inbox" });
+                << driver << "cA" << TaskListParams::Kind::ContextList << "" << "links" << QStringList({ "All*", "Inbox" });
             QTest::addRow("%s a copy on Completed", d)
-                << driver << "GLOBAL COMPLETED" << 0 << "" << "copy" << QStringList({ "All*", "Garden", "Home" });
+                << driver << "GLOBAL COMPLETED" << TaskListParams::Kind::ProjectList << "" << "copy" << QStringList({ "All*", "Garden", "Home" });
             QTest::addRow("%s a copy on Completed narrowed", d)
-                << driver << "GLOBAL COMPLETED" << 0 << "Garden" << "copy" << QStringList({ "All", "Garden*", "Home" });
+                << driver << "GLOBAL COMPLETED" << TaskListParams::Kind::ProjectList << "Garden" << "copy" << QStringList({ "All", "Garden*", "Home" });
         }
     }
 
     void aDropOffersTheScopeOfTheRowsItAdds()
     {
         QFETCH(QString, list);
-        QFETCH(int, loadFlag);
+        QFETCH(TaskListParams::Kind, kind);
         QFETCH(QString, narrowTo);
         QFETCH(QString, dropped);
         QFETCH(QStringList, offered);
         MERIVON_TEST_DATABASE(tdb);
         MERIVON_FIXTURE(tdb.db(), QString::fromLatin1(kFixture) + QStringLiteral("task Harvest  uid=tHarvest  project=pG  completed\n"));
-        PaneDrops drops(tdb.db(), list, loadFlag);
+        PaneDrops drops(tdb.db(), list, kind);
         KyScopeBar* bar = drops.pane.scopeRow()->scopeBar();
         const auto shown = [bar] {
             QStringList titles = bar->filterSegmentTitles();

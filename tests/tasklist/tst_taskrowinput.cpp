@@ -54,6 +54,35 @@ QStringList shownRows(QTreeView* tree)
     return rows;
 }
 
+// Counts the paints a widget receives.
+class PaintsSeen : public QObject
+{
+public:
+    explicit PaintsSeen(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Waits until the viewport has been painted again and the window's loop has handled what
+// that paint posted (the rows it painted measured again); false when it was not.
+bool paintedAndSettled(QWidget* viewport)
+{
+    const PaintsSeen seen(viewport);
+    viewport->update();
+    if (!QTest::qWaitFor([&seen] { return seen.paints > 0; }, 10000))
+        return false;
+    bool reached = false;
+    QMetaObject::invokeMethod(viewport, [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, 10000);
+}
+
 // A pane showing project Home with every task, open and completed.
 struct Pane
 {
@@ -63,7 +92,7 @@ struct Pane
         pane.resize(900, 700);
         pane.show();
         QApplication::setActiveWindow(&pane);
-        pane.reloadItemsBySelection(QStringLiteral("pH"), true, 0, 0, 0);
+        pane.reloadItemsBySelection(QStringLiteral("pH"), true, TaskListParams::Kind::ProjectList, 0, 0);
         pane.updateCompletedByMenuSelection(true);
         tree = pane.actionTreeWidget();
         tester = std::make_unique<QAbstractItemModelTester>(tree->model());
@@ -536,18 +565,17 @@ private slots:
         const QModelIndex first = p.tree->model()->index(0, 0);
         const QString firstUID = first.siblingAtColumn(KyTaskColumns::ColUid).data().toString();
         p.tree->edit(first);
-        QTest::qWait(50);
+        QVERIFY(paintedAndSettled(p.tree->viewport()));
         auto* title = openTitle(p.tree);
         QVERIFY(title);
         QCOMPARE(title->selectedText(), first.data().toString());
         QTest::keyClicks(title, QStringLiteral("Typed"));
-        p.tree->viewport()->repaint();
-        QTest::qWait(50);
+        QVERIFY(paintedAndSettled(p.tree->viewport()));
         QCOMPARE(title->text(), QStringLiteral("Typed"));
 
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(p.tree, &esc);
-        QTest::qWait(50);
+        QVERIFY(paintedAndSettled(p.tree->viewport()));
         QVERIFY(!editorOpen(p.tree));
         QVERIFY(!p.tree->actionDelegate()->editedRow().isValid());
         for (int row = 0; row < p.tree->model()->rowCount(); ++row)
@@ -556,14 +584,14 @@ private slots:
 
         // The same after Return on another row.
         p.tree->edit(p.row("tUrgent"));
-        QTest::qWait(50);
+        QVERIFY(paintedAndSettled(p.tree->viewport()));
         title = openTitle(p.tree);
         QVERIFY(title);
         QCOMPARE(title->selectedText(), QStringLiteral("Urgent"));
         QTest::keyClicks(title, QStringLiteral("Pressing"));
-        QTest::qWait(50);
+        QVERIFY(paintedAndSettled(p.tree->viewport()));
         QTest::keyClick(title, Qt::Key_Return);
-        QTest::qWait(50);
+        QVERIFY(paintedAndSettled(p.tree->viewport()));
         QVERIFY(!editorOpen(p.tree));
         QCOMPARE(field(tdb.db(), "name", "tUrgent"), QStringLiteral("Pressing"));
         for (int row = 0; row < p.tree->model()->rowCount(); ++row)

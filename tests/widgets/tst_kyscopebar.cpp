@@ -107,6 +107,7 @@ private slots:
     void manyFiltersFollowTheWidth();
     void labelIsMeasuredAtTheNextLayout();
     void removingSegmentsKeepsTheSelection();
+    void swappedSegmentsAreOfferedWhole();
 
 private:
     QStringList openMenuAndChoose(Bar& bar, const QString& choice);
@@ -433,6 +434,35 @@ void TestKyScopeBar::removingSegmentsKeepsTheSelection()
     for (const QString& title : Filters)
         bar.bar.addFilterSegment(title, title.toLower());
     QCOMPARE(bar.bar.selectedFilterID(), QStringLiteral("office move"));
+}
+
+// Another list's filters go in at once: the bar offers and places them as if added one by
+// one, keeps the selected index, and hands the ones it offered before back untouched.
+void TestKyScopeBar::swappedSegmentsAreOfferedWhole()
+{
+    Bar bar;
+    bar.click(bar.layout.filters.at(2).center());
+    QCOMPARE(bar.bar.selectedFilterSegment(), 2);
+    const QStringList titles { QStringLiteral("All"), QStringLiteral("Kitchen"), QStringLiteral("Roof") };
+    const QStringList ids { QStringLiteral("INTERNAL DISPLAY ALL"), QStringLiteral("p-kitchen"),
+                            QStringLiteral("p-roof") };
+    QStringList swappedTitles = titles;
+    QStringList swappedIds = ids;
+    bar.bar.swapFilterSegments(swappedTitles, swappedIds);
+    QCOMPARE(swappedTitles, Filters);
+    QCOMPARE(swappedIds, FilterIds);
+    QCOMPARE(bar.bar.filterSegmentTitles(), titles);
+    QCOMPARE(bar.bar.filterSegmentIDs(), ids);
+    QCOMPARE(bar.bar.selectedFilterID(), QStringLiteral("p-roof"));
+    const ExpectedLayout swapped = expectedLayout(QStringLiteral("Scope:"), Selections, titles);
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(bar.bar.filterSegmentRect(i), swapped.filters.at(i));
+    // The titles of the filters before no longer show, nor answer a click.
+    QSignalSpy filter(&bar.bar, &KyScopeBar::filterChanged);
+    bar.click(swapped.filters.at(1).center());
+    QCOMPARE(filter.count(), 1);
+    QCOMPARE(bar.bar.selectedFilterID(), QStringLiteral("p-kitchen"));
+    QCOMPARE(bar.bar.filterSegmentRect(3), QRect());
 }
 
 MERIVON_TEST_MAIN(TestKyScopeBar)

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 
 // The alert window: a title and a message on a card that the user drags around.
-Item {
+ThemedPanel {
     id: root
     width: 300
     height: 140
@@ -18,8 +18,8 @@ Item {
         anchors.fill: parent
         anchors.margins: 2
         radius: 9
-        color: "#f5f6f9"
-        border.color: "#8d96a9"
+        color: root.theme.window
+        border.color: root.hint
         border.width: 1
 
         Text {
@@ -29,7 +29,7 @@ Item {
             text: qtAlertTitle
             font.pixelSize: 15
             font.bold: true
-            color: "#00122c"
+            color: root.theme.windowText
             elide: Text.ElideRight
         }
 
@@ -39,7 +39,7 @@ Item {
             anchors { left: parent.left; right: parent.right; top: title.bottom; bottom: okButton.top; margins: 12 }
             text: qtAlertMessage
             font.pixelSize: 13
-            color: "#1d2430"
+            color: root.theme.windowText
             wrapMode: Text.Wrap
             elide: Text.ElideRight
         }

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 
 // Lists the attachments of the selected task and previews one of them; the window
 // is dragged by its title bar and resized by the grip at its lower right corner.
-Item {
+ThemedPanel {
     id: root
     width: 680
     height: 400
@@ -39,26 +39,19 @@ Item {
             previewSource = String(QtHandler.attachmentTempFileForUID(entry.uid));
     }
 
-    // The panel follows the desktop's palette, light or dark, as the other windows do;
-    // only the type badges keep grounds of their own, with white text.
-    SystemPalette { id: theme; colorGroup: SystemPalette.Active }
-    // Hints and lines: the text's colour, half strength.
-    readonly property color hint: Qt.rgba(theme.windowText.r, theme.windowText.g, theme.windowText.b, 0.6)
-    readonly property color line: Qt.rgba(theme.windowText.r, theme.windowText.g, theme.windowText.b, 0.3)
-
     Rectangle {
         anchors.fill: parent
         anchors.margins: 2
         radius: 9
-        color: theme.window
-        border.color: qtWindowGotFocus == "1" ? theme.highlight : root.hint
+        color: root.theme.window
+        border.color: qtWindowGotFocus == "1" ? root.theme.highlight : root.hint
 
         Rectangle {
             id: titleBar
             width: parent.width
             height: 30
             radius: 9
-            color: theme.button
+            color: root.theme.button
             MouseArea {
                 anchors.fill: parent
                 onPressed: (mouse) => QtHandler.startMoveTrigger(mouse.x, mouse.y)
@@ -73,7 +66,7 @@ Item {
                 elide: Text.ElideRight
                 font.pixelSize: 13
                 font.bold: true
-                color: theme.buttonText
+                color: root.theme.buttonText
             }
             Rectangle {
                 objectName: "closeButton"
@@ -95,7 +88,7 @@ Item {
             anchors { left: parent.left; top: titleBar.bottom; bottom: parent.bottom; margins: 10 }
             width: 210
             radius: 4
-            color: theme.base
+            color: root.theme.base
             border.color: root.line
             clip: true
             ListView {
@@ -109,22 +102,23 @@ Item {
                 delegate: Rectangle {
                     width: ListView.view ? ListView.view.width : 0
                     height: 30
-                    color: index === root.current ? theme.highlight
-                         : (rowArea.containsMouse ? Qt.rgba(theme.highlight.r, theme.highlight.g, theme.highlight.b, 0.2)
-                                                  : "transparent")
+                    color: index === root.current ? root.theme.highlight
+                         : (rowArea.containsMouse ? root.hover : "transparent")
                     Rectangle {
                         id: badge
                         x: 6
                         anchors.verticalCenter: parent.verticalCenter
                         width: 34; height: 16; radius: 4
                         color: modelData.color !== undefined && String(modelData.color) !== "" ? modelData.color : "#8d96a9"
+                        // The badge's own colour: its caption black or white by its luminance.
                         Text {
+                            objectName: "attachmentBadge"
                             anchors.centerIn: parent
                             text: modelData.att_type === "URL" ? "WEB" : (modelData.att_type === "PictureMemo" ? "PIC"
                                   : (modelData.att_type === "VoiceMemo" ? "VOICE" : "FILE"))
                             font.pixelSize: 8
                             font.bold: true
-                            color: "white"
+                            color: root.inkOn(badge.color)
                         }
                     }
                     Text {
@@ -133,7 +127,7 @@ Item {
                         text: modelData.name
                         elide: Text.ElideMiddle
                         font.pixelSize: 12
-                        color: index === root.current ? theme.highlightedText : theme.text
+                        color: index === root.current ? root.theme.highlightedText : root.theme.text
                     }
                     MouseArea {
                         id: rowArea
@@ -149,7 +143,7 @@ Item {
                 visible: list.count === 0
                 text: qsTr("No attachments")
                 font.pixelSize: 12
-                color: Qt.rgba(theme.text.r, theme.text.g, theme.text.b, 0.6)
+                color: Qt.rgba(root.theme.text.r, root.theme.text.g, root.theme.text.b, 0.6)
             }
         }
 
@@ -177,7 +171,7 @@ Item {
                     text: root.item === null ? qsTr("Select an attachment") : root.item.name
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
-                    color: root.item === null ? root.hint : theme.windowText
+                    color: root.item === null ? root.hint : root.theme.windowText
                 }
                 Text {
                     width: parent.width
@@ -186,7 +180,7 @@ Item {
                     text: root.item !== null ? String(root.item.url) : ""
                     wrapMode: Text.WrapAnywhere
                     font.pixelSize: 11
-                    color: theme.windowText
+                    color: root.theme.windowText
                 }
             }
         }
@@ -197,14 +191,12 @@ Item {
             spacing: 8
             Button {
                 objectName: "openButton"
-                palette { button: theme.button; buttonText: theme.buttonText; mid: theme.mid; dark: theme.dark; light: theme.light; midlight: theme.midlight; shadow: theme.shadow }
                 text: qsTr("Open")
                 enabled: root.item !== null
                 onClicked: QtHandler.openExternalViewerForAttachment(root.item.uid)
             }
             Button {
                 objectName: "deleteButton"
-                palette { button: theme.button; buttonText: theme.buttonText; mid: theme.mid; dark: theme.dark; light: theme.light; midlight: theme.midlight; shadow: theme.shadow }
                 text: qsTr("Delete")
                 enabled: root.item !== null
                 onClicked: {
@@ -224,9 +216,12 @@ Item {
             height: 16
             Canvas {
                 anchors.fill: parent
+                // Drawn anew when the theme changes.
+                readonly property color stroke: root.hint
+                onStrokeChanged: requestPaint()
                 onPaint: {
                     var ctx = getContext("2d");
-                    ctx.strokeStyle = root.hint;
+                    ctx.strokeStyle = stroke;
                     ctx.lineWidth = 1;
                     for (var i = 4; i <= 12; i += 4) {
                         ctx.beginPath();

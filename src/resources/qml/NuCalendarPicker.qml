@@ -4,7 +4,7 @@ import QtQuick.Controls.Basic
 // Picks a task's next review, start and due dates on a month calendar.
 // Dates come in as local time "yyyy-MM-dd HH:mm:ss" (or "-" and "" for none) and go
 // back as stored date text with the local offset, "yyyy-MM-dd HH:mm:ss +hhmm".
-Item {
+ThemedPanel {
     id: root
     width: 400
     height: 255
@@ -86,8 +86,8 @@ Item {
         anchors.fill: parent
         anchors.margins: 1
         radius: 7
-        color: "#f5f6f9"
-        border.color: qtWindowGotFocus == "1" ? "#5a91e4" : "#8d96a9"
+        color: root.theme.window
+        border.color: qtWindowGotFocus == "1" ? root.theme.highlight : root.hint
 
         Column {
             id: fields
@@ -102,20 +102,22 @@ Item {
                     width: fields.width
                     height: 38
                     radius: 5
-                    color: root.field === index ? "#5a91e4" : "#ffffff"
-                    border.color: "#a9b1c2"
+                    color: root.field === index ? root.theme.highlight : root.theme.button
+                    border.color: root.line
                     Text {
+                        objectName: "fieldLabel" + index
                         x: 8; y: 4
                         text: root.labels[index]
                         font.pixelSize: 11
-                        color: root.field === index ? "white" : "#5a6478"
+                        color: root.field === index ? root.theme.highlightedText : root.theme.buttonText
                     }
                     Text {
+                        objectName: "fieldDate" + index
                         x: 8; y: 19
                         text: root.shownText(index)
                         font.pixelSize: 12
                         font.bold: true
-                        color: root.field === index ? "white" : "#00122c"
+                        color: root.field === index ? root.theme.highlightedText : root.theme.buttonText
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -177,6 +179,7 @@ Item {
                     onClicked: root.shownMonth = new Date(root.shownMonth.getFullYear(), root.shownMonth.getMonth() - 1, 1)
                 }
                 Text {
+                    objectName: "month"
                     width: header.width - 48
                     height: 22
                     horizontalAlignment: Text.AlignHCenter
@@ -184,7 +187,7 @@ Item {
                     text: root.shownMonth.toLocaleDateString(Qt.locale(), "MMMM yyyy")
                     font.pixelSize: 13
                     font.bold: true
-                    color: "#00122c"
+                    color: root.theme.windowText
                 }
                 Button {
                     objectName: "nextMonth"
@@ -203,11 +206,12 @@ Item {
                 Repeater {
                     model: 7
                     Text {
+                        objectName: "weekday" + index
                         width: calendar.cellWidth
                         horizontalAlignment: Text.AlignHCenter
                         text: Qt.locale().dayName((calendar.firstDay + index) % 7, Locale.ShortFormat)
                         font.pixelSize: 10
-                        color: "#5a6478"
+                        color: root.theme.windowText
                     }
                 }
             }
@@ -233,13 +237,15 @@ Item {
                         width: calendar.cellWidth
                         height: 27
                         radius: 4
-                        color: chosen ? "#5a91e4" : (cell.containsMouse ? "#dfe6f4" : "transparent")
+                        color: chosen ? root.theme.highlight : (cell.containsMouse ? root.hover : "transparent")
                         border.color: root.sameDay(day, new Date()) ? "#d23c3c" : "transparent"
                         Text {
                             anchors.centerIn: parent
                             text: day.getDate()
                             font.pixelSize: 12
-                            color: chosen ? "white" : (day.getMonth() === root.shownMonth.getMonth() ? "#1d2430" : "#a9b1c2")
+                            // Days of the months beside it: faint.
+                            color: chosen ? root.theme.highlightedText
+                                 : (day.getMonth() === root.shownMonth.getMonth() ? root.theme.windowText : root.hint)
                         }
                         MouseArea {
                             id: cell

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 
 // Shows and edits the project or context selected in the library. Every edit goes
 // to the host as (column name, value); dates as stored date text with the local offset.
-Item {
+ThemedPanel {
     id: root
     width: 560
     height: 435
@@ -12,7 +12,7 @@ Item {
 
     property string role: ""
     // The ring of the control the keyboard is in.
-    readonly property color focusRing: "#2f6fd6"
+    readonly property color focusRing: theme.highlight
     readonly property bool isProject: qtItemType === "P"
     readonly property bool isContext: qtItemType === "C"
     readonly property var contexts: (typeof contextModel === "object" && contextModel !== null) ? contextModel : null
@@ -126,7 +126,7 @@ Item {
         height: 24
         verticalAlignment: Text.AlignVCenter
         font.pixelSize: 12
-        color: "#5a6478"
+        color: root.theme.windowText
     }
     component FieldInput: TextField {
         property string field: ""
@@ -173,8 +173,10 @@ Item {
                 width: Math.max(choice.minWidth, caption.implicitWidth + 16)
                 height: 24
                 radius: 5
-                color: on ? (choice.colours.length > index ? choice.colours[index] : "#5a91e4") : "#ffffff"
-                border.color: "#a9b1c2"
+                // A taken choice in its own colour where it has one, else in the selection's.
+                readonly property bool ownColour: on && choice.colours.length > index
+                color: ownColour ? choice.colours[index] : (on ? root.theme.highlight : root.theme.button)
+                border.color: root.line
                 // Around the choice, so that it shows on a taken one's colour too.
                 Rectangle {
                     visible: parent.hasRing
@@ -187,10 +189,12 @@ Item {
                 }
                 Text {
                     id: caption
+                    objectName: choice.field + index + "Caption"
                     anchors.centerIn: parent
                     text: modelData
                     font.pixelSize: 12
-                    color: parent.on ? "white" : "#1d2430"
+                    color: parent.ownColour ? root.inkOn(parent.color)
+                         : (parent.on ? root.theme.highlightedText : root.theme.buttonText)
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -212,21 +216,22 @@ Item {
         anchors.fill: parent
         anchors.margins: 2
         radius: 9
-        color: "#f5f6f9"
-        border.color: qtWindowGotFocus == "1" ? "#5a91e4" : "#8d96a9"
+        color: root.theme.window
+        border.color: qtWindowGotFocus == "1" ? root.theme.highlight : root.hint
 
         Rectangle {
             id: titleBar
             width: parent.width
             height: 30
             radius: 9
-            color: "#e3e7ef"
+            color: root.theme.button
             Text {
+                objectName: "title"
                 anchors.centerIn: parent
                 text: root.isProject ? qsTr("Project") : (root.isContext ? qsTr("Context") : qsTr("Inspector"))
                 font.pixelSize: 13
                 font.bold: true
-                color: "#00122c"
+                color: root.theme.buttonText
             }
             Rectangle {
                 objectName: "closeButton"
@@ -244,11 +249,12 @@ Item {
         }
 
         Text {
+            objectName: "nothingSelected"
             anchors.centerIn: parent
             visible: !root.isProject && !root.isContext
             text: qsTr("Select a project or a context in the library to see its details.")
             font.pixelSize: 13
-            color: "#8d96a9"
+            color: root.hint
         }
 
         Column {
@@ -288,7 +294,7 @@ Item {
                 spacing: 5
                 Row {
                     spacing: 6
-                    FieldLabel { text: qsTr("Kind") }
+                    FieldLabel { objectName: "kindLabel"; text: qsTr("Kind") }
                     ChoiceRow { objectName: "category"; field: "category"; value: qtInputFolderType; labels: [qsTr("Project"), qsTr("Folder"), qsTr("Meeting")] }
                 }
                 Row {
@@ -323,7 +329,7 @@ Item {
                     FieldLabel { text: qsTr("Due") }
                     DateInput { id: dueInput; objectName: "dueDate"; field: "end_dt"; wallTime: qtInputDTSDueSQLDate }
                 }
-                Text { text: qsTr("New tasks"); font.pixelSize: 12; font.bold: true; color: "#00122c"; height: 22; verticalAlignment: Text.AlignBottom }
+                Text { text: qsTr("New tasks"); font.pixelSize: 12; font.bold: true; color: root.theme.windowText; height: 22; verticalAlignment: Text.AlignBottom }
                 Row {
                     spacing: 6
                     FieldLabel { text: qsTr("Priority") }
@@ -367,26 +373,28 @@ Item {
                         width: roles.width
                         height: 34
                         radius: 5
-                        color: root.role === modelData.letter ? "#dfe6f4" : "#ffffff"
-                        border.color: activeFocus ? root.focusRing : (root.role === modelData.letter ? "#5a91e4" : "#c3c9d6")
+                        color: root.role === modelData.letter ? Qt.tint(root.theme.base, root.hover) : root.theme.base
+                        border.color: activeFocus ? root.focusRing : (root.role === modelData.letter ? root.theme.highlight : root.line)
                         border.width: activeFocus ? 2 : 1
                         activeFocusOnTab: true
                         Keys.onSpacePressed: choose()
                         Keys.onReturnPressed: choose()
                         Keys.onEnterPressed: choose()
                         Text {
+                            objectName: "roleLabel" + index
                             x: 6; y: 3
                             text: modelData.label
                             font.pixelSize: 10
-                            color: "#5a6478"
+                            color: root.theme.text
                         }
                         Text {
+                            objectName: "roleNames" + index
                             x: 6; y: 16
                             width: parent.width - 12
                             text: parent.names[index] === "" ? "-" : parent.names[index]
                             elide: Text.ElideRight
                             font.pixelSize: 11
-                            color: "#1d2430"
+                            color: root.theme.text
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -398,8 +406,8 @@ Item {
                     width: roles.width
                     height: Math.max(60, root.height - 300)
                     radius: 4
-                    color: "white"
-                    border.color: contextList.activeFocus ? root.focusRing : "#c3c9d6"
+                    color: root.theme.base
+                    border.color: contextList.activeFocus ? root.focusRing : root.line
                     border.width: contextList.activeFocus ? 2 : 1
                     clip: true
                     ListView {
@@ -423,7 +431,7 @@ Item {
                             readonly property bool checked: isSelected === true || isSelected == 1 || isSelected === "1"
                             width: ListView.view ? ListView.view.width : 0
                             height: 20
-                            color: checked ? "#dfe6f4" : "transparent"
+                            color: checked ? root.hover : "transparent"
                             border.color: root.focusRing
                             border.width: ListView.isCurrentItem && ListView.view.activeFocus ? 1 : 0
                             Text {
@@ -434,7 +442,7 @@ Item {
                                 text: (parent.checked ? "\u2713 " : "    ") + subject
                                 elide: Text.ElideRight
                                 font.pixelSize: 11
-                                color: "#1d2430"
+                                color: root.theme.text
                             }
                             MouseArea {
                                 anchors.fill: parent

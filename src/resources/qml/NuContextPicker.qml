@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 
 // Assigns contexts to a task, plainly or in one of the roles R, A, C and I.
 // Each click toggles one assignment in the database through the context model.
-Item {
+ThemedPanel {
     id: root
     width: 250
     height: 386
@@ -29,8 +29,8 @@ Item {
         anchors.fill: parent
         anchors.margins: 1
         radius: 7
-        color: "#f5f6f9"
-        border.color: qtWindowGotFocus == "1" ? "#5a91e4" : "#8d96a9"
+        color: root.theme.window
+        border.color: qtWindowGotFocus == "1" ? root.theme.highlight : root.hint
 
         Row {
             id: roleBar
@@ -44,14 +44,15 @@ Item {
                     width: index === 0 ? 74 : 36
                     height: 24
                     radius: 5
-                    color: root.role === modelData ? "#5a91e4" : "#ffffff"
-                    border.color: "#a9b1c2"
+                    color: root.role === modelData ? root.theme.highlight : root.theme.button
+                    border.color: root.line
                     Text {
+                        objectName: "roleCaption" + index
                         anchors.centerIn: parent
                         text: index === 0 ? root.roleNames[0] : modelData
                         font.pixelSize: 12
                         font.bold: index > 0
-                        color: root.role === modelData ? "white" : "#1d2430"
+                        color: root.role === modelData ? root.theme.highlightedText : root.theme.buttonText
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -66,18 +67,19 @@ Item {
 
         Text {
             id: roleCaption
+            objectName: "roleName"
             anchors { left: parent.left; top: roleBar.bottom; leftMargin: 12; topMargin: 5 }
             text: root.roleNames[Math.max(0, root.roles.indexOf(root.role))]
             font.pixelSize: 11
-            color: "#5a6478"
+            color: root.theme.windowText
         }
 
         // No text entry here: a picker never becomes the active window, so typing cannot reach it.
         Rectangle {
             anchors { left: parent.left; right: parent.right; top: roleCaption.bottom; bottom: parent.bottom; margins: 10; topMargin: 4 }
             radius: 4
-            color: "white"
-            border.color: "#c3c9d6"
+            color: root.theme.base
+            border.color: root.line
             clip: true
 
             ListView {
@@ -92,7 +94,7 @@ Item {
                     readonly property bool checked: isSelected === true || isSelected == 1 || isSelected === "1"
                     width: ListView.view ? ListView.view.width : 0
                     height: 24
-                    color: rowArea.containsMouse ? "#dfe6f4" : "transparent"
+                    color: rowArea.containsMouse ? root.hover : "transparent"
                     Rectangle {
                         id: mark
                         objectName: "contextMark" + index
@@ -102,22 +104,23 @@ Item {
                         width: 14
                         height: 14
                         radius: 3
-                        border.color: "#8d96a9"
-                        color: parent.checked ? "#5a91e4" : "white"
+                        border.color: root.hint
+                        color: parent.checked ? root.theme.highlight : root.theme.base
                         Text {
                             anchors.centerIn: parent
                             text: "\u2713"
                             font.pixelSize: 11
-                            color: "white"
+                            color: root.theme.highlightedText
                             visible: mark.parent.checked
                         }
                     }
                     Text {
+                        objectName: "contextName" + index
                         anchors { left: mark.right; leftMargin: 8; right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                         text: subject
                         elide: Text.ElideRight
                         font.pixelSize: 12
-                        color: "#1d2430"
+                        color: root.theme.text
                     }
                     MouseArea {
                         id: rowArea
@@ -133,7 +136,7 @@ Item {
                 visible: list.count === 0
                 text: qsTr("No contexts")
                 font.pixelSize: 12
-                color: "#8d96a9"
+                color: Qt.rgba(root.theme.text.r, root.theme.text.g, root.theme.text.b, 0.6)
             }
         }
     }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 
 // Picks a task's protection level, L0 to L5.
-Item {
+ThemedPanel {
     id: root
     width: 360
     height: 96
@@ -27,16 +27,17 @@ Item {
         anchors.fill: parent
         anchors.margins: 1
         radius: 7
-        color: "#f5f6f9"
-        border.color: qtWindowGotFocus == "1" ? "#5a91e4" : "#8d96a9"
+        color: root.theme.window
+        border.color: qtWindowGotFocus == "1" ? root.theme.highlight : root.hint
 
         Text {
             id: caption
+            objectName: "caption"
             anchors { left: parent.left; top: parent.top; leftMargin: 12; topMargin: 8 }
             text: qsTr("Protection Level")
             font.pixelSize: 12
             font.bold: true
-            color: "#00122c"
+            color: root.theme.windowText
         }
 
         Row {
@@ -50,14 +51,16 @@ Item {
                     width: 50
                     height: 28
                     radius: 5
-                    color: index === root.level ? "#5a91e4" : (area.containsMouse ? "#dfe6f4" : "#ffffff")
-                    border.color: "#a9b1c2"
+                    color: index === root.level ? root.theme.highlight
+                         : (area.containsMouse ? Qt.tint(root.theme.button, root.hover) : root.theme.button)
+                    border.color: root.line
                     Text {
+                        objectName: "levelCaption" + index
                         anchors.centerIn: parent
                         text: "L" + index
                         font.pixelSize: 13
                         font.bold: index === root.level
-                        color: index === root.level ? "white" : "#1d2430"
+                        color: index === root.level ? root.theme.highlightedText : root.theme.buttonText
                     }
                     MouseArea {
                         id: area
@@ -72,11 +75,12 @@ Item {
         }
 
         Text {
+            objectName: "levelName"
             anchors { horizontalCenter: parent.horizontalCenter; top: buttons.bottom; topMargin: 6 }
             readonly property int shown: root.hovered >= 0 ? root.hovered : root.level
             text: shown >= 0 && shown < 6 ? "L" + shown + ": " + root.names[shown] : ""
             font.pixelSize: 11
-            color: "#3c4658"
+            color: root.theme.windowText
         }
     }
 }

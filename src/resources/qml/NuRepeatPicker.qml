@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 // "d" NN; "w" NN x SMTWTFS flags; "m" NN x k x DD; "y" NN x k x MM x DD
 // (NN interval, k 0 for a day of the month or 1 to 5 for the k-th weekday,
 // DD day index from 00 or weekday index from 00 Sunday, MM month index from 00).
-Item {
+ThemedPanel {
     id: root
     width: 250
     height: 380
@@ -84,8 +84,8 @@ Item {
         anchors.fill: parent
         anchors.margins: 1
         radius: 7
-        color: "#f5f6f9"
-        border.color: qtWindowGotFocus == "1" ? "#5a91e4" : "#8d96a9"
+        color: root.theme.window
+        border.color: qtWindowGotFocus == "1" ? root.theme.highlight : root.hint
 
         Column {
             x: 12
@@ -94,10 +94,11 @@ Item {
             spacing: 6
 
             Text {
+                objectName: "caption"
                 text: qsTr("Repeat")
                 font.pixelSize: 12
                 font.bold: true
-                color: "#00122c"
+                color: root.theme.windowText
             }
 
             Column {
@@ -110,14 +111,16 @@ Item {
                         width: parent.width
                         height: 21
                         radius: 4
-                        color: root.unit === index ? "#5a91e4" : (unitArea.containsMouse ? "#dfe6f4" : "#ffffff")
-                        border.color: "#c3c9d6"
+                        color: root.unit === index ? root.theme.highlight
+                             : (unitArea.containsMouse ? Qt.tint(root.theme.button, root.hover) : root.theme.button)
+                        border.color: root.line
                         Text {
+                            objectName: "unitCaption" + index
                             x: 8
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData
                             font.pixelSize: 12
-                            color: root.unit === index ? "white" : "#1d2430"
+                            color: root.unit === index ? root.theme.highlightedText : root.theme.buttonText
                         }
                         MouseArea {
                             id: unitArea
@@ -135,7 +138,7 @@ Item {
             Row {
                 visible: root.unit > 0
                 spacing: 6
-                Text { text: qsTr("Every"); font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                Text { objectName: "every"; text: qsTr("Every"); font.pixelSize: 12; color: root.theme.windowText; anchors.verticalCenter: parent.verticalCenter }
                 SpinBox {
                     objectName: "interval"
                     width: 96
@@ -149,7 +152,7 @@ Item {
                         root.changed();
                     }
                 }
-                Text { text: root.unitNames[root.unit]; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                Text { objectName: "unitName"; text: root.unitNames[root.unit]; font.pixelSize: 12; color: root.theme.windowText; anchors.verticalCenter: parent.verticalCenter }
             }
 
             Row {
@@ -162,13 +165,14 @@ Item {
                         width: 29
                         height: 26
                         radius: 4
-                        color: root.weekdays[index] ? "#5a91e4" : "#ffffff"
-                        border.color: "#a9b1c2"
+                        color: root.weekdays[index] ? root.theme.highlight : root.theme.button
+                        border.color: root.line
                         Text {
+                            objectName: "weekdayCaption" + index
                             anchors.centerIn: parent
                             text: root.dayNames[index].substr(0, 2)
                             font.pixelSize: 11
-                            color: root.weekdays[index] ? "white" : "#1d2430"
+                            color: root.weekdays[index] ? root.theme.highlightedText : root.theme.buttonText
                         }
                         MouseArea {
                             anchors.fill: parent
