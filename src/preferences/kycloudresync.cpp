@@ -105,13 +105,15 @@ void KyCloudResync::resetAnswered(QObject* holder, int answer, const QString& er
         text = errorText + QStringLiteral("\n\nNothing has been changed.");
     } else if (answer != KyCloudSyncController::ResyncRefused) {
         // A request that went out may have been carried out although no good
-        // answer came: the controller keeps what it would leave owed.
-        text = errorText
-            + (m_reset == ReplaceCloud
-                   ? QStringLiteral("\n\nThe Cloud may have deleted its data all the same: the next sync sends all "
-                                    "data of this device to the Cloud.")
-                   : QStringLiteral("\n\nThe Cloud may have reset this device's sync data all the same: the next "
-                                    "sync asks it for all its data again. Nothing on this device has been changed."));
+        // answer came: the controller keeps a wipe's full push owed, and a reset
+        // needs nothing kept, since the cloud itself sends all again.
+        if (m_reset == ReplaceCloud)
+            text = errorText + QStringLiteral("\n\nThe Cloud may have deleted its data all the same: the next sync "
+                                              "sends all data of this device to the Cloud.");
+        else
+            text = errorText + QStringLiteral("\n\nThe Cloud may have reset this device's sync data all the same: "
+                                              "then the next sync re-transfers all data from the Cloud, and the "
+                                              "Cloud's copies replace those on this device.");
     }
     releaseCloud();
     m_notices->inform(QStringLiteral("Application Sync Reset Failed"), text);

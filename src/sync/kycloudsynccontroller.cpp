@@ -178,36 +178,35 @@ bool KyCloudSyncController::sendResync(QObject* holder, bool wipe, QString* refu
         return false;
     }
     m_resyncWipes = wipe;
-    if (!recordResync(refusal))
+    // A plain reset owes nothing: the next run brings whatever the cloud sends,
+    // and its copies replace those here, as the user was promised.
+    if (wipe && !recordWipe(refusal))
         return false;
     setState(Resyncing);
     if (sendReset(token, device, wipe, &KyCloudSyncController::replyOnResyncFinished, refusal))
         return true;
-    undoResync();
+    undoWipe();
     setState(Held);
     return false;
 }
 
-bool KyCloudSyncController::recordResync(QString* refusal)
+bool KyCloudSyncController::recordWipe(QString* refusal)
 {
     // Whatever ends the program before the answer is in (a quit, a crash, a
-    // power cut), the next start must act as if the cloud had done it.
+    // power cut), the next start must act as if the cloud had wiped.
     m_resyncRecord = ResyncRecord();
     m_resyncRecord.partner = KyCloudService::partnerName();
-    const KyCloudOwed::Debt debt = m_resyncWipes ? KyCloudOwed::FullPush : KyCloudOwed::Redelivery;
-    m_resyncRecord.owedBefore = KyCloudOwed::owed(debt);
-    if (!KyCloudOwed::owe(debt, m_resyncRecord.partner)) {
+    m_resyncRecord.owedBefore = KyCloudOwed::owed(KyCloudOwed::FullPush);
+    if (!KyCloudOwed::owe(KyCloudOwed::FullPush, m_resyncRecord.partner)) {
         // What the settings hold in memory goes too.
         if (!m_resyncRecord.owedBefore)
-            KyCloudOwed::settle(debt, m_resyncRecord.partner);
+            KyCloudOwed::settle(KyCloudOwed::FullPush, m_resyncRecord.partner);
         *refusal = tr("Nothing was asked of the cloud: the settings file \"%1\" could not be written, and without "
                       "it this device would not know what the cloud did if no answer came. Check that the file and "
                       "its folder may be written to.")
                        .arg(QSettings().fileName());
         return false;
     }
-    if (!m_resyncWipes)
-        return true;
     // The emptied cloud gets every row and attachment of this device, those
     // that came from it too.
     KySyncPartners partners(masterDatabase());
@@ -216,7 +215,7 @@ bool KyCloudSyncController::recordResync(QString* refusal)
     QString why;
     if (!partners.forgetSyncWithPartner(m_resyncRecord.partner, &why)) {
         m_resyncRecord.lastSync = QDateTime();
-        undoResync();
+        undoWipe();
         *refusal = tr("Nothing was asked of the cloud: this device's last cloud sync could not be forgotten. The "
                       "database said: %1")
                        .arg(why);
@@ -225,13 +224,13 @@ bool KyCloudSyncController::recordResync(QString* refusal)
     return true;
 }
 
-void KyCloudSyncController::undoResync()
+void KyCloudSyncController::undoWipe()
 {
     const ResyncRecord record = std::exchange(m_resyncRecord, ResyncRecord());
     if (record.partner.isEmpty())
         return;
     if (!record.owedBefore)
-        KyCloudOwed::settle(m_resyncWipes ? KyCloudOwed::FullPush : KyCloudOwed::Redelivery, record.partner);
+        KyCloudOwed::settle(KyCloudOwed::FullPush, record.partner);
     if (!record.lastSync.isValid())
         return;
     const KyCallerTellsFailures told(masterDatabase());
@@ -268,10 +267,10 @@ void KyCloudSyncController::replyOnResyncFinished(QNetworkReply* pReply)
     else if (!KyCloudService::hasTag(reply.text, QStringLiteral("<status=")))
         answer = ResyncRefused;
     // Recorded before it went: a wipe leaves every run a full push until one has
-    // ended, a reset has the next run ask for all again. Only a request the
-    // cloud did not carry out is taken back; one that may have been stays.
+    // ended. Only a wipe the cloud did not carry out is taken back; one that may
+    // have been stays.
     if (answer == ResyncRefused || answer == ResyncUnreachable)
-        undoResync();
+        undoWipe();
     m_resyncRecord = ResyncRecord();
     QObject* holder = m_holder;
     setState(holder ? Held : Idle);

@@ -25,8 +25,8 @@ class QNetworkReply;
 // What this device owes the cloud and the cloud owes it is decided here alone
 // and kept in the settings (KyCloudOwed), so that it outlasts the program: a
 // full push after the cloud was emptied, owed from before the wipe request goes
-// out, and a redelivery of all the cloud holds, owed from before a reset request
-// or the first download goes out until what the cloud sent is stored.
+// out, and a redelivery of all the cloud holds, owed from before the first
+// download goes out until what the cloud sent is stored.
 class KyCloudSyncController : public QObject
 {
     Q_OBJECT
@@ -64,11 +64,11 @@ public:
     void endResync(QObject* holder);
     // The holder's re-sync request: the cloud is to send all it holds again with
     // the next run; wipe: it deletes all it holds first, and every run is then a
-    // full push until one has ended. What it leaves owed (a wipe: the full push,
-    // with this device's last cloud sync forgotten; else the redelivery) is
-    // recorded before it goes out, and put back only when the cloud answers that
-    // it did not do it or the request never left: one whose answer never comes
-    // (the program ended, the connection was cut) stays owed. The answer comes as
+    // full push until one has ended. A wipe's full push, with this device's last
+    // cloud sync forgotten, is recorded before it goes out, and put back only
+    // when the cloud answers that it did not do it or the request never left: one
+    // whose answer never comes (the program ended, the connection was cut) stays
+    // owed. A plain reset owes nothing. The answer comes as
     // resyncAnswered, and the cloud stays held until it is in. False when nothing
     // went out; *refusal then says why, or is empty where the account or the
     // installation id is missing.
@@ -142,11 +142,11 @@ private:
     // run or a re-sync operation; nullptr, with *refusal, when it may not go.
     QNetworkReply* sendReset(const QString& token, const QString& device, bool wipe,
                              void (KyCloudSyncController::*slot)(QNetworkReply*), QString* refusal);
-    // What the re-sync request leaves owed, written before it goes out; false,
-    // with *refusal, when it cannot be kept.
-    bool recordResync(QString* refusal);
-    // The request was not carried out: what recordResync wrote is put back.
-    void undoResync();
+    // The full push a wipe request leaves owed, written before it goes out;
+    // false, with *refusal, when it cannot be kept.
+    bool recordWipe(QString* refusal);
+    // The wipe was not carried out: what recordWipe wrote is put back.
+    void undoWipe();
     void getUpdatesForTableUsingToken(const QString& table);
     // answered: the service sent the reply (counting it as delivered, perhaps) but it could not be used.
     void downloadFailed(int errorCode, const QString& why, bool answered);
@@ -178,8 +178,8 @@ private:
     QPointer<QObject> m_holder;
     QMetaObject::Connection m_holderWatch;
     bool m_resyncWipes = false;
-    // What a re-sync request out wrote: the cloud's partner name, whether its
-    // debt was owed before, and the last cloud sync a wipe forgot.
+    // What a wipe request out wrote: the cloud's partner name, whether the full
+    // push was owed before, and the last cloud sync it forgot.
     struct ResyncRecord
     {
         QString partner;

@@ -5,9 +5,10 @@
 // A cloud run cut off while it downloads (its controller deleted, the program
 // killed or ended) loses nothing: the service counts each table it sent as
 // delivered, and the next run brings every row of the other device all the same,
-// while a change made here and not yet sent keeps that change. So does a re-sync
-// request cut off before its answer: what it would leave owed is kept from
-// before it goes out, and taken back only when the cloud says it did not do it.
+// while a change made here and not yet sent keeps that change. A Replace Cloud
+// cut off before its answer leaves the full push it owes, kept from before its
+// request goes out and taken back only when the cloud says it did not wipe; a
+// plain re-sync request owes nothing.
 #include "cloudsyncrun.h"
 #include "fakecloudservice.h"
 #include "testdatabase.h"
@@ -422,12 +423,23 @@ private slots:
         QCOMPARE(next.syncMode(), KyCloudSyncController::FullPush);
     }
 
-    // A plain re-sync request cut off the same way, after the service reset what
-    // this device has received: the next run asks for all again, and a change
-    // made here and not yet sent keeps that change over the copy sent again.
-    void aResetCutOffBeforeItsAnswerKeepsUnsentChanges_data() { TestDatabase::addDriverColumn(); }
-    void aResetCutOffBeforeItsAnswerKeepsUnsentChanges()
+    // A plain re-sync request (Pull Everything, Replace Local) cut off the same
+    // way owes nothing: where the service reset what this device has received,
+    // the next run brings all its rows again and the cloud's copies replace those
+    // here, a change not yet sent included; where it did not, the next run is an
+    // ordinary one that sends that change.
+    void aResetCutOffBeforeItsAnswerOwesNothing_data()
     {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("reset");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s, reset", qPrintable(driver)) << driver << true;
+            QTest::addRow("%s, not reset", qPrintable(driver)) << driver << false;
+        }
+    }
+    void aResetCutOffBeforeItsAnswerOwesNothing()
+    {
+        QFETCH(bool, reset);
         MERIVON_TEST_DATABASE(tdb);
         QVERIFY(CloudSyncRun::logIn(kEmail, kPassword));
         storeOtherDevicesRows();
@@ -442,7 +454,7 @@ private slots:
                                     { QStringLiteral("Edited here"), QStringLiteral("task-o") },
                                     QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("task-o")));
 
-        m_service->setMode(FakeCloudService::Unanswered);
+        m_service->setMode(reset ? FakeCloudService::Unanswered : FakeCloudService::Silent);
         m_service->setFailingPath(kResetPath);
         m_service->clearRequests();
         auto cutOff = std::make_unique<KyCloudSyncController>();
@@ -452,20 +464,23 @@ private slots:
         QVERIFY2(cutOff->sendResync(&holder, false, &refusal), qPrintable(refusal));
         QTRY_COMPARE_WITH_TIMEOUT(m_service->requestsTo(kResetPath).size(), 1, 20000);
         QVERIFY(!m_service->requestsTo(kResetPath).first().fields.contains(QStringLiteral("WIPE")));
-        QVERIFY(settingsOnDisk().contains("cloudRedeliveryOwed="));
         cutOff.reset();
+        QVERIFY(!KyCloudSyncController::redeliveryOwed());
+        QVERIFY(!KyCloudSyncController::fullPushOwed());
+        QVERIFY(!settingsOnDisk().contains("Owed="));
 
         m_service->setMode(FakeCloudService::Normal);
         m_service->clearRequests();
         KyCloudSyncController next;
         const CloudSyncRun run = CloudSyncRun::of(next);
         QVERIFY2(run.completed, qPrintable(next.lastErrorText()));
+        QCOMPARE(next.syncMode(), KyCloudSyncController::TwoWay);
+        QVERIFY(m_service->requestsTo(kResetPath).isEmpty());
         QCOMPARE(otherDevicesUids(true), otherDevicesUids(false));
-        QCOMPARE(taskName(QStringLiteral("task-o")), QStringLiteral("Edited here"));
+        const QString expected = reset ? QStringLiteral("Pack books") : QStringLiteral("Edited here");
+        QCOMPARE(taskName(QStringLiteral("task-o")), expected);
         QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-o"), QStringLiteral("name")),
-                 QStringLiteral("Edited here"));
-        // It asked for all again, since the answer never came.
-        QCOMPARE(m_service->requestsTo(kResetPath).size(), 1);
+                 expected);
         QVERIFY(!KyCloudSyncController::redeliveryOwed());
     }
 
