@@ -101,13 +101,19 @@ void KyCloudResync::resetAnswered(QObject* holder, int answer, const QString& er
     }
     QString text = QStringLiteral("There has been an error resetting your Application's Cloud sync data. Please "
                                   "check your provided credentials.");
-    if (answer != KyCloudSyncController::ResyncRefused) {
-        // A wipe that went out may have been carried out although no answer came.
-        text = errorText
-            + (m_reset == ReplaceCloud && answer == KyCloudSyncController::ResyncFailed
-                   ? QStringLiteral("\n\nThe Cloud may have deleted its data all the same. Press \"Replace Cloud\" "
-                                    "again once the service answers.")
-                   : QStringLiteral("\n\nNothing has been changed."));
+    if (answer == KyCloudSyncController::ResyncUnreachable) {
+        text = errorText + QStringLiteral("\n\nNothing has been changed.");
+    } else if (answer != KyCloudSyncController::ResyncRefused) {
+        // A request that went out may have been carried out although no good
+        // answer came: the controller keeps a wipe's full push owed, and a reset
+        // needs nothing kept, since the cloud itself sends all again.
+        if (m_reset == ReplaceCloud)
+            text = errorText + QStringLiteral("\n\nThe Cloud may have deleted its data all the same: the next sync "
+                                              "sends all data of this device to the Cloud.");
+        else
+            text = errorText + QStringLiteral("\n\nThe Cloud may have reset this device's sync data all the same: "
+                                              "then the next sync re-transfers all data from the Cloud, and the "
+                                              "Cloud's copies replace those on this device.");
     }
     releaseCloud();
     m_notices->inform(QStringLiteral("Application Sync Reset Failed"), text);

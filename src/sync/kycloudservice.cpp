@@ -258,6 +258,18 @@ KyCloudService::Reply KyCloudService::read(QNetworkReply* reply)
         return result;
     }
     if (reply->error() != QNetworkReply::NoError) {
+        switch (reply->error()) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::SslHandshakeFailedError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyAuthenticationRequiredError:
+            result.neverSent = true;
+            break;
+        default:
+            break;
+        }
         result.errorText = QStringLiteral("The cloud service cannot be reached: %1")
                                .arg(withoutQuery(reply->errorString(), reply->url()));
         return result;

@@ -27,6 +27,10 @@ public:
         Status status = Unreachable;
         QString text;        // the body up to its first zero byte, one Latin-1 character per byte
         QString errorText;   // fit for the user when status is not Ok
+        // Unreachable and the request never left this computer (the connection
+        // was refused, the host or proxy not found, the handshake failed); else
+        // the service may have read it and acted on it although no answer came.
+        bool neverSent = false;
         bool ok() const { return status == Ok; }
     };
 

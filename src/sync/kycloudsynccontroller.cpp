@@ -6,6 +6,7 @@
 #include "storage/kycredentialstore.h"
 #include "storage/kydebug.h"
 #include "storage/kysqlrunner.h"
+#include "sync/kycloudowed.h"
 #include "sync/kycloudruntexts.h"
 #include "sync/kycloudservice.h"
 #include "sync/kysyncapplier.h"
@@ -18,6 +19,8 @@
 #include <QNetworkReply>
 #include <QSettings>
 #include <QSqlDatabase>
+
+#include <utility>
 
 namespace {
 
@@ -60,47 +63,14 @@ const QStringList& KyCloudSyncController::syncedTables()
     return tables;
 }
 
-namespace {
-
-const char kFullPushOwedKey[] = "cloudFullPushOwed";
-const char kRedeliveryOwedKey[] = "cloudRedeliveryOwed";
-
-// Something owed to or by the cloud of an account is kept in the settings under
-// key with the cloud's partner name, so that another account does not inherit it.
-// Written through to the disk at once: it must outlast a crash or a power cut.
-bool owe(const char* key, const QString& partner)
-{
-    QSettings settings;
-    settings.setValue(QLatin1String(key), partner);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
-}
-
-bool owed(const char* key)
-{
-    const QString owedTo = QSettings().value(QLatin1String(key)).toString();
-    return !owedTo.isEmpty() && owedTo == KyCloudService::partnerName();
-}
-
-void settle(const char* key, const QString& partner)
-{
-    QSettings settings;
-    if (settings.value(QLatin1String(key)).toString() != partner)
-        return;
-    settings.remove(QLatin1String(key));
-    settings.sync();
-}
-
-} // namespace
-
 bool KyCloudSyncController::fullPushOwed()
 {
-    return owed(kFullPushOwedKey);
+    return KyCloudOwed::owed(KyCloudOwed::FullPush);
 }
 
 bool KyCloudSyncController::redeliveryOwed()
 {
-    return owed(kRedeliveryOwedKey);
+    return KyCloudOwed::owed(KyCloudOwed::Redelivery);
 }
 
 QString KyCloudSyncController::failureText(int errorCode)
@@ -208,11 +178,66 @@ bool KyCloudSyncController::sendResync(QObject* holder, bool wipe, QString* refu
         return false;
     }
     m_resyncWipes = wipe;
+    // A plain reset owes nothing: the next run brings whatever the cloud sends,
+    // and its copies replace those here, as the user was promised.
+    if (wipe && !recordWipe(refusal))
+        return false;
     setState(Resyncing);
     if (sendReset(token, device, wipe, &KyCloudSyncController::replyOnResyncFinished, refusal))
         return true;
+    undoWipe();
     setState(Held);
     return false;
+}
+
+bool KyCloudSyncController::recordWipe(QString* refusal)
+{
+    // Whatever ends the program before the answer is in (a quit, a crash, a
+    // power cut), the next start must act as if the cloud had wiped.
+    m_resyncRecord = ResyncRecord();
+    m_resyncRecord.partner = KyCloudService::partnerName();
+    m_resyncRecord.owedBefore = KyCloudOwed::owed(KyCloudOwed::FullPush);
+    if (!KyCloudOwed::owe(KyCloudOwed::FullPush, m_resyncRecord.partner)) {
+        // What the settings hold in memory goes too.
+        if (!m_resyncRecord.owedBefore)
+            KyCloudOwed::settle(KyCloudOwed::FullPush, m_resyncRecord.partner);
+        *refusal = tr("Nothing was asked of the cloud: the settings file \"%1\" could not be written, and without "
+                      "it this device would not know what the cloud did if no answer came. Check that the file and "
+                      "its folder may be written to.")
+                       .arg(QSettings().fileName());
+        return false;
+    }
+    // The emptied cloud gets every row and attachment of this device, those
+    // that came from it too.
+    KySyncPartners partners(masterDatabase());
+    m_resyncRecord.lastSync = partners.lastSyncWithPartner(m_resyncRecord.partner);
+    const KyCallerTellsFailures told(masterDatabase());
+    QString why;
+    if (!partners.forgetSyncWithPartner(m_resyncRecord.partner, &why)) {
+        m_resyncRecord.lastSync = QDateTime();
+        undoWipe();
+        *refusal = tr("Nothing was asked of the cloud: this device's last cloud sync could not be forgotten. The "
+                      "database said: %1")
+                       .arg(why);
+        return false;
+    }
+    return true;
+}
+
+void KyCloudSyncController::undoWipe()
+{
+    const ResyncRecord record = std::exchange(m_resyncRecord, ResyncRecord());
+    if (record.partner.isEmpty())
+        return;
+    if (!record.owedBefore)
+        KyCloudOwed::settle(KyCloudOwed::FullPush, record.partner);
+    if (!record.lastSync.isValid())
+        return;
+    const KyCallerTellsFailures told(masterDatabase());
+    QString why;
+    // Failing, it stays forgotten: the next two-way run then sends every row, which loses nothing.
+    if (!KySyncPartners(masterDatabase()).commitSyncWithPartner(record.partner, record.lastSync, &why))
+        kyDebug() << "The cloud's sync time could not be put back:" << why;
 }
 
 QNetworkReply* KyCloudSyncController::sendReset(const QString& token, const QString& device, bool wipe,
@@ -235,19 +260,18 @@ void KyCloudSyncController::replyOnResyncFinished(QNetworkReply* pReply)
     const KyCloudService::Reply reply = KyCloudService::read(pReply);
     kyDebug() << "NETWORK RESET DEVICE REPLY:" << reply.text.left(200);
     ResyncAnswer answer = ResyncDone;
-    if (!reply.ok())
-        answer = reply.status == KyCloudService::Unreachable ? ResyncUnreachable : ResyncFailed;
+    if (!reply.ok() && reply.status == KyCloudService::Unreachable)
+        answer = reply.neverSent ? ResyncUnreachable : ResyncUnanswered;
+    else if (!reply.ok())
+        answer = ResyncFailed;
     else if (!KyCloudService::hasTag(reply.text, QStringLiteral("<status=")))
         answer = ResyncRefused;
-    if (answer == ResyncDone && m_resyncWipes) {
-        // The cloud is empty now: until a full push has ended, every later run
-        // sends all rows of this device, also those that came from the cloud.
-        QString why;
-        if (!KySyncPartners(masterDatabase()).forgetSyncWithPartner(KyCloudService::partnerName(), &why))
-            kyDebug() << "The cloud's sync time could not be forgotten:" << why;
-        if (!owe(kFullPushOwedKey, KyCloudService::partnerName()))
-            kyDebug() << "The full push owed to the cloud could not be kept in the settings.";
-    }
+    // Recorded before it went: a wipe leaves every run a full push until one has
+    // ended. Only a wipe the cloud did not carry out is taken back; one that may
+    // have been stays.
+    if (answer == ResyncRefused || answer == ResyncUnreachable)
+        undoWipe();
+    m_resyncRecord = ResyncRecord();
     QObject* holder = m_holder;
     setState(holder ? Held : Idle);
     if (holder)
@@ -418,7 +442,7 @@ void KyCloudSyncController::startDownloads()
     // counts each as delivered once sent: until they are stored, all it holds is
     // owed again, so that whatever ends this run (a quit, a crash, a power cut)
     // loses none of it.
-    if (!owe(kRedeliveryOwedKey, m_exchangePartner)) {
+    if (!KyCloudOwed::owe(KyCloudOwed::Redelivery, m_exchangePartner)) {
         fail(LocalFailure,
              tr("Nothing was asked of the cloud: the settings file \"%1\" could not be written, and without it what "
                 "the cloud sends would be lost if the sync were cut off. Check that the file and its folder may be "
@@ -501,7 +525,7 @@ void KyCloudSyncController::downloadsStored(bool allTables)
     // A redelivery asked for in this run is owed until it has come whole.
     if (!allTables && m_redelivering)
         return;
-    settle(kRedeliveryOwedKey, m_exchangePartner);
+    KyCloudOwed::settle(KyCloudOwed::Redelivery, m_exchangePartner);
     m_redelivering = false;
 }
 
@@ -740,7 +764,7 @@ void KyCloudSyncController::finishCloudSyncAndCleanUp()
         return;
     }
     if (m_syncMode == FullPush)
-        settle(kFullPushOwedKey, m_exchangePartner);
+        KyCloudOwed::settle(KyCloudOwed::FullPush, m_exchangePartner);
     m_exchangePartner.clear();
     m_engine.reset();
     const QString text = KyClock::currentDateTime().toString(Qt::TextDate);

@@ -22,10 +22,11 @@ class QNetworkReply;
 // while the cloud is busy (a run, or a re-sync operation of the Cloud page
 // holding it) waits and is carried out whole afterwards.
 //
-// What this device owes the cloud and the cloud owes it is kept here alone, in
-// the settings, so that it outlasts the program: a full push after the cloud
-// was emptied, and a redelivery of all the cloud holds, owed from before the
-// first download goes out until what the cloud sent is stored.
+// What this device owes the cloud and the cloud owes it is decided here alone
+// and kept in the settings (KyCloudOwed), so that it outlasts the program: a
+// full push after the cloud was emptied, owed from before the wipe request goes
+// out, and a redelivery of all the cloud holds, owed from before the first
+// download goes out until what the cloud sent is stored.
 class KyCloudSyncController : public QObject
 {
     Q_OBJECT
@@ -42,7 +43,8 @@ public:
         ResyncDone,          // it did it
         ResyncRefused,       // it answered without doing it
         ResyncFailed,        // an HTTP error or a broken answer: it may have done it all the same
-        ResyncUnreachable    // the request did not reach it
+        ResyncUnreachable,   // the request never reached it
+        ResyncUnanswered     // no answer came (too late, or the connection was cut): it may have done it
     };
 
     explicit KyCloudSyncController(QObject* parent = nullptr);
@@ -62,9 +64,14 @@ public:
     void endResync(QObject* holder);
     // The holder's re-sync request: the cloud is to send all it holds again with
     // the next run; wipe: it deletes all it holds first, and every run is then a
-    // full push until one has ended. The answer comes as resyncAnswered, and the
-    // cloud stays held until it is in. False when nothing went out; *refusal then
-    // says why, or is empty where the account or the installation id is missing.
+    // full push until one has ended. A wipe's full push, with this device's last
+    // cloud sync forgotten, is recorded before it goes out, and put back only
+    // when the cloud answers that it did not do it or the request never left: one
+    // whose answer never comes (the program ended, the connection was cut) stays
+    // owed. A plain reset owes nothing. The answer comes as
+    // resyncAnswered, and the cloud stays held until it is in. False when nothing
+    // went out; *refusal then says why, or is empty where the account or the
+    // installation id is missing.
     bool sendResync(QObject* holder, bool wipe, QString* refusal);
     // The last run stored rows the cloud sent, also when it failed afterwards.
     bool storedReceivedRows() const { return m_storedReceivedRows; }
@@ -135,6 +142,11 @@ private:
     // run or a re-sync operation; nullptr, with *refusal, when it may not go.
     QNetworkReply* sendReset(const QString& token, const QString& device, bool wipe,
                              void (KyCloudSyncController::*slot)(QNetworkReply*), QString* refusal);
+    // The full push a wipe request leaves owed, written before it goes out;
+    // false, with *refusal, when it cannot be kept.
+    bool recordWipe(QString* refusal);
+    // The wipe was not carried out: what recordWipe wrote is put back.
+    void undoWipe();
     void getUpdatesForTableUsingToken(const QString& table);
     // answered: the service sent the reply (counting it as delivered, perhaps) but it could not be used.
     void downloadFailed(int errorCode, const QString& why, bool answered);
@@ -166,6 +178,15 @@ private:
     QPointer<QObject> m_holder;
     QMetaObject::Connection m_holderWatch;
     bool m_resyncWipes = false;
+    // What a wipe request out wrote: the cloud's partner name, whether the full
+    // push was owed before, and the last cloud sync it forgot.
+    struct ResyncRecord
+    {
+        QString partner;
+        bool owedBefore = false;
+        QDateTime lastSync;
+    };
+    ResyncRecord m_resyncRecord;
     float m_progress = 0;
     float m_attachmentStep = 0;
     QString m_token;

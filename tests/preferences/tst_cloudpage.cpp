@@ -632,6 +632,81 @@ private slots:
         shown.window.close();
     }
 
+    // A Replace Cloud whose request the service reads and leaves unanswered may have
+    // wiped the cloud: the box says so, and the next sync is the full push of every
+    // row of this device, although nothing changed here.
+    void anUnansweredReplaceCloudStaysOwed()
+    {
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        CloudPage* page = shown.page;
+        QSignalSpy done(shown.controller(), &KyCloudSyncController::cloudSyncCompleted);
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(done.wait(10000));
+
+        m_service->setMode(FakeCloudService::CloseAfterReading);
+        m_service->setFailingPath(QStringLiteral("/cloud/resetsync.php"));
+        BoxAnswerer answers;
+        child<QPushButton>(page, "cloudReplaceCloud")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 15000);
+        QCOMPARE(answers.seen.at(1).title, QStringLiteral("Application Sync Reset Failed"));
+        QVERIFY2(answers.seen.at(1).text.endsWith(QStringLiteral("The Cloud may have deleted its data all the same: "
+                                                                 "the next sync sends all data of this device to the "
+                                                                 "Cloud.")),
+                 qPrintable(answers.seen.at(1).text));
+        // As if it had wiped before it closed the connection.
+        m_service->wipe(kEmail);
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->setFailingPath(QString());
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-1"), QStringLiteral("name")),
+                 QStringLiteral("Local"));
+        QCOMPARE(shown.controller()->syncMode(), KyCloudSyncController::FullPush);
+        QCOMPARE(answers.seen.size(), 2);
+        shown.window.close();
+    }
+
+    // A Pull Everything or Replace Local left unanswered may have reset the cloud:
+    // the box says that the cloud's copies then replace those here, and promises
+    // nothing kept; nothing is owed, and nothing here is emptied.
+    void anUnansweredResetSaysTheCloudsCopiesReplace_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Pull Everything") << QStringLiteral("cloudPullEverything");
+        QTest::newRow("Replace Local") << QStringLiteral("cloudReplaceLocal");
+    }
+    void anUnansweredResetSaysTheCloudsCopiesReplace()
+    {
+        QFETCH(QString, button);
+        MERIVON_TEST_DATABASE_ON(tdb, "sqlite");
+        LoggedInWindow shown(m_service.get());
+        QVERIFY(shown.ready);
+        CloudPage* page = shown.page;
+        QSignalSpy done(shown.controller(), &KyCloudSyncController::cloudSyncCompleted);
+        child<QPushButton>(page, "cloudSyncNow")->click();
+        QVERIFY(done.wait(10000));
+
+        m_service->setMode(FakeCloudService::CloseAfterReading);
+        m_service->setFailingPath(QStringLiteral("/cloud/resetsync.php"));
+        BoxAnswerer answers;
+        child<QPushButton>(page, qPrintable(button))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.seen.size(), 2, 15000);
+        QCOMPARE(answers.seen.at(1).title, QStringLiteral("Application Sync Reset Failed"));
+        QVERIFY2(answers.seen.at(1).text.endsWith(QStringLiteral("The Cloud may have reset this device's sync data all "
+                                                                 "the same: then the next sync re-transfers all data "
+                                                                 "from the Cloud, and the Cloud's copies replace those "
+                                                                 "on this device.")),
+                 qPrintable(answers.seen.at(1).text));
+        QVERIFY(!KyCloudSyncController::redeliveryOwed());
+        QVERIFY(!KyCloudSyncController::fullPushOwed());
+        QCOMPARE(taskCount(), 1);
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->setFailingPath(QString());
+        shown.window.close();
+    }
+
     // A wipe whose full push fails tells the user that the cloud is empty now, and the
     // next sync sends everything of this device although nothing changed here.
     void aWipeWithoutItsPushSaysTheCloudIsEmpty()

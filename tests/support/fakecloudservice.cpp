@@ -326,6 +326,15 @@ void FakeCloudService::readRequest(QTcpSocket* socket)
     m_incoming.remove(socket);
     m_requests << request;
 
+    if (m_mode == Unanswered && fails(request)) {
+        const QString fault = formFault(request);
+        int status = 200;
+        if (fault.isEmpty())
+            serve(request, &status);
+        else
+            m_violations << fault;
+        return;   // the answer never goes
+    }
     if (m_delayMs > 0 || m_mode == Silent) {
         if (m_mode == Silent && fails(request))
             return;   // never answers

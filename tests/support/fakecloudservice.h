@@ -30,8 +30,9 @@ public:
     // CloseAfterReading reads the whole request, then closes the connection unanswered.
     // CutShort and ZeroByte serve the request as usual (an update list counts as
     // delivered), then send half of the answer before closing, or the answer with
-    // a zero byte in its middle.
-    enum Mode { Normal, Garbage, HttpError, Silent, CloseAfterReading, CutShort, ZeroByte };
+    // a zero byte in its middle. Silent never answers and does nothing; Unanswered
+    // does what was asked (a reset, a wipe) and then never answers.
+    enum Mode { Normal, Garbage, HttpError, Silent, CloseAfterReading, CutShort, ZeroByte, Unanswered };
     // What it does with a body above the upload limit, seen in the headers.
     enum UploadRefusal { TooLarge413, CloseUnread };
 

@@ -5,24 +5,33 @@
 // A cloud run cut off while it downloads (its controller deleted, the program
 // killed or ended) loses nothing: the service counts each table it sent as
 // delivered, and the next run brings every row of the other device all the same,
-// while a change made here and not yet sent keeps that change.
+// while a change made here and not yet sent keeps that change. A Replace Cloud
+// cut off before its answer leaves the full push it owes, kept from before its
+// request goes out and taken back only when the cloud says it did not wipe; a
+// plain re-sync request owes nothing.
 #include "cloudsyncrun.h"
 #include "fakecloudservice.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testmounts.h"
+#include "testsql.h"
 
+#include "storage/dbhandler.h"
 #include "storage/kyclock.h"
 #include "storage/kycredentialstore.h"
 #include "storage/kysqlrunner.h"
 #include "sync/kycloudservice.h"
 #include "sync/kycloudsynccontroller.h"
+#include "sync/kysyncpartners.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <memory>
@@ -72,6 +81,38 @@ QString taskName(const QString& uid)
 QByteArray storedAttachment(const QString& uid)
 {
     return KySqlRunner().value(QStringLiteral("select attachment from nuattachments where uid = ?"), { uid }).toByteArray();
+}
+
+const QString kResetPath = QStringLiteral("/cloud/resetsync.php");
+
+// Every row of the synchronised tables on this desktop and at the service, as "table uid".
+QStringList localRows(const QSqlDatabase& db)
+{
+    QStringList rows;
+    for (const QString& table : KyCloudSyncController::syncedTables()) {
+        for (const QString& uid : TestSql::column(db, QStringLiteral("select uid from %1 order by uid").arg(table)))
+            rows << table + QLatin1Char(' ') + uid;
+    }
+    return rows;
+}
+
+QStringList serviceRows(const FakeCloudService& service)
+{
+    QStringList rows;
+    for (const QString& table : KyCloudSyncController::syncedTables()) {
+        QStringList uids = service.uids(kEmail, table);
+        uids.sort();
+        for (const QString& uid : std::as_const(uids))
+            rows << table + QLatin1Char(' ') + uid;
+    }
+    return rows;
+}
+
+// What the settings file on the disk holds, read as text: what outlasts the process.
+QByteArray settingsOnDisk()
+{
+    QFile file(QSettings().fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -268,6 +309,241 @@ private slots:
         QCOMPARE(otherDevicesUids(true), otherDevicesUids(false));
     }
 
+    // A Replace Cloud whose controller goes after the wipe request went and before
+    // its answer (the service wiped the account's data or not, and holds the
+    // answer back): the next run is the full push of every row and attachment of
+    // this device, those that came from the cloud as well.
+    void aWipeCutOffBeforeItsAnswerIsPushedAll_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("wiped");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s, wiped", qPrintable(driver)) << driver << true;
+            QTest::addRow("%s, not wiped", qPrintable(driver)) << driver << false;
+        }
+    }
+    void aWipeCutOffBeforeItsAnswerIsPushedAll()
+    {
+        QFETCH(bool, wiped);
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(CloudSyncRun::logIn(kEmail, kPassword));
+        storeOtherDevicesRows();
+        QVERIFY(KySqlRunner().write(QStringLiteral("insert into nuitems (uid, name, nuprojects_uid) values (?, ?, ?)"),
+                                    { QStringLiteral("task-here"), QStringLiteral("Made here"),
+                                      QStringLiteral("GLOBAL INBOX") },
+                                    QStringLiteral("INSERT"), QStringLiteral("nuitems"), QStringLiteral("task-here")));
+        {
+            KyCloudSyncController first;
+            const CloudSyncRun run = CloudSyncRun::of(first);
+            QVERIFY2(run.completed, qPrintable(first.lastErrorText()));
+        }
+        QCOMPARE(storedAttachment(QStringLiteral("att-o")), kOtherFile);
+
+        m_service->setMode(wiped ? FakeCloudService::Unanswered : FakeCloudService::Silent);
+        m_service->setFailingPath(kResetPath);
+        m_service->clearRequests();
+        auto cutOff = std::make_unique<KyCloudSyncController>();
+        QObject holder;
+        QVERIFY(cutOff->beginResync(&holder));
+        QString refusal;
+        QVERIFY2(cutOff->sendResync(&holder, true, &refusal), qPrintable(refusal));
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->requestsTo(kResetPath).size(), 1, 20000);
+        QCOMPARE(m_service->requestsTo(kResetPath).first().fields.value(QStringLiteral("WIPE")), QStringLiteral("YES"));
+        QCOMPARE(m_service->uids(kEmail, QStringLiteral("nuitems")).isEmpty(), wiped);
+        // Kept where it outlasts the process, before any answer.
+        QVERIFY(settingsOnDisk().contains("cloudFullPushOwed="));
+        cutOff.reset();
+
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->clearRequests();
+        KyCloudSyncController next;
+        const CloudSyncRun run = CloudSyncRun::of(next);
+        QVERIFY2(run.completed, qPrintable(next.lastErrorText()));
+        const QStringList here = localRows(tdb.db());
+        QVERIFY(here.contains(QStringLiteral("nuitems task-here")));
+        QCOMPARE(serviceRows(*m_service), here);
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-here"), QStringLiteral("name")),
+                 QStringLiteral("Made here"));
+        QVERIFY(m_service->holdsAttachmentContent(kEmail, QStringLiteral("att-o")));
+        // Whether the cloud wiped or not cannot be told: all of it went.
+        QCOMPARE(next.syncMode(), KyCloudSyncController::FullPush);
+        QVERIFY(m_service->requestsTo(kUpdateList).isEmpty());
+        // Once the push has ended, runs are two-way again.
+        QVERIFY(!KyCloudSyncController::fullPushOwed());
+        QVERIFY(CloudSyncRun::of(next).completed);
+        QCOMPARE(next.syncMode(), KyCloudSyncController::TwoWay);
+    }
+
+    // The program killed after its wipe request went and before the answer (the
+    // service wiped the account's data and holds the answer back): the next start
+    // pushes every row of this device.
+    void aWipeCutOffByAKillIsPushedAll_data() { TestDatabase::addDriverColumn(); }
+    void aWipeCutOffByAKillIsPushedAll()
+    {
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(CloudSyncRun::logIn(kEmail, kPassword));
+        storeOtherDevicesRows();
+        {
+            KyCloudSyncController first;
+            const CloudSyncRun run = CloudSyncRun::of(first);
+            QVERIFY2(run.completed, qPrintable(first.lastErrorText()));
+        }
+        m_service->setMode(FakeCloudService::Unanswered);
+        m_service->setFailingPath(kResetPath);
+        m_service->clearRequests();
+
+        QProcess killed;
+        killed.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        connect(&killed, &QProcess::readyRead, this, [&] { output += killed.readAll(); });
+        const QSqlDatabase db = tdb.db();
+        killed.start(QCoreApplication::applicationFilePath(),
+                     { QStringLiteral("--wipe-and-wait"), TestDatabase::currentDriver(), db.databaseName(),
+                       db.hostName(), db.userName() });
+        const auto stopped = qScopeGuard([&] {
+            if (killed.state() != QProcess::NotRunning) {
+                killed.kill();
+                killed.waitForFinished(10000);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service->requestsTo(kResetPath).isEmpty() || killed.state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(killed.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("ended with %1: %2").arg(killed.exitCode()).arg(QString::fromLocal8Bit(output))));
+        QVERIFY(m_service->uids(kEmail, QStringLiteral("nuitems")).isEmpty());
+        killed.kill();
+        QVERIFY(killed.waitForFinished(30000));
+
+        m_service->setMode(FakeCloudService::Normal);
+        KyCloudSyncController next;
+        const CloudSyncRun run = CloudSyncRun::of(next);
+        QVERIFY2(run.completed, qPrintable(next.lastErrorText()));
+        QCOMPARE(serviceRows(*m_service), localRows(tdb.db()));
+        QVERIFY(m_service->holdsAttachmentContent(kEmail, QStringLiteral("att-o")));
+        QCOMPARE(next.syncMode(), KyCloudSyncController::FullPush);
+    }
+
+    // A plain re-sync request (Pull Everything, Replace Local) cut off the same
+    // way owes nothing: where the service reset what this device has received,
+    // the next run brings all its rows again and the cloud's copies replace those
+    // here, a change not yet sent included; where it did not, the next run is an
+    // ordinary one that sends that change.
+    void aResetCutOffBeforeItsAnswerOwesNothing_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("reset");
+        for (const QString& driver : TestDatabase::drivers()) {
+            QTest::addRow("%s, reset", qPrintable(driver)) << driver << true;
+            QTest::addRow("%s, not reset", qPrintable(driver)) << driver << false;
+        }
+    }
+    void aResetCutOffBeforeItsAnswerOwesNothing()
+    {
+        QFETCH(bool, reset);
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(CloudSyncRun::logIn(kEmail, kPassword));
+        storeOtherDevicesRows();
+        KyClock::setFixedDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+        {
+            KyCloudSyncController first;
+            const CloudSyncRun run = CloudSyncRun::of(first);
+            QVERIFY2(run.completed, qPrintable(first.lastErrorText()));
+        }
+        KyClock::advanceMSecs(5000);
+        QVERIFY(KySqlRunner().write(QStringLiteral("update nuitems set name = ? where uid = ?"),
+                                    { QStringLiteral("Edited here"), QStringLiteral("task-o") },
+                                    QStringLiteral("UPDATE"), QStringLiteral("nuitems"), QStringLiteral("task-o")));
+
+        m_service->setMode(reset ? FakeCloudService::Unanswered : FakeCloudService::Silent);
+        m_service->setFailingPath(kResetPath);
+        m_service->clearRequests();
+        auto cutOff = std::make_unique<KyCloudSyncController>();
+        QObject holder;
+        QVERIFY(cutOff->beginResync(&holder));
+        QString refusal;
+        QVERIFY2(cutOff->sendResync(&holder, false, &refusal), qPrintable(refusal));
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->requestsTo(kResetPath).size(), 1, 20000);
+        QVERIFY(!m_service->requestsTo(kResetPath).first().fields.contains(QStringLiteral("WIPE")));
+        cutOff.reset();
+        QVERIFY(!KyCloudSyncController::redeliveryOwed());
+        QVERIFY(!KyCloudSyncController::fullPushOwed());
+        QVERIFY(!settingsOnDisk().contains("Owed="));
+
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->clearRequests();
+        KyCloudSyncController next;
+        const CloudSyncRun run = CloudSyncRun::of(next);
+        QVERIFY2(run.completed, qPrintable(next.lastErrorText()));
+        QCOMPARE(next.syncMode(), KyCloudSyncController::TwoWay);
+        QVERIFY(m_service->requestsTo(kResetPath).isEmpty());
+        QCOMPARE(otherDevicesUids(true), otherDevicesUids(false));
+        const QString expected = reset ? QStringLiteral("Pack books") : QStringLiteral("Edited here");
+        QCOMPARE(taskName(QStringLiteral("task-o")), expected);
+        QCOMPARE(m_service->value(kEmail, QStringLiteral("nuitems"), QStringLiteral("task-o"), QStringLiteral("name")),
+                 expected);
+        QVERIFY(!KyCloudSyncController::redeliveryOwed());
+    }
+
+    // A re-sync request the cloud answers without carrying it out, or that never
+    // left this computer, leaves nothing owed: no full push, the last cloud sync
+    // as it was, nothing asked for again.
+    void aResyncNotCarriedOutLeavesNothingOwed_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("wipe");
+        QTest::addColumn<bool>("unreachable");
+        for (const QString& driver : TestDatabase::drivers()) {
+            for (const bool wipe : { true, false }) {
+                const char* what = wipe ? "wipe" : "reset";
+                QTest::addRow("%s, %s refused", qPrintable(driver), what) << driver << wipe << false;
+                QTest::addRow("%s, %s unreachable", qPrintable(driver), what) << driver << wipe << true;
+            }
+        }
+    }
+    void aResyncNotCarriedOutLeavesNothingOwed()
+    {
+        QFETCH(bool, wipe);
+        QFETCH(bool, unreachable);
+        MERIVON_TEST_DATABASE(tdb);
+        QVERIFY(CloudSyncRun::logIn(kEmail, kPassword));
+        storeOtherDevicesRows();
+        KyCloudSyncController controller;
+        QVERIFY(CloudSyncRun::of(controller).completed);
+        const QString partner = KyCloudService::partnerName();
+        const QDateTime lastSync = KySyncPartners(tdb.db()).lastSyncWithPartner(partner);
+        QVERIFY(lastSync.isValid());
+
+        if (unreachable) {
+            m_service->stop();
+        } else {
+            // A 200 answer without "<status=": the service did not do it.
+            m_service->setMode(FakeCloudService::Garbage);
+            m_service->setFailingPath(kResetPath);
+        }
+        QObject holder;
+        QSignalSpy answered(&controller, &KyCloudSyncController::resyncAnswered);
+        QVERIFY(controller.beginResync(&holder));
+        QString refusal;
+        QVERIFY2(controller.sendResync(&holder, wipe, &refusal), qPrintable(refusal));
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+        QCOMPARE(answered.first().at(1).toInt(), int(unreachable ? KyCloudSyncController::ResyncUnreachable
+                                                                 : KyCloudSyncController::ResyncRefused));
+        controller.endResync(&holder);
+        QVERIFY(!KyCloudSyncController::fullPushOwed());
+        QVERIFY(!KyCloudSyncController::redeliveryOwed());
+        QVERIFY(!settingsOnDisk().contains("Owed="));
+        QCOMPARE(KySyncPartners(tdb.db()).lastSyncWithPartner(partner), lastSync);
+
+        if (unreachable)
+            QVERIFY(m_service->start());
+        m_service->setMode(FakeCloudService::Normal);
+        m_service->clearRequests();
+        QVERIFY2(CloudSyncRun::of(controller).completed, qPrintable(controller.lastErrorText()));
+        QCOMPARE(controller.syncMode(), KyCloudSyncController::TwoWay);
+        QVERIFY(m_service->requestsTo(kResetPath).isEmpty());
+        QCOMPARE(m_service->requestsTo(kUpdateList).size(), KyCloudSyncController::syncedTables().size());
+    }
+
 private:
     void storeOtherDevicesRows()
     {
@@ -288,8 +564,36 @@ private:
     std::unique_ptr<FakeCloudService> m_service;
 };
 
+// Run by the test as a process of the program's own to be killed: sends a
+// Replace Cloud's wipe request on the database named by the arguments (driver,
+// database, host, user) and waits for the answer.
+int wipeAndWait(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestEnvironment::applyApplicationNames();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 6)
+        return 2;
+    QSqlDatabase db = QSqlDatabase::addDatabase(args.at(2) == QLatin1String("sqlite") ? QStringLiteral("QSQLITE")
+                                                                                       : QStringLiteral("QPSQL"),
+                                                DBHandler::masterConnectionName());
+    db.setDatabaseName(args.at(3));
+    db.setHostName(args.at(4));
+    db.setUserName(args.at(5));
+    if (!db.open())
+        return 3;
+    KyCloudSyncController controller;
+    QObject holder;
+    QString refusal;
+    if (!controller.beginResync(&holder) || !controller.sendResync(&holder, true, &refusal))
+        return 4;
+    return app.exec();
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--wipe-and-wait") == 0)
+        return wipeAndWait(argc, argv);
     TestMounts::enterPrivateNamespace();
     TestEnvironment merivonTestEnv;
     QApplication app(argc, argv);
