@@ -1,4 +1,5 @@
 // TEST_TIMEOUT: 300
+#include "passthroughvfs.h"
 #include "stagedlistfixture.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
@@ -46,12 +47,7 @@ public:
         if (installed)
             return;
         installed = true;
-        s_system = sqlite3_vfs_find(nullptr);
-        s_vfs = *s_system;
-        s_vfs.zName = "held-reads";
-        s_vfs.szOsFile = int(sizeof(File)) + s_system->szOsFile;
-        s_vfs.xOpen = &HeldReads::open;
-        sqlite3_vfs_register(&s_vfs, 1);
+        PassThroughVfs::install("held-reads", &HeldReads::passRead);
         // Each connection opened from now on tells its thread which statement it runs.
         s_listColumns = QByteArray("select ") + TaskListComposer::rowSelectList().toUtf8();
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(&HeldReads::traceStatements));
@@ -99,14 +95,6 @@ public:
 private:
     enum State { Off, Holding, Counting };
 
-    struct File
-    {
-        sqlite3_file base;
-        sqlite3_file* real;
-    };
-
-    static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
-
     static int traceStatements(sqlite3* db, const char**, const sqlite3_api_routines*)
     {
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &HeldReads::statementStarts, nullptr);
@@ -121,84 +109,23 @@ private:
         return 0;
     }
 
-    static void passRead(sqlite3_int64 offset)
+    static int passRead(qint64 offset, int)
     {
         std::unique_lock<std::mutex> lock(s_mutex);
         if (s_state == Off || std::this_thread::get_id() == s_holder)
-            return;
+            return SQLITE_OK;
         if (s_state == Counting) {
             ++s_counted;
-            return;
+            return SQLITE_OK;
         }
         if (offset < s_from || !t_wholeList)
-            return;
+            return SQLITE_OK;
         ++s_waiting;
         s_changed.wait(lock, [] { return s_state != Holding; });
         --s_waiting;
-    }
-
-    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
-    {
-        if (!(flags & SQLITE_OPEN_MAIN_DB))
-            return s_system->xOpen(s_system, name, file, flags, outFlags);
-        File* wrapped = reinterpret_cast<File*>(file);
-        wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
-        wrapped->base.pMethods = nullptr;
-        const int result = s_system->xOpen(s_system, name, wrapped->real, flags, outFlags);
-        if (result != SQLITE_OK)
-            return result;
-        static std::once_flag made;
-        std::call_once(made, [wrapped] { makeMethods(*wrapped->real->pMethods); });
-        wrapped->base.pMethods = &s_methods;
         return SQLITE_OK;
     }
 
-    // The system's methods, each passed on to the file below.
-    static void makeMethods(const sqlite3_io_methods& system)
-    {
-        s_methods = system;
-        s_methods.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
-        s_methods.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
-            passRead(offset);
-            return real(f)->pMethods->xRead(real(f), data, amount, offset);
-        };
-        s_methods.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
-            return real(f)->pMethods->xWrite(real(f), data, amount, offset);
-        };
-        s_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); };
-        s_methods.xSync = [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
-        s_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); };
-        s_methods.xLock = [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); };
-        s_methods.xUnlock = [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); };
-        s_methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
-            return real(f)->pMethods->xCheckReservedLock(real(f), out);
-        };
-        s_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
-            return real(f)->pMethods->xFileControl(real(f), op, arg);
-        };
-        s_methods.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
-        s_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
-            return real(f)->pMethods->xDeviceCharacteristics(real(f));
-        };
-        s_methods.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-            return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
-        };
-        s_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
-            return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
-        };
-        s_methods.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
-        s_methods.xShmUnmap = [](sqlite3_file* f, int remove) { return real(f)->pMethods->xShmUnmap(real(f), remove); };
-        // Pages are read, never mapped, so that every read passes here.
-        s_methods.xFetch = [](sqlite3_file*, sqlite3_int64, int, void** out) {
-            *out = nullptr;
-            return SQLITE_OK;
-        };
-        s_methods.xUnfetch = [](sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; };
-    }
-
-    static inline sqlite3_vfs* s_system = nullptr;
-    static inline sqlite3_vfs s_vfs {};
-    static inline sqlite3_io_methods s_methods {};
     static inline std::mutex s_mutex;
     static inline std::condition_variable s_changed;
     static inline State s_state = Off;

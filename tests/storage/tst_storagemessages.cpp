@@ -2,6 +2,7 @@
 // says what stops it and what to do, in words that fit what happened.
 
 #include "otherconnection.h"
+#include "passthroughvfs.h"
 #include "testdatabase.h"
 #include "testenvironment.h"
 #include "testsql.h"
@@ -22,7 +23,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <mutex>
 
 namespace {
 
@@ -31,95 +31,17 @@ namespace {
 class FailingDisk
 {
 public:
-    static void install()
-    {
-        static bool installed = false;
-        if (installed)
-            return;
-        installed = true;
-        s_system = sqlite3_vfs_find(nullptr);
-        s_vfs = *s_system;
-        s_vfs.zName = "failing-disk";
-        s_vfs.szOsFile = int(sizeof(File)) + s_system->szOsFile;
-        s_vfs.xOpen = &FailingDisk::open;
-        sqlite3_vfs_register(&s_vfs, 1);
-    }
+    static void install() { PassThroughVfs::install("failing-disk", &FailingDisk::passRead); }
     // -1: every read succeeds.
     static void failReadsFrom(qint64 offset) { s_failFrom = offset; }
 
 private:
-    struct File
+    static int passRead(qint64 offset, int amount)
     {
-        sqlite3_file base;
-        sqlite3_file* real;
-    };
-
-    static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
-
-    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
-    {
-        if (!(flags & SQLITE_OPEN_MAIN_DB))
-            return s_system->xOpen(s_system, name, file, flags, outFlags);
-        File* wrapped = reinterpret_cast<File*>(file);
-        wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
-        wrapped->base.pMethods = nullptr;
-        const int result = s_system->xOpen(s_system, name, wrapped->real, flags, outFlags);
-        if (result != SQLITE_OK)
-            return result;
-        static std::once_flag made;
-        std::call_once(made, [wrapped] { makeMethods(*wrapped->real->pMethods); });
-        wrapped->base.pMethods = &s_methods;
-        return SQLITE_OK;
+        const qint64 from = s_failFrom;
+        return from >= 0 && offset + amount > from ? SQLITE_IOERR_READ : SQLITE_OK;
     }
 
-    // The system's methods, each passed on to the file below.
-    static void makeMethods(const sqlite3_io_methods& system)
-    {
-        s_methods = system;
-        s_methods.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
-        s_methods.xRead = [](sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
-            const qint64 from = s_failFrom;
-            if (from >= 0 && offset + amount > from)
-                return SQLITE_IOERR_READ;
-            return real(f)->pMethods->xRead(real(f), data, amount, offset);
-        };
-        s_methods.xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
-            return real(f)->pMethods->xWrite(real(f), data, amount, offset);
-        };
-        s_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); };
-        s_methods.xSync = [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
-        s_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); };
-        s_methods.xLock = [](sqlite3_file* f, int lock) { return real(f)->pMethods->xLock(real(f), lock); };
-        s_methods.xUnlock = [](sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(f), lock); };
-        s_methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
-            return real(f)->pMethods->xCheckReservedLock(real(f), out);
-        };
-        s_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
-            return real(f)->pMethods->xFileControl(real(f), op, arg);
-        };
-        s_methods.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
-        s_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
-            return real(f)->pMethods->xDeviceCharacteristics(real(f));
-        };
-        s_methods.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
-            return real(f)->pMethods->xShmMap(real(f), page, size, extend, out);
-        };
-        s_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
-            return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
-        };
-        s_methods.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
-        s_methods.xShmUnmap = [](sqlite3_file* f, int remove) { return real(f)->pMethods->xShmUnmap(real(f), remove); };
-        // Pages are read, never mapped, so that every read passes here.
-        s_methods.xFetch = [](sqlite3_file*, sqlite3_int64, int, void** out) {
-            *out = nullptr;
-            return SQLITE_OK;
-        };
-        s_methods.xUnfetch = [](sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; };
-    }
-
-    static inline sqlite3_vfs* s_system = nullptr;
-    static inline sqlite3_vfs s_vfs {};
-    static inline sqlite3_io_methods s_methods {};
     static inline std::atomic<qint64> s_failFrom { -1 };
 };
 
